@@ -1,0 +1,94 @@
+#pragma once
+// The application state that lives for the whole run: one instance, reached
+// through app(). Every item starts empty, False or closed.
+#include "db/connection.h"
+#include "db/recordset.h"
+#include <QString>
+#include <memory>
+
+namespace arq {
+
+struct AppState {
+    QString gstrFirearmExtraFields;
+    QString gstrLogFile;
+    bool gblnSecurityEnabled = false;
+    QString gstrAccessLevel;
+    QString gstrUserID;
+    QString gstrOwnerName;
+    bool gblnShowBasicInstr = false;
+    bool gblnUpgradeFailed = false;
+    bool gblnUpgradePrompted = false;
+    bool gblnPicturesOpen = false;
+    QString gstrConnect;          // path of the collection database
+    QString gstrSQL;
+
+    std::unique_ptr<db::Connection> adoMainConn;
+    std::unique_ptr<db::Connection> adoSecurityConn;
+    std::unique_ptr<db::Recordset> adoSecurityRS;
+    std::unique_ptr<db::Recordset> adoSystemRS;
+
+    // The shared recordsets of the main window, in the order closeDatabase closes them.
+    std::unique_ptr<db::Recordset> adoBoundBookRS;
+    std::unique_ptr<db::Recordset> adoReportRS;
+    std::unique_ptr<db::Recordset> adoMaxKeyRS;
+    std::unique_ptr<db::Recordset> adoDefaultTabRS;
+    std::unique_ptr<db::Recordset> adoFirearmRS;
+    std::unique_ptr<db::Recordset> adoManufacturerRS;
+    std::unique_ptr<db::Recordset> adoCountryRS;
+    std::unique_ptr<db::Recordset> adoMetalFinishRS;
+    std::unique_ptr<db::Recordset> adoStockOrGripTypeRS;
+    std::unique_ptr<db::Recordset> adoStorageLocationRS;
+    std::unique_ptr<db::Recordset> adoImporterRS;
+    std::unique_ptr<db::Recordset> adoTypeRS;
+    std::unique_ptr<db::Recordset> adoCalOrGaugeRS;
+    std::unique_ptr<db::Recordset> adoNRAConditionsRS;
+    std::unique_ptr<db::Recordset> adoModelRS;
+    std::unique_ptr<db::Recordset> adoQryReceiptsRS;
+    std::unique_ptr<db::Recordset> adoReceiptRS;
+    std::unique_ptr<db::Recordset> adoQryDispositionsRS;
+    std::unique_ptr<db::Recordset> adoDispositionRS;
+    std::unique_ptr<db::Recordset> adoPersonRS;
+    std::unique_ptr<db::Recordset> adoAppraiserRS;
+    std::unique_ptr<db::Recordset> adoCityRS;
+    std::unique_ptr<db::Recordset> adoDispIDRS;
+    std::unique_ptr<db::Recordset> adoStateRS;
+    std::unique_ptr<db::Recordset> adoZipRS;
+    std::unique_ptr<db::Recordset> adoAlienRS;
+    std::unique_ptr<db::Recordset> adoStatisticsRS;
+    std::unique_ptr<db::Recordset> adoAmmunitionRS;
+    std::unique_ptr<db::Recordset> adoFieldItemRS;
+    std::unique_ptr<db::Recordset> adoAmmoRoundsRS;
+    std::unique_ptr<db::Recordset> adoLoadRoundsRS;
+    std::unique_ptr<db::Recordset> adoAccessoriesRS;
+    std::unique_ptr<db::Recordset> adoOperationHistoryRS;
+    std::unique_ptr<db::Recordset> adoDataSheetItemRS;
+
+    // The custom-field recordsets (opened and closed by the custom-field code).
+    std::unique_ptr<db::Recordset> adoAuxFirearmRS;
+    std::unique_ptr<db::Recordset> adoAuxFirearmHeadingsRS;
+    std::unique_ptr<db::Recordset> adoAuxPictureRS;
+    std::unique_ptr<db::Recordset> adoAuxPictureHeadingsRS;
+    std::unique_ptr<db::Recordset> adoAuxReceiptRS;
+    std::unique_ptr<db::Recordset> adoAuxReceiptHeadingsRS;
+    std::unique_ptr<db::Recordset> adoAuxDispositionRS;
+    std::unique_ptr<db::Recordset> adoAuxDispositionHeadingsRS;
+    std::unique_ptr<db::Recordset> adoAuxPersonRS;
+    std::unique_ptr<db::Recordset> adoAuxPersonHeadingsRS;
+    std::unique_ptr<db::Recordset> adoAuxNRAConditionRS;
+    std::unique_ptr<db::Recordset> adoAuxNRAConditionHeadingsRS;
+
+    // The shared recordsets in closeDatabase's closing order (36 of them).
+    std::unique_ptr<db::Recordset>* closingOrder(int i);
+    static int closingOrderCount();
+
+    // Resets every value to its start-of-run state (tests).
+    void reset();
+};
+
+AppState& app();
+
+// Access-level rule: a user is read-only unless the level, read as a number, is greater than 1.
+bool isReadOnlyLevel(const QString& level);
+inline bool userIsReadOnly() { return isReadOnlyLevel(app().gstrAccessLevel); }
+
+} // namespace arq

@@ -1,0 +1,79 @@
+#pragma once
+// A connection to one SQLite database file through Qt SQL; stands in for an
+// ADO connection. Each instance owns its own QSqlDatabase connection name.
+#include "db/db_error.h"
+#include "db/schema_registry.h"
+#include <QSqlDatabase>
+#include <QVariantList>
+#include <QString>
+#include <memory>
+
+namespace arq::db {
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the file. With mustExist, a missing file is an error (ErrFileNotFound)
+    // instead of being created. Sets foreign_keys off, busy timeout, and checks
+    // that the file really is an SQLite database.
+    bool open(const QString& path, bool mustExist = true);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+
+    // Registry used for field types (may be null: types then come from SQLite).
+    void setRegistry(const SchemaRegistry* r) { m_registry = r; }
+    const SchemaRegistry* registry() const { return m_registry; }
+
+    // Runs one statement with bound parameters. Returns false and sets lastError().
+    bool execute(const QString& sql, const QVariantList& params = {});
+    // Runs a statement returning one value (first column of the first row); invalid QVariant when no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+    // The rowid of the last insert of this connection.
+    qint64 lastInsertId() const;
+
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    bool tableExists(const QString& table) const;
+    bool viewExists(const QString& view) const;
+    bool indexExists(const QString& index) const;
+    QStringList columnNames(const QString& table) const; // in table order
+
+    const DbError& lastError() const { return m_lastError; }
+    void setLastError(const DbError& e) { m_lastError = e; }
+    QSqlDatabase& database() { return m_db; }
+    QString connectionName() const { return m_name; }
+
+    // Fills a DbError from a Qt SQL error.
+    static DbError fromSqlError(const class QSqlError& e);
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_path;
+    const SchemaRegistry* m_registry = nullptr;
+    DbError m_lastError;
+    int m_txDepth = 0;
+};
+
+// RAII transaction: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    bool ok() const { return m_ok; }
+    bool commit();
+private:
+    Connection& m_conn;
+    bool m_ok = false;
+    bool m_done = false;
+};
+
+} // namespace arq::db

@@ -1,0 +1,110 @@
+#pragma once
+// A static client-side recordset, standing in for an ADO recordset with a
+// client cursor: the rows of a SELECT are materialised when it opens, so it
+// survives schema changes and closed connections. Writes go to the base
+// table of each column by its key with bound parameters.
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/schema_registry.h"
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace arq::db {
+
+enum class RecordsetState { Closed, Open };
+enum class EditMode { None, InProgress, Add };
+
+struct FieldInfo {
+    QString name;          // name as the SELECT gives it
+    QString baseTable;     // base table of the column ("" for computed columns)
+    QString baseColumn;    // column in the base table
+    FieldType type = FieldType::Text;
+    int size = 0;
+};
+
+class Recordset {
+public:
+    using Bookmark = qint64;   // a row's identity, stable across Sort and Filter
+
+    Recordset();
+    ~Recordset();
+
+    // Opens over a SELECT with bound parameters. Returns false and sets lastError().
+    bool open(Connection& conn, const QString& sql, const QVariantList& params = {});
+    // Opens a whole table ("SELECT * FROM table").
+    bool openTable(Connection& conn, const QString& table);
+    bool requery();                      // re-runs the SELECT; keeps Sort and Filter
+    void close();
+    RecordsetState state() const;
+    bool isOpen() const { return state() == RecordsetState::Open; }
+    QString source() const;              // the SELECT text
+    Connection* connection() const;
+
+    // Navigation (over the rows that pass the Filter, in Sort order)
+    bool bof() const;
+    bool eof() const;
+    qint64 recordCount() const;          // -1 when closed
+    qint64 absolutePosition() const;     // 1-based; -1 (adPosBOF) / -2 (adPosEOF) / -3 unknown
+    void setAbsolutePosition(qint64 pos);
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(qint64 n);                 // relative to the current row
+    Bookmark bookmark() const;           // current row
+    void setBookmark(Bookmark b);        // moves to that row (EOF when it no longer passes)
+
+    // Fields
+    int fieldCount() const;
+    const FieldInfo& fieldInfo(int i) const;
+    int fieldIndex(const QString& name) const;  // case-insensitive, first match; -1 absent
+    QVariant value(int i) const;                // of the current row (pending edit included)
+    QVariant value(const QString& name) const;  // sets ErrItemNotFound when absent
+    bool isNull(const QString& name) const;
+    QString text(const QString& name) const;    // Null reads as ""
+    void setValue(int i, const QVariant& v);    // starts an edit when none is pending
+    void setValue(const QString& name, const QVariant& v);
+    // The value of any row, by position in the current order (0-based).
+    QVariant valueAt(qint64 row, int field) const;
+
+    // Find: from the current row forward (inclusive), first row whose field
+    // compares with op ("=", "<>", "<", ">", "<=", ">=", "LIKE") to the value.
+    // Text compares without letter case. Leaves EOF when none.
+    bool find(const QString& field, const QString& op, const QVariant& value, bool skipCurrent = false);
+    bool findIf(const std::function<bool(const Recordset&)>& pred, bool skipCurrent = false);
+
+    // Filter: rows for which pred holds (or clearFilter()). Moves to the first row.
+    void setFilter(const std::function<bool(const Recordset&, qint64 rawRow)>& pred);
+    // Convenience: field = value (text without letter case)
+    void setFilter(const QString& field, const QVariant& value);
+    void clearFilter();
+    // Sort: "col [ASC|DESC], col2 ..." ; stable; text without letter case; Null first.
+    void setSort(const QString& sortSpec);
+    QString sort() const;
+
+    // Editing
+    EditMode editMode() const;
+    void addNew();                         // starts a new row (at the end)
+    bool update();                         // writes the pending edit; false + lastError() on failure (row stays pending)
+    void cancelUpdate();
+    bool deleteCurrent();                  // deletes the base-table row(s) of the current row
+    qint64 lastInsertKey() const;          // key of the row added by the last update() of an AddNew
+
+    const DbError& lastError() const;
+
+    // Raw access for the table model
+    qint64 rawRowCount() const;            // visible rows
+    QVariant rawValue(qint64 visibleRow, int field) const;
+    bool setRawValue(qint64 visibleRow, int field, const QVariant& v); // edit + update
+    bool deleteRow(qint64 visibleRow);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace arq::db

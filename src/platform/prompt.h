@@ -1,0 +1,118 @@
+#pragma once
+// The one seam through which every user prompt passes: message boxes,
+// questions, input boxes, file/folder/colour/font/printer dialogs and the
+// program's own modal dialogs. Production uses Qt dialogs; tests install a
+// ScriptedPrompts that answers from a queue and records every prompt shown.
+#include <QString>
+#include <QStringList>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <optional>
+#include <functional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace arq {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// The application title shown by a box without a caption of its own.
+QString applicationTitle();   // "Arquebel Software"
+
+// What a prompt showed; tests read these back.
+struct PromptRecord {
+    QString kind;        // "message", "input", "openFile", "saveFile", "folder", "colour", "font", "printer", "dialog"
+    QString title;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    QString defaultValue;   // input default / initial dir / dialog objectName
+    QString filter;         // file filter
+};
+
+class PromptSeam {
+public:
+    virtual ~PromptSeam() = default;
+    virtual Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
+    // Input box: nullopt on Cancel.
+    virtual std::optional<QString> input(const QString& text, const QString& title, const QString& defaultValue) = 0;
+    // File dialogs: empty string on Cancel.
+    virtual QString openFile(const QString& title, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& dir, const QString& filter) = 0;
+    virtual QString folder(const QString& title, const QString& dir) = 0;
+    virtual std::optional<QColor> colour(const QColor& initial, const QString& title) = 0;
+    virtual std::optional<QFont> font(const QFont& initial, const QString& title) = 0;
+    // Printer dialog: true when the user accepts (the printer is set up).
+    virtual bool printer(QPrinter* printer, const QString& title) = 0;
+    // Runs one of the program's own modal dialogs; returns its result code.
+    // Tests answer with a function that fills the dialog's controls.
+    virtual int exec(QDialog* dialog) = 0;
+};
+
+// The seam in force. Defaults to the Qt form.
+PromptSeam& prompts();
+// Installs a seam (not owned); nullptr restores the Qt form.
+void setPrompts(PromptSeam* seam);
+
+// Shorthands. A title left empty shows applicationTitle().
+Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None, const QString& title = {});
+
+// The production form.
+class QtPrompts : public PromptSeam {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultValue) override;
+    QString openFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString folder(const QString& title, const QString& dir) override;
+    std::optional<QColor> colour(const QColor& initial, const QString& title) override;
+    std::optional<QFont> font(const QFont& initial, const QString& title) override;
+    bool printer(QPrinter* printer, const QString& title) override;
+    int exec(QDialog* dialog) override;
+};
+
+// The test form: answers are queued in order; every prompt is recorded.
+// A prompt with no queued answer gets the default (Ok / Cancel / empty) and
+// is still recorded, so a test sees unexpected boxes.
+class ScriptedPrompts : public PromptSeam {
+public:
+    ScriptedPrompts();            // installs itself
+    ~ScriptedPrompts() override;  // restores the previous seam
+
+    void queueAnswer(Answer a);
+    void queueInput(std::optional<QString> text);
+    void queueFile(const QString& path);       // for openFile/saveFile/folder
+    void queueColour(std::optional<QColor> c);
+    void queueFont(std::optional<QFont> f);
+    void queuePrinter(bool accept);
+    void queueDialog(std::function<int(QDialog*)> handler);
+
+    const QList<PromptRecord>& shown() const { return m_shown; }
+    QStringList texts() const;                 // the text of every prompt shown
+    PromptRecord last() const;
+    void clear();
+    int pending() const;                       // answers not yet consumed
+
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultValue) override;
+    QString openFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString folder(const QString& title, const QString& dir) override;
+    std::optional<QColor> colour(const QColor& initial, const QString& title) override;
+    std::optional<QFont> font(const QFont& initial, const QString& title) override;
+    bool printer(QPrinter* printer, const QString& title) override;
+    int exec(QDialog* dialog) override;
+
+private:
+    struct Impl;
+    Impl* d;
+    QList<PromptRecord> m_shown;
+    PromptSeam* m_previous = nullptr;
+};
+
+} // namespace arq

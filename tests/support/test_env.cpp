@@ -1,0 +1,16 @@
+#include "support/test_env.h"
+#include "platform/data_folder.h"
+#include "platform/app_state.h"
+
+namespace arqtest {
+TempDataFolder::TempDataFolder()
+{
+    arq::app().reset();
+    arq::setDataFolder(m_dir.path());
+    arq::app().gstrLogFile = m_dir.filePath(QStringLiteral("arqbUpdate.log"));
+}
+TempDataFolder::~TempDataFolder()
+{
+    arq::app().reset();
+}
+}
