@@ -1,10 +1,18 @@
 #pragma once
 #include <QString>
 
+class QDateTime;
+
 namespace arq {
 // Makes the update log anew (empties it) and writes its first line: the
 // log's path followed by the current date and time.
 void startUpdateLog(const QString& path);
+// The date and time as the log's first line carries them: the locale's short
+// date, a blank and its time format.
+QString updateLogTimestamp(const QDateTime& when);
+// Forgets that a failure of the log has been told, so the next one is told
+// again (tests; a run tells only the first).
+void resetUpdateLogWarning();
 } // namespace arq
 
 // Appends one line ended by CR LF to the file named by gstrLogFile, opening

@@ -1,12 +1,14 @@
 #pragma once
 // A connection to one SQLite database file through Qt SQL; stands in for an
 // ADO connection. Each instance owns its own QSqlDatabase connection name.
-#include "db/db_error.h"
-#include "db/schema_registry.h"
+#include "platform/db/db_error.h"
+#include "platform/db/schema_registry.h"
 #include <QSqlDatabase>
 #include <QVariantList>
 #include <QString>
 #include <memory>
+
+struct sqlite3;
 
 namespace arq::db {
 
@@ -53,6 +55,17 @@ public:
 
     // Fills a DbError from a Qt SQL error.
     static DbError fromSqlError(const class QSqlError& e);
+    // Fills a DbError from SQLite's own code and message (constraint
+    // failures become ErrRequired / ErrTooLong / ErrValidation naming the column).
+    static DbError fromSqlite(int code, const QString& message);
+
+    // The SQLite handle of the open connection (nullptr when closed).
+    sqlite3* handle() const;
+    // The form in which a parameter is bound: QDate -> "YYYY-MM-DD",
+    // QDateTime -> "YYYY-MM-DD HH:MM:SS", bool -> -1/0 (as Yes/No is stored).
+    static QVariant bindForm(const QVariant& v);
+    // Whether the name is a view (false for tables and unknown names).
+    bool isView(const QString& name) const;
 
 private:
     QSqlDatabase m_db;

@@ -26,6 +26,7 @@ enum ErrorNumber : long long {
     ErrValidation = 3315,       // zero-length text refused / field too small etc.
     ErrRequired = 3314,         // a required field holds Null
     ErrTooLong = 3163,          // the field is too small for the data
+    ErrRowNotFound = -2147217864, // the row to update or delete is no longer there
     ErrSqlite = -2147467259     // generic provider failure (SQLite's code in the text)
 };
 

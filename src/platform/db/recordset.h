@@ -3,9 +3,9 @@
 // client cursor: the rows of a SELECT are materialised when it opens, so it
 // survives schema changes and closed connections. Writes go to the base
 // table of each column by its key with bound parameters.
-#include "db/connection.h"
-#include "db/db_error.h"
-#include "db/schema_registry.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/schema_registry.h"
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -91,7 +91,11 @@ public:
     void addNew();                         // starts a new row (at the end)
     bool update();                         // writes the pending edit; false + lastError() on failure (row stays pending)
     void cancelUpdate();
-    bool deleteCurrent();                  // deletes the base-table row(s) of the current row
+    // Deletes the current row from its base table; when the row joins several
+    // tables, only the first table of the FROM clause loses its row (the
+    // joined look-up rows stay). Afterwards the current row is the deleted one
+    // (neither BOF nor EOF) until the next move, as ADO does.
+    bool deleteCurrent();
     qint64 lastInsertKey() const;          // key of the row added by the last update() of an AddNew
 
     const DbError& lastError() const;
@@ -101,8 +105,22 @@ public:
     QVariant rawValue(qint64 visibleRow, int field) const;
     bool setRawValue(qint64 visibleRow, int field, const QVariant& v); // edit + update
     bool deleteRow(qint64 visibleRow);
+    // The value of a row by its bookmark (raw row), as a Filter predicate reads it.
+    QVariant rawRowValue(qint64 rawRow, int field) const;
+    // Whether a field can be written (it maps to a base table whose row is known).
+    bool isFieldUpdatable(int field) const;
+
+    // Listeners told before (true) and after (false) the rows change as a
+    // whole: open, requery, close, Sort, Filter, a row added or deleted.
+    // Grids use this to stay in step with the recordset.
+    int addResetListener(const std::function<void(bool before)>& fn);
+    void removeResetListener(int id);
+    // Expires when the recordset is destroyed, so that holders of a plain
+    // pointer (grid models) can tell.
+    std::weak_ptr<const void> lifeToken() const;
 
 private:
+    bool reopen(Connection& conn, const QString& sql, const QVariantList& params);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

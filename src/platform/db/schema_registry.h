@@ -98,5 +98,22 @@ QVariant toStorage(FieldType t, const QVariant& v);
 // Converts a stored value back to its program form (QDateTime/QDate for
 // dates, double for currency, int for Yes/No).
 QVariant fromStorage(FieldType t, const QVariant& v);
+// toStorage that refuses values that are not of the field's kind (text that is
+// no number for a number field, no date for a date field): returns false.
+bool toStorageChecked(FieldType t, const QVariant& v, QVariant* out);
+
+// Null as the data layer knows it: an invalid or null QVariant ("" is not Null).
+inline bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// Reads a date or date-time from its stored or typed form ("YYYY-MM-DD",
+// "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS", "M/D/YYYY" with optional time).
+// Returns an invalid QVariant when the text is no date.
+QVariant parseDateValue(const QString& text);
+
+// The field type that an SQLite declared type stands for (the declared types
+// that createTableSql writes come back as their own type; size gets n of TEXT(n)).
+FieldType fieldTypeFromDeclared(const QString& declType, int* size = nullptr);
+// The declared type createTableSql writes for a column.
+QString declaredType(const ColumnDef& c);
 
 } // namespace arq::db

@@ -1,0 +1,334 @@
+#include "platform/db/connection.h"
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace arq::db {
+
+namespace {
+std::atomic<int> g_connectionSerial{0};
+constexpr int kBusyTimeoutMs = 5000;
+}
+
+Connection::Connection()
+    : m_name(QStringLiteral("arq_db_%1").arg(++g_connectionSerial))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const QString& path, bool mustExist)
+{
+    close();
+    m_lastError.clear();
+    const QFileInfo fi(path);
+    if (mustExist && !fi.exists()) {
+        m_lastError = {ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path)};
+        return false;
+    }
+    if (!fi.absoluteDir().exists()) {
+        m_lastError = {ErrPathNotFound, QStringLiteral("'%1' is not a valid path.").arg(path)};
+        return false;
+    }
+    if (fi.exists() && fi.isDir()) {
+        m_lastError = {ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path)};
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!m_db.open()) {
+        m_lastError = fromSqlError(m_db.lastError());
+        if (m_lastError.description.isEmpty())
+            m_lastError.description = QStringLiteral("Could not open '%1'.").arg(path);
+        close();
+        return false;
+    }
+    m_path = path;
+    // A file that is not an SQLite database opens without complaint; the
+    // first read of the schema tells.
+    bool ok = false;
+    scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &ok);
+    if (!ok) {
+        DbError e = m_lastError;
+        e.description = QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description).trimmed();
+        close();
+        m_lastError = e;
+        return false;
+    }
+    execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m_lastError.clear();
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_db.isValid()) {
+        if (m_db.isOpen())
+            m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_path.clear();
+    m_txDepth = 0;
+}
+
+bool Connection::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+sqlite3* Connection::handle() const
+{
+    if (!isOpen())
+        return nullptr;
+    const QVariant v = m_db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+QVariant Connection::bindForm(const QVariant& v)
+{
+    if (isNullValue(v))
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? -1 : 0;
+    default: return v;
+    }
+}
+
+namespace {
+bool notOpen(DbError& e)
+{
+    e = {ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+    return false;
+}
+}
+
+bool Connection::execute(const QString& sql, const QVariantList& params)
+{
+    m_lastError.clear();
+    if (!isOpen())
+        return notOpen(m_lastError);
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql)) {
+        m_lastError = fromSqlError(q.lastError());
+        return false;
+    }
+    for (const auto& p : params)
+        q.addBindValue(bindForm(p));
+    if (!q.exec()) {
+        m_lastError = fromSqlError(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok)
+{
+    m_lastError.clear();
+    if (ok)
+        *ok = false;
+    if (!isOpen()) {
+        notOpen(m_lastError);
+        return QVariant();
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        m_lastError = fromSqlError(q.lastError());
+        return QVariant();
+    }
+    for (const auto& p : params)
+        q.addBindValue(bindForm(p));
+    if (!q.exec()) {
+        m_lastError = fromSqlError(q.lastError());
+        return QVariant();
+    }
+    QVariant v;
+    if (q.next()) {
+        v = q.value(0);
+        if (v.isNull())
+            v = QVariant();
+        else if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QString(QLatin1String(""));
+    } else if (q.lastError().isValid()) {
+        m_lastError = fromSqlError(q.lastError());
+        return QVariant();
+    }
+    if (ok)
+        *ok = true;
+    return v;
+}
+
+qint64 Connection::lastInsertId() const
+{
+    sqlite3* h = handle();
+    return h ? sqlite3_last_insert_rowid(h) : 0;
+}
+
+bool Connection::beginTransaction()
+{
+    const bool ok = m_txDepth == 0
+        ? execute(QStringLiteral("BEGIN"))
+        : execute(QStringLiteral("SAVEPOINT arq_sp_%1").arg(m_txDepth));
+    if (ok)
+        ++m_txDepth;
+    return ok;
+}
+
+bool Connection::commit()
+{
+    if (m_txDepth <= 0) {
+        m_lastError = {ErrSqlite, QStringLiteral("No transaction is active.")};
+        return false;
+    }
+    const bool ok = m_txDepth == 1
+        ? execute(QStringLiteral("COMMIT"))
+        : execute(QStringLiteral("RELEASE arq_sp_%1").arg(m_txDepth - 1));
+    if (ok)
+        --m_txDepth;
+    return ok;
+}
+
+bool Connection::rollback()
+{
+    if (m_txDepth <= 0) {
+        m_lastError = {ErrSqlite, QStringLiteral("No transaction is active.")};
+        return false;
+    }
+    bool ok;
+    if (m_txDepth == 1) {
+        ok = execute(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString sp = QStringLiteral("arq_sp_%1").arg(m_txDepth - 1);
+        ok = execute(QStringLiteral("ROLLBACK TO ") + sp) && execute(QStringLiteral("RELEASE ") + sp);
+    }
+    // A failed rollback leaves nothing we could retry at this level.
+    --m_txDepth;
+    return ok;
+}
+
+bool Connection::tableExists(const QString& table) const
+{
+    auto* self = const_cast<Connection*>(this);
+    const DbError keep = m_lastError;
+    const QVariant v = self->scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
+    self->m_lastError = keep;
+    return v.toLongLong() > 0;
+}
+
+bool Connection::viewExists(const QString& view) const
+{
+    auto* self = const_cast<Connection*>(this);
+    const DbError keep = m_lastError;
+    const QVariant v = self->scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {view});
+    self->m_lastError = keep;
+    return v.toLongLong() > 0;
+}
+
+bool Connection::isView(const QString& name) const
+{
+    return viewExists(name);
+}
+
+bool Connection::indexExists(const QString& index) const
+{
+    auto* self = const_cast<Connection*>(this);
+    const DbError keep = m_lastError;
+    const QVariant v = self->scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"), {index});
+    self->m_lastError = keep;
+    return v.toLongLong() > 0;
+}
+
+QStringList Connection::columnNames(const QString& table) const
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table))))
+        while (q.next())
+            names << q.value(1).toString();
+    return names;
+}
+
+DbError Connection::fromSqlError(const QSqlError& e)
+{
+    if (!e.isValid())
+        return {};
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.driverText();
+    return fromSqlite(ok ? code : SQLITE_ERROR, text);
+}
+
+DbError Connection::fromSqlite(int code, const QString& message)
+{
+    static const QRegularExpression notNull(QStringLiteral("NOT NULL constraint failed: (\\S+)"));
+    static const QRegularExpression check(QStringLiteral("CHECK constraint failed: (\\w+?)_(.+)$"));
+    if (auto m = notNull.match(message); m.hasMatch())
+        return {ErrRequired, QStringLiteral("The field '%1' cannot contain a Null value because the Required "
+                                            "property for this field is set to True.  Enter a value in this field.")
+                                 .arg(m.captured(1))};
+    if (auto m = check.match(message); m.hasMatch()) {
+        const QString kind = m.captured(1);
+        const QString col = m.captured(2).trimmed();
+        if (kind == u"len")
+            return {ErrTooLong, QStringLiteral("The field '%1' is too small to accept the amount of data you "
+                                               "attempted to add.  Try inserting or pasting less data.").arg(col)};
+        if (kind == u"nz")
+            return {ErrValidation, QStringLiteral("Field '%1' cannot be a zero-length string.").arg(col)};
+        if (kind == u"range")
+            return {ErrValidation, QStringLiteral("The value of field '%1' is out of range.").arg(col)};
+    }
+    const QString desc = message.isEmpty() ? QStringLiteral("SQLite error %1").arg(code)
+                                           : QStringLiteral("%1 (SQLite error %2)").arg(message).arg(code & 0xff);
+    return {ErrSqlite, desc};
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Connection& c) : m_conn(c)
+{
+    m_ok = m_conn.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_ok && !m_done) {
+        const DbError keep = m_conn.lastError();
+        m_conn.rollback();
+        m_conn.setLastError(keep);
+    }
+}
+
+bool Transaction::commit()
+{
+    if (!m_ok || m_done)
+        return false;
+    m_done = m_conn.commit();   // a failed commit is rolled back by the destructor
+    return m_done;
+}
+
+} // namespace arq::db

@@ -1,0 +1,124 @@
+#pragma once
+// The inside of a Recordset, shared by its source files (opening, writing,
+// navigation). Not for use outside the data layer.
+#include "platform/db/recordset.h"
+#include "platform/db/select_parser.h"
+#include "platform/db/snapshot_store.h"
+#include <QHash>
+#include <QMap>
+#include <sqlite3.h>
+
+namespace arq::db {
+
+namespace detail {
+
+inline const QString kHiddenPrefix = QStringLiteral("__arq_rowid_");
+
+// A base table that rows of the recordset write to, and how a row of it is found.
+struct TableRef {
+    QString table;            // name as sqlite_master carries it
+    int rowidCol = -1;        // hidden column holding the rowid, or -1
+    QVector<int> keyFields;   // else: result fields holding the declared key
+    QStringList keyColumns;
+    bool writable() const { return rowidCol >= 0 || !keyFields.isEmpty(); }
+};
+
+inline DbError closedError()
+{
+    return {ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+}
+
+inline DbError bofEofError()
+{
+    return {ErrBofEof, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                      "Requested operation requires a current record.")};
+}
+
+inline DbError itemNotFound(const QString& name = {})
+{
+    return {ErrItemNotFound, QStringLiteral("Item %1cannot be found in the collection corresponding to the "
+                                            "requested name or ordinal.")
+                                 .arg(name.isEmpty() ? QString() : u'\'' + name + QStringLiteral("' "))};
+}
+
+// Binds a parameter in the form Connection::bindForm gives it.
+void bindParam(sqlite3_stmt* st, int i, const QVariant& raw);
+
+inline QString str(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    ~Stmt() { if (st) sqlite3_finalize(st); }
+};
+
+} // namespace detail
+
+struct Recordset::Impl {
+    Connection* conn = nullptr;
+    QString sql;
+    QVariantList params;
+    bool open = false;
+
+    QVector<FieldInfo> fields;
+    QVector<int> fieldRef;          // per field: index into refs, -1 when not writable
+    QHash<QString, int> byName;     // lower-case name -> first field index
+    QVector<detail::TableRef> refs;
+    int stride = 0;                 // cells per row (fields + hidden rowids)
+
+    detail::SnapshotStore store;    // storage form, row-major
+    QVector<char> deleted;
+    qint64 rawRows = 0;
+
+    QVector<qint64> view;           // raw rows in the current order
+    qint64 cur = -1;
+    bool onDeleted = false;
+    std::function<bool(const Recordset&, qint64)> filter;
+    QString sortSpec;
+    QStringList sortNames;
+    QVector<bool> sortDesc;
+
+    EditMode mode = EditMode::None;
+    QMap<int, QVariant> pending;
+    qint64 curBeforeAdd = -1;
+    qint64 lastKey = 0;
+    mutable DbError err;
+
+    std::shared_ptr<const char> token = std::make_shared<const char>('\0');
+    QMap<int, std::function<void(bool)>> listeners;
+    int nextListener = 1;
+
+    void notify(bool before) const
+    {
+        for (const auto& fn : listeners)
+            fn(before);
+    }
+    QVariant cell(qint64 raw, int f) const { return store.get(raw, f); }
+    qint64 curRaw() const { return cur >= 0 && cur < view.size() ? view[cur] : -1; }
+    // Starts an operation: false (and the error set) when the recordset is closed.
+    bool ready()
+    {
+        if (!open) {
+            err = detail::closedError();
+            return false;
+        }
+        err.clear();
+        return true;
+    }
+    bool hasCurrent() const { return open && !onDeleted && curRaw() >= 0; }
+
+    bool load(Connection& c, const QString& sqlText, const QVariantList& ps);
+    void mapFields(sqlite3* h, sqlite3_stmt* st, const detail::ParsedSelect& parsed, const QVector<int>& fromRef);
+    void rebuildView(const Recordset& rs);
+    bool validate(int f, const QVariant& v, QVariant* storage);
+    bool collectPending(QMap<int, QVector<QPair<int, QVariant>>>* byRef);
+    bool writeEdit();
+    bool insertRow();
+    bool refreshRow(qint64 raw, int ref, qint64 rowid);
+    QString keyWhere(int ref, qint64 raw, QVariantList* binds) const;
+};
+
+
+} // namespace arq::db

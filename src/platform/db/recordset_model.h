@@ -1,0 +1,94 @@
+#pragma once
+// A table model over a Recordset, for the program's data grids: edits write
+// through the recordset to the database, an optional last line adds rows,
+// and a refused write is reported instead of shown.
+#include "platform/db/recordset.h"
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <memory>
+
+class QTableView;
+
+namespace arq::db {
+
+class RecordsetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordsetModel(QObject* parent = nullptr);
+    ~RecordsetModel() override;
+
+    // The recordset is not owned; it must outlive the model or be detached with setRecordset(nullptr).
+    void setRecordset(Recordset* rs);
+    Recordset* recordset() const { return m_token.expired() ? nullptr : m_rs; }
+
+    void setAllowAddNew(bool on);          // the empty line at the end that adds a row
+    bool allowAddNew() const { return m_allowAdd; }
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+    void setCaption(int column, const QString& caption);
+    void setColumnHidden(int column, bool hidden);
+    bool isColumnHidden(int column) const { return m_hidden.contains(column); }
+    QList<int> hiddenColumns() const;
+    bool isNewRowLine(int row) const;
+
+    // Hides the hidden columns in the view, gives it the display delegate and
+    // turns its header clicks into headerClicked().
+    void applyTo(QTableView* view);
+    // Re-reads everything from the recordset (after the owner changed it).
+    void refresh();
+
+    const DbError& lastError() const { return m_lastError; }
+
+    // Text of a value as the grid shows it: short date, "Yes"/"No",
+    // currency as "$1,234.50" (negative in parentheses).
+    static QString displayText(FieldType type, const QVariant& value);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    // Sorts the recordset by the column (its Sort), keeping the order stable.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+signals:
+    void writeFailed(const arq::db::DbError& error);
+    void headerClicked(int column);
+
+private:
+    void onRecordsetReset(bool before);
+    bool fail(const DbError& e);
+
+    Recordset* m_rs = nullptr;
+    std::weak_ptr<const void> m_token;   // expires with the recordset
+    int m_listener = 0;
+    int m_rows = 0;
+    bool m_allowAdd = false;
+    bool m_readOnly = false;
+    bool m_ownChange = false;
+    QHash<int, QString> m_captions;
+    QSet<int> m_hidden;
+    DbError m_lastError;
+};
+
+// Editors and display forms of the grid cells by field type: dates, numbers
+// and currency are typed as text (empty text is Null), Yes/No is chosen.
+class RecordsetDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+} // namespace arq::db
+
+Q_DECLARE_METATYPE(arq::db::DbError)

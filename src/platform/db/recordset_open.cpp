@@ -1,0 +1,290 @@
+#include "platform/db/recordset_impl.h"
+#include "platform/db/value_compare.h"
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace arq::db {
+
+using namespace detail;
+
+void detail::bindParam(sqlite3_stmt* st, int i, const QVariant& raw)
+{
+    const QVariant v = Connection::bindForm(raw);
+    if (isNullValue(v)) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Long:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, i, qint64(v.toULongLong()));
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString s = v.toString();
+        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariantList& ps)
+{
+    err.clear();
+    sqlite3* h = c.handle();
+    if (!h) {
+        err = closedError();
+        return false;
+    }
+    // Add each FROM table's rowid as a hidden column, so that every row can
+    // be written back even when the SELECT leaves its key out.
+    const detail::ParsedSelect parsed = detail::parseSelect(sqlText);
+    QVector<int> fromRef;   // per FROM entry: hidden column number, or -1
+    QString rewritten;
+    if (parsed.ok) {
+        QStringList extra;
+        for (const auto& f : parsed.from) {
+            const QVariant type = c.scalar(
+                QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table});
+            if (type.toString() == u"table") {
+                fromRef.append(int(extra.size()));
+                extra << QStringLiteral("%1.rowid AS %2").arg(quoteIdent(f.alias), quoteIdent(kHiddenPrefix + QString::number(extra.size())));
+            } else {
+                fromRef.append(-1);
+            }
+        }
+        if (!extra.isEmpty())
+            rewritten = sqlText.left(parsed.selectListEnd).trimmed() + QStringLiteral(", ")
+                        + extra.join(QStringLiteral(", ")) + u' ' + sqlText.mid(parsed.selectListEnd);
+    }
+    c.setLastError({});
+
+    Stmt s;
+    bool usingRewrite = false;
+    if (!rewritten.isEmpty()) {
+        const QByteArray u = rewritten.toUtf8();
+        usingRewrite = sqlite3_prepare_v2(h, u.constData(), int(u.size()), &s.st, nullptr) == SQLITE_OK;
+        if (!usingRewrite && s.st) {
+            sqlite3_finalize(s.st);
+            s.st = nullptr;
+        }
+    }
+    if (!usingRewrite) {
+        fromRef.fill(-1);
+        const QByteArray u = sqlText.toUtf8();
+        if (sqlite3_prepare_v2(h, u.constData(), int(u.size()), &s.st, nullptr) != SQLITE_OK) {
+            err = Connection::fromSqlite(sqlite3_errcode(h), str(sqlite3_errmsg(h)));
+            return false;
+        }
+    }
+    if (!s.st) {
+        err = {ErrSqlite, QStringLiteral("The command text holds no statement.")};
+        return false;
+    }
+    if (sqlite3_bind_parameter_count(s.st) != ps.size()) {
+        err = {ErrSqlite, QStringLiteral("The command expects %1 parameter(s); %2 given.")
+                              .arg(sqlite3_bind_parameter_count(s.st)).arg(ps.size())};
+        return false;
+    }
+    for (int i = 0; i < ps.size(); ++i)
+        bindParam(s.st, i + 1, ps[i]);
+
+    mapFields(h, s.st, parsed, fromRef);
+
+    store.reset(stride);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
+        store.appendRow(s.st);
+    rawRows = store.rows();
+    if (rc != SQLITE_DONE) {
+        err = Connection::fromSqlite(sqlite3_extended_errcode(h), str(sqlite3_errmsg(h)));
+        store.release();
+        rawRows = 0;
+        return false;
+    }
+    deleted = QVector<char>(rawRows, 0);
+
+    // Computed columns have no declared type: take it from the first value.
+    for (int f = 0; f < fields.size(); ++f) {
+        if (!fields[f].baseTable.isEmpty() || sqlite3_column_decltype(s.st, f))
+            continue;
+        for (qint64 r = 0; r < rawRows; ++r) {
+            if (store.isNull(r, f))
+                continue;
+            const QVariant v = cell(r, f);
+            fields[f].type = v.typeId() == QMetaType::LongLong ? FieldType::Long
+                             : v.typeId() == QMetaType::Double ? FieldType::Double : FieldType::Text;
+            break;
+        }
+    }
+    conn = &c;
+    sql = sqlText;
+    params = ps;
+    open = true;
+    return true;
+}
+
+void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const detail::ParsedSelect& parsed,
+                                const QVector<int>& fromRef)
+{
+    const int total = sqlite3_column_count(st);
+    fields.clear();
+    fieldRef.clear();
+    byName.clear();
+    refs.clear();
+    int visible = total;
+    while (visible > 0 && str(sqlite3_column_name(st, visible - 1)).startsWith(kHiddenPrefix))
+        --visible;
+    stride = total;
+
+    // One ref per FROM table that has a hidden rowid.
+    QVector<int> refOfFrom(parsed.from.size(), -1);
+    for (int i = 0; i < fromRef.size(); ++i) {
+        if (fromRef[i] < 0)
+            continue;
+        refOfFrom[i] = int(refs.size());
+        TableRef r;
+        r.table = parsed.from[i].table;
+        r.rowidCol = visible + fromRef[i];
+        refs.append(r);
+    }
+    // The select-list items line up with the result columns when no "*" is used.
+    bool itemsLineUp = parsed.ok && parsed.items.size() == visible;
+    for (const auto& it : parsed.items)
+        if (it.star)
+            itemsLineUp = false;
+
+    const SchemaRegistry* reg = conn ? conn->registry() : nullptr;
+    Q_UNUSED(h);
+    for (int f = 0; f < visible; ++f) {
+        FieldInfo fi;
+        fi.name = str(sqlite3_column_name(st, f));
+        fi.baseTable = str(sqlite3_column_table_name(st, f));
+        fi.baseColumn = str(sqlite3_column_origin_name(st, f));
+        const ColumnDef* def = reg && !fi.baseTable.isEmpty() ? reg->column(fi.baseTable, fi.baseColumn) : nullptr;
+        if (def) {
+            fi.type = def->type;
+            fi.size = def->size;
+        } else {
+            fi.type = fieldTypeFromDeclared(str(sqlite3_column_decltype(st, f)), &fi.size);
+        }
+        int ref = -1;
+        if (!fi.baseTable.isEmpty()) {
+            QVector<int> cands;
+            for (int i = 0; i < parsed.from.size(); ++i)
+                if (refOfFrom[i] >= 0 && parsed.from[i].table.compare(fi.baseTable, Qt::CaseInsensitive) == 0)
+                    cands.append(i);
+            if (cands.size() == 1) {
+                ref = refOfFrom[cands.first()];
+            } else if (cands.size() > 1 && itemsLineUp && !parsed.items[f].qualifier.isEmpty()) {
+                for (int i : cands)
+                    if (parsed.from[i].alias.compare(parsed.items[f].qualifier, Qt::CaseInsensitive) == 0)
+                        ref = refOfFrom[i];
+            }
+        }
+        fields.append(fi);
+        fieldRef.append(ref);
+        const QString key = fi.name.toLower();
+        if (!byName.contains(key))
+            byName.insert(key, f);
+    }
+
+    // Columns that reach a base table through a view or sub-query: the row is
+    // found by the table's declared key, when the result carries it once.
+    QHash<QString, int> keyRefOf;
+    for (int f = 0; f < visible; ++f) {
+        if (fieldRef[f] >= 0 || fields[f].baseTable.isEmpty())
+            continue;
+        const QString tbl = fields[f].baseTable.toLower();
+        bool fromTableRef = false;
+        for (const auto& r : refs)
+            fromTableRef = fromTableRef || (r.rowidCol >= 0 && r.table.compare(tbl, Qt::CaseInsensitive) == 0);
+        if (fromTableRef)
+            continue;   // the table is named in FROM more than once: which one is unknown
+        if (!keyRefOf.contains(tbl)) {
+            int refIndex = -1;
+            QStringList pk;
+            {
+                QSqlQuery q(conn->database());
+                q.setForwardOnly(true);
+                QMap<int, QString> ordered;
+                if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(fields[f].baseTable))))
+                    while (q.next())
+                        if (q.value(5).toInt() > 0)
+                            ordered.insert(q.value(5).toInt(), q.value(1).toString());
+                pk = ordered.values();
+            }
+            TableRef r;
+            r.table = fields[f].baseTable;
+            bool ok = !pk.isEmpty();
+            for (const auto& k : pk) {
+                int found = -1, count = 0;
+                for (int g = 0; g < visible; ++g)
+                    if (fields[g].baseTable.compare(r.table, Qt::CaseInsensitive) == 0
+                        && fields[g].baseColumn.compare(k, Qt::CaseInsensitive) == 0
+                        && fields[g].name.compare(fields[g].baseColumn, Qt::CaseInsensitive) == 0) {
+                        found = g;
+                        ++count;
+                    }
+                if (count != 1) { ok = false; break; }
+                r.keyFields.append(found);
+                r.keyColumns.append(k);
+            }
+            if (ok) {
+                refIndex = int(refs.size());
+                refs.append(r);
+            }
+            keyRefOf.insert(tbl, refIndex);
+        }
+        fieldRef[f] = keyRefOf.value(tbl);
+    }
+}
+
+void Recordset::Impl::rebuildView(const Recordset& rs)
+{
+    view.clear();
+    view.reserve(rawRows);
+    for (qint64 r = 0; r < rawRows; ++r)
+        if (!deleted[r] && (!filter || filter(rs, r)))
+            view.append(r);
+    if (!sortNames.isEmpty()) {
+        QVector<int> idx;
+        for (const auto& n : sortNames)
+            idx.append(rs.fieldIndex(n));
+        // Convert each key once, then sort stably.
+        QHash<qint64, QVector<QVariant>> keys;
+        keys.reserve(view.size());
+        for (qint64 r : view) {
+            QVector<QVariant> k;
+            for (int f : idx)
+                k.append(fromStorage(fields[f].type, cell(r, f)));
+            keys.insert(r, k);
+        }
+        std::stable_sort(view.begin(), view.end(), [&](qint64 a, qint64 b) {
+            const auto& ka = keys[a];
+            const auto& kb = keys[b];
+            for (int i = 0; i < idx.size(); ++i) {
+                const int c = compareValues(ka[i], kb[i]);
+                if (c != 0)
+                    return sortDesc[i] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    cur = view.isEmpty() ? -1 : 0;
+    onDeleted = false;
+}
+
+
+} // namespace arq::db

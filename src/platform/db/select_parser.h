@@ -1,0 +1,34 @@
+#pragma once
+// A small reader of SELECT statements: enough to tell which tables the FROM
+// clause names (with their aliases), what each select-list item qualifies,
+// and where hidden columns can be added to the select list.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace arq::db::detail {
+
+struct FromTable {
+    QString table;   // name as written (unquoted, schema prefix dropped)
+    QString alias;   // alias, or the table name when none
+};
+
+struct SelectItem {
+    QString qualifier;   // "a" of "a.x" ("" when none)
+    bool star = false;   // "*" or "a.*"
+};
+
+struct ParsedSelect {
+    bool ok = false;              // a plain SELECT we can add columns to
+    int selectListEnd = -1;       // offset where ", extra" can be inserted
+    QVector<FromTable> from;
+    QVector<SelectItem> items;
+};
+
+ParsedSelect parseSelect(const QString& sql);
+
+// Splits "col [ASC|DESC], ..." into names and descending flags. Names may be
+// quoted with [] or "". Returns false when the text is malformed.
+bool parseSortSpec(const QString& spec, QStringList* names, QVector<bool>* descending);
+
+} // namespace arq::db::detail

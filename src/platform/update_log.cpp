@@ -1,0 +1,92 @@
+#include "update_log.h"
+
+#include "app_state.h"
+#include "data_folder.h"
+#include "prompt.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+bool g_failureTold = false;
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The locale's long time format without the time-zone name.
+QString timeFormatWithoutZone()
+{
+    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result += c;
+    }
+    return result.trimmed();
+}
+
+void tellFailure(const QString& description)
+{
+    if (g_failureTold)
+        return;
+    g_failureTold = true;
+    arq::msgBox(description, arq::Buttons::Ok, arq::Icon::None, arq::applicationTitle());
+}
+
+// Opens, writes and closes; a file made here is the owner's only.
+bool writeFile(const QString& path, QIODevice::OpenMode mode, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(mode, kOwnerOnly)) {
+        tellFailure(file.errorString());
+        return false;
+    }
+    const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        tellFailure(file.errorString());
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+} // namespace
+
+namespace arq {
+
+QString updateLogTimestamp(const QDateTime& when)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(when, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
+                                     + timeFormatWithoutZone());
+}
+
+void startUpdateLog(const QString& path)
+{
+    if (writeFile(path, QIODevice::WriteOnly | QIODevice::Truncate,
+                  path + updateLogTimestamp(QDateTime::currentDateTime())))
+        restrictFile(path);   // a log left by an earlier run keeps its mode otherwise
+}
+
+void resetUpdateLogWarning()
+{
+    g_failureTold = false;
+}
+
+} // namespace arq
+
+void writeUpdateLog(const QString& text)
+{
+    writeFile(arq::app().gstrLogFile, QIODevice::WriteOnly | QIODevice::Append, text);
+}
+
+QString errorLine(const QString& procedure, long long number, const QString& description)
+{
+    return QStringLiteral("Error, ") + procedure + QStringLiteral("; Err.Number = ") + QString::number(number)
+        + QStringLiteral(" Err.Description = ") + description;
+}

@@ -1,0 +1,409 @@
+// The recordset over real SQLite files: navigation, Find, Sort, Filter,
+// writes through tables, joins and views, refused writes, value forms.
+#include "tst_recordset_fixture.h"
+#include "platform/db/recordset_model.h"
+#include <QFile>
+#include <QtTest>
+
+using namespace arq::db;
+using arqtest::RecordsetDb;
+
+class TstRecordset : public QObject {
+    Q_OBJECT
+private slots:
+    void navigation_data();
+    void navigation();
+    void findFromCurrentRow();
+    void sortIsStableWithoutCaseNullFirst();
+    void filterAndRequeryKeepOrder();
+    void addNewGivesNewKey();
+    void refusedUpdateStaysPending_data();
+    void refusedUpdateStaysPending();
+    void joinEditsLandInTheirBaseTables();
+    void viewWritesGoToBaseTable();
+    void duplicateFieldNames();
+    void nullDistinctFromEmpty();
+    void storedForms_data();
+    void storedForms();
+    void deleteKeepsAdoPosition();
+    void deleteWithoutDeclaredKey();
+    void openRefusesMissingAndForeignFiles();
+    void nestedTransactions();
+};
+
+void TstRecordset::navigation_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("empty") << QStringList();
+    QTest::newRow("one row") << QStringList{QStringLiteral("Adams")};
+    QTest::newRow("three rows") << QStringList{QStringLiteral("Adams"), QStringLiteral("Baker"), QStringLiteral("Cole")};
+}
+
+void TstRecordset::navigation()
+{
+    QFETCH(QStringList, names);
+    RecordsetDb db(names);
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    const qint64 n = names.size();
+    QCOMPARE(rs.recordCount(), n);
+    QCOMPARE(rs.bof(), n == 0);
+    QCOMPARE(rs.eof(), n == 0);
+    rs.moveFirst();   // harmless on an empty set
+    QCOMPARE(rs.bof(), n == 0);
+    QCOMPARE(rs.absolutePosition(), n == 0 ? -1 : 1);
+    rs.moveLast();
+    if (n > 0)
+        QCOMPARE(rs.text(QStringLiteral("LastName")), names.last());
+    rs.moveNext();
+    QVERIFY(rs.eof());
+    QCOMPARE(rs.absolutePosition(), n == 0 ? -1 : -2);
+    QVERIFY(isNullValue(rs.value(QStringLiteral("LastName"))));
+    QCOMPARE(rs.lastError().number, qint64(ErrBofEof));
+    rs.moveFirst();
+    rs.movePrevious();
+    QVERIFY(rs.bof());
+    rs.move(n);   // from BOF, n rows on is the last row
+    QCOMPARE(rs.eof(), n == 0);
+    if (n > 0) {
+        QCOMPARE(rs.absolutePosition(), n);
+        const auto mark = rs.bookmark();
+        rs.moveFirst();
+        rs.setBookmark(mark);
+        QCOMPARE(rs.text(QStringLiteral("lastname")), names.last());
+    }
+}
+
+void TstRecordset::findFromCurrentRow()
+{
+    RecordsetDb db({QStringLiteral("ash"), QStringLiteral("Birch"), QStringLiteral("cedar"), QStringLiteral("birch")});
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey")));
+    QVERIFY(rs.find(QStringLiteral("LastName"), QStringLiteral("="), QStringLiteral("BIRCH")));
+    QCOMPARE(rs.absolutePosition(), 2);
+    QVERIFY(rs.find(QStringLiteral("LastName"), QStringLiteral("="), QStringLiteral("birch")));   // the current row matches
+    QCOMPARE(rs.absolutePosition(), 2);
+    QVERIFY(rs.find(QStringLiteral("LastName"), QStringLiteral("="), QStringLiteral("birch"), true));
+    QCOMPARE(rs.absolutePosition(), 4);
+    QVERIFY(!rs.find(QStringLiteral("LastName"), QStringLiteral("LIKE"), QStringLiteral("c*"), true));
+    QVERIFY(rs.eof());
+    rs.moveFirst();
+    QVERIFY(rs.find(QStringLiteral("LastName"), QStringLiteral("LIKE"), QStringLiteral("C%")));
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("cedar"));
+    QVERIFY(rs.find(QStringLiteral("seqKey"), QStringLiteral(">"), 3));
+    QCOMPARE(rs.absolutePosition(), 4);
+}
+
+void TstRecordset::sortIsStableWithoutCaseNullFirst()
+{
+    RecordsetDb db;
+    const QVariantList notes{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QVariant(), QStringLiteral("B")};
+    for (const auto& n : notes)
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES (?)"), {n}));
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT rowid AS id, note FROM Notes")));
+    auto order = [&] {
+        QStringList ids;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            ids << rs.text(QStringLiteral("id"));
+        return ids.join(u',');
+    };
+    rs.setSort(QStringLiteral("note"));
+    QCOMPARE(order(), QStringLiteral("4,2,3,1,5"));
+    rs.setSort(QStringLiteral("[note] DESC"));
+    QCOMPARE(order(), QStringLiteral("1,5,2,3,4"));
+    rs.setSort(QStringLiteral("note DESC, id DESC"));
+    QCOMPARE(order(), QStringLiteral("5,1,3,2,4"));
+    rs.setSort(QStringLiteral("nosuchfield"));
+    QCOMPARE(rs.lastError().number, qint64(ErrItemNotFound));
+    QCOMPARE(rs.sort(), QStringLiteral("note DESC, id DESC"));
+}
+
+void TstRecordset::filterAndRequeryKeepOrder()
+{
+    RecordsetDb db({QStringLiteral("Baker"), QStringLiteral("Adams"), QStringLiteral("baker")});
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.setSort(QStringLiteral("LastName DESC, seqKey"));
+    rs.setFilter(QStringLiteral("LastName"), QStringLiteral("BAKER"));
+    QCOMPARE(rs.recordCount(), 2);
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Baker')")));
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.sort(), QStringLiteral("LastName DESC, seqKey"));
+    QCOMPARE(rs.recordCount(), 3);
+    QStringList keys;
+    for (; !rs.eof(); rs.moveNext())
+        keys << rs.text(QStringLiteral("seqKey"));
+    QCOMPARE(keys, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+    rs.clearFilter();
+    QCOMPARE(rs.recordCount(), 4);
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Baker"));
+}
+
+void TstRecordset::addNewGivesNewKey()
+{
+    RecordsetDb db({QStringLiteral("Adams")});
+    QVERIFY(db.conn.execute(QStringLiteral("DELETE FROM Person")));   // keys are never reused
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    QVERIFY(rs.eof());
+    rs.addNew();
+    rs.setValue(QStringLiteral("LastName"), QStringLiteral("Cole"));
+    QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
+    QCOMPARE(rs.lastInsertKey(), 2);
+    QCOMPARE(rs.value(QStringLiteral("seqKey")).toLongLong(), 2);
+    QCOMPARE(rs.value(QStringLiteral("Active")).toInt(), 0);   // the column default, read back
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).toString(), QStringLiteral("Cole"));
+    // An add that is cancelled writes nothing and leaves the position alone.
+    rs.addNew();
+    rs.setValue(QStringLiteral("LastName"), QStringLiteral("Dunn"));
+    rs.cancelUpdate();
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Cole"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 1);
+}
+
+void TstRecordset::refusedUpdateStaysPending_data()
+{
+    QTest::addColumn<bool>("useRegistry");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<qint64>("number");
+    for (bool reg : {true, false}) {
+        const char* via = reg ? "registry" : "sqlite";
+        QTest::addRow("too long, %s", via) << reg << QVariant(QStringLiteral("Abcdefghijk")) << qint64(ErrTooLong);
+        QTest::addRow("Null, %s", via) << reg << QVariant() << qint64(ErrRequired);
+        QTest::addRow("zero length, %s", via) << reg << QVariant(QLatin1String("")) << qint64(ErrValidation);
+    }
+}
+
+void TstRecordset::refusedUpdateStaysPending()
+{
+    QFETCH(bool, useRegistry);
+    QFETCH(QVariant, value);
+    QFETCH(qint64, number);
+    RecordsetDb db({QStringLiteral("Adams")}, useRegistry);
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.setValue(QStringLiteral("LastName"), value);
+    QVERIFY(!rs.update());
+    QCOMPARE(rs.lastError().number, number);
+    QVERIFY2(rs.lastError().description.contains(QStringLiteral("LastName")), qPrintable(rs.lastError().description));
+    QCOMPARE(rs.editMode(), EditMode::InProgress);
+    QCOMPARE(rs.value(QStringLiteral("LastName")), value);
+    rs.moveNext();   // a move writes the edit first; refused, it stays put
+    QCOMPARE(rs.absolutePosition(), 1);
+    rs.cancelUpdate();
+    QCOMPARE(rs.editMode(), EditMode::None);
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person")).toString(), QStringLiteral("Adams"));
+}
+
+void TstRecordset::joinEditsLandInTheirBaseTables()
+{
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) VALUES (7, 2, 10)")));
+    Recordset rs;
+    // Neither key is selected: the rows are found by hidden rowids.
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT r.purchPrice AS Price, p.LastName FROM Receipt AS r "
+                                            "INNER JOIN Person p ON p.seqKey = r.PersonSeqKey")));
+    QCOMPARE(rs.fieldCount(), 2);
+    QCOMPARE(rs.fieldInfo(0).baseTable, QStringLiteral("Receipt"));
+    QCOMPARE(rs.fieldInfo(0).baseColumn, QStringLiteral("purchPrice"));
+    QCOMPARE(rs.fieldInfo(0).type, FieldType::Currency);
+    rs.setValue(QStringLiteral("LastName"), QStringLiteral("Brown"));
+    rs.setValue(QStringLiteral("Price"), 12.5);
+    QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams,Brown"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt")).toDouble(), 12.5);
+
+    // The same table twice: each column writes the row of its own alias.
+    Recordset self;
+    QVERIFY(self.open(db.conn, QStringLiteral("SELECT a.LastName, b.LastName AS Other FROM Person a, Person b "
+                                              "WHERE b.seqKey = a.seqKey + 1")));
+    self.setValue(QStringLiteral("Other"), QStringLiteral("Carter"));
+    QVERIFY(self.update());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams,Carter"));
+    // A computed column has no base table.
+    Recordset calc;
+    QVERIFY(calc.open(db.conn, QStringLiteral("SELECT LastName || '!' AS Shout FROM Person")));
+    QVERIFY(!calc.isFieldUpdatable(0));
+    calc.setValue(0, QStringLiteral("x"));
+    QVERIFY(!calc.update());
+    QCOMPARE(calc.lastError().number, qint64(ErrNoBaseTable));
+}
+
+void TstRecordset::viewWritesGoToBaseTable()
+{
+    RecordsetDb db({QStringLiteral("Adams")});
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) VALUES (7, 1, 10)")));
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) VALUES (8, 1, 20)")));
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM qryReceipts WHERE ItemSeqKey = ?"), {8}));
+    QCOMPARE(rs.recordCount(), 1);
+    QVERIFY(rs.isFieldUpdatable(rs.fieldIndex(QStringLiteral("purchPrice"))));
+    QVERIFY(!rs.isFieldUpdatable(rs.fieldIndex(QStringLiteral("LastName"))));   // Person's key is not in the view
+    rs.setValue(QStringLiteral("purchPrice"), 25);
+    QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = 8")).toDouble(), 25.0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = 7")).toDouble(), 10.0);
+}
+
+void TstRecordset::duplicateFieldNames()
+{
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT p.LastName, q.LastName FROM Person p JOIN Person q "
+                                            "ON q.seqKey = p.seqKey + 1")));
+    QCOMPARE(rs.fieldCount(), 2);
+    QCOMPARE(rs.fieldInfo(1).name, QStringLiteral("LastName"));
+    QCOMPARE(rs.fieldIndex(QStringLiteral("LASTNAME")), 0);
+    QCOMPARE(rs.value(0).toString(), QStringLiteral("Adams"));
+    QCOMPARE(rs.value(1).toString(), QStringLiteral("Baker"));
+    rs.setValue(1, QStringLiteral("Bell"));
+    QVERIFY(rs.update());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).toString(), QStringLiteral("Bell"));
+    QVERIFY(isNullValue(rs.value(QStringLiteral("NoSuchField"))));
+    QCOMPARE(rs.lastError().number, qint64(ErrItemNotFound));
+}
+
+void TstRecordset::nullDistinctFromEmpty()
+{
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
+    QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET FirstName = '' WHERE seqKey = 2")));
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey")));
+    QVERIFY(rs.isNull(QStringLiteral("FirstName")));
+    QCOMPARE(rs.text(QStringLiteral("FirstName")), QString());
+    rs.moveNext();
+    QVERIFY(!rs.isNull(QStringLiteral("FirstName")));
+    QCOMPARE(rs.value(QStringLiteral("FirstName")), QVariant(QLatin1String("")));
+    // Writing both forms keeps them apart in the file.
+    rs.setValue(QStringLiteral("FirstName"), QVariant());
+    QVERIFY(rs.update());
+    rs.moveFirst();
+    rs.setValue(QStringLiteral("FirstName"), QLatin1String(""));
+    QVERIFY(rs.update());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ifnull(FirstName, 'NULL'), '|') FROM Person")).toString(),
+             QStringLiteral("|NULL"));
+}
+
+void TstRecordset::storedForms_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("readBack");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("currency rounds to 4 places") << "Balance" << QVariant(1234.56789) << QVariant(1234.5679)
+                                                 << QVariant(1234.5679) << "$1,234.57";
+    QTest::newRow("currency negative") << "Balance" << QVariant(QStringLiteral("-2.5")) << QVariant(-2.5)
+                                       << QVariant(-2.5) << "($2.50)";
+    QTest::newRow("date") << "Born" << QVariant(QDate(2024, 2, 29)) << QVariant(QStringLiteral("2024-02-29"))
+                          << QVariant(QDate(2024, 2, 29)) << "2/29/2024";
+    QTest::newRow("date and time") << "Born" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5)))
+                                   << QVariant(QStringLiteral("2024-01-02 13:04:05"))
+                                   << QVariant(QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))) << "1/2/2024";
+    QTest::newRow("date typed m/d/yyyy") << "Born" << QVariant(QStringLiteral("3/4/2021"))
+                                         << QVariant(QStringLiteral("2021-03-04")) << QVariant(QDate(2021, 3, 4)) << "3/4/2021";
+    QTest::newRow("yes") << "Active" << QVariant(true) << QVariant(-1) << QVariant(-1) << "Yes";
+    QTest::newRow("no") << "Active" << QVariant(QStringLiteral("No")) << QVariant(0) << QVariant(0) << "No";
+    QTest::newRow("date refused") << "Born" << QVariant(QStringLiteral("13/45/2020")) << QVariant() << QVariant() << "";
+}
+
+void TstRecordset::storedForms()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, written);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, readBack);
+    QFETCH(QString, shown);
+    RecordsetDb db({QStringLiteral("Adams")});
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.setValue(column, written);
+    if (!stored.isValid()) {
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.lastError().number, qint64(ErrTypeMismatch));
+        return;
+    }
+    QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
+    const QVariant inFile = db.scalar(QStringLiteral("SELECT %1 FROM Person").arg(quoteIdent(column)));
+    QCOMPARE(inFile.toString(), stored.toString());
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.value(column), readBack);
+    const int f = rs.fieldIndex(column);
+    QCOMPARE(RecordsetModel::displayText(rs.fieldInfo(f).type, rs.value(f)), shown);
+}
+
+void TstRecordset::deleteKeepsAdoPosition()
+{
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker"), QStringLiteral("Cole")});
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.moveNext();
+    QVERIFY(rs.deleteCurrent());
+    QVERIFY(!rs.bof() && !rs.eof());
+    QCOMPARE(rs.recordCount(), 2);
+    QVERIFY(isNullValue(rs.value(QStringLiteral("LastName"))));   // the deleted row has no values
+    rs.moveNext();
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Cole"));
+    QVERIFY(rs.deleteCurrent());
+    rs.moveNext();
+    QVERIFY(rs.eof());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams"));
+}
+
+void TstRecordset::deleteWithoutDeclaredKey()
+{
+    RecordsetDb db;
+    for (const char* n : {"one", "two", "two"})
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES (?)"), {QString::fromLatin1(n)}));
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Notes")));
+    rs.moveLast();
+    QVERIFY(rs.deleteCurrent());   // only the row itself, not its twin
+    rs.moveFirst();
+    rs.setValue(QStringLiteral("note"), QStringLiteral("first"));
+    QVERIFY(rs.update());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).toString(), QStringLiteral("first,two"));
+}
+
+void TstRecordset::openRefusesMissingAndForeignFiles()
+{
+    QTemporaryDir dir;
+    Connection c;
+    QVERIFY(!c.open(dir.filePath(QStringLiteral("missing.db"))));
+    QCOMPARE(c.lastError().number, qint64(ErrFileNotFound));
+    QVERIFY(c.lastError().description.contains(QStringLiteral("missing.db")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
+    QFile junk(dir.filePath(QStringLiteral("junk.db")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    QVERIFY(!c.open(junk.fileName()));
+    QVERIFY(c.lastError().isError());
+    QVERIFY(!c.isOpen());
+    QVERIFY(c.open(dir.filePath(QStringLiteral("new.db")), false));
+    Recordset rs;
+    QVERIFY(!rs.open(c, QStringLiteral("SELECT * FROM NoSuchTable")));
+    QVERIFY(rs.lastError().description.contains(QStringLiteral("NoSuchTable")));
+    QCOMPARE(rs.state(), RecordsetState::Closed);
+}
+
+void TstRecordset::nestedTransactions()
+{
+    RecordsetDb db;
+    QVERIFY(db.conn.beginTransaction());
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes VALUES ('kept')")));
+    {
+        Transaction inner(db.conn);
+        QVERIFY(inner.ok());
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes VALUES ('dropped')")));
+    }   // not committed: rolled back to its savepoint
+    QVERIFY(db.conn.commit());
+    QVERIFY(!db.conn.inTransaction());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).toString(), QStringLiteral("kept"));
+}
+
+QTEST_MAIN(TstRecordset)
+#include "tst_recordset.moc"

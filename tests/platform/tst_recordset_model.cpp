@@ -1,0 +1,177 @@
+// The grid model over a recordset: edits, the new-row line, deletes and
+// refused writes reach (or do not reach) the database file.
+#include "tst_recordset_fixture.h"
+#include "platform/db/recordset_model.h"
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using namespace arq::db;
+using arqtest::RecordsetDb;
+
+class TstRecordsetModel : public QObject {
+    Q_OBJECT
+private slots:
+    void editWritesThrough();
+    void newRowLineAdds();
+    void removeRowsDeletes();
+    void refusedEditReports();
+    void followsRequeryAndSort();
+    void delegateEditsTypedText();
+    void outlivesItsRecordset();
+};
+
+namespace {
+int col(const Recordset& rs, const char* name) { return rs.fieldIndex(QString::fromLatin1(name)); }
+
+// A grid model over the whole Person table of a fresh database.
+struct PersonGrid {
+    RecordsetDb db;
+    Recordset rs;
+    RecordsetModel model;
+    explicit PersonGrid(const QStringList& names) : db(names)
+    {
+        QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+        model.setRecordset(&rs);
+    }
+};
+}
+
+void TstRecordsetModel::editWritesThrough()
+{
+    PersonGrid g(QStringList{QStringLiteral("Adams"), QStringLiteral("Baker")});
+    auto& [db, rs, model] = g;
+    QCOMPARE(model.rowCount(), 2);
+    const QModelIndex last = model.index(1, col(rs, "LastName"));
+    QVERIFY(model.setData(last, QStringLiteral("Brown")));
+    QCOMPARE(model.data(last).toString(), QStringLiteral("Brown"));
+    QVERIFY(model.setData(model.index(1, col(rs, "Balance")), 1234.5));
+    QCOMPARE(model.data(model.index(1, col(rs, "Balance"))).toString(), QStringLiteral("$1,234.50"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName || ' ' || Balance FROM Person WHERE seqKey = 2")).toString(),
+             QStringLiteral("Brown 1234.5"));
+    model.setReadOnly(true);
+    QVERIFY(!(model.flags(last) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(last, QStringLiteral("Cole")));
+}
+
+void TstRecordsetModel::newRowLineAdds()
+{
+    PersonGrid g(QStringList{QStringLiteral("Adams")});
+    auto& [db, rs, model] = g;
+    model.setAllowAddNew(true);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.isNewRowLine(1));
+    QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("*"));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QVERIFY(model.setData(model.index(1, col(rs, "LastName")), QStringLiteral("Cole")));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(), 3);
+    QVERIFY(model.isNewRowLine(2));
+    QCOMPARE(model.data(model.index(1, col(rs, "seqKey"))).toLongLong(), 2);
+    QCOMPARE(model.data(model.index(1, col(rs, "LastName"))).toString(), QStringLiteral("Cole"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).toString(), QStringLiteral("Cole"));
+}
+
+void TstRecordsetModel::removeRowsDeletes()
+{
+    PersonGrid g(QStringList{QStringLiteral("Adams"), QStringLiteral("Baker"), QStringLiteral("Cole")});
+    auto& [db, rs, model] = g;
+    QVERIFY(model.removeRows(0, 2));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("Cole"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Cole"));
+}
+
+void TstRecordsetModel::refusedEditReports()
+{
+    PersonGrid g(QStringList{QStringLiteral("Adams")});
+    auto& [db, rs, model] = g;
+    model.setAllowAddNew(true);
+    QSignalSpy failed(&model, &RecordsetModel::writeFailed);
+    const QModelIndex name = model.index(0, col(rs, "LastName"));
+    QVERIFY(!model.setData(name, QStringLiteral("Far too long a name")));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).value<DbError>().number, qint64(ErrTooLong));
+    QCOMPARE(model.lastError().number, qint64(ErrTooLong));
+    QCOMPARE(model.data(name).toString(), QStringLiteral("Adams"));
+    QCOMPARE(rs.editMode(), EditMode::None);
+    // A new row that breaks a rule is not added.
+    QVERIFY(!model.setData(model.index(1, col(rs, "FirstName")), QStringLiteral("Ann")));
+    QCOMPARE(model.lastError().number, qint64(ErrRequired));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams"));
+}
+
+void TstRecordsetModel::followsRequeryAndSort()
+{
+    PersonGrid g(QStringList{QStringLiteral("baker"), QStringLiteral("Adams")});
+    auto& [db, rs, model] = g;
+    model.setCaption(col(rs, "LastName"), QStringLiteral("Last Name"));
+    model.setColumnHidden(col(rs, "seqKey"), true);
+    QTableView view;
+    model.applyTo(&view);
+    QVERIFY(view.isColumnHidden(col(rs, "seqKey")));
+    QCOMPARE(model.headerData(col(rs, "LastName"), Qt::Horizontal).toString(), QStringLiteral("Last Name"));
+    QSignalSpy clicked(&model, &RecordsetModel::headerClicked);
+    emit view.horizontalHeader()->sectionClicked(col(rs, "LastName"));
+    QCOMPARE(clicked.count(), 1);
+    model.sort(clicked.at(0).at(0).toInt(), Qt::AscendingOrder);
+    QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("Adams"));
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Able')")));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QVERIFY(rs.requery());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("Able"));
+}
+
+void TstRecordsetModel::delegateEditsTypedText()
+{
+    RecordsetDb db({QStringLiteral("Adams")});
+    QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET Born = '2001-07-04', Balance = 2.1235")));
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    RecordsetModel model;
+    model.setRecordset(&rs);
+    RecordsetDelegate delegate;
+    QWidget parent;
+    const QModelIndex born = model.index(0, col(rs, "Born"));
+    QCOMPARE(model.data(born).toString(), QStringLiteral("7/4/2001"));
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, {}, born));
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    QVERIFY(edit);
+    delegate.setEditorData(edit, born);
+    QCOMPARE(edit->text(), QStringLiteral("7/4/2001"));
+    edit->setText(QStringLiteral("12/25/2010"));
+    delegate.setModelData(edit, &model, born);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2010-12-25"));
+    // An editor left unchanged writes nothing: the stored 4 places stay.
+    const QModelIndex balance = model.index(0, col(rs, "Balance"));
+    std::unique_ptr<QWidget> money(delegate.createEditor(&parent, {}, balance));
+    delegate.setEditorData(money.get(), balance);
+    delegate.setModelData(money.get(), &model, balance);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Balance FROM Person")).toDouble(), 2.1235);
+    qobject_cast<QLineEdit*>(money.get())->clear();   // empty text is Null
+    delegate.setModelData(money.get(), &model, balance);
+    QVERIFY(isNullValue(db.scalar(QStringLiteral("SELECT Balance FROM Person"))));
+}
+
+void TstRecordsetModel::outlivesItsRecordset()
+{
+    RecordsetDb db({QStringLiteral("Adams")});
+    auto rs = std::make_unique<Recordset>();
+    QVERIFY(rs->openTable(db.conn, QStringLiteral("Person")));
+    RecordsetModel model;
+    model.setRecordset(rs.get());
+    QTableView view;
+    model.applyTo(&view);
+    rs.reset();   // as the shared recordsets are closed and released at exit
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.recordset());
+    QVERIFY(!model.setData(model.index(0, 0), 1));
+}
+
+QTEST_MAIN(TstRecordsetModel)
+#include "tst_recordset_model.moc"

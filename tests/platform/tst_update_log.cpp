@@ -1,0 +1,119 @@
+#include "platform/app_state.h"
+#include "platform/prompt.h"
+#include "platform/update_log.h"
+#include "support/test_env.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtTest>
+
+class TstUpdateLog : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { arq::resetUpdateLogWarning(); }
+    void firstLine();
+    void appendsLines_data();
+    void appendsLines();
+    void failureToldOncePerRun();
+    void errorLineText_data();
+    void errorLineText();
+};
+
+static QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TstUpdateLog::firstLine()
+{
+    arqtest::TempDataFolder folder;
+    const QString path = arq::app().gstrLogFile;
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("line of the previous run\r\n");
+    }
+    const QDateTime before = QDateTime::currentDateTime();
+    arq::startUpdateLog(path);
+    const QDateTime after = QDateTime::currentDateTime();
+    const QByteArray text = contents(path);
+    const QStringList allowed{path + arq::updateLogTimestamp(before) + "\r\n",
+                              path + arq::updateLogTimestamp(after) + "\r\n"};
+    QVERIFY2(allowed.contains(QString::fromUtf8(text)), text.constData());
+    // The first line holds a date in the locale's short form.
+    QVERIFY(arq::updateLogTimestamp(before).contains(QLocale::system().toString(before.date(), QLocale::ShortFormat)));
+    QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    writeUpdateLog(QStringLiteral("CreateTables for upgradeTo6"));
+    QVERIFY(contents(path).endsWith("\r\nCreateTables for upgradeTo6\r\n"));
+}
+
+void TstUpdateLog::appendsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain") << "Column Email added to Person" << QByteArray("Column Email added to Person\r\n");
+    QTest::newRow("empty") << "" << QByteArray("\r\n");
+    QTest::newRow("line breaks") << "Error, CompactDB; a\r\nb" << QByteArray("Error, CompactDB; a\r\nb\r\n");
+    QTest::newRow("empty value") << "Add Record; 7, , Canada" << QByteArray("Add Record; 7, , Canada\r\n");
+}
+
+void TstUpdateLog::appendsLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    arqtest::TempDataFolder folder;
+    arq::ScriptedPrompts p;
+    // A missing log is created (owner only) and lacks the first line.
+    writeUpdateLog(QStringLiteral("first"));
+    writeUpdateLog(text);
+    QCOMPARE(contents(arq::app().gstrLogFile), QByteArray("first\r\n") + written);
+    QCOMPARE(QFile::permissions(arq::app().gstrLogFile) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(p.shown().size(), 0);
+}
+
+void TstUpdateLog::failureToldOncePerRun()
+{
+    arqtest::TempDataFolder folder;
+    arq::ScriptedPrompts p;
+    arq::app().gstrLogFile = folder.file(QStringLiteral("missing/arqbUpdate.log"));
+    for (int i = 0; i < 5; ++i)
+        writeUpdateLog(QStringLiteral("line %1").arg(i));
+    QCOMPARE(p.shown().size(), 1);
+    QCOMPARE(p.last().title, QStringLiteral("Arquebel Software"));
+    QCOMPARE(p.last().buttons, arq::Buttons::Ok);
+    QVERIFY(!p.last().text.isEmpty());
+    arq::startUpdateLog(arq::app().gstrLogFile);
+    QCOMPARE(p.shown().size(), 1);
+
+    // Once the log works again nothing more is told.
+    arq::app().gstrLogFile = folder.file(QStringLiteral("arqbUpdate.log"));
+    writeUpdateLog(QStringLiteral("ok"));
+    QCOMPARE(contents(arq::app().gstrLogFile), QByteArray("ok\r\n"));
+    QCOMPARE(p.shown().size(), 1);
+}
+
+void TstUpdateLog::errorLineText_data()
+{
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<qlonglong>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("provider") << "addViews" << qlonglong(-2147217816) << "Object exists"
+                              << "Error, addViews; Err.Number = -2147217816 Err.Description = Object exists";
+    QTest::newRow("no description") << "setVersion" << qlonglong(3021) << ""
+                                    << "Error, setVersion; Err.Number = 3021 Err.Description = ";
+}
+
+void TstUpdateLog::errorLineText()
+{
+    QFETCH(QString, proc);
+    QFETCH(qlonglong, number);
+    QFETCH(QString, description);
+    QFETCH(QString, line);
+    QCOMPARE(errorLine(proc, number, description), line);
+}
+
+QTEST_MAIN(TstUpdateLog)
+#include "tst_update_log.moc"

@@ -1,0 +1,206 @@
+#include "platform/widgets/focus_commit.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/wait_cursor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using arq::FocusCommit;
+using arq::NullableDatePicker;
+
+namespace {
+// A window with two text fields, a combo box and a date picker; the first
+// field commits through a FocusCommit that counts its runs.
+struct Form {
+    QWidget window;
+    QLineEdit* first = new QLineEdit(&window);
+    QLineEdit* second = new QLineEdit(&window);
+    QComboBox* combo = new QComboBox(&window);
+    NullableDatePicker* picker = new NullableDatePicker(&window);
+    FocusCommit* commit = nullptr;
+    FocusCommit* pickerCommit = nullptr;
+    int commits = 0;
+    int pickerCommits = 0;
+
+    Form()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(combo);
+        layout->addWidget(picker);
+        combo->addItems({QStringLiteral("Colt"), QStringLiteral("Ruger")});
+        commit = new FocusCommit(first, [this] { ++commits; });
+        pickerCommit = new FocusCommit(picker, [this] { ++pickerCommits; });
+        window.show();
+        window.activateWindow();
+    }
+    bool ready() { return QTest::qWaitForWindowActive(&window); }
+};
+
+// Shows another top-level window over the form, closes it and returns.
+bool visitAndReturn(QWidget* other, QWidget* form)
+{
+    other->show();
+    other->activateWindow();
+    if (!QTest::qWaitForWindowActive(other))
+        return false;
+    other->close();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+void focus(QWidget* w)
+{
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+} // namespace
+
+class TstWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void datePickerNull();
+    void datePickerUserEdits();
+    void commitOnMoveWithinWindow();
+    void noCommitForPopupBoxOrWindow();
+    void noReentry();
+    void waitCursor();
+};
+
+void TstWidgets::datePickerNull()
+{
+    NullableDatePicker picker;
+    QVERIFY(picker.isNull());
+    QCOMPARE(picker.value(), std::nullopt);
+    QVERIFY(!picker.checkBox()->isChecked());
+    QCOMPARE(picker.dateEdit()->date(), QDate::currentDate());
+    QVERIFY(!picker.dateEdit()->isEnabled());
+    QVERIFY(picker.dateEdit()->calendarPopup());
+
+    QSignalSpy edited(&picker, &NullableDatePicker::edited);
+    QSignalSpy changed(&picker, &NullableDatePicker::valueChanged);
+    const QDateTime date(QDate(1999, 12, 31), QTime(15, 30));
+    picker.setValue(date);
+    QVERIFY(picker.checkBox()->isChecked());
+    QVERIFY(picker.dateEdit()->isEnabled());
+    QCOMPARE(picker.value()->date(), QDate(1999, 12, 31));
+    picker.setValue(std::nullopt);
+    QVERIFY(!picker.checkBox()->isChecked());
+    QCOMPARE(picker.dateEdit()->date(), QDate::currentDate());
+    QCOMPARE(edited.count(), 0);   // showing a value is no edit
+    QCOMPARE(changed.count(), 2);
+}
+
+void TstWidgets::datePickerUserEdits()
+{
+    NullableDatePicker picker;
+    picker.show();
+    QSignalSpy edited(&picker, &NullableDatePicker::edited);
+    QTest::mouseClick(picker.checkBox(), Qt::LeftButton, {}, picker.checkBox()->rect().center());
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(picker.value()->date(), QDate::currentDate());
+    picker.dateEdit()->setDate(QDate(2001, 2, 3));   // as the calendar sets it
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(picker.value()->date(), QDate(2001, 2, 3));
+    QTest::mouseClick(picker.checkBox(), Qt::LeftButton, {}, picker.checkBox()->rect().center());
+    QCOMPARE(edited.count(), 3);
+    QVERIFY(picker.isNull());
+}
+
+void TstWidgets::commitOnMoveWithinWindow()
+{
+    Form f;
+    QVERIFY(f.ready());
+    focus(f.first);
+    focus(f.second);
+    QCOMPARE(f.commits, 1);
+    focus(f.combo);   // the field was not left again
+    QCOMPARE(f.commits, 1);
+
+    // An editable combo box hands its focus events to its line edit: still one commit.
+    int comboCommits = 0;
+    f.combo->setEditable(true);
+    new FocusCommit(f.combo, [&comboCommits] { ++comboCommits; });
+    focus(f.combo);
+    focus(f.second);
+    QCOMPARE(comboCommits, 1);
+
+    // Moving between the picker's own box and date edit is no leaving.
+    f.picker->setValue(QDateTime(QDate(2020, 1, 1), QTime()));
+    focus(f.picker->checkBox());
+    focus(f.picker->dateEdit());
+    QCOMPARE(f.pickerCommits, 0);
+    focus(f.first);
+    QCOMPARE(f.pickerCommits, 1);
+
+    QVERIFY(f.commit->commitNow());   // asked before the window closes
+    QCOMPARE(f.commits, 2);
+}
+
+void TstWidgets::noCommitForPopupBoxOrWindow()
+{
+    Form f;
+    QVERIFY(f.ready());
+    focus(f.first);
+
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ARQB Notice"), QStringLiteral("Saved."));
+    QVERIFY(visitAndReturn(&box, &f.window));
+    QWidget other;
+    QVERIFY(visitAndReturn(&other, &f.window));
+    QCOMPARE(f.commits, 0);
+    QCOMPARE(QApplication::focusWidget(), f.first);
+
+    // A combo box's list taking the focus from the combo itself.
+    auto* comboCommit = new FocusCommit(f.combo, [&f] { ++f.commits; });
+    Q_UNUSED(comboCommit);
+    focus(f.combo);
+    f.combo->showPopup();
+    QApplication::processEvents();
+    f.combo->hidePopup();
+    QApplication::processEvents();
+    // Leaving the first field for the combo committed it once; the popup did not.
+    QCOMPARE(f.commits, 1);
+}
+
+void TstWidgets::noReentry()
+{
+    Form f;
+    QVERIFY(f.ready());
+    int inner = -1;
+    int runs = 0;
+    FocusCommit* commit = nullptr;
+    commit = new FocusCommit(f.second, [&] {
+        ++runs;
+        inner = commit->commitNow() ? 1 : 0;   // a nested write of the same field
+        focus(f.second);                      // the writer moves the focus back and away
+        focus(f.first);
+    });
+    focus(f.second);
+    focus(f.first);
+    QCOMPARE(runs, 1);
+    QCOMPARE(inner, 0);
+    QVERIFY(!commit->isCommitting());
+}
+
+void TstWidgets::waitCursor()
+{
+    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        arq::WaitCursor wait;
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        wait.restore();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(TstWidgets)
+#include "tst_widgets.moc"
