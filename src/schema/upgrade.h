@@ -1,0 +1,44 @@
+#pragma once
+// Bringing an older collection database to the current schema version.
+#include <QString>
+
+namespace arq {
+
+// What the upgrade steps need of the start-up: the splash window's progress
+// line, its backup routine, and closing and reopening the connections.
+struct UpgradeHost {
+    virtual ~UpgradeHost() = default;
+    // Shows a progress text (the splash window's lblProductName).
+    virtual void setProgressCaption(const QString& text) = 0;
+    // Offers to back the collection up under "ARQBBUpreUpgrade" + suffix;
+    // false when the user cancelled or the copy failed.
+    virtual bool backupDB(const QString& suffix) = 0;
+    // Closes the main and security connections (and their recordsets).
+    virtual void closeConnections() = 0;
+    // Opens them again: app().adoMainConn and app().adoSystemRS afterwards.
+    virtual bool openConnection() = 0;
+    // The support address the failure messages name.
+    virtual QString supportEmail() const = 0;
+};
+
+// Installs the host (not owned); nullptr restores the default one, which
+// shows nothing, backs up by copying the collection into the data folder and
+// reopens adoMainConn and adoSystemRS on app().gstrConnect.
+void setUpgradeHost(UpgradeHost* host);
+UpgradeHost& upgradeHost();
+
+// The stored schema version ("" when Null), read from the collection's
+// System row. *ok is false when it cannot be read (no connection, no row).
+QString getVersion(bool* ok = nullptr);
+// Stamps the version into the System row. False when no row took it.
+bool setVersion(const QString& version);
+
+// The three steps, run in this order at every start. Each runs only when
+// the stored version is older than its own, does its work in one
+// transaction together with its stamp, and returns true only when it ran
+// and its work was done; a failed step leaves the database as it was.
+bool upgradeDB();    // custom-field tables and their starting rows → "4.8.26"
+bool upgradeDB2();   // Person.prefix/suffix, viewReceipts, viewDispositions → "5.2"
+bool upgradeDB6();   // version-6 columns, tables, indexes, countries → "6.0"
+
+} // namespace arq

@@ -1,0 +1,338 @@
+// Upgrading collections of older versions: every version ends with the
+// schema of a new collection, a second run changes nothing, and a step that
+// fails half-way leaves the file as it was and succeeds at the next start.
+#include "support/fixtures.h"
+#include "custom_fields/aux_seed.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/prompt.h"
+#include "schema/countries.h"
+#include "schema/create_databases.h"
+#include "schema/schema.h"
+#include "schema/upgrade.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace arq;
+
+namespace {
+
+const QString kPrompt = QStringLiteral(
+    "Preparing to upgrade Arquebel Software.  Please backup your database to a safe location in case you run into "
+    "problems.");
+const QString kPromptPerson = QStringLiteral(
+    "Preparing to upgrade Person Table in Arquebel Software.  Please backup your database to a safe location in case "
+    "you run into problems.");
+const QString kPromptFirearms = QStringLiteral(
+    "Preparing to upgrade Firearms Table in Arquebel Software.  Please backup your database to a safe location in "
+    "case you run into problems.");
+
+// Stands in for the splash window.
+struct TestHost : UpgradeHost {
+    QStringList captions, backups;
+    bool backupSucceeds = true;
+    int reopened = 0;
+    void setProgressCaption(const QString& t) override { captions << t; }
+    bool backupDB(const QString& suffix) override
+    {
+        backups << suffix;
+        return backupSucceeds;
+    }
+    void closeConnections() override
+    {
+        app().adoSystemRS.reset();
+        app().adoMainConn.reset();
+    }
+    bool openConnection() override
+    {
+        ++reopened;
+        app().adoMainConn = std::make_unique<db::Connection>();
+        app().adoSystemRS = std::make_unique<db::Recordset>();
+        return app().adoMainConn->open(app().gstrConnect)
+               && app().adoSystemRS->open(*app().adoMainConn, QStringLiteral("Select * from System"));
+    }
+    QString supportEmail() const override { return QStringLiteral("support@example.org"); }
+};
+
+// A model that cannot be read.
+struct BrokenModel : CustomFieldModelSource {
+    bool open(db::DbError* e) const override
+    {
+        *e = {db::ErrFileNotFound, QStringLiteral("Could not find the model.")};
+        return false;
+    }
+    bool valueRows(CustomFieldKind, QList<ModelValueRow>*, db::DbError*) const override { return false; }
+    bool headingRows(CustomFieldKind, QList<ModelHeadingRow>*, db::DbError*) const override { return false; }
+};
+
+// One start's upgrades as the start-up runs them; the three results.
+QList<bool> runUpgrades()
+{
+    app().gblnUpgradeFailed = false;
+    const bool a = upgradeDB();
+    if (app().gblnUpgradeFailed)
+        return {a};
+    const bool b = upgradeDB2();
+    return {a, b, upgradeDB6()};
+}
+
+QString snapshotOf(const QString& path, bool withData)
+{
+    db::Connection conn;
+    if (!conn.open(path))
+        return QStringLiteral("cannot open");
+    return arqtest::schemaSnapshot(conn) + (withData ? QLatin1Char('\n') + arqtest::dataSnapshot(conn) : QString());
+}
+
+QString logText()
+{
+    QFile f(app().gstrLogFile);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+class tst_Upgrade : public QObject {
+    Q_OBJECT
+    QString m_freshSchema;
+
+    // A folder with an older collection, opened as the start-up opens it.
+    struct Start {
+        arqtest::TempDataFolder folder;
+        TestHost host;
+        QString path;
+        explicit Start(const QString& version)
+        {
+            path = folder.file(kCollectionFile);
+            QString e;
+            if (!arqtest::buildCollectionAtVersion(path, version, &e))
+                qWarning("%s", qPrintable(e));
+            app().gstrConnect = path;
+            setUpgradeHost(&host);
+            open();
+        }
+        ~Start()
+        {
+            close();
+            setUpgradeHost(nullptr);
+        }
+        void open() { host.openConnection(); }
+        void close() { host.closeConnections(); }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        arqtest::TempDataFolder folder;
+        QVERIFY(createCollectionDatabase(folder.file(kCollectionFile)));
+        m_freshSchema = snapshotOf(folder.file(kCollectionFile), false);
+        QVERIFY(m_freshSchema.contains(QStringLiteral("table WishList")));
+    }
+
+    void compareVersions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("10.0 > 6.0") << "10.0" << "6.0" << 1;
+        QTest::newRow("4.8.3 < 4.8.24") << "4.8.3" << "4.8.24" << -1;
+        QTest::newRow("empty lowest") << "" << "0" << -1;
+        QTest::newRow("5.2 = 5.2.0") << "5.2" << "5.2.0" << 0;
+        QTest::newRow("5.10 > 5.7.0") << "5.10" << "5.7.0" << 1;
+        QTest::newRow("6.0 = 6.0") << "6.0" << "6.0" << 0;
+    }
+    void compareVersions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(arq::compareVersions(a, b), expected);
+        QCOMPARE(arq::compareVersions(b, a), -expected);
+    }
+
+    void upgradeFromOlder_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("results");    // of upgradeDB, upgradeDB2, upgradeDB6
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<QStringList>("backups");
+        QTest::newRow("none") << "" << "111" << QStringList{kPrompt} << QStringList{""};
+        QTest::newRow("4.8.24") << "4.8.24" << "111" << QStringList{kPrompt} << QStringList{""};
+        QTest::newRow("4.8.26") << "4.8.26" << "011" << QStringList{kPromptPerson, kPromptFirearms}
+                                << QStringList{"Person", "Firearms"};
+        QTest::newRow("5.2") << "5.2" << "001" << QStringList{kPromptFirearms} << QStringList{"Firearms"};
+        QTest::newRow("6.0") << "6.0" << "000" << QStringList{} << QStringList{};
+        QTest::newRow("10.0") << "10.0" << "000" << QStringList{} << QStringList{};
+    }
+    // Each older version ends with the schema of a new collection, keeps its
+    // rows, and a second start changes nothing.
+    void upgradeFromOlder()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, results);
+        QFETCH(QStringList, prompts);
+        QFETCH(QStringList, backups);
+        Start s(version);
+        ScriptedPrompts p;
+        QString got;
+        for (bool r : runUpgrades())
+            got += r ? u'1' : u'0';
+        QCOMPARE(got, results);
+        QCOMPARE(p.texts(), prompts);
+        QCOMPARE(s.host.backups, backups);
+        QVERIFY(!app().gblnUpgradeFailed);
+        if (version == u"10.0")
+            return;
+        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        QCOMPARE(app().adoSystemRS->text(QStringLiteral("Version")), QStringLiteral("6.0"));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
+        const QString after = snapshotOf(s.path, true);
+        {
+            db::Connection conn;
+            QVERIFY(conn.open(s.path));
+            if (version != u"6.0")
+                QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 2);
+            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
+            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM auxFirearmHeadings")).toInt(), 8);
+        }
+
+        s.open();
+        p.clear();
+        s.host.backups.clear();
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false}));
+        QVERIFY(p.texts().isEmpty());
+        QVERIFY(s.host.backups.isEmpty());
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), after);
+    }
+
+    void upgradeLog()
+    {
+        Start s{QString()};
+        ScriptedPrompts p;
+        runUpgrades();
+        const QString log = logText();
+        for (const char* line :
+             {"CreateTables for auxillay\r\npreparing to add auxDisposition\r\n", "Call openModelAuxRecordsets\r\n",
+              "Add Heading Record; Column1, Column1 Heading\r\n",
+              "Column prefix added to Person\r\nColumn suffix added to Person\r\n",
+              "Column CustomTag added to Firearm\r\n", "Column PictureNote added to Picture\r\n",
+              "CreateTables for upgradeTo6\r\npreparing to add Accesories\r\n",
+              "Start CreateIndexes for upgradeTo6\r\nComplete CreateIndexes for upgradeTo6\r\n",
+              "Add Record; 840, USA, United States\r\n", "Finish addCountryRecords\r\n"})
+            QVERIFY2(log.contains(QString::fromUtf8(line)), line);
+        QVERIFY(!log.contains(QStringLiteral("Error")));
+        QCOMPARE(s.host.captions, QStringList({"Upgrading ... add auxil dbs!", "Upgrading ... add new views!",
+                                               "Upgrading ... add new fields!", "Upgrading ... add nations!"}));
+        QCOMPARE(s.host.reopened, 2);   // the test's own open, then the version-6 step's
+    }
+
+    void failedStep_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("sabotage");   // SQL run on the old file, undone before the next start
+        QTest::addColumn<QString>("repair");
+        QTest::addColumn<QString>("results");
+        QTest::addColumn<QString>("stuckAt");
+        QTest::newRow("custom-field model unreadable") << "4.8.24" << "" << "" << "0" << "4.8.24";
+        QTest::newRow("view name taken") << "4.8.26" << "CREATE TABLE viewReceipts (x)" << "DROP TABLE viewReceipts"
+                                         << "000" << "4.8.26";
+        QTest::newRow("index name taken") << "5.2" << "CREATE TABLE FirearmType (x)" << "DROP TABLE FirearmType"
+                                          << "000" << "5.2";
+        QTest::newRow("country row refused") << "5.2" << "CREATE TABLE Country (seqKey INTEGER PRIMARY KEY, x)"
+                                             << "DROP TABLE Country" << "000" << "5.2";
+    }
+    // A step that fails half-way leaves the file as it was; once the cause is
+    // gone the next start upgrades it.
+    void failedStep()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, sabotage);
+        QFETCH(QString, repair);
+        QFETCH(QString, results);
+        QFETCH(QString, stuckAt);
+        Start s(version);
+        BrokenModel broken;
+        if (sabotage.isEmpty())
+            setCustomFieldModelSource(&broken);
+        else
+            QVERIFY(app().adoMainConn->execute(sabotage));
+        s.close();
+        const QString before = snapshotOf(s.path, true);
+        s.open();
+        {
+            ScriptedPrompts p;
+            QString got;
+            for (bool r : runUpgrades())
+                got += r ? u'1' : u'0';
+            QCOMPARE(got, results);
+            QCOMPARE(getVersion(), stuckAt);
+            if (sabotage.isEmpty())
+                QVERIFY(app().gblnUpgradeFailed);
+            if (version == u"5.2")
+                QCOMPARE(p.last().text, QStringLiteral("Upgrade of database to version 6.0 failed.  Please send ")
+                                            + dataFolder() + QStringLiteral("/arqbUpdate.log to support@example.org"));
+        }
+        QVERIFY(logText().contains(QStringLiteral("Error, upgradeDB")));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), before);
+
+        setCustomFieldModelSource(nullptr);
+        s.open();
+        if (!repair.isEmpty())
+            QVERIFY(app().adoMainConn->execute(repair));
+        ScriptedPrompts p;
+        runUpgrades();
+        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
+    }
+
+    // A cancelled backup before the version-6 step changes nothing; the step
+    // asks again at the next start.
+    void declinedBackupBeforeVersion6()
+    {
+        Start s(QStringLiteral("5.2"));
+        s.host.backupSucceeds = false;
+        ScriptedPrompts p;
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false}));
+        QCOMPARE(getVersion(), QStringLiteral("5.2"));
+        QCOMPARE(p.texts(), QStringList{kPromptFirearms});
+        s.host.backupSucceeds = true;
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, true}));
+    }
+
+    // The country list is added once: a second copy adds nothing, and a
+    // partly filled list only gets its missing rows.
+    void countriesSeededOnce()
+    {
+        Start s(QStringLiteral("6.0"));
+        db::Connection& conn = *app().adoMainConn;
+        QVERIFY(conn.execute(QStringLiteral("DELETE FROM Country WHERE seqKey > 400")));
+        const int kept = conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt();
+        QVERIFY(kept > 0 && kept < 249);
+        QVERIFY(populateCountryTable(conn, false));
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
+        QVERIFY(populateCountryTable(conn, false));
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(DISTINCT LongName) FROM Country")).toInt(), 249);
+    }
+
+    // Stamping needs the System row; without it nothing runs.
+    void noSystemRow()
+    {
+        Start s(QStringLiteral("4.8.26"));
+        QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM System")));
+        ScriptedPrompts p;
+        QVERIFY(!setVersion(QStringLiteral("5.2")));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false}));
+        QVERIFY(p.texts().isEmpty());
+        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(tst_Upgrade)
+#include "tst_upgrade.moc"
