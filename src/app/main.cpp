@@ -1,7 +1,7 @@
-#include "platform/data_folder.h"
-#include "platform/prompt.h"
+#include "core/startup.h"
+#include "main_window/frmSupport.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -9,13 +9,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Arquebel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Arquebel Software"));
     QApplication::setApplicationVersion(QStringLiteral(ARQ_VERSION));
-    QString error;
-    if (!arq::ensureDataFolder(&error)) {
-        arq::msgBox(error, arq::Buttons::Ok, arq::Icon::Critical);
-        return 1;
-    }
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Arquebel Software"));
-    w.show();
+
+    arq::setSupportWindowLauncher(arq::showSupportModeless);
+    const arq::StartupOutcome outcome = arq::startProgram();
+    if (outcome.programEnds())
+        return outcome.exitCode();
+    // The main window, or the support window left alone after a failure:
+    // the program ends when the last window closes.
     return a.exec();
 }

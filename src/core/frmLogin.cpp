@@ -1,0 +1,140 @@
+#include "core/frmLogin.h"
+
+#include "core/connections.h"
+#include "core/cursor.h"
+#include "core/passwords.h"
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
+#include "platform/prompt.h"
+#include "schema/schema.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmLogin::frmLogin(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral(" Arquebel - Login"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
+    setModal(true);
+
+    lblUserName = new QLabel(QStringLiteral("&User Name:"), this);
+    lblUserName->setObjectName(QStringLiteral("lblLabels_0"));
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    lblUserName->setBuddy(txtUserName);
+    lblPassword = new QLabel(QStringLiteral("&Password:"), this);
+    lblPassword->setObjectName(QStringLiteral("lblLabels_1"));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    lblPassword->setBuddy(txtPassword);
+    Label1 = new QLabel(QStringLiteral("UserID and Password are case sensitive."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setStyleSheet(QStringLiteral("color: #C00000;"));
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblUserName, 0, 0);
+    grid->addWidget(txtUserName, 0, 1);
+    grid->addWidget(lblPassword, 1, 0);
+    grid->addWidget(txtPassword, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(Label1);
+    layout->addLayout(buttons);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::reject);
+
+    // Load: the default pointer, then the accounts.
+    arq::setDefaultPointer();
+    arq::registerSchemas();
+    dfwLoginDB = std::make_unique<arq::db::Connection>();
+    dfwLoginDB->setRegistry(&arq::db::SchemaRegistry::security());
+    adoPrimaryLoginRS = std::make_unique<arq::db::Recordset>();
+    if (dfwLoginDB->open(arq::securityDbPath(), true))
+        adoPrimaryLoginRS->open(*dfwLoginDB,
+                                QStringLiteral("select userID,password,accessLevel from Users Order by userID"));
+}
+
+frmLogin::~frmLogin()
+{
+    if (adoPrimaryLoginRS)
+        adoPrimaryLoginRS->close();
+    adoPrimaryLoginRS.reset();
+    if (dfwLoginDB)
+        dfwLoginDB->close();
+    dfwLoginDB.reset();
+}
+
+void frmLogin::cmdOK_Click()
+{
+    LoginSucceeded = false;
+    const QString user = txtUserName->text();
+    const QString password = txtPassword->text();
+    arq::db::Recordset& rs = *adoPrimaryLoginRS;
+    if (rs.isOpen()) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            if (rs.text(QStringLiteral("userID")) != user)
+                continue;
+            const QString stored = rs.text(QStringLiteral("password"));
+            if (!arq::passwordMatches(password, stored))
+                continue;
+            if (!arq::isPasswordHash(stored))
+                storeAsHash(password);
+            arq::app().gstrUserID = rs.text(QStringLiteral("userID"));
+            arq::app().gstrAccessLevel = rs.text(QStringLiteral("accessLevel"));
+            LoginSucceeded = true;
+            done(QDialog::Accepted);
+            return;
+        }
+    }
+    arq::msgBox(QStringLiteral("Invalid UserID/Password combination, try again!"), arq::Buttons::Ok, arq::Icon::None,
+                QStringLiteral("Login"));
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+}
+
+// A password still stored as plain text is replaced by its hash once it has
+// been proved. The login goes on when that cannot be stored.
+void frmLogin::storeAsHash(const QString& password)
+{
+    const QString hash = arq::hashPassword(password);
+    arq::db::Recordset& rs = *adoPrimaryLoginRS;
+    if (!hash.isEmpty()) {
+        rs.setValue(QStringLiteral("password"), hash);
+        if (rs.update())
+            return;
+    }
+    const QString why = hash.isEmpty() ? QStringLiteral("the password could not be hashed.")
+                                       : rs.lastError().description;
+    rs.cancelUpdate();
+    arq::msgBox(QStringLiteral("The password could not be stored in protected form: ") + why);
+}
+
+void frmLogin::reject()
+{
+    LoginSucceeded = false;
+    QDialog::reject();
+}

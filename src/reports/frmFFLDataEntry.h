@@ -1,0 +1,43 @@
+#pragma once
+// The window in which the owner keeps the firearms licence data of objFFL.
+// Modeless; Save writes FFL.ini at once.
+#include <QDialog>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QPushButton;
+
+class frmFFLDataEntry : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFFLDataEntry(QWidget* parent = nullptr);
+
+    // Shows the single window without blocking (loading it afresh when it was closed).
+    static frmFFLDataEntry* showWindow();
+
+    QLineEdit* txtLicenseeLastName = nullptr;
+    QLineEdit* txtLicenseeFirstName = nullptr;
+    QLineEdit* txtLicenseeMiddleName = nullptr;
+    QLineEdit* txtLicenseNumber = nullptr;
+    QDateTimeEdit* dtExpirationDate = nullptr;
+    QLineEdit* txtLicenseType = nullptr;
+    QCheckBox* chkExpWarning = nullptr;
+    QLineEdit* txtExpirationWarningPeriod = nullptr;
+    QLineEdit* txtPremiseStreet1 = nullptr;
+    QLineEdit* txtPremiseStreet2 = nullptr;
+    QLineEdit* txtPremiseCity = nullptr;
+    QLineEdit* txtPremiseState = nullptr;
+    QLineEdit* txtPremiseZip = nullptr;
+    QLineEdit* txtMailingStreet1 = nullptr;
+    QLineEdit* txtMailingStreet2 = nullptr;
+    QLineEdit* txtMailingCity = nullptr;
+    QLineEdit* txtMailingState = nullptr;
+    QLineEdit* txtMailingZip = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    void loadFromFFL();
+    void cmdSave_Click();
+};
