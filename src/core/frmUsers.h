@@ -1,0 +1,86 @@
+#pragma once
+// The Users window: browses and maintains the accounts of the security
+// database one record at a time.
+#include "core/user_accounts.h"
+#include "platform/db/connection.h"
+#include <QDialog>
+#include <QVector>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class frmUsers : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmUsers(QWidget* parent = nullptr);
+    ~frmUsers() override;
+
+    // Shows the window modally (the User Management menu command).
+    static void showModal(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLabel* lblEnabled = nullptr;
+    QLabel* lblLabels[3] = {};
+    QLineEdit* txtFields[3] = {};   // user ID, password (never shows a stored value), hidden level
+    QComboBox* cmbAccessLevel = nullptr;
+    QWidget* picButtons = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdRefresh = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QWidget* picStatBox = nullptr;
+    QPushButton* cmdFirst = nullptr;
+    QPushButton* cmdPrevious = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdLast = nullptr;
+
+    bool adding() const { return blnAdding; }
+    bool editing() const { return blnEditing; }
+    // The account shown (nullopt when none).
+    std::optional<arq::UserAccount> currentAccount() const;
+
+    void setBrowseMode(bool blnBrowse);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void buildLayout();
+    void loadAccounts();
+    void showRecord();
+    void moveTo(qsizetype pos);
+    void enableFields(bool on);
+    bool handleKey(QKeyEvent* e);
+    void showError(const QString& description);
+
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdUpdate_Click();
+    void cmdCancel_Click();
+    void cmdDelete_Click();
+    void cmdRefresh_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmbAccessLevel_Click(int index);
+    void levelBox_Change(const QString& text);
+
+    arq::db::Connection m_conn;
+    arq::UserAccounts m_accounts;
+    QVector<arq::UserAccount> m_rows;
+    qsizetype m_pos = -1;
+    bool blnAdding = false;
+    bool blnEditing = false;
+    std::optional<qint64> varReturnBookmark;   // row id of the record shown at the last Add
+    bool blnLevelFromList = false;
+};

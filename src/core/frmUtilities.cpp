@@ -1,0 +1,311 @@
+#include "core/frmUtilities.h"
+
+#include "core/busy_indicator.h"
+#include "core/compact.h"
+#include "core/connections.h"
+#include "core/cursor.h"
+#include "core/db_maintenance.h"
+#include "core/frmSplash.h"
+#include "core/startup.h"
+#include "main_window/frmCollection.h"
+#include "platform/data_folder.h"
+#include "platform/db/db_error.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace arq;
+
+// ---- Reopening the main window ----------------------------------------------
+
+namespace arq {
+
+void CollectionReopener::closeMainWindow()
+{
+    frmSplash::unload();
+    if (frmCollection::exists())
+        frmCollection::unload();
+}
+
+bool CollectionReopener::openConnection()
+{
+    return arq::openConnection();
+}
+
+void CollectionReopener::showMainForm()
+{
+    arq::showMainForm();
+}
+
+namespace {
+CollectionReopener* g_reopener = nullptr;
+}
+
+CollectionReopener& collectionReopener()
+{
+    static CollectionReopener standard;
+    return g_reopener ? *g_reopener : standard;
+}
+
+void setCollectionReopener(CollectionReopener* reopener)
+{
+    g_reopener = reopener;
+}
+
+} // namespace arq
+
+// ---- The window ---------------------------------------------------------------
+
+namespace {
+const QString kDbFilter = QStringLiteral("Database (*.db)");
+const QString kBackupName = QStringLiteral("ARQBBU.db");
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, bool bold, int pointSize = 0)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f = l->font();
+    f.setBold(bold);
+    if (pointSize > 0)
+        f.setPointSize(pointSize);
+    l->setFont(f);
+    return l;
+}
+
+// A chosen file without an extension gets the database extension.
+QString withDefaultExtension(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".db") : path;
+}
+} // namespace
+
+frmUtilities::frmUtilities(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUtilities"));
+    setWindowTitle(QStringLiteral(" Arquebel - File and Database Utilities"));
+
+    auto* top = new QVBoxLayout(this);
+    lblHeading = makeLabel(this, "lblHeading", QStringLiteral("Choose an action by selecting from the list below."), true, 12);
+    top->addWidget(lblHeading);
+
+    // The File Utilities group (export and import) joins here once the
+    // export and import window exists.
+    lblDatabaseUtilities = makeLabel(this, "lblDatabaseUtilities", QStringLiteral("Database Utilities"), true);
+    top->addWidget(lblDatabaseUtilities);
+    lblRestartNote = makeLabel(this, "lblRestartNote",
+                               QStringLiteral("NOTE:  Compact and Restore operations will cause the application to restart."), false);
+    top->addWidget(lblRestartNote);
+
+    const struct {
+        int index;
+        QString text;
+    } options[] = {
+        {OptCompact, QStringLiteral("Compact and Repair arqb.db.")},
+        {OptBackup, QStringLiteral("Backup database (arqb.db) to a safe location.")},
+        {OptRestore, QStringLiteral("Restore database (will overwrite arqb.db with the one you specify).")},
+        {OptClear, QStringLiteral("Clear database (will erase all records in arqb.db).")},
+    };
+    for (const auto& o : options) {
+        auto* opt = new QRadioButton(o.text, this);
+        opt->setObjectName(QStringLiteral("OptSelUtility_%1").arg(o.index));
+        OptSelUtility[o.index] = opt;
+        top->addWidget(opt);
+        const int index = o.index;
+        connect(opt, &QRadioButton::clicked, this, [this, index] { OptSelUtility_Click(index); });
+    }
+
+    lblPicturesNote = makeLabel(
+        this, "lblPicturesNote",
+        QStringLiteral("NOTE:  Back Up Pictures Separately - See \"Pictures\" topic in help for more information."), true);
+    top->addWidget(lblPicturesNote);
+    lblPicturesText = makeLabel(
+        this, "lblPicturesText",
+        QStringLiteral("Only the paths to pictures are stored in the database so you must back up your pictures separately "
+                       "using your file system or other backup tools.  I like to keep my pictures in a folder named "
+                       "\"My Pictures\" within the \"My Documents\" directory.  I then backup and restore pictures in that "
+                       "directory."),
+        false);
+    lblPicturesText->setWordWrap(true);
+    top->addWidget(lblPicturesText);
+
+    anmAVI = new BusyIndicator(this);
+    anmAVI->setObjectName(QStringLiteral("anmAVI"));
+    anmAVI->hide();
+    top->addWidget(anmAVI);
+    Command1 = new QPushButton(QStringLiteral("Cancel"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+    top->addWidget(Command1, 0, Qt::AlignRight);
+
+    const UtilityFolders folders = readUtilityFolders();
+    gstrDefBUPath = folders.defBU;
+    gstrDefExpPath = folders.defExp;
+}
+
+frmUtilities::~frmUtilities()
+{
+    if (!m_iniWritten)
+        writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});
+}
+
+void frmUtilities::showModal()
+{
+    // Not parented to the main window, which clear, compact and restore unload.
+    QPointer<frmUtilities> w = new frmUtilities;
+    w->m_runByShowModal = true;
+    prompts().exec(w);
+    std::function<void()> pending = w ? w->m_pendingReopen : std::function<void()>();
+    delete w.data();
+    if (pending)
+        QTimer::singleShot(0, qApp, [pending] { runReopenSequence(pending); });
+}
+
+void frmUtilities::done(int r)
+{
+    if (!m_iniWritten) {
+        writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});   // a failure is of no consequence
+        m_iniWritten = true;
+    }
+    QDialog::done(r);
+}
+
+void frmUtilities::startFrame()
+{
+    setHourglass();
+    anmAVI->show();
+    anmAVI->start();
+}
+
+void frmUtilities::endFrame()
+{
+    setDefaultPointer();
+    anmAVI->stop();
+    anmAVI->hide();
+}
+
+void frmUtilities::OptSelUtility_Click(int index)
+{
+    switch (index) {
+    case OptBackup: backup(); break;
+    case OptClear: clear(); break;
+    case OptCompact: compactAndRepair(); break;
+    case OptRestore: restore(); break;
+    default: break;
+    }
+}
+
+void frmUtilities::backup()
+{
+    const QString chosen = prompts().saveFile(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString path = withDefaultExtension(chosen);
+    startFrame();
+    gstrDefBUPath = folderOfFile(path);
+    QCoreApplication::processEvents();
+    if (QFileInfo::exists(path)
+        && msgBox(path + QStringLiteral(" exists.  Are you sure you want to replace it?"), Buttons::YesNo) != Answer::Yes) {
+        endFrame();
+        return;
+    }
+    db::DbError error;
+    if (!backupDatabase(collectionDbPath(), path, &error))
+        msgBox(QStringLiteral("The database could not be backed up to ") + path + QStringLiteral(".\r\n") + error.description,
+               Buttons::Ok, Icon::None, QStringLiteral("ARQB Backup Error"));
+    endFrame();
+}
+
+void frmUtilities::restore()
+{
+    const QString path = prompts().openFile(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    if (path.isEmpty())
+        return;
+    startFrame();
+    gstrDefBUPath = folderOfFile(path);
+    QCoreApplication::processEvents();
+    if (msgBox(QStringLiteral("Recovering ARQB.db database from ") + path
+                   + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"),
+               Buttons::YesNo)
+        != Answer::Yes) {
+        endFrame();
+        return;
+    }
+    // A file that is not a sound collection never replaces the collection;
+    // the main window stays open on it.
+    QString reason;
+    if (!isCollectionDatabase(path, &reason)) {
+        msgBox(QStringLiteral("The file ") + path
+                   + QStringLiteral(" is not an Arquebel collection database.  Your database has not been changed.\r\n")
+                   + reason,
+               Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
+        endFrame();
+        return;
+    }
+    reopenCollection([path] {
+        db::DbError error;
+        if (!replaceCollectionDatabase(path, &error))
+            msgBox(QStringLiteral("The database could not be restored from ") + path
+                       + QStringLiteral(".  Your database has not been changed.\r\n") + error.description,
+                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
+    });
+}
+
+void frmUtilities::clear()
+{
+    startFrame();
+    QCoreApplication::processEvents();
+    if (msgBox(QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset your database?  You will lose your data."),
+               Buttons::YesNo)
+        != Answer::Yes) {
+        endFrame();
+        return;
+    }
+    reopenCollection([] {
+        const QString empty = dataPath(QStringLiteral("clearARQB.db"));
+        db::DbError error;
+        if (!replaceCollectionDatabase(empty, &error))
+            msgBox(QStringLiteral("The empty database ") + empty
+                       + QStringLiteral(" could not be copied.  Your database has not been changed.\r\n") + error.description,
+                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Clear Error"));
+    });
+}
+
+void frmUtilities::compactAndRepair()
+{
+    startFrame();
+    reopenCollection([] { CompactDB(); });
+}
+
+void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
+{
+    // The main window's closing would close this window too; it goes first,
+    // writing ARQB.ini.
+    m_pendingReopen = fileWork;
+    done(QDialog::Accepted);
+    anmAVI->stop();
+    anmAVI->hide();
+    if (!m_runByShowModal)
+        QTimer::singleShot(0, qApp, [fileWork] { runReopenSequence(fileWork); });
+}
+
+void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
+{
+    setHourglass();
+    CollectionReopener& reopener = collectionReopener();
+    reopener.closeMainWindow();
+    QCoreApplication::processEvents();
+    fileWork();
+    reopener.openConnection();
+    reopener.showMainForm();
+    setDefaultPointer();
+}

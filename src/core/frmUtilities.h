@@ -1,0 +1,79 @@
+#pragma once
+// The File and Database Utilities window: backup, restore, compact and
+// repair, and clear of the collection database, with the default folders
+// kept in ARQB.ini.
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+namespace arq { class BusyIndicator; }
+
+namespace arq {
+
+// How clear, compact and restore take the main window down and bring it
+// back around their file work. The default unloads the splash and the main
+// window (whose closing closes the connections and every other window), then
+// runs openConnection and showMainForm.
+class CollectionReopener {
+public:
+    virtual ~CollectionReopener() = default;
+    virtual void closeMainWindow();
+    virtual bool openConnection();
+    virtual void showMainForm();
+};
+CollectionReopener& collectionReopener();
+// Installs another reopener (not owned); nullptr restores the default.
+void setCollectionReopener(CollectionReopener* reopener);
+
+} // namespace arq
+
+class frmUtilities : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmUtilities(QWidget* parent = nullptr);
+    ~frmUtilities() override;
+
+    // Shows the window modally (the File and Database menu command). After
+    // clear, compact or restore the main window is reopened once the menu
+    // command that opened this window has returned.
+    static void showModal();
+
+    // Option indexes of OptSelUtility.
+    enum Option { OptBackup = 1, OptClear = 2, OptExport = 3, OptImport = 4, OptCompact = 5, OptRestore = 6 };
+
+    QString gstrDefBUPath;    // folder of the backup and restore dialogs
+    QString gstrDefExpPath;   // folder of the export and import dialog
+
+    QLabel* lblHeading = nullptr;
+    QLabel* lblDatabaseUtilities = nullptr;
+    QLabel* lblRestartNote = nullptr;
+    QLabel* lblPicturesNote = nullptr;
+    QLabel* lblPicturesText = nullptr;
+    // 1 to 6; the export and import options (3, 4) are not offered yet.
+    QRadioButton* OptSelUtility[7] = {};
+    arq::BusyIndicator* anmAVI = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    void done(int r) override;
+
+private:
+    void OptSelUtility_Click(int index);
+    void backup();
+    void restore();
+    void clear();
+    void compactAndRepair();
+    // Closes this window and has the main window closed, the file work done
+    // and the main window reopened (runReopenSequence) from the event loop:
+    // the main window is deleted on the way, so nothing of its menu command
+    // or of this window may still be running then.
+    void reopenCollection(const std::function<void()>& fileWork);
+    static void runReopenSequence(const std::function<void()>& fileWork);
+    void startFrame();
+    void endFrame();
+    bool m_iniWritten = false;
+    bool m_runByShowModal = false;
+    std::function<void()> m_pendingReopen;
+};

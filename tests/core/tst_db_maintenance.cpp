@@ -1,0 +1,352 @@
+// File work of the database utilities: ARQB.ini, backup, the collection
+// check, atomic replacement, clear, and compaction.
+#include "core/compact.h"
+#include "core/connections.h"
+#include "core/db_maintenance.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/prompt.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace arq;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The item rows of a collection file, one text per row in key order.
+QStringList itemRows(const QString& path)
+{
+    db::Connection c;
+    if (!c.open(path))
+        return {QStringLiteral("<cannot open>")};
+    QStringList rows;
+    QSqlQuery q(c.database());
+    q.exec(QStringLiteral("SELECT seqKey, Manufacturer, Model, SerialNo FROM Firearm ORDER BY seqKey"));
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                 q.value(3).toString());
+    return rows;
+}
+
+// Overwrites the header of every b-tree page after the first, so that the
+// file still opens but its pages no longer make sense.
+void damage(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.seek(16);
+    const QByteArray ps = f.read(2);
+    const qint64 pageSize = (quint8(ps[0]) << 8) | quint8(ps[1]);
+    QVERIFY(pageSize >= 512);
+    QVERIFY(f.size() > 2 * pageSize);
+    for (qint64 at = pageSize; at < f.size(); at += pageSize) {
+        f.seek(at);
+        f.write(QByteArray(16, '\x5a'));
+    }
+}
+
+// Readable and writable by its owner alone.
+bool ownerOnly(const QString& path)
+{
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (p & others) == 0 && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestDbMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void iniFolders_data();
+    void iniFolders();
+    void iniWrittenExactly();
+    void folderOfFile_data();
+    void folderOfFile();
+
+    void backupOfOpenDatabase();
+    void backupFailureKeepsExistingFile();
+    void collectionCheck_data();
+    void collectionCheck();
+    void failedReplacementKeepsCollection();
+    void clearThenReopenShowsEmptyCollection();
+
+    void compactSuccessKeepsOnlySafetyCopy();
+    void compactFailureLeavesOriginal_data();
+    void compactFailureLeavesOriginal();
+    void compactMissingDatabase();
+};
+
+void TestDbMaintenance::iniFolders_data()
+{
+    QTest::addColumn<QByteArray>("content");   // "<missing>": no file
+    QTest::addColumn<QString>("defBU");        // "<data>": the data folder
+    QTest::addColumn<QString>("defExp");
+
+    QTest::newRow("missing file") << QByteArray("<missing>") << "<data>" << "<data>";
+    QTest::newRow("both set") << QByteArray("[Paths]\r\ndefBU=/b/u\r\ndefExp=/e/x\r\n") << "/b/u" << "/e/x";
+    QTest::newRow("empty value") << QByteArray("[Paths]\r\ndefBU=\r\ndefExp=/e\r\n") << "<data>" << "/e";
+    QTest::newRow("only blanks") << QByteArray("[Paths]\ndefBU=   \ndefExp=/e\n") << "<data>" << "/e";
+    QTest::newRow("no equals sign") << QByteArray("[Paths]\r\n/some/folder\r\ndefExp=/e\r\n") << "/some/folder" << "/e";
+    QTest::newRow("by position, not by key") << QByteArray("x\r\ndefExp=/one\r\ndefBU=/two\r\n") << "/one" << "/two";
+    QTest::newRow("second equals sign kept") << QByteArray("[Paths]\r\ndefBU=/a=b\r\n") << "/a=b" << "<data>";
+    QTest::newRow("blanks kept") << QByteArray("[Paths]\r\ndefBU= /a \r\n") << " /a " << "<data>";
+}
+
+void TestDbMaintenance::iniFolders()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, defBU);
+    QFETCH(QString, defExp);
+    arqtest::TempDataFolder folder;
+    if (content != "<missing>")
+        writeFile(arqbIniPath(), content);
+    const UtilityFolders f = readUtilityFolders();
+    QCOMPARE(f.defBU, defBU == QLatin1String("<data>") ? dataFolder() : defBU);
+    QCOMPARE(f.defExp, defExp == QLatin1String("<data>") ? dataFolder() : defExp);
+}
+
+void TestDbMaintenance::iniWrittenExactly()
+{
+    arqtest::TempDataFolder folder;
+    QVERIFY(writeUtilityFolders({QStringLiteral("/backups"), QStringLiteral("/exports")}));
+    QCOMPARE(readAll(arqbIniPath()), QByteArray("[Paths]\r\ndefBU=/backups\r\ndefExp=/exports\r\n"));
+    QVERIFY(ownerOnly(arqbIniPath()));
+}
+
+void TestDbMaintenance::folderOfFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("nested") << "/home/u/backups/ARQBBU.db" << "/home/u/backups";
+    QTest::newRow("root") << "/ARQBBU.db" << "/";
+    QTest::newRow("no folder") << "ARQBBU.db" << "";
+}
+
+void TestDbMaintenance::folderOfFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(arq::folderOfFile(path), folder);
+}
+
+void TestDbMaintenance::backupOfOpenDatabase()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QVERIFY(fx.openConnections());
+    const QStringList rows = itemRows(fx.collectionPath());
+    QCOMPARE(rows.size(), 5);
+
+    // The database stays open (and inside an open read) while it is copied.
+    QVERIFY(app().adoMainConn->beginTransaction());
+    QVERIFY(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt() == 5);
+    const QString target = fx.file(QStringLiteral("out/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("out"))));
+    writeFile(target, "an older backup");
+    db::DbError error;
+    QVERIFY2(backupDatabase(fx.collectionPath(), target, &error), qPrintable(error.description));
+    QVERIFY(app().adoMainConn->rollback());
+
+    QCOMPARE(itemRows(target), rows);
+    QVERIFY(isCollectionDatabase(target));
+    QCOMPARE(filesIn(fx.file(QStringLiteral("out"))), QStringList{QStringLiteral("ARQBBU.db")});
+    fx.closeConnections();
+}
+
+void TestDbMaintenance::backupFailureKeepsExistingFile()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString target = fx.file(QStringLiteral("ARQBBU.db"));
+    writeFile(target, "an older backup");
+    db::DbError error;
+    QVERIFY(!backupDatabase(fx.file(QStringLiteral("none.db")), target, &error));
+    QCOMPARE(error.number, qint64(db::ErrFileNotFound));
+    QVERIFY(!backupDatabase(fx.collectionPath(), fx.file(QStringLiteral("no/such/folder/x.db")), &error));
+    QVERIFY(!error.description.isEmpty());
+    QCOMPARE(readAll(target), QByteArray("an older backup"));
+}
+
+void TestDbMaintenance::collectionCheck_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("collection") << "collection" << true;
+    QTest::newRow("empty collection") << "clear" << true;
+    QTest::newRow("text file") << "text" << false;
+    QTest::newRow("empty file") << "empty" << false;
+    QTest::newRow("security database") << "security" << false;
+    QTest::newRow("damaged collection") << "damaged" << false;
+    QTest::newRow("truncated collection") << "truncated" << false;
+    QTest::newRow("missing file") << "missing" << false;
+}
+
+void TestDbMaintenance::collectionCheck()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, accepted);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString candidate = fx.file(QStringLiteral("candidate.db"));
+    if (kind == QLatin1String("collection") || kind == QLatin1String("damaged") || kind == QLatin1String("truncated"))
+        QVERIFY(QFile::copy(fx.collectionPath(), candidate));
+    else if (kind == QLatin1String("clear"))
+        QVERIFY(QFile::copy(fx.clearPath(), candidate));
+    else if (kind == QLatin1String("security"))
+        QVERIFY(QFile::copy(fx.securityPath(), candidate));
+    else if (kind == QLatin1String("text"))
+        writeFile(candidate, "seqKey,Manufacturer\r\n1,Colt\r\n");
+    else if (kind == QLatin1String("empty"))
+        writeFile(candidate, QByteArray());
+    if (kind == QLatin1String("damaged"))
+        damage(candidate);
+    if (kind == QLatin1String("truncated"))
+        QVERIFY(QFile::resize(candidate, QFileInfo(candidate).size() / 2));
+
+    const QByteArray before = readAll(candidate);
+    QString reason;
+    QCOMPARE(isCollectionDatabase(candidate, &reason), accepted);
+    QCOMPARE(reason.isEmpty(), accepted);
+    QCOMPARE(readAll(candidate), before);   // the check writes nothing
+}
+
+void TestDbMaintenance::failedReplacementKeepsCollection()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QByteArray before = readAll(fx.collectionPath());
+    db::DbError error;
+    QVERIFY(!replaceCollectionDatabase(fx.file(QStringLiteral("gone.db")), &error));
+    QCOMPARE(error.number, qint64(db::ErrFileNotFound));
+    // A folder cannot be read as a file either.
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("folder.db"))));
+    QVERIFY(!replaceCollectionDatabase(fx.file(QStringLiteral("folder.db")), &error));
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QCOMPARE(filesIn(fx.path()).filter(QLatin1String(".tmp")), QStringList());
+}
+
+void TestDbMaintenance::clearThenReopenShowsEmptyCollection()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QByteArray clearBefore = readAll(fx.clearPath());
+    QCOMPARE(itemRows(fx.collectionPath()).size(), 5);
+    db::DbError error;
+    QVERIFY2(replaceCollectionDatabase(fx.clearPath(), &error), qPrintable(error.description));
+    QVERIFY(fx.openConnections());
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 0);
+    QVERIFY(!app().adoSystemRS->eof());
+    fx.closeConnections();
+    QCOMPARE(readAll(fx.clearPath()), clearBefore);   // the shipped empty collection is never changed
+    QVERIFY(ownerOnly(fx.collectionPath()));
+}
+
+void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    // Free pages for the compaction to drop, and a work file left by an earlier run.
+    {
+        db::Connection c;
+        QVERIFY(c.open(fx.collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE Scratch (x TEXT)")));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO Scratch VALUES (?)"), {QString(2000, QLatin1Char('x'))}));
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE Scratch")));
+    }
+    const CompactionFiles files = compactionFiles(fx.collectionPath());
+    writeFile(files.workFile, "left by an earlier run");
+    const QByteArray before = readAll(fx.collectionPath());
+    const QStringList rows = itemRows(fx.collectionPath());
+    const QByteArray logBefore = readAll(app().gstrLogFile);
+
+    QVERIFY(CompactDB());
+    QCOMPARE(prompts.texts(), QStringList());
+    QCOMPARE(readAll(app().gstrLogFile), logBefore);
+    QCOMPARE(files.safetyCopy, fx.file(QStringLiteral("arqbPreRCBackup.db")));
+    QCOMPARE(readAll(files.safetyCopy), before);
+    QVERIFY(!QFile::exists(files.workFile));
+    QVERIFY(!QFile::exists(files.workLock));
+    QVERIFY(QFileInfo(fx.collectionPath()).size() < before.size());
+    QCOMPARE(itemRows(fx.collectionPath()), rows);
+    QVERIFY(checkIntegrity(fx.collectionPath()));
+    QCOMPARE(filesIn(fx.path()).filter(QLatin1String(".tmp")), QStringList());
+}
+
+void TestDbMaintenance::compactFailureLeavesOriginal_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("work file cannot be written") << "blocked";
+    QTest::newRow("damaged database") << "damaged";
+}
+
+void TestDbMaintenance::compactFailureLeavesOriginal()
+{
+    QFETCH(QString, cause);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    const CompactionFiles files = compactionFiles(fx.collectionPath());
+    if (cause == QLatin1String("blocked"))
+        QVERIFY(QDir().mkpath(files.workFile + QStringLiteral("/inside")));   // a folder in the work file's place
+    else
+        damage(fx.collectionPath());
+    const QByteArray before = readAll(fx.collectionPath());
+
+    QVERIFY(!CompactDB());
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QVERIFY(!QFile::exists(files.safetyCopy));
+
+    QCOMPARE(prompts.shown().size(), 1);
+    const PromptRecord box = prompts.last();
+    QCOMPARE(box.title, QStringLiteral("Error Encountered While Checking Database Integrity"));
+    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QLatin1String("Error ")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].endsWith(QStringLiteral(" occurred while attempting to compress database: ") + fx.collectionPath()
+                               + QStringLiteral(" into database: ") + files.workFile + QStringLiteral(".")),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
+    QVERIFY(lines[2].startsWith(QLatin1String("DESCRIPTION: ")) && lines[2].size() > 13);
+    QVERIFY(readAll(app().gstrLogFile).contains((QStringLiteral("Error, CompactDB; ") + box.text).toUtf8()));
+}
+
+void TestDbMaintenance::compactMissingDatabase()
+{
+    arqtest::TempDataFolder folder;
+    ScriptedPrompts prompts;
+    QVERIFY(!CompactDB());
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("File '") + collectionDbPath() + QStringLiteral("' does not exist.")});
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB DB Error"));
+    QCOMPARE(filesIn(folder.path()), QStringList());
+}
+
+QTEST_MAIN(TestDbMaintenance)
+#include "tst_db_maintenance.moc"

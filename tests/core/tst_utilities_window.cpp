@@ -1,0 +1,371 @@
+// The File and Database Utilities window driven as the user does.
+#include "core/busy_indicator.h"
+#include "core/compact.h"
+#include "core/connections.h"
+#include "core/db_maintenance.h"
+#include "core/frmUtilities.h"
+#include "core/startup.h"
+#include "main_window/frmCollection.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/prompt.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QAction>
+#include <QPointer>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace arq;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 itemCount(const QString& path)
+{
+    db::Connection c;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
+}
+
+// Records the reopening steps and does them on the fixture's connections,
+// noting whether the collection was closed while its file changed.
+class RecordingReopener : public CollectionReopener {
+public:
+    explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) { setCollectionReopener(this); }
+    ~RecordingReopener() override { setCollectionReopener(nullptr); }
+    void closeMainWindow() override
+    {
+        steps << QStringLiteral("close");
+        m_fx.closeConnections();
+    }
+    bool openConnection() override
+    {
+        steps << QStringLiteral("open");
+        return m_fx.openConnections();
+    }
+    void showMainForm() override { steps << QStringLiteral("show"); }
+
+    QStringList steps;
+
+private:
+    arqtest::CollectionFixture& m_fx;
+};
+
+// A populated data folder with its connections open, the reopening steps
+// recorded and the prompts scripted.
+struct Bench {
+    arqtest::CollectionFixture fx;
+    bool ok = fx.ok() && fx.openConnections();
+    RecordingReopener reopener{fx};
+    ScriptedPrompts prompts;
+    ~Bench() { fx.closeConnections(); }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void clickOption(frmUtilities& w, int index)
+{
+    QRadioButton* opt = w.OptSelUtility[index];
+    QVERIFY(opt);
+    QTest::mouseClick(opt, Qt::LeftButton, {}, QPoint(8, opt->height() / 2));
+}
+
+// Opens the window as the menu command does and clicks one option in it.
+void runFromMenu(ScriptedPrompts& prompts, int index)
+{
+    prompts.queueDialog([index](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, index);
+        return w->result();
+    });
+    frmUtilities::showModal();
+}
+
+// The texts of the message boxes shown.
+QStringList messages(const ScriptedPrompts& prompts)
+{
+    QStringList texts;
+    for (const PromptRecord& r : prompts.shown()) {
+        if (r.kind == QLatin1String("message"))
+            texts << r.text;
+    }
+    return texts;
+}
+
+const QStringList kReopened = {QStringLiteral("close"), QStringLiteral("open"), QStringLiteral("show")};
+
+
+} // namespace
+
+class TestUtilitiesWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutAndDefaultFolders();
+    void closingWritesIni();
+    void backup();
+    void backupDeclinedKeepsExistingFile();
+    void backupCancelled();
+    void restoreRefusesNonDatabase();
+    void restoreBringsBackupBack();
+    void clear_data();
+    void clear();
+    void clearFailureKeepsCollection();
+    void compact();
+    void clearFromTheRealMainWindow();
+};
+
+void TestUtilitiesWindow::layoutAndDefaultFolders()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    frmUtilities w;
+    QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - File and Database Utilities"));
+    QCOMPARE(w.OptSelUtility[1]->text(), QStringLiteral("Backup database (arqb.db) to a safe location."));
+    QCOMPARE(w.OptSelUtility[2]->text(), QStringLiteral("Clear database (will erase all records in arqb.db)."));
+    QCOMPARE(w.OptSelUtility[5]->text(), QStringLiteral("Compact and Repair arqb.db."));
+    QCOMPARE(w.OptSelUtility[6]->text(), QStringLiteral("Restore database (will overwrite arqb.db with the one you specify)."));
+    // Export and import wait for their window.
+    QVERIFY(!w.OptSelUtility[3] && !w.OptSelUtility[4]);
+    for (int i : {1, 2, 5, 6})
+        QVERIFY(!w.OptSelUtility[i]->isChecked());
+    QVERIFY(w.anmAVI->isHidden());
+    QCOMPARE(w.gstrDefBUPath, dataFolder());
+    QCOMPARE(w.gstrDefExpPath, dataFolder());
+}
+
+void TestUtilitiesWindow::closingWritesIni()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(!QFile::exists(arqbIniPath()));
+    frmUtilities w;
+    w.show();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(readAll(arqbIniPath()),
+             (QStringLiteral("[Paths]\r\ndefBU=") + dataFolder() + QStringLiteral("\r\ndefExp=") + dataFolder()
+              + QStringLiteral("\r\n")).toUtf8());
+}
+
+void TestUtilitiesWindow::backup()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("safe"))));
+    prompts.queueFile(fx.file(QStringLiteral("safe/mybackup")));   // no extension typed
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptBackup);
+
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.last().kind, QStringLiteral("saveFile"));
+    QCOMPARE(prompts.last().defaultValue, dataFolder() + QStringLiteral("/ARQBBU.db"));
+    QCOMPARE(prompts.last().filter, QStringLiteral("Database (*.db)"));
+    QCOMPARE(itemCount(fx.file(QStringLiteral("safe/mybackup.db"))), 5);
+    QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("safe")));
+    QVERIFY(reopener.steps.isEmpty());   // the database stays open
+    QVERIFY(app().adoMainConn->isOpen());
+    QVERIFY(w.isVisible());
+    QVERIFY(w.anmAVI->isHidden());
+
+    // The next dialog starts in the chosen folder.
+    prompts.queueFile(QString());
+    clickOption(w, frmUtilities::OptBackup);
+    QCOMPARE(prompts.last().defaultValue, fx.file(QStringLiteral("safe/ARQBBU.db")));
+}
+
+void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString target = fx.file(QStringLiteral("old/ARQBBU.db"));
+    writeFile(target, "keep me");
+    prompts.queueFile(target);
+    prompts.queueAnswer(Answer::No);
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptBackup);
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.last().text, target + QStringLiteral(" exists.  Are you sure you want to replace it?"));
+    QCOMPARE(prompts.last().buttons, Buttons::YesNo);
+    QCOMPARE(prompts.last().title, applicationTitle());
+    QCOMPARE(readAll(target), QByteArray("keep me"));
+    QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("old")));   // moved even though No was answered
+    QVERIFY(w.isVisible());
+}
+
+void TestUtilitiesWindow::backupCancelled()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptBackup);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(w.gstrDefBUPath, dataFolder());
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("ARQBBU*")}), QStringList());
+}
+
+void TestUtilitiesWindow::restoreRefusesNonDatabase()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString bogus = fx.file(QStringLiteral("notes.db"));
+    writeFile(bogus, "Colt,Python,1234\r\n");
+    const QByteArray before = readAll(fx.collectionPath());
+    prompts.queueFile(bogus);
+    prompts.queueAnswer(Answer::Yes);
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptRestore);
+
+    QCOMPARE(prompts.shown().size(), 3);
+    QCOMPARE(prompts.shown().at(0).kind, QStringLiteral("openFile"));
+    QCOMPARE(prompts.shown().at(1).text,
+             QStringLiteral("Recovering ARQB.db database from ") + bogus
+                 + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"));
+    QCOMPARE(prompts.shown().at(1).buttons, Buttons::YesNo);
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Restore Error"));
+    QVERIFY(prompts.last().text.startsWith(
+        QStringLiteral("The file ") + bogus
+        + QStringLiteral(" is not an Arquebel collection database.  Your database has not been changed.\r\n")));
+    QVERIFY(reopener.steps.isEmpty());
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QVERIFY(w.isVisible());
+}
+
+void TestUtilitiesWindow::restoreBringsBackupBack()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
+    QVERIFY(backupDatabase(fx.collectionPath(), saved));
+    QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
+    QCOMPARE(itemCount(fx.collectionPath()), 0);
+    prompts.queueFile(saved);
+    prompts.queueAnswer(Answer::Yes);
+    runFromMenu(prompts, frmUtilities::OptRestore);
+
+    QCOMPARE(messages(prompts).size(), 1);
+    QVERIFY(reopener.steps.isEmpty());   // not before the menu command has returned
+    QTRY_COMPARE(reopener.steps, kReopened);
+    QCOMPARE(itemCount(fx.collectionPath()), 5);
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QVERIFY(QFile::exists(arqbIniPath()));
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestUtilitiesWindow::clear_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestUtilitiesWindow::clear()
+{
+    QFETCH(bool, confirm);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    prompts.queueAnswer(confirm ? Answer::Yes : Answer::No);
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptClear);
+
+    QCOMPARE(messages(prompts), QStringList{QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset "
+                                                         "your database?  You will lose your data.")});
+    QCOMPARE(prompts.last().buttons, Buttons::YesNo);
+    QTRY_COMPARE(reopener.steps, confirm ? kReopened : QStringList());
+    QCOMPARE(w.isVisible(), !confirm);
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), confirm ? 0 : 5);
+    QVERIFY(w.anmAVI->isHidden());
+}
+
+void TestUtilitiesWindow::clearFailureKeepsCollection()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    QVERIFY(QFile::remove(fx.clearPath()));
+    const QByteArray before = readAll(fx.collectionPath());
+    prompts.queueAnswer(Answer::Yes);
+    runFromMenu(prompts, frmUtilities::OptClear);
+
+    QTRY_COMPARE(reopener.steps, kReopened);   // the main window comes back in any case
+    QCOMPARE(messages(prompts).size(), 2);
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Clear Error"));
+    QVERIFY(prompts.last().text.startsWith(QStringLiteral("The empty database ") + fx.clearPath()
+                                           + QStringLiteral(" could not be copied.  Your database has not been changed.\r\n")));
+    fx.closeConnections();
+    QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::compact()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    runFromMenu(prompts, frmUtilities::OptCompact);
+
+    QTRY_COMPARE(reopener.steps, kReopened);
+    QCOMPARE(messages(prompts), QStringList());
+    QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QVERIFY(QFile::exists(arqbIniPath()));
+}
+
+void TestUtilitiesWindow::clearFromTheRealMainWindow()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    app().gstrAccessLevel = QStringLiteral("3");
+    QVERIFY(fx.openConnections());
+    ScriptedPrompts prompts;
+    showMainForm();
+    QVERIFY(frmCollection::exists());
+    QPointer<frmCollection> before = frmCollection::instance();
+
+    // The menu command runs inside the main window that the clear unloads.
+    prompts.queueDialog([](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, frmUtilities::OptClear);
+        return w->result();
+    });
+    prompts.queueAnswer(Answer::Yes);
+    before->mnuDBUtilities->trigger();
+
+    QTRY_VERIFY(before.isNull());
+    QTRY_VERIFY(frmCollection::exists() && frmCollection::instance()->isVisible());
+    QVERIFY(app().adoMainConn && app().adoMainConn->isOpen());
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
+    QCOMPARE(messages(prompts), QStringList{QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset "
+                                                           "your database?  You will lose your data.")});
+    frmCollection::unload();
+    fx.closeConnections();
+}
+
+QTEST_MAIN(TestUtilitiesWindow)
+#include "tst_utilities_window.moc"
