@@ -1,0 +1,120 @@
+#include "main_window/ado_data_control.h"
+
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace arq {
+
+AdoDataControl::AdoDataControl(QWidget* parent) : QWidget(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    auto makeButton = [this, lay](Qt::ArrowType arrow, const QString& name, bool toEnd) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setArrowType(arrow);
+        if (toEnd)
+            b->setText(arrow == Qt::LeftArrow ? QStringLiteral("|<") : QStringLiteral(">|"));
+        b->setToolButtonStyle(toEnd ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        b->setFocusPolicy(Qt::NoFocus);
+        lay->addWidget(b);
+        return b;
+    };
+    m_first = makeButton(Qt::LeftArrow, QStringLiteral("cmdFirst"), true);
+    m_prev = makeButton(Qt::LeftArrow, QStringLiteral("cmdPrevious"), false);
+    m_caption = new QLabel(this);
+    m_caption->setFrameShape(QFrame::StyledPanel);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lay->addWidget(m_caption, 1);
+    m_next = makeButton(Qt::RightArrow, QStringLiteral("cmdNext"), false);
+    m_last = makeButton(Qt::RightArrow, QStringLiteral("cmdLast"), true);
+
+    connect(m_first, &QToolButton::clicked, this, &AdoDataControl::moveFirst);
+    connect(m_prev, &QToolButton::clicked, this, &AdoDataControl::movePrevious);
+    connect(m_next, &QToolButton::clicked, this, &AdoDataControl::moveNext);
+    connect(m_last, &QToolButton::clicked, this, &AdoDataControl::moveLast);
+}
+
+AdoDataControl::~AdoDataControl() = default;
+
+void AdoDataControl::setCaption(const QString& caption)
+{
+    m_caption->setText(caption);
+    m_caption->setToolTip(caption);
+}
+
+QString AdoDataControl::caption() const { return m_caption->text(); }
+
+void AdoDataControl::setRecordSource(const QString& sql, const QVariantList& params)
+{
+    m_source = sql;
+    m_params = params;
+}
+
+bool AdoDataControl::refresh()
+{
+    if (m_rs && m_rs->isOpen())
+        emit willMove();
+    m_lastError.clear();
+    db::Connection* conn = m_conn ? m_conn : app().adoMainConn.get();
+    auto rs = std::make_unique<db::Recordset>();
+    bool ok = conn && conn->isOpen() && rs->open(*conn, m_source, m_params);
+    if (!ok)
+        m_lastError = conn && conn->isOpen() ? rs->lastError().description
+                                             : QStringLiteral("The database is not open.");
+    m_rs = std::move(rs);
+    if (ok && m_rs->recordCount() > 0)
+        m_rs->moveFirst();
+    emit moveComplete();
+    return ok;
+}
+
+qint64 AdoDataControl::recordCount() const
+{
+    return m_rs && m_rs->isOpen() ? m_rs->recordCount() : 0;
+}
+
+void AdoDataControl::closeRecordset()
+{
+    if (m_rs)
+        m_rs->close();
+}
+
+template <class F> void AdoDataControl::moveBy(F f)
+{
+    if (!m_rs || !m_rs->isOpen() || m_rs->recordCount() <= 0)
+        return;
+    emit willMove();
+    f(*m_rs);
+    if (m_rs->eof())
+        m_rs->moveLast();
+    if (m_rs->bof())
+        m_rs->moveFirst();
+    emit moveComplete();
+}
+
+void AdoDataControl::moveFirst() { moveBy([](db::Recordset& rs) { rs.moveFirst(); }); }
+void AdoDataControl::movePrevious() { moveBy([](db::Recordset& rs) { rs.movePrevious(); }); }
+void AdoDataControl::moveNext() { moveBy([](db::Recordset& rs) { rs.moveNext(); }); }
+void AdoDataControl::moveLast() { moveBy([](db::Recordset& rs) { rs.moveLast(); }); }
+
+bool AdoDataControl::find(const QString& field, const QVariant& value)
+{
+    bool found = false;
+    moveBy([&](db::Recordset& rs) {
+        const db::Recordset::Bookmark before = rs.bookmark();
+        rs.moveFirst();
+        found = rs.find(field, QStringLiteral("="), value);
+        if (!found)
+            rs.setBookmark(before);
+    });
+    return found;
+}
+
+} // namespace arq

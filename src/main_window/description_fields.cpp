@@ -1,0 +1,498 @@
+#include "main_window/description_fields.h"
+
+#include "lookups/combo_lists.h"
+#include "lookups/item_selector.h"
+#include "lookups/lookup_fillers.h"
+#include "main_window/frmCollection.h"
+#include "main_window/options.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
+#include "platform/prompt.h"
+#include "platform/widgets/focus_commit.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "core/access_levels.h"
+#include "schema/schema.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+namespace arq {
+
+namespace {
+
+using S = AppState;
+using F = frmCollection;
+
+// Runs a function on every event of a watched object (true: the event is eaten).
+class EventHook : public QObject {
+public:
+    EventHook(QObject* watched, QObject* owner, std::function<bool(QEvent*)> fn) : QObject(owner), m_fn(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override { return m_fn(e); }
+
+private:
+    std::function<bool(QEvent*)> m_fn;
+};
+
+bool ownsFocus(const QWidget* field)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == field || field->isAncestorOf(focused));
+}
+
+// The dynamic property that marks a combo whose text was typed since an
+// entry was last chosen from its list (its list index counts as -1).
+const char* const kTyped = "arqTyped";
+
+DescriptionField combo(const char* control, const char* column, const char* caption, bool emptyRefused,
+                       const char* table, const char* listColumn, std::unique_ptr<db::Recordset> S::*rs,
+                       bool (*filler)(), bool rebuilds, bool renews, QString F::*remembered)
+{
+    DescriptionField f{QLatin1String(control), FieldKind::Combo, QLatin1String(column), QLatin1String(caption),
+                       WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), rs,
+                       filler, rebuilds, renews};
+    f.rememberedText = remembered;
+    return f;
+}
+
+DescriptionField text(const char* control, FieldKind kind, const char* column, const char* caption, WriteWhen when,
+                      bool rebuilds, QString F::*remembered)
+{
+    DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), when, false,
+                       QString(), QString(), nullptr, nullptr, rebuilds, true};
+    f.rememberedText = remembered;
+    return f;
+}
+
+DescriptionField date(const char* control, const char* column, const char* caption, QDateTime F::*remembered,
+                      bool F::*noDate)
+{
+    DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption),
+                       WriteWhen::Always, false, QString(), QString(), nullptr, nullptr, false, true};
+    f.rememberedDate = remembered;
+    f.rememberedNoDate = noDate;
+    return f;
+}
+
+DescriptionField check(const char* control, const char* column, const char* caption, int F::*remembered)
+{
+    DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption),
+                       WriteWhen::Differs, false, QString(), QString(), nullptr, nullptr, false, true};
+    f.rememberedState = remembered;
+    return f;
+}
+
+QList<DescriptionField> buildFields()
+{
+    constexpr auto Plain = FieldKind::PlainText;
+    constexpr auto Line = FieldKind::Text;
+    constexpr auto Differs = WriteWhen::Differs;
+    constexpr auto Always = WriteWhen::Always;
+    return {
+        combo("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
+              &S::adoManufacturerRS, loadComboManufacturer, true, false, &F::gstrOldManufacturer),
+        combo("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", &S::adoImporterRS,
+              loadComboImporter, true, false, &F::gstrOldImporter),
+        combo("ComboModel", "Model", "Model", false, "Model", "Model", &S::adoModelRS, loadComboModel, true, false,
+              &F::gstrOldModel),
+        text("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
+        combo("ComboType", "Type", "Type", false, "Type", "Type", &S::adoTypeRS, loadComboType, true, false,
+              &F::gstrOldType),
+        combo("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
+              &S::adoCalOrGaugeRS, loadComboCalOrGauge, true, true, &F::gstrOldCalOrGauge),
+        date("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
+             &F::gblnOldManufacturedNull),
+        combo("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", &S::adoMetalFinishRS,
+              loadComboMetalFinish, false, true, &F::gstrOldMetalFinish),
+        combo("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
+              &S::adoNRAConditionsRS, loadComboCondition, false, true, &F::gstrOldCondition),
+        text("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
+        combo("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", &S::adoCountryRS,
+              loadComboNationality, false, true, &F::gstrOldNationality),
+        combo("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
+              &S::adoStockOrGripTypeRS, loadComboStockOrGripType, false, true, &F::gstrOldStockOrGripType),
+        text("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
+        text("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
+        date("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
+        combo("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", &S::adoAppraiserRS,
+              loadComboAppraisedBy, false, true, &F::gstrOldAppraisedBy),
+        text("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
+        combo("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
+              &S::adoStorageLocationRS, loadComboStorageLocation, false, true, &F::gstrOldStorageLocation),
+        check("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
+        check("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
+        text("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
+             &F::gstrOldCondComments),
+        text("txtComments", Plain, "Comments", "Notes", Differs, false, &F::gstrOldComments),
+    };
+}
+
+template <class T> T* control(frmCollection& w, const DescriptionField& f)
+{
+    return w.findChild<T*>(f.control);
+}
+
+QString shownText(frmCollection& w, const DescriptionField& f)
+{
+    switch (f.kind) {
+    case FieldKind::Combo: return comboText(control<QComboBox>(w, f));
+    case FieldKind::Text:
+        if (auto* e = control<QLineEdit>(w, f))
+            return e->text();
+        return {};
+    case FieldKind::PlainText:
+        if (auto* e = control<QPlainTextEdit>(w, f))
+            return e->toPlainText();
+        return {};
+    default: return {};
+    }
+}
+
+void showText(frmCollection& w, const DescriptionField& f, const QString& value)
+{
+    if (f.kind == FieldKind::Combo) {
+        setComboText(control<QComboBox>(w, f), value);
+    } else if (auto* e = control<QLineEdit>(w, f)) {
+        const QSignalBlocker blocker(e);
+        e->setText(value);
+    } else if (auto* p = control<QPlainTextEdit>(w, f)) {
+        const QSignalBlocker blocker(p);
+        p->setPlainText(value);
+    }
+}
+
+// An entry of the combo's list is selected: chosen from the list and not
+// typed over since.
+bool listEntrySelected(const QComboBox* c)
+{
+    return c && !c->property(kTyped).toBool() && c->currentIndex() >= 0
+        && c->itemText(c->currentIndex()) == comboText(c);
+}
+
+// The current item's row of adoFirearmRS, or nullptr when no item is shown.
+// The row is found again by the shown key should the recordset have moved.
+db::Recordset* currentItemRow(frmCollection& w)
+{
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
+        return nullptr;
+    bool ok = false;
+    const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+    if (!ok)
+        return nullptr;
+    if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
+        return rs;
+    rs->moveFirst();
+    if (rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key))
+        return rs;
+    return nullptr;
+}
+
+// Sets one column of the item row and updates it. On failure the pending
+// change is cancelled and the user told.
+bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value)
+{
+    rs.setValue(f.column, value);
+    if (rs.update())
+        return true;
+    const db::DbError error = rs.lastError();
+    rs.cancelUpdate();
+    showWriteError(f.caption, error);
+    return false;
+}
+
+void rebuildSelector()
+{
+    qint64 position = 0;
+    loadComboItemSelect(position);
+}
+
+// A typed value that the field's list lacks becomes a new row of the list.
+void growLookupList(frmCollection& w, const DescriptionField& f, const QString& value)
+{
+    auto* c = control<QComboBox>(w, f);
+    db::Recordset* rs = lookupRecordset(f);
+    if (!c || !rs || !rs->isOpen() || listEntrySelected(c))
+        return;
+    bool found = false;
+    if (rs->recordCount() > 0) {
+        rs->moveFirst();
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant v = rs->value(f.lookupColumn);
+            if (!db::isNullValue(v) && v.toString() == value) {
+                found = true;
+                break;
+            }
+        }
+        if (c == w.comboCondition)
+            c->setToolTip(getConditionDescription(value));
+    }
+    if (found)
+        return;
+    const QVariant stored = storedTextValue(collectionColumn(f.lookupTable, f.lookupColumn), value);
+    if (db::isNullValue(stored))
+        return;   // a list holds no Null entry
+    rs->addNew();
+    rs->setValue(f.lookupColumn, stored);
+    if (!rs->update()) {
+        const db::DbError error = rs->lastError();
+        rs->cancelUpdate();
+        showWriteError(QStringLiteral("The new entry of the %1 list").arg(f.caption), error);
+    }
+    rs->requery();
+    if (f.filler)
+        f.filler();
+}
+
+bool writeText(frmCollection& w, const DescriptionField& f)
+{
+    const QString value = shownText(w, f);
+    QString& remembered = w.*(f.rememberedText);
+    const bool unchanged = value == remembered;
+    if (f.when == WriteWhen::Differs && unchanged)
+        return true;
+    if (f.emptyRefused && value.isEmpty()) {
+        showText(w, f, remembered);
+        return true;
+    }
+    if (userIsReadOnly()) {
+        if (unchanged)
+            return true;
+        requireWriteAccess();
+        showText(w, f, remembered);
+        return false;
+    }
+    db::Recordset* rs = currentItemRow(w);
+    if (!rs)
+        return true;
+    if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
+        return false;
+    if (f.lookupRs)
+        growLookupList(w, f, value);
+    if (auto* c = control<QComboBox>(w, f))
+        c->setProperty(kTyped, false);
+    if (f.renewsRemembered)
+        remembered = value;
+    if (f.rebuildsSelector)
+        rebuildSelector();
+    return true;
+}
+
+bool writeCheck(frmCollection& w, const DescriptionField& f)
+{
+    auto* box = control<QCheckBox>(w, f);
+    if (!box)
+        return true;
+    const int state = box->isChecked() ? 1 : 0;
+    int& remembered = w.*(f.rememberedState);
+    if (state == remembered)
+        return true;
+    if (userIsReadOnly()) {
+        requireWriteAccess();
+        const QSignalBlocker blocker(box);
+        box->setChecked(remembered != 0);
+        return false;
+    }
+    db::Recordset* rs = currentItemRow(w);
+    if (!rs)
+        return true;
+    if (!storeColumn(*rs, f, state))
+        return false;
+    remembered = state;
+    return true;
+}
+
+bool writeDate(frmCollection& w, const DescriptionField& f)
+{
+    auto* picker = control<NullableDatePicker>(w, f);
+    if (!picker)
+        return true;
+    const std::optional<QDateTime> value = picker->value();
+    bool& rememberedNoDate = w.*(f.rememberedNoDate);
+    QDateTime& rememberedDate = w.*(f.rememberedDate);
+    if (userIsReadOnly()) {
+        const bool unchanged = value ? (!rememberedNoDate && value->date() == rememberedDate.date())
+                                     : rememberedNoDate;
+        if (unchanged)
+            return true;
+        requireWriteAccess();
+        picker->setValue(rememberedNoDate ? std::nullopt : std::optional<QDateTime>(rememberedDate));
+        return false;
+    }
+    db::Recordset* rs = currentItemRow(w);
+    if (!rs)
+        return true;
+    // Dates are stored in ISO form, the text column DateManufactured included.
+    QVariant stored;
+    if (value) {
+        const db::ColumnDef* def = collectionColumn(QStringLiteral("Firearm"), f.column);
+        stored = (def && def->type == db::FieldType::Date) ? QVariant(value->date())
+                                                           : QVariant(value->date().toString(Qt::ISODate));
+    }
+    if (!storeColumn(*rs, f, stored))
+        return false;
+    rememberedNoDate = !value.has_value();
+    if (value)
+        rememberedDate = *value;
+    return true;
+}
+
+// The focus-loss commits of the fields, so that the field holding the focus
+// can be written when the window closes.
+class FieldCommits : public QObject {
+public:
+    using QObject::QObject;
+    QList<FocusCommit*> commits;
+    void commitFocused()
+    {
+        const QWidget* focused = QApplication::focusWidget();
+        for (FocusCommit* c : commits)
+            if (focused && c->field() && (c->field() == focused || c->field()->isAncestorOf(focused)))
+                c->commitNow();
+    }
+};
+
+void connectCombo(frmCollection& w, QComboBox* c, const QString& name)
+{
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [c, name](int) {
+        c->setProperty(kTyped, false);
+        writeDescriptionField(name);
+    });
+    if (QLineEdit* edit = c->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, c, [c] { c->setProperty(kTyped, true); });
+    // The list opens on entry with the Automatic Drop Down option, but not
+    // when the focus comes back from the list itself or from another window.
+    auto dropDown = [c](QEvent* e) {
+        if (e->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !c->view()->isVisible())
+                autoDropDown(c);
+        }
+        return false;
+    };
+    new EventHook(c, c, dropDown);
+    if (c->lineEdit())
+        new EventHook(c->lineEdit(), c, dropDown);
+}
+
+} // namespace
+
+const QList<DescriptionField>& descriptionFields()
+{
+    static const QList<DescriptionField> fields = buildFields();
+    return fields;
+}
+
+const DescriptionField* descriptionField(const QString& name)
+{
+    for (const DescriptionField& f : descriptionFields())
+        if (f.control == name)
+            return &f;
+    return nullptr;
+}
+
+db::Recordset* lookupRecordset(const DescriptionField& field)
+{
+    return field.lookupRs ? (app().*(field.lookupRs)).get() : nullptr;
+}
+
+const db::ColumnDef* collectionColumn(const QString& table, const QString& column)
+{
+    registerSchemas();
+    return db::SchemaRegistry::collection().column(table, column);
+}
+
+QVariant storedTextValue(const db::ColumnDef* column, const QString& text)
+{
+    if (!text.isEmpty() || !column)
+        return text;
+    const bool textColumn = column->type == db::FieldType::Text || column->type == db::FieldType::Memo;
+    if (textColumn && column->allowZeroLength)
+        return text;
+    return QVariant();
+}
+
+void showWriteError(const QString& what, const db::DbError& error)
+{
+    msgBox(QStringLiteral("%1 could not be saved.").arg(what) + QLatin1Char('\n') + QString::number(error.number)
+               + QLatin1Char(' ') + error.description,
+           Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
+}
+
+bool writeDescriptionField(const QString& name)
+{
+    if (!frmCollection::exists())
+        return true;
+    const DescriptionField* f = descriptionField(name);
+    if (!f)
+        return true;
+    frmCollection& w = *frmCollection::instance();
+    switch (f->kind) {
+    case FieldKind::Check: return writeCheck(w, *f);
+    case FieldKind::Date: return writeDate(w, *f);
+    default: return writeText(w, *f);
+    }
+}
+
+void connectDescriptionFields(frmCollection& w)
+{
+    auto* commits = new FieldCommits(&w);
+    for (const DescriptionField& f : descriptionFields()) {
+        QWidget* field = w.findChild<QWidget*>(f.control);
+        if (!field)
+            continue;
+        const QString name = f.control;
+        commits->commits << new FocusCommit(field, [name] { writeDescriptionField(name); });
+        switch (f.kind) {
+        case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
+        case FieldKind::Check:
+            QObject::connect(static_cast<QCheckBox*>(field), &QCheckBox::clicked, &w,
+                             [name] { writeDescriptionField(name); });
+            break;
+        case FieldKind::Date:
+            QObject::connect(static_cast<NullableDatePicker*>(field), &NullableDatePicker::edited, &w,
+                             [name] { writeDescriptionField(name); });
+            break;
+        default: break;
+        }
+    }
+    // Enter moves on to the next field (Tab On Return) in these fields; the
+    // field still receives the key.
+    QList<QWidget*> enterMovesOn = {w.txtSerialNumber, w.txtAppraisedValue, w.txtBarCode};
+    for (const DescriptionField& f : descriptionFields())
+        if (f.kind == FieldKind::Combo)
+            if (auto* c = w.findChild<QComboBox*>(f.control))
+                enterMovesOn << c;
+    for (QWidget* field : enterMovesOn) {
+        if (!field)
+            continue;
+        // A key passed on from a combo's line edit to the combo moves on once.
+        auto moveOn = [field](QEvent* e) {
+            if (e->type() == QEvent::KeyPress && ownsFocus(field)) {
+                int key = static_cast<QKeyEvent*>(e)->key();
+                tabOnReturn(key);
+            }
+            return false;
+        };
+        new EventHook(field, field, moveOn);
+        if (auto* c = qobject_cast<QComboBox*>(field); c && c->lineEdit())
+            new EventHook(c->lineEdit(), field, moveOn);
+    }
+    // The field holding the focus is written before the window closes.
+    new EventHook(&w, commits, [commits](QEvent* e) {
+        if (e->type() == QEvent::Close)
+            commits->commitFocused();
+        return false;
+    });
+}
+
+} // namespace arq

@@ -1,0 +1,77 @@
+#pragma once
+// The Description tab's field writers. Every field writes itself into the
+// current item's Firearm row (the current row of adoFirearmRS) when it loses
+// the focus; combos also write when an entry is chosen, check boxes when
+// clicked and date pickers when their value is edited. The fields, their
+// columns and their rules are one table (descriptionFields()).
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "platform/app_state.h"
+
+class frmCollection;
+class QWidget;
+
+namespace arq::db {
+struct ColumnDef;
+}
+
+namespace arq {
+
+enum class FieldKind { Combo, Text, PlainText, Date, Check };
+enum class WriteWhen { Differs, Always };
+
+// One Description field and how it writes.
+struct DescriptionField {
+    QString control;          // objectName of the control on frmCollection
+    FieldKind kind;
+    QString column;           // Firearm column written
+    QString caption;          // the field's label, for messages
+    WriteWhen when;
+    bool emptyRefused;        // an empty text brings the remembered value back
+    // The lookup list that grows by typed values (empty table: none).
+    QString lookupTable;
+    QString lookupColumn;
+    std::unique_ptr<db::Recordset> AppState::*lookupRs = nullptr;
+    bool (*filler)() = nullptr;
+    bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
+    bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
+    // The remembered value (one of these, by kind).
+    QString frmCollection::*rememberedText = nullptr;
+    int frmCollection::*rememberedState = nullptr;
+    QDateTime frmCollection::*rememberedDate = nullptr;
+    bool frmCollection::*rememberedNoDate = nullptr;
+};
+
+// The twenty-two fields in the tab's order.
+const QList<DescriptionField>& descriptionFields();
+// The entry of a control, or nullptr.
+const DescriptionField* descriptionField(const QString& control);
+
+// The shared recordset of a field's lookup list (nullptr when it has none).
+db::Recordset* lookupRecordset(const DescriptionField& field);
+
+// Runs the writer of the named field. Returns false when something was to
+// be stored and was not (refused for a read-only user, or the update failed
+// and the user was told); true otherwise.
+bool writeDescriptionField(const QString& control);
+
+// The value stored for a typed text in a column: the text itself, or Null
+// for an empty text in a column that takes no zero-length text (or is no
+// text column); a text that is no value of the column's kind is returned
+// as it is, for the update to refuse.
+QVariant storedTextValue(const db::ColumnDef* column, const QString& text);
+// A column of the collection's schema (nullptr when unknown).
+const db::ColumnDef* collectionColumn(const QString& table, const QString& column);
+
+// Tells the user that the named field's value could not be stored.
+void showWriteError(const QString& what, const db::DbError& error);
+
+// Connects the writers, the focus-loss commits, Enter-moves-on and the
+// combos' automatic drop down to the window's fields (once per window).
+void connectDescriptionFields(frmCollection& w);
+
+} // namespace arq

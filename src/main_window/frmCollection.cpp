@@ -1,0 +1,291 @@
+// The main window's shell: its single instance, top row, tab control, menus
+// and window events.
+#include "main_window/frmCollection.h"
+
+#include "lookups/list_edits.h"
+#include "main_window/ado_data_control.h"
+#include "main_window/description_fields.h"
+#include "main_window/frmChangeTabs.h"
+#include "main_window/install_handlers.h"
+#include "main_window/item_records.h"
+#include "main_window/options.h"
+#include "main_window/tab_switch.h"
+#include "main_window/twips.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<frmCollection> s_instance;
+}
+
+frmCollection* frmCollection::instance()
+{
+    if (!s_instance) {
+        s_instance = new frmCollection;
+        arq::installMainWindowHandlers(s_instance);
+        arq::connectDescriptionFields(*s_instance);
+        arq::connectItemRecords(*s_instance);
+        arq::connectTabSwitch(*s_instance);
+        arq::connectListEdits(*s_instance);
+    }
+    return s_instance;
+}
+
+bool frmCollection::exists() { return !s_instance.isNull(); }
+
+void frmCollection::unload()
+{
+    if (!s_instance)
+        return;
+    frmCollection* w = s_instance;
+    w->close();
+    s_instance = nullptr;
+    delete w;
+}
+
+QStringList frmCollection::defaultTabCaptions()
+{
+    return {QStringLiteral("Pictures"), QStringLiteral("Description"), QStringLiteral("Receipt"),
+            QStringLiteral("Disposition"), QStringLiteral("List Edits"), QStringLiteral("Statistics")};
+}
+
+QStringList frmCollection::listEditsLists()
+{
+    return {QStringLiteral("Appraiser"),       QStringLiteral("Caliber Or Gauge"),
+            QStringLiteral("City"),            QStringLiteral("Disposition Alien Residence"),
+            QStringLiteral("Disposition ID"),  QStringLiteral("Importer"),
+            QStringLiteral("Manufacturer"),    QStringLiteral("MetalFinish"),
+            QStringLiteral("Model"),           QStringLiteral("Nationality"),
+            QStringLiteral("NRA Condition"),   QStringLiteral("Person"),
+            QStringLiteral("State"),           QStringLiteral("StockOrGripType"),
+            QStringLiteral("StorageLocation"), QStringLiteral("Type"),
+            QStringLiteral("Zip")};
+}
+
+void frmCollection::clearComboReloadFlags()
+{
+    for (const QString& l : listEditsLists())
+        blnComboReload[l] = false;
+}
+
+frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmCollection"));
+    setWindowTitle(QStringLiteral("Arquebel Software"));
+    clearComboReloadFlags();
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollMain"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("mainContent"));
+    scroll->setWidget(central);
+    setCentralWidget(scroll);
+
+    buildMenus();
+    buildTopRow(central);
+    buildPicturesTab();
+    buildDescriptionTab();
+    buildReceiptTab();
+    buildDispositionTab();
+    buildListEditsTab();
+    buildStatisticsTab();
+    connectOptionMenus();
+
+    connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this] { emit itemSelectClick(); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { runTabClick(m_lastTab); });
+
+    resize(arq::twipsToPxX(11955, this), arq::twipsToPxY(7725, this) - menuBar()->sizeHint().height());
+}
+
+frmCollection::~frmCollection()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void frmCollection::buildTopRow(QWidget* central)
+{
+    auto* v = new QVBoxLayout(central);
+    const int margin = arq::twipsToPxX(120, this);
+    v->setContentsMargins(margin, 0, margin, arq::twipsToPxY(120, this));
+    v->setSpacing(arq::twipsToPxY(60, this));
+
+    auto* itemRow = new QHBoxLayout;
+    itemRow->setSpacing(0);
+    lblItem = new QLabel(QStringLiteral("Item"), central);
+    lblItem->setObjectName(QStringLiteral("lblItem"));
+    lblItem->setFixedWidth(arq::twipsToPxX(492, this));
+    comboItemSelect = new QComboBox(central);
+    comboItemSelect->setObjectName(QStringLiteral("comboItemSelect"));
+    comboItemSelect->setEditable(true);
+    comboItemSelect->setInsertPolicy(QComboBox::NoInsert);
+    comboItemSelect->setCompleter(nullptr);
+    comboItemSelect->setProperty("sorted", true);
+    comboItemSelect->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboItemSelect->setMinimumContentsLength(10);
+    lblItem->setBuddy(comboItemSelect);
+    itemRow->addWidget(lblItem);
+    itemRow->addWidget(comboItemSelect, 1);
+    v->addLayout(itemRow);
+
+    auto* buttons = new QHBoxLayout;
+    auto mk = [this, central](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, central);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdNew = mk(QStringLiteral("cmdNew"), QStringLiteral("Add Item"));
+    cmdDuplicate = mk(QStringLiteral("cmdDuplicate"), QStringLiteral("Duplicate Current Item"));
+    CommandDeleteRecord = mk(QStringLiteral("CommandDeleteRecord"), QStringLiteral("Delete Item"));
+    CommandDeleteRecord->setEnabled(false);
+    cmdPicThumbs = mk(QStringLiteral("cmdPicThumbs"), QStringLiteral("Thumbnails"));
+    QFont bold = cmdPicThumbs->font();
+    bold.setBold(true);
+    cmdPicThumbs->setFont(bold);
+    cmdPicThumbs->hide();
+    cmdWishlist = mk(QStringLiteral("cmdWishlist"), QStringLiteral("Wish List"));
+    buttons->addWidget(cmdNew);
+    buttons->addWidget(cmdDuplicate);
+    buttons->addWidget(CommandDeleteRecord);
+    buttons->addStretch();
+    buttons->addWidget(cmdPicThumbs);
+    buttons->addWidget(cmdWishlist);
+    v->addLayout(buttons);
+
+    SSTab1 = new QTabWidget(central);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    QWidget** pages[] = {&tabPictures, &tabDescription, &tabReceipt, &tabDisposition, &tabListEdits, &tabStatistics};
+    const QStringList captions = defaultTabCaptions();
+    const char* names[] = {"tabPictures", "tabDescription", "tabReceipt", "tabDisposition", "tabListEdits",
+                           "tabStatistics"};
+    for (int i = 0; i < 6; ++i) {
+        *pages[i] = new QWidget;
+        (*pages[i])->setObjectName(QLatin1String(names[i]));
+        SSTab1->addTab(*pages[i], captions[i]);
+    }
+    v->addWidget(SSTab1, 1);
+}
+
+void frmCollection::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto action = [this](QMenu* menu, const QString& name, const QString& caption, bool checkable = false) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        return a;
+    };
+    auto menu = [this](QWidget* parentMenu, const QString& name, const QString& caption) {
+        QMenu* m = new QMenu(caption, this);
+        m->setObjectName(name);
+        if (auto* mb = qobject_cast<QMenuBar*>(parentMenu))
+            mb->addMenu(m);
+        else
+            static_cast<QMenu*>(parentMenu)->addMenu(m);
+        return m;
+    };
+
+    mnuFile = menu(bar, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    mnuFile->addSeparator();
+    mnuExit = action(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("Exit"));
+
+    mnuUtilities = menu(bar, QStringLiteral("mnuUtilities"), QStringLiteral("&Utilities"));
+    mnuSecurity = menu(mnuUtilities, QStringLiteral("mnuSecurity"), QStringLiteral("Security"));
+    mnuEnableSecurity = action(mnuSecurity, QStringLiteral("mnuEnableSecurity"), QStringLiteral("enabled"), true);
+    mnuUserMgt = action(mnuSecurity, QStringLiteral("mnuUserMgt"), QStringLiteral("User Management"));
+    mnuDBUtilities = action(mnuUtilities, QStringLiteral("mnuDBUtilities"), QStringLiteral("File and Database"));
+    mnuFFL = menu(mnuUtilities, QStringLiteral("mnuFFL"), QStringLiteral("FFL"));
+    mnuFFLEditData = action(mnuFFL, QStringLiteral("mnuFFLEditData"), QStringLiteral("Edit Data"));
+
+    mnuReports = menu(bar, QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
+
+    mnuOptions = menu(bar, QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
+    mnuOptionsAutoFitPicture =
+        action(mnuOptions, QStringLiteral("mnuOptionsAutoFitPicture"), QStringLiteral("A&utomatic Fit Picture"), true);
+    mnuOptionsAutoDD =
+        action(mnuOptions, QStringLiteral("mnuOptionsAutoDD"), QStringLiteral("&Automatic Drop Down"), true);
+    mnuOptionsTabOnRet =
+        action(mnuOptions, QStringLiteral("mnuOptionsTabOnRet"), QStringLiteral("&Tab On Return"), true);
+    mnuOptionsTabCaptions =
+        action(mnuOptions, QStringLiteral("mnuOptionsTabCaptions"), QStringLiteral("&Change Tab Labels"));
+    mnuOptionsTabCaptionsDefault = action(mnuOptions, QStringLiteral("mnuOptionsTabCaptionsDefault"),
+                                          QStringLiteral("&Default Tab Labels"));
+    mnuOptionsShowCandRNote = action(mnuOptions, QStringLiteral("mnuOptionsShowCandRNote"),
+                                     QStringLiteral("&Show CandR Note on Description Tab"), true);
+
+    mnuHelp = menu(bar, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    mnuContents = action(mnuHelp, QStringLiteral("mnuContents"), QStringLiteral("Help Instructions"));
+    mnuBasicInstructions = action(mnuHelp, QStringLiteral("mnuBasicInstructions"), QStringLiteral("Basic Instructions"));
+    mnuHelp->addSeparator();
+    mnuSupport = action(mnuHelp, QStringLiteral("mnuSupport"), QStringLiteral("Support"));
+    mnuHelp->addSeparator();
+    mnuAbout = action(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("About Arquebel"));
+    mnuCandR = action(mnuHelp, QStringLiteral("mnuCandR"), QStringLiteral("About C and R Licenses"));
+
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuContents, &QAction::triggered, this, [] {
+        arq::msgBox(QStringLiteral("Please close this message box and then press F1 for help."), arq::Buttons::Ok,
+                    arq::Icon::Information, QStringLiteral("ARQB Help Information"));
+    });
+}
+
+void frmCollection::setItemSelectListIndex(int index)
+{
+    {
+        const QSignalBlocker block(comboItemSelect);
+        comboItemSelect->setCurrentIndex(index);
+    }
+    emit itemSelectClick();
+}
+
+int frmCollection::findItemSelectEntry(const QString& caption) const
+{
+    for (int i = 0; i < comboItemSelect->count(); ++i)
+        if (comboItemSelect->itemText(i) == caption)
+            return i;
+    return -1;
+}
+
+void frmCollection::runTabClick(int previousTab)
+{
+    m_lastTab = SSTab1->currentIndex();
+    emit tabClick(previousTab);
+}
+
+QString frmCollection::tabCaption(int i) const { return SSTab1->tabText(i); }
+
+void frmCollection::setTabCaption(int i, const QString& caption) { SSTab1->setTabText(i, caption); }
+
+void frmCollection::closeEvent(QCloseEvent* e)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        runUnload();
+    }
+    if (s_instance == this)
+        s_instance = nullptr;
+    e->accept();
+}
+
+void frmCollection::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    layoutMainWindow();
+}

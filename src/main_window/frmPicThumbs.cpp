@@ -1,0 +1,129 @@
+#include "main_window/frmPicThumbs.h"
+
+#include "main_window/ado_data_control.h"
+#include "main_window/frmCollection.h"
+#include "main_window/pictures_tab.h"
+#include "main_window/pictures_tab_geometry.h"
+#include "main_window/pictures_tab_image.h"
+#include "main_window/twips.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+// Cell places in twips: seven a row, six rows.
+constexpr int kCellLeft = 240, kCellTop = 480, kCellStepX = 1200, kCellStepY = 1080;
+constexpr int kCellWidth = 1090, kCellHeight = 970;
+} // namespace
+
+frmPicThumbs::frmPicThumbs(frmCollection& owner) : QDialog(&owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("frmPicThumbs"));
+    setWindowTitle(QStringLiteral(" Arquebel - Thumbnails"));
+    setFixedSize(arq::twipsToPxX(8805, this), arq::twipsToPxY(7680, this));
+
+    Label1 = new QLabel(QStringLiteral("Double click on a picture to select it."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(arq::twipsToPxX(240, this), arq::twipsToPxY(120, this), arq::twipsToPxX(5290, this),
+                        arq::twipsToPxY(250, this));
+
+    for (int i = 0; i < kCells; ++i) {
+        auto* cell = new QLabel(this);
+        cell->setObjectName(QStringLiteral("picThumbs_%1").arg(i));
+        cell->move(arq::twipsToPxX(kCellLeft + kCellStepX * (i % kColumns), this),
+                   arq::twipsToPxY(kCellTop + kCellStepY * (i / kColumns), this));
+        cell->resize(arq::twipsToPxX(kCellWidth, this), arq::twipsToPxY(kCellHeight, this));
+        cell->hide();
+        cell->installEventFilter(this);
+        picThumbs << cell;
+    }
+
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setGeometry(arq::twipsToPxX(7560, this), arq::twipsToPxY(7080, this), arq::twipsToPxX(970, this),
+                          arq::twipsToPxY(370, this));
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    fillThumbnails();
+}
+
+frmPicThumbs::~frmPicThumbs()
+{
+    if (adoThumbsRS)
+        adoThumbsRS->close();
+}
+
+void frmPicThumbs::showThumbnails(frmCollection& owner)
+{
+    frmPicThumbs window(owner);
+    arq::prompts().exec(&window);
+}
+
+void frmPicThumbs::fillThumbnails()
+{
+    using arq::app;
+    qint64 itemKey = 0;
+    const auto& items = app().adoFirearmRS;
+    if (items && items->isOpen() && !items->bof() && !items->eof())
+        itemKey = items->value(QStringLiteral("seqKey")).toLongLong();
+    else
+        itemKey = m_owner.strCurrentItemKey.toLongLong();
+
+    adoThumbsRS = std::make_unique<arq::db::Recordset>();
+    if (!app().adoMainConn || !app().adoMainConn->isOpen() ||
+        !adoThumbsRS->open(*app().adoMainConn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"),
+                           {itemKey}))
+        return;
+    if (adoThumbsRS->recordCount() < 1)
+        return;
+
+    const qint64 n = qMin<qint64>(adoThumbsRS->recordCount(), kCells);
+    intThumbKeys = QList<qint64>(n + 1, 0);
+    const QSize cellSize = picThumbs.first()->size();
+    adoThumbsRS->moveFirst();
+    for (int i = 0; i < n && !adoThumbsRS->eof(); ++i, adoThumbsRS->moveNext()) {
+        const QString path = adoThumbsRS->text(QStringLiteral("ItemPicture"));
+        if (path.isEmpty())
+            continue;
+        // Decoded straight at the cell's size, so many large pictures load quickly.
+        const arq::PictureLoad loaded = arq::loadPicture(path, cellSize);
+        fitThumbnail(i, loaded.ok() ? loaded.image : arq::placeholderPicture());
+        intThumbKeys[i] = adoThumbsRS->value(QStringLiteral("seqKey")).toLongLong();
+    }
+}
+
+void frmPicThumbs::fitThumbnail(int i, const QImage& image)
+{
+    QLabel* cell = picThumbs[i];
+    const QSize bounds(arq::twipsToPxX(kCellWidth, this), arq::twipsToPxY(kCellHeight, this));
+    const QSize fitted = arq::fitSize(image.size(), bounds);
+    cell->resize(fitted);
+    cell->setPixmap(QPixmap::fromImage(
+        image.size() == fitted ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    cell->show();
+}
+
+void frmPicThumbs::selectThumbnail(int i)
+{
+    if (i >= 0 && i < intThumbKeys.size())
+        if (arq::PicturesTab* tab = arq::picturesTab(&m_owner))
+            tab->selectPicture(intThumbKeys[i]);
+    accept();
+}
+
+bool frmPicThumbs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int i = int(picThumbs.indexOf(static_cast<QLabel*>(watched)));
+        if (i >= 0) {
+            selectThumbnail(i);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,310 @@
+#include "main_window/item_records.h"
+
+#include "core/access_levels.h"
+#include "lookups/combo_lists.h"
+#include "lookups/item_load.h"
+#include "lookups/item_selector.h"
+#include "main_window/description_fields.h"
+#include "main_window/frmCollection.h"
+#include "main_window/main_window_services.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
+#include "platform/prompt.h"
+#include "platform/widgets/nullable_date_picker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace arq {
+
+namespace {
+
+const QString kNewItem = QStringLiteral("New Item");
+
+bool currentItemUnfinished(const frmCollection& w)
+{
+    if (!comboText(w.comboItemSelect).startsWith(kNewItem))
+        return false;
+    msgBox(unfinishedItemNotice(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
+    return true;
+}
+
+// The first steps of an add or a duplicate: refused for a read-only user
+// and while the current item is unfinished; then the Description tab is
+// selected. The items recordset, or nullptr when nothing is to be added.
+db::Recordset* startNewItem(frmCollection& w)
+{
+    if (!requireWriteAccess() || currentItemUnfinished(w))
+        return nullptr;
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (!rs || !rs->isOpen())
+        return nullptr;
+    w.SSTab1->setCurrentIndex(1);
+    return rs;
+}
+
+// The value a Firearm column takes from a remembered text or state: Null
+// when the column cannot take it (an empty amount, a text too long).
+QVariant columnValue(const QString& column, const QVariant& value)
+{
+    const db::ColumnDef* def = collectionColumn(QStringLiteral("Firearm"), column);
+    if (!def)
+        return value;
+    QVariant v = value;
+    if (v.typeId() == QMetaType::QString)
+        v = storedTextValue(def, v.toString());
+    if (db::isNullValue(v))
+        return QVariant();
+    QVariant storage;
+    if (!db::toStorageChecked(def->type, v, &storage))
+        return QVariant();
+    if (def->type == db::FieldType::Text && def->size > 0 && storage.toString().size() > def->size)
+        return QVariant();
+    return v;
+}
+
+// Stores the new row of adoFirearmRS; a refusal is cancelled and reported.
+bool storeNewRow(db::Recordset& rs)
+{
+    if (rs.update())
+        return true;
+    const db::DbError error = rs.lastError();
+    rs.cancelUpdate();
+    showWriteError(QStringLiteral("The new item"), error);
+    return false;
+}
+
+qint64 currentListPosition(const db::Recordset& rs)
+{
+    const qint64 position = rs.absolutePosition();
+    return position > 0 ? position - 1 : 0;
+}
+
+// Selects the first selector entry for which the test holds; true when one did.
+template <class Test> bool selectFirstEntry(frmCollection& w, Test test)
+{
+    for (int i = 0; i < w.comboItemSelect->count(); ++i) {
+        if (test(w.comboItemSelect->itemText(i))) {
+            w.setItemSelectListIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// What follows the first two characters of a caption's first "Bar Code",
+// without outer blanks.
+QString barCodeEnd(const QString& caption)
+{
+    const int at = caption.indexOf(QStringLiteral("Bar Code"));
+    return at < 0 ? QString() : caption.mid(at + 2).trimmed();
+}
+
+void showNoDate(NullableDatePicker* picker)
+{
+    if (!picker)
+        return;
+    picker->setValue(QDateTime::currentDateTime());
+    picker->setValue(std::nullopt);
+}
+
+// The window without any item: its item fields emptied.
+void clearItemFields(frmCollection& w)
+{
+    w.CommandDeleteRecord->setEnabled(false);
+    for (QComboBox* c : {w.comboAppraisedBy, w.ComboCalOrGauge, w.comboCondition, w.ComboImporter,
+                         w.ComboManufacturer, w.ComboModel, w.ComboType})
+        setComboText(c, QString());
+    w.txtSerialNumber->clear();
+    if (mainWindowServices().showNoPicture)
+        mainWindowServices().showNoPicture();
+    w.DTPickerDateCaptured->setValue(std::nullopt);
+    for (QLineEdit* e : {w.txtPictureNote, w.txtAppraisedValue, w.txtInsuredValue, w.txtHeadSpace, w.txtCustomTag})
+        e->clear();
+    w.txtComments->clear();
+    w.txtConditionComments->clear();
+    for (QComboBox* c : {w.ComboRecName, w.ComboRecBusName, w.ComboRecCity, w.ComboRecState, w.ComboRecZip})
+        setComboText(c, QString());
+    showNoDate(w.DTPickerRecDate);
+    for (QLineEdit* e : {w.txtPurchPrice, w.txtRecLic, w.txtRecStreet1, w.txtRecStreet2})
+        e->clear();
+    for (QComboBox* c : {w.ComboDispName, w.ComboDispBusName})
+        setComboText(c, QString());
+    w.txtDispLic->clear();
+    showNoDate(w.DTPickerDispDate);
+    showNoDate(w.DTPickerDispDOB);
+    setComboText(w.ComboDispID, QString());
+    for (QLineEdit* e : {w.txtDispStreet1, w.txtDispStreet2, w.txtSalesPrice})
+        e->clear();
+    for (QComboBox* c : {w.ComboDispAlienRes, w.ComboDispCity, w.ComboDispZip})
+        setComboText(c, QString());
+}
+
+} // namespace
+
+QString unfinishedItemNotice()
+{
+    return QStringLiteral(
+        "Please complete the last added item before adding another (at least change the manufacturer :).");
+}
+
+void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
+                         const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
+                         bool CandR)
+{
+    frmCollection& w = *frmCollection::instance();
+    db::Recordset* rs = startNewItem(w);
+    if (!rs)
+        return;
+
+    rs->addNew();
+    rs->setValue(QStringLiteral("Manufacturer"), kNewItem);
+    if (blnFrmWishList) {
+        rs->setValue(QStringLiteral("Manufacturer"), columnValue(QStringLiteral("Manufacturer"), Manufacturer));
+        rs->setValue(QStringLiteral("Model"), columnValue(QStringLiteral("Model"), Model));
+        rs->setValue(QStringLiteral("Type"), columnValue(QStringLiteral("Type"), Type1));
+        rs->setValue(QStringLiteral("CalOrGauge"), columnValue(QStringLiteral("CalOrGauge"), CalOrGauge));
+        rs->setValue(QStringLiteral("ConditionCode"), columnValue(QStringLiteral("ConditionCode"), ConditionCode));
+        rs->setValue(QStringLiteral("CandR"), CandR ? -1 : 0);
+    }
+    if (!storeNewRow(*rs))
+        return;
+
+    rs->requery();
+    rs->moveLast();
+    w.CommandDeleteRecord->setEnabled(true);
+    w.gblnNewItemAdded = true;
+    qint64 position = currentListPosition(*rs);
+    loadComboItemSelect(position);
+
+    const QString search = blnFrmWishList
+        ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
+        : kNewItem;
+    selectFirstEntry(w, [&search](const QString& entry) { return entry.contains(search); });
+
+    if (blnFrmWishList) {
+        {
+            const QSignalBlocker blocker(w.ChkCandR);
+            w.ChkCandR->setChecked(false);
+        }
+        writeDescriptionField(QStringLiteral("ChkCandR"));
+        if (CandR) {
+            {
+                const QSignalBlocker blocker(w.ChkCandR);
+                w.ChkCandR->setChecked(true);
+            }
+            writeDescriptionField(QStringLiteral("ChkCandR"));
+        }
+    }
+    focusCurrentTab();
+}
+
+void cmdNew_Click() { frmCollectionAddNew(false, QString(), QString(), QString(), QString(), QString(), false); }
+
+void cmdDuplicate_Click()
+{
+    frmCollection& w = *frmCollection::instance();
+    db::Recordset* rs = startNewItem(w);
+    if (!rs)
+        return;
+
+    const std::pair<const char*, QVariant> copied[] = {
+        {"Manufacturer", w.gstrOldManufacturer},   {"Nationality", w.gstrOldNationality},
+        {"MetalFinish", w.gstrOldMetalFinish},     {"StockOrGripType", w.gstrOldStockOrGripType},
+        {"StorageLocation", w.gstrOldStorageLocation}, {"Importer", w.gstrOldImporter},
+        {"Model", w.gstrOldModel},                 {"SerialNo", w.gstrOldSerialNo},
+        {"Type", w.gstrOldType},                   {"CalOrGauge", w.gstrOldCalOrGauge},
+        {"ConditionCode", w.gstrOldCondition},     {"CondComments", w.gstrOldCondComments},
+        {"Comments", w.gstrOldComments},           {"CandR", w.gintOldCandR},
+        {"Accessory", w.gintOldAccessory},         {"curValue", w.gstrOldAppraisedValue},
+        {"InsuredValue", w.gstrOldInsuredValue},   {"HeadSpace", w.gstrOldHeadSpace},
+        {"CustomTag", w.gstrOldCustomTag},         {"AppraisedBy", w.gstrOldAppraisedBy},
+    };
+    const bool noAppraisal = w.gblnOldAppraisedNull;
+    const bool noManufacture = w.gblnOldManufacturedNull;
+    rs->addNew();
+    for (const auto& [column, value] : copied)
+        rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
+    if (!noAppraisal)
+        rs->setValue(QStringLiteral("dateCurValue"), w.gdtOldAppraised.date());
+    if (!noManufacture)
+        rs->setValue(QStringLiteral("DateManufactured"), w.gdtOldManufactured.date().toString(Qt::ISODate));
+    if (!storeNewRow(*rs))
+        return;
+
+    // The copy's caption as the remembered values give it; only its bar-code
+    // end is compared.
+    const QString copyCaption = w.gstrOldManufacturer + QLatin1Char(' ') + w.gstrOldImporter + QLatin1Char(' ')
+        + w.gstrOldModel + QLatin1Char(' ') + w.gstrOldType + QLatin1Char(' ') + w.gstrOldCalOrGauge
+        + QLatin1Char(' ') + w.gstrOldSerialNo + QLatin1Char(' ');
+
+    rs->requery();
+    rs->moveFirst();
+    w.CommandDeleteRecord->setEnabled(true);
+    if (noAppraisal)
+        showNoDate(w.dtAppraised);
+    if (noManufacture)
+        showNoDate(w.dtManufactured);
+    qint64 position = currentListPosition(*rs);
+    loadComboItemSelect(position);
+
+    const QString wanted =
+        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.txtMaxSeqKey->text() + QLatin1Char(')'));
+    selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
+    focusCurrentTab();
+}
+
+void CommandDeleteRecord_Click()
+{
+    frmCollection& w = *frmCollection::instance();
+    if (!requireWriteAccess())
+        return;
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (!rs || !rs->isOpen())
+        return;
+    if (rs->recordCount() == 1) {
+        msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
+               QStringLiteral("ARQB No Items to Delete"));
+        return;
+    }
+    const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
+                                 Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
+    if (answer == Answer::Yes) {
+        bool ok = false;
+        const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+        // The row of the item shown, wherever the recordset stands.
+        if (ok && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != key)) {
+            rs->moveFirst();
+            rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key);
+        }
+        if (!rs->deleteCurrent()) {
+            const db::DbError error = rs->lastError();
+            msgBox(QString::number(error.number) + QLatin1Char('\n') + error.description, Buttons::Ok,
+                   Icon::Critical, QStringLiteral("ARQB Delete Error"));
+            return;
+        }
+    }
+    rs->requery();
+    if (rs->recordCount() > 0) {
+        rs->moveFirst();
+        qint64 position = 0;
+        loadComboItemSelect(position);
+    } else {
+        clearItemFields(w);
+    }
+}
+
+void connectItemRecords(frmCollection& w)
+{
+    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [] { cmdNew_Click(); });
+    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [] { cmdDuplicate_Click(); });
+    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [] { CommandDeleteRecord_Click(); });
+}
+
+} // namespace arq

@@ -1,0 +1,37 @@
+// The main window's layout: the pages arrange their controls with Qt layouts
+// that follow the tab control; the tab control follows the window while both
+// of the window's outer dimensions exceed 7230 twips and keeps the size of
+// the last full layout below that, cut off by the window's edge.
+#include "main_window/frmCollection.h"
+
+#include "main_window/twips.h"
+
+#include <QScrollArea>
+#include <QTabWidget>
+
+namespace {
+constexpr int kTabLeftTwips = 120;     // the tab control's left edge in the window
+constexpr int kFullLayoutLimit = 7230; // both outer dimensions must exceed it
+}
+
+void frmCollection::layoutMainWindow()
+{
+    const QSize outer = frameGeometry().size();
+    const int widthTwips = arq::pxToTwipsX(outer.width(), this);
+    const int heightTwips = arq::pxToTwipsY(outer.height(), this);
+    intHMargin = 2 * kTabLeftTwips;
+    intVMargin = int(2.75 * kTabLeftTwips);
+    intLayoutWidth = widthTwips - intHMargin;
+    intLayoutHeight = heightTwips - intVMargin;
+
+    auto* scroll = qobject_cast<QScrollArea*>(centralWidget());
+    if (!scroll || !scroll->widget())
+        return;
+    QWidget* content = scroll->widget();
+    if (heightTwips > kFullLayoutLimit && widthTwips > kFullLayoutLimit) {
+        content->setMinimumSize(0, 0);
+        m_lastFullContentSize = scroll->viewport()->size();
+    } else if (m_lastFullContentSize.isValid()) {
+        content->setMinimumSize(m_lastFullContentSize);
+    }
+}

@@ -1,0 +1,286 @@
+// Opening and closing the main window: its Load, openCollectionRecordsets
+// with every shared recordset, and its Unload.
+#include "main_window/frmCollection.h"
+
+#include "core/connections.h"
+#include "custom_fields/aux_recordsets.h"
+#include "lookups/item_caption.h"
+#include "lookups/item_selector.h"
+#include "lookups/lookup_fillers.h"
+#include "main_window/ado_data_control.h"
+#include "main_window/history_sql.h"
+#include "main_window/main_window_services.h"
+#include "main_window/options.h"
+#include "platform/app_state.h"
+#include "reports/classFFL.h"
+#include "platform/db/recordset.h"
+#include "platform/update_log.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/wait_cursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using arq::app;
+using arq::db::Recordset;
+using RecordsetSlot = std::unique_ptr<Recordset> arq::AppState::*;
+
+namespace {
+
+// The shared recordsets that every opening replaces with a new, closed one.
+const RecordsetSlot kRenewed[] = {
+    &arq::AppState::adoReportRS,         &arq::AppState::adoBoundBookRS,      &arq::AppState::adoSystemRS,
+    &arq::AppState::adoFirearmRS,        &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
+    &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
+    &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
+    &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoNRAConditionsRS,  &arq::AppState::adoModelRS,
+    &arq::AppState::adoPersonRS,         &arq::AppState::adoQryReceiptsRS,    &arq::AppState::adoReceiptRS,
+    &arq::AppState::adoQryDispositionsRS, &arq::AppState::adoDispositionRS,   &arq::AppState::adoAppraiserRS,
+    &arq::AppState::adoCityRS,           &arq::AppState::adoDispIDRS,         &arq::AppState::adoStateRS,
+    &arq::AppState::adoZipRS,            &arq::AppState::adoAlienRS,          &arq::AppState::adoAmmunitionRS,
+    &arq::AppState::adoFieldItemRS,      &arq::AppState::adoAmmoRoundsRS,     &arq::AppState::adoLoadRoundsRS,
+    &arq::AppState::adoAccessoriesRS,    &arq::AppState::adoOperationHistoryRS,
+    &arq::AppState::adoDataSheetItemRS,
+};
+
+struct OpenFailure {
+    QString procedure;
+    arq::db::DbError error;
+};
+
+// Opens one shared recordset on the main connection; throws OpenFailure.
+void openShared(RecordsetSlot slot, const QString& sql)
+{
+    auto& rs = app().*slot;
+    if (!rs)
+        rs = std::make_unique<Recordset>();
+    arq::db::Connection* conn = app().adoMainConn.get();
+    if (!conn || !conn->isOpen()) {
+        arq::db::DbError e;
+        e.number = arq::db::ErrNotOpen;
+        e.description = QStringLiteral("Operation is not allowed when the object is closed.");
+        throw OpenFailure{QStringLiteral("openCollectionRecordsets"), e};
+    }
+    if (!rs->open(*conn, sql))
+        throw OpenFailure{QStringLiteral("openCollectionRecordsets"), rs->lastError()};
+}
+
+// Runs a combo filler; a filler that cannot read its list ends the opening.
+void fill(bool (*filler)(), const char* name)
+{
+    if (!filler()) {
+        arq::db::DbError e;
+        e.number = arq::db::ErrNotOpen;
+        e.description = QStringLiteral("The list of %1 could not be read.").arg(QLatin1String(name));
+        throw OpenFailure{QLatin1String(name), e};
+    }
+}
+
+void runService(const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+
+} // namespace
+
+bool frmCollection::load()
+{
+    m_unloaded = false;
+    const bool opened = openCollectionRecordsets();
+
+    if (opened) {
+        if (SSTab1->currentIndex() != 1) {
+            txtComments->hide();
+            txtConditionComments->hide();
+            lblComments->hide();
+        }
+        if (app().gblnShowBasicInstr)
+            runService(arq::mainWindowServices().showBasicInstructionsModal);
+
+        auto& items = app().adoFirearmRS;
+        if (items && items->isOpen() && items->recordCount() > 0) {
+            items->moveFirst();
+            bool ok = false;
+            const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
+            // A key that is no number is looked for like a missing one.
+            if (ok)
+                items->find(QStringLiteral("seqKey"), QStringLiteral("="), key);
+            if (!ok || items->eof())
+                items->moveFirst();
+            gstrCurrentItemCaption = arq::itemSelectCaption(*items);
+            const int entry = findItemSelectEntry(gstrCurrentItemCaption);
+            setItemSelectListIndex(entry >= 0 ? entry : 0);
+        }
+    }
+    dtManufactured->dateEdit()->setDisplayFormat(QStringLiteral("M/yyyy"));
+    return opened;
+}
+
+bool frmCollection::openCollectionRecordsets()
+{
+    m_lastLoadError.clear();
+    app().gblnPicturesOpen = true;
+    arq::WaitCursor wait;
+    try {
+        readStartupIni();
+        intErr53Shown = 0;
+        intErr71Shown = 0;
+        txtZoomMultiplier->setText(QStringLiteral("100"));
+
+        const arq::MainWindowOptions& o = arq::mainOptions();
+        mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
+        mnuOptionsAutoDD->setChecked(o.gblnAutoDropDown);
+        mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
+        mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
+        mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
+        lblCandRNote->setVisible(o.gblnShowCandRNote);
+        comboItemSelection->setCurrentIndex(0);
+
+        applyAccessLevel();
+        clearComboReloadFlags();
+        for (RecordsetSlot slot : kRenewed)
+            app().*slot = std::make_unique<Recordset>();
+
+        if (app().adoMainConn && app().adoMainConn->isOpen())
+            openAuxRecordsets(*app().adoMainConn);
+
+        using S = arq::AppState;
+        openShared(&S::adoPersonRS,
+                   QStringLiteral("Select seqKey, prefix, firstName, mi, lastName, suffix, "
+                                  "busName, Street1, Street2, City, State, Zip, Country, "
+                                  "LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known "
+                                  "From Person Order By lastName, firstName, BusName"));
+        runService(arq::mainWindowServices().showNoPicture);
+
+        openShared(&S::adoFirearmRS, QStringLiteral("Select * From Firearm Order by Manufacturer"));
+        if (app().adoFirearmRS->recordCount() > 0) {
+            gblnNewItemAdded = false;
+            app().adoFirearmRS->moveFirst();
+            qint64 position = 0;
+            arq::loadComboItemSelect(position);
+            if (!arq::userIsReadOnly())
+                CommandDeleteRecord->setEnabled(true);
+        }
+
+        openShared(&S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));
+        fill(arq::loadComboManufacturer, "loadComboManufacturer");
+        openShared(&S::adoCountryRS,
+                   QStringLiteral("Select seqKey, LongName, ShortName, Notes  From Country Order by LongName"));
+        fill(arq::loadComboNationality, "loadComboNationality");
+        openShared(&S::adoMetalFinishRS,
+                   QStringLiteral("Select seqKey, Finish, Notes  From MetalFinish Order by Finish"));
+        fill(arq::loadComboMetalFinish, "loadComboMetalFinish");
+        openShared(&S::adoStockOrGripTypeRS,
+                   QStringLiteral("Select seqKey, Type, Notes  From StockOrGripType Order by Type"));
+        fill(arq::loadComboStockOrGripType, "loadComboStockOrGripType");
+        openShared(&S::adoStorageLocationRS,
+                   QStringLiteral("Select seqKey, Location, Notes  From StorageLocation Order by Location"));
+        fill(arq::loadComboStorageLocation, "loadComboStorageLocation");
+        openShared(&S::adoImporterRS, QStringLiteral("Select * From Importer Order by IMPCode"));
+        fill(arq::loadComboImporter, "loadComboImporter");
+        openShared(&S::adoTypeRS, QStringLiteral("Select * From Type Order by Type"));
+        fill(arq::loadComboType, "loadComboType");
+        openShared(&S::adoCalOrGaugeRS, QStringLiteral("Select * From CalOrGauge Order by CalOrGauge"));
+        fill(arq::loadComboCalOrGauge, "loadComboCalOrGauge");
+        openShared(&S::adoAppraiserRS, QStringLiteral("Select * From Appraiser Order by Appraiser"));
+        fill(arq::loadComboAppraisedBy, "loadComboAppraisedBy");
+        openShared(&S::adoNRAConditionsRS,
+                   QStringLiteral("Select ConditionCode, Description From NRAConditions Order by seqKey"));
+        fill(arq::loadComboCondition, "loadComboCondition");
+        openShared(&S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
+        fill(arq::loadComboModel, "loadComboModel");
+        runService(arq::mainWindowServices().loadComboRecName);
+        runService(arq::mainWindowServices().loadComboDispName);
+        openShared(&S::adoCityRS, QStringLiteral("Select * From City Order By City"));
+        fill(arq::loadComboRecCity, "loadComboRecCity");
+        fill(arq::loadComboDispCity, "loadComboDispCity");
+        openShared(&S::adoStateRS, QStringLiteral("Select * From State Order By State"));
+        fill(arq::loadComboRecState, "loadComboRecState");
+        fill(arq::loadComboDispState, "loadComboDispState");
+        openShared(&S::adoZipRS, QStringLiteral("Select * From Zip Order By Zip"));
+        fill(arq::loadComboRecZip, "loadComboRecZip");
+        fill(arq::loadComboDispZip, "loadComboDispZip");
+        openShared(&S::adoDispIDRS, QStringLiteral("Select * From DispID Order By DispID"));
+        fill(arq::loadComboDispID, "loadComboDispID");
+        openShared(&S::adoAlienRS, QStringLiteral("Select * From Alien Order By ResDOC"));
+        fill(arq::loadComboDispAlienRes, "loadComboDispAlienRes");
+
+        // The item histories: their recordsets and the texts their windows read.
+        const arq::HistorySqlTexts texts = arq::standardHistorySql();
+        arq::HistorySqlTexts& h = arq::historySql();
+        openShared(&S::adoFieldItemRS, arq::fieldItemRecordsetSql());
+        openShared(&S::adoAmmoRoundsRS, arq::ammoRoundsRecordsetSql());
+        openShared(&S::adoLoadRoundsRS, arq::loadRoundsRecordsetSql());
+        h.gstrItemFieldTripsSQL = texts.gstrItemFieldTripsSQL;
+        h.gstrFieldTripSQL = texts.gstrFieldTripSQL;
+        h.gstrFieldItemSQL = texts.gstrFieldItemSQL;
+        h.gstrDataSheetSQL = texts.gstrDataSheetSQL;
+        openShared(&S::adoDataSheetItemRS, arq::dataSheetItemRecordsetSql());
+        openShared(&S::adoAccessoriesRS, arq::accessoriesRecordsetSql());
+        h.gstrAccessoryItemsSQL = texts.gstrAccessoryItemsSQL;
+        h.gstrAccessoriesSQL = texts.gstrAccessoriesSQL;
+        h.gstrLoadSQL = texts.gstrLoadSQL;
+        h.gstrLoadHistorySQL = texts.gstrLoadHistorySQL;
+        h.gstrAmmunitionSQL = texts.gstrAmmunitionSQL;
+        openShared(&S::adoAmmunitionRS, h.gstrAmmunitionSQL);
+        h = texts;
+        openShared(&S::adoOperationHistoryRS, arq::operationHistoryRecordsetSql());
+
+        arq::objFFL().checkFFLExpiration();
+    } catch (const OpenFailure& f) {
+        m_lastLoadError = f.error.description;
+        writeUpdateLog(errorLine(f.procedure, f.error.number, f.error.description));
+        return false;
+    }
+    return true;
+}
+
+void frmCollection::runUnload()
+{
+    writeStartupIni();
+
+    // The start tab: the caption of the current tab, as shown.
+    app().gstrSQL = QStringLiteral("Select defaultTab from System");
+    app().adoDefaultTabRS = std::make_unique<Recordset>();
+    if (app().adoMainConn && app().adoMainConn->isOpen()) {
+        Recordset& rs = *app().adoDefaultTabRS;
+        if (rs.open(*app().adoMainConn, app().gstrSQL) && rs.recordCount() > 0) {
+            rs.moveFirst();
+            rs.setValue(QStringLiteral("defaultTab"), tabCaption(SSTab1->currentIndex()));
+            if (!rs.update())
+                rs.cancelUpdate();
+        }
+    }
+
+    if (AdoPictures)
+        arq::setPicturesCloser([this] { AdoPictures->closeRecordset(); });
+    arq::closeDatabase(true);
+    arq::setPicturesCloser({});
+    arq::releaseObjFFL();
+    runService(arq::mainWindowServices().releaseSingleInstances);
+    app().gblnPicturesOpen = false;
+    emit unloading();
+    unloadOtherForms(objectName());
+}
+
+void frmCollection::unloadOtherForms(const QString& keepName)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w == this || !w->isWindow() || qobject_cast<QMenu*>(w) || w->objectName() == keepName)
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        w->close();
+    }
+}

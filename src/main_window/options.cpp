@@ -1,0 +1,88 @@
+// The Options menu, the tab-caption dialog and the two entry routines.
+#include "main_window/options.h"
+
+#include "main_window/frmChangeTabs.h"
+#include "main_window/frmCollection.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace arq {
+
+MainWindowOptions& mainOptions()
+{
+    static MainWindowOptions o;
+    return o;
+}
+
+void resetMainOptions() { mainOptions() = MainWindowOptions{}; }
+
+bool autoDropDown(QComboBox* combo)
+{
+    if (mainOptions().gblnAutoDropDown && combo)
+        combo->showPopup();
+    return false;
+}
+
+bool tabOnReturn(int& keyCode)
+{
+    if (!mainOptions().gblnTabOnReturn || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return false;
+    keyCode = 0;
+    if (QWidget* focused = QApplication::focusWidget()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        if (QWidget* now = QApplication::focusWidget())
+            QApplication::sendEvent(now, &release);
+    }
+    return true;
+}
+
+} // namespace arq
+
+void frmCollection::connectOptionMenus()
+{
+    auto toggle = [this](QAction* a, bool arq::MainWindowOptions::*flag, auto after) {
+        connect(a, &QAction::triggered, this, [this, a, flag, after](bool checked) {
+            arq::mainOptions().*flag = checked;
+            a->setChecked(checked);
+            after(this);
+        });
+    };
+    auto nothing = [](frmCollection*) {};
+    toggle(mnuOptionsAutoFitPicture, &arq::MainWindowOptions::gblnAutoFitPicture, nothing);
+    toggle(mnuOptionsAutoDD, &arq::MainWindowOptions::gblnAutoDropDown, nothing);
+    toggle(mnuOptionsTabOnRet, &arq::MainWindowOptions::gblnTabOnReturn, nothing);
+    toggle(mnuOptionsShowCandRNote, &arq::MainWindowOptions::gblnShowCandRNote,
+           [](frmCollection* w) { w->lblCandRNote->setVisible(arq::mainOptions().gblnShowCandRNote); });
+
+    connect(mnuOptionsTabCaptionsDefault, &QAction::triggered, this, [this] {
+        const QStringList captions = defaultTabCaptions();
+        for (int i = 0; i < SSTab1->count(); ++i)
+            setTabCaption(i, captions.value(i));
+    });
+
+    connect(mnuOptionsTabCaptions, &QAction::triggered, this, [this] {
+        auto* dlg = findChild<frmChangeTabs*>(QStringLiteral("frmChangeTabs"), Qt::FindDirectChildrenOnly);
+        if (!dlg)
+            dlg = new frmChangeTabs(this);
+        const int n = qMin(SSTab1->count(), 6);
+        for (int i = 0; i < n; ++i) {
+            dlg->lblOldTabLabel[i]->setText(tabCaption(i));
+            dlg->txtNewTabLabel[i]->setText(tabCaption(i));
+        }
+        dlg->Succeeded = false;
+        arq::prompts().exec(dlg);
+        dlg->hide();
+        if (dlg->Succeeded)
+            for (int i = 0; i < n; ++i)
+                setTabCaption(i, dlg->txtNewTabLabel[i]->text());
+    });
+}

@@ -1,0 +1,544 @@
+#include "main_window/pictures_tab.h"
+
+#include "core/access_levels.h"
+#include "main_window/ado_data_control.h"
+#include "main_window/frmCollection.h"
+#include "main_window/frmPicThumbs.h"
+#include "main_window/main_window_services.h"
+#include "main_window/options.h"
+#include "main_window/pictures_tab_geometry.h"
+#include "main_window/pictures_tab_image.h"
+#include "main_window/twips.h"
+#include "main_window/up_down_control.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/wait_cursor.h"
+
+#include <QKeyEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace arq {
+
+namespace {
+
+constexpr int kMultiplierMin = 1;   // a multiplier of 0 would zoom the picture to nothing
+constexpr int kMultiplierMax = 200;
+constexpr int kNoteLength = 50;
+
+struct View {
+    QFrame* canvas;
+    QLabel* box;
+    QScrollBar* hsl;
+    QScrollBar* vsl;
+};
+
+View view(const frmCollection& w, int n)
+{
+    switch (n) {
+    case 2: return {w.picCanvas2, w.picPicture2, w.hslPicPicture2, w.vslPicPicture2};
+    case 3: return {w.picCanvas3, w.picPicture3, w.hslPicPicture3, w.vslPicPicture3};
+    default: return {w.picCanvas, w.picPicture, w.hslPicPicture, w.vslPicPicture};
+    }
+}
+
+QSize canvasSize(const View& v) { return v.canvas->contentsRect().size(); }
+
+db::Recordset* openRows(const frmCollection& w)
+{
+    db::Recordset* rs = w.AdoPictures ? w.AdoPictures->recordset() : nullptr;
+    return rs && rs->isOpen() ? rs : nullptr;
+}
+
+bool hasCurrentRow(const db::Recordset* rs) { return rs && rs->recordCount() > 0 && !rs->bof() && !rs->eof(); }
+
+// Runs a function on the events of a watched object; a true result eats the event.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* watched, QObject* owner, std::function<bool(QEvent*)> fn)
+        : QObject(owner), m_fn(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override { return m_fn(e); }
+
+private:
+    std::function<bool(QEvent*)> m_fn;
+};
+
+} // namespace
+
+QString addPictureFilter()
+{
+    return QStringLiteral(".bmp, .jpg, .jpeg, .gif Files (*.bmp *.jpg *.jpeg *.gif);;Bitmap files (*.bmp);;"
+                          "JPEG files (*.jpg *.jpeg);;GIF Files (*.gif);;All Files (*)");
+}
+
+PicturesTab::PicturesTab(frmCollection& win) : QObject(&win), w(win)
+{
+    setObjectName(QStringLiteral("picturesTab"));
+}
+
+int PicturesTab::shownView() const
+{
+    if (w.picCanvas3->isVisibleTo(w.tabPictures))
+        return 3;
+    if (w.picCanvas2->isVisibleTo(w.tabPictures))
+        return 2;
+    return 1;
+}
+
+void PicturesTab::setViewShown(int n, bool shown)
+{
+    const View v = view(w, n);
+    v.canvas->setVisible(shown);
+    v.box->setVisible(shown);
+    if (!shown) {
+        v.hsl->hide();
+        v.vsl->hide();
+    }
+}
+
+qint64 PicturesTab::currentItemKey() const
+{
+    const auto& items = app().adoFirearmRS;
+    if (items && items->isOpen() && !items->bof() && !items->eof() && !items->isNull(QStringLiteral("seqKey")))
+        return items->value(QStringLiteral("seqKey")).toLongLong();
+    bool ok = false;
+    const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+    return ok ? key : 0;
+}
+
+// ---- Bound fields --------------------------------------------------------------
+
+void PicturesTab::clearBinding()
+{
+    m_bound = false;
+    m_boundBookmark = -1;
+    w.txtPictureNote->clear();
+    w.DTPickerDateCaptured->setValue(std::nullopt);
+    w.txtPath->clear();
+}
+
+void PicturesTab::bindCurrentRow()
+{
+    db::Recordset* rs = openRows(w);
+    if (!hasCurrentRow(rs)) {
+        clearBinding();
+        return;
+    }
+    m_loadedNote = rs->text(QStringLiteral("PictureNote"));
+    const QVariant date = rs->value(QStringLiteral("DateCaptured"));
+    m_loadedDate = date.isNull() ? std::nullopt : std::optional<QDateTime>(date.toDateTime());
+    w.txtPictureNote->setText(m_loadedNote);
+    w.DTPickerDateCaptured->setValue(m_loadedDate);
+    w.txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
+    m_boundBookmark = rs->bookmark();
+    m_bound = true;
+}
+
+bool PicturesTab::saveBoundFields()
+{
+    if (!m_bound || userIsReadOnly())
+        return true;
+    db::Recordset* rs = openRows(w);
+    if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
+        return true;
+
+    const QString note = w.txtPictureNote->text();
+    const std::optional<QDateTime> picked = w.DTPickerDateCaptured->value();
+    const bool noteChanged = note != m_loadedNote;
+    // The picker holds a day: the stored time of day stays unless the day changed.
+    const bool dateChanged = picked.has_value() != m_loadedDate.has_value() ||
+                             (picked && picked->date() != m_loadedDate->date());
+    if (!noteChanged && !dateChanged)
+        return true;
+    if (noteChanged)
+        rs->setValue(QStringLiteral("PictureNote"), note.isEmpty() ? QVariant() : QVariant(note));
+    if (dateChanged) {
+        QVariant v;
+        if (picked)
+            v = QDateTime(picked->date(), m_loadedDate ? m_loadedDate->time() : QTime(0, 0));
+        rs->setValue(QStringLiteral("DateCaptured"), v);
+    }
+    if (rs->update()) {
+        m_loadedNote = note;
+        if (dateChanged)
+            m_loadedDate = picked ? std::optional<QDateTime>(rs->value(QStringLiteral("DateCaptured")).toDateTime())
+                                  : std::nullopt;
+        return true;
+    }
+    const db::DbError err = rs->lastError();
+    rs->cancelUpdate();
+    msgBox(QStringLiteral("The picture note and date could not be saved.") + QLatin1Char('\n') +
+               QString::number(err.number) + QStringLiteral("   ") + err.description,
+           Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
+    return false;
+}
+
+// ---- Views ------------------------------------------------------------------------
+
+void PicturesTab::setScrollBars(int n, const QSize& picture, const QSize& canvas)
+{
+    const View v = view(w, n);
+    const int hmax = scrollMaximum(picture.width(), canvas.width());
+    const int vmax = scrollMaximum(picture.height(), canvas.height());
+    v.hsl->setMaximum(hmax);
+    v.hsl->setVisible(hmax > 0);
+    v.vsl->setMaximum(vmax);
+    v.vsl->setVisible(vmax > 0);
+}
+
+void PicturesTab::reapplyScrollBars()
+{
+    const int n = shownView();
+    const View v = view(w, n);
+    if (n == 3) {
+        const PictureBox* box = PictureBox::of(v.box);
+        setScrollBars(3, box->drawSize(), canvasSize(v));
+    } else {
+        setScrollBars(n, v.box->size(), canvasSize(v));
+    }
+}
+
+void PicturesTab::showPictureInView1(const QImage& image, const QSize& ownSize)
+{
+    PictureBox* box = PictureBox::of(w.picPicture);
+    box->setPicture(image, ownSize);
+    w.picPicture->resize(box->ownSize());
+}
+
+void PicturesTab::showNoPicture(QLabel* boxLabel, const QString& text)
+{
+    const QImage placeholder = placeholderPicture();
+    PictureBox* box = PictureBox::of(boxLabel);
+    box->setPicture(placeholder, placeholder.size());
+    boxLabel->resize(placeholder.size());
+    w.AdoPictures->setCaption(text);
+    w.hslPicPicture->hide();
+    w.vslPicPicture->hide();
+}
+
+void PicturesTab::displayCurrentPicture()
+{
+    if (m_quietDisplay)
+        return;
+    setViewShown(2, false);
+    setViewShown(3, false);
+    setViewShown(1, true);
+
+    db::Recordset* rs = openRows(w);
+    bindCurrentRow();
+    if (!hasCurrentRow(rs))
+        return;
+    const QString path = rs->text(QStringLiteral("ItemPicture"));
+    if (path.isEmpty()) {
+        showNoPicture(w.picPicture, QStringLiteral("No Pictures"));
+        return;
+    }
+    const PictureLoad loaded = loadPicture(path);
+    if (!loaded.ok()) {
+        // A missing file or a file that cannot be read is told every time it is shown;
+        // a missing folder and a file that is no picture show in the caption only.
+        if (loaded.number == PicFileNotFound || loaded.number == PicDeviceNotReady)
+            msgBox(QStringLiteral("Error Code:  ") + QString::number(loaded.number) + QLatin1Char('\n') +
+                       loaded.description,
+                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
+        showNoPicture(w.picPicture, QStringLiteral("Error Loading:  ") + path);
+        return;
+    }
+    showPictureInView1(loaded.image, loaded.ownSize);
+    w.AdoPictures->setCaption(path);
+    if (mainOptions().gblnAutoFitPicture)
+        fitPicture();
+    else
+        setScrollBars(1, w.picPicture->size(), canvasSize(view(w, 1)));
+}
+
+void PicturesTab::fitPicture()
+{
+    const PictureBox* own = PictureBox::of(w.picPicture);
+    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(w, 1)));
+    PictureBox* box2 = PictureBox::of(w.picPicture2);
+    box2->setPicture(own->image(), own->ownSize());
+    box2->setDrawSize(fitted);
+    w.hslPicPicture2->setValue(0);
+    w.vslPicPicture2->setValue(0);
+    w.picPicture2->move(0, 0);
+    w.picPicture2->resize(fitted);
+    setViewShown(2, true);
+    setViewShown(1, false);
+    setViewShown(3, false);
+    for (int n = 1; n <= 3; ++n) {
+        view(w, n).hsl->hide();
+        view(w, n).vsl->hide();
+    }
+}
+
+void PicturesTab::zoomPicture()
+{
+    const int m = w.UDMultiplier->value();
+    if (m == 100) {
+        restorePicture();
+        return;
+    }
+    const PictureBox* own = PictureBox::of(w.picPicture);
+    const QSize zoomed = zoomSize(own->ownSize(), m);
+    if (zoomExceedsCanvas(zoomed, canvasSize(view(w, 1)))) {
+        PictureBox* box2 = PictureBox::of(w.picPicture2);
+        box2->setPicture(own->image(), own->ownSize());
+        box2->setDrawSize(zoomed);
+        setViewShown(2, true);
+        setViewShown(3, false);
+        w.picPicture2->resize(zoomed);
+        setScrollBars(2, zoomed, canvasSize(view(w, 2)));
+    } else {
+        PictureBox* box3 = PictureBox::of(w.picPicture3);
+        box3->setPicture(own->image(), own->ownSize());
+        box3->setDrawSize(zoomed);
+        setViewShown(3, true);
+        setViewShown(2, false);
+        w.picPicture3->move(0, 0);
+        w.picPicture3->resize(canvasSize(view(w, 3)));
+        setScrollBars(3, zoomed, canvasSize(view(w, 3)));
+    }
+    setViewShown(1, false);
+}
+
+void PicturesTab::restorePicture()
+{
+    PictureBox* own = PictureBox::of(w.picPicture);
+    own->setDrawSize(own->ownSize());
+    w.picPicture->resize(own->ownSize());
+    setViewShown(2, false);
+    setViewShown(3, false);
+    setViewShown(1, true);
+    setScrollBars(1, w.picPicture->size(), canvasSize(view(w, 1)));
+}
+
+void PicturesTab::applyMultiplierText()
+{
+    const std::optional<int> m =
+        parseMultiplier(w.txtZoomMultiplier->text(), w.UDMultiplier->minimum(), w.UDMultiplier->maximum());
+    if (m)
+        w.UDMultiplier->setValue(*m);
+    else
+        w.txtZoomMultiplier->setText(QString::number(w.UDMultiplier->value()));
+}
+
+// ---- Buttons -----------------------------------------------------------------------
+
+void PicturesTab::enablePictureButtons()
+{
+    const bool rows = w.AdoPictures->recordCount() > 0;
+    w.cmdCustomPicture->setEnabled(rows);
+    w.cmdPicThumbs->setEnabled(rows);
+}
+
+void PicturesTab::checkPictureRows()
+{
+    if (w.AdoPictures->recordCount() <= 0) {
+        w.CommandDeletePicture->setEnabled(false);
+        showNoPicture(w.picPicture, QStringLiteral("No Pictures"));
+    } else if (!userIsReadOnly()) {
+        w.CommandDeletePicture->setEnabled(true);
+    }
+}
+
+void PicturesTab::addPicture()
+{
+    if (!requireWriteAccess())
+        return;
+    const qint64 itemKey = currentItemKey();
+    if (itemKey <= 0)
+        return;
+
+    const QString path = prompts().openFile(QString(), m_lastChosenFile, addPictureFilter());
+    if (!path.isEmpty())
+        m_lastChosenFile = path;
+
+    WaitCursor wait;
+    setViewShown(1, false);
+    auto restoreView = [this, &wait] {
+        enablePictureButtons();
+        setViewShown(1, true);
+        if (shownView() == 1)
+            setScrollBars(1, w.picPicture->size(), canvasSize(view(w, 1)));
+        wait.restore();
+    };
+
+    if (path.isEmpty()) {
+        if (w.AdoPictures->recordCount() > 0) {
+            w.AdoPictures->moveFirst();
+        } else {
+            const QImage placeholder = placeholderPicture();
+            showPictureInView1(placeholder, placeholder.size());
+        }
+        restoreView();
+        return;
+    }
+
+    const PictureLoad loaded = loadPicture(path);
+    if (!loaded.ok()) {
+        restoreView();
+        if (loaded.number == PicInvalidPicture)
+            msgBox(QStringLiteral("Please select a picture next time!"));
+        else
+            msgBox(QString::number(loaded.number) + QStringLiteral("   ") + loaded.description, Buttons::Ok,
+                   Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
+        return;
+    }
+
+    // The row: when it was added, the item and the file's full path.
+    saveBoundFields();
+    m_bound = false;
+    db::Recordset* rs = openRows(w);
+    bool saved = false;
+    db::DbError err;
+    if (rs) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("DateCaptured"), QDateTime::currentDateTime());
+        rs->setValue(QStringLiteral("ItemSeqKey"), itemKey);
+        rs->setValue(QStringLiteral("ItemPicture"), path);
+        saved = rs->update();
+        if (!saved) {
+            err = rs->lastError();
+            rs->cancelUpdate();
+        }
+    } else {
+        err = {db::ErrNotOpen, w.AdoPictures->lastError()};
+    }
+
+    m_quietDisplay = true;
+    w.AdoPictures->refresh();
+    m_quietDisplay = false;
+    if (w.AdoPictures->recordCount() > 0) {
+        w.AdoPictures->moveLast();
+        if (!userIsReadOnly())
+            w.CommandDeletePicture->setEnabled(true);
+    } else {
+        displayCurrentPicture();
+    }
+    restoreView();
+    if (!saved)
+        msgBox(QStringLiteral("The picture could not be added.") + QLatin1Char('\n') + QString::number(err.number) +
+                   QStringLiteral("   ") + err.description,
+               Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
+}
+
+void PicturesTab::removePicture()
+{
+    if (!requireWriteAccess())
+        return;
+    db::Recordset* rs = openRows(w);
+    if (w.AdoPictures->recordCount() <= 0) {
+        msgBox(QStringLiteral("No more pictures to delete for this item"));
+        enablePictureButtons();
+        return;
+    }
+    if (!hasCurrentRow(rs) || !rs->deleteCurrent()) {
+        const db::DbError err = rs ? rs->lastError() : db::DbError{db::ErrNotOpen, QStringLiteral("No rows.")};
+        msgBox(QString::number(err.number) + QLatin1Char('\n') + err.description, Buttons::Ok, Icon::None,
+               QStringLiteral("ARQB Delete Error"));
+        enablePictureButtons();
+        return;
+    }
+    // The row is gone (its file and custom values stay); what was typed for it goes too.
+    m_bound = false;
+    if (rs->recordCount() > 0)
+        w.AdoPictures->movePrevious();
+    else
+        clearBinding();
+    if (w.txtPath->text().isEmpty())
+        showNoPicture(w.picPicture, QStringLiteral("No Pictures"));
+    checkPictureRows();
+    enablePictureButtons();
+}
+
+bool PicturesTab::selectPicture(qint64 pictureKey)
+{
+    return w.AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
+}
+
+// ---- Wiring -------------------------------------------------------------------------
+
+PicturesTab* picturesTab(frmCollection* w)
+{
+    if (!w)
+        return nullptr;
+    return w->findChild<PicturesTab*>(QStringLiteral("picturesTab"), Qt::FindDirectChildrenOnly);
+}
+
+void connectPicturesTab(frmCollection& w)
+{
+    if (picturesTab(&w))
+        return;
+    auto* tab = new PicturesTab(w);
+
+    w.txtPictureNote->setMaxLength(kNoteLength);
+    w.UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
+    w.UDMultiplier->setIncrement(1);
+    w.UDMultiplier->setValue(100);
+    const int step = twipsToPxX(100, &w);
+    for (int n = 1; n <= 3; ++n) {
+        const View v = view(w, n);
+        for (QScrollBar* bar : {v.hsl, v.vsl}) {
+            bar->setMinimum(0);
+            bar->setMaximum(0);
+            bar->setSingleStep(step);
+            bar->setPageStep(step);
+            QSizePolicy sp = bar->sizePolicy();
+            sp.setRetainSizeWhenHidden(true);
+            bar->setSizePolicy(sp);
+            bar->hide();
+        }
+        QLabel* box = v.box;
+        QObject::connect(v.hsl, &QScrollBar::valueChanged, box, [box](int x) { box->move(-x, box->y()); });
+        QObject::connect(v.vsl, &QScrollBar::valueChanged, box, [box](int y) { box->move(box->x(), -y); });
+        // The scroll-bar rule stays true when the layout resizes the canvas.
+        new EventHook(v.canvas, tab, [tab](QEvent* e) {
+            if (e->type() == QEvent::Resize)
+                tab->reapplyScrollBars();
+            return false;
+        });
+    }
+
+    QObject::connect(w.AdoPictures, &AdoDataControl::willMove, tab, [tab] { tab->saveBoundFields(); });
+    QObject::connect(w.AdoPictures, &AdoDataControl::moveComplete, tab, [tab] { tab->displayCurrentPicture(); });
+    QObject::connect(w.cmdLoad, &QPushButton::clicked, tab, [tab] { tab->addPicture(); });
+    QObject::connect(w.CommandDeletePicture, &QPushButton::clicked, tab, [tab] { tab->removePicture(); });
+    QObject::connect(w.cmdZoom, &QPushButton::clicked, tab, [tab] { tab->zoomPicture(); });
+    QObject::connect(w.cmdRestore, &QPushButton::clicked, tab, [tab] { tab->restorePicture(); });
+    QObject::connect(w.cmdFitPicture, &QPushButton::clicked, tab, [tab] { tab->fitPicture(); });
+    QObject::connect(w.txtZoomMultiplier, &QLineEdit::textChanged, tab, [tab] { tab->applyMultiplierText(); });
+    QObject::connect(w.cmdPicThumbs, &QPushButton::clicked, tab, [&w] { frmPicThumbs::showThumbnails(w); });
+    new EventHook(w.txtZoomMultiplier, tab, [](QEvent* e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        int key = static_cast<QKeyEvent*>(e)->key();
+        return tabOnReturn(key);
+    });
+    // The bound row is written before the window's closing closes the database.
+    new EventHook(&w, tab, [tab](QEvent* e) {
+        if (e->type() == QEvent::Close)
+            tab->saveBoundFields();
+        return false;
+    });
+
+    MainWindowServices& s = mainWindowServices();
+    s.showNoPicture = [] {
+        if (PicturesTab* t = picturesTab(frmCollection::exists() ? frmCollection::instance() : nullptr))
+            t->showNoPicture(frmCollection::instance()->picPicture, QStringLiteral("No Pictures"));
+    };
+    s.checkPictureRows = [] {
+        if (PicturesTab* t = picturesTab(frmCollection::exists() ? frmCollection::instance() : nullptr))
+            t->checkPictureRows();
+    };
+}
+
+} // namespace arq

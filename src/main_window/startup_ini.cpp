@@ -1,0 +1,109 @@
+// Startup.ini: the main window's options, tab captions, place and the places
+// of three history windows, read when the window opens its recordsets and
+// written when it unloads.
+#include "main_window/frmCollection.h"
+
+#include "main_window/options.h"
+#include "main_window/startup_settings.h"
+#include "main_window/twips.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/ini_file.h"
+#include "platform/update_log.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+
+int* placeSlot(frmCollection* w, size_t i)
+{
+    int* places[] = {&w->intFrmMaintGridArrayL,  &w->intFrmMaintGridArrayT,  &w->intFrmMaintGridArrayH,
+                    &w->intFrmMaintGridArrayW,  &w->intFrmMaintGridArray3L, &w->intFrmMaintGridArray3T,
+                    &w->intFrmMaintGridArray3H, &w->intFrmMaintGridArray3W, &w->intFrmGridFormL,
+                    &w->intFrmGridFormT,        &w->intFrmGridFormH,        &w->intFrmGridFormW};
+    return places[i];
+}
+
+QString startupIniPath() { return arq::dataPath(QStringLiteral("Startup.ini")); }
+
+} // namespace
+
+void frmCollection::readStartupIni()
+{
+    arq::IniFile file;
+    const bool opened = QFileInfo::exists(startupIniPath()) && file.read(startupIniPath());
+    const arq::StartupIniRead r = arq::parseStartupIni(file.lines(), opened);
+
+    for (int i = 0; i < 6 && i < SSTab1->count(); ++i)
+        if (r.tabCaptions[size_t(i)])
+            setTabCaption(i, *r.tabCaptions[size_t(i)]);
+
+    const QSize frameExtra = frameGeometry().size() - size();
+    if (r.height)
+        resize(width(), qMax(1, arq::twipsToPxY(*r.height, this) - frameExtra.height()));
+    if (r.width)
+        resize(qMax(1, arq::twipsToPxX(*r.width, this) - frameExtra.width()), height());
+    if (r.left)
+        move(arq::twipsToPxX(*r.left, this), frameGeometry().y());
+    if (r.top)
+        move(frameGeometry().x(), arq::twipsToPxY(*r.top, this));
+    if (r.windowState == 1)
+        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+    else if (r.windowState && *r.windowState >= 2)
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+
+    for (size_t i = 0; i < 12; ++i)
+        if (r.places[i])
+            *placeSlot(this, i) = *r.places[i];
+
+    arq::MainWindowOptions& o = arq::mainOptions();
+    if (r.autoDropDown)
+        o.gblnAutoDropDown = *r.autoDropDown;
+    if (r.tabOnReturn)
+        o.gblnTabOnReturn = *r.tabOnReturn;
+    if (r.showCandRNote)
+        o.gblnShowCandRNote = *r.showCandRNote;
+    if (r.autoFitPicture)
+        o.gblnAutoFitPicture = *r.autoFitPicture;
+    mnuOptionsAutoDD->setChecked(o.gblnAutoDropDown);
+    mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
+    mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
+    mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
+    if (r.lastItemViewed)
+        o.gstrLastItemViewed = *r.lastItemViewed;
+    if (o.gstrLastItemViewed.isEmpty())
+        o.gstrLastItemViewed = QStringLiteral("1");
+}
+
+bool frmCollection::writeStartupIni()
+{
+    arq::StartupIniValues v;
+    for (int i = 0; i < 6; ++i)
+        v.tabCaptions << (i < SSTab1->count() ? tabCaption(i) : QString());
+    const QRect outer = frameGeometry();
+    v.height = arq::pxToTwipsY(outer.height(), this);
+    v.width = arq::pxToTwipsX(outer.width(), this);
+    v.left = arq::pxToTwipsX(outer.x(), this);
+    v.top = arq::pxToTwipsY(outer.y(), this);
+    v.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    for (size_t i = 0; i < 12; ++i)
+        v.places[i] = *placeSlot(this, i);
+    v.autoFitPicture = mnuOptionsAutoFitPicture->isChecked();
+    v.autoDropDown = mnuOptionsAutoDD->isChecked();
+    v.tabOnReturn = mnuOptionsTabOnRet->isChecked();
+    v.showCandRNote = mnuOptionsShowCandRNote->isChecked();
+    const auto& items = arq::app().adoFirearmRS;
+    if (items && items->isOpen() && !items->bof() && !items->eof())
+        v.lastItemViewed = items->text(QStringLiteral("seqKey"));
+
+    arq::IniFile file;
+    file.setLines(arq::formatStartupIni(v));
+    if (!file.write(startupIniPath())) {
+        writeUpdateLog(errorLine(QStringLiteral("writeStartupIni"), 0, file.errorString()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,240 @@
+#include "main_window/tab_switch.h"
+
+#include "lookups/item_load.h"
+#include "lookups/lookup_fillers.h"
+#include "lookups/party_tabs.h"
+#include "main_window/ado_data_control.h"
+#include "main_window/frmCollection.h"
+#include "main_window/main_window_services.h"
+#include "main_window/options.h"
+#include "main_window/pictures_tab.h"
+#include "main_window/up_down_control.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+#include "platform/widgets/nullable_date_picker.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace arq {
+
+namespace {
+
+// The fillers each reloaded list runs, in the handler's order.
+struct ListReload {
+    const char* list;
+    QList<bool (*)()> fillers;
+};
+
+const QList<ListReload>& listReloads()
+{
+    static const QList<ListReload> reloads = {
+        {"Appraiser", {loadComboAppraisedBy}},
+        {"Caliber Or Gauge", {loadComboCalOrGauge}},
+        {"City", {loadComboDispCity, loadComboRecCity}},
+        {"Importer", {loadComboImporter}},
+        {"Manufacturer", {loadComboManufacturer}},
+        {"Nationality", {loadComboNationality}},
+        {"MetalFinish", {loadComboMetalFinish}},
+        {"StockOrGripType", {loadComboStockOrGripType}},
+        {"StorageLocation", {loadComboStorageLocation}},
+        {"Model", {loadComboModel}},
+        {"NRA Condition", {loadComboCondition}},
+        {"State", {loadComboDispState, loadComboRecState}},
+        {"Type", {loadComboType}},
+        {"Zip", {loadComboDispZip, loadComboRecZip}},
+        {"Disposition ID", {loadComboDispID}},
+        {"Disposition Alien Residence", {loadComboDispAlienRes}},
+    };
+    return reloads;
+}
+
+void run(const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+
+QList<QWidget*> pictureTools(frmCollection& w)
+{
+    return {w.cmdLoad, w.AdoPictures, w.CommandDeletePicture, w.lblMultiplier, w.txtZoomMultiplier,
+            w.UDMultiplier, w.cmdZoom, w.cmdFitPicture, w.cmdRestore, w.DTPickerDateCaptured, w.txtPictureNote};
+}
+
+QList<QWidget*> descriptionTools(frmCollection& w)
+{
+    return {w.txtComments,        w.txtConditionComments, w.lblComments,        w.lblConditionComments,
+            w.cmdCustomFirearm,   w.cmdLoadDataHistory,   w.cmdAccessories,     w.cmdAmmoHistory,
+            w.cmdMaintenanceHistory, w.cmdGunsmithHistory, w.cmdFieldItem,      w.cmdDataSheetItem};
+}
+
+void setShown(const QList<QWidget*>& widgets, bool shown)
+{
+    for (QWidget* widget : widgets)
+        if (widget)
+            widget->setVisible(shown);
+}
+
+// Stage 1: the controls that only their own tab shows.
+void hideTabTools(frmCollection& w)
+{
+    setShown(pictureTools(w), false);
+    setShown(descriptionTools(w), false);
+    setShown({w.cmdCustomDisposition, w.cmdCustomPicture, w.cmdCustomReceipt}, false);
+}
+
+// The key of the current row of adoFirearmRS; nullopt without one.
+std::optional<qint64> currentRowKey()
+{
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+        return std::nullopt;
+    const QVariant key = rs->value(QStringLiteral("seqKey"));
+    if (db::isNullValue(key))
+        return std::nullopt;
+    return key.toLongLong();
+}
+
+// Stage 2: finishing the tab that was left.
+void leaveTab(frmCollection& w, int previousTab)
+{
+    switch (previousTab) {
+    case TabPictures: w.cmdPicThumbs->hide(); break;
+    case TabReceipt:
+        if (w.gblnRecPersonChanged)
+            if (const auto key = currentRowKey())
+                loadDisposition(*key);
+        w.gblnRecPersonChanged = false;
+        break;
+    case TabDisposition:
+        if (w.gblnDispPersonChanged)
+            if (const auto key = currentRowKey())
+                loadReceipt(*key);
+        w.gblnDispPersonChanged = false;
+        break;
+    case TabListEdits:
+        run(mainWindowServices().listEditsGridLostFocus);
+        for (const ListReload& r : listReloads()) {
+            const QString list = QLatin1String(r.list);
+            if (!w.blnComboReload.value(list))
+                continue;
+            w.blnComboReload[list] = false;
+            for (bool (*filler)() : r.fillers)
+                filler();
+        }
+        break;
+    default: break;
+    }
+}
+
+// The Add, Remove and Custom Fields buttons of a party tab by the presence of
+// its record; a record count that cannot be read counts as a record.
+void enterPartyTab(frmCollection& w, const db::Recordset* query, QPushButton* add, QPushButton* remove,
+                   QPushButton* custom, void (*enableFields)(), void (*clearFields)())
+{
+    custom->show();
+    if (userIsReadOnly())
+        return;
+    w.enableItemButtons(true);
+    const bool hasRecord = !query || !query->isOpen() || query->recordCount() != 0;
+    add->setEnabled(!hasRecord);
+    remove->setEnabled(hasRecord);
+    custom->setEnabled(hasRecord);
+    if (hasRecord)
+        enableFields();
+    else
+        clearFields();
+}
+
+// Stage 3: the tab entered.
+void enterTab(frmCollection& w, int tab)
+{
+    switch (tab) {
+    case TabPictures:
+        setShown(pictureTools(w), true);
+        setShown({w.cmdCustomPicture, w.cmdPicThumbs}, true);
+        if (PicturesTab* pictures = picturesTab(&w))
+            pictures->enablePictureButtons();
+        w.enableItemButtons(true);
+        if (mainOptions().gblnAutoFitPicture)
+            if (PicturesTab* pictures = picturesTab(&w))
+                pictures->fitPicture();
+        break;
+    case TabDescription:
+        setShown(descriptionTools(w), true);
+        w.enableItemButtons(true);
+        break;
+    case TabReceipt:
+        enterPartyTab(w, app().adoQryReceiptsRS.get(), w.cmdNewRec, w.cmdRemoveRec, w.cmdCustomReceipt,
+                      enableReceiptFields, clearReceiptFields);
+        break;
+    case TabDisposition:
+        enterPartyTab(w, app().adoQryDispositionsRS.get(), w.cmdNewDisp, w.cmdRemoveDisp, w.cmdCustomDisposition,
+                      enableDispositionFields, clearDispositionFields);
+        break;
+    case TabListEdits:
+        w.enableItemButtons(false);
+        run(mainWindowServices().selectTableClick);
+        break;
+    case TabStatistics:
+        w.enableItemButtons(false);
+        enterStatisticsTab();
+        break;
+    default: break;
+    }
+}
+
+bool s_fillingStatistics = false;
+
+} // namespace
+
+QStringList reloadedLists()
+{
+    QStringList lists;
+    for (const ListReload& r : listReloads())
+        lists << QLatin1String(r.list);
+    return lists;
+}
+
+void enterStatisticsTab()
+{
+    frmCollection& w = *frmCollection::instance();
+    auto& rs = app().adoStatisticsRS;
+    if (!rs)
+        rs = std::make_unique<db::Recordset>();
+    if (rs->isOpen())
+        rs->close();
+    QString source = w.strStatisticsSQL;
+    if (source.isEmpty() && mainWindowServices().customStatsSQL)
+        source = mainWindowServices().customStatsSQL();
+    if (app().adoMainConn && app().adoMainConn->isOpen() && !source.isEmpty())
+        rs->open(*app().adoMainConn, source);
+    w.strShownStatisticsSQL = source;
+    // The fill repairs the statistics table when the recordset could not be
+    // opened; the repair reloads the item, which comes back here. That nested
+    // entry leaves the filling to the fill already running.
+    if (s_fillingStatistics)
+        return;
+    s_fillingStatistics = true;
+    run(mainWindowServices().fillStatistics);
+    s_fillingStatistics = false;
+}
+
+void SSTab1_Click(int previousTab)
+{
+    frmCollection& w = *frmCollection::instance();
+    hideTabTools(w);
+    leaveTab(w, previousTab);
+    enterTab(w, w.SSTab1->currentIndex());
+    focusCurrentTab();
+}
+
+void connectTabSwitch(frmCollection& w)
+{
+    QObject::connect(&w, &frmCollection::tabClick, &w, [](int previousTab) { SSTab1_Click(previousTab); });
+}
+
+} // namespace arq

@@ -1,0 +1,32 @@
+#pragma once
+// The tab control's Click: sets up the controls around the current tab and
+// finishes the work of the tab that was left, in four stages (hide, leave,
+// enter, focus). It runs whenever the current tab changes and after every
+// item load (with 0 as the previous tab).
+#include <QString>
+#include <QStringList>
+
+class frmCollection;
+
+namespace arq {
+
+enum TabIndex { TabPictures = 0, TabDescription = 1, TabReceipt = 2, TabDisposition = 3, TabListEdits = 4,
+                TabStatistics = 5 };
+
+void SSTab1_Click(int previousTab);
+
+// The List Edits lists whose reload flag this handler consumes, in the
+// order it takes them ("Person" is not among them: its save refills the
+// person combos itself).
+QStringList reloadedLists();
+
+// Opens adoStatisticsRS on the criteria (or the default statistics SELECT)
+// and fills the Statistics tab. A fill asked while one is running (the
+// statistics repair reloads the item, which enters the tab again) only
+// reopens the recordset; the repair is never started inside itself.
+void enterStatisticsTab();
+
+// Connects the handler to the window's tab control (once per window).
+void connectTabSwitch(frmCollection& w);
+
+} // namespace arq

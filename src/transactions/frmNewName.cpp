@@ -1,0 +1,198 @@
+#include "transactions/frmNewName.h"
+#include "transactions/person_match.h"
+#include "transactions/dialog_layout.h"
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/prompt.h"
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("ARQB Error");
+
+// A box with its label 240 twips above it, at its left edge.
+QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label,
+                       int left, int top, int width, int height)
+{
+    auto* caption = new QLabel(label, parent);
+    arq::placeTwips(caption, left, top - 240, width < 1200 ? 1200 : width, 240);
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    arq::placeTwips(box, left, top, width, height);
+    caption->setBuddy(box);
+    return box;
+}
+
+// The key of a new person: beyond the largest key in Person, beyond the
+// table's high-water mark where the database keeps one, and beyond every key
+// a receipt or disposition still names, so that no record ever gets a party
+// it did not have.
+qint64 nextPersonKey(arq::db::Connection& conn)
+{
+    qint64 largest = 0;
+    for (const char* sql : {"SELECT max(seqKey) FROM Person",
+                            "SELECT seq FROM sqlite_sequence WHERE name = 'Person'",
+                            "SELECT max(PersonSeqKey) FROM Receipt",
+                            "SELECT max(PersonSeqKey) FROM Disposition"}) {
+        bool ok = false;
+        const QVariant v = conn.scalar(QString::fromLatin1(sql), {}, &ok);
+        if (ok && !v.isNull())
+            largest = qMax(largest, v.toLongLong());
+    }
+    return largest + 1;
+}
+
+} // namespace
+
+frmNewName::frmNewName(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNewName"));
+    setWindowTitle(QStringLiteral(" Arquebel - Enter New Name"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(arq::twipsToPxX(7590), arq::twipsToPxY(5820));
+
+    Label5 = new QLabel(QStringLiteral("Please Note.  In order to help ensure data integrity, first name and last "
+                                       "name or business name are required.  In addition, either the first line of "
+                                       "the address or a Federal Firearms License Number is required."), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setWordWrap(true);
+    arq::placeTwips(Label5, 240, 0, 5292, 612);
+
+    Frame1 = new QGroupBox(QStringLiteral("Name"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    arq::placeTwips(Frame1, 120, 720, 7330, 1812);
+    txtPrefix = labelledBox(Frame1, "txtPrefix", QStringLiteral("Prefix"), 120, 480, 610, 288);
+    txtFirstName = labelledBox(Frame1, "txtFirstName", QStringLiteral("First"), 840, 480, 2292, 288);
+    txtMI = labelledBox(Frame1, "txtMI", QStringLiteral("Mid"), 3240, 480, 372, 288);
+    txtLastName = labelledBox(Frame1, "txtLastName", QStringLiteral("Last"), 3720, 480, 2652, 288);
+    txtSuffix = labelledBox(Frame1, "txtSuffix", QStringLiteral("Suffix"), 6480, 480, 610, 288);
+    txtBusName = labelledBox(Frame1, "txtBusName", QStringLiteral("Business Name"), 240, 1200, 5532, 288);
+
+    Frame2 = new QGroupBox(QStringLiteral("Other ID"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    arq::placeTwips(Frame2, 120, 2760, 5892, 1812);
+    txtStreet1 = labelledBox(Frame2, "txtStreet1", QStringLiteral("Street Line 1"), 240, 480, 5532, 288);
+    txtLicNo = labelledBox(Frame2, "txtLicNo", QStringLiteral("FFL Number"), 240, 1200, 2532, 288);
+
+    Label8 = new QLabel(QStringLiteral("Please enter the rest of the address on the main form."), this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    arq::placeTwips(Label8, 120, 4800, 5892, 252);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    arq::placeTwips(OKButton, 4920, 5280, 1215, 375);
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    arq::placeTwips(CancelButton, 6240, 5280, 1215, 375);
+    CancelButton->setAutoDefault(false);
+
+    connect(OKButton, &QPushButton::clicked, this, &frmNewName::OKButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &frmNewName::reject);
+
+    setTabOrder(txtPrefix, txtFirstName);
+    setTabOrder(txtFirstName, txtMI);
+    setTabOrder(txtMI, txtLastName);
+    setTabOrder(txtLastName, txtSuffix);
+    setTabOrder(txtSuffix, txtBusName);
+    setTabOrder(txtBusName, txtStreet1);
+    setTabOrder(txtStreet1, txtLicNo);
+    setTabOrder(txtLicNo, OKButton);
+    setTabOrder(OKButton, CancelButton);
+
+    blnCanceled = false;
+}
+
+void frmNewName::reject()
+{
+    blnCanceled = true;
+    QDialog::reject();
+}
+
+void frmNewName::OKButton_Click()
+{
+    using arq::trimBlanks;
+    const bool noPersonalName = trimBlanks(txtLastName->text()).isEmpty()
+                                || trimBlanks(txtFirstName->text()).isEmpty();
+    if (noPersonalName && trimBlanks(txtBusName->text()).isEmpty()) {
+        arq::msgBox(QStringLiteral("First and last name or business name are required."),
+                    arq::Buttons::Ok, arq::Icon::None, kErrorCaption);
+        txtFirstName->setFocus();
+        return;
+    }
+    if (trimBlanks(txtStreet1->text()).isEmpty() && trimBlanks(txtLicNo->text()).isEmpty()) {
+        arq::msgBox(QStringLiteral("You must enter either the first line of the address or a license number."),
+                    arq::Buttons::Ok, arq::Icon::None, kErrorCaption);
+        txtStreet1->setFocus();
+        return;
+    }
+    if (arq::findPerson(txtLastName->text(), txtFirstName->text(), txtBusName->text(), txtStreet1->text(),
+                        txtLicNo->text(), txtPrefix->text(), txtMI->text(), txtSuffix->text()) >= 0) {
+        arq::msgBox(QStringLiteral("System detected that this person has already been entered."),
+                    arq::Buttons::Ok, arq::Icon::None, kErrorCaption);
+        return;
+    }
+    // A failed insert is told to the user and the dialog keeps the entries.
+    if (!insertPerson())
+        return;
+    accept();
+}
+
+bool frmNewName::insertPerson()
+{
+    using arq::trimBlanks;
+    arq::db::Connection* conn = arq::app().adoMainConn.get();
+    if (!conn || !conn->isOpen()) {
+        arq::msgBox(QStringLiteral("The collection database is not open."), arq::Buttons::Ok,
+                    arq::Icon::Critical, kErrorCaption);
+        return false;
+    }
+    const qint64 key = nextPersonKey(*conn);
+    const bool ok = conn->execute(
+        QStringLiteral("INSERT INTO Person (seqKey, prefix, firstName, mi, lastName, suffix, BusName, Street1, "
+                       "LicenseNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {key, trimBlanks(txtPrefix->text()), trimBlanks(txtFirstName->text()), trimBlanks(txtMI->text()),
+         trimBlanks(txtLastName->text()), trimBlanks(txtSuffix->text()), trimBlanks(txtBusName->text()),
+         trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())});
+    if (!ok) {
+        arq::msgBox(conn->lastError().description, arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
+        return false;
+    }
+    newSeqKey = conn->lastInsertId();
+    return true;
+}
+
+namespace arq {
+
+QString NewPersonEntry::displayText() const
+{
+    return QStringList{lastName, prefix, firstName, mi, suffix}.join(QStringLiteral(", "));
+}
+
+std::optional<NewPersonEntry> enterNewPerson(QWidget* parent)
+{
+    auto dialog = std::make_unique<frmNewName>(parent);
+    prompts().exec(dialog.get());
+    if (dialog->blnCanceled || dialog->newSeqKey < 0)
+        return std::nullopt;
+    NewPersonEntry e;
+    e.prefix = dialog->txtPrefix->text();
+    e.firstName = dialog->txtFirstName->text();
+    e.mi = dialog->txtMI->text();
+    e.lastName = dialog->txtLastName->text();
+    e.suffix = dialog->txtSuffix->text();
+    e.busName = dialog->txtBusName->text();
+    e.street1 = dialog->txtStreet1->text();
+    e.licenseNo = dialog->txtLicNo->text();
+    e.seqKey = dialog->newSeqKey;
+    return e;
+}
+
+} // namespace arq

@@ -1,0 +1,16 @@
+#pragma once
+// The New Person buttons of the Receipt and Disposition tabs: the user enters
+// a new person or business in frmNewName, which adds the Person row; the new
+// person becomes the party of the tab's record (chosen by its key) and both
+// tabs list it.
+class frmCollection;
+
+namespace arq {
+
+void cmdRecNewPerson_Click();
+void cmdDispNewPers_Click();
+
+// Connects the two buttons (once, when the window is built).
+void installNewPersonHandlers(frmCollection* f);
+
+} // namespace arq

@@ -1,0 +1,26 @@
+#pragma once
+// Choosing the party among namesakes. Each look-up requeries the person
+// recordset and compares every row; a single match is taken at once, several
+// are listed in frmSelectPerson for the user to pick one. The result is the
+// chosen row's 1-based number in the recordset, which then stands on that
+// row (its seqKey is the chosen person's key), or -1 when nobody was chosen.
+#include <QString>
+#include <QtGlobal>
+
+namespace arq::db { class Recordset; }
+
+namespace arq {
+
+qint64 selectPersonByName(db::Recordset& persons, const QString& lastName, const QString& firstName,
+                          const QString& prefix, const QString& mi, const QString& suffix);
+qint64 selectPersonByBusName(db::Recordset& persons, const QString& busName);
+
+// The same over the shared adoPersonRS (-1 when it is not open).
+qint64 selectPersonByName(const QString& lastName, const QString& firstName, const QString& prefix,
+                          const QString& mi, const QString& suffix);
+qint64 selectPersonByBusName(const QString& busName);
+
+// The namesake list entry of the current row: "row, prefix first mi last, suffix bus, licence, street 1".
+QString namesakeEntry(qint64 row, const db::Recordset& persons);
+
+} // namespace arq

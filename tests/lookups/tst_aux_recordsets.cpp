@@ -1,0 +1,140 @@
+// Opening and closing the twelve custom-field recordsets.
+#include "custom_fields/aux_recordsets.h"
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QStringList logLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return lines;
+}
+
+QStringList errorLines(const QString& path, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& l : logLines(path))
+        if (l.startsWith(prefix))
+            found << l;
+    return found;
+}
+
+int openCount()
+{
+    int n = 0;
+    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder())
+        n += (*s.recordset && (*s.recordset)->isOpen()) ? 1 : 0;
+    return n;
+}
+
+int existingCount()
+{
+    int n = 0;
+    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder())
+        n += *s.recordset ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestAuxRecordsets : public QObject {
+    Q_OBJECT
+private slots:
+    void order();
+    void openAndClose();
+    void openLeavesOpenOnesAlone();
+    void closeOfClosedOnesLogsOnce();
+    void missingTablesLogOnce();
+};
+
+void TestAuxRecordsets::order()
+{
+    QStringList open, close;
+    for (const auto& s : arq::auxRecordsetsInOpenOrder())
+        open << s.table;
+    for (const auto& s : arq::auxRecordsetsInCloseOrder())
+        close << s.table;
+    QCOMPARE(open, (QStringList{"auxPictureHeadings", "auxFirearmHeadings", "auxPersonHeadings",
+                                "auxNRAConditionHeadings", "auxReceiptHeadings", "auxDispositionHeadings",
+                                "auxPicture", "auxFirearm", "auxPerson", "auxNRACondition", "auxReceipt",
+                                "auxDisposition"}));
+    QCOMPARE(close, open.mid(6) + open.mid(0, 6));
+}
+
+void TestAuxRecordsets::openAndClose()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok() && fx.openConnections());
+    openAuxRecordsets(*arq::app().adoMainConn);
+    QCOMPARE(openCount(), 12);
+    QCOMPARE(arq::app().adoAuxFirearmRS->source(), QStringLiteral("select * from auxFirearm"));
+    QCOMPARE(arq::app().adoAuxFirearmHeadingsRS->recordCount(), qint64(8));
+    closeAuxRecordSets();
+    QCOMPARE(existingCount(), 0);
+    closeAuxRecordSets();   // a second close finds nothing and logs nothing
+    openAuxRecordsets(*arq::app().adoMainConn);
+    QCOMPARE(openCount(), 12);
+    closeAuxRecordSets();
+    QVERIFY(errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error,")).isEmpty());
+}
+
+void TestAuxRecordsets::openLeavesOpenOnesAlone()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok() && fx.openConnections());
+    openAuxRecordsets(*arq::app().adoMainConn);
+    arq::db::Recordset* kept = arq::app().adoAuxPictureRS.get();
+    kept->moveLast();
+    const qint64 position = kept->absolutePosition();
+    arq::app().adoAuxReceiptRS->close();
+    openAuxRecordsets(*arq::app().adoMainConn);
+    QCOMPARE(arq::app().adoAuxPictureRS.get(), kept);
+    QCOMPARE(kept->absolutePosition(), position);
+    QCOMPARE(openCount(), 12);
+    closeAuxRecordSets();
+}
+
+void TestAuxRecordsets::closeOfClosedOnesLogsOnce()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok() && fx.openConnections());
+    openAuxRecordsets(*arq::app().adoMainConn);
+    for (const auto& s : arq::auxRecordsetsInOpenOrder())
+        (*s.recordset)->close();
+    closeAuxRecordSets();
+    QCOMPARE(existingCount(), 0);
+    const QStringList lines =
+        errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error, closeAuxRecordSets; Err.Number = "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().contains(QStringLiteral(" Err.Description = ")));
+}
+
+void TestAuxRecordsets::missingTablesLogOnce()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok() && fx.openConnections());
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    for (const auto& s : arq::auxRecordsetsInOpenOrder())
+        QVERIFY(conn.execute(QStringLiteral("DROP TABLE \"%1\"").arg(s.table)));
+    openAuxRecordsets(conn);
+    QCOMPARE(existingCount(), 12);
+    QCOMPARE(openCount(), 0);
+    QCOMPARE(errorLines(fx.file(QStringLiteral("arqbUpdate.log")),
+                        QStringLiteral("Error, openAuxRecordsets; Err.Number = "))
+                 .size(),
+             1);
+    closeAuxRecordSets();
+    QCOMPARE(existingCount(), 0);
+}
+
+QTEST_MAIN(TestAuxRecordsets)
+#include "tst_aux_recordsets.moc"

@@ -1,0 +1,578 @@
+// The List Edits tab: choosing a list, editing, adding and deleting rows in
+// its grid, the header sort, saving on leaving the grid and the refill of
+// the main window's combo boxes.
+#include "lookups/list_edits.h"
+#include "main_window_harness.h"
+
+#include "core/access_levels.h"
+#include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using namespace lookupstest;
+using arq::app;
+
+namespace {
+
+constexpr int kListEditsTab = 4;
+constexpr int kDescriptionTab = 1;
+
+QStringList items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+// The window shown and active, on the List Edits tab.
+bool enterListEdits(frmCollection* w)
+{
+    w->show();
+    if (!QTest::qWaitForWindowActive(w))
+        return false;
+    w->SSTab1->setCurrentIndex(kListEditsTab);
+    return w->SSTab1->currentIndex() == kListEditsTab;
+}
+
+// The user picks the entry in the selector.
+void chooseList(frmCollection* w, const QString& entry)
+{
+    const int i = w->cmbSelectTable->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    w->cmbSelectTable->setCurrentIndex(i);
+    emit w->cmbSelectTable->activated(i);
+}
+
+int column(const QString& field)
+{
+    return arq::adoTableEditsRS()->fieldIndex(field);
+}
+
+// The grid row showing the value in the field, or -1.
+int rowOf(const QString& field, const QString& value, int occurrence = 0)
+{
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, column(field)).data(Qt::EditRole).toString() == value && occurrence-- == 0)
+            return r;
+    return -1;
+}
+
+// Types the text into a cell of the grid and accepts it with Enter.
+bool typeIntoCell(QTableView* grid, const QModelIndex& index, const QString& text)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    if (!editor)
+        return false;
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the grid takes the value after the key press
+    return true;
+}
+
+void deleteRow(QTableView* grid, int row)
+{
+    grid->setFocus();
+    grid->clearSelection();
+    grid->selectRow(row);
+    QTest::keyClick(grid, Qt::Key_Delete);
+}
+
+// The focus leaves the grid for the list selector.
+void leaveGrid(frmCollection* w)
+{
+    w->cmbSelectTable->setFocus();
+    QCoreApplication::processEvents();
+}
+
+qint64 count(MainWindowHarness& h, const QString& table, const QString& col, const QString& value)
+{
+    return h.conn()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, col), {value})
+        .toLongLong();
+}
+
+} // namespace
+
+class TestListEdits : public QObject {
+    Q_OBJECT
+private slots:
+    void chooseEachList_data();
+    void chooseEachList();
+    void beforeAnyChoice();
+    void viewingWritesNothing();
+    void changesReachDatabaseAndCombos_data();
+    void changesReachDatabaseAndCombos();
+    void personChangeRefillsPersonCombosAtOnce();
+    void headerClickTogglesSort();
+    void referencedPersonIsNotDeleted();
+    void readOnlyUserChangesNothing();
+    void failedWriteIsReported();
+    void failedSaveLeavesListUnsaved();
+    void oneOfTwoEqualEntries_data();
+    void oneOfTwoEqualEntries();
+};
+
+void TestListEdits::chooseEachList_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("firstField");
+    QTest::addColumn<bool>("keyHidden");
+    QTest::addColumn<bool>("rowsAdded");
+    const struct { const char* entry; const char* sort; const char* first; bool hidden; bool add; } lists[] = {
+        {"Appraiser", "appraiser ASC", "appraiser", false, true},
+        {"Caliber Or Gauge", "CalOrGauge ASC", "CalOrGauge", false, true},
+        {"City", "City ASC", "City", false, true},
+        {"Disposition Alien Residence", "ResDOC ASC", "ResDOC", false, true},
+        {"Disposition ID", "DispID ASC", "DispID", false, true},
+        {"Importer", "IMPCode ASC", "IMPCode", false, true},
+        {"Manufacturer", "MFGCode ASC", "MFGCode", false, true},
+        {"MetalFinish", "Finish ASC", "seqKey", true, true},
+        {"Model", "Model ASC", "Model", false, true},
+        {"Nationality", "LongName ASC", "seqKey", true, true},
+        {"NRA Condition", "ConditionCode ASC", "ConditionCode", false, true},
+        {"Person", "busName DESC", "seqKey", true, false},
+        {"State", "State ASC", "State", false, true},
+        {"StockOrGripType", "Type ASC", "seqKey", true, true},
+        {"StorageLocation", "Location ASC", "seqKey", true, true},
+        {"Type", "Type ASC", "Type", false, true},
+        {"Zip", "Zip ASC", "Zip", false, true},
+    };
+    for (const auto& l : lists)
+        QTest::newRow(l.entry) << QString::fromUtf8(l.entry) << QString::fromUtf8(l.sort)
+                               << QString::fromUtf8(l.first) << l.hidden << l.add;
+}
+
+void TestListEdits::chooseEachList()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, sort);
+    QFETCH(QString, firstField);
+    QFETCH(bool, keyHidden);
+    QFETCH(bool, rowsAdded);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    QCOMPARE(arq::editableLists().size(), 17);
+    QCOMPARE(items(w->cmbSelectTable).size(), 17);
+
+    // Person first: whatever comes after it takes back the hint and the new-row line.
+    chooseList(w, QStringLiteral("Person"));
+    chooseList(w, entry);
+
+    const arq::EditableList* list = arq::editableList(entry);
+    QVERIFY(list);
+    arq::db::Recordset* rs = arq::adoTableEditsRS();
+    QCOMPARE(rs, (app().*(list->recordset)).get());
+    QCOMPARE(arq::listEditsCaption(), entry);
+    QCOMPARE(rs->sort(), sort);
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    QCOMPARE(w->DataGridTableEdits->model(), m);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), firstField);
+    QCOMPARE(w->DataGridTableEdits->isColumnHidden(0), keyHidden);
+    for (int c = 1; c < m->columnCount(); ++c)
+        QVERIFY(!w->DataGridTableEdits->isColumnHidden(c));
+    QCOMPARE(m->allowAddNew(), rowsAdded);
+    QCOMPARE(qint64(m->rowCount()), rs->recordCount() + (rowsAdded ? 1 : 0));
+    QCOMPARE(m->isNewRowLine(m->rowCount() - 1), rowsAdded);
+    QCOMPARE(w->lblHint1->text(), rowsAdded ? arq::insertRowHint() : QString());
+    if (rs->recordCount() > 1) {
+        // The rows stand in the starting order.
+        const int sortField = rs->fieldIndex(sort.section(u' ', 0, 0));
+        const QString first = rs->valueAt(0, sortField).toString();
+        const QString last = rs->valueAt(rs->recordCount() - 1, sortField).toString();
+        QVERIFY(sort.endsWith(u"DESC") ? first.compare(last, Qt::CaseInsensitive) >= 0
+                                       : first.compare(last, Qt::CaseInsensitive) <= 0);
+    }
+
+    // A requery (as after a save) keeps the key column hidden.
+    rs->requery();
+    QCOMPARE(w->DataGridTableEdits->isColumnHidden(0), keyHidden);
+
+    // Text that names no list keeps the list, but shows the first column and the hint.
+    w->cmbSelectTable->setEditText(entry.toLower() + QStringLiteral("x"));
+    arq::cmbSelectTable_Click();
+    QCOMPARE(arq::adoTableEditsRS(), rs);
+    QCOMPARE(arq::listEditsCaption(), entry);
+    QVERIFY(!w->DataGridTableEdits->isColumnHidden(0));
+    QCOMPARE(w->lblHint1->text(), arq::insertRowHint());
+    QVERIFY(h.prompts.texts().isEmpty());
+}
+
+void TestListEdits::beforeAnyChoice()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    const QString before = databaseData(h.conn());
+    QVERIFY(enterListEdits(w));
+    QVERIFY(w->cmbSelectTable->currentText().isEmpty());
+    QVERIFY(!arq::adoTableEditsRS());
+    QCOMPARE(arq::listEditsModel()->rowCount(), 0);
+    QCOMPARE(arq::listEditsModel()->columnCount(), 0);
+    arq::DataGridTableEdits_HeadClick(0);
+    arq::DataGridTableEdits_AfterColUpdate();
+    QVERIFY(!arq::listEdited(QStringLiteral("City")));
+    w->SSTab1->setCurrentIndex(kDescriptionTab);
+    for (const QString& list : frmCollection::listEditsLists())
+        QVERIFY(!w->blnComboReload.value(list));
+    QVERIFY(h.prompts.texts().isEmpty());
+    QCOMPARE(databaseData(h.conn()), before);
+}
+
+void TestListEdits::viewingWritesNothing()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    // Null texts in a list and in the person list are shown as they are, not stored as blanks.
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES ('Ruger', NULL)")));
+    QVERIFY(w->openCollectionRecordsets());
+    const QString before = databaseData(h.conn());
+    const qint64 changes = totalChanges(h.conn());
+    QVERIFY(enterListEdits(w));
+    for (const arq::EditableList& list : arq::editableLists()) {
+        chooseList(w, list.entry);
+        QCOMPARE(arq::listEditsCaption(), list.entry);
+        w->DataGridTableEdits->setFocus();
+        leaveGrid(w);
+        w->SSTab1->setCurrentIndex(kDescriptionTab);
+        w->SSTab1->setCurrentIndex(kListEditsTab);
+    }
+    w->SSTab1->setCurrentIndex(kDescriptionTab);
+    QCOMPARE(totalChanges(h.conn()), changes);
+    QCOMPARE(databaseData(h.conn()), before);
+    QVERIFY(h.prompts.texts().isEmpty());
+}
+
+void TestListEdits::changesReachDatabaseAndCombos_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("oldValue");
+    QTest::addColumn<QString>("newValue");
+    QTest::addColumn<QStringList>("combos");
+    QTest::newRow("City edited") << "City" << "edit" << "City" << "City" << "Dayton" << "Xenia"
+                                 << QStringList{"ComboDispCity", "ComboRecCity"};
+    QTest::newRow("Zip added") << "Zip" << "add" << "Zip" << "Zip" << "" << "45403"
+                               << QStringList{"ComboDispZip", "ComboRecZip"};
+    QTest::newRow("State deleted") << "State" << "delete" << "State" << "State" << "OH" << ""
+                                   << QStringList{"ComboDispState", "ComboRecState"};
+    QTest::newRow("Appraiser edited") << "Appraiser" << "edit" << "Appraiser" << "appraiser" << "Bob Appraiser"
+                                      << "Ann Appraiser" << QStringList{"comboAppraisedBy"};
+    QTest::newRow("Model added") << "Model" << "add" << "Model" << "Model" << "" << "Model 19"
+                                 << QStringList{"ComboModel"};
+    QTest::newRow("MetalFinish deleted") << "MetalFinish" << "delete" << "MetalFinish" << "Finish" << "Nickel"
+                                         << "" << QStringList{"ComboMetalFinish"};
+    QTest::newRow("StorageLocation added") << "StorageLocation" << "add" << "StorageLocation" << "Location" << ""
+                                           << "Safe 2" << QStringList{"ComboStorageLocation"};
+    QTest::newRow("NRA Condition edited") << "NRA Condition" << "edit" << "NRAConditions" << "ConditionCode"
+                                          << "Fair" << "Fine" << QStringList{"comboCondition"};
+    QTest::newRow("Disposition ID deleted") << "Disposition ID" << "delete" << "DispID" << "DispID"
+                                            << "Driver License" << "" << QStringList{"ComboDispID"};
+}
+
+void TestListEdits::changesReachDatabaseAndCombos()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, action);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, oldValue);
+    QFETCH(QString, newValue);
+    QFETCH(QStringList, combos);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, list);
+    QTableView* grid = w->DataGridTableEdits;
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    arq::db::Recordset* rs = arq::adoTableEditsRS();
+
+    if (action == u"edit") {
+        QVERIFY(typeIntoCell(grid, m->index(rowOf(field, oldValue), column(field)), newValue));
+    } else if (action == u"add") {
+        QCOMPARE(rs->absolutePosition(), qint64(1));
+        const QModelIndex newLine = m->index(m->rowCount() - 1, column(field));
+        QVERIFY(m->isNewRowLine(newLine.row()));
+        QVERIFY(typeIntoCell(grid, newLine, newValue));
+        QCOMPARE(m->rowCount(), int(rs->recordCount()) + 1);
+    } else {
+        deleteRow(grid, rowOf(field, oldValue));
+    }
+    QVERIFY(h.prompts.texts().isEmpty());
+    // Stored at once; the list is marked, its combo boxes not yet touched.
+    if (!newValue.isEmpty())
+        QCOMPARE(count(h, table, field, newValue), qint64(1));
+    if (!oldValue.isEmpty())
+        QCOMPARE(count(h, table, field, oldValue), qint64(0));
+    QVERIFY(arq::listEdited(list));
+    for (const QString& name : combos) {
+        const QComboBox* combo = w->findChild<QComboBox*>(name);
+        QVERIFY2(combo, qPrintable(name));
+        QVERIFY(!items(combo).contains(newValue) || newValue.isEmpty());
+    }
+
+    leaveGrid(w);
+    QVERIFY(!arq::listEdited(list));
+    QVERIFY(w->blnComboReload.value(list));
+    QCOMPARE(rs->recordCount(), h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong());
+
+    w->SSTab1->setCurrentIndex(kDescriptionTab);
+    QVERIFY(!w->blnComboReload.value(list));
+    for (const QString& name : combos) {
+        const QStringList shown = items(w->findChild<QComboBox*>(name));
+        if (!newValue.isEmpty())
+            QVERIFY2(shown.contains(newValue), qPrintable(name));
+        if (!oldValue.isEmpty())
+            QVERIFY2(!shown.contains(oldValue), qPrintable(name));
+    }
+    for (const QString& other : frmCollection::listEditsLists())
+        QVERIFY(!w->blnComboReload.value(other));
+    QVERIFY(h.prompts.texts().isEmpty());
+}
+
+void TestListEdits::personChangeRefillsPersonCombosAtOnce()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("Person"));
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    QVERIFY(typeIntoCell(w->DataGridTableEdits, m->index(rowOf("lastName", "Jones"), column("lastName")),
+                         QStringLiteral("Jonas")));
+    QCOMPARE(h.conn().scalar(QStringLiteral("SELECT lastName FROM Person WHERE seqKey = ?"), {h.fx->data.maryJones})
+                 .toString(),
+             QStringLiteral("Jonas"));
+    QVERIFY(arq::listEdited(QStringLiteral("Person")));
+    const QString jonas = QStringLiteral("Jonas, Mrs., Mary, B, ");
+    QVERIFY(!items(w->ComboRecName).contains(jonas));
+
+    leaveGrid(w);
+    QVERIFY(!arq::listEdited(QStringLiteral("Person")));
+    for (const QComboBox* c : {w->ComboRecName, w->ComboDispName}) {
+        QVERIFY(items(c).contains(jonas));
+        QVERIFY(!items(c).contains(QStringLiteral("Jones, Mrs., Mary, B, ")));
+    }
+    for (const QString& list : frmCollection::listEditsLists())
+        QVERIFY(!w->blnComboReload.value(list));
+    QVERIFY(h.prompts.texts().isEmpty());
+}
+
+void TestListEdits::headerClickTogglesSort()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("Person"));
+    arq::db::Recordset* rs = arq::adoTableEditsRS();
+    QHeaderView* header = w->DataGridTableEdits->horizontalHeader();
+    const auto click = [&](const QString& field) {
+        const int c = rs->fieldIndex(field);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+    };
+    const auto firstLastName = [&] { return rs->valueAt(0, rs->fieldIndex("lastName")).toString(); };
+
+    QCOMPARE(rs->sort(), QStringLiteral("busName DESC"));
+    QCOMPARE(rs->valueAt(0, rs->fieldIndex("busName")).toString(), QStringLiteral("Frontier Arms LLC"));
+    click(QStringLiteral("busName"));
+    QCOMPARE(rs->sort(), QStringLiteral("busName ASC"));
+    click(QStringLiteral("busName"));
+    QCOMPARE(rs->sort(), QStringLiteral("busName DESC"));
+    click(QStringLiteral("lastName"));
+    QCOMPARE(rs->sort(), QStringLiteral("lastName ASC"));
+    QCOMPARE(firstLastName(), QString());   // the business has no last name
+    click(QStringLiteral("lastName"));
+    QCOMPARE(rs->sort(), QStringLiteral("lastName DESC"));
+    QCOMPARE(firstLastName(), QStringLiteral("Smith"));
+    QCOMPARE(w->DataGridTableEdits->model()->index(0, rs->fieldIndex("lastName")).data().toString(),
+             QStringLiteral("Smith"));
+
+    // The order stays on the list when another is chosen; choosing the list again restores it.
+    chooseList(w, QStringLiteral("City"));
+    QCOMPARE(app().adoPersonRS->sort(), QStringLiteral("lastName DESC"));
+    chooseList(w, QStringLiteral("Person"));
+    QCOMPARE(rs->sort(), QStringLiteral("busName DESC"));
+    QVERIFY(h.prompts.texts().isEmpty());
+}
+
+void TestListEdits::referencedPersonIsNotDeleted()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Person (seqKey, firstName, lastName, Known) "
+                                  "VALUES (5, 'Walter', 'Unused', 0)")));
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("Person"));
+    QTableView* grid = w->DataGridTableEdits;
+    const QString before = databaseData(h.conn());
+
+    // Mary Jones is the party of a disposition, John Smith (the first) of an acquisition.
+    for (const QString& last : {QStringLiteral("Jones"), QStringLiteral("Smith")}) {
+        h.prompts.clear();
+        deleteRow(grid, rowOf("lastName", last));
+        QCOMPARE(h.prompts.texts(), QStringList{arq::personInUseText()});
+        QCOMPARE(h.prompts.last().title, arq::applicationTitle());
+    }
+    // A selection holding one of them deletes none.
+    h.prompts.clear();
+    grid->clearSelection();
+    grid->selectionModel()->select(grid->model()->index(rowOf("lastName", "Unused"), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(rowOf("lastName", "Jones"), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(h.prompts.texts(), QStringList{arq::personInUseText()});
+    QCOMPARE(databaseData(h.conn()), before);
+    QVERIFY(!arq::listEdited(QStringLiteral("Person")));
+
+    // A person no record names goes.
+    h.prompts.clear();
+    deleteRow(grid, rowOf("lastName", "Unused"));
+    QVERIFY(h.prompts.texts().isEmpty());
+    QCOMPARE(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Person WHERE seqKey = 5")).toLongLong(), 0);
+    QVERIFY(arq::listEdited(QStringLiteral("Person")));
+    leaveGrid(w);
+    QVERIFY(!items(w->ComboRecName).contains(QStringLiteral("Unused, , Walter, , ")));
+    QCOMPARE(app().adoPersonRS->recordCount(), qint64(4));
+}
+
+void TestListEdits::readOnlyUserChangesNothing()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open(QStringLiteral("1")));
+    frmCollection* w = h.w();
+    const QString before = databaseData(h.conn());
+    QVERIFY(enterListEdits(w));
+    QVERIFY(!w->cmbSelectTable->isEnabled());
+    QVERIFY(!arq::adoTableEditsRS());
+    QCOMPARE(arq::listEditsModel()->rowCount(), 0);
+
+    // Even bound by code, the grid takes no change.
+    w->cmbSelectTable->setEditText(QStringLiteral("City"));
+    arq::cmbSelectTable_Click();
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    QCOMPARE(qint64(m->rowCount()), app().adoCityRS->recordCount());
+    QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!m->setData(m->index(0, 0), QStringLiteral("Xenia")));
+    deleteRow(w->DataGridTableEdits, 0);
+    QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
+    leaveGrid(w);
+    w->SSTab1->setCurrentIndex(kDescriptionTab);
+    QCOMPARE(databaseData(h.conn()), before);
+}
+
+void TestListEdits::failedWriteIsReported()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(h.exec(QStringLiteral("CREATE TRIGGER noCityChange BEFORE UPDATE ON City "
+                                  "BEGIN SELECT RAISE(ABORT, 'City rows are locked'); END")));
+    const QString before = databaseData(h.conn());
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("City"));
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    QVERIFY(typeIntoCell(w->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
+    QTRY_COMPARE(h.prompts.shown().size(), 1);
+    QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
+    QCOMPARE(h.prompts.last().icon, arq::Icon::Critical);
+    QVERIFY(!arq::listEdited(QStringLiteral("City")));
+    QCOMPARE(rowOf("City", "Xenia"), -1);
+    leaveGrid(w);
+    QVERIFY(!w->blnComboReload.value(QStringLiteral("City")));
+    QCOMPARE(databaseData(h.conn()), before);
+}
+
+void TestListEdits::failedSaveLeavesListUnsaved()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("City"));
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    QVERIFY(typeIntoCell(w->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
+    QVERIFY(arq::listEdited(QStringLiteral("City")));
+
+    // The row still being edited when the grid is left cannot be stored.
+    QVERIFY(h.exec(QStringLiteral("CREATE TRIGGER noCityChange BEFORE UPDATE ON City "
+                                  "BEGIN SELECT RAISE(ABORT, 'City rows are locked'); END")));
+    arq::db::Recordset* rs = app().adoCityRS.get();
+    rs->moveFirst();
+    rs->find(QStringLiteral("City"), QStringLiteral("="), QStringLiteral("Springfield"));
+    rs->setValue(QStringLiteral("City"), QStringLiteral("Kettering"));
+    leaveGrid(w);
+    QCOMPARE(h.prompts.shown().size(), 1);
+    QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
+    QVERIFY(arq::listEdited(QStringLiteral("City")));
+    QVERIFY(!w->blnComboReload.value(QStringLiteral("City")));
+    QCOMPARE(rs->text(QStringLiteral("City")), QStringLiteral("Kettering"));   // the typed value is kept
+
+    // Once the table takes it, the next save stores it and marks the list.
+    QVERIFY(h.exec(QStringLiteral("DROP TRIGGER noCityChange")));
+    h.prompts.clear();
+    w->DataGridTableEdits->setFocus();
+    leaveGrid(w);
+    QVERIFY(h.prompts.texts().isEmpty());
+    QVERIFY(!arq::listEdited(QStringLiteral("City")));
+    QVERIFY(w->blnComboReload.value(QStringLiteral("City")));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Kettering")), qint64(1));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
+}
+
+void TestListEdits::oneOfTwoEqualEntries_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("edited") << "edit";
+    QTest::newRow("deleted") << "delete";
+}
+
+void TestListEdits::oneOfTwoEqualEntries()
+{
+    QFETCH(QString, action);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO City (City) VALUES ('Dayton')")));
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("City"));
+    const int second = rowOf("City", "Dayton", 1);
+    QVERIFY(second >= 0);
+    if (action == u"edit")
+        QVERIFY(typeIntoCell(w->DataGridTableEdits, arq::listEditsModel()->index(second, 0),
+                             QStringLiteral("Kettering")));
+    else
+        deleteRow(w->DataGridTableEdits, second);
+    leaveGrid(w);
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(1));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Kettering")),
+             qint64(action == u"edit" ? 1 : 0));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Springfield")), qint64(1));
+    QVERIFY(h.prompts.texts().isEmpty());
+}
+
+QTEST_MAIN(TestListEdits)
+#include "tst_list_edits.moc"

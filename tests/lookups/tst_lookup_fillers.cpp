@@ -1,0 +1,214 @@
+// The lookup combo fillers, the condition list with its tool tip, and the
+// behaviour of the editable lookup combo boxes.
+#include "lookups/lookup_fillers.h"
+#include "main_window_harness.h"
+#include "platform/db/recordset.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <functional>
+
+using lookupstest::MainWindowHarness;
+
+namespace {
+
+struct FillerCase {
+    const char* name;
+    bool (*filler)();
+    QComboBox* frmCollection::*combo;
+    std::unique_ptr<arq::db::Recordset> arq::AppState::*recordset;
+    const char* table;
+    const char* column;
+};
+
+using S = arq::AppState;
+using F = frmCollection;
+const FillerCase kFillers[] = {
+    {"manufacturer", arq::loadComboManufacturer, &F::ComboManufacturer, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
+    {"importer", arq::loadComboImporter, &F::ComboImporter, &S::adoImporterRS, "Importer", "IMPCode"},
+    {"model", arq::loadComboModel, &F::ComboModel, &S::adoModelRS, "Model", "Model"},
+    {"type", arq::loadComboType, &F::ComboType, &S::adoTypeRS, "Type", "Type"},
+    {"calibre", arq::loadComboCalOrGauge, &F::ComboCalOrGauge, &S::adoCalOrGaugeRS, "CalOrGauge", "CalOrGauge"},
+    {"nationality", arq::loadComboNationality, &F::ComboNationality, &S::adoCountryRS, "Country", "LongName"},
+    {"metal finish", arq::loadComboMetalFinish, &F::ComboMetalFinish, &S::adoMetalFinishRS, "MetalFinish", "Finish"},
+    {"stock or grip", arq::loadComboStockOrGripType, &F::ComboStockOrGripType, &S::adoStockOrGripTypeRS,
+     "StockOrGripType", "Type"},
+    {"storage", arq::loadComboStorageLocation, &F::ComboStorageLocation, &S::adoStorageLocationRS, "StorageLocation",
+     "Location"},
+    {"appraiser", arq::loadComboAppraisedBy, &F::comboAppraisedBy, &S::adoAppraiserRS, "Appraiser", "appraiser"},
+    {"receipt city", arq::loadComboRecCity, &F::ComboRecCity, &S::adoCityRS, "City", "City"},
+    {"disposition city", arq::loadComboDispCity, &F::ComboDispCity, &S::adoCityRS, "City", "City"},
+    {"receipt state", arq::loadComboRecState, &F::ComboRecState, &S::adoStateRS, "State", "State"},
+    {"disposition state", arq::loadComboDispState, &F::ComboDispState, &S::adoStateRS, "State", "State"},
+    {"receipt zip", arq::loadComboRecZip, &F::ComboRecZip, &S::adoZipRS, "Zip", "Zip"},
+    {"disposition zip", arq::loadComboDispZip, &F::ComboDispZip, &S::adoZipRS, "Zip", "Zip"},
+    {"identification", arq::loadComboDispID, &F::ComboDispID, &S::adoDispIDRS, "DispID", "DispID"},
+    {"residency document", arq::loadComboDispAlienRes, &F::ComboDispAlienRes, &S::adoAlienRS, "Alien", "ResDOC"},
+};
+
+QStringList entries(const QComboBox* combo)
+{
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << combo->itemText(i);
+    return list;
+}
+
+} // namespace
+
+class TestLookupFillers : public QObject {
+    Q_OBJECT
+private slots:
+    void fillers_data();
+    void fillers();
+    void fillerOnAClosedRecordset();
+    void conditionListAndToolTip();
+    void conditionToolTipKeptWithoutMatch();
+    void conditionDescription_data();
+    void conditionDescription();
+    void editableCombosInsertAndCompleteNothing();
+};
+
+void TestLookupFillers::fillers_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(kFillers)); ++i)
+        QTest::newRow(kFillers[i].name) << i;
+}
+
+// Every sorted filler lists each row once (duplicates twice, Null as " "),
+// in alphabetical order without letter case, keeps the shown text and
+// leaves its recordset after the last row.
+void TestLookupFillers::fillers()
+{
+    QFETCH(int, index);
+    const FillerCase& c = kFillers[index];
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    const QString insert = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)")
+                               .arg(QLatin1String(c.table), QLatin1String(c.column));
+    for (const QVariant& v : {QVariant(QStringLiteral("zulu")), QVariant(QStringLiteral("Yankee")),
+                              QVariant(QStringLiteral("yankee")), QVariant(QStringLiteral("Yankee")), QVariant()})
+        QVERIFY2(h.exec(insert, {v}), qPrintable(h.conn().lastError().description));
+    arq::db::Recordset& rs = *(arq::app().*(c.recordset));
+    QVERIFY(rs.requery());
+    const qint64 rows = rs.recordCount();
+
+    QComboBox* combo = h.w()->*(c.combo);
+    combo->setEditText(QStringLiteral("not in the list"));
+    QVERIFY(c.filler());
+
+    const QStringList list = entries(combo);
+    QCOMPARE(qint64(list.size()), rows);
+    QCOMPARE(list.count(QStringLiteral("Yankee")), 2);
+    QCOMPARE(list.count(QStringLiteral("yankee")), 1);
+    QVERIFY(list.contains(QStringLiteral(" ")));
+    for (int i = 1; i < list.size(); ++i)
+        QVERIFY2(QString::compare(list[i - 1], list[i], Qt::CaseInsensitive) <= 0,
+                 qPrintable(list[i - 1] + QStringLiteral(" / ") + list[i]));
+    QVERIFY(list.indexOf(QStringLiteral("Yankee")) < list.indexOf(QStringLiteral("zulu")));
+    QCOMPARE(combo->currentText(), QStringLiteral("not in the list"));
+    QVERIFY(rs.eof());
+
+    // Called again on the recordset it left after its last row.
+    QVERIFY(c.filler());
+    QCOMPARE(entries(combo), list);
+}
+
+void TestLookupFillers::fillerOnAClosedRecordset()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    arq::app().adoManufacturerRS->close();
+    const int before = h.w()->ComboManufacturer->count();
+    QVERIFY(!arq::loadComboManufacturer());
+    QCOMPARE(h.w()->ComboManufacturer->count(), before);
+}
+
+void TestLookupFillers::conditionListAndToolTip()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Antique', NULL)")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Antique', 'Old')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('antique', 'Other case')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, NULL)")));
+    QVERIFY(arq::app().adoNRAConditionsRS->requery());
+    QComboBox* combo = h.w()->comboCondition;
+    combo->setEditText(QStringLiteral("Antique"));
+    combo->setToolTip(QStringLiteral("before"));
+    QVERIFY(arq::loadComboCondition());
+    // Unsorted: the order of the table's keys.
+    QCOMPARE(entries(combo), (QStringList{"Excellent", "Very Good", "Good", "Fair", "Poor", "Antique", "Antique",
+                                          "antique", " "}));
+    QCOMPARE(combo->toolTip(), QStringLiteral("Old"));
+    QCOMPARE(combo->currentText(), QStringLiteral("Antique"));
+}
+
+void TestLookupFillers::conditionToolTipKeptWithoutMatch()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    QComboBox* combo = h.w()->comboCondition;
+    combo->setEditText(QStringLiteral("Mint"));
+    combo->setToolTip(QStringLiteral("kept"));
+    QVERIFY(arq::loadComboCondition());
+    QCOMPARE(combo->toolTip(), QStringLiteral("kept"));
+    combo->setEditText(QStringLiteral("Fair"));
+    QVERIFY(arq::loadComboCondition());
+    QCOMPARE(combo->toolTip(), QStringLiteral("Worn"));
+}
+
+void TestLookupFillers::conditionDescription_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("known") << "Good" << "Normal wear";
+    QTest::newRow("letter case counts") << "good" << "";
+    QTest::newRow("not in the table") << "Mint" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("Null description skipped") << "Blank" << "Second";
+}
+
+void TestLookupFillers::conditionDescription()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, description);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', NULL)")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', 'Second')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, 'No code')")));
+    arq::db::Recordset& rs = *arq::app().adoNRAConditionsRS;
+    QVERIFY(rs.requery());
+    QCOMPARE(arq::getConditionDescription(code), description);
+    if (description.isEmpty())
+        QVERIFY(rs.eof());
+    else
+        QCOMPARE(rs.text(QStringLiteral("ConditionCode")), code);
+}
+
+void TestLookupFillers::editableCombosInsertAndCompleteNothing()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    f->show();
+    f->SSTab1->setCurrentIndex(1);
+    QComboBox* combo = f->ComboManufacturer;
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    const QStringList before = entries(combo);
+    combo->setFocus();
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo, QStringLiteral("Co"));
+    QCOMPARE(combo->lineEdit()->text(), QStringLiteral("Co"));   // nothing completed
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCOMPARE(entries(combo), before);                           // nothing inserted
+    QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
+    QVERIFY(!combo->completer());
+}
+
+QTEST_MAIN(TestLookupFillers)
+#include "tst_lookup_fillers.moc"

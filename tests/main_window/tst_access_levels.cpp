@@ -1,0 +1,154 @@
+// Access levels on the main window: what each level disables, the item
+// buttons across tab changes, and the check at every write.
+#include "mainwin_harness.h"
+
+#include "core/access_levels.h"
+#include "platform/widgets/nullable_date_picker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace mainwintest;
+
+class TstAccessLevels : public QObject {
+    Q_OBJECT
+private slots:
+    void levelTable_data();
+    void levelTable();
+    void itemButtonsFollowTabs_data();
+    void itemButtonsFollowTabs();
+    void readOnlyWriteRefusedWithControlForcedEnabled();
+    void requireWriteAccess_data();
+    void requireWriteAccess();
+};
+
+void TstAccessLevels::levelTable_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("securityMenu");
+    QTest::newRow("1 Read Only") << "1" << true << false;
+    QTest::newRow("2 Read/Write") << "2" << false << false;
+    QTest::newRow("3 Administrator") << "3" << false << true;
+    QTest::newRow("0 saved without a level") << "0" << true << false;
+    QTest::newRow("x not a number") << "x" << true << false;
+    QTest::newRow("empty") << "" << true << false;
+}
+
+void TstAccessLevels::levelTable()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, securityMenu);
+    Harness h;
+    QVERIFY(h.open(level));
+    frmCollection* w = h.w();
+    QCOMPARE(w->mnuSecurity->menuAction()->isEnabled(), securityMenu);
+    QCOMPARE(w->mnuUtilities->menuAction()->isEnabled(), !readOnly);
+    QCOMPARE(w->mnuDBUtilities->isEnabled() && w->mnuUtilities->isEnabled(), !readOnly);
+    QCOMPARE(w->cmbSelectTable->isEnabled(), !readOnly);
+    const QList<QWidget*> editing = {
+        w->ComboManufacturer, w->ComboImporter, w->ComboModel, w->ChkCandR, w->ChkAccessory, w->ComboType,
+        w->ComboCalOrGauge, w->txtSerialNumber, w->txtAppraisedValue, w->txtInsuredValue, w->txtHeadSpace,
+        w->txtCustomTag, w->dtAppraised, w->dtManufactured, w->txtConditionComments, w->txtComments,
+        w->comboAppraisedBy, w->comboCondition, w->ComboNationality, w->ComboMetalFinish, w->ComboStockOrGripType,
+        w->ComboStorageLocation, w->CommandDeletePicture, w->cmdLoad, w->DTPickerDateCaptured, w->txtPictureNote,
+        w->cmdNewRec, w->cmdRemoveRec, w->cmdNewDisp, w->cmdRemoveDisp, w->cmdRecNewPerson, w->cmdDispNewPers,
+        w->ComboRecName, w->ComboDispName, w->txtPurchPrice, w->txtSalesPrice};
+    if (readOnly) {
+        for (QWidget* c : editing)
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    } else {
+        for (QWidget* c : {static_cast<QWidget*>(w->ComboManufacturer), static_cast<QWidget*>(w->txtComments),
+                           static_cast<QWidget*>(w->dtAppraised), static_cast<QWidget*>(w->cmdLoad)})
+            QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+        QVERIFY(w->CommandDeleteRecord->isEnabled());
+    }
+    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate})
+        QCOMPARE(b->isHidden(), readOnly);
+}
+
+void TstAccessLevels::itemButtonsFollowTabs_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::newRow("read only") << "1";
+    QTest::newRow("administrator") << "3";
+}
+
+void TstAccessLevels::itemButtonsFollowTabs()
+{
+    QFETCH(QString, level);
+    const bool readOnly = level == QLatin1String("1");
+    Harness h;
+    QVERIFY(h.open(level));
+    frmCollection* w = h.w();
+    // List Edits and Statistics: selector disabled, buttons hidden, whatever the level.
+    w->enableItemButtons(false);
+    QVERIFY(!w->comboItemSelect->isEnabled());
+    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate}) {
+        QVERIFY(b->isHidden());
+        QVERIFY(!b->isEnabled());
+    }
+    // Pictures and Description: the selector again; the buttons only above read-only.
+    w->enableItemButtons(true);
+    QVERIFY(w->comboItemSelect->isEnabled());
+    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate}) {
+        QCOMPARE(b->isHidden(), readOnly);
+        QCOMPARE(b->isEnabled(), !readOnly);
+    }
+}
+
+void TstAccessLevels::readOnlyWriteRefusedWithControlForcedEnabled()
+{
+    Harness h;
+    QVERIFY(h.open(QStringLiteral("1")));
+    frmCollection* w = h.w();
+    const qint64 receipts = h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toLongLong();
+    const qint64 dispositions = h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).toLongLong();
+    w->show();
+    w->SSTab1->setCurrentIndex(2);
+    h.prompts.clear();
+    w->cmdNewRec->setEnabled(true);
+    QTest::mouseClick(w->cmdNewRec, Qt::LeftButton);
+    w->SSTab1->setCurrentIndex(3);
+    w->cmdNewDisp->setEnabled(true);
+    QTest::mouseClick(w->cmdNewDisp, Qt::LeftButton);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toLongLong(), receipts);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).toLongLong(), dispositions);
+    QCOMPARE(h.prompts.texts(), QStringList({arq::readOnlyRefusalText(), arq::readOnlyRefusalText()}));
+}
+
+void TstAccessLevels::requireWriteAccess_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("1") << "1" << false;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("3") << "3" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("x") << "x" << false;
+}
+
+void TstAccessLevels::requireWriteAccess()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, allowed);
+    arq::ScriptedPrompts prompts;
+    arq::app().gstrAccessLevel = level;
+    QCOMPARE(arq::requireWriteAccess(), allowed);
+    if (allowed) {
+        QVERIFY(prompts.shown().isEmpty());
+    } else {
+        QCOMPARE(prompts.texts(), QStringList(arq::readOnlyRefusalText()));
+        QCOMPARE(prompts.last().title, QStringLiteral("ARQB Notice"));
+    }
+}
+
+QTEST_MAIN(TstAccessLevels)
+#include "tst_access_levels.moc"

@@ -1,0 +1,236 @@
+// The main window's opening and closing on a populated collection.
+#include "mainwin_harness.h"
+
+#include "main_window/history_sql.h"
+#include "platform/widgets/nullable_date_picker.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace mainwintest;
+using arq::app;
+using Slot = std::unique_ptr<arq::db::Recordset> arq::AppState::*;
+
+class TstOpening : public QObject {
+    Q_OBJECT
+private slots:
+    void opensEverySharedRecordset();
+    void everySqlTextRuns_data();
+    void everySqlTextRuns();
+    void selectsLastItemViewed_data();
+    void selectsLastItemViewed();
+    void emptyCollection();
+    void failingStepEndsOpeningAndIsLogged();
+    void unloadStoresSettingsAndStartTab();
+    void reopeningRestoresStoredSettings();
+};
+
+void TstOpening::opensEverySharedRecordset()
+{
+    Harness h;
+    QVERIFY(h.open());
+    const Slot open[] = {
+        &arq::AppState::adoPersonRS,         &arq::AppState::adoFirearmRS,        &arq::AppState::adoManufacturerRS,
+        &arq::AppState::adoCountryRS,        &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
+        &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
+        &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoAppraiserRS,      &arq::AppState::adoNRAConditionsRS,
+        &arq::AppState::adoModelRS,          &arq::AppState::adoCityRS,           &arq::AppState::adoStateRS,
+        &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS,
+        &arq::AppState::adoFieldItemRS,      &arq::AppState::adoAmmoRoundsRS,     &arq::AppState::adoLoadRoundsRS,
+        &arq::AppState::adoDataSheetItemRS,  &arq::AppState::adoAccessoriesRS,    &arq::AppState::adoAmmunitionRS,
+        &arq::AppState::adoOperationHistoryRS, &arq::AppState::adoAuxFirearmRS,   &arq::AppState::adoAuxPictureRS,
+        &arq::AppState::adoAuxReceiptHeadingsRS, &arq::AppState::adoAuxNRAConditionHeadingsRS};
+    for (Slot s : open) {
+        QVERIFY(app().*s);
+        QVERIFY((app().*s)->isOpen());
+    }
+    // Replaced by new, closed recordsets.
+    for (Slot s : {&arq::AppState::adoReportRS, &arq::AppState::adoBoundBookRS, &arq::AppState::adoSystemRS}) {
+        QVERIFY(app().*s);
+        QVERIFY(!(app().*s)->isOpen());
+    }
+    frmCollection* w = h.w();
+    QCOMPARE(w->comboItemSelect->count(), 5);
+    QCOMPARE(w->ComboManufacturer->count(), 5);
+    QVERIFY(w->comboCondition->count() > 0);
+    QCOMPARE(w->ComboRecCity->count(), 2);
+    QCOMPARE(w->ComboDispCity->count(), 2);
+    QCOMPARE(w->ComboDispAlienRes->count(), 1);
+    QCOMPARE(w->comboItemSelection->currentText(), QStringLiteral("Description"));
+    QCOMPARE(w->txtZoomMultiplier->text(), QStringLiteral("100"));
+    QVERIFY(w->CommandDeleteRecord->isEnabled());
+    QVERIFY(app().gblnPicturesOpen);
+    QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
+    QCOMPARE(arq::historySql().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
+}
+
+void TstOpening::everySqlTextRuns_data()
+{
+    QTest::addColumn<QString>("sql");
+    const arq::HistorySqlTexts t = arq::standardHistorySql();
+    const QList<QPair<const char*, QString>> texts = {
+        {"gstrFieldTripSQL", t.gstrFieldTripSQL},
+        {"gstrFieldItemSQL", t.gstrFieldItemSQL},
+        {"gstrItemFieldTripsSQL", t.gstrItemFieldTripsSQL},
+        {"gstrDataSheetSQL", t.gstrDataSheetSQL},
+        {"gstrAccessoryItemsSQL", t.gstrAccessoryItemsSQL},
+        {"gstrAccessoriesSQL", t.gstrAccessoriesSQL},
+        {"gstrLoadSQL", t.gstrLoadSQL},
+        {"gstrLoadHistorySQL", t.gstrLoadHistorySQL},
+        {"gstrAmmunitionSQL", t.gstrAmmunitionSQL},
+        {"gstrAmmoHistorySQL", t.gstrAmmoHistorySQL},
+        {"gstrAmmoUsageSQL", t.gstrAmmoUsageSQL},
+        {"gstrLoadUsageSQL", t.gstrLoadUsageSQL},
+        {"gstrAllAmmoUsageSQL", t.gstrAllAmmoUsageSQL},
+        {"gstrAllLoadUsageSQL", t.gstrAllLoadUsageSQL},
+        {"gstrWishListSQL", t.gstrWishListSQL},
+        {"gstrOperationSQL", t.gstrOperationSQL},
+        {"gstrOperationHistorySQL", t.gstrOperationHistorySQL},
+        {"gstrGunsmithHistorySQL", t.gstrGunsmithHistorySQL},
+        {"gstrAllGunsmithHistorySQL", t.gstrAllGunsmithHistorySQL},
+        {"adoFieldItemRS", arq::fieldItemRecordsetSql()},
+        {"adoAmmoRoundsRS", arq::ammoRoundsRecordsetSql()},
+        {"adoLoadRoundsRS", arq::loadRoundsRecordsetSql()},
+        {"adoDataSheetItemRS", arq::dataSheetItemRecordsetSql()},
+        {"adoAccessoriesRS", arq::accessoriesRecordsetSql()},
+        {"adoOperationHistoryRS", arq::operationHistoryRecordsetSql()},
+    };
+    for (const auto& p : texts)
+        QTest::newRow(p.first) << p.second;
+}
+
+void TstOpening::everySqlTextRuns()
+{
+    QFETCH(QString, sql);
+    Harness h;
+    QVERIFY(h.fx->ok());
+    QVERIFY(h.fx->openConnections());
+    arq::db::Recordset rs;
+    QVERIFY2(rs.open(*app().adoMainConn, sql), qPrintable(rs.lastError().description));
+    QVERIFY(rs.fieldCount() > 0);
+}
+
+void TstOpening::selectsLastItemViewed_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("expectedManufacturer");
+    QTest::newRow("existing item") << "winchester" << "Winchester";
+    QTest::newRow("deleted key: first in manufacturer order") << "99999" << "Colt";
+    QTest::newRow("not a number: first in manufacturer order") << "abc" << "Colt";
+    QTest::newRow("empty value: item 1") << "" << "Colt";
+}
+
+void TstOpening::selectsLastItemViewed()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, expectedManufacturer);
+    Harness h;
+    QVERIFY(h.fx->ok());
+    const QString key = which == QLatin1String("winchester") ? QString::number(h.fx->data.winchester) : which;
+    QStringList lines = {QStringLiteral("[Startup Options]")};
+    for (int i = 0; i < 6; ++i)
+        lines << QStringLiteral("Tab %1=").arg(i);
+    lines << "Height=0" << "Width=0" << "Left=0" << "Top=0" << "Window State=0";
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("Place=0");
+    lines << "Auto Drop Down=False" << "Tab On Return=True" << "Show CandR Note=True" << "Auto Fit Picture=True"
+          << QStringLiteral("Last Item Viewed=") + key;
+    h.writeStartupIni(lines);
+    QVERIFY(h.open());
+    QVERIFY2(h.w()->comboItemSelect->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
+             qPrintable(h.w()->comboItemSelect->currentText()));
+    QCOMPARE(app().adoFirearmRS->text(QStringLiteral("Manufacturer")), expectedManufacturer);
+    QCOMPARE(h.w()->gstrCurrentItemCaption, h.w()->comboItemSelect->currentText());
+}
+
+void TstOpening::emptyCollection()
+{
+    Harness h;
+    QVERIFY(h.fx->ok());
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm")));
+    }
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QCOMPARE(w->comboItemSelect->count(), 0);
+    QCOMPARE(w->ComboManufacturer->count(), 5);
+    QVERIFY(w->ComboModel->count() > 0);
+    QVERIFY(!w->CommandDeleteRecord->isEnabled());
+    QCOMPARE(w->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
+}
+
+void TstOpening::failingStepEndsOpeningAndIsLogged()
+{
+    Harness h;
+    QVERIFY(h.fx->ok());
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE City")));
+    }
+    QVERIFY(!h.open());
+    frmCollection* w = h.w();
+    QVERIFY(!w->lastLoadError().isEmpty());
+    // The steps before the failing one ran; the later lists stay empty.
+    QCOMPARE(w->ComboManufacturer->count(), 5);
+    QCOMPARE(w->ComboRecCity->count(), 0);
+    QCOMPARE(w->ComboDispAlienRes->count(), 0);
+    QVERIFY(!app().adoAlienRS->isOpen());
+    QFile log(app().gstrLogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Error, openCollectionRecordsets; Err.Number = ")));
+    QCOMPARE(w->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
+}
+
+void TstOpening::unloadStoresSettingsAndStartTab()
+{
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->setTabCaption(1, QStringLiteral("My = Guns"));
+    w->SSTab1->setCurrentIndex(1);
+    const QString currentKey = app().adoFirearmRS->text(QStringLiteral("seqKey"));
+    QVERIFY(!currentKey.isEmpty());
+    frmCollection::unload();
+
+    QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).toString(), QStringLiteral("My = Guns"));
+    const QStringList lines = h.readStartupIni();
+    QCOMPARE(lines.size(), 29);
+    QCOMPARE(lines.at(0), QStringLiteral("[Startup Options]"));
+    QCOMPARE(lines.at(2), QStringLiteral("Tab 1=My = Guns"));
+    QCOMPARE(lines.at(28), QStringLiteral("Last Item Viewed=") + currentKey);
+    // closeDatabase ran: the shared recordsets and the connections are gone.
+    QVERIFY(!app().adoFirearmRS || !app().adoFirearmRS->isOpen());
+    QVERIFY(!app().adoMainConn || !app().adoMainConn->isOpen());
+    QVERIFY(!app().gblnPicturesOpen);
+    QVERIFY(!frmCollection::exists());
+}
+
+void TstOpening::reopeningRestoresStoredSettings()
+{
+    Harness h;
+    QVERIFY(h.open());
+    QVERIFY(h.reopen());   // a settings file as the last exit left it
+    frmCollection* w = h.w();
+    QVERIFY(!w->mnuOptionsAutoDD->isChecked());
+    w->mnuOptionsAutoDD->trigger();
+    w->setTabCaption(4, QStringLiteral("Lists"));
+    QVERIFY(arq::mainOptions().gblnAutoDropDown);
+    // Choose the last entry, then rebuild as a custom heading change does.
+    w->setItemSelectListIndex(w->comboItemSelect->count() - 1);
+    QVERIFY(w->openCollectionRecordsets());
+    QVERIFY(!arq::mainOptions().gblnAutoDropDown);
+    QVERIFY(!w->mnuOptionsAutoDD->isChecked());
+    QCOMPARE(w->tabCaption(4), QStringLiteral("List Edits"));
+    QVERIFY(w->comboItemSelect->currentText().startsWith(QStringLiteral("Colt ")));
+}
+
+QTEST_MAIN(TstOpening)
+#include "tst_opening.moc"

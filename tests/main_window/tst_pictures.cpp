@@ -1,0 +1,466 @@
+// The Pictures tab on the real main window: the display and its messages,
+// the bound note and date, Add Picture and Remove Picture, the views and
+// the read-only user.
+#include "core/access_levels.h"
+#include "main_window/options.h"
+#include "main_window/pictures_tab_geometry.h"
+#include "main_window/pictures_tab_image.h"
+#include "main_window/up_down_control.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "tst_pictures_harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+using picturestest::PicturesHarness;
+
+class TestPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void itemWithoutPicturesShowsPlaceholder();
+    void firstPictureAndBoundFields();
+    void noteSavedWhenMovingToAnotherPicture();
+    void noteSavedWhenWindowCloses();
+    void movingWithoutEditsWritesNothing();
+    void addPicture_data();
+    void addPicture();
+    void addPictureCancelledKeepsItem();
+    void removePicture();
+    void removeLastPictureLeavesPlaceholder();
+    void removeWithNoRows();
+    void missingFileReportedEachTimeShown_data();
+    void missingFileReportedEachTimeShown();
+    void missingFolderShowsCaptionOnly();
+    void largePictureScrollsInViewOne();
+    void fitZoomAndRestore();
+    void autoFitShowsFittedView();
+    void multiplierBoxRule_data();
+    void multiplierBoxRule();
+    void readOnlyUserCannotChangePictures();
+};
+
+void TestPictures::itemWithoutPicturesShowsPlaceholder()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmCollection* w = h.w();
+    QCOMPARE(w->AdoPictures->caption(), QStringLiteral("No Pictures"));
+    QVERIFY(!w->CommandDeletePicture->isEnabled());
+    h.tab()->enablePictureButtons();
+    QVERIFY(!w->cmdCustomPicture->isEnabled());
+    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QVERIFY(w->cmdLoad->isEnabled());
+    QCOMPARE(w->picPicture->size(), QSize(64, 64));   // the placeholder at its own size
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestPictures::firstPictureAndBoundFields()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[0]);
+    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Note of colt-left.png"));
+    QCOMPARE(w->txtPath->text(), h.fx->data.picturePaths[0]);
+    QCOMPARE(w->DTPickerDateCaptured->value()->date(), QDate(2020, 1, 2));
+    QCOMPARE(w->picPicture->size(), QSize(16, 12));
+    QVERIFY(w->CommandDeletePicture->isEnabled());
+    QCOMPARE(h.tab()->shownView(), 1);
+    w->AdoPictures->moveNext();
+    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
+}
+
+void TestPictures::noteSavedWhenMovingToAnotherPicture()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    w->txtPictureNote->setText(QStringLiteral("Engraved side"));
+    w->DTPickerDateCaptured->setValue(QDateTime(QDate(2019, 5, 6), QTime(0, 0)));
+    w->AdoPictures->moveNext();
+    const qint64 key = h.fx->data.pictures[0];
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
+             QStringLiteral("Engraved side"));
+    QCOMPARE(h.scalar(QStringLiteral("select date(DateCaptured) from Picture where seqKey = %1").arg(key)).toString(),
+             QStringLiteral("2019-05-06"));
+    // Back on the row, the saved values show; the other row is unchanged.
+    w->AdoPictures->movePrevious();
+    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Engraved side"));
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[1]))
+                 .toString(),
+             QStringLiteral("Note of colt-right.png"));
+    // Choosing another item saves the row too.
+    w->txtPictureNote->setText(QStringLiteral("Left, again"));
+    QVERIFY(picturestest::selectItem(w, h.fx->data.winchester));
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
+             QStringLiteral("Left, again"));
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestPictures::noteSavedWhenWindowCloses()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    h.w()->txtPictureNote->setText(QStringLiteral("Kept at closing"));
+    frmCollection::unload();
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
+                 .toString(),
+             QStringLiteral("Kept at closing"));
+}
+
+void TestPictures::movingWithoutEditsWritesNothing()
+{
+    PicturesHarness h;
+    const QList<qint64> keys = h.insertPictures(h.fx->data.remington, {h.fx->data.picturePaths[2]});
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmCollection* w = h.w();
+    QCOMPARE(w->txtPictureNote->text(), QString());
+    QVERIFY(picturestest::selectItem(w, h.fx->data.colt));
+    QVERIFY(h.scalar(QStringLiteral("select PictureNote is null and DateCaptured = '2021-03-04 10:11:12' "
+                                    "from Picture where seqKey = %1")
+                         .arg(keys[0]))
+                .toBool());
+}
+
+void TestPictures::addPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");   // %1 = the chosen path
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("image") << "image" << QString() << QString() << true;
+    QTest::newRow("image with an odd name") << "oddName" << QString() << QString() << true;
+    QTest::newRow("not an image") << "text" << "Please select a picture next time!" << "" << false;
+    QTest::newRow("missing file") << "missing" << "53   File not found: %1"
+                                  << "ARQB Load Picture Error" << false;
+    QTest::newRow("missing folder") << "noFolder" << "76   Path not found: %1"
+                                    << "ARQB Load Picture Error" << false;
+}
+
+void TestPictures::addPicture()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(bool, added);
+    PicturesHarness h;
+    QString path;
+    if (kind == u"image")
+        path = picturestest::writeImage(h.fx->file(QStringLiteral("new.jpg")), QSize(40, 30), "JPG");
+    else if (kind == u"oddName")
+        path = picturestest::writeImage(h.fx->file(QStringLiteral("coyote2a.gif")), QSize(40, 30), "PNG");
+    else if (kind == u"text") {
+        path = h.fx->file(QStringLiteral("notes.gif"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is no picture");
+    } else if (kind == u"missing")
+        path = h.fx->file(QStringLiteral("gone.jpg"));
+    else
+        path = h.fx->file(QStringLiteral("no-such-folder/gone.jpg"));
+    const QFileInfo before(path);
+
+    QVERIFY(h.openOn(h.fx->data.winchester));
+    frmCollection* w = h.w();
+    h.prompts.queueFile(path);
+    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+
+    QCOMPARE(h.prompts.shown().first().kind, QStringLiteral("openFile"));
+    QCOMPARE(h.prompts.shown().first().filter, arq::addPictureFilter());
+    QCOMPARE(h.pictureCount(h.fx->data.winchester), added ? 2 : 1);
+    QVERIFY(w->picCanvas->isVisible());
+    if (added) {
+        QCOMPARE(h.prompts.shown().size(), 1);
+        QCOMPARE(w->AdoPictures->caption(), path);
+        QCOMPARE(w->txtPath->text(), path);
+        QCOMPARE(w->picPicture->size(), QSize(40, 30));
+        const QString row = h.scalar(QStringLiteral("select ItemSeqKey || '|' || ItemPicture from Picture where "
+                                                    "seqKey = (select max(seqKey) from Picture)"))
+                                .toString();
+        QCOMPARE(row, QString::number(h.fx->data.winchester) + QLatin1Char('|') + path);
+        const QDateTime captured =
+            h.scalar(QStringLiteral("select DateCaptured from Picture where seqKey = (select max(seqKey) from Picture)"))
+                .toDateTime();
+        QVERIFY(qAbs(captured.secsTo(QDateTime::currentDateTime())) < 120);
+        QVERIFY(w->CommandDeletePicture->isEnabled());
+        QVERIFY(w->cmdCustomPicture->isEnabled());
+        QVERIFY(w->cmdPicThumbs->isEnabled());
+    } else {
+        QCOMPARE(h.prompts.shown().size(), 2);
+        QCOMPARE(h.prompts.last().text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+        QCOMPARE(h.prompts.last().title, title.isEmpty() ? arq::applicationTitle() : title);
+        QCOMPARE(h.prompts.last().icon, title.isEmpty() ? arq::Icon::None : arq::Icon::Warning);
+        QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+    }
+    // The chosen file is only read.
+    const QFileInfo after(path);
+    QCOMPARE(after.exists(), before.exists());
+    if (before.exists()) {
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
+    }
+}
+
+void TestPictures::addPictureCancelledKeepsItem()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    w->AdoPictures->moveLast();
+    h.prompts.queueFile(QString());
+    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
+    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[0]);   // back on the first picture
+    QCOMPARE(h.prompts.shown().size(), 1);
+    // The previously chosen file is offered again.
+    const QString path = picturestest::writeImage(h.fx->file(QStringLiteral("again.png")), QSize(8, 8));
+    h.prompts.queueFile(path);
+    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    h.prompts.queueFile(QString());
+    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    QCOMPARE(h.prompts.last().defaultValue, path);
+}
+
+void TestPictures::removePicture()
+{
+    PicturesHarness h;
+    const QString extra = h.fx->data.picturePaths[2];
+    h.insertPictures(h.fx->data.colt, {extra});
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    // Removing the first of several shows the next one.
+    QTest::mouseClick(w->CommandDeletePicture, Qt::LeftButton);
+    QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
+    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    // Removing any other shows the one before it.
+    w->AdoPictures->moveLast();
+    QTest::mouseClick(w->CommandDeletePicture, Qt::LeftButton);
+    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
+    // Files and the picture's custom values stay.
+    for (const QString& p : h.fx->data.picturePaths)
+        QVERIFY(QFileInfo::exists(p));
+    QCOMPARE(h.scalar(QStringLiteral("select count(*) from auxPicture where seqKey = %1").arg(h.fx->data.pictures[0]))
+                 .toInt(),
+             1);
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestPictures::removeLastPictureLeavesPlaceholder()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.winchester));
+    frmCollection* w = h.w();
+    w->txtPictureNote->setText(QStringLiteral("typed before removing"));
+    QTest::mouseClick(w->CommandDeletePicture, Qt::LeftButton);
+    QCOMPARE(h.pictureCount(h.fx->data.winchester), 0);
+    QCOMPARE(w->AdoPictures->caption(), QStringLiteral("No Pictures"));
+    QVERIFY(w->txtPath->text().isEmpty());
+    QVERIFY(!w->CommandDeletePicture->isEnabled());
+    QVERIFY(!w->cmdCustomPicture->isEnabled());
+    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestPictures::removeWithNoRows()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.remington));
+    h.tab()->removePicture();
+    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("No more pictures to delete for this item")});
+    QCOMPARE(h.prompts.last().title, arq::applicationTitle());
+}
+
+void TestPictures::missingFileReportedEachTimeShown_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("ordinary name") << "gone.png";
+    QTest::newRow("no name is special") << "coyote2a.gif";
+}
+
+void TestPictures::missingFileReportedEachTimeShown()
+{
+    QFETCH(QString, fileName);
+    PicturesHarness h;
+    const QString missing = h.fx->file(fileName);
+    h.insertPictures(h.fx->data.remington, {missing, h.fx->data.picturePaths[2]});
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmCollection* w = h.w();
+    const QString box = QStringLiteral("Error Code:  53\nFile not found: ") + missing;
+    QCOMPARE(h.prompts.texts(), QStringList{box});
+    QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Load Picture Error"));
+    QCOMPARE(w->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QCOMPARE(w->picPicture->size(), QSize(64, 64));
+    for (int i = 0; i < 2; ++i) {
+        w->AdoPictures->moveNext();
+        QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+        w->AdoPictures->movePrevious();
+    }
+    QCOMPARE(h.prompts.texts(), (QStringList{box, box, box}));
+    // The row stays, and its bound fields still show.
+    QCOMPARE(w->txtPath->text(), missing);
+    QCOMPARE(h.pictureCount(h.fx->data.remington), 2);
+}
+
+void TestPictures::missingFolderShowsCaptionOnly()
+{
+    PicturesHarness h;
+    const QString missing = h.fx->file(QStringLiteral("gone-folder/x.png"));
+    h.insertPictures(h.fx->data.remington, {missing});
+    QVERIFY(h.openOn(h.fx->data.remington));
+    QVERIFY(h.prompts.shown().isEmpty());
+    QCOMPARE(h.w()->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QVERIFY(!h.w()->hslPicPicture->isVisible());
+}
+
+// A picture far beyond 16-bit twip sizes shows at its own size with scroll bars.
+void TestPictures::largePictureScrollsInViewOne()
+{
+    PicturesHarness h;
+    const QString big = picturestest::writeImage(h.fx->file(QStringLiteral("big.png")), QSize(3000, 2500));
+    h.insertPictures(h.fx->data.remington, {big});
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmCollection* w = h.w();
+    QCOMPARE(w->picPicture->size(), QSize(3000, 2500));
+    const QSize canvas = w->picCanvas->contentsRect().size();
+    QVERIFY(w->hslPicPicture->isVisible());
+    QVERIFY(w->vslPicPicture->isVisible());
+    QCOMPARE(w->hslPicPicture->maximum(), 3000 - canvas.width());
+    QCOMPARE(w->vslPicPicture->maximum(), 2500 - canvas.height());
+    const int step = w->hslPicPicture->singleStep();
+    QVERIFY(step > 0);
+    w->hslPicPicture->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(w->picPicture->x(), -step);
+    w->vslPicPicture->setValue(300);
+    QCOMPARE(w->picPicture->pos(), QPoint(-step, -300));
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestPictures::fitZoomAndRestore()
+{
+    PicturesHarness h;
+    const QString big = picturestest::writeImage(h.fx->file(QStringLiteral("wide.png")), QSize(1600, 400));
+    h.insertPictures(h.fx->data.remington, {big, h.fx->data.picturePaths[2]});
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmCollection* w = h.w();
+    arq::PicturesTab* tab = h.tab();
+    const QSize canvas = w->picCanvas->contentsRect().size();
+
+    QTest::mouseClick(w->cmdFitPicture, Qt::LeftButton);
+    QCOMPARE(tab->shownView(), 2);
+    QCOMPARE(w->picPicture2->geometry(), QRect(QPoint(0, 0), arq::fitSize(QSize(1600, 400), canvas)));
+    QCOMPARE(w->picPicture2->width(), canvas.width());
+    for (QScrollBar* bar : {w->hslPicPicture, w->vslPicPicture, w->hslPicPicture2, w->vslPicPicture2,
+                            w->hslPicPicture3, w->vslPicPicture3})
+        QVERIFY(!bar->isVisible());
+
+    // 200 on a picture wider than half the canvas: the scrolling view with a horizontal bar.
+    w->txtZoomMultiplier->setText(QStringLiteral("200"));
+    QCOMPARE(tab->shownView(), 2);   // changing the multiplier alone does not redraw
+    QTest::mouseClick(w->cmdZoom, Qt::LeftButton);
+    QCOMPARE(tab->shownView(), 2);
+    QCOMPARE(w->picPicture2->size(), QSize(3200, 800));
+    QVERIFY(w->hslPicPicture2->isVisible());
+    QCOMPARE(w->hslPicPicture2->maximum(), 3200 - w->picCanvas2->contentsRect().width());
+    QVERIFY(!w->picCanvas->isVisible());
+
+    // Restore: the own size in view 1.
+    QTest::mouseClick(w->cmdRestore, Qt::LeftButton);
+    QCOMPARE(tab->shownView(), 1);
+    QCOMPARE(w->picPicture->size(), QSize(1600, 400));
+    QVERIFY(!w->hslPicPicture2->isVisible());
+
+    // 50 on a small picture: the view that fits within the canvas, no bars.
+    w->AdoPictures->moveNext();
+    w->txtZoomMultiplier->setText(QStringLiteral("50"));
+    QTest::mouseClick(w->cmdZoom, Qt::LeftButton);
+    QCOMPARE(tab->shownView(), 3);
+    QCOMPARE(arq::PictureBox::of(w->picPicture3)->drawSize(), QSize(8, 6));
+    QVERIFY(!w->hslPicPicture3->isVisible());
+    QVERIFY(!w->vslPicPicture3->isVisible());
+
+    // 100 is Restore; the multiplier stays from picture to picture.
+    w->txtZoomMultiplier->setText(QStringLiteral("100"));
+    QTest::mouseClick(w->cmdZoom, Qt::LeftButton);
+    QCOMPARE(tab->shownView(), 1);
+    w->txtZoomMultiplier->setText(QStringLiteral("150"));
+    w->AdoPictures->movePrevious();
+    QCOMPARE(tab->shownView(), 1);
+    QCOMPARE(w->UDMultiplier->value(), 150);
+}
+
+void TestPictures::autoFitShowsFittedView()
+{
+    PicturesHarness h;
+    const QString big = picturestest::writeImage(h.fx->file(QStringLiteral("tall.png")), QSize(500, 2000));
+    h.insertPictures(h.fx->data.remington, {big});
+    QVERIFY(h.openOn(h.fx->data.colt));
+    arq::mainOptions().gblnAutoFitPicture = true;
+    QVERIFY(picturestest::selectItem(h.w(), h.fx->data.remington));
+    frmCollection* w = h.w();
+    QCOMPARE(h.tab()->shownView(), 2);
+    QCOMPARE(w->picPicture2->height(), w->picCanvas->contentsRect().height());
+    QVERIFY(!w->vslPicPicture->isVisible());
+    QVERIFY(!w->vslPicPicture2->isVisible());
+}
+
+void TestPictures::multiplierBoxRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("value");
+    QTest::newRow("a number") << "120" << "120" << 120;
+    QTest::newRow("letters") << "abc" << "100" << 100;
+    QTest::newRow("empty") << "" << "100" << 100;
+    QTest::newRow("above 200") << "201" << "100" << 100;
+    QTest::newRow("zero") << "0" << "100" << 100;
+    QTest::newRow("upper end") << "200" << "200" << 200;
+}
+
+void TestPictures::multiplierBoxRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, value);
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    QCOMPARE(w->txtZoomMultiplier->text(), QStringLiteral("100"));
+    w->txtZoomMultiplier->setText(typed);
+    QCOMPARE(w->txtZoomMultiplier->text(), shown);
+    QCOMPARE(w->UDMultiplier->value(), value);
+    QTest::mouseClick(w->UDMultiplier->upButton(), Qt::LeftButton);
+    QCOMPARE(w->UDMultiplier->value(), qMin(value + 1, 200));
+    QCOMPARE(w->txtZoomMultiplier->text(), QString::number(qMin(value + 1, 200)));
+}
+
+void TestPictures::readOnlyUserCannotChangePictures()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt, QStringLiteral("1")));
+    frmCollection* w = h.w();
+    QVERIFY(!w->cmdLoad->isEnabled());
+    QVERIFY(!w->CommandDeletePicture->isEnabled());
+    QVERIFY(!w->txtPictureNote->isEnabled());
+    h.tab()->addPicture();
+    h.tab()->removePicture();
+    QCOMPARE(h.prompts.texts(), QStringList(2, arq::readOnlyRefusalText()));
+    // A note set by code is not written either.
+    w->txtPictureNote->setText(QStringLiteral("not mine to write"));
+    w->AdoPictures->moveNext();
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
+                 .toString(),
+             QStringLiteral("Note of colt-left.png"));
+    QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
+}
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"

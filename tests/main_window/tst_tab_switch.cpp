@@ -1,0 +1,335 @@
+// The tab control's Click on the real main window: the controls shown per
+// tab, the item and party buttons by access level and by the presence of
+// records, the reloads when a tab is left, and the Statistics stage.
+#include "editing_harness.h"
+#include "main_window/main_window_services.h"
+#include "main_window/tab_switch.h"
+
+#include <QPushButton>
+
+using editingtest::EditingHarness;
+
+namespace {
+
+// Restores the services the test replaces.
+struct ServicesGuard {
+    arq::MainWindowServices saved = arq::mainWindowServices();
+    ~ServicesGuard() { arq::mainWindowServices() = saved; }
+};
+
+// Counts the refills of a combo's list.
+struct RefillCounter {
+    int refills = 0;
+    QMetaObject::Connection connection;
+    explicit RefillCounter(QComboBox* c)
+    {
+        connection = QObject::connect(c->model(), &QAbstractItemModel::modelReset, [this] { ++refills; });
+    }
+    ~RefillCounter() { QObject::disconnect(connection); }
+};
+
+void showTab(frmCollection* w, int tab)
+{
+    w->SSTab1->setCurrentIndex(tab);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class TestTabSwitch : public QObject {
+    Q_OBJECT
+private slots:
+    void partyButtons_data();
+    void partyButtons();
+    void itemButtons_data();
+    void itemButtons();
+    void readOnlySelectorStaysOffOnPartyTabs();
+    void toolsOfEachTab_data();
+    void toolsOfEachTab();
+    void listEditsReloads();
+    void personChangeReloadsTheOtherTab_data();
+    void personChangeReloadsTheOtherTab();
+    void statisticsSource();
+    void statisticsRepairNeverReentersItself();
+};
+
+void TestTabSwitch::partyButtons_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("hasRecord");   // the Colt has a receipt and no disposition
+    for (const char* level : {"1", "2", "3"}) {
+        QTest::newRow(qPrintable(QStringLiteral("receipt, level %1").arg(QLatin1String(level))))
+            << QString::fromLatin1(level) << int(arq::TabReceipt) << true;
+        QTest::newRow(qPrintable(QStringLiteral("no disposition, level %1").arg(QLatin1String(level))))
+            << QString::fromLatin1(level) << int(arq::TabDisposition) << false;
+    }
+}
+
+void TestTabSwitch::partyButtons()
+{
+    QFETCH(QString, level);
+    QFETCH(int, tab);
+    QFETCH(bool, hasRecord);
+    EditingHarness h;
+    QVERIFY(h.openShown(level));
+    QVERIFY(h.selectItem(h.fx->data.colt));
+    showTab(h.w(), tab);
+
+    frmCollection* w = h.w();
+    const bool receipt = tab == arq::TabReceipt;
+    QPushButton* add = receipt ? w->cmdNewRec : w->cmdNewDisp;
+    QPushButton* remove = receipt ? w->cmdRemoveRec : w->cmdRemoveDisp;
+    QPushButton* custom = receipt ? w->cmdCustomReceipt : w->cmdCustomDisposition;
+    QLineEdit* price = receipt ? w->txtPurchPrice : w->txtSalesPrice;
+    QComboBox* name = receipt ? w->ComboRecName : w->ComboDispName;
+    const bool mayEdit = level != QLatin1String("1");
+
+    QVERIFY(!custom->isHidden());
+    if (mayEdit) {
+        QCOMPARE(add->isEnabled(), !hasRecord);
+        QCOMPARE(remove->isEnabled(), hasRecord);
+        QCOMPARE(custom->isEnabled(), hasRecord);
+        QCOMPARE(name->isEnabled(), hasRecord);
+        QCOMPARE(price->text().isEmpty(), !hasRecord);
+        QVERIFY(w->comboItemSelect->isEnabled());
+        QVERIFY(w->cmdNew->isEnabled() && !w->cmdNew->isHidden());
+        QCOMPARE(QApplication::focusWidget() == add, !hasRecord);
+    } else {
+        QVERIFY(!add->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(!name->isEnabled());
+        QVERIFY(w->cmdNew->isHidden());
+    }
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestTabSwitch::itemButtons_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("selector");
+    QTest::addColumn<bool>("buttons");
+    for (const char* level : {"2", "3"}) {
+        for (int tab = 0; tab < 6; ++tab) {
+            const bool on = tab < arq::TabListEdits;
+            QTest::newRow(qPrintable(QStringLiteral("level %1, tab %2").arg(QLatin1String(level)).arg(tab)))
+                << QString::fromLatin1(level) << tab << on << on;
+        }
+    }
+    for (int tab : {0, 1, 4, 5})
+        QTest::newRow(qPrintable(QStringLiteral("read only, tab %1").arg(tab)))
+            << "1" << tab << (tab < arq::TabListEdits) << false;
+}
+
+void TestTabSwitch::itemButtons()
+{
+    QFETCH(QString, level);
+    QFETCH(int, tab);
+    QFETCH(bool, selector);
+    QFETCH(bool, buttons);
+    EditingHarness h;
+    QVERIFY(h.openShown(level));
+    showTab(h.w(), tab);
+    QCOMPARE(h.w()->comboItemSelect->isEnabled(), selector);
+    for (QPushButton* b : {h.w()->cmdNew, h.w()->cmdDuplicate, h.w()->CommandDeleteRecord}) {
+        QCOMPARE(b->isEnabled(), buttons);
+        QCOMPARE(b->isHidden(), !buttons);
+    }
+}
+
+void TestTabSwitch::readOnlySelectorStaysOffOnPartyTabs()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown(QStringLiteral("1")));
+    for (int from : {int(arq::TabStatistics), int(arq::TabListEdits)}) {
+        showTab(h.w(), from);
+        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        showTab(h.w(), arq::TabReceipt);
+        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        showTab(h.w(), arq::TabDisposition);
+        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        showTab(h.w(), arq::TabDescription);
+        QVERIFY(h.w()->comboItemSelect->isEnabled());
+    }
+}
+
+void TestTabSwitch::toolsOfEachTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    const QStringList pictures = {"cmdLoad", "AdoPictures", "CommandDeletePicture", "lblMultiplier",
+                                  "txtZoomMultiplier", "UDMultiplier", "cmdZoom", "cmdFitPicture", "cmdRestore",
+                                  "DTPickerDateCaptured", "txtPictureNote", "cmdCustomPicture", "cmdPicThumbs"};
+    const QStringList description = {"txtComments", "txtConditionComments", "lblComments", "lblConditionComments",
+                                     "cmdCustomFirearm", "cmdLoadDataHistory", "cmdAccessories", "cmdAmmoHistory",
+                                     "cmdMaintenanceHistory", "cmdGunsmithHistory", "cmdFieldItem",
+                                     "cmdDataSheetItem"};
+    const QStringList parties = {"cmdCustomReceipt", "cmdCustomDisposition"};
+    QTest::newRow("pictures") << 0 << pictures << description + parties;
+    QTest::newRow("description") << 1 << description << pictures + parties;
+    QTest::newRow("receipt") << 2 << QStringList{"cmdCustomReceipt"}
+                             << pictures + description + QStringList{"cmdCustomDisposition"};
+    QTest::newRow("disposition") << 3 << QStringList{"cmdCustomDisposition"}
+                                 << pictures + description + QStringList{"cmdCustomReceipt"};
+    QTest::newRow("list edits") << 4 << QStringList() << pictures + description + parties;
+    QTest::newRow("statistics") << 5 << QStringList() << pictures + description + parties;
+}
+
+void TestTabSwitch::toolsOfEachTab()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    showTab(h.w(), tab == 0 ? 1 : 0);
+    showTab(h.w(), tab);
+    // An item load on the tab sets the same controls again.
+    QVERIFY(h.selectItem(h.fx->data.winchester));
+    for (const QString& name : shown)
+        QVERIFY2(!h.w()->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+    for (const QString& name : hidden)
+        QVERIFY2(h.w()->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+}
+
+void TestTabSwitch::listEditsReloads()
+{
+    ServicesGuard guard;
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    int gridSaves = 0, tableClicks = 0;
+    bool zipChanged = false;
+    // The grid's save runs first and sets the reload flags of the lists it saved.
+    arq::mainWindowServices().listEditsGridLostFocus = [&] {
+        ++gridSaves;
+        if (zipChanged)
+            w->blnComboReload[QStringLiteral("Zip")] = true;
+        w->blnComboReload[QStringLiteral("Person")] = true;
+    };
+    arq::mainWindowServices().selectTableClick = [&] { ++tableClicks; };
+
+    showTab(w, arq::TabListEdits);
+    QCOMPARE(tableClicks, 1);
+    QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
+    arq::app().adoZipRS->requery();
+    zipChanged = true;
+    RefillCounter recZip(w->ComboRecZip), dispZip(w->ComboDispZip), state(w->ComboRecState);
+    showTab(w, arq::TabDescription);
+
+    QCOMPARE(gridSaves, 1);
+    QCOMPARE(recZip.refills, 1);
+    QCOMPARE(dispZip.refills, 1);
+    QCOMPARE(state.refills, 0);
+    QVERIFY(w->ComboRecZip->findText(QStringLiteral("99999")) >= 0);
+    QVERIFY(w->ComboDispZip->findText(QStringLiteral("99999")) >= 0);
+    QVERIFY(!w->blnComboReload.value(QStringLiteral("Zip")));
+    QVERIFY(w->blnComboReload.value(QStringLiteral("Person")));   // not this handler's flag
+
+    // Leaving again without further changes refills nothing.
+    zipChanged = false;
+    showTab(w, arq::TabListEdits);
+    showTab(w, arq::TabDescription);
+    QCOMPARE(gridSaves, 2);
+    QCOMPARE(recZip.refills, 1);
+    QCOMPARE(dispZip.refills, 1);
+}
+
+void TestTabSwitch::personChangeReloadsTheOtherTab_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("receipt changed") << int(arq::TabReceipt) << true;
+    QTest::newRow("receipt unchanged") << int(arq::TabReceipt) << false;
+    QTest::newRow("disposition changed") << int(arq::TabDisposition) << true;
+    QTest::newRow("disposition unchanged") << int(arq::TabDisposition) << false;
+}
+
+void TestTabSwitch::personChangeReloadsTheOtherTab()
+{
+    QFETCH(int, left);
+    QFETCH(bool, changed);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    // The Winchester: received from the business, disposed of to John Smith Jr.
+    QVERIFY(h.selectItem(h.fx->data.winchester));
+    showTab(w, left);
+    const bool fromReceipt = left == arq::TabReceipt;
+    const qint64 otherPerson = fromReceipt ? h.fx->data.johnSmith2 : h.fx->data.business;
+    QLineEdit* otherStreet = fromReceipt ? w->txtDispStreet1 : w->txtRecStreet1;
+    const QString before = otherStreet->text();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(h.conn().execute(QStringLiteral("UPDATE Person SET Street1 = '12 New Rd' WHERE seqKey = ?"),
+                             {otherPerson}));
+    (fromReceipt ? w->gblnRecPersonChanged : w->gblnDispPersonChanged) = changed;
+
+    showTab(w, arq::TabDescription);
+    QCOMPARE(otherStreet->text(), changed ? QStringLiteral("12 New Rd") : before);
+    QVERIFY(!w->gblnRecPersonChanged);
+    QVERIFY(!w->gblnDispPersonChanged);
+}
+
+void TestTabSwitch::statisticsSource()
+{
+    ServicesGuard guard;
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    const QString defaultSql = QStringLiteral("Select seqKey, Manufacturer From Firearm");
+    QStringList filledWith;
+    arq::mainWindowServices().customStatsSQL = [&] { return defaultSql; };
+    arq::mainWindowServices().fillStatistics = [&] {
+        auto& rs = arq::app().adoStatisticsRS;
+        filledWith << (rs && rs->isOpen() ? QString::number(rs->recordCount()) : QStringLiteral("closed"));
+    };
+
+    showTab(w, arq::TabStatistics);
+    QCOMPARE(w->strShownStatisticsSQL, defaultSql);
+    QCOMPARE(filledWith, QStringList{"5"});
+    QVERIFY(!w->cmdNew->isEnabled());
+    // Every item load on the tab reopens and refills.
+    QVERIFY(h.selectItem(h.fx->data.remington));
+    QCOMPARE(filledWith, (QStringList{"5", "5"}));
+    QVERIFY(!w->comboItemSelect->isEnabled());
+
+    // The criteria stay in force for every later entry.
+    w->strStatisticsSQL = QStringLiteral("Select seqKey From Firearm Where Manufacturer = 'Colt'");
+    showTab(w, arq::TabDescription);
+    showTab(w, arq::TabStatistics);
+    QCOMPARE(w->strShownStatisticsSQL, w->strStatisticsSQL);
+    QCOMPARE(filledWith.last(), QStringLiteral("1"));
+}
+
+void TestTabSwitch::statisticsRepairNeverReentersItself()
+{
+    ServicesGuard guard;
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    int fills = 0, depth = 0, deepest = 0;
+    arq::mainWindowServices().customStatsSQL = [] { return QStringLiteral("Select nothing From NoSuchTable"); };
+    // The fill repairs when the recordset is closed; its repair reloads the
+    // item, which enters the Statistics tab again.
+    arq::mainWindowServices().fillStatistics = [&] {
+        ++fills;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (depth < 5 && !arq::app().adoStatisticsRS->isOpen())
+            w->setItemSelectListIndex(0);
+        --depth;
+    };
+    showTab(w, arq::TabStatistics);
+    QCOMPARE(fills, 1);
+    QCOMPARE(deepest, 1);
+    QVERIFY(!arq::app().adoStatisticsRS->isOpen());
+    // A later entry may repair again.
+    showTab(w, arq::TabDescription);
+    showTab(w, arq::TabStatistics);
+    QCOMPARE(fills, 2);
+}
+
+QTEST_MAIN(TestTabSwitch)
+#include "tst_tab_switch.moc"

@@ -1,0 +1,247 @@
+// Choosing the party of a receipt or disposition in the name and
+// business-name boxes: namesakes, the keyboard (no typing; moving through
+// the list chooses nothing until confirmed), and the read-only user.
+#include "party_window.h"
+#include "core/access_levels.h"
+#include "transactions/new_person.h"
+#include "transactions/party_choice.h"
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace partytest;
+using lookupstest::totalChanges;
+
+namespace {
+
+const QString kInvalid =
+    QStringLiteral("Invalid name selection.  Must select existing name or use New Person button to add a new name.");
+
+// A third person who shares John A. Smith's name, at another address.
+qint64 addNamesake(MainWindowHarness& h)
+{
+    if (!h.exec("INSERT INTO Person (seqKey, prefix, firstName, mi, lastName, suffix, busName, Street1, Known) "
+                "VALUES (5, '', 'John', 'A', 'Smith', '', '', '77 New St', 0)"))
+        return -1;
+    reloadPersonLists();
+    return 5;
+}
+
+} // namespace
+
+class TestPartyChoice : public QObject {
+    Q_OBJECT
+private slots:
+    void namesakeChoiceStoresTheChosenKey_data()
+    {
+        QTest::addColumn<int>("pick");   // row of the namesake list, -1 for Cancel
+        QTest::newRow("the second namesake") << 1;
+        QTest::newRow("the first namesake") << 0;
+        QTest::newRow("closed without a choice") << -1;
+    }
+
+    void namesakeChoiceStoresTheChosenKey()
+    {
+        QFETCH(int, pick);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        const qint64 namesake = addNamesake(h);
+        QVERIFY(selectItem(h, d.smithWesson));   // received from John Smith Jr.
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        h.prompts.queueDialog([pick](QDialog* dlg) {
+            if (pick < 0) {
+                dlg->show();
+                dlg->close();   // the close box
+            } else {
+                dlg->findChild<QListWidget*>("ComboPerson")->setCurrentRow(pick);
+                QTest::mouseClick(dlg->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+            }
+            return dlg->result();
+        });
+        f->ComboRecName->setEditText("Smith, , John, A, ");
+        arq::ComboRecName_Click();
+        if (pick < 0) {
+            QCOMPARE(h.prompts.texts().last(), kInvalid);
+            QCOMPARE(lookupstest::databaseData(h.conn()), before);
+            arq::ComboRecName_LostFocus();
+            QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+            QCOMPARE(arq::partyTabMemory().recPersonKey, d.johnSmith2);
+            return;
+        }
+        // The namesake list stands in the order of the person recordset.
+        const qint64 chosen = pick == 1 ? namesake : d.johnSmith1;
+        QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), chosen);
+        QCOMPARE(arq::partyTabMemory().recPersonKey, chosen);
+        QCOMPARE(f->txtRecStreet1->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
+        QVERIFY(!f->gblnRecPersonChanged);   // a choice alone sets no flag
+    }
+
+    void businessChoice_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<qint64>("party");   // -1: unchanged
+        QTest::newRow("a listed business") << "Frontier Arms LLC" << QStringList() << "Frontier Arms LLC" << qint64(3);
+        QTest::newRow("a business nobody has") << "Gone Guns" << QStringList{kInvalid} << "" << qint64(-1);
+        QTest::newRow("blank") << "   " << QStringList() << "   " << qint64(-1);
+    }
+
+    void businessChoice()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, shownAfter);
+        QFETCH(qint64, party);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        f->ComboDispBusName->setEditText(text);
+        arq::ComboDispBusName_Click();
+        QCOMPARE(h.prompts.texts(), messages);
+        QCOMPARE(f->ComboDispBusName->currentText(), shownAfter);
+        QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), party < 0 ? d.maryJones : party);
+    }
+
+    // The receipt of the Remington names nobody yet. Its name list:
+    // 0 "Jones, Mrs., Mary, B, ", 1 "Smith, , John, A, ", 2 "Smith, , John, , Jr.".
+    void arrowKeysChooseOnlyWhenConfirmed_data()
+    {
+        QTest::addColumn<int>("confirm");   // the key that confirms
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Tab, leaving the box") << int(Qt::Key_Tab);
+    }
+
+    void arrowKeysChooseOnlyWhenConfirmed()
+    {
+        QFETCH(int, confirm);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.remington));
+        frmCollection* f = h.w();
+        f->ComboRecName->setEnabled(true);
+        QVERIFY(activate(h));
+        f->ComboRecName->setFocus();
+        QTRY_VERIFY(f->ComboRecName->hasFocus());
+        const qint64 changes = totalChanges(h.conn());
+
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(f->ComboRecName, Qt::Key_Down);
+        QTest::keyClick(f->ComboRecName, Qt::Key_Up);
+        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, A, "));
+        QCOMPARE(totalChanges(h.conn()), changes);
+        QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), qint64(0));
+
+        // Escape takes the entry back.
+        QTest::keyClick(f->ComboRecName, Qt::Key_Escape);
+        QCOMPARE(f->ComboRecName->currentText(), QString());
+        QCOMPARE(totalChanges(h.conn()), changes);
+
+        QTest::keyClick(f->ComboRecName, Qt::Key_End);
+        QTest::keyClick(f->ComboRecName, Qt::Key(confirm));
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), d.johnSmith2);
+        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(f->txtRecStreet1->text(), QString("9 Oak Ave"));
+        QCOMPARE(totalChanges(h.conn()) - changes, qint64(1));
+    }
+
+    void keysInAPartyBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << true;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << true;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    }
+
+    void keysInAPartyBox()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, refused);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.colt));
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        for (QComboBox* box : {f->ComboRecName, f->ComboRecBusName}) {
+            h.prompts.clear();
+            box->setEditText("Shown Text");
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(h.prompts.texts(), refused ? QStringList{arq::partyTypingRefusalText()} : QStringList());
+            QCOMPARE(box->currentText(), QString("Shown Text"));
+        }
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+    }
+
+    void shiftTabLeavesANameBoxWithoutAMessage()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.colt));
+        frmCollection* f = h.w();
+        QVERIFY(activate(h));
+        f->ComboRecBusName->setFocus();
+        QTRY_VERIFY(f->ComboRecBusName->hasFocus());
+        f->ComboRecName->setFocus();
+        QTRY_VERIFY(f->ComboRecName->hasFocus());
+        const QString before = lookupstest::databaseData(h.conn());
+        QTest::keyPress(f->ComboRecName, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(f->ComboRecName, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+        QVERIFY(!f->ComboRecName->hasFocus());
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        // Leaving the name box shows the tab's party again.
+        QCOMPARE(f->ComboRecName->currentText(), arq::partyTabMemory().gstrOldRecName);
+    }
+
+    void itemWithoutRecordIsTold()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.scope));
+        const QString before = lookupstest::databaseData(h.conn());
+        h.w()->ComboDispBusName->setEditText("Frontier Arms LLC");
+        arq::ComboDispBusName_Click();
+        QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+    }
+
+    void readOnlyUserChoosesNothing()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h, "1"));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.colt));
+        frmCollection* f = h.w();
+        QVERIFY(!f->ComboRecName->isEnabled());
+        QVERIFY(!f->cmdRecNewPerson->isEnabled());
+        const QString before = lookupstest::databaseData(h.conn());
+        f->ComboRecName->setEditText("Smith, , John, , Jr.");
+        arq::ComboRecName_Click();
+        f->ComboRecBusName->setEditText("Frontier Arms LLC");
+        arq::ComboRecBusName_Click();
+        arq::cmdRecNewPerson_Click();
+        QCOMPARE(h.prompts.texts(), QStringList(3, arq::readOnlyRefusalText()));
+        QCOMPARE(h.prompts.pending(), 0);
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        QCOMPARE(f->ComboRecName->currentText(), arq::partyTabMemory().gstrOldRecName);
+    }
+};
+
+QTEST_MAIN(TestPartyChoice)
+#include "tst_party_choice.moc"

@@ -1,0 +1,328 @@
+// The party's data fields on the Receipt and Disposition tabs: writing a
+// changed value into the record's person, growing the lookup lists, the
+// refused write, and copying a changed licence number or street to the
+// other tab when both show the same person.
+#include "party_window.h"
+#include "core/access_levels.h"
+#include "lookups/person_lists.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "transactions/party_fields.h"
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace partytest;
+using lookupstest::totalChanges;
+
+namespace {
+
+using Writer = void (*)();
+const QHash<QString, Writer>& writers()
+{
+    static const QHash<QString, Writer> w = {
+        {"txtRecLic", &arq::txtRecLic_LostFocus},       {"txtRecStreet1", &arq::txtRecStreet1_LostFocus},
+        {"txtRecStreet2", &arq::txtRecStreet2_LostFocus}, {"txtDispLic", &arq::txtDispLic_LostFocus},
+        {"txtDispStreet1", &arq::txtDispStreet1_LostFocus}, {"txtDispStreet2", &arq::txtDispStreet2_LostFocus},
+        {"ComboRecCity", &arq::ComboRecCity_LostFocus},   {"ComboRecState", &arq::ComboRecState_LostFocus},
+        {"ComboRecZip", &arq::ComboRecZip_LostFocus},     {"ComboDispCity", &arq::ComboDispCity_LostFocus},
+        {"ComboDispState", &arq::ComboDispState_LostFocus}, {"ComboDispZip", &arq::ComboDispZip_LostFocus},
+        {"ComboDispID", &arq::ComboDispID_LostFocus},     {"ComboDispAlienRes", &arq::ComboDispAlienRes_LostFocus},
+    };
+    return w;
+}
+
+QString shown(frmCollection* f, const QString& control)
+{
+    if (auto* c = f->findChild<QComboBox*>(control))
+        return c->currentText();
+    return f->findChild<QLineEdit*>(control)->text();
+}
+
+void type(frmCollection* f, const QString& control, const QString& text)
+{
+    if (auto* c = f->findChild<QComboBox*>(control))
+        c->setEditText(text);
+    else
+        f->findChild<QLineEdit*>(control)->setText(text);
+}
+
+void leave(const QString& control) { writers().value(control)(); }
+
+qint64 zipRows(MainWindowHarness& h, const QString& zip)
+{
+    return h.conn().scalar("SELECT count(*) FROM Zip WHERE Zip = ?", {zip}).toLongLong();
+}
+
+} // namespace
+
+class TestPartyFields : public QObject {
+    Q_OBJECT
+private slots:
+    // The Smith & Wesson: received from John Smith Jr. (2), sold to Mary Jones (4).
+    void changedFieldWritesItsPerson_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<bool>("setsFlag");
+        QTest::newRow("receipt street 1, letter case only") << "txtRecStreet1" << "Street1" << "9 OAK AVE" << true << true;
+        QTest::newRow("receipt street 2") << "txtRecStreet2" << "Street2" << "Suite 4" << true << true;
+        QTest::newRow("receipt licence") << "txtRecLic" << "LicenseNo" << "3-33-333" << true << true;
+        QTest::newRow("receipt city, letter case only") << "ComboRecCity" << "City" << "DAYTON" << true << true;
+        QTest::newRow("receipt state, blanks kept") << "ComboRecState" << "State" << " KY " << true << true;
+        QTest::newRow("disposition street 1") << "txtDispStreet1" << "Street1" << "7 ELM ST" << false << true;
+        QTest::newRow("disposition zip emptied") << "ComboDispZip" << "Zip" << "" << false << true;
+        QTest::newRow("disposition identification, letter case only")
+            << "ComboDispID" << "nonLicenseID" << "DRIVER LICENSE" << false << false;
+        QTest::newRow("disposition residence document") << "ComboDispAlienRes" << "AlienResidenceDoc" << "I-551"
+                                                         << false << false;
+    }
+
+    void changedFieldWritesItsPerson()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(bool, receipt);
+        QFETCH(bool, setsFlag);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        const qint64 person = receipt ? d.johnSmith2 : d.maryJones;
+        const qint64 otherPerson = receipt ? d.maryJones : d.johnSmith2;
+        const QVariant otherValue = personValue(h, otherPerson, column);
+
+        // Leaving the field unchanged stores nothing and raises no flag.
+        const qint64 changes = totalChanges(h.conn());
+        leave(control);
+        QCOMPARE(totalChanges(h.conn()), changes);
+        QVERIFY(!f->gblnRecPersonChanged && !f->gblnDispPersonChanged);
+
+        type(f, control, text);
+        leave(control);
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QCOMPARE(personValue(h, person, column).toString(), text);
+        QCOMPARE(personValue(h, otherPerson, column), otherValue);
+        QCOMPARE(shown(f, control), text);
+        QCOMPARE(receipt ? f->gblnRecPersonChanged : f->gblnDispPersonChanged, setsFlag);
+        QVERIFY(!(receipt ? f->gblnDispPersonChanged : f->gblnRecPersonChanged));
+
+        // A second pass (Validate, then LostFocus) stores nothing more.
+        const qint64 after = totalChanges(h.conn());
+        leave(control);
+        QCOMPARE(totalChanges(h.conn()), after);
+    }
+
+    void newZipJoinsTheListOnceOnBothTabs()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        QCOMPARE(zipRows(h, "99999"), qint64(0));
+        f->ComboRecZip->setEditText("99999");
+        leave("ComboRecZip");
+        leave("ComboRecZip");
+        QCOMPARE(zipRows(h, "99999"), qint64(1));
+        QVERIFY(entries(f->ComboRecZip).contains("99999"));
+        QVERIFY(entries(f->ComboDispZip).contains("99999"));
+        QCOMPARE(f->ComboRecZip->currentText(), QString("99999"));
+        QCOMPARE(f->ComboDispZip->currentText(), QString("45402"));
+
+        // Picked from the list on the other tab: stored, the list unchanged.
+        f->ComboDispZip->setEditText("99999");
+        leave("ComboDispZip");
+        QCOMPARE(personValue(h, d.maryJones, "Zip").toString(), QString("99999"));
+        QCOMPARE(zipRows(h, "99999"), qint64(1));
+        QCOMPARE(h.prompts.texts(), QStringList());
+    }
+
+    void refusedWriteIsReportedAndKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        QTest::newRow("street 2 beyond 255") << "txtRecStreet2" << "Street2" << 256;
+        QTest::newRow("licence beyond 50") << "txtRecLic" << "LicenseNo" << 51;
+        QTest::newRow("city beyond 50") << "ComboRecCity" << "City" << 51;
+    }
+
+    void refusedWriteIsReportedAndKeepsTheText()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        const arq::PartyTabMemory remembered = arq::partyTabMemory();
+        const QString text(length, QChar('x'));
+        type(f, control, text);
+        leave(control);
+        QCOMPARE(h.prompts.shown().size(), 1);
+        QVERIFY2(h.prompts.last().text.startsWith(QString("%1 could not be saved.").arg(
+                     control.contains("Lic") ? "License Number" : control.contains("City") ? "City" : "Street2")),
+                 qPrintable(h.prompts.last().text));
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        QCOMPARE(shown(f, control), text);
+        QVERIFY(!f->gblnRecPersonChanged);
+        QCOMPARE(arq::partyTabMemory().gstrOldRecLic, remembered.gstrOldRecLic);
+        QCOMPARE(arq::partyTabMemory().gstrOldRecStreet2, remembered.gstrOldRecStreet2);
+        QCOMPARE(arq::partyTabMemory().gstrOldRecCity, remembered.gstrOldRecCity);
+    }
+
+    void withoutPartyNothingIsWritten()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.remington));   // a receipt without a party
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        for (const char* control : {"txtRecLic", "txtRecStreet1", "txtRecStreet2", "ComboRecCity", "ComboRecZip"}) {
+            type(f, QLatin1String(control), "12 New Rd");
+            leave(QLatin1String(control));
+        }
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QVERIFY(!f->gblnRecPersonChanged);
+    }
+
+    void birthDateWrittenOnlyWhenChanged()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        const qint64 changes = totalChanges(h.conn());
+        arq::DTPickerDispDOB_LostFocus();
+        QCOMPARE(totalChanges(h.conn()), changes);
+        f->DTPickerDispDOB->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
+        arq::DTPickerDispDOB_LostFocus();
+        QCOMPARE(arq::db::fromStorage(arq::db::FieldType::Date, personValue(h, d.maryJones, "nonLicenseDOB")).toDate(),
+                 QDate(1981, 7, 8));
+        QCOMPARE(personValue(h, d.johnSmith2, "nonLicenseDOB").toString(), QString("1970-02-03"));
+        QVERIFY(!f->gblnDispPersonChanged);
+
+        // The record's person is gone: told, nothing stored.
+        QVERIFY(h.exec("UPDATE Disposition SET PersonSeqKey = 99 WHERE ItemSeqKey = ?", {d.smithWesson}));
+        arq::loadDisposition(d.smithWesson);
+        f->DTPickerDispDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
+        const QString before = lookupstest::databaseData(h.conn());
+        arq::DTPickerDispDOB_LostFocus();
+        QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+    }
+
+    // Both tabs of the Smith & Wesson name John Smith Jr.
+    void mirroredToTheOtherTabForOnePerson_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("mirror");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("receipt licence") << "txtRecLic" << "txtDispLic" << "LicenseNo";
+        QTest::newRow("receipt street 1") << "txtRecStreet1" << "txtDispStreet1" << "Street1";
+        QTest::newRow("disposition licence") << "txtDispLic" << "txtRecLic" << "LicenseNo";
+        QTest::newRow("disposition street 1") << "txtDispStreet1" << "txtRecStreet1" << "Street1";
+    }
+
+    void mirroredToTheOtherTabForOnePerson()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, mirror);
+        QFETCH(QString, column);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(h.exec("UPDATE Disposition SET PersonSeqKey = ? WHERE ItemSeqKey = ?", {d.johnSmith2, d.smithWesson}));
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        // Both tabs show their record, so both can be edited.
+        f->cmdRemoveRec->setEnabled(true);
+        f->cmdRemoveDisp->setEnabled(true);
+        const qint64 changes = totalChanges(h.conn());
+        type(f, control, "4-44 New");
+        leave(control);   // returns: the exchange between the tabs ends
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QCOMPARE(personValue(h, d.johnSmith2, column).toString(), QString("4-44 New"));
+        QCOMPARE(shown(f, mirror), QString("4-44 New"));
+        QCOMPARE(shown(f, control), QString("4-44 New"));
+        QVERIFY(f->gblnRecPersonChanged);
+        QVERIFY(f->gblnDispPersonChanged);
+        // One write from each tab, nothing more.
+        QCOMPARE(totalChanges(h.conn()) - changes, qint64(2));
+
+        // The other tab's record cannot be edited: nothing is copied.
+        f->cmdRemoveRec->setEnabled(false);
+        f->cmdRemoveDisp->setEnabled(false);
+        type(f, control, "5-55 Next");
+        leave(control);
+        QCOMPARE(shown(f, mirror), QString("4-44 New"));
+    }
+
+    // Two persons sharing one licence number: neither gets the other's edits.
+    void twoPersonsWithOneLicenceNumberStayApart()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(h.exec("UPDATE Person SET LicenseNo = '5-55' WHERE seqKey IN (?, ?)", {d.johnSmith2, d.maryJones}));
+        reloadPersonLists();
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        f->cmdRemoveRec->setEnabled(true);
+        f->cmdRemoveDisp->setEnabled(true);
+
+        f->txtRecStreet1->setText("12 Receipt Rd");
+        leave("txtRecStreet1");
+        QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
+        QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("7 Elm St"));
+        QCOMPARE(f->txtDispStreet1->text(), QString("7 Elm St"));
+        QVERIFY(!f->gblnDispPersonChanged);
+
+        f->txtDispStreet1->setText("14 Disposition Rd");
+        leave("txtDispStreet1");
+        QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("14 Disposition Rd"));
+        QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
+
+        f->txtRecLic->setText("6-66");
+        leave("txtRecLic");
+        QCOMPARE(personValue(h, d.johnSmith2, "LicenseNo").toString(), QString("6-66"));
+        QCOMPARE(personValue(h, d.maryJones, "LicenseNo").toString(), QString("5-55"));
+        QCOMPARE(f->txtDispLic->text(), QString("5-55"));
+        QCOMPARE(h.prompts.texts(), QStringList());
+    }
+
+    void readOnlyUserChangesNothing()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h, "1"));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        for (const QString& control : writers().keys()) {
+            const QString old = shown(f, control);
+            type(f, control, "Changed");
+            leave(control);
+            QCOMPARE(shown(f, control), old);
+        }
+        f->DTPickerDispDOB->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
+        arq::DTPickerDispDOB_LostFocus();
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        QVERIFY(!h.prompts.texts().isEmpty());
+        for (const QString& text : h.prompts.texts())
+            QCOMPARE(text, arq::readOnlyRefusalText());
+        QVERIFY(!f->gblnRecPersonChanged && !f->gblnDispPersonChanged);
+    }
+};
+
+QTEST_MAIN(TestPartyFields)
+#include "tst_party_fields.moc"

@@ -1,0 +1,171 @@
+// The New Person buttons of the Receipt and Disposition tabs: the dialog's
+// refusals, the stored person, the new person chosen as the record's party
+// by its key, and both tabs listing it.
+#include "party_window.h"
+#include "transactions/new_person.h"
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace partytest;
+
+namespace {
+
+const QStringList kBoxes{"txtPrefix", "txtFirstName", "txtMI", "txtLastName", "txtSuffix",
+                         "txtBusName", "txtStreet1", "txtLicNo"};
+
+// Types the values into the dialog and presses OK; a dialog still open
+// after OK (a refusal) is then cancelled.
+void typeAndPressOk(arq::ScriptedPrompts& prompts, const QStringList& values)
+{
+    prompts.queueDialog([values](QDialog* d) {
+        for (int i = 0; i < kBoxes.size(); ++i)
+            d->findChild<QLineEdit*>(kBoxes[i])->setText(values.value(i));
+        QTest::mouseClick(d->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        if (d->result() != QDialog::Accepted)
+            d->reject();
+        return d->result();
+    });
+}
+
+QStringList messages(const arq::ScriptedPrompts& prompts)
+{
+    QStringList out;
+    for (const arq::PromptRecord& r : prompts.shown())
+        if (r.kind == QLatin1String("message"))
+            out << r.text;
+    return out;
+}
+
+} // namespace
+
+class TestPartyNewPerson : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedEntriesStoreNothing_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("first name alone") << QStringList{"", "Ann", "", "", "", "", "1 Road", ""}
+                                          << "First and last name or business name are required.";
+        QTest::newRow("names without street or licence") << QStringList{"", "Ann", "", "Lee", "", "", " ", ""}
+                                                         << "You must enter either the first line of the address or a license number.";
+        QTest::newRow("a stored licence number") << QStringList{"", "Ann", "", "Lee", "", "", "", " 1-23-456-01-2A-12345"}
+                                                 << "System detected that this person has already been entered.";
+        QTest::newRow("a stored person, other letter case")
+            << QStringList{"", "john", "a", "SMITH", "", "", "1 main st", ""}
+            << "System detected that this person has already been entered.";
+    }
+
+    void refusedEntriesStoreNothing()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, message);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        const QStringList names = entries(f->ComboRecName);
+        const qint64 row = arq::personLists().gintRecPersonRow;
+        typeAndPressOk(h.prompts, values);
+        arq::cmdRecNewPerson_Click();
+        QCOMPARE(messages(h.prompts), QStringList{message});
+        QCOMPARE(h.prompts.shown().last().title, QString("ARQB Error"));
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        QCOMPARE(entries(f->ComboRecName), names);
+        QCOMPARE(arq::personLists().gintRecPersonRow, row);
+        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+    }
+
+    // A person sharing John A. Smith's name: made the party by key, no namesake question.
+    void newPersonIsThePartyByKeyOnBothLists()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        typeAndPressOk(h.prompts, {" ", " John", "A ", " Smith ", "", "", "  55 New Rd ", ""});
+        arq::cmdRecNewPerson_Click();
+        QCOMPARE(h.prompts.shown().size(), 1);   // the dialog only
+        QCOMPARE(h.prompts.pending(), 0);
+        const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
+        QCOMPARE(key, qint64(5));
+        QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), key);
+        QCOMPARE(arq::partyTabMemory().recPersonKey, key);
+        // Stored trimmed.
+        QCOMPARE(personValue(h, key, "prefix").toString(), QString(""));
+        QCOMPARE(personValue(h, key, "firstName").toString(), QString("John"));
+        QCOMPARE(personValue(h, key, "mi").toString(), QString("A"));
+        QCOMPARE(personValue(h, key, "lastName").toString(), QString("Smith"));
+        QCOMPARE(personValue(h, key, "Street1").toString(), QString("55 New Rd"));
+        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, A, "));
+        QCOMPARE(f->txtRecStreet1->text(), QString("55 New Rd"));
+        // Both tabs list it (next to its namesake).
+        QCOMPARE(entries(f->ComboRecName).count("Smith, , John, A, "), 2);
+        QCOMPARE(entries(f->ComboDispName).count("Smith, , John, A, "), 2);
+        QVERIFY(!f->gblnRecPersonChanged);
+    }
+
+    void businessOnTheDispositionTab()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        typeAndPressOk(h.prompts, {"", "", "", "", "", " Gun Shop ", "", "7-77"});
+        arq::cmdDispNewPers_Click();
+        const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
+        QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), key);
+        QCOMPARE(f->ComboDispBusName->currentText(), QString("Gun Shop"));
+        QCOMPARE(f->ComboDispName->currentText(), QString());
+        QCOMPARE(f->txtDispLic->text(), QString("7-77"));
+        QVERIFY(entries(f->ComboRecBusName).contains("Gun Shop"));
+        QVERIFY(entries(f->ComboDispBusName).contains("Gun Shop"));
+        // The receipt keeps its party.
+        QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), d.johnSmith2);
+    }
+
+    void cancelChangesNothing()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        const QString before = lookupstest::databaseData(h.conn());
+        const qint64 row = arq::personLists().gintRecPersonRow;
+        h.prompts.queueDialog([](QDialog* dlg) {
+            dlg->findChild<QLineEdit*>("txtLastName")->setText("Lee");
+            QTest::mouseClick(dlg->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+            return dlg->result();
+        });
+        arq::cmdRecNewPerson_Click();
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+        QCOMPARE(arq::personLists().gintRecPersonRow, row);
+        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+    }
+
+    // The largest key is deleted while a record still names it: the new
+    // person does not inherit that record.
+    void keyOfAPersonStillNamedIsNotReused()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(h.exec("DELETE FROM Person WHERE seqKey = ?", {d.maryJones}));
+        reloadPersonLists();
+        QVERIFY(selectItem(h, d.colt));
+        typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
+        arq::cmdRecNewPerson_Click();
+        const qint64 key = partyOf(h, "Receipt", d.colt).toLongLong();
+        QVERIFY2(key > d.maryJones, qPrintable(QString::number(key)));
+        QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), d.maryJones);
+    }
+};
+
+QTEST_MAIN(TestPartyNewPerson)
+#include "tst_party_new_person.moc"

@@ -1,0 +1,275 @@
+// The Receipt and Disposition tabs on the main window: loading the item's
+// records with their party, adding and removing records, price and date.
+#include "lookups/main_window_harness.h"
+#include "lookups/party_tabs.h"
+#include "lookups/person_lists.h"
+#include "main_window/main_window_services.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "transactions/party_records.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using lookupstest::MainWindowHarness;
+
+namespace {
+
+bool openWindow(MainWindowHarness& h, const QString& level = QStringLiteral("3"))
+{
+    arq::mainWindowServices().loadComboRecName = &arq::loadComboRecName;
+    arq::mainWindowServices().loadComboDispName = &arq::loadComboDispName;
+    return h.open(level);
+}
+
+// Makes the item with this key the current item, as the selector does.
+bool selectItem(MainWindowHarness& h, qint64 key)
+{
+    const QString tail = QStringLiteral("(Bar Code = %1)").arg(key);
+    QComboBox* selector = h.w()->comboItemSelect;
+    for (int i = 0; i < selector->count(); ++i)
+        if (selector->itemText(i).endsWith(tail)) {
+            h.w()->setItemSelectListIndex(i);
+            return true;
+        }
+    return false;
+}
+
+QString comboText(QComboBox* c) { return c->currentText(); }
+
+QVariant stored(MainWindowHarness& h, const QString& sql, qint64 key)
+{
+    return h.conn().scalar(sql, {key});
+}
+
+} // namespace
+
+class TestPartyRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void receiptWithItsParty()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.colt));
+        frmCollection* f = h.w();
+        QCOMPARE(comboText(f->ComboRecName), QString("Smith, , John, A, "));
+        QCOMPARE(comboText(f->ComboRecBusName), QString());
+        QCOMPARE(f->txtPurchPrice->text(), QString("1800"));
+        QCOMPARE(f->DTPickerRecDate->value()->date(), QDate(2010, 5, 1));
+        QCOMPARE(f->txtRecStreet1->text(), QString("1 Main St"));
+        QCOMPARE(comboText(f->ComboRecCity), QString("Springfield"));
+        QCOMPARE(f->txtRecLic->text(), QString("1-23-456-01-2A-12345"));
+        const arq::PartyTabMemory& m = arq::partyTabMemory();
+        QCOMPARE(m.gstrOldRecName, QString("Smith, , John, A,"));   // left trimmed by the row resolution
+        QCOMPARE(m.gstrOldPurchPrice, QString("1800"));
+        QCOMPARE(m.recPersonKey, d.johnSmith1);
+        QCOMPARE(m.gdtOldRecDate.date(), QDate(2010, 5, 1));
+        // The row number points at the shown person in the tab's cache.
+        const qint64 row = arq::personLists().gintRecPersonRow;
+        QVERIFY(row >= 1);
+        QCOMPARE(arq::personLists().gstrRecPersons[row][arq::CacheStreet1], QString("1 Main St"));
+        for (QWidget* w : {(QWidget*)f->ComboRecName, (QWidget*)f->txtPurchPrice, (QWidget*)f->txtRecStreet1,
+                           (QWidget*)f->cmdRecNewPerson})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    }
+
+    void partyShownByBusinessOrNotAtAll()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        frmCollection* f = h.w();
+
+        QVERIFY(selectItem(h, d.winchester));
+        QCOMPARE(comboText(f->ComboRecName), QString());
+        QCOMPARE(comboText(f->ComboRecBusName), QString("Frontier Arms LLC"));
+        const qint64 row = arq::personLists().gintRecPersonRow;
+        QVERIFY(row >= 1);
+        QCOMPARE(arq::personLists().gstrRecPersons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
+        // The disposition has no price and no date.
+        QCOMPARE(f->txtSalesPrice->text(), QString("0"));
+        QVERIFY(f->DTPickerDispDate->isNull());
+        QCOMPARE(arq::partyTabMemory().gdtOldDispDate, arq::noDateRemembered());
+        QCOMPARE(comboText(f->ComboDispID), QString("Driver License"));
+        QCOMPARE(f->DTPickerDispDOB->value()->date(), QDate(1970, 2, 3));
+
+        // A receipt without a party: empty party fields, price "0".
+        QVERIFY(selectItem(h, d.remington));
+        QCOMPARE(comboText(f->ComboRecName), QString());
+        QCOMPARE(comboText(f->ComboRecBusName), QString());
+        QCOMPARE(f->txtRecStreet1->text(), QString());
+        QCOMPARE(f->txtPurchPrice->text(), QString("0"));
+        QCOMPARE(arq::partyTabMemory().recPersonKey, qint64(0));
+    }
+
+    void itemWithoutRecords()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        frmCollection* f = h.w();
+        QVERIFY(selectItem(h, d.colt));
+        QVERIFY(selectItem(h, d.scope));
+        for (QWidget* w : {(QWidget*)f->ComboRecName, (QWidget*)f->txtPurchPrice, (QWidget*)f->txtRecStreet1,
+                           (QWidget*)f->cmdRecNewPerson, (QWidget*)f->DTPickerRecDate, (QWidget*)f->ComboDispName})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QCOMPARE(f->txtPurchPrice->text(), QString());
+        QCOMPARE(comboText(f->ComboRecName), QString());
+        QVERIFY(f->DTPickerRecDate->isNull());
+        // The remembered values still hold those of the last receipt shown.
+        QCOMPARE(arq::partyTabMemory().gstrOldPurchPrice, QString("1800"));
+    }
+
+    void loadingWritesNothing()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const QString before = lookupstest::databaseData(h.conn());
+        for (qint64 key : h.fx->data.items)
+            QVERIFY(selectItem(h, key));
+        arq::loadComboRecName();
+        arq::loadComboDispName();
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+    }
+
+    void addRefusesASecondRecord()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        QVERIFY(selectItem(h, h.fx->data.colt));
+        const QString before = lookupstest::databaseData(h.conn());
+        h.prompts.clear();
+        arq::cmdNewRec_Click();
+        arq::cmdNewDisp_Click();   // the Colt has no disposition: this one is added
+        QCOMPARE(h.prompts.texts(), QStringList{"Database error.  There is already a Receipt record for this item."});
+        QCOMPARE(h.prompts.last().title, arq::applicationTitle());
+        QVERIFY(lookupstest::databaseData(h.conn()) != before);
+    }
+
+    void addAndRemove()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const qint64 scope = h.fx->data.scope;
+        QVERIFY(selectItem(h, scope));
+        frmCollection* f = h.w();
+        h.prompts.clear();
+        arq::cmdNewRec_Click();
+        QVERIFY(h.prompts.shown().isEmpty());
+        QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 1);
+        QVERIFY(stored(h, "SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?", scope).isNull());
+        QCOMPARE(QDateTime::fromString(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", scope)
+                                           .toString().left(10), "yyyy-MM-dd").date(),
+                 QDate::currentDate());
+        QVERIFY(!f->cmdNewRec->isEnabled());
+        QVERIFY(f->cmdRemoveRec->isEnabled());
+        QVERIFY(f->cmdCustomReceipt->isEnabled());
+        QCOMPARE(f->txtPurchPrice->text(), QString("0"));
+        // No party yet: only the name boxes and New Person are switched on.
+        QVERIFY(f->ComboRecName->isEnabled());
+        QVERIFY(f->cmdRecNewPerson->isEnabled());
+        QVERIFY(!f->txtPurchPrice->isEnabled());
+
+        arq::cmdRemoveRec_Click();
+        QVERIFY(h.prompts.shown().isEmpty());
+        QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 0);
+        QVERIFY(f->cmdNewRec->isEnabled());
+        QVERIFY(!f->cmdRemoveRec->isEnabled());
+        QVERIFY(!f->ComboRecName->isEnabled());
+
+        // Removing again finds no row: the delete error box, buttons unchanged.
+        arq::cmdRemoveRec_Click();
+        QCOMPARE(h.prompts.shown().size(), 1);
+        QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
+        QVERIFY(h.prompts.last().text.startsWith("3021\r\n"));
+        QVERIFY(f->cmdNewRec->isEnabled());
+    }
+
+    void priceWriters_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("expected");   // stored amount afterwards
+        QTest::addColumn<QString>("message");     // "" for none
+        QTest::newRow("purchase unchanged") << false << "300" << QVariant(300.0) << "";
+        QTest::newRow("purchase set to 0") << false << "0" << QVariant(0.0) << "";
+        QTest::newRow("purchase with decimals") << false << " 1250.5 " << QVariant(1250.5) << "";
+        QTest::newRow("purchase not a number") << false << "12x" << QVariant(300.0) << arq::invalidPriceText();
+        QTest::newRow("purchase emptied") << false << "" << QVariant(300.0) << arq::invalidPriceText();
+        QTest::newRow("sale set back to 0") << true << "0" << QVariant(0.0) << "";
+        QTest::newRow("sale changed") << true << "475.25" << QVariant(475.25) << "";
+        QTest::newRow("sale not a number") << true << "lots" << QVariant(450.0) << arq::invalidPriceText();
+    }
+
+    void priceWriters()
+    {
+        QFETCH(bool, sale);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, expected);
+        QFETCH(QString, message);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const qint64 item = h.fx->data.smithWesson;   // receipt 300, disposition 450
+        QVERIFY(selectItem(h, item));
+        frmCollection* f = h.w();
+        QLineEdit* box = sale ? f->txtSalesPrice : f->txtPurchPrice;
+        const QString column = sale ? "SELECT salePrice FROM Disposition WHERE ItemSeqKey = ?"
+                                    : "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?";
+        const qint64 changesBefore = lookupstest::totalChanges(h.conn());
+        h.prompts.clear();
+        box->setText(typed);
+        sale ? arq::txtSalesPrice_LostFocus() : arq::txtPurchPrice_LostFocus();
+        QCOMPARE(stored(h, column, item).toDouble(), expected.toDouble());
+        if (message.isEmpty()) {
+            QVERIFY(h.prompts.shown().isEmpty());
+        } else {
+            QCOMPARE(h.prompts.texts(), QStringList{message});
+            QCOMPARE(box->text(), typed);   // the typed text stays
+            QCOMPARE(lookupstest::totalChanges(h.conn()), changesBefore);
+        }
+        if (typed == "300")
+            QCOMPARE(lookupstest::totalChanges(h.conn()), changesBefore);
+    }
+
+    void dateWriter()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const qint64 item = h.fx->data.smithWesson;
+        QVERIFY(selectItem(h, item));
+        frmCollection* f = h.w();
+        const qint64 before = lookupstest::totalChanges(h.conn());
+        arq::DTPickerRecDate_LostFocus();   // unchanged: nothing written
+        QCOMPARE(lookupstest::totalChanges(h.conn()), before);
+        f->DTPickerRecDate->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
+        arq::DTPickerRecDate_LostFocus();
+        QCOMPARE(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).toString().left(10),
+                 QString("2015-01-02"));
+        f->DTPickerRecDate->setValue(std::nullopt);
+        arq::DTPickerRecDate_LostFocus();
+        QVERIFY(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).isNull());
+    }
+
+    void readOnlyUserChangesNothing()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h, "1"));
+        QVERIFY(selectItem(h, h.fx->data.smithWesson));
+        frmCollection* f = h.w();
+        QVERIFY(!f->txtPurchPrice->isEnabled());
+        QVERIFY(!f->ComboRecName->isEnabled());
+        const QString before = lookupstest::databaseData(h.conn());
+        f->txtPurchPrice->setText("1");
+        arq::txtPurchPrice_LostFocus();
+        arq::cmdRemoveRec_Click();
+        arq::cmdRemoveDisp_Click();
+        QVERIFY(selectItem(h, h.fx->data.scope));
+        arq::cmdNewRec_Click();
+        QCOMPARE(lookupstest::databaseData(h.conn()), before);
+    }
+};
+
+QTEST_MAIN(TestPartyRecords)
+#include "tst_party_records.moc"

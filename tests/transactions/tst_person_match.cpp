@@ -1,0 +1,174 @@
+// Person matching and name parts: extractNames and findPerson.
+#include "person_fixture.h"
+#include "transactions/person_match.h"
+#include "platform/update_log.h"
+#include <QFile>
+#include <QtTest>
+
+using namespace arqtest;
+
+class TestPersonMatch : public QObject {
+    Q_OBJECT
+private:
+    static QStringList logLines()
+    {
+        QFile f(arq::app().gstrLogFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            QString line = l;
+            line.remove(QLatin1Char('\r'));
+            if (!line.isEmpty())
+                lines << line;
+        }
+        return lines;
+    }
+
+private slots:
+    void extractNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("trimmed");
+        QTest::addColumn<QStringList>("parts");   // last, prefix, first, mi, suffix
+        QTest::addColumn<int>("logged");
+
+        const QStringList untouched{"L0", "P0", "F0", "M0", "S0"};
+        QTest::newRow("empty") << "" << false << "" << untouched << 0;
+        QTest::newRow("blanks only") << "    " << false << "" << untouched << 0;
+        QTest::newRow("one character") << "  X " << false << "X" << untouched << 0;
+        QTest::newRow("all five parts") << "Smith, Dr., John, Q, Jr." << true << "Smith, Dr., John, Q, Jr."
+                                        << QStringList{"Smith", "Dr.", "John", "Q", "Jr."} << 0;
+        QTest::newRow("last and first only") << "Smith, , John, , " << true << "Smith, , John, ,"
+                                             << QStringList{"Smith", "", "John", "", ""} << 0;
+        QTest::newRow("one-letter mi, empty suffix") << "Smith, , John, Q, " << true << "Smith, , John, Q,"
+                                                     << QStringList{"Smith", "", "John", "Q", ""} << 0;
+        QTest::newRow("one-letter suffix, empty mi") << "Smith, , John, , V" << true << "Smith, , John, , V"
+                                                     << QStringList{"Smith", "", "John", "", "V"} << 0;
+        QTest::newRow("business only person") << ", , , , " << true << ", , , ,"
+                                              << QStringList{"", "", "", "", ""} << 0;
+        QTest::newRow("case kept") << "van DYKE, mr, pete, , " << true << "van DYKE, mr, pete, ,"
+                                   << QStringList{"van DYKE", "mr", "pete", "", ""} << 0;
+        QTest::newRow("blanks before a comma stay") << "Smith , Dr , John , Q , Jr" << true
+                                                    << "Smith , Dr , John , Q , Jr"
+                                                    << QStringList{"Smith ", "Dr ", "John ", "Q ", "Jr"} << 0;
+        QTest::newRow("only blanks are trimmed") << "\tSmith, , John, , \t" << true << "\tSmith, , John, , \t"
+                                                 << QStringList{"\tSmith", "", "John", "", "\t"} << 0;
+        QTest::newRow("comma inside a part shifts") << "Smith, Jr, , John, Q, " << true << "Smith, Jr, , John, Q,"
+                                                    << QStringList{"Smith", "Jr", "", "John", "Q,"} << 0;
+        QTest::newRow("no comma at all") << "Smith" << true << "Smith"
+                                         << QStringList{"L0", "P0", "F0", "M0", "h"} << 4;
+        QTest::newRow("comma at the end") << "ab," << true << "ab,"
+                                          << QStringList{"ab", "", "", "", ""} << 1;
+    }
+
+    void extractNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, trimmed);
+        QFETCH(QStringList, parts);
+        QFETCH(int, logged);
+        TempDataFolder folder;
+        arq::startUpdateLog(arq::app().gstrLogFile);
+        const int before = logLines().size();
+
+        QString last = "L0", prefix = "P0", first = "F0", mi = "M0", suffix = "S0";
+        QCOMPARE(arq::extractNames(text, last, prefix, first, mi, suffix), ok);
+        QCOMPARE(text, trimmed);
+        QCOMPARE((QStringList{last, prefix, first, mi, suffix}), parts);
+
+        const QStringList added = logLines().mid(before);
+        QCOMPARE(added.size(), logged);
+        for (const QString& line : added) {
+            QVERIFY2(line.startsWith("Error, extractNames; Err.Number = "), qPrintable(line));
+            QVERIFY2(line.contains(" Err.Description = "), qPrintable(line));
+        }
+    }
+
+    void findPerson_data()
+    {
+        // last, first, business, street 1, licence, prefix, mi, suffix
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QString>("expected");   // a person of the fixture, or "" for none
+
+        QTest::newRow("name parts with Null prefix, suffix, business")
+            << QStringList{"Smith", "John", "", "10 Oak Rd", "", "", "Q", ""} << "smith";
+        QTest::newRow("letter case and outer blanks ignored")
+            << QStringList{" SMITH ", "john", " ", "10 oak rd  ", "", " ", "q", ""} << "smith";
+        QTest::newRow("namesake told apart by its street")
+            << QStringList{"Smith", "John", "", "22 Elm St", "", "", "Q", ""} << "smith2";
+        QTest::newRow("another street matches nobody")
+            << QStringList{"Smith", "John", "", "99 Nowhere", "", "", "Q", ""} << "";
+        QTest::newRow("a middle initial the row lacks")
+            << QStringList{"Jones", "Mary", "", "", "", "", "A", ""} << "";
+        QTest::newRow("all Null parts match empty values")
+            << QStringList{"Jones", "Mary", "", "", "", "", "", ""} << "jones";
+        QTest::newRow("licence finds the row whatever the name")
+            << QStringList{"Nobody", "X", "", "", "1-23-456", "", "", ""} << "smith2";
+        QTest::newRow("shared licence: first in list order wins")
+            << QStringList{"Zeller", "Bob", "", "4 Pine", " 5-55-555-01 ", "", "", "Jr."} << "brown";
+        QTest::newRow("unknown licence does not prevent a name match")
+            << QStringList{"Zeller", "Bob", "", "4 Pine", "0-00", "", "", "Jr."} << "zeller";
+        QTest::newRow("inner blanks count")
+            << QStringList{"Van Dyke", "Pete", "", "8 Dock", "", "", "", ""} << "";
+        QTest::newRow("inner blanks as stored")
+            << QStringList{"Van  Dyke", "Pete", "", "8 Dock", "", "", "", ""} << "vandyke";
+        QTest::newRow("business without a personal name")
+            << QStringList{"", "", "acme arms", "1 MAIN ST", "", "", "", ""} << "acme";
+        QTest::newRow("empty values find the blank-name row")
+            << QStringList{"", "", "", "", "", "", "", ""} << "blank";
+    }
+
+    void findPerson()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QString, expected);
+        PersonDb db;
+        const People p = addPeople(db);
+        db.openPersons();
+        const QHash<QString, qint64> keys = p.byName();
+
+        const qint64 row = arq::findPerson(given[0], given[1], given[2], given[3], given[4], given[5],
+                                           given[6], given[7]);
+        if (expected.isEmpty()) {
+            QCOMPARE(row, qint64(-1));
+            QVERIFY(db.persons().eof());
+        } else {
+            QCOMPARE(row, db.rowOfKey(keys.value(expected)));
+            QCOMPARE(db.persons().value("seqKey").toLongLong(), keys.value(expected));
+        }
+    }
+
+    void findPersonOnEmptyTable()
+    {
+        PersonDb db;
+        db.openPersons();
+        QCOMPARE(arq::findPerson("", "", "", "", "", "", "", ""), qint64(-1));
+    }
+
+    void findPersonSeesRowsAddedSinceOpening()
+    {
+        PersonDb db;
+        db.openPersons();
+        const qint64 key = db.add({"Late", "Comer", "", "", "", "", "1 Road", ""});
+        QCOMPARE(arq::findPerson("Late", "Comer", "", "1 Road", "", "", "", ""), qint64(1));
+        QCOMPARE(db.persons().value("seqKey").toLongLong(), key);
+    }
+
+    void matchingWritesNothing()
+    {
+        PersonDb db;
+        addPeople(db);
+        db.openPersons();
+        const QString before = db.dump();
+        QVERIFY(before.contains("<null>"));
+        arq::findPerson("", "", "", "", "", "", "", "");          // scans every row
+        arq::findPerson("Jones", "Mary", "", "", "", "", "", "");
+        QCOMPARE(db.dump(), before);
+    }
+};
+
+QTEST_MAIN(TestPersonMatch)
+#include "tst_person_match.moc"
