@@ -3,6 +3,7 @@
 // the list chooses nothing until confirmed), and the read-only user.
 #include "party_window.h"
 #include "core/access_levels.h"
+#include "main_window/options.h"
 #include "transactions/new_person.h"
 #include "transactions/party_choice.h"
 #include <QLineEdit>
@@ -112,13 +113,16 @@ private slots:
     void arrowKeysChooseOnlyWhenConfirmed_data()
     {
         QTest::addColumn<int>("confirm");   // the key that confirms
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Tab, leaving the box") << int(Qt::Key_Tab);
+        QTest::addColumn<bool>("tabOnReturn");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter moving on (Tab On Return)") << int(Qt::Key_Return) << true;
+        QTest::newRow("Tab, leaving the box") << int(Qt::Key_Tab) << false;
     }
 
     void arrowKeysChooseOnlyWhenConfirmed()
     {
         QFETCH(int, confirm);
+        QFETCH(bool, tabOnReturn);
         MainWindowHarness h;
         QVERIFY(openWindow(h));
         const auto& d = h.fx->data;
@@ -142,13 +146,32 @@ private slots:
         QCOMPARE(f->ComboRecName->currentText(), QString());
         QCOMPARE(totalChanges(h.conn()), changes);
 
+        arq::mainOptions().gblnTabOnReturn = tabOnReturn;
         QTest::keyClick(f->ComboRecName, Qt::Key_End);
         QTest::keyClick(f->ComboRecName, Qt::Key(confirm));
+        arq::resetMainOptions();
+        if (confirm == Qt::Key_Tab || tabOnReturn)
+            QVERIFY(!f->ComboRecName->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), d.johnSmith2);
         QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
         QCOMPARE(f->txtRecStreet1->text(), QString("9 Oak Ave"));
         QCOMPARE(totalChanges(h.conn()) - changes, qint64(1));
+    }
+
+    void aClickInTheListChoosesAtOnce()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.remington));
+        QComboBox* box = h.w()->ComboRecName;
+        const int index = entries(box).indexOf("Jones, Mrs., Mary, B, ");
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+        emit box->activated(index);   // what the open list sends for a click
+        QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), d.maryJones);
+        QCOMPARE(h.prompts.texts(), QStringList());
     }
 
     void keysInAPartyBox_data()
