@@ -65,8 +65,10 @@ QList<TableDef> originalTables()
                    + schema::firearmColumns6(),
                {QStringLiteral("seqKey")});
 
+    // A person's key is never issued twice: a deleted person's key does not
+    // come back with the records and custom values that still name it.
     t << table(QStringLiteral("Person"),
-               QList<ColumnDef>{typed(QStringLiteral("seqKey"), FieldType::Long),
+               QList<ColumnDef>{autoKey(QStringLiteral("seqKey")),
                                 text(QStringLiteral("firstName"), 50), text(QStringLiteral("mi"), 50),
                                 text(QStringLiteral("lastName"), 50), text(QStringLiteral("busName"), 255),
                                 text(QStringLiteral("Street1"), 255), text(QStringLiteral("Street2"), 255),

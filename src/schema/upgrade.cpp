@@ -12,6 +12,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
 
 namespace arq {
@@ -191,6 +194,119 @@ bool earlierStepDone(const QString& step, const QString& version, bool done)
     return false;
 }
 
+// ---- Person's AutoIncrement key
+
+const QString kPerson = QStringLiteral("Person");
+const QString kPersonRebuilt = QStringLiteral("Person_rebuild");
+
+// The rows of a one-column query; false (with the connection's error set)
+// when it cannot be read.
+bool readColumn(db::Connection& conn, const QString& sql, const QVariantList& params, QStringList* out)
+{
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    ok = ok && q.exec();
+    if (!ok) {
+        conn.setLastError(db::Connection::fromSqlError(q.lastError()));
+        return false;
+    }
+    while (q.next())
+        *out << q.value(0).toString();
+    return true;
+}
+
+// The largest person key the collection holds or names anywhere: Person
+// itself, the parties of receipts and dispositions, persons' custom values.
+bool largestPersonKey(db::Connection& conn, qint64* largest)
+{
+    *largest = 0;
+    const QList<QPair<QString, QString>> namers = {{kPerson, QStringLiteral("seqKey")},
+                                                   {QStringLiteral("Receipt"), QStringLiteral("PersonSeqKey")},
+                                                   {QStringLiteral("Disposition"), QStringLiteral("PersonSeqKey")},
+                                                   {auxValueTable(CustomFieldKind::Person), QStringLiteral("seqKey")}};
+    for (const auto& [table, column] : namers) {
+        if (!conn.tableExists(table))
+            continue;
+        bool ok = false;
+        const QVariant v = conn.scalar(
+            QStringLiteral("SELECT max(%1) FROM %2").arg(db::quoteIdent(column), db::quoteIdent(table)), {}, &ok);
+        if (!ok)
+            return false;
+        if (!v.isNull())
+            *largest = qMax(*largest, v.toLongLong());
+    }
+    return true;
+}
+
+// Renames a table without SQLite rewriting or checking the views that name
+// the new name: they read Person, which at this moment is the table being
+// renamed into place.
+bool renameInPlace(db::Connection& conn, const QString& from, const QString& to)
+{
+    bool ok = false;
+    const QVariant legacy = conn.scalar(QStringLiteral("PRAGMA legacy_alter_table"), {}, &ok);
+    if (!ok || !conn.execute(QStringLiteral("PRAGMA legacy_alter_table = ON")))
+        return false;
+    const bool renamed = conn.execute(
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(db::quoteIdent(from), db::quoteIdent(to)));
+    const db::DbError error = conn.lastError();
+    conn.execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy.toInt() ? 1 : 0));
+    conn.setLastError(renamed ? db::DbError{} : error);
+    return renamed;
+}
+
+// Person made anew from its registry description under a temporary name,
+// every row copied with its key, the old table dropped and the new one put in
+// its place with the old table's indexes; then the key counter is set
+// beyond every key ever named.
+bool rebuildPerson(db::Connection& conn)
+{
+    const db::TableDef* def = db::SchemaRegistry::collection().table(kPerson);
+    QStringList columns;
+    for (const QString& c : conn.columnNames(kPerson)) {
+        // A column this program does not know would be lost by the copy.
+        if (!def->column(c))
+            return schema::fail(conn, db::ErrValidation,
+                                QStringLiteral("Person holds the column %1, which this version does not know.").arg(c));
+        columns << db::quoteIdent(c);
+    }
+    if (columns.isEmpty())
+        return schema::fail(conn, db::ErrItemNotFound, QStringLiteral("Table 'Person' not found."));
+    if (conn.tableExists(kPersonRebuilt))
+        return schema::fail(conn, db::ErrValidation,
+                            QStringLiteral("A table named %1 is in the way.").arg(kPersonRebuilt));
+    QStringList indexes;
+    if (!readColumn(conn,
+                    QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                   "COLLATE NOCASE AND sql IS NOT NULL ORDER BY rowid"),
+                    {kPerson}, &indexes))
+        return false;
+    qint64 largest = 0;
+    if (!largestPersonKey(conn, &largest))
+        return false;
+
+    db::TableDef rebuilt = *def;
+    rebuilt.name = kPersonRebuilt;
+    const QString list = columns.join(QStringLiteral(", "));
+    if (!conn.execute(db::SchemaRegistry::createTableSql(rebuilt))
+        || !conn.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                             .arg(db::quoteIdent(kPersonRebuilt), list, db::quoteIdent(kPerson)))
+        || !conn.execute(QStringLiteral("DROP TABLE %1").arg(db::quoteIdent(kPerson)))
+        || !renameInPlace(conn, kPersonRebuilt, kPerson))
+        return false;
+    for (const QString& sql : indexes)
+        if (!conn.execute(sql))
+            return false;
+    for (const db::IndexDef& i : db::SchemaRegistry::collection().indexesOf(kPerson))
+        if (!schema::ensureIndex(conn, i))
+            return false;
+    return conn.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {kPerson})
+           && conn.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {kPerson, largest});
+}
+
 void versionSixFailed()
 {
     msgBox(QStringLiteral("Upgrade of database to version 6.0 failed.  Please send ") + dataFolder()
@@ -362,6 +478,34 @@ bool upgradeDB6()
     }
     pauseEvents(50);
     return result;
+}
+
+bool upgradePersonKey()
+{
+    const QString step = QStringLiteral("upgradePersonKey");
+    QString version;
+    if (!readVersion(step, &version))
+        return false;
+    // A collection of a later version is that version's to change.
+    if (compareVersions(version, currentSchemaVersion()) > 0)
+        return false;
+    if (!earlierStepDone(step, version, compareVersions(version, currentSchemaVersion()) == 0))
+        return false;
+    db::Connection* conn = mainConnection();
+    bool read = false;
+    const QVariant create = conn->scalar(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {kPerson},
+        &read);
+    if (!read) {
+        logError(step, conn->lastError());
+        return false;
+    }
+    static const QRegularExpression autoIncrement(QStringLiteral("\\bAUTOINCREMENT\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    if (create.isValid() && autoIncrement.match(create.toString()).hasMatch())
+        return false;
+    writeUpdateLog(QStringLiteral("Rebuild Person with an AutoIncrement key"));
+    return runStep(step, [](db::Connection& c) { return rebuildPerson(c); });
 }
 
 } // namespace arq

@@ -41,4 +41,12 @@ bool upgradeDB();    // custom-field tables and their starting rows → "4.8.26"
 bool upgradeDB2();   // Person.prefix/suffix, viewReceipts, viewDispositions → "5.2"
 bool upgradeDB6();   // version-6 columns, tables, indexes, countries → "6.0"
 
+// Run after the three steps: a version-6 collection whose Person table still
+// lets SQLite hand out a deleted person's key again gets Person rebuilt with
+// an AutoIncrement key, its rows, keys and indexes kept, and the key counter
+// set beyond every person key stored or still named by a receipt, a
+// disposition or a person's custom values. One transaction; a failure leaves
+// the file as it was and is logged. True only when it rebuilt the table.
+bool upgradePersonKey();
+
 } // namespace arq

@@ -28,25 +28,6 @@ QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label,
     return box;
 }
 
-// The key of a new person: beyond the largest key in Person, beyond the
-// table's high-water mark where the database keeps one, and beyond every key
-// a receipt or disposition still names, so that no record ever gets a party
-// it did not have.
-qint64 nextPersonKey(arq::db::Connection& conn)
-{
-    qint64 largest = 0;
-    for (const char* sql : {"SELECT max(seqKey) FROM Person",
-                            "SELECT seq FROM sqlite_sequence WHERE name = 'Person'",
-                            "SELECT max(PersonSeqKey) FROM Receipt",
-                            "SELECT max(PersonSeqKey) FROM Disposition"}) {
-        bool ok = false;
-        const QVariant v = conn.scalar(QString::fromLatin1(sql), {}, &ok);
-        if (ok && !v.isNull())
-            largest = qMax(largest, v.toLongLong());
-    }
-    return largest + 1;
-}
-
 } // namespace
 
 frmNewName::frmNewName(QWidget* parent)
@@ -154,11 +135,12 @@ bool frmNewName::insertPerson()
                     arq::Icon::Critical, kErrorCaption);
         return false;
     }
-    const qint64 key = nextPersonKey(*conn);
+    // The database gives the key; Person's AutoIncrement key never hands out
+    // one it gave before.
     const bool ok = conn->execute(
-        QStringLiteral("INSERT INTO Person (seqKey, prefix, firstName, mi, lastName, suffix, BusName, Street1, "
-                       "LicenseNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {key, trimBlanks(txtPrefix->text()), trimBlanks(txtFirstName->text()), trimBlanks(txtMI->text()),
+        QStringLiteral("INSERT INTO Person (prefix, firstName, mi, lastName, suffix, BusName, Street1, "
+                       "LicenseNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {trimBlanks(txtPrefix->text()), trimBlanks(txtFirstName->text()), trimBlanks(txtMI->text()),
          trimBlanks(txtLastName->text()), trimBlanks(txtSuffix->text()), trimBlanks(txtBusName->text()),
          trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())});
     if (!ok) {

@@ -31,7 +31,7 @@ const char* const kTables[] = {
     "ConditionCode T50, CondComments M, Comments M, CandR I, curValue C, AppraisedBy T50, dateCurValue D, "
     "CustomTag T50, Nationality T50, MetalFinish T50, Accessory L, DateManufactured T50, StockOrGripType T50, "
     "StorageLocation T50, HeadSpace T50, InsuredValue C",
-    "Person: seqKey L*, firstName T50, mi T50, lastName T50, busName T255, Street1 T255, Street2 T255, City T50, "
+    "Person: seqKey A, firstName T50, mi T50, lastName T50, busName T255, Street1 T255, Street2 T255, City T50, "
     "State T50, Zip T50, Country T50, LicenseNo T50, nonLicenseID T50, nonLicenseDOB D, AlienResidenceDoc T50, "
     "Known Y!, prefix T50, suffix T50, Email T50, Web T50, TransactionComments T50",
     "Receipt: ItemSeqKey L, PersonSeqKey L, Date D, purchPrice C",

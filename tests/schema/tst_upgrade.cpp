@@ -66,7 +66,8 @@ struct BrokenModel : CustomFieldModelSource {
     bool headingRows(CustomFieldKind, QList<ModelHeadingRow>*, db::DbError*) const override { return false; }
 };
 
-// One start's upgrades as the start-up runs them; the three results.
+// One start's upgrades as the start-up runs them; the results of the three
+// steps and of the Person key's.
 QList<bool> runUpgrades()
 {
     app().gblnUpgradeFailed = false;
@@ -74,7 +75,8 @@ QList<bool> runUpgrades()
     if (app().gblnUpgradeFailed)
         return {a};
     const bool b = upgradeDB2();
-    return {a, b, upgradeDB6()};
+    const bool c = upgradeDB6();
+    return {a, b, c, upgradePersonKey()};
 }
 
 QString snapshotOf(const QString& path, bool withData)
@@ -90,6 +92,45 @@ QString logText()
     QFile f(app().gstrLogFile);
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
+}
+
+QString personCreateSql(db::Connection& conn)
+{
+    return conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Person'"))
+        .toString();
+}
+
+// What the views of receipts and dispositions read, as text.
+QString viewRows(db::Connection& conn)
+{
+    bool ok = false;
+    const QVariant v = conn.scalar(
+        QStringLiteral("SELECT (SELECT group_concat(ifnull(lastName, '') || ifnull(busName, ''), ',') FROM viewReceipts)"
+                       " || '/' || (SELECT group_concat(ifnull(lastName, '') || ifnull(busName, ''), ',') "
+                       "FROM viewDispositions)"),
+        {}, &ok);
+    return ok ? v.toString() : QStringLiteral("cannot read");
+}
+
+// The key counters, which the snapshots leave out.
+QString sequenceOf(const QString& path)
+{
+    db::Connection conn;
+    if (!conn.open(path))
+        return QStringLiteral("cannot open");
+    return QStringLiteral("\nsequences: ")
+           + conn.scalar(QStringLiteral("SELECT group_concat(name || '=' || seq, ',') "
+                                        "FROM (SELECT * FROM sqlite_sequence ORDER BY name)"))
+                 .toString();
+}
+
+// The three steps alone, as the earlier program brought a collection to 6.0.
+void leftByEarlierProgram()
+{
+    upgradeDB();
+    upgradeDB2();
+    upgradeDB6();
+    QCOMPARE(getVersion(), QStringLiteral("6.0"));
 }
 
 } // namespace
@@ -129,6 +170,7 @@ private slots:
         QVERIFY(createCollectionDatabase(folder.file(kCollectionFile)));
         m_freshSchema = snapshotOf(folder.file(kCollectionFile), false);
         QVERIFY(m_freshSchema.contains(QStringLiteral("table WishList")));
+        QVERIFY(m_freshSchema.contains(QStringLiteral("table Person: autoincrement")));
     }
 
     void compareVersions_data()
@@ -155,16 +197,16 @@ private slots:
     void upgradeFromOlder_data()
     {
         QTest::addColumn<QString>("version");
-        QTest::addColumn<QString>("results");    // of upgradeDB, upgradeDB2, upgradeDB6
+        QTest::addColumn<QString>("results");    // of upgradeDB, upgradeDB2, upgradeDB6, upgradePersonKey
         QTest::addColumn<QStringList>("prompts");
         QTest::addColumn<QStringList>("backups");
-        QTest::newRow("none") << "" << "111" << QStringList{kPrompt} << QStringList{""};
-        QTest::newRow("4.8.24") << "4.8.24" << "111" << QStringList{kPrompt} << QStringList{""};
-        QTest::newRow("4.8.26") << "4.8.26" << "011" << QStringList{kPromptPerson, kPromptFirearms}
+        QTest::newRow("none") << "" << "1111" << QStringList{kPrompt} << QStringList{""};
+        QTest::newRow("4.8.24") << "4.8.24" << "1111" << QStringList{kPrompt} << QStringList{""};
+        QTest::newRow("4.8.26") << "4.8.26" << "0111" << QStringList{kPromptPerson, kPromptFirearms}
                                 << QStringList{"Person", "Firearms"};
-        QTest::newRow("5.2") << "5.2" << "001" << QStringList{kPromptFirearms} << QStringList{"Firearms"};
-        QTest::newRow("6.0") << "6.0" << "000" << QStringList{} << QStringList{};
-        QTest::newRow("10.0") << "10.0" << "000" << QStringList{} << QStringList{};
+        QTest::newRow("5.2") << "5.2" << "0011" << QStringList{kPromptFirearms} << QStringList{"Firearms"};
+        QTest::newRow("6.0") << "6.0" << "0000" << QStringList{} << QStringList{};
+        QTest::newRow("10.0") << "10.0" << "0000" << QStringList{} << QStringList{};
     }
     // Each older version ends with the schema of a new collection, keeps its
     // rows, and a second start changes nothing.
@@ -202,7 +244,7 @@ private slots:
         s.open();
         p.clear();
         s.host.backups.clear();
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
         QVERIFY(s.host.backups.isEmpty());
         s.close();
@@ -222,7 +264,8 @@ private slots:
               "Column CustomTag added to Firearm\r\n", "Column PictureNote added to Picture\r\n",
               "CreateTables for upgradeTo6\r\npreparing to add Accesories\r\n",
               "Start CreateIndexes for upgradeTo6\r\nComplete CreateIndexes for upgradeTo6\r\n",
-              "Add Record; 840, USA, United States\r\n", "Finish addCountryRecords\r\n"})
+              "Add Record; 840, USA, United States\r\n", "Finish addCountryRecords\r\n",
+              "Rebuild Person with an AutoIncrement key\r\n"})
             QVERIFY2(log.contains(QString::fromUtf8(line)), line);
         QVERIFY(!log.contains(QStringLiteral("Error")));
         QCOMPARE(s.host.captions, QStringList({"Upgrading ... add auxil dbs!", "Upgrading ... add new views!",
@@ -239,11 +282,11 @@ private slots:
         QTest::addColumn<QString>("stuckAt");
         QTest::newRow("custom-field model unreadable") << "4.8.24" << "" << "" << "0" << "4.8.24";
         QTest::newRow("view name taken") << "4.8.26" << "CREATE TABLE viewReceipts (x)" << "DROP TABLE viewReceipts"
-                                         << "000" << "4.8.26";
+                                         << "0000" << "4.8.26";
         QTest::newRow("index name taken") << "5.2" << "CREATE TABLE FirearmType (x)" << "DROP TABLE FirearmType"
-                                          << "000" << "5.2";
+                                          << "0000" << "5.2";
         QTest::newRow("country row refused") << "5.2" << "CREATE TABLE Country (seqKey INTEGER PRIMARY KEY, x)"
-                                             << "DROP TABLE Country" << "000" << "5.2";
+                                             << "DROP TABLE Country" << "0000" << "5.2";
     }
     // A step that fails half-way leaves the file as it was; once the cause is
     // gone the next start upgrades it.
@@ -298,11 +341,11 @@ private slots:
         Start s(QStringLiteral("5.2"));
         s.host.backupSucceeds = false;
         ScriptedPrompts p;
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false}));
         QCOMPARE(getVersion(), QStringLiteral("5.2"));
         QCOMPARE(p.texts(), QStringList{kPromptFirearms});
         s.host.backupSucceeds = true;
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, true}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, true, true}));
     }
 
     // The country list is added once: a second copy adds nothing, and a
@@ -321,6 +364,110 @@ private slots:
         QCOMPARE(conn.scalar(QStringLiteral("SELECT count(DISTINCT LongName) FROM Country")).toInt(), 249);
     }
 
+    // A version-6 collection the earlier program left keeps a plain Person
+    // key. The rebuild keeps every row with its key and the table's indexes,
+    // and from then on no key at or below the highest one ever named is
+    // issued: not the one of a person deleted while a record or a custom value
+    // still names it, and not that of the person just deleted.
+    void personKeyRebuilt_data()
+    {
+        QTest::addColumn<QString>("naming");    // SQL naming the highest key, or ""
+        QTest::addColumn<qint64>("nextKey");
+        QTest::newRow("persons only") << "" << qint64(3);
+        QTest::newRow("receipt of a deleted person")
+            << "UPDATE Receipt SET PersonSeqKey = 7" << qint64(8);
+        QTest::newRow("disposition of a deleted person")
+            << "UPDATE Disposition SET PersonSeqKey = 9" << qint64(10);
+        QTest::newRow("custom value of a deleted person")
+            << "INSERT INTO auxPerson (seqKey, columnKey, columnData) VALUES (12, 'Column1', 'x')" << qint64(13);
+        QTest::newRow("beyond 32 bits")
+            << "INSERT INTO Person (seqKey, firstName, lastName, Known) VALUES (5000000000, 'Big', 'Key', 0)"
+            << qint64(5000000001);
+    }
+    void personKeyRebuilt()
+    {
+        QFETCH(QString, naming);
+        QFETCH(qint64, nextKey);
+        Start s(QStringLiteral("5.2"));
+        ScriptedPrompts p;
+        leftByEarlierProgram();
+        db::Connection& conn = *app().adoMainConn;
+        QVERIFY(!personCreateSql(conn).contains(QStringLiteral("AUTOINCREMENT")));
+        QVERIFY(conn.execute(QStringLiteral("CREATE INDEX PersonLastName ON Person (lastName)")));
+        if (!naming.isEmpty())
+            QVERIFY(conn.execute(naming));
+        const QString rows = arqtest::dataSnapshot(conn);
+        const QString parties = viewRows(conn);
+        QVERIFY(parties.contains(QStringLiteral("Frontier Arms LLC")) || naming.contains(u"Disposition"));
+
+        QVERIFY(upgradePersonKey());
+        QVERIFY(personCreateSql(conn).contains(QStringLiteral("AUTOINCREMENT")));
+        QCOMPARE(arqtest::dataSnapshot(conn), rows);   // every row, with its key
+        QCOMPARE(viewRows(conn), parties);             // the views read the new table
+        QVERIFY(conn.indexExists(QStringLiteral("PersonLastName")));
+        QVERIFY(logText().contains(QStringLiteral("Rebuild Person with an AutoIncrement key\r\n")));
+        QVERIFY(!logText().contains(QStringLiteral("Error")));
+
+        // Done once: a second start changes nothing.
+        s.close();
+        const QString after = snapshotOf(s.path, true) + sequenceOf(s.path);
+        s.open();
+        QVERIFY(!upgradePersonKey());
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true) + sequenceOf(s.path), after);
+        s.open();
+
+        db::Connection& reopened = *app().adoMainConn;
+        const QString insert = QStringLiteral("INSERT INTO Person (firstName, lastName) VALUES ('New', 'Person')");
+        QVERIFY(reopened.execute(insert));
+        QCOMPARE(reopened.lastInsertId(), nextKey);
+        QVERIFY(reopened.execute(QStringLiteral("DELETE FROM Person WHERE seqKey = ?"), {nextKey}));
+        QVERIFY(reopened.execute(insert));
+        QCOMPARE(reopened.lastInsertId(), nextKey + 1);
+        QCOMPARE(p.texts(), QStringList{kPromptFirearms});   // the earlier steps' only
+    }
+
+    void personKeyFailure_data()
+    {
+        QTest::addColumn<QStringList>("sabotage");
+        QTest::addColumn<QString>("repair");
+        QTest::newRow("row the rebuilt table refuses")
+            << QStringList{"PRAGMA ignore_check_constraints = ON",
+                           "UPDATE Person SET firstName = printf('%.60c', 'x') WHERE seqKey = 1",
+                           "PRAGMA ignore_check_constraints = OFF"}
+            << "UPDATE Person SET firstName = 'John' WHERE seqKey = 1";
+        QTest::newRow("column this version does not know")
+            << QStringList{"ALTER TABLE Person ADD COLUMN Nickname TEXT"}
+            << "ALTER TABLE Person DROP COLUMN Nickname";
+        QTest::newRow("temporary name taken") << QStringList{"CREATE TABLE Person_rebuild (x)"}
+                                              << "DROP TABLE Person_rebuild";
+    }
+    // A rebuild that fails leaves the file as it was and logs the error; once
+    // the cause is gone the next start rebuilds.
+    void personKeyFailure()
+    {
+        QFETCH(QStringList, sabotage);
+        QFETCH(QString, repair);
+        Start s(QStringLiteral("5.2"));
+        ScriptedPrompts p;
+        leftByEarlierProgram();
+        for (const QString& sql : sabotage)
+            QVERIFY2(app().adoMainConn->execute(sql), qPrintable(app().adoMainConn->lastError().description));
+        s.close();
+        const QString before = snapshotOf(s.path, true) + sequenceOf(s.path);
+        s.open();
+        QVERIFY(!upgradePersonKey());
+        QVERIFY(logText().contains(QStringLiteral("Error, upgradePersonKey")));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true) + sequenceOf(s.path), before);
+
+        s.open();
+        QVERIFY(app().adoMainConn->execute(repair));
+        QVERIFY(upgradePersonKey());
+        QVERIFY(personCreateSql(*app().adoMainConn).contains(QStringLiteral("AUTOINCREMENT")));
+        QCOMPARE(p.texts(), QStringList{kPromptFirearms});   // the earlier steps' only
+    }
+
     // Stamping needs the System row; without it nothing runs.
     void noSystemRow()
     {
@@ -328,7 +475,7 @@ private slots:
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM System")));
         ScriptedPrompts p;
         QVERIFY(!setVersion(QStringLiteral("5.2")));
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
         QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
     }

@@ -283,6 +283,9 @@ bool buildCollectionAtVersion(const QString& path, const QString& version, QStri
             if ((t.name == u"Firearm" || t.name == u"Person" || t.name == u"Picture")
                 && later.contains(t.columns[i].name))
                 t.columns.removeAt(i);
+        // The older program's Person key was a plain Long key, which SQLite may issue again.
+        if (t.name == u"Person")
+            t.columns[t.columnIndex(QStringLiteral("seqKey"))].type = arq::db::FieldType::Long;
         ins(arq::db::SchemaRegistry::createTableSql(t));
     }
     for (const auto& v : {arq::schema::qryReceipts(), arq::schema::qryDispositions()})
@@ -409,6 +412,12 @@ QString schemaSnapshot(Connection& conn)
         for (const QVariantList& c : info)
             if (c.value(3).toInt() && c.value(4).isNull() && !c.value(5).toInt())
                 required << c.value(1).toString();
+        // Whether the key is never issued again, which table_info does not tell.
+        const QString create =
+            conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {t})
+                .toString();
+        if (create.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+            out << QStringLiteral("table %1: autoincrement").arg(t);
         for (const QVariantList& c : info) {
             // cid|name|type|notnull|dflt|pk
             QString line = QStringLiteral("table %1: %2").arg(t, joined(c.mid(1)));

@@ -54,7 +54,8 @@ private:
 // Writes a collection at path as the program of an older schema version
 // left it: "" (no version stamp), "4.8.24", "4.8.26" or "5.2"; "6.0" gives a
 // current one. Each holds a few items, persons, an acquisition, a
-// disposition and a picture row.
+// disposition and a picture row; the older versions' Person key is the plain
+// Long key of those programs.
 bool buildCollectionAtVersion(const QString& path, const QString& version, QString* error = nullptr);
 
 // The older versions the upgrade is tested from.

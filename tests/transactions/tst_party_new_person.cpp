@@ -149,13 +149,23 @@ private slots:
         QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
     }
 
-    // The largest key is deleted while a record still names it: the new
-    // person does not inherit that record.
-    void keyOfAPersonStillNamedIsNotReused()
+    void keyOfADeletedPersonIsNotReused_data()
     {
+        QTest::addColumn<bool>("stillNamed");
+        QTest::newRow("still named by a disposition") << true;
+        QTest::newRow("named by no record") << false;
+    }
+    // The largest key is deleted, whether or not a record still names it: the
+    // new person gets a new key and inherits nothing of the one deleted.
+    void keyOfADeletedPersonIsNotReused()
+    {
+        QFETCH(bool, stillNamed);
         MainWindowHarness h;
         QVERIFY(openWindow(h));
         const auto& d = h.fx->data;
+        QCOMPARE(h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong(), d.maryJones);
+        if (!stillNamed)
+            QVERIFY(h.exec("DELETE FROM Disposition WHERE PersonSeqKey = ?", {d.maryJones}));
         QVERIFY(h.exec("DELETE FROM Person WHERE seqKey = ?", {d.maryJones}));
         reloadPersonLists();
         QVERIFY(selectItem(h, d.colt));
@@ -163,7 +173,8 @@ private slots:
         arq::cmdRecNewPerson_Click();
         const qint64 key = partyOf(h, "Receipt", d.colt).toLongLong();
         QVERIFY2(key > d.maryJones, qPrintable(QString::number(key)));
-        QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), d.maryJones);
+        if (stillNamed)
+            QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), d.maryJones);
     }
 };
 
