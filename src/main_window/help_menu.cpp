@@ -11,8 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTabWidget>
+
+#include <functional>
 
 namespace arq {
 
@@ -24,6 +26,32 @@ QString tabHelpPage(int tab)
                                   "disposition.html", "listedits.html", "statistics.html"};
     return tab >= 0 && tab < 6 ? QLatin1String(pages[tab]) : QString();
 }
+
+// Runs its action on a press of F1 (without modifiers) in any window of the program.
+class F1Filter : public QObject {
+public:
+    F1Filter(QObject* owner, std::function<void()> action) : QObject(owner), m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 } // namespace
 
 void connectHelpMenu(frmCollection& w)
@@ -38,10 +66,9 @@ void connectHelpMenu(frmCollection& w)
     QObject::connect(w.mnuFFLEditData, &QAction::triggered, win, [] { frmFFLDataEntry::showWindow(); });
 
     // F1 in any window of the program opens the help: on the main window at the current tab's page.
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), win);
-    f1->setObjectName(QStringLiteral("shortcutHelp"));
-    f1->setContext(Qt::ApplicationShortcut);
-    QObject::connect(f1, &QShortcut::activated, win, [win] {
+    // A filter on the application, since a shortcut of the main window does not fire while a
+    // modal window of the program blocks it.
+    new F1Filter(win, [win] {
         QWidget* active = QApplication::activeWindow();
         openHelp(active == win ? tabHelpPage(win->SSTab1->currentIndex()) : QString());
     });

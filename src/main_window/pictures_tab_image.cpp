@@ -15,6 +15,10 @@ namespace arq {
 namespace {
 // Pictures above this many pixels are decoded at a reduced size (about 160 MB at 32 bits a pixel).
 constexpr qint64 kMaxDecodedPixels = 40'000'000;
+// The reader's own ceiling on one decoded image, in megabytes. Its default (128 MB) refuses an
+// ordinary camera picture of some 34 megapixels, and formats that cannot decode at a reduced
+// size are read whole before they are scaled.
+constexpr int kReaderAllocationLimitMB = 2048;
 
 PictureLoad failure(long long number, const QString& description)
 {
@@ -40,6 +44,7 @@ PictureLoad loadPicture(const QString& path, const QSize& fitTo)
                                               (info.isDir() ? QString() : QStringLiteral(" (") + file.errorString() + QLatin1Char(')')));
 
     QImageReader reader(&file);
+    reader.setAllocationLimit(kReaderAllocationLimitMB);
     if (!reader.canRead())
         return failure(PicInvalidPicture, QStringLiteral("Invalid picture: ") + shown);
     const QSize own = reader.size();

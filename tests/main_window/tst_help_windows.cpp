@@ -56,6 +56,7 @@ private slots:
     void linkAddressIsASetting();
     void helpMenuCommands();
     void f1OpensPageOfCurrentTab();
+    void f1OpensHelpInModalWindow();
     void helpPagesLinkToExistingPages();
 };
 
@@ -261,6 +262,27 @@ void TestHelpWindows::f1OpensPageOfCurrentTab()
     QTRY_VERIFY(arq::frmHelp::current());
     QCOMPARE(arq::frmHelp::current()->txtHelp->source(), QUrl(arq::helpPageUrl(QStringLiteral("pictures.html"))));
     QVERIFY(arq::frmHelp::current()->txtHelp->toPlainText().contains(QStringLiteral("Pictures tab")));
+    arq::frmHelp::current()->close();
+}
+
+// F1 also works while a modal window of the program blocks the main window.
+void TestHelpWindows::f1OpensHelpInModalWindow()
+{
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    frmAbout about(w);
+    about.setWindowModality(Qt::ApplicationModal);
+    about.show();
+    QApplication::setActiveWindow(&about);
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QTest::keyClick(about.cmdOK, Qt::Key_F1);
+    QTRY_VERIFY(arq::frmHelp::current());
+    QCOMPARE(arq::frmHelp::current()->txtHelp->source(), QUrl(arq::helpPageUrl()));
+    QCOMPARE(arq::frmHelp::current()->parentWidget(), &about);
+    QVERIFY(about.isVisible());
     arq::frmHelp::current()->close();
 }
 

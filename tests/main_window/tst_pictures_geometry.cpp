@@ -24,6 +24,8 @@ private slots:
     void loadErrors_data();
     void loadErrors();
     void loadAtThumbnailSize();
+    void loadCameraSizedPicture_data();
+    void loadCameraSizedPicture();
 };
 
 void TestPicturesGeometry::fit_data()
@@ -189,6 +191,35 @@ void TestPicturesGeometry::loadAtThumbnailSize()
     QVERIFY(r.ok());
     QCOMPARE(r.ownSize, QSize(2400, 1200));
     QCOMPARE(r.image.size(), QSize(120, 60));
+}
+
+// Pictures of more than 128 MB decoded (about 34 megapixels) are pictures like any other.
+void TestPicturesGeometry::loadCameraSizedPicture_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("JPEG") << QByteArray("JPG");
+    QTest::newRow("PNG") << QByteArray("PNG");
+}
+
+void TestPicturesGeometry::loadCameraSizedPicture()
+{
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("camera.") + QString::fromLatin1(format).toLower());
+    {
+        QImage img(8192, 5464, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        QVERIFY(img.save(path, format.constData()));
+    }
+    const arq::PictureLoad r = arq::loadPicture(path);
+    QCOMPARE(r.number, 0LL);
+    QCOMPARE(r.ownSize, QSize(8192, 5464));
+    QVERIFY(!r.image.isNull());
+    QVERIFY(qint64(r.image.width()) * r.image.height() <= 40'000'000);
+
+    const arq::PictureLoad thumb = arq::loadPicture(path, QSize(120, 100));
+    QCOMPARE(thumb.number, 0LL);
+    QCOMPARE(thumb.image.size(), QSize(120, 80));
 }
 
 QTEST_MAIN(TestPicturesGeometry)
