@@ -281,10 +281,13 @@ void frmCollection::buildDescriptionTab()
     txtBarCode->setReadOnly(true);
     txtBarCode->setFont(QFont(QStringLiteral("Free 3 of 9")));
     picBarCode = make<QLabel>(p, QStringLiteral("picBarCode"));
-    picBarCode->setMinimumHeight(arq::twipsToPxY(360, this));
+    // A fixed area, so the drawn symbol never resizes the column around it.
+    picBarCode->setFixedSize(arq::twipsToPxX(2400, this), arq::twipsToPxY(360, this));
+    lblBarCode->setMinimumWidth(lblBarCode->fontMetrics().horizontalAdvance(QStringLiteral("(0000000000)")));
     auto* barRow = new QHBoxLayout;
-    barRow->addWidget(picBarCode, 1);
+    barRow->addWidget(picBarCode);
     barRow->addWidget(lblBarCode);
+    barRow->addStretch();
     grid->addLayout(barRow, row[2]++, 2);
     txtBarCode->hide();   // the drawn symbol stands in for the bar-code font
     txtGoTo = make<QLineEdit>(p, QStringLiteral("txtGoTo"));

@@ -1,6 +1,7 @@
 #include "main_window/startup_settings.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace arq {
@@ -13,15 +14,17 @@ QString startupIniValue(const QString& line)
 
 namespace {
 
-// A whole number of the signed 16-bit range; a fraction is rounded half to even.
-std::optional<int> number16(const QString& text)
+// A whole number of the int range; a fraction is rounded half to even. The
+// range is wide on purpose: a large screen gives sizes in twips far beyond
+// 16 bits, and such a line must not end the reading of the options after it.
+std::optional<int> wholeNumber(const QString& text)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     const double r = std::nearbyint(d);
-    if (r < -32768 || r > 32767)
+    if (r < double(std::numeric_limits<int>::min()) || r > double(std::numeric_limits<int>::max()))
         return std::nullopt;
     return int(r);
 }
@@ -42,14 +45,14 @@ private:
 };
 
 // Reads one number line per target; a number of 0 or less is not applied.
-// False at a missing line or one whose value is no 16-bit number.
+// False at a missing line or one whose value is no whole number.
 template <class Target> bool readNumbers(LineReader& in, const std::vector<Target*>& targets)
 {
     for (Target* target : targets) {
         const auto line = in.next();
         if (!line)
             return false;
-        const auto n = number16(startupIniValue(*line));
+        const auto n = wholeNumber(startupIniValue(*line));
         if (!n)
             return false;
         if (*n > 0)

@@ -74,6 +74,7 @@ private slots:
     void growingMovesAndStretches();
     void gateKeepsLastFullLayout_data();
     void gateKeepsLastFullLayout();
+    void barCodeKeepsDescriptionColumnsInPlace();
 };
 
 void TstLayout::designedSizeShowsEveryPageWhole()
@@ -183,6 +184,34 @@ void TstLayout::gateKeepsLastFullLayout()
         QVERIFY(after.height() < before.height());
     } else {
         QCOMPARE(after.size(), before.size());
+    }
+}
+
+void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
+{
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->SSTab1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QVERIFY(w->comboItemSelect->count() > 1);
+    const QList<QWidget*> fields = {w->ComboManufacturer, w->ComboMetalFinish, w->comboAppraisedBy,
+                                    w->ComboStorageLocation, w->txtGoTo, w->picBarCode};
+    auto places = [&] {
+        QList<QRect> r;
+        for (QWidget* f : fields)
+            r << inWindow(f, w);
+        return r;
+    };
+    const QList<QRect> shown = places();
+    // Every item draws its own symbol; none of them moves or resizes a field.
+    for (int i = w->comboItemSelect->count() - 1; i >= 0; --i) {
+        w->setItemSelectListIndex(i);
+        QApplication::processEvents();
+        QVERIFY(!w->picBarCode->pixmap().isNull());
+        QCOMPARE(places(), shown);
     }
 }
 

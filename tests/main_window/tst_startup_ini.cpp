@@ -134,10 +134,14 @@ void TstStartupIni::malformedFiles_data()
     badNumber[7 + 5 + 3] = QStringLiteral("FrmMaintGridArrayW=abc");
     QTest::newRow("number that is no number") << badNumber << true << 3 << std::optional<bool>{}
                                               << std::optional<bool>{} << "-";
+    QStringList largeScreen = newLayout();
+    largeScreen[8] = QStringLiteral("Width=57600");   // a maximised window 3840 pixels wide
+    QTest::newRow("size beyond 16 bits is read") << largeScreen << true << 12 << std::optional<bool>(false)
+                                                 << std::optional<bool>(true) << "3";
     QStringList tooBig = newLayout();
-    tooBig[7] = QStringLiteral("Height=40000");
-    QTest::newRow("number beyond 16 bits") << tooBig << false << 0 << std::optional<bool>{} << std::optional<bool>{}
-                                           << "-";
+    tooBig[7] = QStringLiteral("Height=99999999999");
+    QTest::newRow("number beyond int") << tooBig << false << 0 << std::optional<bool>{} << std::optional<bool>{}
+                                       << "-";
     QStringList emptyNumber = newLayout();
     emptyNumber[8] = QStringLiteral("Width=");
     QTest::newRow("empty number") << emptyNumber << true << 0 << std::optional<bool>{} << std::optional<bool>{}
