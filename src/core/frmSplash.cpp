@@ -1,5 +1,6 @@
 #include "core/frmSplash.h"
 
+#include "core/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/connections.h"
 #include "core/db_maintenance.h"
@@ -107,6 +108,10 @@ frmSplash::frmSplash(QWidget* parent)
     lblWarning = makeLabel(QStringLiteral("lblWarning"),
                            QStringLiteral("WARNING:  Get BATFE approval before using as Alternate Record."), arial,
                            10.5, true, Frame1);
+    // The fixed width leaves the legal lines too narrow for one line each in
+    // larger fonts: they wrap instead of being cut off at the right edge.
+    for (QLabel* notice : {lblCopyright, lblCompany, lblWarning})
+        notice->setWordWrap(true);
     anmSplashAVI = new arq::BusyIndicator(Frame1);
     anmSplashAVI->setObjectName(QStringLiteral("anmSplashAVI"));
     anmSplashAVI->hide();
@@ -226,6 +231,8 @@ void frmSplash::cmdOK_Click()
 
 void frmSplash::cmdChangeName_Click()
 {
+    if (!arq::requireWriteAccess())
+        return;   // a read-only user keeps the stored name; the splash keeps waiting
     frmChangeName dialog(this);
     dialog.Succeeded = false;
     arq::prompts().exec(&dialog);

@@ -1,5 +1,6 @@
 #include "core/frmUsers.h"
 
+#include "core/access_levels.h"
 #include "core/connections.h"
 #include "core/cursor.h"
 #include "platform/app_state.h"
@@ -268,6 +269,8 @@ void frmUsers::cmdEdit_Click()
 
 void frmUsers::cmdUpdate_Click()
 {
+    if (!requireWriteAccess())
+        return;   // nothing is stored; the window stays in edit mode
     cmbAccessLevel_Click(cmbAccessLevel->currentIndex());
     UserAccount account;
     if (blnEditing) {
@@ -314,6 +317,8 @@ void frmUsers::cmdCancel_Click()
 
 void frmUsers::cmdDelete_Click()
 {
+    if (!requireWriteAccess())
+        return;
     const auto account = currentAccount();
     if (!account) {
         showError(kNoCurrentRecord);

@@ -1,5 +1,6 @@
 #include "core/frmUtilities.h"
 
+#include "core/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/compact.h"
 #include "core/connections.h"
@@ -195,6 +196,13 @@ void frmUtilities::endFrame()
 
 void frmUtilities::OptSelUtility_Click(int index)
 {
+    // Restore, clear and compact replace the collection: a read-only user may not.
+    if (index != OptBackup && !requireWriteAccess()) {
+        OptSelUtility[index]->setAutoExclusive(false);
+        OptSelUtility[index]->setChecked(false);
+        OptSelUtility[index]->setAutoExclusive(true);
+        return;
+    }
     switch (index) {
     case OptBackup: backup(); break;
     case OptClear: clear(); break;

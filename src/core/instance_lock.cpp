@@ -5,6 +5,8 @@
 #include <QLockFile>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace arq {
 
 namespace {
@@ -35,7 +37,12 @@ bool acquireInstanceLock()
     auto lock = std::make_unique<QLockFile>(path);
     // A lock whose process still runs is never taken over, however old.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    // The lock file is made owner-only from the start, like every file of the
+    // data folder, instead of being narrowed after it was created readable.
+    const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
+    const bool locked = lock->tryLock(0);
+    ::umask(oldMask);
+    if (!locked)
         return false;
     restrictFile(path);
     held = std::move(lock);

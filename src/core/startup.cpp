@@ -238,6 +238,7 @@ StartupOutcome Main()
     pauseEvents(200);
     upgradeDB6();
     pauseEvents(200);
+    upgradePersonKey();
     setUpgradeHost(nullptr);
 
     db::Recordset* system = s.adoSystemRS.get();

@@ -1,5 +1,6 @@
 #include "reports/frmFFLDataEntry.h"
 
+#include "core/access_levels.h"
 #include "reports/classFFL.h"
 #include "platform/prompt.h"
 
@@ -176,6 +177,8 @@ void frmFFLDataEntry::loadFromFFL()
 
 void frmFFLDataEntry::cmdSave_Click()
 {
+    if (!arq::requireWriteAccess())
+        return;   // nothing is stored; the window keeps what was typed
     const std::optional<qint64> period = arq::parseWholeNumber(txtExpirationWarningPeriod->text());
     if (!period) {
         arq::msgBox(QStringLiteral("Please enter the number of days warning as a whole number."));

@@ -91,6 +91,17 @@ void TestSplash::licenceLines()
     frmSplash* s = frmSplash::instance();
     QCOMPARE(s->lblVersion->text(), frmSplash::versionCaption(arq::programVersion()));
     QCOMPARE(s->lblWarning->text(), QStringLiteral("WARNING:  Get BATFE approval before using as Alternate Record."));
+    // At the splash's own size every legal line shows whole, none cut off at the right edge.
+    s->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s));
+    for (QLabel* line : {s->lblWarning, s->lblCopyright, s->lblCompany}) {
+        const QRect needed = line->fontMetrics().boundingRect(line->contentsRect(), int(line->alignment()) | Qt::TextWordWrap,
+                                                               line->text());
+        QVERIFY2(needed.width() <= line->contentsRect().width() && needed.height() <= line->contentsRect().height(),
+                 qPrintable(line->objectName()));
+        QVERIFY(line->geometry().right() < s->Frame1->contentsRect().right() + 1);
+    }
+    s->hide();
     QCOMPARE(!s->lblFFLNumber->isHidden(), shown);
     QCOMPARE(!s->lblFFLNumberCaption->isHidden(), shown);
     QCOMPARE(!s->lblFFLExpiration->isHidden(), shown);
@@ -130,6 +141,7 @@ void TestSplash::changeName()
     QVERIFY(coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")}));
     QVERIFY(fx.openConnections());
     arq::app().gstrOwnerName = QStringLiteral("Old Owner");
+    arq::app().gstrAccessLevel = QStringLiteral("2");
     arq::app().adoSystemRS->moveFirst();
 
     arq::ScriptedPrompts prompts;

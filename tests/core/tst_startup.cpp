@@ -311,6 +311,14 @@ void TestStartup::scenarios()
     QVERIFY(!frmSplash::exists());
     QCOMPARE(arq::app().gstrAccessLevel, accessLevel);
     QCOMPARE(arq::app().gstrFirearmExtraFields, arq::firearmExtraFields());
+    if (outcome.mainWindowShown()) {
+        // The running copy's lock file is the owner's only, like every file of the data folder.
+        const QFileDevice::Permissions lockMode = QFile::permissions(arq::instanceLockPath());
+        QVERIFY(lockMode & QFileDevice::ReadOwner);
+        QCOMPARE(lockMode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+    }
     if (!outcome.mainWindowShown()) {
         QVERIFY(!arq::app().adoMainConn);
         QVERIFY(!arq::app().adoSecurityConn);

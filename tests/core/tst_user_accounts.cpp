@@ -27,6 +27,7 @@ struct SecurityFixture {
 
     explicit SecurityFixture(const QStringList& accounts = {})
     {
+        app().gstrAccessLevel = QStringLiteral("3");   // the window is an administrator's
         db::DbError error;
         ok = createSecurityDatabase(securityDbPath(), &error) && conn.open(securityDbPath());
         for (const QString& a : accounts) {

@@ -1,4 +1,5 @@
 // The File and Database Utilities window driven as the user does.
+#include "core/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/compact.h"
 #include "core/connections.h"
@@ -67,6 +68,7 @@ struct Bench {
     bool ok = fx.ok() && fx.openConnections();
     RecordingReopener reopener{fx};
     ScriptedPrompts prompts;
+    Bench() { app().gstrAccessLevel = QStringLiteral("3"); }
     ~Bench() { fx.closeConnections(); }
 };
 
@@ -126,6 +128,8 @@ private slots:
     void clear_data();
     void clear();
     void clearFailureKeepsCollection();
+    void readOnlyUserReplacesNothing_data();
+    void readOnlyUserReplacesNothing();
     void compact();
     void clearFromTheRealMainWindow();
 };
@@ -320,6 +324,33 @@ void TestUtilitiesWindow::clearFailureKeepsCollection()
                                            + QStringLiteral(" could not be copied.  Your database has not been changed.\r\n")));
     fx.closeConnections();
     QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::readOnlyUserReplacesNothing_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("restore") << int(frmUtilities::OptRestore);
+    QTest::newRow("clear") << int(frmUtilities::OptClear);
+    QTest::newRow("compact") << int(frmUtilities::OptCompact);
+}
+
+void TestUtilitiesWindow::readOnlyUserReplacesNothing()
+{
+    QFETCH(int, option);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    app().gstrAccessLevel = QStringLiteral("1");
+    frmUtilities w;
+    w.show();
+    clickOption(w, option);
+
+    QCOMPARE(messages(prompts), QStringList{readOnlyRefusalText()});
+    QTest::qWait(20);
+    QCOMPARE(reopener.steps, QStringList());
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.OptSelUtility[option]->isChecked());
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
 }
 
 void TestUtilitiesWindow::compact()

@@ -1,5 +1,6 @@
 // The owner's firearms licence data: FFL.ini, the expiry warning and the
 // data-entry window.
+#include "core/access_levels.h"
 #include "reports/classFFL.h"
 #include "reports/frmFFLDataEntry.h"
 #include "platform/app_state.h"
@@ -69,6 +70,7 @@ private slots:
     void dataEntryLoad();
     void dataEntrySaveWritesAtOnce();
     void dataEntryCancel();
+    void dataEntryReadOnlyStoresNothing();
     void dataEntrySaveFailure();
     void dataEntryPeriodNotANumber();
 
@@ -84,6 +86,7 @@ void TestFFL::initTestCase()
 void TestFFL::init()
 {
     m_folder = std::make_unique<arqtest::TempDataFolder>();
+    arq::app().gstrAccessLevel = QStringLiteral("3");
 }
 
 void TestFFL::cleanup()
@@ -335,6 +338,25 @@ void TestFFL::dataEntryCancel()
     w.txtLicenseNumber->setText(QStringLiteral("2-22"));
     w.cmdCancel->click();
     QVERIFY(!w.isVisible());
+    QCOMPARE(arq::objFFL().LicenseNumber(), QStringLiteral("1-11"));
+    QCOMPARE(readFile(arq::classFFL::iniPath()), before);
+}
+
+void TestFFL::dataEntryReadOnlyStoresNothing()
+{
+    FFLData d;
+    d.LicenseNumber = QStringLiteral("1-11");
+    QVERIFY(arq::objFFL().save(d));
+    const QByteArray before = readFile(arq::classFFL::iniPath());
+    arq::app().gstrAccessLevel = QStringLiteral("1");
+    arq::ScriptedPrompts prompts;
+    frmFFLDataEntry w;
+    w.show();
+    w.txtLicenseNumber->setText(QStringLiteral("2-22"));
+    w.cmdSave->click();
+    QCOMPARE(messages(prompts), QStringList{arq::readOnlyRefusalText()});
+    QVERIFY(w.isVisible());   // what was typed stays in the window
+    QCOMPARE(w.txtLicenseNumber->text(), QStringLiteral("2-22"));
     QCOMPARE(arq::objFFL().LicenseNumber(), QStringLiteral("1-11"));
     QCOMPARE(readFile(arq::classFFL::iniPath()), before);
 }
