@@ -18,11 +18,38 @@ QString nullToSpace(const QVariant& value)
     return value.toString();
 }
 
+namespace {
+
+// QString::compare(a, b, Qt::CaseInsensitive) < 0, with a fast walk over
+// the ASCII part the texts of a long list mostly have; at the first unit
+// beyond ASCII the full comparison decides.
+bool lessWithoutLetterCase(const QString& a, const QString& b)
+{
+    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i];
+        char16_t cb = pb[i];
+        if ((ca | cb) >= 0x80)
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        if (ca == cb)
+            continue;
+        if (ca >= u'A' && ca <= u'Z')
+            ca = char16_t(ca + (u'a' - u'A'));
+        if (cb >= u'A' && cb <= u'Z')
+            cb = char16_t(cb + (u'a' - u'A'));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
 void sortWithoutLetterCase(QStringList& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(), lessWithoutLetterCase);
 }
 
 void configureLookupCombo(QComboBox* combo)

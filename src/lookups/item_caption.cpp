@@ -38,13 +38,24 @@ QString ItemCaptionBuilder::currentRow() const
 
 QString ItemCaptionBuilder::atRow(qint64 row) const
 {
+    // The parts first, so that the caption is made in one allocation: the
+    // selector of a large collection builds many thousands of them at once.
+    QString parts[7];
+    qsizetype length = 6 + kBarCodeOpen.size() + 1;
+    for (int i = 0; i < 7; ++i) {
+        parts[i] = textOf(m_rs.valueAt(row, m_fields[i]));
+        length += parts[i].size();
+    }
     QString caption;
-    caption.reserve(128);
+    caption.reserve(length);
     for (int i = 0; i < 6; ++i) {
-        caption += textOf(m_rs.valueAt(row, m_fields[i]));
+        caption += parts[i];
         caption += QLatin1Char(' ');
     }
-    return caption + kBarCodeOpen + textOf(m_rs.valueAt(row, m_fields[6])) + QLatin1Char(')');
+    caption += kBarCodeOpen;
+    caption += parts[6];
+    caption += QLatin1Char(')');
+    return caption;
 }
 
 QVariant ItemCaptionBuilder::keyAt(qint64 row) const

@@ -1,5 +1,6 @@
 // The lookup combo fillers, the condition list with its tool tip, and the
 // behaviour of the editable lookup combo boxes.
+#include "lookups/combo_lists.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window_harness.h"
 #include "platform/db/recordset.h"
@@ -48,6 +49,35 @@ const FillerCase kFillers[] = {
     {"residency document", arq::loadComboDispAlienRes, &F::ComboDispAlienRes, &S::adoAlienRS, "Alien", "ResDOC"},
 };
 
+// Texts drawn from letters whose case folding is not plain ASCII, so that
+// a sort of a long list meets them in every pairing.
+QStringList mixedTexts(int count)
+{
+    const QStringList pieces = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("z"),
+                                QStringLiteral("ß"), QStringLiteral("ss"), QStringLiteral("SS"),
+                                QStringLiteral("Σ"), QStringLiteral("σ"), QStringLiteral("ς"),
+                                QStringLiteral("K"), QStringLiteral("\u212A"), QStringLiteral("İ"),
+                                QStringLiteral("ı"), QStringLiteral("É"), QStringLiteral("é"),
+                                QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
+                                QString(QChar(0xD801)), QString(QChar(0xDC28)), QStringLiteral(" "),
+                                QStringLiteral("1"), QStringLiteral("_"), QStringLiteral("ǅ"),
+                                QStringLiteral("ǆ"), QStringLiteral("\uFF21"), QStringLiteral("\uFF41"),
+                                QStringLiteral("["), QStringLiteral("`"), QStringLiteral("Q"), QStringLiteral("q")};
+    quint32 seed = 12345;
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        QString s;
+        seed = seed * 1103515245u + 12345u;
+        const int length = int(seed >> 28);
+        for (int j = 0; j < length; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            s += pieces[int((seed >> 16) % quint32(pieces.size()))];
+        }
+        out << s;
+    }
+    return out;
+}
+
 QStringList entries(const QComboBox* combo)
 {
     QStringList list;
@@ -69,6 +99,8 @@ private slots:
     void conditionDescription_data();
     void conditionDescription();
     void editableCombosInsertAndCompleteNothing();
+    void sortWithoutLetterCase_data();
+    void sortWithoutLetterCase();
 };
 
 void TestLookupFillers::fillers_data()
@@ -208,6 +240,38 @@ void TestLookupFillers::editableCombosInsertAndCompleteNothing()
     QCOMPARE(entries(combo), before);                           // nothing inserted
     QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
     QVERIFY(!combo->completer());
+}
+
+
+void TestLookupFillers::sortWithoutLetterCase_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::newRow("ties keep their order")
+        << QStringList{QStringLiteral("b"), QStringLiteral("Yankee"), QStringLiteral("A"), QStringLiteral("yankee"),
+                       QStringLiteral("a"), QStringLiteral("YANKEE"), QStringLiteral(""), QStringLiteral(" ")};
+    QTest::newRow("prefixes first")
+        << QStringList{QStringLiteral("Colt 1"), QStringLiteral("colt"), QStringLiteral("COLT "), QStringLiteral("Colt"),
+                       QStringLiteral("Colt 1911 A"), QStringLiteral("colt 1911"), QStringLiteral("COLT 1911 a"),
+                       QStringLiteral("Colt 191") + QChar(0) + QStringLiteral("1"), QStringLiteral("Colt 191"),
+                       QStringLiteral("Colt 1911 ") + QChar(0x00C4), QStringLiteral("Colt 19") + QChar(0x00E4)};
+    QTest::newRow("signs between the cases")
+        << QStringList{QStringLiteral("a"), QStringLiteral("_"), QStringLiteral("B"), QStringLiteral("["),
+                       QStringLiteral("`"), QStringLiteral("{"), QStringLiteral("Z_"), QStringLiteral("z^"),
+                       QStringLiteral("@"), QStringLiteral("Ä"), QStringLiteral("ä1"), QStringLiteral("A\u00e4")};
+    QTest::newRow("beyond ASCII") << mixedTexts(3000);
+}
+
+// The sort gives the order of a stable sort by QString's comparison without
+// letter case, whatever the letters.
+void TestLookupFillers::sortWithoutLetterCase()
+{
+    QFETCH(QStringList, list);
+    QStringList expected = list;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    arq::sortWithoutLetterCase(list);
+    QCOMPARE(list, expected);
 }
 
 QTEST_MAIN(TestLookupFillers)

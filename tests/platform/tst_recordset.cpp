@@ -29,6 +29,9 @@ private slots:
     void deleteWithoutDeclaredKey();
     void openRefusesMissingAndForeignFiles();
     void nestedTransactions();
+    void requeryReadsEveryChange_data();
+    void requeryReadsEveryChange();
+    void requeryOfUnchangedRowsStartsOver();
 };
 
 void TstRecordset::navigation_data()
@@ -403,6 +406,106 @@ void TstRecordset::nestedTransactions()
     QVERIFY(db.conn.commit());
     QVERIFY(!db.conn.inTransaction());
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).toString(), QStringLiteral("kept"));
+}
+
+namespace {
+
+// Every value of every row, in the recordset's order.
+QStringList rowsOf(Recordset& rs)
+{
+    QStringList out;
+    for (qint64 r = 0; r < rs.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            cells << rs.valueAt(r, f).toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+enum class Change { SameConnection, OtherConnection, RolledBack, ViewRedefined, RandomValue, RandomInView };
+
+} // namespace
+
+void TstRecordset::requeryReadsEveryChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("sql");
+    const QString persons = QStringLiteral("SELECT seqKey, LastName FROM Person ORDER BY seqKey");
+    QTest::newRow("written through the same connection") << int(Change::SameConnection) << persons;
+    QTest::newRow("committed by another connection") << int(Change::OtherConnection) << persons;
+    QTest::newRow("read inside a transaction rolled back") << int(Change::RolledBack) << persons;
+    QTest::newRow("view defined anew") << int(Change::ViewRedefined) << QStringLiteral("SELECT * FROM vNames");
+    QTest::newRow("random value") << int(Change::RandomValue) << QStringLiteral("SELECT random() AS r, LastName FROM Person");
+    QTest::newRow("random value in a view") << int(Change::RandomInView) << QStringLiteral("SELECT * FROM vRandom");
+}
+
+// A requery gives what a new read gives, whatever changed since the rows
+// were read and however it changed.
+void TstRecordset::requeryReadsEveryChange()
+{
+    QFETCH(int, change);
+    QFETCH(QString, sql);
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
+    QVERIFY(db.conn.execute(QStringLiteral("CREATE VIEW vNames AS SELECT LastName FROM Person WHERE seqKey = 1")));
+    QVERIFY(db.conn.execute(QStringLiteral("CREATE VIEW vRandom AS SELECT random() AS r FROM Person")));
+    if (Change(change) == Change::RolledBack) {
+        QVERIFY(db.conn.beginTransaction());
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Carter')")));
+    }
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, sql));
+    const QStringList before = rowsOf(rs);
+
+    switch (Change(change)) {
+    case Change::SameConnection:
+        QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET LastName = 'Allen' WHERE seqKey = 1")));
+        break;
+    case Change::OtherConnection: {
+        Connection other;
+        QVERIFY(other.open(db.conn.path()));
+        QVERIFY(other.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Davis')")));
+        break;
+    }
+    case Change::RolledBack:
+        QVERIFY(db.conn.rollback());
+        break;
+    case Change::ViewRedefined:
+        QVERIFY(db.conn.execute(QStringLiteral("DROP VIEW vNames")));
+        QVERIFY(db.conn.execute(QStringLiteral("CREATE VIEW vNames AS SELECT LastName FROM Person WHERE seqKey = 2")));
+        break;
+    case Change::RandomValue:
+    case Change::RandomInView:
+        break;
+    }
+    QVERIFY(rs.requery());
+    const QStringList after = rowsOf(rs);
+    QVERIFY2(after != before, qPrintable(after.join(u',')));
+    if (Change(change) != Change::RandomValue && Change(change) != Change::RandomInView) {
+        Recordset fresh;
+        QVERIFY(fresh.open(db.conn, sql));
+        QCOMPARE(after, rowsOf(fresh));
+    }
+}
+
+// A requery with nothing changed drops the pending edit and stands on the
+// first row, in the order set.
+void TstRecordset::requeryOfUnchangedRowsStartsOver()
+{
+    RecordsetDb db({QStringLiteral("Baker"), QStringLiteral("Adams"), QStringLiteral("Cole")});
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.setSort(QStringLiteral("LastName"));
+    const QStringList before = rowsOf(rs);
+    rs.moveLast();
+    rs.setValue(QStringLiteral("LastName"), QStringLiteral("Zorn"));
+    QCOMPARE(rs.editMode(), EditMode::InProgress);
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.editMode(), EditMode::None);
+    QCOMPARE(rs.absolutePosition(), 1);
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
+    QCOMPARE(rowsOf(rs), before);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName = 'Zorn'")).toInt(), 0);
 }
 
 QTEST_MAIN(TstRecordset)

@@ -15,6 +15,7 @@ namespace arq::db {
 
 namespace {
 std::atomic<int> g_connectionSerial{0};
+std::atomic<quint64> g_openSerial{0};
 constexpr int kBusyTimeoutMs = 5000;
 }
 
@@ -69,6 +70,7 @@ bool Connection::open(const QString& path, bool mustExist)
     }
     execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     m_lastError.clear();
+    m_openSerial = ++g_openSerial;
     return true;
 }
 
@@ -82,6 +84,7 @@ void Connection::close()
     }
     m_path.clear();
     m_txDepth = 0;
+    m_openSerial = 0;
 }
 
 bool Connection::isOpen() const

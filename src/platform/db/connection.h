@@ -26,6 +26,8 @@ public:
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
+    // Different for every successful open() of any connection of the process.
+    quint64 openSerial() const { return m_openSerial; }
 
     // Registry used for field types (may be null: types then come from SQLite).
     void setRegistry(const SchemaRegistry* r) { m_registry = r; }
@@ -74,6 +76,7 @@ private:
     const SchemaRegistry* m_registry = nullptr;
     DbError m_lastError;
     int m_txDepth = 0;
+    quint64 m_openSerial = 0;
 };
 
 // RAII transaction: rolls back unless commit() was called.

@@ -60,6 +60,18 @@ bool Recordset::requery()
         d->err = closedError();
         return false;
     }
+    // Rows read while the database stood as it stands now are the rows a
+    // new read would give: only the edit state and the order are renewed.
+    if (d->readAt && d->readAt == detail::dataStamp(*d->conn)) {
+        d->notify(true);
+        d->mode = EditMode::None;
+        d->pending.clear();
+        d->err.clear();
+        d->conn->setLastError({});
+        d->rebuildView(*this);
+        d->notify(false);
+        return true;
+    }
     // Fields of the old snapshot name the Sort; they must exist after too.
     return reopen(*d->conn, d->sql, d->params);
 }
@@ -73,6 +85,7 @@ void Recordset::close()
     d->byName.clear();
     d->refs.clear();
     d->store.release();
+    d->readAt.reset();
     d->deleted.clear();
     d->view.clear();
     d->rawRows = 0;
@@ -422,6 +435,7 @@ bool Recordset::deleteCurrent()
         return false;
     }
     const qint64 raw = d->curRaw();
+    d->readAt.reset();   // the rows no longer are the ones read
     QVariantList binds;
     const QString where = d->keyWhere(ref, raw, &binds);
     if (!d->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(d->refs[ref].table), where), binds)) {

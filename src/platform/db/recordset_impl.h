@@ -6,6 +6,7 @@
 #include "platform/db/snapshot_store.h"
 #include <QHash>
 #include <QMap>
+#include <optional>
 #include <sqlite3.h>
 
 namespace arq::db {
@@ -54,6 +55,24 @@ struct Stmt {
     ~Stmt() { if (st) sqlite3_finalize(st); }
 };
 
+// The state of an open connection's database: equal stamps mean that no
+// row and no schema object changed in between, through this connection or
+// any other.
+struct DataStamp {
+    const Connection* conn = nullptr;
+    quint64 openSerial = 0;
+    sqlite3* handle = nullptr;
+    qint64 changes = 0;             // rows changed through this connection
+    qint64 dataVersion = 0;         // moves when another connection commits
+    qint64 schemaVersion = 0;
+    qint64 tempSchemaVersion = 0;
+    bool operator==(const DataStamp&) const = default;
+};
+// The stamp of the connection now; none while a transaction is open (its
+// changes may still be rolled back), with other databases attached, or when
+// the connection is closed.
+std::optional<DataStamp> dataStamp(const Connection& c);
+
 } // namespace detail
 
 struct Recordset::Impl {
@@ -85,6 +104,10 @@ struct Recordset::Impl {
     qint64 curBeforeAdd = -1;
     qint64 lastKey = 0;
     mutable DbError err;
+    // Set when the rows were read outside a transaction by a SELECT whose
+    // result depends on the stored data alone: while the database keeps this
+    // stamp, a requery would read the very same rows.
+    std::optional<detail::DataStamp> readAt;
 
     std::shared_ptr<const char> token = std::make_shared<const char>('\0');
     QMap<int, std::function<void(bool)>> listeners;

@@ -39,14 +39,82 @@ void detail::bindParam(sqlite3_stmt* st, int i, const QVariant& raw)
 
 // ---------------------------------------------------------------- opening
 
+std::optional<DataStamp> detail::dataStamp(const Connection& c)
+{
+    sqlite3* h = c.handle();
+    if (!h || !sqlite3_get_autocommit(h) || sqlite3_db_name(h, 2))
+        return std::nullopt;
+    DataStamp s;
+    s.conn = &c;
+    s.openSerial = c.openSerial();
+    s.handle = h;
+    s.changes = sqlite3_total_changes64(h);
+    auto pragma = [h](const char* text, qint64* out) {
+        Stmt st;
+        if (sqlite3_prepare_v2(h, text, -1, &st.st, nullptr) != SQLITE_OK || sqlite3_step(st.st) != SQLITE_ROW)
+            return false;
+        *out = sqlite3_column_int64(st.st, 0);
+        return true;
+    };
+    if (!pragma("PRAGMA main.data_version", &s.dataVersion) || !pragma("PRAGMA main.schema_version", &s.schemaVersion)
+        || !pragma("PRAGMA temp.schema_version", &s.tempSchemaVersion))
+        return std::nullopt;
+    return s;
+}
+
+namespace {
+
+// Whether a SELECT gives the same rows from the same data: it calls only
+// functions whose result depends on their arguments alone (no time, no
+// random numbers, no connection state). SQLite names to the authorizer
+// every function the statement calls, also those inside the views it reads.
+struct PurityCheck {
+    bool pure = true;
+
+    static int authorize(void* self, int action, const char*, const char* function, const char*, const char*)
+    {
+        if (action == SQLITE_FUNCTION && !isPure(function))
+            static_cast<PurityCheck*>(self)->pure = false;
+        return SQLITE_OK;
+    }
+    static bool isPure(const char* function)
+    {
+        static const char* const pure[] = {
+            "abs", "avg", "char", "coalesce", "count", "format", "glob", "group_concat", "hex", "ifnull", "iif",
+            "instr", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif",
+            "octet_length", "printf", "quote", "replace", "round", "rtrim", "sign", "string_agg", "substr",
+            "substring", "sum", "total", "trim", "typeof", "unicode", "unlikely", "upper"};
+        if (!function)
+            return false;
+        for (const char* p : pure)
+            if (sqlite3_stricmp(p, function) == 0)
+                return true;
+        return false;
+    }
+};
+
+// Prepares text with the purity check watching.
+int prepareWatched(sqlite3* h, const QByteArray& text, sqlite3_stmt** st, PurityCheck* check)
+{
+    sqlite3_set_authorizer(h, &PurityCheck::authorize, check);
+    const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), st, nullptr);
+    sqlite3_set_authorizer(h, nullptr, nullptr);
+    return rc;
+}
+
+} // namespace
+
 bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariantList& ps)
 {
     err.clear();
+    readAt.reset();
     sqlite3* h = c.handle();
     if (!h) {
         err = closedError();
         return false;
     }
+    const std::optional<DataStamp> stamp = dataStamp(c);
+    PurityCheck purity;
     // Add each FROM table's rowid as a hidden column, so that every row can
     // be written back even when the SELECT leaves its key out.
     const detail::ParsedSelect parsed = detail::parseSelect(sqlText);
@@ -74,7 +142,7 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     bool usingRewrite = false;
     if (!rewritten.isEmpty()) {
         const QByteArray u = rewritten.toUtf8();
-        usingRewrite = sqlite3_prepare_v2(h, u.constData(), int(u.size()), &s.st, nullptr) == SQLITE_OK;
+        usingRewrite = prepareWatched(h, u, &s.st, &purity) == SQLITE_OK;
         if (!usingRewrite && s.st) {
             sqlite3_finalize(s.st);
             s.st = nullptr;
@@ -83,7 +151,8 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     if (!usingRewrite) {
         fromRef.fill(-1);
         const QByteArray u = sqlText.toUtf8();
-        if (sqlite3_prepare_v2(h, u.constData(), int(u.size()), &s.st, nullptr) != SQLITE_OK) {
+        purity = PurityCheck();
+        if (prepareWatched(h, u, &s.st, &purity) != SQLITE_OK) {
             err = Connection::fromSqlite(sqlite3_errcode(h), str(sqlite3_errmsg(h)));
             return false;
         }
@@ -132,6 +201,8 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     sql = sqlText;
     params = ps;
     open = true;
+    if (purity.pure)
+        readAt = stamp;
     return true;
 }
 

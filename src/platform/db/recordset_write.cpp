@@ -83,6 +83,7 @@ bool Recordset::Impl::collectPending(QMap<int, QVector<QPair<int, QVariant>>>* b
 
 bool Recordset::Impl::writeEdit()
 {
+    readAt.reset();   // the rows are about to differ from the ones read
     const qint64 raw = curRaw();
     QMap<int, QVector<QPair<int, QVariant>>> byRef;
     if (!collectPending(&byRef))
@@ -155,6 +156,7 @@ bool Recordset::Impl::refreshRow(qint64 raw, int ref, qint64 rowid)
 
 bool Recordset::Impl::insertRow()
 {
+    readAt.reset();
     QMap<int, QVector<QPair<int, QVariant>>> byRef;
     if (!collectPending(&byRef))
         return false;

@@ -1,0 +1,279 @@
+// The main window on a large collection: 100,000 items (each with a receipt,
+// every third with a disposition, two picture rows each) and 20,000 persons.
+// Measures the window's opening (instance() and load()), an item switch
+// through the selector, and a Manufacturer write that rebuilds the selector.
+// Aims on the development machine: opening within 2 s, a switch within
+// 50 ms, the write within 300 ms.
+//
+//   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
+#include "lookups/item_caption.h"
+#include "main_window/editing_harness.h"
+#include "platform/db/connection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using arq::db::Connection;
+
+namespace {
+
+constexpr int kManufacturers = 300;
+constexpr int kModels = 1000;
+
+// A small deterministic generator, so every run builds the same collection.
+struct Lcg {
+    quint64 state = 88172645463325252ULL;
+    quint64 next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 33;
+    }
+    int below(int n) { return int(next() % quint64(n)); }
+};
+
+// Makers' names in mixed letter case, so the selector's sort has to ignore it.
+QString manufacturer(int i)
+{
+    static const char* const stems[] = {"colt", "Winchester", "SMITH", "remington", "Ruger", "browning",
+                                        "Beretta", "mauser", "Sako", "walther"};
+    return QStringLiteral("%1 %2").arg(QLatin1String(stems[i % 10])).arg(i, 3, 10, QLatin1Char('0'));
+}
+
+struct Bulk {
+    QSqlQuery q;
+    bool ok = true;
+    QString error;
+    Bulk(Connection& c, const QString& sql) : q(c.database()) { ok = q.prepare(sql); error = q.lastError().text(); }
+    void run(const QVariantList& values)
+    {
+        if (!ok)
+            return;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) {
+            ok = false;
+            error = q.lastError().text();
+        }
+    }
+};
+
+bool buildCollection(const QString& path, int items, const QStringList& pictures, QString* error)
+{
+    Connection conn;
+    if (!conn.open(path)) {
+        *error = conn.lastError().description;
+        return false;
+    }
+    arq::db::Transaction tx(conn);
+    Lcg rnd;
+    QList<Bulk*> all;
+    Bulk maker(conn, QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES (?, ?)"));
+    Bulk model(conn, QStringLiteral("INSERT INTO Model (Model, Description) VALUES (?, ?)"));
+    Bulk person(conn, QStringLiteral("INSERT INTO Person (seqKey, firstName, lastName, Street1, City, State, Zip, "
+                                     "Country, LicenseNo, Known) VALUES (?, ?, ?, ?, ?, 'OH', ?, 'USA', ?, ?)"));
+    Bulk item(conn, QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer, "
+                                   "ConditionCode, CandR, curValue, dateCurValue, AppraisedBy, Accessory, "
+                                   "Nationality, MetalFinish, InsuredValue, Comments) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Bulk receipt(conn, QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, \"Date\", purchPrice) "
+                                      "VALUES (?, ?, ?, ?)"));
+    Bulk disposition(conn, QStringLiteral("INSERT INTO Disposition (ItemSeqKey, PersonSeqKey, \"Date\", salePrice) "
+                                          "VALUES (?, ?, ?, ?)"));
+    Bulk picture(conn, QStringLiteral("INSERT INTO Picture (ItemSeqKey, ItemPicture, DateCaptured, PictureNote) "
+                                      "VALUES (?, ?, ?, ?)"));
+    all = {&maker, &model, &person, &item, &receipt, &disposition, &picture};
+
+    for (int i = 0; i < kManufacturers; ++i)
+        maker.run({manufacturer(i), manufacturer(i) + QStringLiteral(" firearms")});
+    for (int i = 0; i < kModels; ++i)
+        model.run({QStringLiteral("Model %1").arg(i), QStringLiteral("Pattern %1").arg(i)});
+
+    const int persons = std::max(1, items / 5);
+    const qint64 firstPerson = 100;
+    for (int i = 0; i < persons; ++i)
+        person.run({firstPerson + i, QStringLiteral("First%1").arg(i % 997), QStringLiteral("Last%1").arg(i),
+                    QStringLiteral("%1 Main St").arg(i), QStringLiteral("Springfield"), QStringLiteral("45402"),
+                    i % 4 == 0 ? QVariant(QStringLiteral("1-23-456-01-2A-%1").arg(i, 5, 10, QLatin1Char('0')))
+                               : QVariant(QString()),
+                    i % 4 == 0 ? -1 : 0});
+
+    static const char* const types[] = {"Revolver", "Rifle", "Shotgun", "Pistol", "Scope"};
+    static const char* const calibers[] = {".45 Colt", ".30-30", ".38 Special", "12 Gauge", "9mm", ".22 LR"};
+    static const char* const grades[] = {"Excellent", "Very Good", "Good", "Fair", "Poor"};
+    const qint64 firstItem = conn.scalar(QStringLiteral("SELECT ifnull(max(seqKey), 0) + 1 FROM Firearm")).toLongLong();
+    for (int i = 0; i < items; ++i) {
+        const qint64 key = firstItem + i;
+        const QString date = QDate(1990, 1, 1).addDays(rnd.below(12000)).toString(Qt::ISODate);
+        item.run({manufacturer(rnd.below(kManufacturers)), QStringLiteral("Model %1").arg(rnd.below(kModels)),
+                  QLatin1String(types[rnd.below(5)]), QLatin1String(calibers[rnd.below(6)]),
+                  QStringLiteral("SN-%1").arg(i, 7, 10, QLatin1Char('0')),
+                  i % 7 == 0 ? QVariant(QStringLiteral("Century")) : QVariant(),
+                  QLatin1String(grades[rnd.below(5)]), i % 3 == 0 ? 1 : 0, double(rnd.below(500000)) / 100.0,
+                  date, i % 5 == 0 ? QVariant(QStringLiteral("Bob Appraiser")) : QVariant(), i % 11 == 0 ? 1 : 0,
+                  QStringLiteral("United States"), QStringLiteral("Blued"), double(rnd.below(600000)) / 100.0,
+                  QStringLiteral("Item %1 of the benchmark collection.").arg(key)});
+        receipt.run({key, firstPerson + rnd.below(persons), date, double(rnd.below(300000)) / 100.0});
+        if (i % 3 == 0)
+            disposition.run({key, firstPerson + rnd.below(persons),
+                             QDate(2020, 1, 1).addDays(rnd.below(1500)).toString(Qt::ISODate),
+                             double(rnd.below(400000)) / 100.0});
+        for (int p = 0; p < 2; ++p)
+            picture.run({key, pictures.value((i + p) % std::max<qsizetype>(1, pictures.size())), date,
+                         QStringLiteral("Picture %1 of item %2").arg(p + 1).arg(key)});
+    }
+    for (Bulk* b : all)
+        if (!b->ok) {
+            *error = b->error;
+            return false;
+        }
+    return tx.commit();
+}
+
+// The processor time of this thread, which a busy machine disturbs far less
+// than the elapsed time.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Elapsed and processor time of one measured step.
+class Stopwatch {
+public:
+    void start()
+    {
+        m_cpu = threadCpuNs();
+        m_wall.start();
+    }
+    qint64 wallNs() const { return m_wall.nsecsElapsed(); }
+    qint64 cpuNs() const { return threadCpuNs() - m_cpu; }
+
+private:
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
+
+double medianOf(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Figures {
+    QList<double> wall, cpu;
+    void add(const Stopwatch& w)
+    {
+        wall << double(w.wallNs()) / 1e6;
+        cpu << double(w.cpuNs()) / 1e6;
+    }
+};
+
+bool report(const char* what, const Figures& f, double aimMs)
+{
+    const double median = medianOf(f.wall);
+    const bool met = median <= aimMs;
+    std::printf("%-30s elapsed min %7.1f median %7.1f ms | cpu min %7.1f median %7.1f ms  (%lld runs, aim %.0f ms: "
+                "%s)\n",
+                what, *std::min_element(f.wall.begin(), f.wall.end()), median,
+                *std::min_element(f.cpu.begin(), f.cpu.end()), medianOf(f.cpu),
+                static_cast<long long>(f.wall.size()), aimMs, met ? "met" : "MISSED");
+    return met;
+}
+
+int fail(const QString& why)
+{
+    std::fprintf(stderr, "bench_main_window: %s\n", qPrintable(why));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int items = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100000;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
+
+    editingtest::EditingHarness h;
+    if (!h.fx->ok())
+        return fail(h.fx->error());
+    Stopwatch timer;
+    timer.start();
+    QString error;
+    if (!buildCollection(h.fx->collectionPath(), items, h.fx->data.picturePaths, &error))
+        return fail(QStringLiteral("building the collection: ") + error);
+    std::printf("collection of %d items built in %.1f s\n", items + int(h.fx->data.items.size()),
+                double(timer.wallNs()) / 1e9);
+
+    // (1) Opening: a new window and its load, on open connections.
+    Figures opening;
+    for (int r = 0; r < runs; ++r) {
+        if (frmCollection::exists())
+            frmCollection::unload();   // closes the database
+        if (!h.fx->openConnections())
+            return fail(QStringLiteral("cannot open the connections"));
+        arq::app().gstrAccessLevel = QStringLiteral("3");
+        timer.start();
+        frmCollection* f = frmCollection::instance();
+        const bool loaded = f->load();
+        opening.add(timer);
+        if (!loaded)
+            return fail(QStringLiteral("the window did not load: ") + f->lastLoadError());
+    }
+    frmCollection* w = h.w();
+    if (w->comboItemSelect->count() != items + h.fx->data.items.size())
+        return fail(QStringLiteral("the selector lists %1 entries").arg(w->comboItemSelect->count()));
+
+    w->SSTab1->setCurrentIndex(1);
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        return fail(QStringLiteral("the window is not active"));
+    h.prompts.clear();
+
+    // (2) An item switch through the selector.
+    Figures switching;
+    Lcg rnd;
+    const int entries = w->comboItemSelect->count();
+    for (int r = 0; r < runs * 4; ++r) {
+        const int index = rnd.below(entries);
+        const auto key = arq::keyOfItemCaption(w->comboItemSelect->itemText(index));
+        timer.start();
+        w->setItemSelectListIndex(index);
+        switching.add(timer);
+        if (!key || h.currentKey() != *key)
+            return fail(QStringLiteral("the switch to entry %1 did not load its item").arg(index));
+    }
+
+    // (3) A Manufacturer write: a new maker typed, the field left.
+    Figures writing;
+    for (int r = 0; r < runs; ++r) {
+        const qint64 key = h.currentKey();
+        const QString maker = QStringLiteral("Bench Maker %1").arg(r);
+        editingtest::typeInto(w->ComboManufacturer, maker);
+        timer.start();
+        editingtest::leave(w);
+        writing.add(timer);
+        if (h.value(QStringLiteral("SELECT Manufacturer FROM Firearm WHERE seqKey = ?"), {key}).toString() != maker)
+            return fail(QStringLiteral("the Manufacturer was not stored"));
+        if (h.currentKey() != key || w->comboItemSelect->count() != entries)
+            return fail(QStringLiteral("the selector was not rebuilt on the item"));
+    }
+    if (!h.prompts.texts().isEmpty())
+        return fail(QStringLiteral("unexpected prompts: ") + h.prompts.texts().join(QStringLiteral(" | ")));
+
+    bool met = report("opening (instance + load)", opening, 2000);
+    met = report("item switch", switching, 50) && met;
+    met = report("Manufacturer write + selector", writing, 300) && met;
+    return met ? 0 : 2;
+}
