@@ -239,6 +239,7 @@ StartupOutcome Main()
     upgradeDB6();
     pauseEvents(200);
     upgradePersonKey();
+    upgradeItemKeyIndexes();
     setUpgradeHost(nullptr);
 
     db::Recordset* system = s.adoSystemRS.get();

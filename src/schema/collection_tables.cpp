@@ -328,6 +328,19 @@ QList<IndexDef> version6Indexes()
     return out;
 }
 
+QList<IndexDef> itemKeyIndexes()
+{
+    QList<IndexDef> out;
+    for (const char* table : {"Picture", "Receipt", "Disposition"}) {
+        IndexDef i;
+        i.table = QLatin1String(table);
+        i.name = i.table + QStringLiteral("_ItemSeqKey");
+        i.columns = {QStringLiteral("ItemSeqKey")};
+        out << i;
+    }
+    return out;
+}
+
 } // namespace schema
 
 QString currentSchemaVersion() { return QStringLiteral("6.0"); }
@@ -373,7 +386,7 @@ void registerSchemas()
     registerCustomFieldTables(c);
     for (const TableDef& t : version6Tables())
         c.addTable(t);
-    for (const IndexDef& i : schema::version6Indexes())
+    for (const IndexDef& i : schema::version6Indexes() + schema::itemKeyIndexes())
         c.addIndex(i);
     for (const db::ViewDef& v : {schema::viewReceipts(), schema::viewDispositions(), schema::qryReceipts(),
                                  schema::qryDispositions(), schema::rptCandR1()})

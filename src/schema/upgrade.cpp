@@ -132,7 +132,8 @@ bool addViews(db::Connection& conn, const QList<db::ViewDef>& views)
     return true;
 }
 
-// The version-6 tables that are missing, then their missing indexes.
+// The version-6 tables that are missing, then the missing indexes of those
+// tables and of the items' pictures and transactions.
 bool createVersion6Tables(db::Connection& conn)
 {
     const db::SchemaRegistry& reg = db::SchemaRegistry::collection();
@@ -148,7 +149,7 @@ bool createVersion6Tables(db::Connection& conn)
     }
     pauseEvents(50);
     writeUpdateLog(QStringLiteral("Start CreateIndexes for upgradeTo6"));
-    for (const db::IndexDef& i : schema::version6Indexes()) {
+    for (const db::IndexDef& i : schema::version6Indexes() + schema::itemKeyIndexes()) {
         if (!schema::ensureIndex(conn, i)) {
             writeUpdateLog(QStringLiteral("Error In CreateIndexes%1 / %2")
                                .arg(conn.lastError().number)
@@ -192,6 +193,19 @@ bool earlierStepDone(const QString& step, const QString& version, bool done)
                     QStringLiteral("The database is at version \"%1\"; an earlier upgrade step has not completed.")
                         .arg(version)});
     return false;
+}
+
+// Whether a step that follows the three may work on the collection: it is at
+// the current version. A collection of a later version is that version's to
+// change; an older one means an earlier step failed (logged under step).
+bool atCurrentVersion(const QString& step)
+{
+    QString version;
+    if (!readVersion(step, &version))
+        return false;
+    if (compareVersions(version, currentSchemaVersion()) > 0)
+        return false;
+    return earlierStepDone(step, version, compareVersions(version, currentSchemaVersion()) == 0);
 }
 
 // ---- Person's AutoIncrement key
@@ -483,13 +497,7 @@ bool upgradeDB6()
 bool upgradePersonKey()
 {
     const QString step = QStringLiteral("upgradePersonKey");
-    QString version;
-    if (!readVersion(step, &version))
-        return false;
-    // A collection of a later version is that version's to change.
-    if (compareVersions(version, currentSchemaVersion()) > 0)
-        return false;
-    if (!earlierStepDone(step, version, compareVersions(version, currentSchemaVersion()) == 0))
+    if (!atCurrentVersion(step))
         return false;
     db::Connection* conn = mainConnection();
     bool read = false;
@@ -506,6 +514,27 @@ bool upgradePersonKey()
         return false;
     writeUpdateLog(QStringLiteral("Rebuild Person with an AutoIncrement key"));
     return runStep(step, [](db::Connection& c) { return rebuildPerson(c); });
+}
+
+bool upgradeItemKeyIndexes()
+{
+    const QString step = QStringLiteral("upgradeItemKeyIndexes");
+    if (!atCurrentVersion(step))
+        return false;
+    const db::Connection* conn = mainConnection();
+    QList<db::IndexDef> missing;
+    for (const db::IndexDef& i : schema::itemKeyIndexes())
+        if (!conn->indexExists(i.name))
+            missing << i;
+    if (missing.isEmpty())
+        return false;
+    writeUpdateLog(QStringLiteral("Create ItemSeqKey indexes"));
+    return runStep(step, [&missing](db::Connection& c) {
+        for (const db::IndexDef& i : missing)
+            if (!schema::ensureIndex(c, i))
+                return false;
+        return true;
+    });
 }
 
 } // namespace arq

@@ -49,4 +49,10 @@ bool upgradeDB6();   // version-6 columns, tables, indexes, countries → "6.0"
 // the file as it was and is logged. True only when it rebuilt the table.
 bool upgradePersonKey();
 
+// Run after upgradePersonKey: a version-6 collection the earlier program left
+// without the indexes on the item key of Picture, Receipt and Disposition
+// gets the missing ones, all in one transaction; a failure leaves the file as
+// it was and is logged. True only when it created indexes.
+bool upgradeItemKeyIndexes();
+
 } // namespace arq

@@ -117,6 +117,8 @@ const char* const kIndexes[] = {
     "StorageLocation_PrimaryKey StorageLocation seqKey u", "StorageLocation_ID StorageLocation seqKey",
     "WishList_PrimaryKey WishList seqKey u", "seqKey WishList seqKey u", "ConditionCode WishList ConditionCode",
     "FirearmCalOrGauge WishList CalOrGauge", "FirearmType WishList Type",
+    "Picture_ItemSeqKey Picture ItemSeqKey", "Receipt_ItemSeqKey Receipt ItemSeqKey",
+    "Disposition_ItemSeqKey Disposition ItemSeqKey",
 };
 
 struct ExpectedColumn {

@@ -67,7 +67,7 @@ struct BrokenModel : CustomFieldModelSource {
 };
 
 // One start's upgrades as the start-up runs them; the results of the three
-// steps and of the Person key's.
+// steps, of the Person key's and of the item key indexes'.
 QList<bool> runUpgrades()
 {
     app().gblnUpgradeFailed = false;
@@ -76,7 +76,8 @@ QList<bool> runUpgrades()
         return {a};
     const bool b = upgradeDB2();
     const bool c = upgradeDB6();
-    return {a, b, c, upgradePersonKey()};
+    const bool d = upgradePersonKey();
+    return {a, b, c, d, upgradeItemKeyIndexes()};
 }
 
 QString snapshotOf(const QString& path, bool withData)
@@ -131,6 +132,16 @@ void leftByEarlierProgram()
     upgradeDB2();
     upgradeDB6();
     QCOMPARE(getVersion(), QStringLiteral("6.0"));
+}
+
+// A version-6 collection as the earlier program left it, but for Person's
+// key: without the indexes on the item key.
+void withoutItemKeyIndexes()
+{
+    leftByEarlierProgram();
+    QVERIFY(upgradePersonKey());
+    for (const char* name : {"Picture_ItemSeqKey", "Receipt_ItemSeqKey", "Disposition_ItemSeqKey"})
+        QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
 }
 
 } // namespace
@@ -197,16 +208,16 @@ private slots:
     void upgradeFromOlder_data()
     {
         QTest::addColumn<QString>("version");
-        QTest::addColumn<QString>("results");    // of upgradeDB, upgradeDB2, upgradeDB6, upgradePersonKey
+        QTest::addColumn<QString>("results");    // of upgradeDB, upgradeDB2, upgradeDB6, upgradePersonKey, upgradeItemKeyIndexes
         QTest::addColumn<QStringList>("prompts");
         QTest::addColumn<QStringList>("backups");
-        QTest::newRow("none") << "" << "1111" << QStringList{kPrompt} << QStringList{""};
-        QTest::newRow("4.8.24") << "4.8.24" << "1111" << QStringList{kPrompt} << QStringList{""};
-        QTest::newRow("4.8.26") << "4.8.26" << "0111" << QStringList{kPromptPerson, kPromptFirearms}
+        QTest::newRow("none") << "" << "11110" << QStringList{kPrompt} << QStringList{""};
+        QTest::newRow("4.8.24") << "4.8.24" << "11110" << QStringList{kPrompt} << QStringList{""};
+        QTest::newRow("4.8.26") << "4.8.26" << "01110" << QStringList{kPromptPerson, kPromptFirearms}
                                 << QStringList{"Person", "Firearms"};
-        QTest::newRow("5.2") << "5.2" << "0011" << QStringList{kPromptFirearms} << QStringList{"Firearms"};
-        QTest::newRow("6.0") << "6.0" << "0000" << QStringList{} << QStringList{};
-        QTest::newRow("10.0") << "10.0" << "0000" << QStringList{} << QStringList{};
+        QTest::newRow("5.2") << "5.2" << "00110" << QStringList{kPromptFirearms} << QStringList{"Firearms"};
+        QTest::newRow("6.0") << "6.0" << "00000" << QStringList{} << QStringList{};
+        QTest::newRow("10.0") << "10.0" << "00000" << QStringList{} << QStringList{};
     }
     // Each older version ends with the schema of a new collection, keeps its
     // rows, and a second start changes nothing.
@@ -244,7 +255,7 @@ private slots:
         s.open();
         p.clear();
         s.host.backups.clear();
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
         QVERIFY(s.host.backups.isEmpty());
         s.close();
@@ -282,11 +293,11 @@ private slots:
         QTest::addColumn<QString>("stuckAt");
         QTest::newRow("custom-field model unreadable") << "4.8.24" << "" << "" << "0" << "4.8.24";
         QTest::newRow("view name taken") << "4.8.26" << "CREATE TABLE viewReceipts (x)" << "DROP TABLE viewReceipts"
-                                         << "0000" << "4.8.26";
+                                         << "00000" << "4.8.26";
         QTest::newRow("index name taken") << "5.2" << "CREATE TABLE FirearmType (x)" << "DROP TABLE FirearmType"
-                                          << "0000" << "5.2";
+                                          << "00000" << "5.2";
         QTest::newRow("country row refused") << "5.2" << "CREATE TABLE Country (seqKey INTEGER PRIMARY KEY, x)"
-                                             << "DROP TABLE Country" << "0000" << "5.2";
+                                             << "DROP TABLE Country" << "00000" << "5.2";
     }
     // A step that fails half-way leaves the file as it was; once the cause is
     // gone the next start upgrades it.
@@ -341,11 +352,11 @@ private slots:
         Start s(QStringLiteral("5.2"));
         s.host.backupSucceeds = false;
         ScriptedPrompts p;
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
         QCOMPARE(getVersion(), QStringLiteral("5.2"));
         QCOMPARE(p.texts(), QStringList{kPromptFirearms});
         s.host.backupSucceeds = true;
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, true, true}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, true, true, false}));
     }
 
     // The country list is added once: a second copy adds nothing, and a
@@ -468,6 +479,55 @@ private slots:
         QCOMPARE(p.texts(), QStringList{kPromptFirearms});   // the earlier steps' only
     }
 
+    // A version-6 collection the earlier program left has no indexes on the
+    // item key of pictures, receipts and dispositions: a start adds them, and
+    // the next start changes nothing.
+    void itemKeyIndexesAdded()
+    {
+        Start s(QStringLiteral("5.2"));
+        ScriptedPrompts p;
+        withoutItemKeyIndexes();
+        db::Connection& conn = *app().adoMainConn;
+        // One of them already there: only the others are added.
+        QVERIFY(conn.execute(QStringLiteral("CREATE INDEX Receipt_ItemSeqKey ON Receipt (ItemSeqKey)")));
+
+        QVERIFY(upgradeItemKeyIndexes());
+        QVERIFY(logText().contains(QStringLiteral("Create ItemSeqKey indexes\r\n")));
+        QVERIFY(!logText().contains(QStringLiteral("Error")));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
+        const QString after = snapshotOf(s.path, true);
+        s.open();
+        QVERIFY(!upgradeItemKeyIndexes());
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), after);
+    }
+
+    // An index that cannot be made leaves the file as it was, none of the
+    // three added, and logs the error; once the cause is gone the next start
+    // adds them.
+    void itemKeyIndexesFailure()
+    {
+        Start s(QStringLiteral("5.2"));
+        ScriptedPrompts p;
+        withoutItemKeyIndexes();
+        db::Connection& conn = *app().adoMainConn;
+        QVERIFY(conn.execute(QStringLiteral("CREATE TABLE Disposition_ItemSeqKey (x)")));
+        s.close();
+        const QString before = snapshotOf(s.path, true);
+        s.open();
+        QVERIFY(!upgradeItemKeyIndexes());
+        QVERIFY(logText().contains(QStringLiteral("Error, upgradeItemKeyIndexes")));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), before);
+
+        s.open();
+        QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP TABLE Disposition_ItemSeqKey")));
+        QVERIFY(upgradeItemKeyIndexes());
+        s.close();
+        QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
+    }
+
     // Stamping needs the System row; without it nothing runs.
     void noSystemRow()
     {
@@ -475,7 +535,7 @@ private slots:
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM System")));
         ScriptedPrompts p;
         QVERIFY(!setVersion(QStringLiteral("5.2")));
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false}));
+        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
         QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
     }
