@@ -1,4 +1,6 @@
 #include "core/frmSplash.h"
+#include <QFontMetrics>
+#include <algorithm>
 
 #include "core/access_levels.h"
 #include "core/busy_indicator.h"
@@ -165,7 +167,9 @@ frmSplash::frmSplash(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    setFixedWidth(480);
+    // Wide enough for the warning on one line in the font at hand.
+    const int warningWidth = QFontMetrics(lblWarning->font()).horizontalAdvance(lblWarning->text());
+    setFixedWidth(std::max(480, warningWidth + 64));
 
     // The licence lines, when a licence number is recorded.
     const arq::classFFL& ffl = arq::objFFL();
@@ -180,6 +184,7 @@ frmSplash::frmSplash(QWidget* parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSplash::cmdOK_Click);
     connect(cmdChangeName, &QPushButton::clicked, this, &frmSplash::cmdChangeName_Click);
+    adjustSize();
 }
 
 frmSplash::~frmSplash()
@@ -226,6 +231,7 @@ void frmSplash::cmdOK_Click()
     anmSplashAVI->show();
     anmSplashAVI->start();
     lblLoading->show();
+    adjustSize();   // room for the loading lines and the wrapped notices
     done(OkPressed);
 }
 
