@@ -25,6 +25,5 @@ void setDefaultPointer()
     g_hourglass = false;
 }
 
-bool hourglassShown() { return g_hourglass; }
 
 } // namespace arq

@@ -4,5 +4,4 @@
 namespace arq {
 void setHourglass();
 void setDefaultPointer();
-bool hourglassShown();
 } // namespace arq

@@ -191,14 +191,6 @@ bool s_fillingStatistics = false;
 
 } // namespace
 
-QStringList reloadedLists()
-{
-    QStringList lists;
-    for (const ListReload& r : listReloads())
-        lists << QLatin1String(r.list);
-    return lists;
-}
-
 void enterStatisticsTab()
 {
     frmCollection& w = *frmCollection::instance();

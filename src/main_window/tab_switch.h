@@ -15,11 +15,6 @@ enum TabIndex { TabPictures = 0, TabDescription = 1, TabReceipt = 2, TabDisposit
 
 void SSTab1_Click(int previousTab);
 
-// The List Edits lists whose reload flag this handler consumes, in the
-// order it takes them ("Person" is not among them: its save refills the
-// person combos itself).
-QStringList reloadedLists();
-
 // Opens adoStatisticsRS on the criteria (or the default statistics SELECT)
 // and fills the Statistics tab. A fill asked while one is running (the
 // statistics repair reloads the item, which enters the tab again) only

@@ -225,11 +225,6 @@ classFFL& objFFL()
     return *slot;
 }
 
-bool objFFLExists()
-{
-    return instanceSlot() != nullptr;
-}
-
 void releaseObjFFL()
 {
     instanceSlot().reset();

@@ -110,7 +110,6 @@ private:
 
 // The single instance, created on first use (which reads FFL.ini).
 classFFL& objFFL();
-bool objFFLExists();
 // Releases the instance, which writes FFL.ini.
 void releaseObjFFL();
 
