@@ -56,12 +56,22 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     return b;
 }
 
+// The connection a window was given stays in use while it is the open
+// main connection; closing the database ends it (and may release it).
+arq::db::Connection* liveConnection(arq::db::Connection* conn)
+{
+    return conn && conn == arq::app().adoMainConn.get() && conn->isOpen() ? conn : nullptr;
+}
+
 // The shared recordsets are open while the main window is loaded; a window
 // opened after something closed them opens them again.
-arq::db::Recordset* sharedRecordset(std::unique_ptr<arq::db::Recordset>& slot, arq::db::Connection& conn)
+arq::db::Recordset* sharedRecordset(std::unique_ptr<arq::db::Recordset>& slot, arq::db::Connection* conn)
 {
-    if ((!slot || !slot->isOpen()) && conn.isOpen())
-        arq::openAuxRecordsets(conn);
+    conn = liveConnection(conn);
+    if (!conn)
+        return nullptr;
+    if (!slot || !slot->isOpen())
+        arq::openAuxRecordsets(*conn);
     return slot && slot->isOpen() ? slot.get() : nullptr;
 }
 
@@ -84,11 +94,6 @@ public:
 private:
     int m_limit;
 };
-
-bool connectionOpen(arq::db::Connection& conn)
-{
-    return conn.isOpen();
-}
 
 } // namespace
 
@@ -118,7 +123,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     : QDialog(parent)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
-    , m_conn(conn)
+    , m_conn(&conn)
 {
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.fieldsWindow);
@@ -181,8 +186,10 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     outer->addLayout(bottom);
 
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdColumnHeadings, &QPushButton::clicked, this,
-            [this] { frmCustomHeadings::showWindow(m_kind, m_conn); });
+    connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
+            if (arq::db::Connection* conn = liveConnection(m_conn))
+                frmCustomHeadings::showWindow(m_kind, *conn);
+        });
 
     reloadHeadings();
     loadValues();
@@ -272,7 +279,8 @@ bool frmCustomFields::commitBox(int i)
     }
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
-    if (m_kind == CustomFieldKind::Firearm && !arq::objCFHeadings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
+    if (m_kind == CustomFieldKind::Firearm
+        && !arq::objCFHeadings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
         arq::msgBox(QStringLiteral("The custom field was saved, but its copy for the statistics could not be.\n")
                         + error.description,
                     arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
@@ -285,7 +293,7 @@ void frmCustomFields::closeEvent(QCloseEvent* event)
 {
     // Closing commits the edit in progress; a box whose value could not be
     // stored keeps the window open with the typed text.
-    if (connectionOpen(m_conn)) {
+    if (liveConnection(m_conn)) {
         for (int i = 0; i < arq::kCustomFieldCount; ++i) {
             if (!commitBox(i)) {
                 event->ignore();
@@ -301,7 +309,7 @@ void frmCustomFields::closeEvent(QCloseEvent* event)
 frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::db::Connection& conn, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
-    , m_conn(conn)
+    , m_conn(&conn)
 {
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.headingsWindow);
@@ -365,14 +373,14 @@ bool frmCustomHeadings::commitHeading(int i)
     const QString text = txtCustomHeading[i]->text();
     if (m_refusing || text == m_stored[i].value_or(QString()))
         return true;
-    QString message;
+    QString message = QStringLiteral("The heading could not be stored.  The collection is closed.");
     bool stored = false;
-    {
+    if (arq::db::Connection* conn = liveConnection(m_conn)) {
         // An item heading also renames its statistics column.
         std::optional<arq::WaitCursor> wait;
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
-        stored = arq::classCHeadings::auxUpdateHeadings(m_conn, m_kind, arq::customColumnKey(i), text, &message);
+        stored = arq::classCHeadings::auxUpdateHeadings(*conn, m_kind, arq::customColumnKey(i), text, &message);
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.
@@ -391,7 +399,7 @@ bool frmCustomHeadings::commitHeading(int i)
 
 void frmCustomHeadings::closeEvent(QCloseEvent* event)
 {
-    if (connectionOpen(m_conn)) {
+    if (liveConnection(m_conn)) {
         for (int i = 0; i < arq::kCustomFieldCount; ++i) {
             if (!commitHeading(i)) {
                 event->ignore();

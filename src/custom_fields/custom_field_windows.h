@@ -74,7 +74,7 @@ private:
 
     arq::CustomFieldKind m_kind;
     qint64 m_ownerKey;
-    arq::db::Connection& m_conn;
+    arq::db::Connection* m_conn;
     std::array<QString, arq::kCustomFieldCount> m_stored;
 };
 
@@ -103,7 +103,7 @@ protected:
 
 private:
     arq::CustomFieldKind m_kind;
-    arq::db::Connection& m_conn;
+    arq::db::Connection* m_conn;
     arq::AuxHeadings m_stored;
     bool m_refusing = false;
 };
