@@ -7,6 +7,7 @@
 #include "lookups/item_load.h"
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
+#include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "transactions/party_records.h"
@@ -36,6 +37,7 @@ void installMainWindowHandlers(frmCollection* w)
     installPartyRecordHandlers(w);
     connectPicturesTab(*w);
     connectHelpMenu(*w);
+    connectHistoryButtons(*w);
 }
 
 } // namespace arq
