@@ -8,6 +8,7 @@
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_records.h"
 
@@ -36,6 +37,7 @@ void installMainWindowHandlers(frmCollection* w)
     installPartyRecordHandlers(w);
     connectPicturesTab(*w);
     connectHelpMenu(*w);
+    installReportHandlers(w);
 }
 
 } // namespace arq
