@@ -26,6 +26,18 @@ namespace {
 const QString kNoticeCaption = QStringLiteral("ARQB Notice");
 const QString kNoData = QStringLiteral("No data to display");
 
+// Holds a grid's painting for the life of the guard.
+class GridFreeze {
+public:
+    explicit GridFreeze(QWidget* grid) : m_grid(grid) { m_grid->setUpdatesEnabled(false); }
+    ~GridFreeze() { m_grid->setUpdatesEnabled(true); }
+    GridFreeze(const GridFreeze&) = delete;
+    GridFreeze& operator=(const GridFreeze&) = delete;
+
+private:
+    QWidget* m_grid;
+};
+
 db::Recordset* statisticsRS()
 {
     auto& rs = app().adoStatisticsRS;
@@ -104,20 +116,21 @@ bool StatisticsTab::repair()
 
 void StatisticsTab::fillStatistics()
 {
+    // The grid does not repaint while it is rebound, sorted and totalled.
     QTableView* grid = c.DataGridStatistics;
-    grid->hide();
+    GridFreeze freeze(grid);
     WaitCursor wait;
     if (!statisticsRS() && !repair()) {
         wait.restore();
+        m_model->setRecordset(nullptr);   // no rows of an earlier fill stay in view
         writeUpdateLog(QStringLiteral("Error, fillStatistics; the custom statistics table could not be repaired"));
         msgBox(QStringLiteral("Inconsistent custom field values repair failed.  Please send ") + sendUpdateLogText());
-        return;   // the grid stays hidden
+        return;
     }
     db::Recordset& rs = *statisticsRS();
     if (rs.recordCount() < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
-        grid->show();
         return;
     }
     // The criteria's own ORDER BY decides the order when they had one;
@@ -143,7 +156,6 @@ void StatisticsTab::fillStatistics()
         b.box->setText(reports::totalText(b.amount, point));
     rs.setAbsolutePosition(m_totals.currentRow + 1);
     grid->setCurrentIndex(m_model->index(int(m_totals.currentRow), 0));
-    grid->show();
 }
 
 bool StatisticsTab::refreshStatistics()
@@ -189,13 +201,11 @@ void StatisticsTab::goToItem()
                kNoticeCaption);
         return;
     }
-    QTableView* grid = c.DataGridStatistics;
-    grid->hide();
+    GridFreeze freeze(c.DataGridStatistics);
     if (services.selectItemOfRow)
         services.selectItemOfRow(*rs);
     if (services.selectTab)
         services.selectTab(reports::goToTabIndex(c.comboItemSelection->currentText()));
-    grid->show();
 }
 
 void StatisticsTab::headerClick(int column)

@@ -140,7 +140,7 @@ bool TestStatisticsTab::openOnStatistics()
     arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
-    return h->w()->DataGridStatistics->isVisible();
+    return h->w()->DataGridStatistics->isVisible() && h->w()->DataGridStatistics->updatesEnabled();
 }
 
 QStringList TestStatisticsTab::gridColumn(const QString& field) const
@@ -362,6 +362,7 @@ void TestStatisticsTab::criteriaThatMatchNothingSaySo()
     QApplication::processEvents();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display.  Please adjust criteria.")}));
     QVERIFY(w->DataGridStatistics->isVisible());
+    QVERIFY(w->DataGridStatistics->updatesEnabled());
 }
 
 void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
@@ -420,7 +421,7 @@ void TestStatisticsTab::repairBringsTheTableInLine()
     QCOMPARE(h->prompts.texts().size(), 2);
     QVERIFY(h->prompts.texts().last().startsWith(
         QStringLiteral("Inconsistent custom field values repair failed.  Please send ")));
-    QVERIFY(!h->w()->DataGridStatistics->isVisible());
+    QCOMPARE(h->w()->DataGridStatistics->model()->rowCount(), 0);
 }
 
 void TestStatisticsTab::reportWithoutRows()
