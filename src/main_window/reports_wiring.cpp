@@ -2,6 +2,7 @@
 // of the main window.
 #include "main_window/reports_wiring.h"
 
+#include "custom_fields/rules/statistics_headings.h"
 #include "lookups/item_caption.h"
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
@@ -62,7 +63,7 @@ void installReportHandlers(frmCollection* w)
     svc.openCollectionRecordsets = [w] { return w->openCollectionRecordsets(); };
     svc.synchCustomStatsTable = [] {
         const auto& synch = mainWindowServices().synchCustomStatsTable;
-        return synch && synch();
+        return synch ? synch() : objCFHeadings().synchCustomStatsTable();
     };
     svc.showStatisticsReport = [](db::Recordset& rows) {
         if (const auto& show = mainWindowServices().showStatisticsReport)

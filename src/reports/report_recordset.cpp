@@ -1,5 +1,6 @@
 #include "reports/report_recordset.h"
 
+#include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
@@ -34,7 +35,14 @@ bool openOn(db::Recordset& rs, const reports::ReportQuery& q)
 QStringList headings()
 {
     const ReportEnvironment& env = reportEnvironment();
-    QStringList h = env.itemHeadings ? env.itemHeadings() : readItemHeadings();
+    QStringList h;
+    if (env.itemHeadings) {
+        h = env.itemHeadings();
+    } else {
+        const classCFHeadings& headings = objCFHeadings();
+        for (int n = 1; n <= kCustomFieldCount; ++n)
+            h << headings.columnHeading(n);
+    }
     while (h.size() < 8)
         h << QString();
     return h;
@@ -52,25 +60,6 @@ QString& gstrCriteriaOrderBy()
 {
     static QString orderBy;
     return orderBy;
-}
-
-QStringList readItemHeadings()
-{
-    QStringList h(8);
-    db::Connection* conn = app().adoMainConn.get();
-    if (!conn || !conn->isOpen())
-        return h;
-    db::Recordset rs;
-    if (!rs.open(*conn, QStringLiteral("SELECT columnKey, columnHeading FROM auxFirearmHeadings")))
-        return h;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString key = rs.text(QStringLiteral("columnKey"));
-        bool ok = false;
-        const int n = key.startsWith(u"Column") ? key.mid(6).toInt(&ok) : 0;
-        if (ok && n >= 1 && n <= 8)
-            h[n - 1] = rs.text(QStringLiteral("columnHeading"));
-    }
-    return h;
 }
 
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller)

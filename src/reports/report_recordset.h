@@ -20,7 +20,7 @@ namespace arq {
 // What the builder reads from the main window and the custom fields; the
 // main window sets these when it installs its handlers.
 struct ReportEnvironment {
-    std::function<QStringList()> itemHeadings;   // the eight item custom headings
+    std::function<QStringList()> itemHeadings;   // the eight item custom headings (objCFHeadings when unset)
     std::function<QString()> statisticsSQL;      // the statistics SELECT without criteria
     std::function<QString()> currentItemKey;     // the current item's key as the main window shows it
     QWidget* dialogParent = nullptr;
@@ -45,9 +45,5 @@ struct ReportRecordsetResult {
 // so) and leave rs closed; the database's own error goes to the update log.
 // A caller prints nothing unless result.opened.
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller);
-
-// The eight item custom headings as the heading table holds them (field 1
-// first); used when no other source is set.
-QStringList readItemHeadings();
 
 } // namespace arq

@@ -1,6 +1,7 @@
 // The report recordset builder with its criteria dialog: what the user is
 // told, what stays open, what is remembered between calls.
 #include "core/startup.h"
+#include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
@@ -85,11 +86,13 @@ void TestReportRecordset::init()
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::reportEnvironment() = {};
     arq::gstrCriteriaOrderBy().clear();
+    arq::releaseObjCFHeadings();
 }
 
 void TestReportRecordset::cleanup()
 {
     arq::reportEnvironment() = {};
+    arq::releaseObjCFHeadings();
     m_fx->closeConnections();
     m_fx.reset();
 }
@@ -279,11 +282,9 @@ void TestReportRecordset::singleItemShowsNoDialog()
 
 void TestReportRecordset::customReportOffersHeadings()
 {
-    // The headings come from the item heading table; a renamed heading is offered by its new name.
-    QVERIFY(arq::app().adoMainConn->execute(
-        "UPDATE auxFirearmHeadings SET columnHeading = 'Caliber Notes' WHERE columnKey = 'Column3'"));
-    QVERIFY(arq::app().adoMainConn->execute(
-        "ALTER TABLE customStatsTable RENAME COLUMN \"Column3 Heading\" TO \"Caliber Notes\""));
+    // The headings are the item custom headings; a renamed heading is offered by its new name.
+    QString refusal;
+    QVERIFY2(arq::objCFHeadings().setColumnHeading(3, QStringLiteral("Caliber Notes"), &refusal), qPrintable(refusal));
     QStringList names;
     arq::ScriptedPrompts p;
     p.queueDialog([&](QDialog* d) {

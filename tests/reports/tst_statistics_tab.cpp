@@ -2,6 +2,7 @@
 // the real main window over the fixture collection; and the totals rules.
 #include "core/grid_format.h"
 #include "core/startup.h"
+#include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
 #include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
@@ -17,28 +18,6 @@ using namespace arq::reports;
 using editingtest::EditingHarness;
 
 namespace {
-
-// The statistics SELECT over the fixture collection, its custom columns
-// named by the given headings.
-QString statisticsSql(const QStringList& headings)
-{
-    QStringList custom;
-    for (const QString& h : headings)
-        custom << QStringLiteral("customStatsTable.\"%1\"").arg(h);
-    return QStringLiteral("SELECT Firearm.seqKey AS BarCodeValue, Firearm.Manufacturer AS Manufacturer, "
-                          "Firearm.Model AS Model, Firearm.Type AS Type, Firearm.CalOrGauge AS CalOrGauge, "
-                          "Firearm.SerialNo AS SerialNo, Firearm.Importer AS Importer, "
-                          "Firearm.ConditionCode AS ConditionCode, Firearm.CandR AS CandR, ")
-        + arq::firearmExtraFields()
-        + QStringLiteral("Receipt.purchPrice AS purchPrice, Receipt.\"Date\" AS RecDate, "
-                         "Firearm.curValue AS curValue, Firearm.dateCurValue AS dateCurValue, "
-                         "Disposition.salePrice AS salePrice, Disposition.\"Date\" AS DispDate, "
-                         "(curValue - purchPrice) AS netValue, (salePrice - purchPrice) AS realizedValue, ")
-        + custom.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM ((Firearm LEFT OUTER JOIN customStatsTable ON Firearm.seqKey = customStatsTable.seqKey) "
-                         "LEFT OUTER JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
-                         "LEFT OUTER JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey");
-}
 
 QStringList fixtureHeadings()
 {
@@ -122,7 +101,8 @@ void TestStatisticsTab::init()
     QVERIFY(h->fx->ok());
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::gstrCriteriaOrderBy().clear();
-    m_sql = statisticsSql(fixtureHeadings());
+    arq::releaseObjCFHeadings();
+    m_sql.clear();
 }
 
 void TestStatisticsTab::cleanup()
@@ -130,6 +110,7 @@ void TestStatisticsTab::cleanup()
     h.reset();
     guard.reset();
     arq::reportEnvironment() = {};
+    arq::releaseObjCFHeadings();
 }
 
 bool TestStatisticsTab::openOnStatistics()
@@ -137,7 +118,8 @@ bool TestStatisticsTab::openOnStatistics()
     if (!frmCollection::exists() || !h->w()->isVisible())
         if (!h->openShown())
             return false;
-    arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
+    if (!m_sql.isEmpty())
+        arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
     return h->w()->DataGridStatistics->isVisible() && h->w()->DataGridStatistics->updatesEnabled();
@@ -381,39 +363,29 @@ void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
 void TestStatisticsTab::renamedHeadingIsTheColumnTitle()
 {
     QVERIFY(h->openShown());
-    QVERIFY(h->conn().execute("ALTER TABLE customStatsTable RENAME COLUMN \"Column1 Heading\" TO \"Grip Finish\""));
-    QStringList headings = fixtureHeadings();
-    headings[0] = QStringLiteral("Grip Finish");
-    m_sql = statisticsSql(headings);
+    QString refusal;
+    QVERIFY2(arq::objCFHeadings().setColumnHeading(1, QStringLiteral("Grip Finish"), &refusal), qPrintable(refusal));
     QVERIFY(openOnStatistics());
     QCOMPARE(gridColumn("Grip Finish"), QStringList({"Nickel", "", "", "", ""}));
+    QCOMPARE(gridColumn("Column1 Heading"), QStringList());
 }
 
 void TestStatisticsTab::repairBringsTheTableInLine()
 {
     QVERIFY(h->openShown());
-    QStringList headings = fixtureHeadings();
-    headings[1] = QStringLiteral("Barrel");
-    m_sql = statisticsSql(headings);   // names a column the table lacks
-    int synchs = 0;
-    arq::mainWindowServices().synchCustomStatsTable = [&] {
-        ++synchs;
-        if (!h->conn().execute("ALTER TABLE customStatsTable RENAME COLUMN \"Column2 Heading\" TO \"Barrel\""))
-            return false;
-        auto& rs = arq::app().adoStatisticsRS;
-        return rs->open(*arq::app().adoMainConn, m_sql);
-    };
+    // The statistics table no longer matches the headings: its SELECT fails.
+    QVERIFY(h->conn().execute("ALTER TABLE customStatsTable RENAME COLUMN \"Column2 Heading\" TO \"Barrel\""));
     QVERIFY(openOnStatistics());
-    QCOMPARE(synchs, 1);
-    QCOMPARE(h->prompts.texts().mid(0, 1),
-             QStringList({"Inconsistent custom field values detected.  Please be patient as repair proceeds."}));
+    QCOMPARE(h->prompts.texts().value(0),
+             QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
     QVERIFY(h->prompts.texts().contains("Inconsistent custom field values repair successful."));
     QCOMPARE(box(h->w()->txtItemCount), QStringLiteral("5"));
-    QCOMPARE(gridColumn("Barrel").first(), QStringLiteral("Ivory grips"));
+    QCOMPARE(gridColumn("Column2 Heading").first(), QStringLiteral("Ivory grips"));
+    QCOMPARE(h->count("SELECT COUNT(*) FROM pragma_table_info('customStatsTable') WHERE name = 'Barrel'"), 0);
 
-    // A repair that fails says so and leaves the grid hidden.
+    // A repair that fails says so and shows no rows.
     h->prompts.clear();
-    m_sql = QStringLiteral("SELECT nothing FROM NoSuchTable");
+    arq::mainWindowServices().customStatsSQL = [] { return QStringLiteral("SELECT nothing FROM NoSuchTable"); };
     arq::mainWindowServices().synchCustomStatsTable = [] { return false; };
     h->w()->SSTab1->setCurrentIndex(arq::TabDescription);
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);

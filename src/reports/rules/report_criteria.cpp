@@ -57,8 +57,13 @@ QString heading(const QStringList& headings, int i)
 QString customSelect(const ReportSqlInputs& in)
 {
     QStringList custom;
-    for (int i = 0; i < 8; ++i)
-        custom << QStringLiteral("customStatsTable.%1 As Cust%2").arg(db::quoteIdent(heading(in.itemHeadings, i))).arg(i + 1);
+    for (int i = 0; i < 8; ++i) {
+        // A field without a heading has no column of its own: it stays empty.
+        const QString h = heading(in.itemHeadings, i);
+        custom << QStringLiteral("%1 As Cust%2")
+                      .arg(h.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("customStatsTable.") + db::quoteIdent(h))
+                      .arg(i + 1);
+    }
     return QStringLiteral("SELECT Firearm.seqKey As BarCodeValue, Firearm.Manufacturer As Manufacturer, "
                           "Firearm.Model As Model, Firearm.Type As Type, Firearm.CalOrGauge As CalOrGauge, "
                           "Firearm.SerialNo As SerialNo, Firearm.Importer As Importer, Firearm.CandR, "
