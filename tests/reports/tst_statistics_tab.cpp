@@ -19,14 +19,6 @@ using editingtest::EditingHarness;
 
 namespace {
 
-QStringList fixtureHeadings()
-{
-    QStringList h;
-    for (int i = 1; i <= 8; ++i)
-        h << QStringLiteral("Column%1 Heading").arg(i);
-    return h;
-}
-
 void choose(QComboBox* c, const QString& text)
 {
     c->setCurrentIndex(c->findText(text));
