@@ -232,6 +232,13 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
+    // The Statistics tab opens the statistics on the item headings.
+    h.w()->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    QVERIFY(arq::app().adoStatisticsRS && arq::app().adoStatisticsRS->isOpen());
+    QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Column2 Heading"));
+    h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
+    QApplication::processEvents();
     frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     f->cmdColumnHeadings->click();
