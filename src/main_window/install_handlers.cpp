@@ -9,6 +9,7 @@
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_records.h"
 
@@ -38,6 +39,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     connectHelpMenu(*w);
     connectCustomFieldButtons(*w);
+    installReportHandlers(w);
 }
 
 } // namespace arq
