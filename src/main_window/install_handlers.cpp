@@ -9,6 +9,7 @@
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_records.h"
@@ -40,6 +41,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectHelpMenu(*w);
     connectCustomFieldButtons(*w);
     installReportHandlers(w);
+    installReportsMenu(w);
 }
 
 } // namespace arq
