@@ -8,6 +8,7 @@
 #include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
+#include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
@@ -39,6 +40,7 @@ void installMainWindowHandlers(frmCollection* w)
     installPartyRecordHandlers(w);
     connectPicturesTab(*w);
     connectHelpMenu(*w);
+    connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
     installReportHandlers(w);
     installReportsMenu(w);
