@@ -9,9 +9,11 @@
 #include "main_window/help_menu.h"
 #include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
+#include "report_wizard/report_windows.h"
 #include "transactions/party_records.h"
 
 #include <QAction>
+#include <QMenu>
 
 namespace arq {
 
@@ -27,6 +29,14 @@ void installUtilitiesMenu(frmCollection* w)
     QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
 }
 
+// Reports ▸ Rubrion starts the report wizard.
+void installReportWizardMenu(frmCollection* w)
+{
+    QAction* a = w->mnuReports->addAction(QStringLiteral("Rubrion"));
+    a->setObjectName(QStringLiteral("mnuRubrion"));
+    QObject::connect(a, &QAction::triggered, w, [w] { wizard::launchWizard({}, w); });
+}
+
 } // namespace
 
 void installMainWindowHandlers(frmCollection* w)
@@ -36,6 +46,7 @@ void installMainWindowHandlers(frmCollection* w)
     installPartyRecordHandlers(w);
     connectPicturesTab(*w);
     connectHelpMenu(*w);
+    installReportWizardMenu(w);
 }
 
 } // namespace arq
