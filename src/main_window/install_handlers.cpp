@@ -5,6 +5,7 @@
 #include "core/frmUtilities.h"
 #include "core/security_switch.h"
 #include "lookups/item_load.h"
+#include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
 #include "main_window/pictures_tab.h"
@@ -47,6 +48,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     connectHelpMenu(*w);
     installReportWizardMenu(w);
+    connectCustomFieldButtons(*w);
 }
 
 } // namespace arq
