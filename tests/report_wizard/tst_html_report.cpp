@@ -242,7 +242,7 @@ void TestHtmlReport::reportOfTheFixtureCollection()
         manufacturers << cells.at(1);
         if (cells.at(1) == QLatin1String("Colt")) {
             QCOMPARE(cells.at(2), QString());   // an empty value: an empty cell
-            QCOMPARE(cells.at(3), QLocale().toString(QDate(2010, 5, 1), QLocale::ShortFormat));
+            QCOMPARE(cells.at(3), QStringLiteral("5/1/2010"));   // as the export writers write it
         }
     }
     manufacturers.sort();

@@ -3,7 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/report_format.h"
-#include "report_wizard/rules/value_text.h"
+#include "report_wizard/rules/row_source.h"
 
 #include <QSaveFile>
 #include <QTextStream>
@@ -204,13 +204,12 @@ bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice&
     QList<db::FieldType> types;
     for (int i = 0; i < fields; ++i)
         types << rows.fieldInfo(i).type;
-    const QLocale locale;
     const qint64 count = rows.recordCount();
     QString cells;
     for (qint64 r = 0; r < count; ++r) {
         cells.clear();
         for (int i = 0; i < fields; ++i)
-            cells += cellOpen + htmlEscape(generalText(types.at(i), rows.valueAt(r, i), locale)) + cellClose;
+            cells += cellOpen + htmlEscape(exportValueText(rows.valueAt(r, i), types.at(i))) + cellClose;
         ts << rowStart << "\r\n" << cells << "\r\n" << "</TR>\r\n";
         if (f.blnShowPictures) {
             const QVariant key = rows.valueAt(r, keyField);
