@@ -10,6 +10,7 @@
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "report_wizard/report_windows.h"
@@ -53,6 +54,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
     installReportHandlers(w);
+    installReportsMenu(w);
 }
 
 } // namespace arq
