@@ -1,9 +1,10 @@
 // The main window's opening and closing on a populated collection.
-#include "mainwin_harness.h"
+#include "editing_harness.h"
 
 #include "main_window/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,6 +29,8 @@ private slots:
     void failingStepEndsOpeningAndIsLogged();
     void unloadStoresSettingsAndStartTab();
     void reopeningRestoresStoredSettings();
+    void closesWithTheFocusAnywhere_data();
+    void closesWithTheFocusAnywhere();
 };
 
 void TstOpening::opensEverySharedRecordset()
@@ -230,6 +233,57 @@ void TstOpening::reopeningRestoresStoredSettings()
     QVERIFY(!w->mnuOptionsAutoDD->isChecked());
     QCOMPARE(w->tabCaption(4), QStringLiteral("List Edits"));
     QVERIFY(w->comboItemSelect->currentText().startsWith(QStringLiteral("Colt ")));
+}
+
+void TstOpening::closesWithTheFocusAnywhere_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("item selector") << 1 << "comboItemSelect" << "";
+    QTest::newRow("go-to box") << 1 << "txtGoTo" << "12";
+    QTest::newRow("description combo") << 1 << "ComboManufacturer" << "Ruger";
+    QTest::newRow("description text") << 1 << "txtSerialNumber" << "SAA-9";
+    QTest::newRow("description date") << 1 << "dtManufactured" << "";
+    QTest::newRow("picture note") << 0 << "txtPictureNote" << "Left side";
+    QTest::newRow("zoom") << 0 << "txtZoomMultiplier" << "3";
+    QTest::newRow("receipt person") << 2 << "ComboRecName" << "";
+    QTest::newRow("receipt city") << 2 << "ComboRecCity" << "Dayton";
+    QTest::newRow("receipt price") << 2 << "txtPurchPrice" << "12.50";
+    QTest::newRow("disposition business") << 3 << "ComboDispBusName" << "";
+    QTest::newRow("disposition licence") << 3 << "txtDispLic" << "1-23";
+    QTest::newRow("list edits list") << 4 << "cmbSelectTable" << "";
+    QTest::newRow("list edits grid") << 4 << "DataGridTableEdits" << "";
+    QTest::newRow("statistics grid") << 5 << "DataGridStatistics" << "";
+    QTest::newRow("statistics go-to") << 5 << "comboItemSelection" << "";
+}
+
+// Closing the window with the focus (and typed text) in any of its controls
+// runs no handler on a control already taken down.
+void TstOpening::closesWithTheFocusAnywhere()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    editingtest::EditingHarness h;
+    QVERIFY(h.openShown());
+    QVERIFY(h.selectItem(h.fx->data.colt));
+    h.w()->SSTab1->setCurrentIndex(tab);
+    QApplication::processEvents();
+    QWidget* field = h.w()->findChild<QWidget*>(control);
+    QVERIFY(field);
+    if (typed.isEmpty())
+        editingtest::enter(field);
+    else
+        editingtest::typeInto(field, typed);
+    if (auto* grid = qobject_cast<QAbstractItemView*>(field); grid && grid->model() && grid->model()->rowCount() > 0) {
+        grid->setCurrentIndex(grid->model()->index(0, grid->model()->columnCount() - 1));
+        grid->edit(grid->currentIndex());
+        QApplication::processEvents();
+    }
+    h.prompts.clear();
+    frmCollection::unload();
+    QVERIFY(!frmCollection::exists());
 }
 
 QTEST_MAIN(TstOpening)

@@ -8,6 +8,7 @@
 #include "reports/engine/report_painter.h"
 #include "reports/engine/report_preview.h"
 #include "support/pdf_reader.h"
+#include "support/test_env.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -359,7 +360,7 @@ void TestReportEngine::previewDrawsOnlyThePageOnView()
     auto* preview = ReportPreview::showDocument(doc);
     QVERIFY(QTest::qWaitForWindowExposed(preview));
     QCoreApplication::processEvents();
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 10000 * arqtest::kTimeScale, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(preview->windowTitle(), QStringLiteral(" Test Report"));
     QCOMPARE(preview->lblPageCount->text(), QStringLiteral("of %1").arg(doc->pageCount()));
     QVERIFY(preview->pagesDrawn() >= 1 && preview->pagesDrawn() <= 3);

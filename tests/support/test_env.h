@@ -5,6 +5,16 @@
 #include <QString>
 
 namespace arqtest {
+
+// How many times longer a bound on elapsed time stretches in this build:
+// AddressSanitizer checks every memory access and slows the program several
+// times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kTimeScale = 5;
+#else
+constexpr int kTimeScale = 1;
+#endif
+
 class TempDataFolder {
 public:
     TempDataFolder();
