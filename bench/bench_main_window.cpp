@@ -6,7 +6,7 @@
 // 50 ms, the write within 300 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"
 #include "platform/db/connection.h"
 

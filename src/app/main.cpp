@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "main_window/frmSupport.h"
+#include "platform/prompt.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Arquebel Software"));
     QApplication::setApplicationVersion(QStringLiteral(ARQ_VERSION));
 
+    arq::installQtPrompts();
     arq::setSupportWindowLauncher(arq::showSupportModeless);
     const arq::StartupOutcome outcome = arq::startProgram();
     if (outcome.programEnds())

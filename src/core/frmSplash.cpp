@@ -4,16 +4,16 @@
 
 #include "core/access_levels.h"
 #include "core/busy_indicator.h"
-#include "core/connections.h"
-#include "core/db_maintenance.h"
-#include "core/cursor.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
+#include "platform/widgets/wait_cursor.h"
 #include "core/frmChangeName.h"
-#include "core/owner_name.h"
-#include "core/version.h"
+#include "core/rules/owner_name.h"
+#include "core/rules/version.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -265,7 +265,7 @@ frmSplash::BackupResult frmSplash::backupDB(const QString& strSuffix, arq::db::D
     if (chosen.isEmpty())
         return BackupResult::Cancelled;
     QCoreApplication::processEvents();
-    arq::setHourglass();
+    arq::holdWaitCursor();
     if (QFileInfo::exists(chosen)
         && arq::msgBox(chosen + QStringLiteral(" exists.  Are you sure you want to replace it?"), arq::Buttons::YesNo)
             != arq::Answer::Yes)

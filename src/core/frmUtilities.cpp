@@ -2,10 +2,10 @@
 
 #include "core/access_levels.h"
 #include "core/busy_indicator.h"
-#include "core/compact.h"
-#include "core/connections.h"
-#include "core/cursor.h"
-#include "core/db_maintenance.h"
+#include "core/rules/compact.h"
+#include "core/rules/connections.h"
+#include "platform/widgets/wait_cursor.h"
+#include "core/rules/db_maintenance.h"
 #include "core/frmSplash.h"
 #include "core/startup.h"
 #include "main_window/frmCollection.h"
@@ -182,14 +182,14 @@ void frmUtilities::done(int r)
 
 void frmUtilities::startFrame()
 {
-    setHourglass();
+    holdWaitCursor();
     anmAVI->show();
     anmAVI->start();
 }
 
 void frmUtilities::endFrame()
 {
-    setDefaultPointer();
+    releaseWaitCursor();
     anmAVI->stop();
     anmAVI->hide();
 }
@@ -308,12 +308,12 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
 
 void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
 {
-    setHourglass();
+    holdWaitCursor();
     CollectionReopener& reopener = collectionReopener();
     reopener.closeMainWindow();
     QCoreApplication::processEvents();
     fileWork();
     reopener.openConnection();
     reopener.showMainForm();
-    setDefaultPointer();
+    releaseWaitCursor();
 }

@@ -1,11 +1,11 @@
 #include "core/startup.h"
 
-#include "core/connections.h"
-#include "core/cursor.h"
+#include "core/rules/connections.h"
+#include "platform/widgets/wait_cursor.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
-#include "core/instance_lock.h"
-#include "core/owner_name.h"
+#include "core/rules/instance_lock.h"
+#include "core/rules/owner_name.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmSupport.h"
 #include "platform/app_state.h"
@@ -13,7 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
-#include "platform/pause_events.h"
+#include "platform/widgets/pause_events.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 #include "schema/create_databases.h"
@@ -57,6 +57,8 @@ QString logPathText()
 class SplashUpgradeHost : public UpgradeHost {
 public:
     void setProgressCaption(const QString& text) override { frmSplash::instance()->setProgressCaption(text); }
+    // Paints the splash as it stands; no events run inside a step.
+    void progress(int) override { frmSplash::instance()->repaint(); }
     bool backupDB(const QString& suffix) override
     {
         db::DbError error;
@@ -192,16 +194,16 @@ StartupOutcome Main()
                Icon::None, QStringLiteral("Login Failed"));
         login.reset();
         frmSplash::unload();
-        setDefaultPointer();
+        releaseWaitCursor();
         return {End::LoginFailed};
     }
 
     splash->cmdChangeName->setEnabled(!isReadOnlyLevel(s.gstrAccessLevel));
-    setHourglass();
+    holdWaitCursor();
     login.reset();
 
     if (!acquireInstanceLock()) {
-        setDefaultPointer();
+        releaseWaitCursor();
         msgBox(QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK"),
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
         frmSplash::unload();
@@ -209,7 +211,7 @@ StartupOutcome Main()
     }
 
     if (!openConnection()) {
-        setDefaultPointer();
+        releaseWaitCursor();
         msgBox(QStringLiteral("Connection failure.  Please send ") + logPathText());
         frmSplash::unload();
         releaseStartupState();
@@ -225,7 +227,7 @@ StartupOutcome Main()
     upgradeDB();
     if (s.gblnUpgradeFailed) {
         setUpgradeHost(nullptr);
-        setDefaultPointer();
+        releaseWaitCursor();
         msgBox(QStringLiteral("Arquebel Upgrade failed program will shut down.  Please keep trying by repeatedly "
                               "starting Arquebel until upgrade is successful.  If it continues to fail please send ")
                + logPathText());
@@ -246,7 +248,7 @@ StartupOutcome Main()
     if (system && system->isOpen())
         system->moveFirst();
     if (!system || !system->isOpen() || system->eof()) {
-        setDefaultPointer();
+        releaseWaitCursor();
         msgBox(QStringLiteral("Database Error.  Please contact ") + supportEmail(), Buttons::Ok, Icon::None,
                QStringLiteral("ARQB Startup Database Error"));
         showSupportWindow();
@@ -273,21 +275,21 @@ StartupOutcome Main()
 
     splash->cmdOK->setVisible(true);
     splash->hide();
-    setDefaultPointer();
+    releaseWaitCursor();
     prompts().exec(splash);   // OK, or Change Name which unloads it
     splash = frmSplash::instance();
     splash->show();
     splash->repaint();
-    setHourglass();
+    holdWaitCursor();
 
     showMainForm();
-    setDefaultPointer();
+    releaseWaitCursor();
     return {End::MainWindow};
 }
 
 void showMainForm()
 {
-    setHourglass();
+    holdWaitCursor();
     AppState& s = app();
     QString defaultTab;
     if (s.adoSystemRS && s.adoSystemRS->isOpen() && !s.adoSystemRS->eof() && !s.adoSystemRS->bof())
@@ -310,7 +312,7 @@ void showMainForm()
     frmSplash::unload();
     if (index == 1 && main->txtGoTo)
         main->txtGoTo->setFocus();
-    setDefaultPointer();
+    releaseWaitCursor();
 }
 
 StartupOutcome startProgram()

@@ -1,7 +1,7 @@
 // The go-to by bar-code number, the keyboard guard of the item selector and
 // the wiring of the item selection to the main window.
 #include "lookups/combo_lists.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "lookups/item_load.h"
 #include "main_window/frmCollection.h"
 #include "main_window/options.h"

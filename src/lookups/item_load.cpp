@@ -2,11 +2,12 @@
 
 #include "core/grid_format.h"
 #include "lookups/combo_lists.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "lookups/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
+#include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
 #include "platform/barcode.h"
 #include "platform/db/recordset.h"
@@ -25,18 +26,6 @@
 namespace arq {
 
 namespace {
-
-// The hourglass for the length of a load.
-class WaitCursor {
-public:
-    explicit WaitCursor(QWidget* w) : m_widget(w) { m_widget->setCursor(Qt::WaitCursor); }
-    ~WaitCursor() { m_widget->unsetCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    QWidget* m_widget;
-};
 
 QString textOf(const QVariant& v)
 {

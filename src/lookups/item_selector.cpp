@@ -1,7 +1,7 @@
 #include "lookups/item_selector.h"
 
 #include "lookups/combo_lists.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"

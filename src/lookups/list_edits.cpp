@@ -6,7 +6,7 @@
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
 #include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "platform/widgets/wait_cursor.h"
 

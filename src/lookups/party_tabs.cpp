@@ -8,7 +8,7 @@
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>

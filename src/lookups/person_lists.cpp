@@ -1,6 +1,6 @@
 #include "lookups/person_lists.h"
 #include "lookups/combo_lists.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "platform/app_state.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"

@@ -10,7 +10,7 @@
 #include "main_window/item_records.h"
 #include "main_window/options.h"
 #include "main_window/tab_switch.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "platform/prompt.h"
 
 #include <QAction>

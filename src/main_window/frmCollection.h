@@ -33,7 +33,7 @@ class UpDownControl;
 class frmCollection : public QMainWindow {
     Q_OBJECT
 public:
-    // The single instance, created on first use (like a form of the original).
+    // The single instance, created on first use.
     static frmCollection* instance();
     static bool exists();
     // Unloads the window (its closing stores the settings and closes the database).

@@ -2,7 +2,7 @@
 #include "main_window/frmCollection.h"
 
 #include "main_window/ado_data_control.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "main_window/up_down_control.h"
 #include "platform/widgets/nullable_date_picker.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
-#include "core/security_switch.h"
+#include "core/rules/security_switch.h"
 #include "lookups/item_load.h"
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"

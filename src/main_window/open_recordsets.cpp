@@ -2,9 +2,9 @@
 // with every shared recordset, and its Unload.
 #include "main_window/frmCollection.h"
 
-#include "core/connections.h"
-#include "custom_fields/aux_recordsets.h"
-#include "lookups/item_caption.h"
+#include "core/rules/connections.h"
+#include "custom_fields/rules/aux_recordsets.h"
+#include "lookups/rules/item_caption.h"
 #include "lookups/item_selector.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/ado_data_control.h"
@@ -12,7 +12,7 @@
 #include "main_window/main_window_services.h"
 #include "main_window/options.h"
 #include "platform/app_state.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
 #include "platform/widgets/nullable_date_picker.h"

@@ -8,7 +8,7 @@
 #include "main_window/options.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "main_window/up_down_control.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"

@@ -5,7 +5,7 @@
 
 #include "main_window/options.h"
 #include "main_window/startup_settings.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"

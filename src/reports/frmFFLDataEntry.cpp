@@ -1,7 +1,7 @@
 #include "reports/frmFFLDataEntry.h"
 
 #include "core/access_levels.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 #include "platform/prompt.h"
 
 #include <QCheckBox>

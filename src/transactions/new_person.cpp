@@ -9,7 +9,7 @@
 #include "transactions/party_choice.h"
 #include "transactions/party_fields.h"
 #include "transactions/party_side.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>

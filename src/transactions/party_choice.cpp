@@ -10,7 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "transactions/party_side.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "transactions/select_person.h"
 #include <QComboBox>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 #include "core_test_helpers.h"
 
 #include "core/frmLogin.h"
-#include "core/passwords.h"
-#include "core/security_switch.h"
+#include "core/rules/passwords.h"
+#include "core/rules/security_switch.h"
 #include "platform/data_folder.h"
 #include "schema/create_databases.h"
 #include "support/test_env.h"

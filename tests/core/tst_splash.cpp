@@ -2,7 +2,7 @@
 #include "core_test_helpers.h"
 
 #include "core/frmChangeName.h"
-#include "core/version.h"
+#include "core/rules/version.h"
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
 #include "support/fixtures.h"

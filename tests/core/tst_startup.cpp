@@ -2,10 +2,10 @@
 #include "core_test_helpers.h"
 
 #include "core/frmLogin.h"
-#include "core/owner_name.h"
-#include "core/passwords.h"
+#include "core/rules/owner_name.h"
+#include "core/rules/passwords.h"
 #include "core/startup.h"
-#include "custom_fields/aux_seed.h"
+#include "schema/aux_seed.h"
 #include "platform/data_folder.h"
 #include "platform/update_log.h"
 #include "support/fixtures.h"

@@ -1,9 +1,9 @@
 // The File and Database Utilities window driven as the user does.
 #include "core/access_levels.h"
 #include "core/busy_indicator.h"
-#include "core/compact.h"
-#include "core/connections.h"
-#include "core/db_maintenance.h"
+#include "core/rules/compact.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
 #include "core/frmUtilities.h"
 #include "core/startup.h"
 #include "main_window/frmCollection.h"

@@ -1,7 +1,7 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
 #include "core/grid_format.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "lookups/item_load.h"
 #include "lookups/item_selector.h"
 #include "main_window/ado_data_control.h"

@@ -1,5 +1,5 @@
 // The item selector: its captions, its fill and the reselection after a fill.
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "lookups/item_selector.h"
 #include "main_window_harness.h"
 #include "platform/db/recordset.h"

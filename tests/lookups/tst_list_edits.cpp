@@ -6,7 +6,7 @@
 
 #include "core/access_levels.h"
 #include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 
 #include <QApplication>
 #include <QComboBox>

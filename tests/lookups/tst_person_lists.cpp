@@ -2,7 +2,7 @@
 // business-name combo boxes, the person caches and row numbers.
 #include "transactions/person_fixture.h"
 #include "lookups/person_lists.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "platform/prompt.h"
 #include <QComboBox>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // The main window on a populated collection, shown and active, for the
 // tests of the Description field writers, the item records and the tab
 // switch: selecting items, typing into fields and leaving them.
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
 

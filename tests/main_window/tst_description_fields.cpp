@@ -3,7 +3,7 @@
 // selector rebuild, and the failures the user is told of.
 #include "core/access_levels.h"
 #include "editing_harness.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/description_fields.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"

@@ -2,7 +2,7 @@
 // keeps its size once the window is 7230 twips or less in either dimension.
 #include "mainwin_harness.h"
 
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // The main window on a populated collection with its Pictures tab, for the
 // tests of the tab and of the thumbnails window.
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/pictures_tab.h"
 #include "mainwin_harness.h"

@@ -4,7 +4,7 @@
 
 #include "main_window/frmChangeTabs.h"
 #include "main_window/startup_settings.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QAction>
 #include <QComboBox>

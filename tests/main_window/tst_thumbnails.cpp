@@ -4,7 +4,7 @@
 #include "main_window/frmPicThumbs.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "tst_pictures_harness.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "core/user_accounts.h"
+#include "core/rules/user_accounts.h"
 
-#include "core/passwords.h"
+#include "core/rules/passwords.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 
 #include "platform/db/recordset.h"
 

@@ -1,4 +1,4 @@
-#include "custom_fields/aux_seed.h"
+#include "schema/aux_seed.h"
 #include "platform/db/schema_registry.h"
 #include "platform/update_log.h"
 

@@ -1,4 +1,4 @@
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"

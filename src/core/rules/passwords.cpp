@@ -1,4 +1,4 @@
-#include "core/passwords.h"
+#include "core/rules/passwords.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Places a dialog's control at a position and size given in twips.
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include <QWidget>
 
 namespace arq {

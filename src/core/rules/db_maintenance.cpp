@@ -1,6 +1,6 @@
-#include "core/db_maintenance.h"
+#include "core/rules/db_maintenance.h"
 
-#include "core/connections.h"
+#include "core/rules/connections.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/ini_file.h"

@@ -1,4 +1,4 @@
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>

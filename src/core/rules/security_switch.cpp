@@ -1,6 +1,6 @@
-#include "core/security_switch.h"
+#include "core/rules/security_switch.h"
 
-#include "core/connections.h"
+#include "core/rules/connections.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

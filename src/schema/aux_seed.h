@@ -1,7 +1,7 @@
 #pragma once
 // The starting rows of the custom-field tables. They come from a model
 // source: the program's own built-in rows, or whatever a test supplies.
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 #include "platform/db/connection.h"
 #include <QList>
 #include <QVariant>

@@ -1,17 +1,15 @@
-#include "core/connections.h"
+#include "core/rules/connections.h"
 
 #include "schema/schema.h"
-#include "custom_fields/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
-#include "platform/pause_events.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
-#include <QCoreApplication>
 
 namespace arq {
 
@@ -89,14 +87,12 @@ void openDataConnection()
 
     if (!s.adoSystemRS)
         s.adoSystemRS = std::make_unique<db::Recordset>();
-    pauseEvents(50);
     s.gstrSQL = QStringLiteral("Select * from System");
     db::DbError error;
     if (s.adoSystemRS->isOpen())
         s.adoSystemRS->close();
     if (!openRecordset(*s.adoSystemRS, s.adoMainConn.get(), s.gstrSQL, &error))
         reportOpenFailure(error);
-    pauseEvents(50);
 }
 
 bool closeConnections(db::DbError* error)
@@ -149,7 +145,6 @@ void closeDatabase(bool blnCloseConnections)
     closeAuxRecordSets();
     if (blnCloseConnections)
         closeConnections();
-    QCoreApplication::processEvents();
 }
 
 } // namespace arq

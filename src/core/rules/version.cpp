@@ -1,4 +1,4 @@
-#include "core/version.h"
+#include "core/rules/version.h"
 namespace arq {
 QString programVersion() { return QStringLiteral(ARQ_VERSION); }
 }

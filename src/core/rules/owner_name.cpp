@@ -1,4 +1,4 @@
-#include "core/owner_name.h"
+#include "core/rules/owner_name.h"
 
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"

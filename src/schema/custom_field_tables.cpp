@@ -1,4 +1,4 @@
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 #include "platform/update_log.h"
 #include "schema/schema.h"
 #include "schema/schema_ops.h"

@@ -1,8 +1,7 @@
-#include "core/compact.h"
+#include "core/rules/compact.h"
 
-#include "core/connections.h"
-#include "core/db_maintenance.h"
-#include "platform/pause_events.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
@@ -47,7 +46,6 @@ QString locationText(Location at, const CompactionFiles& f)
 
 bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& error)
 {
-    pauseEvents(50);
     const QString message = QStringLiteral("Error ") + QString::number(error.number) + QLatin1Char(' ')
         + locationText(at, f) + QStringLiteral("\r\n") + QStringLiteral("ERROR LOCATION: ") + QString::number(at)
         + QStringLiteral("\r\n") + QStringLiteral("DESCRIPTION: ") + error.description;

@@ -1,4 +1,4 @@
-#include "core/instance_lock.h"
+#include "core/rules/instance_lock.h"
 
 #include "platform/data_folder.h"
 

@@ -1,4 +1,4 @@
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
