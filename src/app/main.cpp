@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "app/startup.h"
 #include "main_window/frmSupport.h"
 #include "platform/prompt.h"
 

@@ -1,6 +1,6 @@
 #include "core/frmUsers.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"

@@ -1,14 +1,11 @@
 #include "core/frmUtilities.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/rules/db_maintenance.h"
-#include "core/frmSplash.h"
-#include "core/startup.h"
-#include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
@@ -31,9 +28,7 @@ namespace arq {
 
 void CollectionReopener::closeMainWindow()
 {
-    frmSplash::unload();
-    if (frmCollection::exists())
-        frmCollection::unload();
+    closeConnections();
 }
 
 bool CollectionReopener::openConnection()
@@ -41,19 +36,22 @@ bool CollectionReopener::openConnection()
     return arq::openConnection();
 }
 
-void CollectionReopener::showMainForm()
-{
-    arq::showMainForm();
-}
-
 namespace {
 CollectionReopener* g_reopener = nullptr;
+CollectionReopener* g_defaultReopener = nullptr;
 }
 
 CollectionReopener& collectionReopener()
 {
-    static CollectionReopener standard;
-    return g_reopener ? *g_reopener : standard;
+    static CollectionReopener connectionsOnly;
+    if (g_reopener)
+        return *g_reopener;
+    return g_defaultReopener ? *g_defaultReopener : connectionsOnly;
+}
+
+void setDefaultCollectionReopener(CollectionReopener* reopener)
+{
+    g_defaultReopener = reopener;
 }
 
 void setCollectionReopener(CollectionReopener* reopener)

@@ -1,6 +1,6 @@
 #include "lookups/list_edits.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/grid_format.h"
 #include "lookups/party_tabs.h"
 #include "main_window/frmCollection.h"

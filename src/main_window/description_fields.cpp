@@ -10,7 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "schema/schema.h"
 
 #include <QAbstractItemView>

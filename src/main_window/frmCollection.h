@@ -62,7 +62,7 @@ public:
     // The six default tab captions.
     static QStringList defaultTabCaptions();
 
-    // ---- Access levels (defined in core/access_levels.cpp) ---------------
+    // ---- Access levels (access_levels.cpp) ---------------------------------
     void enableItemButtons(bool blnEnable);
     void setReadOnly();
     void disableSecurityMenu();

@@ -1,6 +1,6 @@
 #include "main_window/item_records.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
 #include "lookups/item_load.h"
 #include "lookups/item_selector.h"

@@ -3,7 +3,7 @@
 #include "main_window/frmCollection.h"
 
 #include "core/rules/connections.h"
-#include "custom_fields/rules/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "lookups/rules/item_caption.h"
 #include "lookups/item_selector.h"
 #include "lookups/lookup_fillers.h"

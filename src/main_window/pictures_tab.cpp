@@ -1,6 +1,6 @@
 #include "main_window/pictures_tab.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmPicThumbs.h"

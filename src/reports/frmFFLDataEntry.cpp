@@ -1,6 +1,6 @@
 #include "reports/frmFFLDataEntry.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "reports/rules/classFFL.h"
 #include "platform/prompt.h"
 

@@ -1,5 +1,5 @@
 #include "transactions/new_person.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
 #include "lookups/person_lists.h"
 #include "main_window/frmCollection.h"

@@ -1,5 +1,5 @@
 #include "transactions/party_choice.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
 #include "lookups/party_tabs.h"
 #include "main_window/description_fields.h"

@@ -1,5 +1,5 @@
 #include "transactions/party_fields.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
 #include "lookups/lookup_fillers.h"
 #include "lookups/party_tabs.h"

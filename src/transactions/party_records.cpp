@@ -1,5 +1,5 @@
 #include "transactions/party_records.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/party_tabs.h"
 #include "transactions/new_person.h"
 #include "transactions/party_choice.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the start-up, login and splash tests.
-#include "core/frmSplash.h"
+#include "app/frmSplash.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/connections.h"
 #include "platform/widgets/wait_cursor.h"

@@ -1,11 +1,11 @@
 // The File and Database Utilities window driven as the user does.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
 #include "core/rules/db_maintenance.h"
 #include "core/frmUtilities.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"

@@ -4,7 +4,7 @@
 #include "lookups/list_edits.h"
 #include "main_window_harness.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"
 

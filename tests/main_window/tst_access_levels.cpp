@@ -2,7 +2,7 @@
 // buttons across tab changes, and the check at every write.
 #include "mainwin_harness.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "platform/widgets/nullable_date_picker.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "editing_harness.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_fields.h"

@@ -1,6 +1,6 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and frmCollectionAddNew.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "editing_harness.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/item_records.h"

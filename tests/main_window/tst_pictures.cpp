@@ -1,7 +1,7 @@
 // The Pictures tab on the real main window: the display and its messages,
 // the bound note and date, Add Picture and Remove Picture, the views and
 // the read-only user.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "main_window/options.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"

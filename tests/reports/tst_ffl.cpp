@@ -1,6 +1,6 @@
 // The owner's firearms licence data: FFL.ini, the expiry warning and the
 // data-entry window.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "reports/rules/classFFL.h"
 #include "reports/frmFFLDataEntry.h"
 #include "platform/app_state.h"

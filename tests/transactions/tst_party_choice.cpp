@@ -2,7 +2,7 @@
 // business-name boxes: namesakes, the keyboard (no typing; moving through
 // the list chooses nothing until confirmed), and the read-only user.
 #include "party_window.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "main_window/options.h"
 #include "transactions/new_person.h"
 #include "transactions/party_choice.h"

@@ -3,7 +3,7 @@
 // refused write, and copying a changed licence number or street to the
 // other tab when both show the same person.
 #include "party_window.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "transactions/party_fields.h"

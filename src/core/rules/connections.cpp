@@ -1,7 +1,7 @@
 #include "core/rules/connections.h"
 
 #include "schema/schema.h"
-#include "custom_fields/rules/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"

@@ -1,9 +1,10 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include "core/rules/connections.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/frmLogin.h"
-#include "core/frmSplash.h"
+#include "core/frmUtilities.h"
+#include "app/frmSplash.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/owner_name.h"
 #include "main_window/frmCollection.h"
@@ -113,6 +114,19 @@ void releaseStartupState()
     }
 }
 
+// Clear, compact and restore take the main window down and bring it back
+// through the start-up's own steps.
+class ProgramReopener : public CollectionReopener {
+public:
+    void closeMainWindow() override
+    {
+        frmSplash::unload();
+        if (frmCollection::exists())
+            frmCollection::unload();
+    }
+    void showMainForm() override { arq::showMainForm(); }
+};
+
 SplashUpgradeHost& splashHost()
 {
     static SplashUpgradeHost host;
@@ -160,6 +174,9 @@ StartupOutcome Main()
 {
     using End = StartupOutcome::End;
     AppState& s = app();
+
+    static ProgramReopener reopener;
+    setDefaultCollectionReopener(&reopener);
 
     s.gstrFirearmExtraFields = firearmExtraFields();
     s.gstrLogFile = dataPath(QStringLiteral("arqbUpdate.log"));

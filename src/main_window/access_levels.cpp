@@ -1,8 +1,7 @@
-#include "core/access_levels.h"
-
+// What the run's access level does to the main window's controls and menus.
+#include "core/rules/access_levels.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
-#include "platform/prompt.h"
 #include "platform/widgets/nullable_date_picker.h"
 
 #include <QAction>
@@ -12,32 +11,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace arq {
-
-AccessEffect accessEffectFor(const QString& level)
-{
-    if (level == QLatin1String("3"))
-        return AccessEffect::None;
-    if (level == QLatin1String("2"))
-        return AccessEffect::NoSecurityMenu;
-    return AccessEffect::ReadOnlyAndNoSecurity;
-}
-
-QString readOnlyRefusalText()
-{
-    return QStringLiteral("You have Read Only access.  Changes are not saved.");
-}
-
-bool requireWriteAccess()
-{
-    if (!userIsReadOnly())
-        return true;
-    msgBox(readOnlyRefusalText(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
-    return false;
-}
-
-} // namespace arq
 
 void frmCollection::enableItemButtons(bool blnEnable)
 {

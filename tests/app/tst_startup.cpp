@@ -1,10 +1,10 @@
 // The start-up sequence: its end states, messages and log lines.
-#include "core_test_helpers.h"
+#include "core/core_test_helpers.h"
 
 #include "core/frmLogin.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/passwords.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "schema/aux_seed.h"
 #include "platform/data_folder.h"
 #include "platform/update_log.h"

@@ -1,5 +1,5 @@
 // The splash window, the owner-name dialog and the pre-upgrade backup.
-#include "core_test_helpers.h"
+#include "core/core_test_helpers.h"
 
 #include "core/frmChangeName.h"
 #include "core/rules/version.h"

@@ -1,8 +1,8 @@
-#include "core/frmSplash.h"
+#include "app/frmSplash.h"
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/rules/connections.h"
 #include "core/rules/db_maintenance.h"

@@ -1,4 +1,4 @@
-#include "custom_fields/rules/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
