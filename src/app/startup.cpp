@@ -20,6 +20,7 @@
 #include "schema/create_databases.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
+#include "main_window/description_page.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -327,8 +328,8 @@ void showMainForm()
         s.adoSystemRS->close();
     main->show();
     frmSplash::unload();
-    if (index == 1 && main->txtGoTo)
-        main->txtGoTo->setFocus();
+    if (index == 1 && main->tabDescription->txtGoTo)
+        main->tabDescription->txtGoTo->setFocus();
     releaseWaitCursor();
 }
 

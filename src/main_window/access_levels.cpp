@@ -3,6 +3,10 @@
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,24 +41,24 @@ void frmCollection::setReadOnly()
     enableItemButtons(false);
     mnuUtilities->menuAction()->setEnabled(false);
     mnuUtilities->setEnabled(false);
-    cmbSelectTable->setEnabled(false);
+    tabListEdits->cmbSelectTable->setEnabled(false);
     const QList<QWidget*> editing = {
         // item buttons
         cmdNew, CommandDeleteRecord, cmdDuplicate,
         // Pictures
-        CommandDeletePicture, cmdLoad, DTPickerDateCaptured, txtPictureNote,
+        tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote,
         // Description
-        ComboManufacturer, ComboImporter, ComboModel, ChkCandR, ChkAccessory, ComboType, ComboCalOrGauge,
-        txtSerialNumber, txtAppraisedValue, txtInsuredValue, txtHeadSpace, txtCustomTag, dtAppraised,
-        dtManufactured, txtConditionComments, txtComments, comboAppraisedBy, comboCondition, ComboNationality,
-        ComboMetalFinish, ComboStockOrGripType, ComboStorageLocation,
+        tabDescription->ComboManufacturer, tabDescription->ComboImporter, tabDescription->ComboModel, tabDescription->ChkCandR, tabDescription->ChkAccessory, tabDescription->ComboType, tabDescription->ComboCalOrGauge,
+        tabDescription->txtSerialNumber, tabDescription->txtAppraisedValue, tabDescription->txtInsuredValue, tabDescription->txtHeadSpace, tabDescription->txtCustomTag, tabDescription->dtAppraised,
+        tabDescription->dtManufactured, tabDescription->txtConditionComments, tabDescription->txtComments, tabDescription->comboAppraisedBy, tabDescription->comboCondition, tabDescription->ComboNationality,
+        tabDescription->ComboMetalFinish, tabDescription->ComboStockOrGripType, tabDescription->ComboStorageLocation,
         // Disposition
-        DTPickerDispDate, ComboDispName, txtSalesPrice, ComboDispCity, txtDispLic, ComboDispState,
-        ComboDispBusName, txtDispStreet1, txtDispStreet2, ComboDispZip, DTPickerDispDOB, CheckKnown, ComboDispID,
-        ComboDispAlienRes, cmdDispNewPers, cmdNewDisp, cmdRemoveDisp,
+        tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
+        tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
+        tabDisposition->ComboAlienRes, tabDisposition->cmdNewPerson, tabDisposition->cmdAdd, tabDisposition->cmdRemove,
         // Receipt
-        DTPickerRecDate, ComboRecName, txtPurchPrice, ComboRecCity, txtRecLic, ComboRecBusName, ComboRecState,
-        txtRecStreet1, txtRecStreet2, ComboRecZip, cmdRecNewPerson, cmdNewRec, cmdRemoveRec};
+        tabReceipt->DTPickerDate, tabReceipt->ComboName, tabReceipt->txtPrice, tabReceipt->ComboCity, tabReceipt->txtLic, tabReceipt->ComboBusName, tabReceipt->ComboState,
+        tabReceipt->txtStreet1, tabReceipt->txtStreet2, tabReceipt->ComboZip, tabReceipt->cmdNewPerson, tabReceipt->cmdAdd, tabReceipt->cmdRemove};
     for (QWidget* w : editing)
         if (w)
             w->setEnabled(false);

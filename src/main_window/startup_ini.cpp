@@ -3,7 +3,7 @@
 // written when it unloads.
 #include "main_window/frmCollection.h"
 
-#include "main_window/options.h"
+#include "core/options.h"
 #include "main_window/startup_settings.h"
 #include "platform/widgets/twips.h"
 #include "platform/app_state.h"

@@ -1,5 +1,6 @@
 // The start-up sequence: its end states, messages and log lines.
 #include "core/core_test_helpers.h"
+#include "main_window/description_page.h"
 
 #include "core/frmLogin.h"
 #include "core/rules/owner_name.h"
@@ -492,7 +493,7 @@ void TestStartup::showMainFormOpensStoredTab()
     QCOMPARE(w->SSTab1->currentIndex(), index);
     QVERIFY(w->isVisible());
     if (index == 1)
-        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtGoTo));
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->tabDescription->txtGoTo));
     QVERIFY(!arq::app().adoSystemRS || !arq::app().adoSystemRS->isOpen());
 }
 

@@ -5,6 +5,7 @@
 #include "lookups/rules/item_caption.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
+#include "main_window/description_page.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,7 +60,7 @@ inline void enter(QWidget* field)
 // makes the field that had it write.
 inline void leave(frmCollection* w)
 {
-    w->txtGoTo->setFocus(Qt::TabFocusReason);
+    w->tabDescription->txtGoTo->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
 }
 

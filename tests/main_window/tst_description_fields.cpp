@@ -7,6 +7,7 @@
 #include "main_window/description_fields.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -270,9 +271,9 @@ void TestDescriptionFields::conditionTooltip()
     QVERIFY(h.openShown());
     QVERIFY(h.selectItem(h.fx->data.colt));
     const qint64 rows = h.count(QStringLiteral("SELECT count(*) FROM NRAConditions"));
-    typeInto(h.w()->comboCondition, typed);
+    typeInto(h.w()->tabDescription->comboCondition, typed);
     leave(h.w());
-    QCOMPARE(h.w()->comboCondition->toolTip(), tooltip);
+    QCOMPARE(h.w()->tabDescription->comboCondition->toolTip(), tooltip);
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM NRAConditions")) - rows, qint64(added));
     QCOMPARE(h.value(QStringLiteral("SELECT ConditionCode FROM Firearm WHERE seqKey = ?"), {h.fx->data.colt})
                  .toString(),
@@ -342,13 +343,13 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     // The row is gone from under the window: its update fails.
     QVERIFY(h.conn().execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ?"), {key}));
 
-    typeInto(h.w()->ComboModel, QStringLiteral("Python"));
+    typeInto(h.w()->tabDescription->ComboModel, QStringLiteral("Python"));
     leave(h.w());
 
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
-    QCOMPARE(h.w()->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
+    QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->gstrOldModel, QStringLiteral("Single Action Army"));
 }
 
@@ -438,7 +439,7 @@ void TestDescriptionFields::focusedFieldIsWrittenOnClose()
     QVERIFY(h.openShown());
     const qint64 key = h.fx->data.colt;
     QVERIFY(h.selectItem(key));
-    typeInto(h.w()->txtComments, QStringLiteral("Typed before closing"));
+    typeInto(h.w()->tabDescription->txtComments, QStringLiteral("Typed before closing"));
     const QString path = h.fx->collectionPath();
     frmCollection::unload();
     arq::db::Connection c;

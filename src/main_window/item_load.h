@@ -30,8 +30,6 @@ void cmdBarCodeScan_Click();
 // them allowed).
 std::optional<qint64> parseItemKey(const QString& text);
 
-// An amount as its text box shows it ("1500", "1500.5"); empty for Null.
-QString moneyText(const QVariant& value);
 
 // Connects the handlers of this module to the main window (once).
 void installItemSelectionHandlers(frmCollection* f);

@@ -1,4 +1,4 @@
-#include "lookups/person_lists.h"
+#include "transactions/person_lists.h"
 #include "lookups/combo_lists.h"
 #include "transactions/rules/person_match.h"
 #include "platform/app_state.h"

@@ -1,10 +1,11 @@
-#include "lookups/item_selector.h"
+#include "main_window/item_selector.h"
 
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
+#include "main_window/description_page.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,9 +45,9 @@ bool loadComboItemSelect(qint64& fallbackPosition)
     if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
         return false;
 
-    f->txtMaxSeqKey->setText(QStringLiteral("0"));
+    f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("0"));
     ItemSelectorEntries entries = buildItemSelectorEntries(*rs);
-    f->txtMaxSeqKey->setText(QString::number(entries.maxSeqKey));
+    f->tabDescription->txtMaxSeqKey->setText(QString::number(entries.maxSeqKey));
     replaceComboEntries(f->comboItemSelect, std::move(entries.captions), true);
 
     const int found = f->findItemSelectEntry(toSelect);

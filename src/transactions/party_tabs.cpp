@@ -1,8 +1,9 @@
-#include "lookups/party_tabs.h"
+#include "transactions/party_tabs.h"
 #include "lookups/combo_lists.h"
-#include "lookups/item_load.h"
-#include "lookups/person_lists.h"
-#include "main_window/frmCollection.h"
+#include "core/rules/field_writes.h"
+#include "transactions/person_lists.h"
+#include "core/item_shell.h"
+#include "transactions/party_page.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -48,24 +49,24 @@ struct PartyTab {
     QComboBox* alienRes = nullptr;
 };
 
-PartyTab receiptTab(frmCollection* f)
+PartyTab receiptTab()
 {
     PartyTab t;
-    t.name = f->ComboRecName; t.busName = f->ComboRecBusName; t.newPerson = f->cmdRecNewPerson;
-    t.date = f->DTPickerRecDate; t.price = f->txtPurchPrice;
-    t.street1 = f->txtRecStreet1; t.street2 = f->txtRecStreet2; t.licence = f->txtRecLic;
-    t.city = f->ComboRecCity; t.state = f->ComboRecState; t.zip = f->ComboRecZip;
+    t.name = receiptPage()->ComboName; t.busName = receiptPage()->ComboBusName; t.newPerson = receiptPage()->cmdNewPerson;
+    t.date = receiptPage()->DTPickerDate; t.price = receiptPage()->txtPrice;
+    t.street1 = receiptPage()->txtStreet1; t.street2 = receiptPage()->txtStreet2; t.licence = receiptPage()->txtLic;
+    t.city = receiptPage()->ComboCity; t.state = receiptPage()->ComboState; t.zip = receiptPage()->ComboZip;
     return t;
 }
 
-PartyTab dispositionTab(frmCollection* f)
+PartyTab dispositionTab()
 {
     PartyTab t;
-    t.name = f->ComboDispName; t.busName = f->ComboDispBusName; t.newPerson = f->cmdDispNewPers;
-    t.date = f->DTPickerDispDate; t.price = f->txtSalesPrice;
-    t.street1 = f->txtDispStreet1; t.street2 = f->txtDispStreet2; t.licence = f->txtDispLic;
-    t.city = f->ComboDispCity; t.state = f->ComboDispState; t.zip = f->ComboDispZip;
-    t.dob = f->DTPickerDispDOB; t.id = f->ComboDispID; t.alienRes = f->ComboDispAlienRes;
+    t.name = dispositionPage()->ComboName; t.busName = dispositionPage()->ComboBusName; t.newPerson = dispositionPage()->cmdNewPerson;
+    t.date = dispositionPage()->DTPickerDate; t.price = dispositionPage()->txtPrice;
+    t.street1 = dispositionPage()->txtStreet1; t.street2 = dispositionPage()->txtStreet2; t.licence = dispositionPage()->txtLic;
+    t.city = dispositionPage()->ComboCity; t.state = dispositionPage()->ComboState; t.zip = dispositionPage()->ComboZip;
+    t.dob = dispositionPage()->DTPickerDOB; t.id = dispositionPage()->ComboID; t.alienRes = dispositionPage()->ComboAlienRes;
     return t;
 }
 
@@ -201,8 +202,8 @@ bool editRuleAllows()
 {
     if (!userIsReadOnly())
         return true;
-    const frmCollection* f = frmCollection::exists() ? frmCollection::instance() : nullptr;
-    return f && f->mnuEnableSecurity && !f->mnuEnableSecurity->isEnabled();
+    const PartyPage* page = receiptPage();
+    return page && page->shell().securityLocked();
 }
 
 bool anyNameEntered(const QString& name, const QString& busName)
@@ -215,14 +216,14 @@ void showInvalidNameMessage()
     msgBox(QStringLiteral("Invalid name selection.  Must select existing name or use New Person button to add a new name."));
 }
 
-void enableReceiptFields() { enableTab(receiptTab(frmCollection::instance())); }
-void enableDispositionFields() { enableTab(dispositionTab(frmCollection::instance())); }
-void clearReceiptFields() { clearTab(receiptTab(frmCollection::instance())); }
-void clearDispositionFields() { clearTab(dispositionTab(frmCollection::instance())); }
+void enableReceiptFields() { enableTab(receiptTab()); }
+void enableDispositionFields() { enableTab(dispositionTab()); }
+void clearReceiptFields() { clearTab(receiptTab()); }
+void clearDispositionFields() { clearTab(dispositionTab()); }
 
 void loadReceipt(qint64 itemKey)
 {
-    const PartyTab t = receiptTab(frmCollection::instance());
+    const PartyTab t = receiptTab();
     auto& rs = app().adoQryReceiptsRS;
     if (!openRecord(rs, QStringLiteral("Select * from qryReceipts Where ItemSeqKey = ?"), itemKey)) {
         partyTabMemory().recPersonKey = -1;   // no record: no party to write to
@@ -235,7 +236,7 @@ void loadReceipt(qint64 itemKey)
 
 void loadDisposition(qint64 itemKey)
 {
-    const PartyTab t = dispositionTab(frmCollection::instance());
+    const PartyTab t = dispositionTab();
     auto& rs = app().adoQryDispositionsRS;
     if (!openRecord(rs, QStringLiteral("Select * from qryDispositions Where ItemSeqKey = ?"), itemKey)) {
         partyTabMemory().dispPersonKey = -1;
@@ -249,13 +250,12 @@ void loadDisposition(qint64 itemKey)
 
 void loadPartyFields(const QString& side)
 {
-    frmCollection* f = frmCollection::instance();
     PartyTabMemory& m = partyTabMemory();
     if (side == QLatin1String("rec")) {
         const db::Recordset* rs = app().adoQryReceiptsRS.get();
         if (!rs || !rs->isOpen() || rs->eof())
             return;
-        const PartyTab t = receiptTab(f);
+        const PartyTab t = receiptTab();
         setComboText(t.name, shownPartyName(*rs));
         showPartyAddress(t, *rs);
         setComboText(t.busName, rs->text(QStringLiteral("BusName")));
@@ -275,7 +275,7 @@ void loadPartyFields(const QString& side)
         const db::Recordset* rs = app().adoQryDispositionsRS.get();
         if (!rs || !rs->isOpen() || rs->eof())
             return;
-        const PartyTab t = dispositionTab(f);
+        const PartyTab t = dispositionTab();
         setComboText(t.name, shownPartyName(*rs));
         showPartyAddress(t, *rs);
         setComboText(t.id, rs->text(QStringLiteral("nonLicenseID")));
@@ -314,17 +314,15 @@ void loadPersonLists(QComboBox* name, bool sortNames, QComboBox* busName, const 
 
 void loadComboRecName()
 {
-    frmCollection* f = frmCollection::instance();
     PersonListState& s = personLists();
-    loadPersonLists(f->ComboRecName, false, f->ComboRecBusName, f->txtRecStreet1, f->txtRecLic,
+    loadPersonLists(receiptPage()->ComboName, false, receiptPage()->ComboBusName, receiptPage()->txtStreet1, receiptPage()->txtLic,
                     s.gstrRecPersons, s.gintRecPersonRow);
 }
 
 void loadComboDispName()
 {
-    frmCollection* f = frmCollection::instance();
     PersonListState& s = personLists();
-    loadPersonLists(f->ComboDispName, true, f->ComboDispBusName, f->txtDispStreet1, f->txtDispLic,
+    loadPersonLists(dispositionPage()->ComboName, true, dispositionPage()->ComboBusName, dispositionPage()->txtStreet1, dispositionPage()->txtLic,
                     s.gstrDispPersons, s.gintDispPersonRow);
 }
 

@@ -2,13 +2,17 @@
 // keyboard guard of the item selector, on the real main window.
 #include "core/grid_format.h"
 #include "lookups/rules/item_caption.h"
-#include "lookups/item_load.h"
-#include "lookups/item_selector.h"
+#include "main_window/item_load.h"
+#include "core/rules/field_writes.h"
+#include "main_window/item_selector.h"
 #include "main_window/ado_data_control.h"
-#include "main_window/options.h"
-#include "main_window_harness.h"
+#include "core/options.h"
+#include "lookups/main_window_harness.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,14 +54,14 @@ bool selectItem(frmCollection* f, qint64 key)
 // The eighteen shown texts of the Description tab, in the order of kColumns.
 QStringList shownTexts(const frmCollection* f)
 {
-    return {f->ComboManufacturer->currentText(), f->ComboNationality->currentText(),
-            f->ComboMetalFinish->currentText(), f->ComboStockOrGripType->currentText(),
-            f->ComboStorageLocation->currentText(), f->ComboImporter->currentText(),
-            f->ComboModel->currentText(), f->txtSerialNumber->text(), f->ComboType->currentText(),
-            f->ComboCalOrGauge->currentText(), f->comboCondition->currentText(),
-            f->txtConditionComments->toPlainText(), f->txtComments->toPlainText(), f->txtAppraisedValue->text(),
-            f->txtInsuredValue->text(), f->txtHeadSpace->text(), f->txtCustomTag->text(),
-            f->comboAppraisedBy->currentText()};
+    return {f->tabDescription->ComboManufacturer->currentText(), f->tabDescription->ComboNationality->currentText(),
+            f->tabDescription->ComboMetalFinish->currentText(), f->tabDescription->ComboStockOrGripType->currentText(),
+            f->tabDescription->ComboStorageLocation->currentText(), f->tabDescription->ComboImporter->currentText(),
+            f->tabDescription->ComboModel->currentText(), f->tabDescription->txtSerialNumber->text(), f->tabDescription->ComboType->currentText(),
+            f->tabDescription->ComboCalOrGauge->currentText(), f->tabDescription->comboCondition->currentText(),
+            f->tabDescription->txtConditionComments->toPlainText(), f->tabDescription->txtComments->toPlainText(), f->tabDescription->txtAppraisedValue->text(),
+            f->tabDescription->txtInsuredValue->text(), f->tabDescription->txtHeadSpace->text(), f->tabDescription->txtCustomTag->text(),
+            f->tabDescription->comboAppraisedBy->currentText()};
 }
 
 QStringList rememberedTexts(const frmCollection* f)
@@ -161,29 +165,29 @@ void TestItemLoad::load()
     QVERIFY(f->load());
     // The Colt (C and R, Accessory off, an appraisal date) is shown first.
     QVERIFY(selectItem(f, h.fx->data.colt));
-    QVERIFY(f->ChkCandR->isChecked());
+    QVERIFY(f->tabDescription->ChkCandR->isChecked());
 
     const QString before = databaseData(h.conn());
     const qint64 changes = totalChanges(h.conn());
     QVERIFY(selectItem(f, key));
 
-    QCOMPARE(f->txtSeqKey->text(), QString::number(key));
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(key));
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
-    QCOMPARE(f->ChkCandR->isChecked(), candr);
+    QCOMPARE(f->tabDescription->ChkCandR->isChecked(), candr);
     QCOMPARE(f->gintOldCandR, candr ? 1 : 0);
-    QCOMPARE(f->ChkAccessory->isChecked(), accessory);
+    QCOMPARE(f->tabDescription->ChkAccessory->isChecked(), accessory);
     QCOMPARE(f->gintOldAccessory, accessory ? 1 : 0);
-    QCOMPARE(f->dtAppraised->isNull(), appraised.isNull());
+    QCOMPARE(f->tabDescription->dtAppraised->isNull(), appraised.isNull());
     QCOMPARE(f->gblnOldAppraisedNull, appraised.isNull());
-    QCOMPARE(f->dtManufactured->isNull(), manufactured.isNull());
+    QCOMPARE(f->tabDescription->dtManufactured->isNull(), manufactured.isNull());
     QCOMPARE(f->gblnOldManufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
-        QCOMPARE(f->dtAppraised->value()->date(), appraised);
+        QCOMPARE(f->tabDescription->dtAppraised->value()->date(), appraised);
         QCOMPARE(f->gdtOldAppraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
-        QCOMPARE(f->dtManufactured->value()->date(), manufactured);
+        QCOMPARE(f->tabDescription->dtManufactured->value()->date(), manufactured);
         QCOMPARE(f->gdtOldManufactured.date(), manufactured);
     }
     QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
@@ -197,22 +201,22 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* f = h.w();
-    f->txtGoTo->setText(QStringLiteral("123"));
-    f->gblnRecPersonChanged = true;
-    f->gblnDispPersonChanged = true;
+    f->tabDescription->txtGoTo->setText(QStringLiteral("123"));
+    f->tabReceipt->personChanged = true;
+    f->tabDisposition->personChanged = true;
     const qint64 colt = h.fx->data.colt;
     QVERIFY(selectItem(f, h.fx->data.winchester));
     QVERIFY(selectItem(f, colt));
     const QString key = QString::number(colt);
-    QCOMPARE(f->txtSeqKey->text(), key);
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), key);
     QCOMPARE(f->strCurrentItemKey, key);
-    QCOMPARE(f->lblBarCode->text(), QLatin1Char('(') + key + QLatin1Char(')'));
-    QCOMPARE(f->txtBarCode->text(), arq::barCodeText(colt));
-    QVERIFY(!f->picBarCode->pixmap().isNull());
-    QVERIFY(f->txtGoTo->text().isEmpty());
-    QVERIFY(!f->gblnRecPersonChanged);
-    QVERIFY(!f->gblnDispPersonChanged);
-    QCOMPARE(f->AdoPictures->recordCount(), qint64(2));
+    QCOMPARE(f->tabDescription->lblBarCode->text(), QLatin1Char('(') + key + QLatin1Char(')'));
+    QCOMPARE(f->tabDescription->txtBarCode->text(), arq::barCodeText(colt));
+    QVERIFY(!f->tabDescription->picBarCode->pixmap().isNull());
+    QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+    QVERIFY(!f->tabReceipt->personChanged);
+    QVERIFY(!f->tabDisposition->personChanged);
+    QCOMPARE(f->tabPictures->AdoPictures->recordCount(), qint64(2));
     QVERIFY(arq::app().adoReceiptRS->isOpen());
     QCOMPARE(arq::app().adoReceiptRS->recordCount(), qint64(1));
     QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
@@ -282,24 +286,24 @@ void TestItemLoad::goTo()
 
     const QString winchester = QString::number(h.fx->data.winchester);
     auto fill = [&](QString s) { return s.replace("%1", winchester).replace("%2", "40000").replace("%3", "777"); };
-    f->txtGoTo->setText(fill(typed));
+    f->tabDescription->txtGoTo->setText(fill(typed));
     const QString before = databaseData(h.conn());
-    QTest::mouseClick(f->cmdBarCodeScan, Qt::LeftButton);
+    QTest::mouseClick(f->tabDescription->cmdBarCodeScan, Qt::LeftButton);
 
     if (shownKey.isEmpty()) {
         QCOMPARE(h.prompts.texts(), QStringList{kInvalidBarCode});
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
-        QVERIFY(f->txtGoTo->text().isEmpty());
-        QCOMPARE(f->txtSeqKey->text(), QString::number(h.fx->data.remington));
+        QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+        QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.remington));
         QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
-        QCOMPARE(f->txtSeqKey->text(), fill(shownKey));
+        QCOMPARE(f->tabDescription->txtSeqKey->text(), fill(shownKey));
         QCOMPARE(f->comboItemSelect->currentText(), f->gstrCurrentItemCaption);
         QCOMPARE(arq::keyOfItemCaption(f->comboItemSelect->currentText()).value_or(-1),
                  fill(shownKey).toLongLong());
-        QCOMPARE(f->txtBarCode->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
-        QVERIFY(f->txtGoTo->text().isEmpty());
+        QCOMPARE(f->tabDescription->txtBarCode->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
+        QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
     }
     QCOMPARE(databaseData(h.conn()), before);
 }
@@ -312,15 +316,15 @@ void TestItemLoad::goToByEnter()
     f->show();
     f->SSTab1->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowActive(f));
-    f->txtGoTo->setFocus();
-    QTRY_VERIFY(f->txtGoTo->hasFocus());
-    QVERIFY(f->cmdBarCodeScan->isDefault());
-    QTest::keyClicks(f->txtGoTo, QString::number(h.fx->data.scope));
-    QTest::keyClick(f->txtGoTo, Qt::Key_Return);
-    QCOMPARE(f->txtSeqKey->text(), QString::number(h.fx->data.scope));
+    f->tabDescription->txtGoTo->setFocus();
+    QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
+    QVERIFY(f->tabDescription->cmdBarCodeScan->isDefault());
+    QTest::keyClicks(f->tabDescription->txtGoTo, QString::number(h.fx->data.scope));
+    QTest::keyClick(f->tabDescription->txtGoTo, Qt::Key_Return);
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.scope));
     QVERIFY(h.prompts.texts().isEmpty());
     f->comboItemSelect->setFocus();
-    QTRY_VERIFY(!f->cmdBarCodeScan->isDefault());
+    QTRY_VERIFY(!f->tabDescription->cmdBarCodeScan->isDefault());
 }
 
 void TestItemLoad::keyboardGuard_data()
@@ -369,13 +373,13 @@ void TestItemLoad::keyboardGuard()
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         // A move in the list loads the item it lands on.
-        QCOMPARE(f->txtSeqKey->text(),
+        QCOMPARE(f->tabDescription->txtSeqKey->text(),
                  QString::number(arq::keyOfItemCaption(combo->currentText()).value_or(-1)));
     }
     // A later change by the program stands.
-    f->txtGoTo->setText(QString::number(h.fx->data.scope));
-    f->cmdBarCodeScan->click();
-    QCOMPARE(f->txtSeqKey->text(), QString::number(h.fx->data.scope));
+    f->tabDescription->txtGoTo->setText(QString::number(h.fx->data.scope));
+    f->tabDescription->cmdBarCodeScan->click();
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.scope));
     QVERIFY(combo->currentText().startsWith(QStringLiteral("Leupold ")));
 }
 
@@ -431,8 +435,8 @@ void TestItemLoad::focusOfTheCurrentTab()
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
     f->SSTab1->setCurrentIndex(tab);
-    f->txtGoTo->setFocus();
-    QTRY_VERIFY(f->txtGoTo->hasFocus());
+    f->tabDescription->txtGoTo->setFocus();
+    QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
     arq::focusCurrentTab();
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);

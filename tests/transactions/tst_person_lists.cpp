@@ -1,7 +1,7 @@
 // The person lists of the party tabs: display names, the name and
 // business-name combo boxes, the person caches and row numbers.
 #include "transactions/person_fixture.h"
-#include "lookups/person_lists.h"
+#include "transactions/person_lists.h"
 #include "transactions/rules/person_match.h"
 #include "platform/prompt.h"
 #include <QComboBox>

@@ -1,8 +1,9 @@
 // The item selector: its captions, its fill and the reselection after a fill.
 #include "lookups/rules/item_caption.h"
-#include "lookups/item_selector.h"
-#include "main_window_harness.h"
+#include "main_window/item_selector.h"
+#include "lookups/main_window_harness.h"
 #include "platform/db/recordset.h"
+#include "main_window/description_page.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -139,7 +140,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
     // The item load ran: the recordset stands on the item and the tab shows it.
     QCOMPARE(items.text(QStringLiteral("Manufacturer")), manufacturer);
-    QCOMPARE(f->txtSeqKey->text(), items.text(QStringLiteral("seqKey")));
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), items.text(QStringLiteral("seqKey")));
 }
 
 void TestItemSelector::newItemTakesTheFallbackPosition()
@@ -154,7 +155,7 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     QCOMPARE(f->comboItemSelect->currentIndex(), 3);
     QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
     QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->itemText(3));
-    QCOMPARE(f->txtSeqKey->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
 }
 
 void TestItemSelector::fallbackOutsideTheList()
@@ -188,7 +189,7 @@ void TestItemSelector::maxSeqKey()
         QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (?, 'Colt')"), {k}));
     arq::app().gstrAccessLevel = QStringLiteral("3");
     QVERIFY(h.w()->load());
-    QCOMPARE(h.w()->txtMaxSeqKey->text(), expected);
+    QCOMPARE(h.w()->tabDescription->txtMaxSeqKey->text(), expected);
     QCOMPARE(h.w()->comboItemSelect->count(), int(extraKeys.size()));
 }
 
@@ -199,11 +200,11 @@ void TestItemSelector::emptyTable()
     frmCollection* f = h.w();
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
     QVERIFY(arq::app().adoFirearmRS->requery());
-    f->txtMaxSeqKey->setText(QStringLiteral("77"));
+    f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("77"));
     qint64 position = 0;
     QVERIFY(!arq::loadComboItemSelect(position));
     QCOMPARE(f->comboItemSelect->count(), 0);
-    QCOMPARE(f->txtMaxSeqKey->text(), QStringLiteral("77"));
+    QCOMPARE(f->tabDescription->txtMaxSeqKey->text(), QStringLiteral("77"));
 }
 
 void TestItemSelector::changedCaptionKeepsTheItem()
@@ -219,10 +220,10 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     QVERIFY(items.find(QStringLiteral("seqKey"), QStringLiteral("="), remington));
     qint64 position = 0;
     QVERIFY(arq::loadComboItemSelect(position));
-    QCOMPARE(f->txtSeqKey->text(), QString::number(remington));
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(remington));
     QVERIFY(f->comboItemSelect->currentText().startsWith(QStringLiteral("Zastava 870 ")));
     QCOMPARE(position, qint64(f->comboItemSelect->count() - 1));   // sorted last
-    QCOMPARE(f->ComboManufacturer->currentText(), QStringLiteral("Zastava"));
+    QCOMPARE(f->tabDescription->ComboManufacturer->currentText(), QStringLiteral("Zastava"));
 }
 
 QTEST_MAIN(TestItemSelector)

@@ -1,9 +1,10 @@
-#include "lookups/item_load.h"
+#include "main_window/item_load.h"
+#include "core/rules/field_writes.h"
 
 #include "core/grid_format.h"
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
-#include "lookups/party_tabs.h"
+#include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
@@ -12,6 +13,11 @@
 #include "platform/barcode.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "reports/statistics_page.h"
+#include "transactions/party_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,38 +95,38 @@ void showDate(NullableDatePicker* picker, const QVariant& v)
 void showItemRow(frmCollection* f, const db::Recordset& rs)
 {
     auto col = [&rs](const char* name) { return rs.value(QLatin1String(name)); };
-    showText(f->txtSeqKey, col("seqKey"));
-    showCombo(f->ComboManufacturer, col("Manufacturer"));
-    showCombo(f->ComboNationality, col("Nationality"));
-    showCombo(f->ComboMetalFinish, col("MetalFinish"));
-    showCombo(f->ComboStockOrGripType, col("StockOrGripType"));
-    showCombo(f->ComboStorageLocation, col("StorageLocation"));
-    showCombo(f->ComboImporter, col("Importer"));
-    showCombo(f->ComboModel, col("Model"));
-    showText(f->txtSerialNumber, col("SerialNo"));
-    showCombo(f->ComboType, col("Type"));
-    showCombo(f->ComboCalOrGauge, col("CalOrGauge"));
-    showCombo(f->comboCondition, col("ConditionCode"));
-    showText(f->txtConditionComments, col("CondComments"));
-    showText(f->txtComments, col("Comments"));
+    showText(f->tabDescription->txtSeqKey, col("seqKey"));
+    showCombo(f->tabDescription->ComboManufacturer, col("Manufacturer"));
+    showCombo(f->tabDescription->ComboNationality, col("Nationality"));
+    showCombo(f->tabDescription->ComboMetalFinish, col("MetalFinish"));
+    showCombo(f->tabDescription->ComboStockOrGripType, col("StockOrGripType"));
+    showCombo(f->tabDescription->ComboStorageLocation, col("StorageLocation"));
+    showCombo(f->tabDescription->ComboImporter, col("Importer"));
+    showCombo(f->tabDescription->ComboModel, col("Model"));
+    showText(f->tabDescription->txtSerialNumber, col("SerialNo"));
+    showCombo(f->tabDescription->ComboType, col("Type"));
+    showCombo(f->tabDescription->ComboCalOrGauge, col("CalOrGauge"));
+    showCombo(f->tabDescription->comboCondition, col("ConditionCode"));
+    showText(f->tabDescription->txtConditionComments, col("CondComments"));
+    showText(f->tabDescription->txtComments, col("Comments"));
     // A C and R of -1 marks a wish-list item: the box shows cleared.
     const QVariant candr = col("CandR");
-    showCheck(f->ChkCandR, !candr.isNull() && candr.toLongLong() > 0);
+    showCheck(f->tabDescription->ChkCandR, !candr.isNull() && candr.toLongLong() > 0);
     const QVariant accessory = col("Accessory");
-    showCheck(f->ChkAccessory, !accessory.isNull() && accessory.toLongLong() != 0);
+    showCheck(f->tabDescription->ChkAccessory, !accessory.isNull() && accessory.toLongLong() != 0);
     {
-        const QSignalBlocker blocker(f->txtAppraisedValue);
-        f->txtAppraisedValue->setText(moneyText(col("curValue")));
+        const QSignalBlocker blocker(f->tabDescription->txtAppraisedValue);
+        f->tabDescription->txtAppraisedValue->setText(moneyText(col("curValue")));
     }
     {
-        const QSignalBlocker blocker(f->txtInsuredValue);
-        f->txtInsuredValue->setText(moneyText(col("InsuredValue")));
+        const QSignalBlocker blocker(f->tabDescription->txtInsuredValue);
+        f->tabDescription->txtInsuredValue->setText(moneyText(col("InsuredValue")));
     }
-    showText(f->txtHeadSpace, col("HeadSpace"));
-    showText(f->txtCustomTag, col("CustomTag"));
-    showCombo(f->comboAppraisedBy, col("AppraisedBy"));
-    showDate(f->dtAppraised, col("dateCurValue"));
-    showDate(f->dtManufactured, col("DateManufactured"));
+    showText(f->tabDescription->txtHeadSpace, col("HeadSpace"));
+    showText(f->tabDescription->txtCustomTag, col("CustomTag"));
+    showCombo(f->tabDescription->comboAppraisedBy, col("AppraisedBy"));
+    showDate(f->tabDescription->dtAppraised, col("dateCurValue"));
+    showDate(f->tabDescription->dtManufactured, col("DateManufactured"));
 }
 
 void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNull)
@@ -133,61 +139,61 @@ void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNul
 // Step 5: the remembered values, read back from the controls.
 void rememberShownValues(frmCollection* f)
 {
-    f->gstrOldManufacturer = comboText(f->ComboManufacturer);
-    f->gstrOldNationality = comboText(f->ComboNationality);
-    f->gstrOldMetalFinish = comboText(f->ComboMetalFinish);
-    f->gstrOldStockOrGripType = comboText(f->ComboStockOrGripType);
-    f->gstrOldStorageLocation = comboText(f->ComboStorageLocation);
-    f->gstrOldImporter = comboText(f->ComboImporter);
-    f->gstrOldModel = comboText(f->ComboModel);
-    f->gstrOldSerialNo = f->txtSerialNumber->text();
-    f->gstrOldType = comboText(f->ComboType);
-    f->gstrOldCalOrGauge = comboText(f->ComboCalOrGauge);
-    f->gstrOldCondition = comboText(f->comboCondition);
-    f->gstrOldCondComments = f->txtConditionComments->toPlainText();
-    f->gstrOldComments = f->txtComments->toPlainText();
-    f->gintOldCandR = f->ChkCandR->isChecked() ? 1 : 0;
-    f->gintOldAccessory = f->ChkAccessory->isChecked() ? 1 : 0;
-    f->gstrOldAppraisedValue = f->txtAppraisedValue->text();
-    f->gstrOldInsuredValue = f->txtInsuredValue->text();
-    f->gstrOldHeadSpace = f->txtHeadSpace->text();
-    f->gstrOldCustomTag = f->txtCustomTag->text();
-    f->gstrOldAppraisedBy = comboText(f->comboAppraisedBy);
-    rememberDate(f->dtAppraised, f->gdtOldAppraised, f->gblnOldAppraisedNull);
-    rememberDate(f->dtManufactured, f->gdtOldManufactured, f->gblnOldManufacturedNull);
+    f->gstrOldManufacturer = comboText(f->tabDescription->ComboManufacturer);
+    f->gstrOldNationality = comboText(f->tabDescription->ComboNationality);
+    f->gstrOldMetalFinish = comboText(f->tabDescription->ComboMetalFinish);
+    f->gstrOldStockOrGripType = comboText(f->tabDescription->ComboStockOrGripType);
+    f->gstrOldStorageLocation = comboText(f->tabDescription->ComboStorageLocation);
+    f->gstrOldImporter = comboText(f->tabDescription->ComboImporter);
+    f->gstrOldModel = comboText(f->tabDescription->ComboModel);
+    f->gstrOldSerialNo = f->tabDescription->txtSerialNumber->text();
+    f->gstrOldType = comboText(f->tabDescription->ComboType);
+    f->gstrOldCalOrGauge = comboText(f->tabDescription->ComboCalOrGauge);
+    f->gstrOldCondition = comboText(f->tabDescription->comboCondition);
+    f->gstrOldCondComments = f->tabDescription->txtConditionComments->toPlainText();
+    f->gstrOldComments = f->tabDescription->txtComments->toPlainText();
+    f->gintOldCandR = f->tabDescription->ChkCandR->isChecked() ? 1 : 0;
+    f->gintOldAccessory = f->tabDescription->ChkAccessory->isChecked() ? 1 : 0;
+    f->gstrOldAppraisedValue = f->tabDescription->txtAppraisedValue->text();
+    f->gstrOldInsuredValue = f->tabDescription->txtInsuredValue->text();
+    f->gstrOldHeadSpace = f->tabDescription->txtHeadSpace->text();
+    f->gstrOldCustomTag = f->tabDescription->txtCustomTag->text();
+    f->gstrOldAppraisedBy = comboText(f->tabDescription->comboAppraisedBy);
+    rememberDate(f->tabDescription->dtAppraised, f->gdtOldAppraised, f->gblnOldAppraisedNull);
+    rememberDate(f->tabDescription->dtManufactured, f->gdtOldManufactured, f->gblnOldManufacturedNull);
 }
 
 // Step 6: the key, its bar-code text and the drawn Code 39 symbol.
 void showKey(frmCollection* f, const QString& key)
 {
     f->strCurrentItemKey = key;
-    f->lblBarCode->setText(QLatin1Char('(') + key + QLatin1Char(')'));
+    f->tabDescription->lblBarCode->setText(QLatin1Char('(') + key + QLatin1Char(')'));
     const QString code = barCodeText(key.toLongLong());
-    f->txtBarCode->setText(code);
-    if (f->picBarCode) {
-        const QSize size = f->picBarCode->contentsRect().size();
+    f->tabDescription->txtBarCode->setText(code);
+    if (f->tabDescription->picBarCode) {
+        const QSize size = f->tabDescription->picBarCode->contentsRect().size();
         const QImage image = renderCode39(code, false, size.width() >= 20 && size.height() >= 10 ? size : QSize());
-        f->picBarCode->setPixmap(QPixmap::fromImage(image));
+        f->tabDescription->picBarCode->setPixmap(QPixmap::fromImage(image));
     }
-    f->txtGoTo->clear();
+    f->tabDescription->txtGoTo->clear();
 }
 
 // Step 7: the Pictures tab on the item's pictures.
 void showItemPictures(frmCollection* f, qint64 key)
 {
-    if (f->AdoPictures) {
-        f->AdoPictures->setConnectionString(app().gstrConnect);
-        f->AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {key});
-        f->AdoPictures->refresh();
+    if (f->tabPictures->AdoPictures) {
+        f->tabPictures->AdoPictures->setConnectionString(app().gstrConnect);
+        f->tabPictures->AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {key});
+        f->tabPictures->AdoPictures->refresh();
     }
     if (mainWindowServices().checkPictureRows)
         mainWindowServices().checkPictureRows();
-    if (f->picPicture)
-        f->picPicture->move(0, 0);
-    if (f->hslPicPicture)
-        f->hslPicPicture->setValue(0);
-    if (f->vslPicPicture)
-        f->vslPicPicture->setValue(0);
+    if (f->tabPictures->picPicture)
+        f->tabPictures->picPicture->move(0, 0);
+    if (f->tabPictures->hslPicPicture)
+        f->tabPictures->hslPicPicture->setValue(0);
+    if (f->tabPictures->vslPicPicture)
+        f->tabPictures->vslPicPicture->setValue(0);
 }
 
 // Step 10: the item's updatable Receipt and Disposition rows.
@@ -209,21 +215,6 @@ void reopenPartyRows(qint64 key)
 
 } // namespace
 
-QString moneyText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    bool ok = false;
-    const double amount = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    QString text = QString::number(amount, 'f', 4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
 
 void comboItemSelect_Click()
 {
@@ -231,8 +222,8 @@ void comboItemSelect_Click()
     const WaitCursor hourglass(f);
 
     f->gblnNewItemAdded = false;
-    f->gblnRecPersonChanged = false;
-    f->gblnDispPersonChanged = false;
+    f->tabReceipt->personChanged = false;
+    f->tabDisposition->personChanged = false;
 
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen())
@@ -265,11 +256,11 @@ void focusCurrentTab()
     frmCollection* f = frmCollection::instance();
     QWidget* target = nullptr;
     switch (f->SSTab1->currentIndex()) {
-    case 0: target = f->txtPictureNote; break;
-    case 2: target = f->cmdNewRec; break;
-    case 3: target = f->cmdNewDisp; break;
-    case 4: target = f->cmbSelectTable; break;
-    case 5: target = f->cmdCriteria; break;
+    case 0: target = f->tabPictures->txtPictureNote; break;
+    case 2: target = f->tabReceipt->cmdAdd; break;
+    case 3: target = f->tabDisposition->cmdAdd; break;
+    case 4: target = f->tabListEdits->cmbSelectTable; break;
+    case 5: target = f->tabStatistics->cmdCriteria; break;
     default: break;
     }
     if (target && target->isEnabled())

@@ -2,12 +2,13 @@
 // the wiring of the item selection to the main window.
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
-#include "lookups/item_load.h"
+#include "main_window/item_load.h"
 #include "main_window/frmCollection.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "main_window/description_page.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -107,15 +108,15 @@ protected:
                 autoDropDown(f->comboItemSelect);
             return false;
         }
-        if (watched == f->txtGoTo) {
+        if (watched == f->tabDescription->txtGoTo) {
             if (e->type() == QEvent::FocusIn)
-                f->cmdBarCodeScan->setDefault(true);
+                f->tabDescription->cmdBarCodeScan->setDefault(true);
             else if (e->type() == QEvent::FocusOut)
-                f->cmdBarCodeScan->setDefault(false);
+                f->tabDescription->cmdBarCodeScan->setDefault(false);
             else if (e->type() == QEvent::KeyPress) {
                 const int key = static_cast<QKeyEvent*>(e)->key();
-                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && f->cmdBarCodeScan->isDefault()) {
-                    f->cmdBarCodeScan->click();
+                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && f->tabDescription->cmdBarCodeScan->isDefault()) {
+                    f->tabDescription->cmdBarCodeScan->click();
                     return true;
                 }
                 int code = key;
@@ -123,7 +124,7 @@ protected:
             }
             return false;
         }
-        if ((watched == f->txtSeqKey || watched == f->txtMaxSeqKey) && e->type() == QEvent::KeyPress) {
+        if ((watched == f->tabDescription->txtSeqKey || watched == f->tabDescription->txtMaxSeqKey) && e->type() == QEvent::KeyPress) {
             int code = static_cast<QKeyEvent*>(e)->key();
             tabOnReturn(code);
         }
@@ -158,7 +159,7 @@ void cmdBarCodeScan_Click()
     const bool onRow = usable && !rs->bof() && !rs->eof();
     const db::Recordset::Bookmark current = onRow ? rs->bookmark() : 0;
 
-    const std::optional<qint64> key = parseItemKey(f->txtGoTo->text());
+    const std::optional<qint64> key = parseItemKey(f->tabDescription->txtGoTo->text());
     if (usable && key) {
         rs->moveFirst();
         if (rs->find(QStringLiteral("seqKey"), QStringLiteral("="), *key)) {
@@ -174,8 +175,8 @@ void cmdBarCodeScan_Click()
         }
     }
     msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
-    f->txtGoTo->clear();
-    f->txtGoTo->setFocus();
+    f->tabDescription->txtGoTo->clear();
+    f->tabDescription->txtGoTo->setFocus();
     if (onRow)
         rs->setBookmark(current);
 }
@@ -188,15 +189,15 @@ void installItemSelectionHandlers(frmCollection* f)
     f->setProperty(kInstalled, true);
 
     QObject::connect(f, &frmCollection::itemSelectClick, f, [] { comboItemSelect_Click(); });
-    QObject::connect(f->cmdBarCodeScan, &QPushButton::clicked, f, [] { cmdBarCodeScan_Click(); });
+    QObject::connect(f->tabDescription->cmdBarCodeScan, &QPushButton::clicked, f, [] { cmdBarCodeScan_Click(); });
     QObject::connect(f->comboItemSelect, &QComboBox::editTextChanged, f, [f] { itemSelectChange(f); });
 
     auto* filter = new ItemSelectionFilter(f);
     f->comboItemSelect->installEventFilter(filter);
     if (f->comboItemSelect->lineEdit())
         f->comboItemSelect->lineEdit()->installEventFilter(filter);
-    for (QWidget* w : {static_cast<QWidget*>(f->txtGoTo), static_cast<QWidget*>(f->txtSeqKey),
-                       static_cast<QWidget*>(f->txtMaxSeqKey)})
+    for (QWidget* w : {static_cast<QWidget*>(f->tabDescription->txtGoTo), static_cast<QWidget*>(f->tabDescription->txtSeqKey),
+                       static_cast<QWidget*>(f->tabDescription->txtMaxSeqKey)})
         w->installEventFilter(filter);
 }
 
