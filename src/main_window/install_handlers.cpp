@@ -6,6 +6,7 @@
 #include "core/rules/security_switch.h"
 #include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
+#include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/item_load.h"
@@ -63,6 +64,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
+    connectCustomFieldButtons(*w);
 }
 
 } // namespace arq

@@ -1,0 +1,411 @@
+#include "custom_fields/custom_field_windows.h"
+
+#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/custom_values.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+#include "platform/widgets/focus_commit.h"
+#include "platform/widgets/wait_cursor.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using arq::CustomFieldKind;
+
+namespace {
+
+constexpr int kValueLength = 50;
+constexpr int kKindCount = 6;
+
+QPointer<frmCustomFields>& fieldsSlot(CustomFieldKind kind)
+{
+    static QPointer<frmCustomFields> windows[kKindCount];
+    return windows[int(kind)];
+}
+
+QPointer<frmCustomHeadings>& headingsSlot(CustomFieldKind kind)
+{
+    static QPointer<frmCustomHeadings> windows[kKindCount];
+    return windows[int(kind)];
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The connection a window was given stays in use while it is the open
+// main connection; closing the database ends it (and may release it).
+arq::db::Connection* liveConnection(arq::db::Connection* conn)
+{
+    return conn && conn == arq::app().adoMainConn.get() && conn->isOpen() ? conn : nullptr;
+}
+
+// The shared recordsets are open while the main window is loaded; a window
+// opened after something closed them opens them again.
+arq::db::Recordset* sharedRecordset(std::unique_ptr<arq::db::Recordset>& slot, arq::db::Connection* conn)
+{
+    conn = liveConnection(conn);
+    if (!conn)
+        return nullptr;
+    if (!slot || !slot->isOpen())
+        arq::openAuxRecordsets(*conn);
+    return slot && slot->isOpen() ? slot.get() : nullptr;
+}
+
+// A multi-line value box: the Enter key puts a line break into the value,
+// and the break counts toward the length.
+class LimitedTextBox : public QPlainTextEdit {
+public:
+    LimitedTextBox(QWidget* parent, int limit) : QPlainTextEdit(parent), m_limit(limit)
+    {
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            const QString text = toPlainText();
+            if (text.size() <= m_limit)
+                return;
+            setPlainText(text.left(m_limit));
+            moveCursor(QTextCursor::End);
+        });
+    }
+
+private:
+    int m_limit;
+};
+
+} // namespace
+
+CustomKindTexts customKindTexts(CustomFieldKind kind)
+{
+    const QString name = arq::customFieldKindName(kind);
+    CustomKindTexts t;
+    t.fieldsWindow = QStringLiteral("frmCustom") + name + QStringLiteral("Fields");
+    t.fieldsCaption = QStringLiteral(" Arquebel - Custom ") + name + QStringLiteral(" Fields");
+    t.headingsWindow = QStringLiteral("frmCustom") + name + QStringLiteral("Headings");
+    t.headingsCaption = QStringLiteral(" Arquebel - Custom ") + name + QStringLiteral(" Headings");
+    t.kindWord = name.toLower();
+    const QString selected = kind == CustomFieldKind::Firearm ? QStringLiteral("item") : name.toLower();
+    t.fieldsLabel1 = QStringLiteral("Use this form to add your own custom data for the selected ") + selected + u'.';
+    t.fieldsLabel2 = kind == CustomFieldKind::Firearm
+        ? QStringLiteral("Note, only these custom fields can be used in reports.")
+        : QStringLiteral("Note, these fields can not be used in reports.");
+    t.headingsLabel2 = QStringLiteral("Headings for Custom ")
+        + (kind == CustomFieldKind::Firearm ? QStringLiteral("Firearms") : name) + QStringLiteral(" Fields. ");
+    return t;
+}
+
+// ---------------------------------------------------------------- values
+
+frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QString& description,
+                                 arq::db::Connection& conn, QWidget* parent)
+    : QDialog(parent)
+    , m_kind(kind)
+    , m_ownerKey(ownerKey)
+    , m_conn(&conn)
+{
+    const CustomKindTexts texts = customKindTexts(kind);
+    setObjectName(texts.fieldsWindow);
+    setWindowTitle(texts.fieldsCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    Label2 = makeLabel(this, QStringLiteral("Label2"), texts.fieldsLabel2);
+    lblItem = makeLabel(this, QStringLiteral("lblItem"), description);
+    lblItem->setFrameShape(QFrame::Box);
+    lblItem->setBackgroundRole(QPalette::Midlight);
+    lblItem->setAutoFillBackground(true);
+    QFont bold = lblItem->font();
+    bold.setBold(true);
+    bold.setUnderline(true);
+    lblItem->setFont(bold);
+    Label1 = makeLabel(this, QStringLiteral("Label1"), texts.fieldsLabel1);
+    cmdColumnHeadings = makeButton(this, QStringLiteral("cmdColumnHeadings"), QStringLiteral("Change Field Headings"));
+    cmdClose = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+        lblHeading[i] = makeLabel(this, QStringLiteral("lblHeading_%1").arg(i), QStringLiteral("lblHeading"));
+        if (i >= 6) {
+            auto* box = new LimitedTextBox(this, kValueLength);
+            box->setFixedHeight(box->fontMetrics().lineSpacing() * 2 + 12);
+            txtCustom[i] = box;
+        } else {
+            auto* box = new QLineEdit(this);
+            box->setMaxLength(kValueLength);
+            txtCustom[i] = box;
+        }
+        txtCustom[i]->setObjectName(QStringLiteral("txtCustom%1").arg(i + 1));
+        txtCustom[i]->setMinimumWidth(270);
+        lblHeading[i]->setBuddy(txtCustom[i]);
+        const int column = i < 4 ? 0 : 1;
+        const int row = (i % 4) * 2;
+        grid->addWidget(lblHeading[i], row, column);
+        grid->addWidget(txtCustom[i], row + 1, column);
+        new arq::FocusCommit(txtCustom[i], [this, i] { commitBox(i); });
+    }
+
+    auto* intro = new QHBoxLayout;
+    intro->addWidget(Label1, 1);
+    intro->addWidget(cmdColumnHeadings);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cmdClose);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Label2);
+    outer->addWidget(lblItem, 0, Qt::AlignLeft);
+    outer->addLayout(intro);
+    outer->addWidget(line);
+    outer->addLayout(grid);
+    outer->addLayout(bottom);
+
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
+            if (arq::db::Connection* conn = liveConnection(m_conn))
+                frmCustomHeadings::showWindow(m_kind, *conn);
+        });
+
+    reloadHeadings();
+    loadValues();
+    if (arq::userIsReadOnly())
+        lockCustomFields();
+}
+
+frmCustomFields* frmCustomFields::showWindow(CustomFieldKind kind, qint64 ownerKey, const QString& description,
+                                             arq::db::Connection& conn)
+{
+    QPointer<frmCustomFields>& slot = fieldsSlot(kind);
+    if (!slot)
+        slot = new frmCustomFields(kind, ownerKey, description, conn);
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
+frmCustomFields* frmCustomFields::loadedWindow(CustomFieldKind kind)
+{
+    return fieldsSlot(kind);
+}
+
+void frmCustomFields::reloadHeadings()
+{
+    arq::db::Recordset* rs = sharedRecordset(arq::auxHeadingRecordset(m_kind), m_conn);
+    if (!rs)
+        return;
+    const arq::AuxHeadings headings = arq::classCHeadings::loadAuxHeadings(*rs);
+    for (int i = 0; i < arq::kCustomFieldCount; ++i)
+        if (headings[i])
+            lblHeading[i]->setText(*headings[i]);
+}
+
+void frmCustomFields::loadValues()
+{
+    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(m_kind), m_conn);
+    if (!rs || m_ownerKey <= 0)
+        return;
+    arq::AuxFieldValues values;
+    arq::loadAuxFields(m_ownerKey, *rs, &values);
+    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+        m_stored[i] = values[i].value_or(QString());
+        setBoxText(i, m_stored[i]);
+    }
+}
+
+void frmCustomFields::lockCustomFields()
+{
+    cmdColumnHeadings->setEnabled(false);
+    for (QWidget* box : txtCustom)
+        box->setEnabled(false);
+}
+
+QString frmCustomFields::boxText(int i) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
+        return line->text();
+    return static_cast<QPlainTextEdit*>(txtCustom[i])->toPlainText();
+}
+
+void frmCustomFields::setBoxText(int i, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
+        line->setText(text);
+    else
+        static_cast<QPlainTextEdit*>(txtCustom[i])->setPlainText(text);
+}
+
+bool frmCustomFields::commitBox(int i)
+{
+    const QString text = boxText(i);
+    if (text == m_stored[i] || !txtCustom[i]->isEnabled())
+        return true;
+    arq::db::DbError error;
+    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(m_kind), m_conn);
+    bool stored = false;
+    if (!rs)
+        error = {arq::db::ErrNotOpen, QStringLiteral("The custom fields of the collection could not be opened.")};
+    else
+        stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
+    if (!stored) {
+        arq::msgBox(QStringLiteral("The custom field could not be saved.\n") + error.description, arq::Buttons::Ok,
+                    arq::Icon::Critical, QStringLiteral("ARQB Notice"));
+        return false;
+    }
+    m_stored[i] = text;
+    // The statistics keep a copy of each item value.
+    if (m_kind == CustomFieldKind::Firearm
+        && !arq::objCFHeadings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
+        arq::msgBox(QStringLiteral("The custom field was saved, but its copy for the statistics could not be.\n")
+                        + error.description,
+                    arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
+        return false;
+    }
+    return true;
+}
+
+void frmCustomFields::closeEvent(QCloseEvent* event)
+{
+    // Closing commits the edit in progress; a box whose value could not be
+    // stored keeps the window open with the typed text.
+    if (liveConnection(m_conn)) {
+        for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+            if (!commitBox(i)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    QDialog::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- headings
+
+frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::db::Connection& conn, QWidget* parent)
+    : QDialog(parent)
+    , m_kind(kind)
+    , m_conn(&conn)
+{
+    const CustomKindTexts texts = customKindTexts(kind);
+    setObjectName(texts.headingsWindow);
+    setWindowTitle(texts.headingsCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    Label2 = makeLabel(this, QStringLiteral("Label2"), texts.headingsLabel2);
+    Label1 = makeLabel(this, QStringLiteral("Label1"),
+                       QStringLiteral("Use this form to change the headings for ") + texts.kindWord
+                           + QStringLiteral(" custom fields.  These headings will apply to all ") + texts.kindWord
+                           + QStringLiteral(" custom field headings."));
+    Label1->setWordWrap(true);
+    cmdClose = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+        lblHeading[i] = makeLabel(this, QStringLiteral("lblHeading_%1").arg(i),
+                                  QStringLiteral("Custom Field %1 Heading").arg(i + 1));
+        txtCustomHeading[i] = new QLineEdit(this);
+        txtCustomHeading[i]->setObjectName(QStringLiteral("txtCustomHeading_%1").arg(i));
+        txtCustomHeading[i]->setMinimumWidth(250);
+        lblHeading[i]->setBuddy(txtCustomHeading[i]);
+        grid->addWidget(lblHeading[i], i, 0);
+        grid->addWidget(txtCustomHeading[i], i, 1);
+        new arq::FocusCommit(txtCustomHeading[i], [this, i] { commitHeading(i); });
+    }
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cmdClose);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Label2);
+    outer->addWidget(Label1);
+    outer->addLayout(grid);
+    outer->addLayout(bottom);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+
+    m_stored = arq::classCHeadings::readHeadings(conn, kind);
+    for (int i = 0; i < arq::kCustomFieldCount; ++i)
+        txtCustomHeading[i]->setText(m_stored[i].value_or(QString()));
+}
+
+frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::db::Connection& conn)
+{
+    QPointer<frmCustomHeadings>& slot = headingsSlot(kind);
+    if (!slot)
+        slot = new frmCustomHeadings(kind, conn);
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
+frmCustomHeadings* frmCustomHeadings::loadedWindow(CustomFieldKind kind)
+{
+    return headingsSlot(kind);
+}
+
+bool frmCustomHeadings::commitHeading(int i)
+{
+    const QString text = txtCustomHeading[i]->text();
+    if (m_refusing || text == m_stored[i].value_or(QString()))
+        return true;
+    QString message = QStringLiteral("The heading could not be stored.  The collection is closed.");
+    bool stored = false;
+    if (arq::db::Connection* conn = liveConnection(m_conn)) {
+        // An item heading also renames its statistics column.
+        std::optional<arq::WaitCursor> wait;
+        if (m_kind == CustomFieldKind::Firearm)
+            wait.emplace();
+        stored = arq::classCHeadings::auxUpdateHeadings(*conn, m_kind, arq::customColumnKey(i), text, &message);
+    }
+    if (!stored) {
+        // The message box takes the focus; the box gets it back afterwards.
+        m_refusing = true;
+        arq::msgBox(message, arq::Buttons::Ok, arq::Icon::Warning);
+        m_refusing = false;
+        QLineEdit* box = txtCustomHeading[i];
+        QTimer::singleShot(0, box, [box] { box->setFocus(); });
+        return false;
+    }
+    m_stored[i] = text;
+    if (frmCustomFields* fields = frmCustomFields::loadedWindow(m_kind))
+        fields->reloadHeadings();
+    return true;
+}
+
+void frmCustomHeadings::closeEvent(QCloseEvent* event)
+{
+    if (liveConnection(m_conn)) {
+        for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+            if (!commitHeading(i)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The custom-field windows (the eight values of one item, picture, receipt
+// or disposition) and the custom-heading windows (the eight headings of a
+// record kind). Each kind has one window of each sort at a time; they are
+// modeless and stay beside the main window.
+#include "schema/custom_field_tables.h"
+#include "custom_fields/rules/custom_headings.h"
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace arq::db {
+class Connection;
+}
+
+// The texts that tell the four kinds apart.
+struct CustomKindTexts {
+    QString fieldsWindow;      // objectName, "frmCustomFirearmFields" …
+    QString fieldsCaption;
+    QString fieldsLabel1;
+    QString fieldsLabel2;
+    QString headingsWindow;    // "frmCustomFirearmHeadings" …
+    QString headingsCaption;
+    QString headingsLabel2;
+    QString kindWord;          // "firearm" …
+};
+CustomKindTexts customKindTexts(arq::CustomFieldKind kind);
+
+class frmCustomFields : public QDialog {
+    Q_OBJECT
+public:
+    // The window of one record: ownerKey is the key its values are stored
+    // under (0 when there is no record), description the line that names it.
+    frmCustomFields(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
+                    arq::db::Connection& conn, QWidget* parent = nullptr);
+
+    // Shows the kind's window, loading it for the record given when it is
+    // not loaded; a loaded window is only brought to the front, unchanged.
+    static frmCustomFields* showWindow(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
+                                       arq::db::Connection& conn);
+    // The kind's loaded window, or nullptr.
+    static frmCustomFields* loadedWindow(arq::CustomFieldKind kind);
+
+    arq::CustomFieldKind kind() const { return m_kind; }
+    qint64 ownerKey() const { return m_ownerKey; }
+
+    // Shows the kind's headings again above the boxes.
+    void reloadHeadings();
+    // The text of value box i (0 … 7) and setting it as the user would.
+    QString boxText(int i) const;
+    void setBoxText(int i, const QString& text);
+    // Writes box i when its text differs from the stored value; false when
+    // the write failed (the user has been told, the box keeps its text).
+    bool commitBox(int i);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblItem = nullptr;
+    QPushButton* cmdColumnHeadings = nullptr;
+    QPushButton* cmdClose = nullptr;
+    std::array<QLabel*, arq::kCustomFieldCount> lblHeading{};
+    std::array<QWidget*, arq::kCustomFieldCount> txtCustom{};   // QLineEdit, 7 and 8 QPlainTextEdit
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void loadValues();
+    void lockCustomFields();
+
+    arq::CustomFieldKind m_kind;
+    qint64 m_ownerKey;
+    arq::db::Connection* m_conn;
+    std::array<QString, arq::kCustomFieldCount> m_stored;
+};
+
+class frmCustomHeadings : public QDialog {
+    Q_OBJECT
+public:
+    frmCustomHeadings(arq::CustomFieldKind kind, arq::db::Connection& conn, QWidget* parent = nullptr);
+
+    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::db::Connection& conn);
+    static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
+
+    arq::CustomFieldKind kind() const { return m_kind; }
+    // Stores heading box i when its text differs from the stored heading;
+    // false when it was refused or failed (the user has been told, the box
+    // keeps its text and the focus).
+    bool commitHeading(int i);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    std::array<QLabel*, arq::kCustomFieldCount> lblHeading{};
+    std::array<QLineEdit*, arq::kCustomFieldCount> txtCustomHeading{};
+    QPushButton* cmdClose = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    arq::CustomFieldKind m_kind;
+    arq::db::Connection* m_conn;
+    arq::AuxHeadings m_stored;
+    bool m_refusing = false;
+};

@@ -1,0 +1,135 @@
+#include "custom_fields/rules/custom_headings.h"
+
+#include "custom_fields/rules/statistics_headings.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
+#include "platform/update_log.h"
+
+#include <QSqlQuery>
+
+namespace arq {
+
+bool validColumnName(const QString& heading)
+{
+    for (const QChar c : heading) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+        switch (c.unicode()) {
+        case '!': case '`': case '[': case ']': case '.': case '"': case '\'':
+            return false;
+        default: break;
+        }
+    }
+    return true;
+}
+
+QString headingRefusal(const QString& heading, int index, const AuxHeadings& current)
+{
+    if (heading.trimmed().isEmpty())
+        return QStringLiteral("Please enter a heading.  A custom field heading can not be empty.");
+    if (heading.size() > kMaxHeadingLength)
+        return QStringLiteral("A custom field heading can be at most %1 characters long.").arg(kMaxHeadingLength);
+    if (!validColumnName(heading))
+        return QStringLiteral("Invalid character entered.  Please do not use any of the following characters in "
+                              "Custom Column Names: null ` ! [ ] . \" '");
+    if (heading.compare(QStringLiteral("seqKey"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("seqKey is the name of the key column and can not be a custom field heading.");
+    for (int i = 0; i < kCustomFieldCount; ++i) {
+        if (i != index && current[i] && current[i]->compare(heading, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("The heading %1 is already used by custom field %2.  Please choose another heading.")
+                .arg(heading)
+                .arg(i + 1);
+    }
+    return {};
+}
+
+AuxHeadings classCHeadings::loadAuxHeadings(db::Recordset& rs)
+{
+    AuxHeadings headings;
+    const qint64 rows = rs.recordCount();
+    const int keyField = rs.fieldIndex(QStringLiteral("columnKey"));
+    const int headingField = rs.fieldIndex(QStringLiteral("columnHeading"));
+    if (rows <= 0 || keyField < 0 || headingField < 0)
+        return headings;
+    // The first row of a column key holds its heading.
+    for (qint64 row = 0; row < rows; ++row) {
+        const int index = customColumnIndex(rs.valueAt(row, keyField).toString());
+        if (index >= 0 && !headings[index])
+            headings[index] = rs.valueAt(row, headingField).toString();
+    }
+    return headings;
+}
+
+AuxHeadings classCHeadings::readHeadings(db::Connection& conn, CustomFieldKind kind)
+{
+    AuxHeadings headings;
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT columnKey, columnHeading FROM %1 ORDER BY rowid")
+                    .arg(db::quoteIdent(auxHeadingTable(kind)))))
+        return headings;
+    while (q.next()) {
+        const int index = customColumnIndex(q.value(0).toString());
+        if (index >= 0 && !headings[index])
+            headings[index] = q.value(1).toString();
+    }
+    return headings;
+}
+
+bool classCHeadings::writeHeadingRow(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+                                     const QString& value, db::DbError* error)
+{
+    const QString table = db::quoteIdent(auxHeadingTable(kind));
+    bool ok = conn.execute(QStringLiteral("UPDATE %1 SET columnHeading = ? WHERE rowid = "
+                                          "(SELECT min(rowid) FROM %1 WHERE columnKey = ?)")
+                               .arg(table),
+                           {value, columnKey});
+    if (ok && conn.scalar(QStringLiteral("SELECT changes()")).toLongLong() == 0)
+        ok = conn.execute(QStringLiteral("INSERT INTO %1 (columnKey, columnHeading) VALUES (?, ?)").arg(table),
+                          {columnKey, value});
+    if (!ok && error)
+        *error = conn.lastError();
+    return ok;
+}
+
+void classCHeadings::requeryHeadings(CustomFieldKind kind)
+{
+    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(kind);
+    if (rs && rs->isOpen())
+        rs->requery();
+}
+
+bool classCHeadings::auxUpdateHeadings(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+                                       const QString& value, QString* message)
+{
+    const int index = customColumnIndex(columnKey);
+    if (kind == CustomFieldKind::Firearm && index >= 0)
+        return objCFHeadings().setColumnHeading(index + 1, value, message);
+
+    const QString refusal = headingRefusal(value, index, readHeadings(conn, kind));
+    if (!refusal.isEmpty()) {
+        if (message)
+            *message = refusal;
+        return false;
+    }
+    db::DbError error;
+    bool stored = false;
+    {
+        db::Transaction tx(conn);
+        stored = tx.ok() && writeHeadingRow(conn, kind, columnKey, value, &error) && tx.commit();
+        if (!stored && !error.isError())
+            error = conn.lastError();
+    }
+    if (!stored) {
+        writeUpdateLog(errorLine(QStringLiteral("auxUpdateHeadings"), error.number, error.description));
+        if (message)
+            *message = QStringLiteral("The heading could not be stored.\n") + error.description;
+        requeryHeadings(kind);
+        return false;
+    }
+    requeryHeadings(kind);
+    return true;
+}
+
+} // namespace arq

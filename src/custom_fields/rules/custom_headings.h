@@ -1,0 +1,57 @@
+#pragma once
+// The eight custom headings of a record kind: read from the kind's heading
+// table by column key, checked, and stored one at a time.
+#include "schema/custom_field_tables.h"
+#include "custom_fields/rules/custom_values.h"
+#include "platform/db/db_error.h"
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace arq::db {
+class Connection;
+class Recordset;
+}
+
+namespace arq {
+
+// Headings by column index ("Column1" is index 0); nullopt where the column
+// key has no heading row.
+using AuxHeadings = std::array<std::optional<QString>, kCustomFieldCount>;
+
+inline constexpr int kMaxHeadingLength = 50;
+
+// True when the heading holds none of the characters that cannot stand in a
+// column name: ! ` [ ] . " ' and control characters (line breaks among them).
+bool validColumnName(const QString& heading);
+
+// The message that refuses a heading for the column at index, or "" when it
+// may be stored. A heading must be non-empty, at most 50 characters long,
+// free of the characters above, not "seqKey", and not the heading of another
+// column of the kind, letter case aside.
+QString headingRefusal(const QString& heading, int index, const AuxHeadings& current);
+
+class classCHeadings {
+public:
+    // The headings of a shared heading recordset, mapped by column key.
+    static AuxHeadings loadAuxHeadings(db::Recordset& rs);
+    // The headings as the heading table holds them now.
+    static AuxHeadings readHeadings(db::Connection& conn, CustomFieldKind kind);
+
+    // Checks and stores the heading of the column key for a kind and
+    // re-reads the kind's shared heading recordset. Item headings also
+    // rename their statistics column (classCFHeadings). False with the
+    // message to show when the heading was refused or could not be stored;
+    // nothing is changed then.
+    static bool auxUpdateHeadings(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+                                  const QString& value, QString* message);
+
+    // Writes the heading row of a column key (updating it, or adding it when
+    // the key has none) inside the caller's transaction.
+    static bool writeHeadingRow(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+                                const QString& value, db::DbError* error);
+    // Re-reads the kind's shared heading recordset when it is open.
+    static void requeryHeadings(CustomFieldKind kind);
+};
+
+} // namespace arq

@@ -1,0 +1,60 @@
+#include "main_window/custom_fields_buttons.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
+
+#include "custom_fields/custom_field_windows.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "main_window/ado_data_control.h"
+#include "main_window/frmCollection.h"
+#include "main_window/main_window_services.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace arq {
+
+namespace {
+
+// The key field of the current row of a recordset; 0 when there is none.
+qint64 currentKey(const db::Recordset* rs, const QString& field)
+{
+    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+        return 0;
+    return rs->value(field).toLongLong();
+}
+
+void open(CustomFieldKind kind, qint64 key, const QString& description)
+{
+    if (app().adoMainConn)
+        frmCustomFields::showWindow(kind, key, description, *app().adoMainConn);
+}
+
+} // namespace
+
+void connectCustomFieldButtons(frmCollection& w)
+{
+    QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
+        open(CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
+    });
+    QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
+        open(CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
+             w.tabPictures->AdoPictures->caption());
+    });
+    QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
+        open(CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
+             w.comboItemSelect->currentText());
+    });
+    QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
+        open(CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
+             w.comboItemSelect->currentText());
+    });
+    MainWindowServices& services = mainWindowServices();
+    services.customStatsSQL = [] { return objCFHeadings().strCustomStatsSQL(); };
+    services.releaseSingleInstances = [] { releaseObjCFHeadings(); };
+}
+
+} // namespace arq

@@ -1,0 +1,273 @@
+// The custom-field and custom-heading windows, opened from the main
+// window's Custom Fields buttons: the record a window stays with, writes
+// on focus loss and on closing, the read-only lock and the heading window.
+#include "app/startup.h"
+#include "custom_fields/custom_field_windows.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "main_window/editing_harness.h"
+#include "main_window/tab_switch.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using arq::CustomFieldKind;
+using editingtest::EditingHarness;
+
+namespace {
+
+struct Harness : EditingHarness {
+    // The start-up sets the select list of the extra item columns.
+    Harness() { arq::app().gstrFirearmExtraFields = arq::firearmExtraFields(); }
+    ~Harness()
+    {
+        for (CustomFieldKind kind : arq::customFieldKinds()) {
+            delete frmCustomHeadings::loadedWindow(kind);
+            delete frmCustomFields::loadedWindow(kind);
+        }
+    }
+    bool openItem(qint64 key, const QString& level = QStringLiteral("3"))
+    {
+        if (!openShown(level) || !selectItem(key))
+            return false;
+        QApplication::processEvents();
+        return true;
+    }
+    QString stored(const QString& table, qint64 key, const QString& column)
+    {
+        return value(QStringLiteral("SELECT columnData FROM %1 WHERE seqKey = ? AND columnKey = ?").arg(table),
+                     {key, column})
+            .toString();
+    }
+};
+
+frmCustomFields* clickCustom(QPushButton* button, CustomFieldKind kind)
+{
+    button->click();
+    QApplication::processEvents();
+    return frmCustomFields::loadedWindow(kind);
+}
+
+// Types into a box and moves the focus to another control of its window.
+void typeAndLeave(QWidget* window, QWidget* box, const QString& text)
+{
+    QApplication::setActiveWindow(window);
+    editingtest::typeInto(box, text);
+    for (QWidget* other : window->findChildren<QWidget*>())
+        if (other != box && other->focusPolicy() != Qt::NoFocus && other->isEnabled()
+            && (qobject_cast<QLineEdit*>(other) || qobject_cast<QPlainTextEdit*>(other))) {
+            other->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class TestCustomWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void itemWindowShowsItsRecord();
+    void windowKeepsItsRecordWhenTheMainWindowMoves();
+    void closingCommitsTheEditInProgress();
+    void failedWriteIsShownAndKeepsTheText();
+    void readOnlyLock_data();
+    void readOnlyLock();
+    void partyAndPictureWindows();
+    void headingWindowRenamesAndRefuses();
+};
+
+void TestCustomWindows::itemWindowShowsItsRecord()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f && f->isVisible());
+    QCOMPARE(f->objectName(), QStringLiteral("frmCustomFirearmFields"));
+    QCOMPARE(f->windowTitle(), QStringLiteral(" Arquebel - Custom Firearm Fields"));
+    QCOMPARE(f->lblItem->text(), h.w()->comboItemSelect->currentText());
+    QCOMPARE(f->lblHeading[0]->text(), QStringLiteral("Column1 Heading"));
+    QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
+    QCOMPARE(f->boxText(1), QStringLiteral("Ivory grips"));
+    QCOMPARE(f->boxText(2), QString());
+    QVERIFY(f->cmdColumnHeadings->isEnabled());
+
+    // A value typed and left is stored, with its statistics copy.
+    typeAndLeave(f, f->txtCustom[2], QStringLiteral("blue"));
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column3")), QStringLiteral("blue"));
+    QCOMPARE(h.value(QStringLiteral("SELECT \"Column3 Heading\" FROM customStatsTable WHERE seqKey = ?"),
+                     {h.fx->data.colt}).toString(), QStringLiteral("blue"));
+    // Boxes 7 and 8 take line breaks and at most 50 characters.
+    typeAndLeave(f, f->txtCustom[7], QStringLiteral("one"));
+    QTest::keyClick(f->txtCustom[7], Qt::Key_Return);
+    QTest::keyClicks(f->txtCustom[7], QString(60, u'x'));
+    QCOMPARE(f->boxText(7).size(), 50);
+    QVERIFY(f->boxText(7).startsWith(QStringLiteral("one\n")));
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestCustomWindows::windowKeepsItsRecordWhenTheMainWindowMoves()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f);
+    const QString caption = f->lblItem->text();
+
+    QVERIFY(h.selectItem(h.fx->data.winchester));
+    QApplication::processEvents();
+    QCOMPARE(clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm), f);   // only brought forward
+    QCOMPARE(f->ownerKey(), h.fx->data.colt);
+    QCOMPARE(f->lblItem->text(), caption);
+    QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
+    typeAndLeave(f, f->txtCustom[3], QStringLiteral("Case hardened"));
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column4")),
+             QStringLiteral("Case hardened"));
+    QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {h.fx->data.winchester}), 0);
+
+    // Closed and launched again, it binds to the item now current.
+    f->cmdClose->click();
+    QApplication::processEvents();
+    QVERIFY(!frmCustomFields::loadedWindow(CustomFieldKind::Firearm));
+    frmCustomFields* again = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(again);
+    QCOMPARE(again->ownerKey(), h.fx->data.winchester);
+    QCOMPARE(again->boxText(0), QString());
+}
+
+void TestCustomWindows::closingCommitsTheEditInProgress()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f);
+    QApplication::setActiveWindow(f);
+    editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
+    QVERIFY(f->close());
+    QApplication::processEvents();
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Blued"));
+}
+
+void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f);
+    // The value table refuses every write.
+    QVERIFY(h.conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON auxFirearm "
+                                            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")));
+    QApplication::setActiveWindow(f);
+    editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
+    QVERIFY(!f->close());   // stays open with the typed text
+    QCOMPARE(f->boxText(0), QStringLiteral("Blued"));
+    QCOMPARE(h.prompts.shown().size(), 1);
+    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The custom field could not be saved.\n")));
+    QVERIFY(h.prompts.last().text.contains(QStringLiteral("the disk is full")));
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Nickel"));
+    QCOMPARE(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
+                     {h.fx->data.colt}).toString(), QStringLiteral("Nickel"));
+    QVERIFY(h.conn().execute(QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(f->close());
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Blued"));
+}
+
+void TestCustomWindows::readOnlyLock_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("read only") << QStringLiteral("1") << true;
+    QTest::newRow("read/write") << QStringLiteral("2") << false;
+    QTest::newRow("administrator") << QStringLiteral("3") << false;
+}
+
+void TestCustomWindows::readOnlyLock()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, locked);
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt, level));
+    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f);
+    QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
+    QCOMPARE(f->lblHeading[0]->text(), QStringLiteral("Column1 Heading"));
+    QCOMPARE(f->cmdColumnHeadings->isEnabled(), !locked);
+    for (QWidget* box : f->txtCustom)
+        QCOMPARE(box->isEnabled(), !locked);
+    QVERIFY(f->cmdClose->isEnabled());
+    const qint64 before = h.changes();
+    QVERIFY(f->close());
+    QCOMPARE(h.changes(), before);
+}
+
+void TestCustomWindows::partyAndPictureWindows()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    h.w()->SSTab1->setCurrentIndex(arq::TabReceipt);
+    QApplication::processEvents();
+    frmCustomFields* r = clickCustom(h.w()->cmdCustomReceipt, CustomFieldKind::Receipt);
+    QVERIFY(r);
+    QCOMPARE(r->windowTitle(), QStringLiteral(" Arquebel - Custom Receipt Fields"));
+    QCOMPARE(r->Label2->text(), QStringLiteral("Note, these fields can not be used in reports."));
+    QCOMPARE(r->ownerKey(), h.fx->data.colt);
+    QCOMPARE(r->boxText(0), QStringLiteral("Gun show"));
+    typeAndLeave(r, r->txtCustom[1], QStringLiteral("Paid cash"));
+    QCOMPARE(h.stored(QStringLiteral("auxReceipt"), h.fx->data.colt, QStringLiteral("Column2")),
+             QStringLiteral("Paid cash"));
+    // Receipt values have no statistics copy.
+    QCOMPARE(h.value(QStringLiteral("SELECT \"Column2 Heading\" FROM customStatsTable WHERE seqKey = ?"),
+                     {h.fx->data.colt}).toString(), QStringLiteral("Ivory grips"));
+
+    h.w()->SSTab1->setCurrentIndex(arq::TabPictures);
+    QApplication::processEvents();
+    frmCustomFields* p = clickCustom(h.w()->cmdCustomPicture, CustomFieldKind::Picture);
+    QVERIFY(p);
+    QCOMPARE(p->ownerKey(), h.fx->data.pictures.first());
+    QCOMPARE(p->lblItem->text(), h.fx->data.picturePaths.first());
+    QCOMPARE(p->boxText(0), QStringLiteral("Left side"));
+    QCOMPARE(p->Label1->text(), QStringLiteral("Use this form to add your own custom data for the selected picture."));
+}
+
+void TestCustomWindows::headingWindowRenamesAndRefuses()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f);
+    f->cmdColumnHeadings->click();
+    QApplication::processEvents();
+    frmCustomHeadings* hw = frmCustomHeadings::loadedWindow(CustomFieldKind::Firearm);
+    QVERIFY(hw && hw->isVisible());
+    QCOMPARE(hw->windowTitle(), QStringLiteral(" Arquebel - Custom Firearm Headings"));
+    QCOMPARE(hw->Label2->text(), QStringLiteral("Headings for Custom Firearms Fields. "));
+    QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Column2 Heading"));
+
+    // Tabbing through stores nothing and renames nothing.
+    const qint64 before = h.changes();
+    QApplication::setActiveWindow(hw);
+    for (QLineEdit* box : hw->txtCustomHeading) {
+        editingtest::enter(box);
+    }
+    QCOMPARE(h.changes(), before);
+
+    // A refused heading: the message, the text stays, nothing stored.
+    typeAndLeave(hw, hw->txtCustomHeading[1], QStringLiteral("Barrel.Length"));
+    QCOMPARE(h.prompts.texts(),
+             QStringList{QStringLiteral("Invalid character entered.  Please do not use any of the following "
+                                        "characters in Custom Column Names: null ` ! [ ] . \" '")});
+    QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
+    QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
+    QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Column2 Heading"));
+
+    // A good one renames the statistics column and shows in the field window.
+    h.prompts.clear();
+    typeAndLeave(hw, hw->txtCustomHeading[1], QStringLiteral("Barrel Length"));
+    QVERIFY(h.prompts.shown().isEmpty());
+    QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Barrel Length"));
+    QCOMPARE(h.conn().columnNames(QStringLiteral("customStatsTable")).value(2), QStringLiteral("Barrel Length"));
+    QVERIFY(arq::objCFHeadings().strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
+    QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Barrel Length"));
+}
+
+QTEST_MAIN(TestCustomWindows)
+#include "tst_custom_windows.moc"
