@@ -5,6 +5,7 @@
 #include "editing_harness.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_fields.h"
+#include "core/rules/field_writes.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
