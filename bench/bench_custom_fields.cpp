@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using arq::db::Connection;
 
@@ -80,15 +81,47 @@ bool buildCollection(Connection& conn, int items, qint64* lastItem, QString* err
     return true;
 }
 
-struct Figures {
-    QList<double> ms;
-    void add(const QElapsedTimer& t) { ms << double(t.nsecsElapsed()) / 1e6; }
-    void print(const char* what) const
+// Wall-clock and CPU time of one run: the machine may be shared, and the
+// CPU time tells what the work itself costs.
+class Stopwatch {
+public:
+    void start()
     {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        std::printf("%-44s median %8.1f ms   max %8.1f ms   (%lld runs)\n", what, s[s.size() / 2], s.last(),
-                    qlonglong(s.size()));
+        m_wall.start();
+        m_cpu = cpuNs();
+    }
+    double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return double(cpuNs() - m_cpu) / 1e6; }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
+
+struct Figures {
+    QList<double> wall, cpu;
+    void add(const Stopwatch& t)
+    {
+        wall << t.wallMs();
+        cpu << t.cpuMs();
+    }
+    static double median(QList<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    void print(const char* what, double aimMs) const
+    {
+        const double m = median(wall);
+        std::printf("%-42s wall median %7.1f ms max %7.1f   cpu median %7.1f ms   aim %4.0f ms: %s\n", what, m,
+                    *std::max_element(wall.begin(), wall.end()), median(cpu), aimMs,
+                    m <= aimMs ? "met" : "MISSED");
     }
 };
 
@@ -109,13 +142,13 @@ int main(int argc, char** argv)
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::app().gstrAccessLevel = QStringLiteral("3");
     Connection& conn = *arq::app().adoMainConn;
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     qint64 lastItem = 0;
     QString error;
     if (!buildCollection(conn, items, &lastItem, &error))
         return fail(QStringLiteral("building the collection: ") + error);
-    std::printf("collection of %d items built in %.1f s\n", items, double(timer.elapsed()) / 1000.0);
+    std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
     arq::openAuxRecordsets(conn);
     arq::classCFHeadings& headings = arq::objCFHeadings();
     if (!headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr))
@@ -133,7 +166,14 @@ int main(int argc, char** argv)
             || arq::app().adoStatisticsRS->recordCount() < items)
             return fail(QStringLiteral("the rename failed: ") + message);
     }
-    rename.print("rename an item heading (with statistics)");
+    rename.print("rename an item heading (with statistics)", 500);
+    Figures reopen;
+    for (int r = 0; r < runs; ++r) {
+        timer.start();
+        headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr);
+        reopen.add(timer);
+    }
+    reopen.print("  of which the statistics reopen", 500);
 
     // (2) Opening the item custom-field window of the last item and of an
     // item in the middle.
@@ -149,7 +189,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("the window shows no values"));
         delete f;
     }
-    opening.print("open an item custom-field window");
+    opening.print("open an item custom-field window", 50);
     arq::releaseObjCFHeadings();
     arq::closeAuxRecordSets();
     return 0;

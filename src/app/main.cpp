@@ -1,4 +1,7 @@
+#include "core/frmUtilities.h"
 #include "app/startup.h"
+#include "export_import/exp_imp_launcher.h"
+#include "main_window/import_refresh.h"
 #include "main_window/frmSupport.h"
 #include "platform/prompt.h"
 
@@ -13,6 +16,11 @@ int main(int argc, char* argv[])
 
     arq::installQtPrompts();
     arq::setSupportWindowLauncher(arq::showSupportModeless);
+    // The export and import window of the utilities window; an import brings
+    // the main window's lists and item selector up to date.
+    frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
+        arq::showExpImpModal(parent, importMode, folder, [](const QString&) { arq::reloadListsAfterImport(); });
+    });
     const arq::StartupOutcome outcome = arq::startProgram();
     if (outcome.programEnds())
         return outcome.exitCode();

@@ -176,9 +176,6 @@ StartupOutcome Main()
     using End = StartupOutcome::End;
     AppState& s = app();
 
-    static ProgramReopener reopener;
-    setDefaultCollectionReopener(&reopener);
-
     s.gstrFirearmExtraFields = firearmExtraFields();
     s.gstrLogFile = dataPath(QStringLiteral("arqbUpdate.log"));
     startUpdateLog(s.gstrLogFile);
@@ -307,6 +304,9 @@ StartupOutcome Main()
 
 void showMainForm()
 {
+    // Clear, compact and restore bring this window back the same way.
+    static ProgramReopener reopener;
+    setDefaultCollectionReopener(&reopener);
     holdWaitCursor();
     AppState& s = app();
     QString defaultTab;

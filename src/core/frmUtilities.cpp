@@ -96,8 +96,18 @@ frmUtilities::frmUtilities(QWidget* parent)
     lblHeading = makeLabel(this, "lblHeading", QStringLiteral("Choose an action by selecting from the list below."), true, 12);
     top->addWidget(lblHeading);
 
-    // The File Utilities group (export and import) joins here once the
-    // export and import window exists.
+    lblFileUtilities = makeLabel(this, "lblFileUtilities", QStringLiteral("File Utilities"), true);
+    top->addWidget(lblFileUtilities);
+    auto addOption = [this, top](int index, const QString& text) {
+        auto* opt = new QRadioButton(text, this);
+        opt->setObjectName(QStringLiteral("OptSelUtility_%1").arg(index));
+        OptSelUtility[index] = opt;
+        top->addWidget(opt);
+        connect(opt, &QRadioButton::clicked, this, [this, index] { OptSelUtility_Click(index); });
+    };
+    addOption(OptExport, QStringLiteral("Export Data to a text (.txt) file"));
+    addOption(OptImport, QStringLiteral("Import Data from a text (.txt) file (appends to database).  Backup Database First."));
+
     lblDatabaseUtilities = makeLabel(this, "lblDatabaseUtilities", QStringLiteral("Database Utilities"), true);
     top->addWidget(lblDatabaseUtilities);
     lblRestartNote = makeLabel(this, "lblRestartNote",
@@ -113,14 +123,8 @@ frmUtilities::frmUtilities(QWidget* parent)
         {OptRestore, QStringLiteral("Restore database (will overwrite arqb.db with the one you specify).")},
         {OptClear, QStringLiteral("Clear database (will erase all records in arqb.db).")},
     };
-    for (const auto& o : options) {
-        auto* opt = new QRadioButton(o.text, this);
-        opt->setObjectName(QStringLiteral("OptSelUtility_%1").arg(o.index));
-        OptSelUtility[o.index] = opt;
-        top->addWidget(opt);
-        const int index = o.index;
-        connect(opt, &QRadioButton::clicked, this, [this, index] { OptSelUtility_Click(index); });
-    }
+    for (const auto& o : options)
+        addOption(o.index, o.text);
 
     lblPicturesNote = makeLabel(
         this, "lblPicturesNote",
@@ -194,8 +198,9 @@ void frmUtilities::endFrame()
 
 void frmUtilities::OptSelUtility_Click(int index)
 {
-    // Restore, clear and compact replace the collection: a read-only user may not.
-    if (index != OptBackup && !requireWriteAccess()) {
+    // Restore, clear and compact replace the collection and an import adds
+    // to it: a read-only user may not.
+    if (index != OptBackup && index != OptExport && !requireWriteAccess()) {
         OptSelUtility[index]->setAutoExclusive(false);
         OptSelUtility[index]->setChecked(false);
         OptSelUtility[index]->setAutoExclusive(true);
@@ -206,8 +211,30 @@ void frmUtilities::OptSelUtility_Click(int index)
     case OptClear: clear(); break;
     case OptCompact: compactAndRepair(); break;
     case OptRestore: restore(); break;
+    case OptExport: exportOrImport(false); break;
+    case OptImport: exportOrImport(true); break;
     default: break;
     }
+}
+
+namespace {
+frmUtilities::ExportImportLauncher& exportImportLauncher()
+{
+    static frmUtilities::ExportImportLauncher launcher;
+    return launcher;
+}
+} // namespace
+
+void frmUtilities::setExportImportLauncher(ExportImportLauncher launcher)
+{
+    exportImportLauncher() = std::move(launcher);
+}
+
+void frmUtilities::exportOrImport(bool importMode)
+{
+    if (exportImportLauncher())
+        exportImportLauncher()(this, importMode, gstrDefExpPath);
+    releaseWaitCursor();
 }
 
 void frmUtilities::backup()

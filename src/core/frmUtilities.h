@@ -44,6 +44,13 @@ public:
     // command that opened this window has returned.
     static void showModal();
 
+    // Opens the export and import window (export or import mode) over the
+    // utilities window, with its file dialog in the export folder. Set by
+    // the composition root; the export and import options do nothing
+    // without it.
+    using ExportImportLauncher = std::function<void(QWidget* parent, bool importMode, const QString& folder)>;
+    static void setExportImportLauncher(ExportImportLauncher launcher);
+
     // Option indexes of OptSelUtility.
     enum Option { OptBackup = 1, OptClear = 2, OptExport = 3, OptImport = 4, OptCompact = 5, OptRestore = 6 };
 
@@ -51,11 +58,12 @@ public:
     QString gstrDefExpPath;   // folder of the export and import dialog
 
     QLabel* lblHeading = nullptr;
+    QLabel* lblFileUtilities = nullptr;
     QLabel* lblDatabaseUtilities = nullptr;
     QLabel* lblRestartNote = nullptr;
     QLabel* lblPicturesNote = nullptr;
     QLabel* lblPicturesText = nullptr;
-    // 1 to 6; the export and import options (3, 4) are not offered yet.
+    // 1 to 6.
     QRadioButton* OptSelUtility[7] = {};
     arq::BusyIndicator* anmAVI = nullptr;
     QPushButton* Command1 = nullptr;
@@ -68,6 +76,7 @@ private:
     void restore();
     void clear();
     void compactAndRepair();
+    void exportOrImport(bool importMode);
     // Closes this window and has the main window closed, the file work done
     // and the main window reopened (runReopenSequence) from the event loop:
     // the main window is deleted on the way, so nothing of its menu command

@@ -338,6 +338,12 @@ QList<IndexDef> itemKeyIndexes()
         i.columns = {QStringLiteral("ItemSeqKey")};
         out << i;
     }
+    // The statistics join the items' custom-field copies by the item key.
+    IndexDef stats;
+    stats.table = QStringLiteral("customStatsTable");
+    stats.name = QStringLiteral("customStatsTable_seqKey");
+    stats.columns = {QStringLiteral("seqKey")};
+    out << stats;
     return out;
 }
 

@@ -43,8 +43,9 @@ QList<db::ColumnDef> personColumns6();       // Email, Web, TransactionComments
 
 // The indexes of the version-6 tables, in creation order.
 QList<db::IndexDef> version6Indexes();
-// The indexes on the item key of Picture, Receipt and Disposition, by which
-// an item's pictures and transactions are found.
+// The indexes on the item key of Picture, Receipt, Disposition and
+// customStatsTable, by which an item's pictures, transactions and
+// statistics copy of its custom fields are found.
 QList<db::IndexDef> itemKeyIndexes();
 
 // Stored queries and views.

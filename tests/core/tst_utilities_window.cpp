@@ -144,9 +144,10 @@ void TestUtilitiesWindow::layoutAndDefaultFolders()
     QCOMPARE(w.OptSelUtility[2]->text(), QStringLiteral("Clear database (will erase all records in arqb.db)."));
     QCOMPARE(w.OptSelUtility[5]->text(), QStringLiteral("Compact and Repair arqb.db."));
     QCOMPARE(w.OptSelUtility[6]->text(), QStringLiteral("Restore database (will overwrite arqb.db with the one you specify)."));
-    // Export and import wait for their window.
-    QVERIFY(!w.OptSelUtility[3] && !w.OptSelUtility[4]);
-    for (int i : {1, 2, 5, 6})
+    QCOMPARE(w.OptSelUtility[3]->text(), QStringLiteral("Export Data to a text (.txt) file"));
+    QCOMPARE(w.OptSelUtility[4]->text(),
+             QStringLiteral("Import Data from a text (.txt) file (appends to database).  Backup Database First."));
+    for (int i : {1, 2, 3, 4, 5, 6})
         QVERIFY(!w.OptSelUtility[i]->isChecked());
     QVERIFY(w.anmAVI->isHidden());
     QCOMPARE(w.gstrDefBUPath, dataFolder());

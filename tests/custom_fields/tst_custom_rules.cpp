@@ -339,6 +339,7 @@ void TestCustomRules::renameThenReopen()
     Open o;
     QVERIFY(o.ok);
     arq::classCFHeadings& h = arq::objCFHeadings();
+    QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));   // the Statistics tab was shown
     QString message;
     QVERIFY2(h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message), qPrintable(message));
     QCOMPARE(o.statsColumns().value(2), QStringLiteral("Barrel Length"));
@@ -371,6 +372,7 @@ void TestCustomRules::noOpRename()
     Open o;
     QVERIFY(o.ok);
     arq::classCFHeadings& h = arq::objCFHeadings();
+    QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
     const QStringList columns = o.statsColumns();
     QString message;
     QVERIFY(h.setColumnHeading(1, QStringLiteral("Column1 Heading"), &message));

@@ -145,9 +145,17 @@ void TestCustomWindows::closingCommitsTheEditInProgress()
     QVERIFY(f);
     QApplication::setActiveWindow(f);
     editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
-    QVERIFY(f->close());
+    // Going back to the main window commits it too.
+    QApplication::setActiveWindow(h.w());
     QApplication::processEvents();
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Blued"));
+
+    QApplication::setActiveWindow(f);
+    editingtest::typeInto(f->txtCustom[5], QStringLiteral("Safe 2"));
+    QVERIFY(f->close());
+    QApplication::processEvents();
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column6")), QStringLiteral("Safe 2"));
+    QVERIFY(h.prompts.shown().isEmpty());
 }
 
 void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
@@ -235,6 +243,13 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
+    // The Statistics tab opens the statistics on the item headings.
+    h.w()->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    QVERIFY(arq::app().adoStatisticsRS && arq::app().adoStatisticsRS->isOpen());
+    QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Column2 Heading"));
+    h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
+    QApplication::processEvents();
     frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     f->cmdColumnHeadings->click();

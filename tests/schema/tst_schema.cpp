@@ -118,7 +118,7 @@ const char* const kIndexes[] = {
     "WishList_PrimaryKey WishList seqKey u", "seqKey WishList seqKey u", "ConditionCode WishList ConditionCode",
     "FirearmCalOrGauge WishList CalOrGauge", "FirearmType WishList Type",
     "Picture_ItemSeqKey Picture ItemSeqKey", "Receipt_ItemSeqKey Receipt ItemSeqKey",
-    "Disposition_ItemSeqKey Disposition ItemSeqKey",
+    "Disposition_ItemSeqKey Disposition ItemSeqKey", "customStatsTable_seqKey customStatsTable seqKey",
 };
 
 struct ExpectedColumn {

@@ -140,7 +140,8 @@ void withoutItemKeyIndexes()
 {
     leftByEarlierProgram();
     QVERIFY(upgradePersonKey());
-    for (const char* name : {"Picture_ItemSeqKey", "Receipt_ItemSeqKey", "Disposition_ItemSeqKey"})
+    for (const char* name :
+         {"Picture_ItemSeqKey", "Receipt_ItemSeqKey", "Disposition_ItemSeqKey", "customStatsTable_seqKey"})
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
 }
 

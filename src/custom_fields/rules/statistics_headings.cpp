@@ -185,7 +185,9 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
     m_headings = stored;
     m_headings[index] = text;
     rebuild();
-    refreshAdoStatisticsRS(m_sql);
+    // Open statistics follow the new name; closed ones read it when opened.
+    if (app().adoStatisticsRS && app().adoStatisticsRS->isOpen())
+        refreshAdoStatisticsRS(m_sql);
     return true;
 }
 

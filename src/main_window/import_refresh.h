@@ -1,0 +1,13 @@
+#pragma once
+// Bringing the main window up to date after rows were added to the
+// collection from outside it (an import): the shared recordsets of the items,
+// the persons and the lookup lists are read again, and the combo boxes, the
+// person lists and the item selector refilled.
+namespace arq {
+
+// The current item stays selected when it is still there; otherwise the
+// first item is. Does nothing for recordsets that are not open (no main
+// window).
+void reloadListsAfterImport();
+
+} // namespace arq

@@ -1,0 +1,287 @@
+#include "report_wizard/rules/export_writers.h"
+
+#include "platform/db/db_error.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QXmlStreamWriter>
+#include <optional>
+
+namespace arq::wizard {
+
+namespace {
+
+constexpr qint64 kProgressBlock = 1000;
+// Error numbers of the messages, as the file system and the writers give them.
+constexpr long long kErrWrite = 61;      // the device refused the bytes (disk full and the like)
+constexpr long long kErrRead = 3021;     // the rows could not be read
+constexpr long long kErrCancelled = 18;  // the user stopped the export
+constexpr long long kErrSeparator = 5;   // a value holds the separator of a plain delimited export
+
+QString crlf() { return QStringLiteral("\r\n"); }
+
+// Buffers encoded text and hands it to the device in large blocks.
+class TextSink {
+public:
+    explicit TextSink(QIODevice& out) : m_out(out) {}
+    void add(const QString& s) { m_buffer += s; if (m_buffer.size() > 64 * 1024) flush(); }
+    bool flush()
+    {
+        if (m_failed)
+            return false;
+        if (m_buffer.isEmpty())
+            return true;
+        const QByteArray bytes = m_buffer.toUtf8();
+        m_buffer.clear();
+        if (m_out.write(bytes) != bytes.size())
+            m_failed = true;
+        return !m_failed;
+    }
+    bool failed() const { return m_failed; }
+    QString deviceError() const { return m_out.errorString(); }
+
+private:
+    QIODevice& m_out;
+    QString m_buffer;
+    bool m_failed = false;
+};
+
+ExportResult failure(long long number, const QString& description, qint64 rows)
+{
+    ExportResult r;
+    r.rows = rows;
+    r.message = exportErrorMessage(number, description);
+    return r;
+}
+
+ExportResult cancelled(qint64 rows)
+{
+    ExportResult r = failure(kErrCancelled, QStringLiteral("The export was cancelled"), rows);
+    r.cancelled = true;
+    return r;
+}
+
+// Calls the progress function after every block of rows; false: stop.
+bool keepGoing(const ExportProgress& progress, qint64 written, qint64 total)
+{
+    if (!progress || written % kProgressBlock != 0)
+        return true;
+    return progress(written, total);
+}
+
+QString quoted(const QString& s)
+{
+    QString q = s;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+// One ColN element. A carriage return is written as a character reference,
+// since an XML reader would otherwise turn CR LF into LF.
+void writeValue(QXmlStreamWriter& xml, const QString& name, const QString& text)
+{
+    xml.writeStartElement(name);
+    if (!text.contains(u'\r')) {
+        xml.writeCharacters(text);
+    } else {
+        const QStringList pieces = text.split(u'\r');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                xml.writeEntityReference(QStringLiteral("#13"));
+            xml.writeCharacters(pieces[i]);
+        }
+    }
+    xml.writeEndElement();
+}
+
+bool holdsLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); }
+
+} // namespace
+
+QString exportErrorMessage(long long number, const QString& description)
+{
+    return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description
+        + QStringLiteral(" occurred.  Export aborted.");
+}
+
+ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const ExportProgress& progress)
+{
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("document"));
+    const int columns = rows.columnCount();
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QStringLiteral("Col") + QString::number(c);
+    if (headings) {
+        xml.writeStartElement(QStringLiteral("row"));
+        for (int c = 0; c < columns; ++c)
+            writeValue(xml, names[c], rows.columnName(c));
+        xml.writeEndElement();
+    }
+    qint64 written = 0;
+    const qint64 total = rows.rowCount();
+    while (rows.next()) {
+        xml.writeStartElement(QStringLiteral("row"));
+        for (int c = 0; c < columns; ++c)
+            writeValue(xml, names[c], exportValueText(rows.value(c), rows.columnType(c)));
+        xml.writeEndElement();
+        ++written;
+        if (xml.hasError())
+            return failure(kErrWrite, out.errorString(), written);
+        if (!keepGoing(progress, written, total))
+            return cancelled(written);
+    }
+    if (rows.error().isError())
+        return failure(rows.error().number ? rows.error().number : kErrRead, rows.error().description, written);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError())
+        return failure(kErrWrite, out.errorString(), written);
+    ExportResult r;
+    r.completed = true;
+    r.rows = written;
+    return r;
+}
+
+namespace {
+
+// The heading line and the rows of the two text writers. value() gives the
+// text a value is written as, or nullopt to stop the export (result() then
+// tells why).
+struct TextLayout {
+    QString separator;
+    std::function<std::optional<QString>(const QString& value, const QString& column, qint64 row)> value;
+    std::function<QString(const QString& name)> heading;
+    std::function<ExportResult(const QString& value, const QString& column, qint64 row)> stopped;
+};
+
+ExportResult writeTextRows(QIODevice& out, RowSource& rows, bool headings, const TextLayout& layout,
+                           const ExportProgress& progress)
+{
+    TextSink sink(out);
+    const int columns = rows.columnCount();
+    QString line;
+    if (headings) {
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += layout.separator;
+            line += layout.heading(rows.columnName(c));
+        }
+        sink.add(line + crlf());
+    }
+    qint64 written = 0;
+    const qint64 total = rows.rowCount();
+    while (rows.next()) {
+        line.clear();
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += layout.separator;
+            const QString text = exportValueText(rows.value(c), rows.columnType(c));
+            const std::optional<QString> written_ = layout.value(text, rows.columnName(c), written + 1);
+            if (!written_)
+                return layout.stopped(text, rows.columnName(c), written + 1);
+            line += *written_;
+        }
+        line += crlf();
+        sink.add(line);
+        ++written;
+        if (sink.failed())
+            return failure(kErrWrite, sink.deviceError(), written);
+        if (!keepGoing(progress, written, total))
+            return cancelled(written);
+    }
+    if (rows.error().isError())
+        return failure(rows.error().number ? rows.error().number : kErrRead, rows.error().description, written);
+    if (!sink.flush())
+        return failure(kErrWrite, sink.deviceError(), written);
+    ExportResult r;
+    r.completed = true;
+    r.rows = written;
+    return r;
+}
+
+} // namespace
+
+ExportResult exportQuotedCsv(QIODevice& out, RowSource& rows, bool headings, const ExportProgress& progress)
+{
+    TextLayout layout;
+    layout.separator = QStringLiteral(",");
+    layout.heading = [](const QString& name) { return name; };
+    layout.value = [](const QString& value, const QString&, qint64) { return std::optional<QString>(quoted(value)); };
+    return writeTextRows(out, rows, headings, layout, progress);
+}
+
+ExportResult exportDelimitedText(QIODevice& out, const QString& separator, RowSource& rows, bool headings,
+                                 DelimitedValues values, const ExportProgress& progress)
+{
+    // Quoting cannot help when the separator itself holds a double quote.
+    const bool canQuote = values == DelimitedValues::QuoteWhenNeeded && !separator.contains(u'"');
+    qint64 quotedCount = 0;
+    // A value that would not read back as one field: it holds the separator
+    // or a line break, or begins with a double quote (read as a quoted field).
+    auto shifts = [&](const QString& s) { return (!separator.isEmpty() && s.contains(separator)) || holdsLineBreak(s); };
+    auto field = [&](const QString& s) -> std::optional<QString> {
+        if (!shifts(s) && !s.startsWith(u'"'))
+            return s;
+        if (!canQuote) {
+            // A leading quote alone does no harm to the columns.
+            if (shifts(s))
+                return std::nullopt;
+            return s;
+        }
+        ++quotedCount;
+        return quoted(s);
+    };
+    TextLayout layout;
+    layout.separator = separator;
+    layout.heading = [&](const QString& name) { return field(name).value_or(name); };
+    layout.value = [&](const QString& value, const QString&, qint64) { return field(value); };
+    layout.stopped = [](const QString& value, const QString& column, qint64 row) {
+        return failure(kErrSeparator,
+                       QStringLiteral("The value \"%1\" of %2 in row %3 holds the field separator or a line break, "
+                                      "which would shift the columns of the file; choose another separator or the "
+                                      "quoted CSV file")
+                           .arg(value.left(60), column, QString::number(row)),
+                       row - 1);
+    };
+    if (headings) {
+        for (int c = 0; c < rows.columnCount(); ++c)
+            if (!canQuote && shifts(rows.columnName(c)))
+                return layout.stopped(rows.columnName(c), QStringLiteral("the heading"), 0);
+    }
+    ExportResult r = writeTextRows(out, rows, headings, layout, progress);
+    r.quotedValues = quotedCount;
+    if (r.completed && quotedCount > 0)
+        r.note = QString::number(quotedCount)
+            + (quotedCount == 1 ? QStringLiteral(" value holding the field separator, a line break or a leading quote was")
+                                : QStringLiteral(" values holding the field separator, a line break or a leading quote were"))
+            + QStringLiteral(" written between double quotes, so that the columns stay in place.");
+    return r;
+}
+
+ExportResult exportToFile(const QString& path, const std::function<ExportResult(QIODevice&)>& writer)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        const bool folderMissing = !QFileInfo(QFileInfo(path).absolutePath()).isDir();
+        return failure(folderMissing ? db::ErrPathNotFound : db::ErrPermissionDenied,
+                       file.errorString() + QStringLiteral(" (") + path + u')', 0);
+    }
+    ExportResult r = writer(file);
+    if (!r.completed) {
+        file.cancelWriting();
+        return r;
+    }
+    if (!file.commit()) {
+        ExportResult f = failure(kErrWrite, file.errorString() + QStringLiteral(" (") + path + u')', r.rows);
+        return f;
+    }
+    return r;
+}
+
+} // namespace arq::wizard

@@ -1,0 +1,223 @@
+// The export and import window driven as the user does, opened from the
+// utilities window, and the main window brought up to date after an import.
+#include "core/frmUtilities.h"
+#include "export_import/exp_imp_launcher.h"
+#include "export_import/frmExpImp.h"
+#include "main_window/import_refresh.h"
+#include "main_window/frmCollection.h"
+#include "platform/app_state.h"
+#include "platform/prompt.h"
+#include "support/fixtures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace arq;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList messages(const ScriptedPrompts& prompts)
+{
+    QStringList texts;
+    for (const PromptRecord& r : prompts.shown())
+        if (r.kind == QLatin1String("message"))
+            texts << r.text;
+    return texts;
+}
+
+struct Bench {
+    arqtest::CollectionFixture fx;
+    bool ok = fx.ok() && fx.openConnections();
+    ScriptedPrompts prompts;
+    Bench() { app().gstrAccessLevel = QStringLiteral("3"); }
+};
+
+} // namespace
+
+class tst_ExpImpWindow : public QObject {
+    Q_OBJECT
+private slots:
+    // The two modes as the utilities window opens them.
+    void modes()
+    {
+        Bench b;
+        QVERIFY(b.ok);
+        frmExpImp ex(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+        ex.show();
+        QCOMPARE(ex.windowTitle(), QStringLiteral("Export Data"));
+        QCOMPARE(ex.lblAction->text(), QStringLiteral("Data To Export:"));
+        QCOMPARE(ex.LblFile->text(), QStringLiteral("Export Data To:"));
+        QCOMPARE(ex.Command1->text(), QStringLiteral("Export"));
+        QCOMPARE(ex.lblHeader->text(), QStringLiteral("Check to Export Headings"));
+        QCOMPARE(ex.cmbData->count(), 15);
+        QCOMPARE(ex.cmbData->currentText(), QStringLiteral("Appraiser"));
+        QVERIFY(ex.optXML->isVisible() && ex.optCSV2->isVisible() && ex.optXML->isChecked());
+        QVERIFY(!ex.cmbSeparator->isVisible() && !ex.Label1->isVisible());
+        QTest::mouseClick(ex.opttxt, Qt::LeftButton, {}, QPoint(8, ex.opttxt->height() / 2));
+        QVERIFY(ex.cmbSeparator->isVisible() && ex.Label1->isVisible());
+        QCOMPARE(ex.cmbSeparator->currentText(), QStringLiteral(";"));
+        QTest::mouseClick(ex.optCSV2, Qt::LeftButton, {}, QPoint(8, ex.optCSV2->height() / 2));
+        QVERIFY(!ex.cmbSeparator->isVisible());
+
+        // A cancelled file dialog leaves the proposed name.
+        QTest::mouseClick(ex.txtFileName, Qt::LeftButton);
+        QCOMPARE(b.prompts.last().kind, QStringLiteral("saveFile"));
+        QCOMPARE(b.prompts.last().defaultValue, b.fx.file(QStringLiteral("exportAppraiser.csv")));
+        QCOMPARE(ex.txtFileName->text(), QStringLiteral("exportAppraiser.csv"));
+
+        frmExpImp im(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
+        im.show();
+        QCOMPARE(im.windowTitle(), QStringLiteral("Import Data"));
+        QCOMPARE(im.Label2->text(), QStringLiteral("Select type of Data to Import, Field Separator, and File to Import Data "
+                                                   "From then click Import button to begin process."));
+        QCOMPARE(im.lblHeader->text(), QStringLiteral("Check if Import File Has Headings"));
+        QVERIFY(!im.optXML->isVisible() && !im.optCSV2->isVisible());
+        QVERIFY(im.opttxt->isChecked() && im.cmbSeparator->isVisible());
+        im.txtFileName->clear();
+        QTest::mouseClick(im.Command1, Qt::LeftButton);
+        QCOMPARE(messages(b.prompts).last(), QStringLiteral("Please enter a file name to import from."));
+    }
+
+    // An export through the window: the file, the end message, an empty list.
+    void exportRun()
+    {
+        Bench b;
+        QVERIFY(b.ok);
+        frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+        w.show();
+        w.cmbData->setCurrentText(QStringLiteral("City"));
+        QTest::mouseClick(w.opttxt, Qt::LeftButton, {}, QPoint(8, w.opttxt->height() / 2));
+        w.cmbSeparator->setCurrentText(QStringLiteral("|"));
+        w.chkHeadings->setChecked(true);
+        b.prompts.queueFile(b.fx.file(QStringLiteral("cities")));
+        QTest::mouseClick(w.txtFileName, Qt::LeftButton);
+        QCOMPARE(w.txtFileName->text(), b.fx.file(QStringLiteral("cities.txt")));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QCOMPARE(messages(b.prompts).last(),
+                 QStringLiteral("Export Successful!  Select another file to Export or click Cancel to exit Export utility."));
+        QCOMPARE(readAll(b.fx.file(QStringLiteral("cities.txt"))), QByteArray("City\r\nDayton\r\nSpringfield\r\n"));
+        QVERIFY(w.isVisible());
+
+        QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM Zip")));
+        w.cmbData->setCurrentText(QStringLiteral("Zip"));
+        w.txtFileName->setText(QStringLiteral("zips.txt"));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QCOMPARE(messages(b.prompts).last(), QStringLiteral("No Zip records to Export"));
+        QVERIFY(!QFile::exists(b.fx.file(QStringLiteral("zips.txt"))));
+
+        w.cmbData->setCurrentText(QStringLiteral("Widgets"));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QCOMPARE(messages(b.prompts).last(), QStringLiteral("Widgets Export not implemented yet."));
+    }
+
+    // An import through the window: its message with the counts, the signal
+    // after a completed import only, and the question of the item kinds.
+    void importRun()
+    {
+        Bench b;
+        QVERIFY(b.ok);
+        frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
+        QSignalSpy imported(&w, &frmExpImp::imported);
+        w.show();
+        w.cmbData->setCurrentText(QStringLiteral("Type"));
+        writeFile(b.fx.file(QStringLiteral("types.txt")), "Pistol;Handgun\r\nrifle;Long gun\r\n");
+        w.txtFileName->setText(QStringLiteral("types.txt"));   // taken from the export folder
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QCOMPARE(messages(b.prompts).last(), QStringLiteral("Import Successful!  1 row added, 1 duplicate skipped.  Select "
+                                                            "another file to Import or click Cancel to exit Import utility."));
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(imported.first().first().toString(), QStringLiteral("Type"));
+
+        writeFile(b.fx.file(QStringLiteral("types.txt")), "Musket;Old\r\nCarbine\r\n");
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Import Error at line 2 [].")));
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Type WHERE Type = 'Musket'")).toInt(), 0);
+
+        w.cmbData->setCurrentText(QStringLiteral("Firearms"));
+        b.prompts.queueAnswer(Answer::No);
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QCOMPARE(b.prompts.last().text, QStringLiteral("This action may result in duplicate firearm entries.  Do you want to continue?"));
+        QCOMPARE(b.prompts.last().buttons, Buttons::YesNo);
+        QCOMPARE(imported.size(), 1);
+
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+    }
+
+    // The utilities window's export and import options open the window in
+    // its mode; a read-only user may export but not import.
+    void openedFromUtilities()
+    {
+        Bench b;
+        QVERIFY(b.ok);
+        frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
+            showExpImpModal(parent, importMode, folder, {});
+        });
+        frmUtilities u;
+        u.show();
+        for (int option : {int(frmUtilities::OptExport), int(frmUtilities::OptImport)}) {
+            QString title;
+            b.prompts.queueDialog([&title](QDialog* d) {
+                title = d->windowTitle();
+                return int(QDialog::Rejected);
+            });
+            QTest::mouseClick(u.OptSelUtility[option], Qt::LeftButton, {}, QPoint(8, u.OptSelUtility[option]->height() / 2));
+            QCOMPARE(title, option == frmUtilities::OptExport ? QStringLiteral("Export Data") : QStringLiteral("Import Data"));
+        }
+        app().gstrAccessLevel = QStringLiteral("1");
+        b.prompts.clear();
+        QTest::mouseClick(u.OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
+                          QPoint(8, u.OptSelUtility[frmUtilities::OptImport]->height() / 2));
+        QVERIFY(b.prompts.shown().isEmpty() || b.prompts.last().kind != QLatin1String("dialog"));
+        frmUtilities::setExportImportLauncher({});
+    }
+
+    // After an import the main window's item selector and lists show the new
+    // rows, and the current item stays selected.
+    void mainWindowRefreshed()
+    {
+        Bench b;
+        QVERIFY(b.ok);
+        frmCollection* f = frmCollection::instance();
+        QVERIFY(f->load());
+        const QString current = f->comboItemSelect->currentText();
+        const int before = f->comboItemSelect->count();
+        frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
+        connect(&w, &frmExpImp::imported, &w, [] { reloadListsAfterImport(); });
+        w.cmbData->setCurrentText(QStringLiteral("BoundBookFirearm"));
+        writeFile(b.fx.file(QStringLiteral("bb.txt")), "Aardvark Arms;;Z1;AA-1;Pistol;9mm;3/1/2024;\r\n");
+        w.txtFileName->setText(b.fx.file(QStringLiteral("bb.txt")));
+        b.prompts.queueAnswer(Answer::Yes);
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QVERIFY2(messages(b.prompts).last().startsWith(QStringLiteral("Import Successful!  1 row added")),
+                 qPrintable(messages(b.prompts).last()));
+        QCOMPARE(f->comboItemSelect->count(), before + 1);
+        QCOMPARE(f->comboItemSelect->currentText(), current);
+        QVERIFY(f->comboItemSelect->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
+        frmCollection::unload();
+    }
+};
+
+QTEST_MAIN(tst_ExpImpWindow)
+#include "tst_exp_imp_window.moc"
