@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(im.lblHeader->text(), QStringLiteral("Check if Import File Has Headings"));
         QVERIFY(!im.optXML->isVisible() && !im.optCSV2->isVisible());
         QVERIFY(im.opttxt->isChecked() && im.cmbSeparator->isVisible());
-        im.txtFileName->clear();
+        QCOMPARE(im.txtFileName->placeholderText(), QStringLiteral("Click to select file"));
+        QVERIFY(im.txtFileName->text().isEmpty());
         QTest::mouseClick(im.Command1, Qt::LeftButton);
         QCOMPARE(messages(b.prompts).last(), QStringLiteral("Please enter a file name to import from."));
     }
