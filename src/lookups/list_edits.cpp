@@ -1,7 +1,7 @@
 #include "lookups/list_edits.h"
 
 #include "core/rules/access_levels.h"
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "lookups/list_edits_page.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"

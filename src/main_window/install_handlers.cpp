@@ -12,6 +12,7 @@
 #include "main_window/item_load.h"
 #include "main_window/main_window_services.h"
 #include "main_window/help_menu.h"
+#include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "transactions/party_page.h"
@@ -64,6 +65,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
+    connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
 }
 

@@ -1,7 +1,7 @@
 #include "main_window/item_load.h"
 #include "core/rules/field_writes.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
 #include "transactions/party_tabs.h"

@@ -1,6 +1,6 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_load.h"
 #include "core/rules/field_writes.h"

@@ -1,5 +1,5 @@
 // formatGrid and its rules, barCodeText, blankNullFields.
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
