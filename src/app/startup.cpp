@@ -1,12 +1,15 @@
 #include "app/startup.h"
 
-#include "core/rules/connections.h"
-#include "platform/widgets/wait_cursor.h"
+#include "app/frmSplash.h"
 #include "core/frmLogin.h"
 #include "core/frmUtilities.h"
-#include "app/frmSplash.h"
+#include "core/rules/aux_recordsets.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/owner_name.h"
+#include "core/rules/support_email.h"
+#include "platform/widgets/wait_cursor.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmSupport.h"
 #include "platform/app_state.h"
@@ -18,6 +21,7 @@
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 #include "schema/create_databases.h"
+#include "schema/firearm_extra_fields.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 #include "main_window/description_page.h"
@@ -28,7 +32,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPalette>
-#include <QSettings>
 #include <QTabWidget>
 
 namespace arq {
@@ -65,8 +68,12 @@ public:
     {
         db::DbError error;
         const frmSplash::BackupResult r = frmSplash::instance()->backupDB(suffix, &error);
+        // The upgrade goes on without a copy: the user is told so.
         if (r == frmSplash::BackupResult::Failed)
-            msgBox(QStringLiteral("The backup copy could not be made: ") + error.description);
+            msgBox(QStringLiteral("The backup copy could not be made: ") + error.description
+                   + QStringLiteral("\r\nThe upgrade goes on without a backup copy."));
+        else if (r != frmSplash::BackupResult::Copied)
+            msgBox(QStringLiteral("No backup copy was made.  The upgrade goes on without one."));
         return r == frmSplash::BackupResult::Copied;
     }
     void closeConnections() override { arq::closeConnections(); }
@@ -128,6 +135,36 @@ public:
     void showMainForm() override { arq::showMainForm(); }
 };
 
+// The checks of the two databases before start-up opens them: one message
+// per fault (and the log line), or the question that makes a missing
+// security database anew.
+bool dataFilesUsable()
+{
+    auto refuse = [](const QString& message) {
+        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
+        releaseWaitCursor();
+        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+        return false;
+    };
+    const QString security = securityDbPath();
+    if (!QFileInfo::exists(security)) {
+        if (msgBox(securityFileMissingQuestion(security), Buttons::YesNo, Icon::Question,
+                   QStringLiteral("ARQB Startup Error"))
+            != Answer::Yes)
+            return false;
+        db::DbError error;
+        if (!createSecurityDatabase(security, &error))
+            return refuse(QStringLiteral("The security database ") + security
+                          + QStringLiteral(" cannot be made: ") + error.description);
+        writeUpdateLog(QStringLiteral("New security database made: ") + security);
+    }
+    if (const QString problem = securityFileProblem(security); !problem.isEmpty())
+        return refuse(problem);
+    if (const QString problem = collectionFileProblem(collectionDbPath()); !problem.isEmpty())
+        return refuse(problem);
+    return true;
+}
+
 SplashUpgradeHost& splashHost()
 {
     static SplashUpgradeHost host;
@@ -135,30 +172,6 @@ SplashUpgradeHost& splashHost()
 }
 
 } // namespace
-
-QString firearmExtraFields()
-{
-    return QStringLiteral("Firearm.MetalFinish As MetalFinish, "
-                          "Firearm.Nationality As Nationality, "
-                          "Firearm.StockOrGripType As StockOrGripType, "
-                          "Firearm.StorageLocation As StorageLocation, "
-                          "Firearm.CustomTag As CustomTag, "
-                          "Firearm.Accessory As Accessory, "
-                          "Firearm.DateManufactured As DateManufactured, "
-                          "Firearm.HeadSpace As HeadSpace, "
-                          "Firearm.InsuredValue As InsuredValue, ");
-}
-
-QString defaultSupportEmail()
-{
-    return QStringLiteral("support@arquebelsoftware.com");
-}
-
-QString supportEmail()
-{
-    const QString value = QSettings(QStringLiteral("Arquebel"), QStringLiteral("Arquebel")).value(QStringLiteral("support/email")).toString().trimmed();
-    return value.isEmpty() ? defaultSupportEmail() : value;
-}
 
 void setSupportWindowLauncher(std::function<void()> launcher)
 {
@@ -182,6 +195,10 @@ StartupOutcome Main()
     QCoreApplication::processEvents();
 
     registerSchemas();
+    // A data file that cannot serve is told once, by name and cause, before
+    // anything opens it; nothing is written to it.
+    if (!dataFilesUsable())
+        return {End::DataFilesFailed};
     const std::optional<bool> enabled = readSecuritySwitch();
     s.gblnSecurityEnabled = enabled.value_or(true);   // unreadable counts as on
     if (!s.gblnSecurityEnabled)
@@ -217,7 +234,16 @@ StartupOutcome Main()
     holdWaitCursor();
     login.reset();
 
-    if (!acquireInstanceLock()) {
+    const bool locked = acquireInstanceLock();
+    if (!locked && lastInstanceLockFailure() != InstanceLockFailure::HeldByAnotherCopy) {
+        releaseWaitCursor();
+        const QString message = instanceLockFailureText(lastInstanceLockFailure());
+        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
+        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+        frmSplash::unload();
+        return {End::DataFilesFailed};
+    }
+    if (!locked) {
         releaseWaitCursor();
         msgBox(QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK"),
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
@@ -257,6 +283,8 @@ StartupOutcome Main()
     pauseEvents(200);
     upgradePersonKey();
     upgradeItemKeyIndexes();
+    upgradeEmptyTextRules();
+    upgradeDateForms();
     setUpgradeHost(nullptr);
 
     db::Recordset* system = s.adoSystemRS.get();
@@ -331,6 +359,27 @@ void showMainForm()
     if (index == 1 && main->tabDescription->txtGoTo)
         main->tabDescription->txtGoTo->setFocus();
     releaseWaitCursor();
+}
+
+void endProgram()
+{
+    // File Exit has closed the main window, and with it the recordsets and
+    // the connections; whatever is still open is let go here, while the
+    // database layer is still there.
+    if (frmCollection::exists())
+        frmCollection::unload();
+    frmSplash::unload();
+    AppState& s = app();
+    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i); rs && *rs) {
+            if ((*rs)->isOpen())
+                (*rs)->close();
+            rs->reset();
+        }
+    }
+    closeAuxRecordSets();
+    releaseStartupState();
+    releaseInstanceLock();
 }
 
 StartupOutcome startProgram()

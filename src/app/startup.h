@@ -27,14 +27,6 @@ struct StartupOutcome {
     int exitCode() const { return end == End::MainWindow ? 0 : 1; }
 };
 
-// The select-list fragment of the nine extra item columns.
-QString firearmExtraFields();
-
-// The support e-mail address that the failure messages name: the setting
-// "support/email", with a default.
-QString supportEmail();
-QString defaultSupportEmail();
-
 // Replaces the way start-up shows the support window without waiting (the
 // support window itself when none is set).
 void setSupportWindowLauncher(std::function<void()> launcher);
@@ -52,5 +44,9 @@ void showMainForm();
 // The whole start of the program as main() runs it: the data folder, the data
 // files of a first start, then Main.
 StartupOutcome startProgram();
+// The end of the program, after its event loop has returned: closes what is
+// still open (the main window, recordsets, connections) and gives up the
+// running copy's lock, before the application object goes.
+void endProgram();
 
 } // namespace arq

@@ -14,13 +14,17 @@
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_menu.h"
+#include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_page.h"
+#include "report_wizard/report_windows.h"
 #include "transactions/party_records.h"
 #include "transactions/party_tabs.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QMenu>
 
 namespace arq {
 
@@ -34,6 +38,14 @@ void installUtilitiesMenu(frmCollection* w)
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });
     QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
+}
+
+// Reports ▸ Rubrion starts the report wizard.
+void installReportWizardMenu(frmCollection* w)
+{
+    QAction* a = w->mnuReports->addAction(QStringLiteral("Rubrion"));
+    a->setObjectName(QStringLiteral("mnuRubrion"));
+    QObject::connect(a, &QAction::triggered, w, [w] { wizard::launchWizard({}, w); });
 }
 
 } // namespace
@@ -65,8 +77,11 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
+    installReportWizardMenu(w);
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
+    installReportHandlers(w);
+    installReportsMenu(w);
 }
 
 } // namespace arq

@@ -6,6 +6,10 @@
 #include <QString>
 #include <functional>
 
+namespace arq::db {
+class Recordset;
+}
+
 namespace arq {
 
 struct MainWindowServices {
@@ -35,6 +39,12 @@ struct MainWindowServices {
     // page is built.
     std::function<QString()> customStatsSQL;
     std::function<void()> fillStatistics;
+    // The repair of the Statistics tab: renames the custom statistics table's
+    // columns to the item custom headings, rebuilds the statistics SELECT and
+    // reopens adoStatisticsRS on it; false when it failed.
+    std::function<bool()> synchCustomStatsTable;
+    // The statistics report over the rows, in a modeless landscape preview.
+    std::function<void(db::Recordset& rows)> showStatisticsReport;
 };
 
 MainWindowServices& mainWindowServices();

@@ -68,7 +68,8 @@ PicturesPage::PicturesPage(QWidget* parent) : QWidget(parent)
     auto* dateCol = new QVBoxLayout;
     Label2 = label(p, QStringLiteral("Date Taken"), QStringLiteral("Label2"));
     DTPickerDateCaptured = datePicker(p, QStringLiteral("DTPickerDateCaptured"));
-    DTPickerDateCaptured->setFixedWidth(twipsToPxX(1600, this));
+    // Wide enough for a whole date in the font in use.
+    DTPickerDateCaptured->setFixedWidth(qMax(twipsToPxX(1600, this), DTPickerDateCaptured->sizeHint().width()));
     dateCol->addWidget(Label2);
     dateCol->addWidget(DTPickerDateCaptured);
     dateCol->addStretch();
@@ -124,11 +125,18 @@ PicturesPage::PicturesPage(QWidget* parent) : QWidget(parent)
         tools->addWidget(b);
     }
     tools->addStretch();
+    // The column is as wide as its widest caption needs in the font in use.
+    int toolWidth = bw;
     for (QPushButton* b : {cmdCustomPicture, cmdLoad, CommandDeletePicture, cmdZoom, cmdRestore, cmdFitPicture})
-        b->setFixedWidth(bw);
-    lblMultiplier->setFixedWidth(bw);
-    txtZoomMultiplier->setFixedWidth(bw - twipsToPxX(250, this));
-    UDMultiplier->setFixedWidth(twipsToPxX(250, this));
+        toolWidth = qMax(toolWidth, b->sizeHint().width());
+    for (QPushButton* b : {cmdCustomPicture, cmdLoad, CommandDeletePicture, cmdZoom, cmdRestore, cmdFitPicture})
+        b->setFixedWidth(toolWidth);
+    lblMultiplier->setFixedWidth(toolWidth);
+    // The up-down stands beside the zoom box, as high as the box.
+    const int udWidth = twipsToPxX(250, this);
+    txtZoomMultiplier->setFixedWidth(toolWidth - udWidth);
+    UDMultiplier->setFixedSize(udWidth, qMax(twipsToPxY(410, this), txtZoomMultiplier->sizeHint().height()));
+    txtZoomMultiplier->setFixedHeight(UDMultiplier->height());
     h->addLayout(tools);
 }
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace arq {
 
@@ -88,6 +89,9 @@ PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(par
     g->addLayout(labelled(QStringLiteral("Name"), ComboName, fraPerson), 1, 0);
     g->addLayout(labelled(QStringLiteral("or  Business Name"), ComboBusName, fraPerson), 1, 1);
     txtLic = make<QLineEdit>(fraPerson, N(n.lic));
+    // A licence number has 20 characters ("1-23-456-78-9A-12345"): all of them show.
+    txtLic->setMinimumWidth(txtLic->fontMetrics().horizontalAdvance(QStringLiteral("8-88-888-88-8W-88888"))
+                            + 2 * txtLic->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     g->addLayout(labelled(QStringLiteral("License Number"), txtLic, fraPerson), 1, 2);
     g->addWidget(cmdNewPerson, 1, 3, Qt::AlignBottom);
     fraLicensee = make<QGroupBox>(fraPerson, N(n.licensee));
@@ -96,6 +100,7 @@ PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(par
     txtStreet1 = make<QLineEdit>(fraLicensee, N(n.street1));
     txtStreet2 = make<QLineEdit>(fraLicensee, N(n.street2));
     ComboCity = combo(fraLicensee, N(n.city));
+    ComboCity->setMinimumContentsLength(16);   // a city's name shows whole
     ComboState = combo(fraLicensee, N(n.state));
     ComboZip = combo(fraLicensee, N(n.zip));
     licenseeGrid->addLayout(labelled(QStringLiteral("Street1"), txtStreet1, fraLicensee), 0, 0, 1, 2);
@@ -103,6 +108,8 @@ PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(par
     licenseeGrid->addLayout(labelled(QStringLiteral("City"), ComboCity, fraLicensee), 1, 0);
     licenseeGrid->addLayout(labelled(QStringLiteral("State"), ComboState, fraLicensee), 1, 1);
     licenseeGrid->addLayout(labelled(QStringLiteral("Zip"), ComboZip, fraLicensee), 1, 2);
+    licenseeGrid->setColumnStretch(0, 2);
+    licenseeGrid->setColumnStretch(2, 1);
     g->addWidget(fraLicensee, 2, 0, 1, 4);
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
