@@ -94,6 +94,19 @@ QString quoted(const QString& s)
     return q;
 }
 
+// Removes the control characters an XML document cannot hold (all below
+// U+0020 but tab, line feed and carriage return); true when there were any.
+bool dropXmlControls(QString& text)
+{
+    bool found = false;
+    for (QChar c : text)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            found = true;
+    if (found)
+        text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return found;
+}
+
 // One ColN element. A carriage return is written as a character reference,
 // since an XML reader would otherwise turn CR LF into LF.
 void writeValue(QXmlStreamWriter& xml, const QString& name, const QString& text)
@@ -145,16 +158,24 @@ ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const Exp
         names << QStringLiteral("Col") + QString::number(c);
     if (headings) {
         xml.writeStartElement(QStringLiteral("row"));
-        for (int c = 0; c < columns; ++c)
-            writeValue(xml, names[c], rows.columnName(c));
+        for (int c = 0; c < columns; ++c) {
+            QString name = rows.columnName(c);
+            dropXmlControls(name);
+            writeValue(xml, names[c], name);
+        }
         xml.writeEndElement();
     }
     qint64 written = 0;
+    qint64 cleaned = 0;
     const qint64 total = rows.rowCount();
     while (rows.next()) {
         xml.writeStartElement(QStringLiteral("row"));
-        for (int c = 0; c < columns; ++c)
-            writeValue(xml, names[c], rows.text(c));
+        for (int c = 0; c < columns; ++c) {
+            QString text = rows.text(c);
+            if (dropXmlControls(text))
+                ++cleaned;
+            writeValue(xml, names[c], text);
+        }
         xml.writeEndElement();
         ++written;
         if (buffer.size() > 32 * 1024)
@@ -174,6 +195,10 @@ ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const Exp
     ExportResult r;
     r.completed = true;
     r.rows = written;
+    if (cleaned > 0)
+        r.note = QString::number(cleaned)
+            + (cleaned == 1 ? QStringLiteral(" value held") : QStringLiteral(" values held"))
+            + QStringLiteral(" control characters that an XML file cannot hold; they were left out.");
     return r;
 }
 
