@@ -312,6 +312,9 @@ void TestRubrion::serverBuildDiffersFromTheProgram()
 
 int main(int argc, char** argv)
 {
+    // The user's data folder of this run lies in a temporary folder.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     if (g_lib.load()) {
         rubrion_object* o = nullptr;
         if (g_lib.create(RUBRION_PROGID, RUBRION_INTERFACE_VERSION, &o) == RUBRION_OK) {
