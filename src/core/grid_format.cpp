@@ -1,6 +1,7 @@
 #include "core/grid_format.h"
 
 #include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
 
 #include <QAbstractItemModel>
 #include <QDate>
@@ -16,11 +17,13 @@ namespace arq {
 
 namespace {
 
-// Shows the values of formatted columns in their format. Formats are kept
-// by column caption, so a grid bound again to other rows keeps no stale format.
-class GridFormatDelegate : public QStyledItemDelegate {
+// Shows the values of formatted columns in their format; cells are edited
+// as the data layer's grids edit them (typed dates, numbers, Yes/No). Formats
+// are kept by column caption, so a grid bound again to other rows keeps no
+// stale format.
+class GridFormatDelegate : public db::RecordsetDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using db::RecordsetDelegate::RecordsetDelegate;
 
     void setFormat(const QString& caption, GridColumnFormat format) { m_formats.insert(caption, format); }
     GridColumnFormat format(const QString& caption) const
@@ -31,7 +34,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        db::RecordsetDelegate::initStyleOption(option, index);
         const GridColumnFormat f = format(captionOf(index.model(), index.column()));
         if (f != GridColumnFormat::None) {
             option->text = formatGridValue(f, index.data(Qt::DisplayRole));

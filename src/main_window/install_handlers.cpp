@@ -8,6 +8,7 @@
 #include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
 #include "main_window/help_menu.h"
+#include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "report_wizard/report_windows.h"
@@ -48,6 +49,7 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     connectHelpMenu(*w);
     installReportWizardMenu(w);
+    connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
 }
 

@@ -1,7 +1,7 @@
 // The SQL texts of the item-history windows and recordsets (SQLite dialect:
 // the Jet DISTINCTROW is dropped, as the joined rows are distinct anyway, and
 // the column Group is quoted).
-#include "main_window/history_sql.h"
+#include "histories/rules/history_sql.h"
 
 namespace arq {
 

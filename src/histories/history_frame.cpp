@@ -1,0 +1,266 @@
+#include "histories/history_frame.h"
+
+#include "core/grid_format.h"
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset_model.h"
+#include "platform/prompt.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+namespace arq {
+
+namespace {
+HistoryFrame::AllItemsOpener& allItemsOpener()
+{
+    static HistoryFrame::AllItemsOpener opener;
+    return opener;
+}
+} // namespace
+
+// ------------------------------------------------------------------ HistoryGrid
+
+bool HistoryGrid::hasCurrentRow() const
+{
+    if (!rs || !rs->isOpen() || !view || !view->currentIndex().isValid())
+        return false;
+    const int row = view->currentIndex().row();
+    return row >= 0 && row < rs->rawRowCount() && !model->isNewRowLine(row);
+}
+
+QVariant HistoryGrid::currentValue(const QString& field) const
+{
+    if (!hasCurrentRow())
+        return {};
+    const int f = rs->fieldIndex(field);
+    if (f < 0)
+        return {};
+    return rs->valueAt(view->currentIndex().row(), f);
+}
+
+bool HistoryGrid::selectRow(const QString& field, const QVariant& value, int column)
+{
+    if (!rs || !rs->isOpen())
+        return false;
+    const int f = rs->fieldIndex(field);
+    if (f < 0)
+        return false;
+    for (qint64 r = 0; r < rs->rawRowCount(); ++r) {
+        const QVariant v = rs->valueAt(r, f);
+        if (!v.isNull() && v.toLongLong() == value.toLongLong()) {
+            int c = column;
+            if (c < 0 || view->isColumnHidden(c)) {
+                for (c = 0; c < model->columnCount() && view->isColumnHidden(c); ++c) {
+                }
+            }
+            view->setCurrentIndex(model->index(int(r), c));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ HistoryFrame
+
+HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_formName(formName), m_conn(conn)
+{
+    setObjectName(formName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    lblTitle = new QLabel(QStringLiteral("lblTitle"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont title(QStringLiteral("Arial"));
+    title.setPointSizeF(9.75);
+    title.setBold(true);
+    lblTitle->setFont(title);
+    lblSortMsg = new QLabel(QStringLiteral("Click on column name to change sort order."), this);
+    lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
+}
+
+HistoryFrame::~HistoryFrame()
+{
+    for (auto& g : m_grids)
+        g->model->setRecordset(nullptr);
+}
+
+HistoryGrid& HistoryFrame::addGrid(const QString& name)
+{
+    auto g = std::make_unique<HistoryGrid>();
+    g->caption = new QLabel(name, this);
+    g->caption->setObjectName(name + QStringLiteral("Caption"));
+    g->caption->setWordWrap(true);
+    g->view = new QTableView(this);
+    g->view->setObjectName(name);
+    g->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    g->rs = std::make_unique<db::Recordset>();
+    g->model = new db::RecordsetModel(this);
+    g->model->setRecordset(g->rs.get());
+    g->model->applyTo(g->view);
+    HistoryGrid* grid = g.get();
+    connect(g->model, &db::RecordsetModel::headerClicked, this,
+            [grid](int column) { sortByHeaderClick(*grid->rs, column); });
+    connect(g->model, &db::RecordsetModel::writeFailed, this,
+            [this](const db::DbError& e) { reportWriteFailure(QStringLiteral("The change was not saved."), e); });
+    m_grids.push_back(std::move(g));
+    return *grid;
+}
+
+bool HistoryFrame::bindGrid(HistoryGrid& grid, const QString& sql, const QVariantList& params)
+{
+    grid.sql = sql;
+    grid.params = params;
+    const bool ok = grid.rs->open(m_conn, sql, params);
+    grid.model->refresh();
+    for (int c = 0; c < grid.model->columnCount(); ++c)
+        grid.view->setColumnHidden(c, false);
+    if (!ok) {
+        msgBox(QStringLiteral("The rows of this list could not be read: ") + grid.rs->lastError().description,
+               Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Notice"));
+        return false;
+    }
+    if (grid.rs->recordCount() > 0)
+        grid.view->setCurrentIndex(grid.model->index(0, 0));
+    formatGrid(grid.view, QString());
+    return true;
+}
+
+bool HistoryFrame::requeryGrid(HistoryGrid& grid)
+{
+    const int row = grid.view->currentIndex().isValid() ? grid.view->currentIndex().row() : 0;
+    const int column = grid.view->currentIndex().isValid() ? grid.view->currentIndex().column() : 0;
+    const bool ok = grid.rs->isOpen() ? grid.rs->requery() : grid.rs->open(m_conn, grid.sql, grid.params);
+    grid.model->refresh();
+    if (ok && grid.rs->rawRowCount() > 0)
+        grid.view->setCurrentIndex(grid.model->index(int(std::min<qint64>(row, grid.rs->rawRowCount() - 1)), column));
+    return ok;
+}
+
+void HistoryFrame::formatGrids()
+{
+    for (auto& g : m_grids)
+        formatGrid(g->view, m_formName);
+}
+
+bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString& itemCaption)
+{
+    const auto kind = historyKind(kindName, historySqlInForce());
+    if (!kind) {
+        msgBox(QStringLiteral("There is no history list named \"%1\".").arg(kindName), Buttons::Ok, Icon::Warning,
+               QStringLiteral("ARQB Notice"));
+        return false;
+    }
+    m_kind = *kind;
+    m_itemID = itemID;
+    m_itemCaption = itemCaption;
+    setWindowTitle(m_kind.windowCaption);
+    lblTitle->setText(m_kind.titlePrefix + itemCaption);
+    applyKind();
+    openGrids();
+    applyAccessLevel();
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+bool HistoryFrame::readOnly() const { return userIsReadOnly(); }
+
+void HistoryFrame::applyAccessLevel()
+{
+    const bool ro = readOnly();
+    for (auto& g : m_grids) {
+        g->model->setReadOnly(ro || !g->editable);
+        g->model->setAllowAddNew(!ro && g->addable);
+        g->view->setEditTriggers(ro || !g->editable ? QAbstractItemView::NoEditTriggers
+                                                    : QAbstractItemView::DoubleClicked
+                                                          | QAbstractItemView::EditKeyPressed
+                                                          | QAbstractItemView::AnyKeyPressed);
+    }
+}
+
+void HistoryFrame::setPlace(const WindowPlace& saved, std::function<void(const WindowPlace&)> store)
+{
+    m_savedPlace = saved;
+    m_storePlace = std::move(store);
+}
+
+WindowPlace HistoryFrame::currentPlace() const
+{
+    return placeToStore(geometry(), logicalDpiX(), logicalDpiY());
+}
+
+frmGridArray* HistoryFrame::openPreview(frmGridArray::HandOff handOff)
+{
+    if (handOff.gridCaption.isNull())
+        handOff.gridCaption = lblTitle->text();
+    return frmGridArray::showRows(m_conn, handOff);
+}
+
+void HistoryFrame::setAllItemsOpener(AllItemsOpener opener) { allItemsOpener() = std::move(opener); }
+
+bool HistoryFrame::hasAllItemsOpener() { return bool(allItemsOpener()); }
+
+bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
+{
+    if (!allItemsOpener())
+        return false;
+    AllItemsRequest r;
+    r.parent = this;
+    r.conn = &m_conn;
+    r.sql = catalogue.sql;
+    r.rowHeight = catalogue.view->verticalHeader()->defaultSectionSize();
+    r.gridCaption = m_kind.allItemsGridCaption;
+    r.title = m_kind.allItemsTitle;
+    r.gridType = m_kind.allItemsKind;
+    allItemsOpener()(r);
+    requeryGrid(catalogue);
+    return true;
+}
+
+void HistoryFrame::reportWriteFailure(const QString& what, const db::DbError& error)
+{
+    msgBox(what + QLatin1Char('\n') + error.description, Buttons::Ok, Icon::Critical,
+           QStringLiteral("ARQB Notice"));
+}
+
+void HistoryFrame::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        activate();
+}
+
+void HistoryFrame::activate()
+{
+    if (m_activating || m_kind.name.isEmpty())
+        return;
+    m_activating = true;
+    applyAccessLevel();
+    onActivate();
+    formatGrids();
+    m_activating = false;
+    emit activated();
+}
+
+void HistoryFrame::showEvent(QShowEvent* e)
+{
+    if (!m_placeApplied) {
+        m_placeApplied = true;
+        if (const auto r = placeToRestore(m_savedPlace, logicalDpiX(), logicalDpiY()))
+            setGeometry(*r);
+    }
+    QWidget::showEvent(e);
+}
+
+void HistoryFrame::closeEvent(QCloseEvent* e)
+{
+    if (m_storePlace)
+        m_storePlace(currentPlace());
+    QWidget::closeEvent(e);
+}
+
+} // namespace arq

@@ -1,0 +1,166 @@
+#pragma once
+// The common frame of the item-history windows: a window about one item and
+// one kind, with one to three grids over recordsets it owns, the header-click
+// sort, the read-only rule, the remembered window place, re-pointing to
+// another item or kind, and the hand-offs to the preview grid and to the
+// all-items window. Each window class builds its controls on it; a kind
+// (table, key column, SQL, captions) drives what the grids show.
+#include "histories/rules/history_kinds.h"
+#include "histories/rules/window_place.h"
+#include "platform/db/recordset.h"
+#include "report_wizard/frmGridArray.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QTableView;
+
+namespace arq::db {
+class Connection;
+class RecordsetModel;
+}
+
+namespace arq {
+
+// One grid of a history window: its caption, its rows and the view on them.
+struct HistoryGrid {
+    QLabel* caption = nullptr;
+    QTableView* view = nullptr;
+    db::RecordsetModel* model = nullptr;
+    std::unique_ptr<db::Recordset> rs;
+    QString sql;
+    QVariantList params;
+    bool editable = false;   // cells typed in place (when the user may write)
+    bool addable = false;    // a last line that adds rows (when the user may write)
+
+    // The value of a field in the grid's current row (invalid without one).
+    QVariant currentValue(const QString& field) const;
+    bool hasCurrentRow() const;
+    // Makes the row whose field has the value current; false when none has.
+    bool selectRow(const QString& field, const QVariant& value, int column = -1);
+};
+
+// What a history window asks of the all-items window: the catalogue's rows
+// to list, edit and print, modally.
+struct AllItemsRequest {
+    QWidget* parent = nullptr;
+    db::Connection* conn = nullptr;
+    QString sql;
+    int rowHeight = 0;          // pixels, of the history window's catalogue grid
+    QString gridCaption;
+    QString title;
+    QString gridType;           // "AllFieldTrips", "AllMaintenance", "AllLoads", "AllAmmo"
+};
+
+class HistoryFrame;
+
+// Opens the one window of class W (on conn) for the item and kind, or
+// re-points the open one; a new window takes the saved place.
+template <class W>
+W* launchHistoryWindow(QPointer<W>& instance, db::Connection& conn, const QString& kind, qint64 itemID,
+                       const QString& itemCaption, const WindowPlace& saved,
+                       std::function<void(const WindowPlace&)> store)
+{
+    if (!instance || &instance->connection() != &conn) {
+        if (instance)
+            instance->close();
+        instance = new W(conn);
+        instance->setPlace(saved, std::move(store));
+    }
+    instance->pointTo(kind, itemID, itemCaption);
+    return instance;
+}
+
+class HistoryFrame : public QWidget {
+    Q_OBJECT
+public:
+    HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent = nullptr);
+    ~HistoryFrame() override;
+
+    // Points the window at an item and a kind (first opening or re-pointing):
+    // sets the texts, opens every grid on the new rows, shows the window and
+    // brings it to the front. False (after telling the user) for an unknown kind.
+    bool pointTo(const QString& kindName, qint64 itemID, const QString& itemCaption);
+
+    QString gridType() const { return m_kind.name; }      // the kind's name
+    qint64 itemID() const { return m_itemID; }
+    const HistoryKind& kind() const { return m_kind; }
+    db::Connection& connection() { return m_conn; }
+
+    // The access level, read afresh: a Read Only user views, sorts,
+    // previews and prints, but writes nothing.
+    bool readOnly() const;
+
+    // Window place: applied once when the window is first shown; store is
+    // told the place when the window closes.
+    void setPlace(const WindowPlace& saved, std::function<void(const WindowPlace&)> store);
+    WindowPlace currentPlace() const;
+
+    // The preview grid window with these rows (its grid caption defaults to this window's title).
+    frmGridArray* openPreview(frmGridArray::HandOff handOff);
+
+    // The all-items window, when the program has one; the history window waits
+    // for it and reads its catalogue again afterwards.
+    using AllItemsOpener = std::function<void(const AllItemsRequest&)>;
+    static void setAllItemsOpener(AllItemsOpener opener);
+    static bool hasAllItemsOpener();
+    bool openAllItems(HistoryGrid& catalogue);
+
+    // What becoming the active window does: the window's own recomputation,
+    // then every grid presented with the window's name.
+    void activate();
+
+    // Re-runs a grid's query, keeping the current row where it can.
+    bool requeryGrid(HistoryGrid& grid);
+
+    QLabel* lblTitle = nullptr;
+    QLabel* lblSortMsg = nullptr;
+
+signals:
+    void activated();
+
+protected:
+    // Adds a grid named name ("DataGrid1", ...) with its caption label; the
+    // window places both.
+    HistoryGrid& addGrid(const QString& name);
+    std::vector<std::unique_ptr<HistoryGrid>>& grids() { return m_grids; }
+    // Opens a grid on a query, presents it and applies the access level.
+    bool bindGrid(HistoryGrid& grid, const QString& sql, const QVariantList& params = {});
+    // Presents every grid with the window's own name.
+    void formatGrids();
+
+    // What a kind sets on the window's own controls, and how its grids open.
+    virtual void applyKind() = 0;
+    virtual void openGrids() = 0;
+    // Runs each time the window becomes active.
+    virtual void onActivate() {}
+    // Enables or disables the window's writing controls.
+    virtual void applyAccessLevel();
+
+    // Reports a refused write; the caller leaves the row as it was typed.
+    void reportWriteFailure(const QString& what, const db::DbError& error);
+
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+    QString m_formName;
+    HistoryKind m_kind;
+    qint64 m_itemID = 0;
+    QString m_itemCaption;
+
+private:
+    db::Connection& m_conn;
+    std::vector<std::unique_ptr<HistoryGrid>> m_grids;
+    WindowPlace m_savedPlace;
+    std::function<void(const WindowPlace&)> m_storePlace;
+    bool m_placeApplied = false;
+    bool m_activating = false;
+};
+
+} // namespace arq

@@ -1,0 +1,74 @@
+#include "main_window/history_buttons.h"
+
+#include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArray3.h"
+#include "main_window/frmCollection.h"
+#include "platform/app_state.h"
+#include "platform/prompt.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace arq {
+
+namespace {
+
+// The current item's key, or nullopt (after telling the user) when the
+// collection has no current item.
+std::optional<qint64> currentItemKey()
+{
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (app().adoMainConn && rs && rs->isOpen() && !rs->bof() && !rs->eof() && !rs->isNull(QStringLiteral("seqKey")))
+        return rs->value(QStringLiteral("seqKey")).toLongLong();
+    msgBox(QStringLiteral("There is no current item. Please add or choose an item first."), Buttons::Ok,
+           Icon::Information, QStringLiteral("ARQB Notice"));
+    return std::nullopt;
+}
+
+void launchMaint(frmCollection& w, const QString& kind)
+{
+    const auto key = currentItemKey();
+    if (!key)
+        return;
+    frmCollection* main = &w;
+    frmMaintGridArray::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(),
+                              {w.intFrmMaintGridArrayL, w.intFrmMaintGridArrayT, w.intFrmMaintGridArrayW,
+                               w.intFrmMaintGridArrayH},
+                              [main](const WindowPlace& p) {
+                                  main->intFrmMaintGridArrayL = p.left;
+                                  main->intFrmMaintGridArrayT = p.top;
+                                  main->intFrmMaintGridArrayW = p.width;
+                                  main->intFrmMaintGridArrayH = p.height;
+                              });
+}
+
+void launchUsage(frmCollection& w, const QString& kind)
+{
+    const auto key = currentItemKey();
+    if (!key)
+        return;
+    frmCollection* main = &w;
+    frmMaintGridArray3::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(),
+                               {w.intFrmMaintGridArray3L, w.intFrmMaintGridArray3T, w.intFrmMaintGridArray3W,
+                                w.intFrmMaintGridArray3H},
+                               [main](const WindowPlace& p) {
+                                   main->intFrmMaintGridArray3L = p.left;
+                                   main->intFrmMaintGridArray3T = p.top;
+                                   main->intFrmMaintGridArray3W = p.width;
+                                   main->intFrmMaintGridArray3H = p.height;
+                               });
+}
+
+} // namespace
+
+void connectHistoryButtons(frmCollection& w)
+{
+    QObject::connect(w.cmdFieldItem, &QPushButton::clicked, &w, [&w] { launchMaint(w, QStringLiteral("FieldTrip")); });
+    QObject::connect(w.cmdMaintenanceHistory, &QPushButton::clicked, &w,
+                     [&w] { launchMaint(w, QStringLiteral("Maintenance")); });
+    QObject::connect(w.cmdLoadDataHistory, &QPushButton::clicked, &w,
+                     [&w] { launchUsage(w, QStringLiteral("LoadData")); });
+    QObject::connect(w.cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
+}
+
+} // namespace arq

@@ -1,0 +1,148 @@
+#include "report_wizard/frmGridArray.h"
+
+#include "core/grid_format.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset_model.h"
+#include "platform/prompt.h"
+#include "report_wizard/grid_print_panel.h"
+#include "report_wizard/rules/grid_layout.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace arq {
+
+QPointer<frmGridArray> frmGridArray::s_instance;
+
+void sortByHeaderClick(db::Recordset& rs, int column)
+{
+    if (!rs.isOpen() || column < 0 || column >= rs.fieldCount())
+        return;
+    const QString name = rs.fieldInfo(column).name;
+    rs.setSort(nextSortOrder(rs.sort(), name));
+}
+
+frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_conn(conn), m_rs(std::make_unique<db::Recordset>())
+{
+    setObjectName(QStringLiteral("frmGridArray"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral(" Arquebel - Report Wizard Preview Report"));
+
+    lblSortMsg = new QLabel(QStringLiteral("Click on column name to change sort order."), this);
+    lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
+    lblGridCaption = new QLabel(this);
+    lblGridCaption->setObjectName(QStringLiteral("lblGridCaption"));
+    lblGridCaption->setAlignment(Qt::AlignCenter);
+    lblGridCaption->setVisible(false);
+
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setFont(QFont(QStringLiteral("Arial"), 8));
+    DataGrid1->horizontalHeader()->setFont(QFont(QStringLiteral("Arial"), 9));
+    DataGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    m_model = new db::RecordsetModel(this);
+    m_model->setReadOnly(true);
+    m_model->setRecordset(m_rs.get());
+    m_model->applyTo(DataGrid1);
+    connect(m_model, &db::RecordsetModel::headerClicked, this, &frmGridArray::headerClick);
+
+    Picture1 = new GridPrintPanel(this);
+    Picture1->setSource([this] { return GridPrintPanel::Source{DataGrid1, m_rs.get(), gridCaption()}; });
+    connect(Picture1, &GridPrintPanel::printFinished, this, [this] { formatGrid(DataGrid1, QString()); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(twipsToPixels(120, this), twipsToPixels(120, this), twipsToPixels(120, this),
+                               twipsToPixels(120, this));
+    layout->addWidget(lblSortMsg);
+    layout->addWidget(lblGridCaption);
+    layout->addWidget(DataGrid1, 1);
+    layout->addWidget(Picture1);
+    resize(twipsToPixels(9975, this), twipsToPixels(9085, this));
+}
+
+frmGridArray::~frmGridArray()
+{
+    m_model->setRecordset(nullptr);
+}
+
+frmGridArray* frmGridArray::instance(db::Connection& conn)
+{
+    if (!s_instance || &s_instance->m_conn != &conn) {
+        if (s_instance)
+            s_instance->close();
+        s_instance = new frmGridArray(conn);
+    }
+    return s_instance;
+}
+
+frmGridArray* frmGridArray::existing() { return s_instance; }
+
+frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
+{
+    frmGridArray* w = instance(conn);
+    w->setGridCaption(h.gridCaption);
+    w->setWindowTitle(h.windowCaption.isEmpty() ? QStringLiteral(" Arquebel - Report Wizard Preview Report")
+                                                 : h.windowCaption);
+    w->lblSortMsg->setVisible(h.showSortHint);
+    w->setRecordSource(h.sql, h.params);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    w->presentGrid();
+    return w;
+}
+
+bool frmGridArray::setRecordSource(const QString& sql, const QVariantList& params)
+{
+    const bool opened = m_rs->open(m_conn, sql, params);
+    m_model->refresh();
+    // Other rows: no column stays hidden from the rows shown before.
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        DataGrid1->setColumnHidden(c, false);
+    if (!opened) {
+        msgBox(QStringLiteral("The rows could not be read: ") + m_rs->lastError().description, Buttons::Ok,
+               Icon::Critical);
+        return false;
+    }
+    presentGrid();
+    return true;
+}
+
+void frmGridArray::setGridCaption(const QString& caption)
+{
+    lblGridCaption->setText(caption);
+    lblGridCaption->setVisible(!caption.isEmpty());
+}
+
+QString frmGridArray::gridCaption() const { return lblGridCaption->text(); }
+
+void frmGridArray::presentGrid()
+{
+    if (m_rs->isOpen() && m_rs->recordCount() > 0) {
+        m_rs->moveFirst();
+        DataGrid1->setCurrentIndex(m_model->index(0, 0));
+    }
+    formatGrid(DataGrid1, QString());
+}
+
+void frmGridArray::headerClick(int column)
+{
+    sortByHeaderClick(*m_rs, column);
+}
+
+void frmGridArray::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        presentGrid();
+}
+
+} // namespace arq

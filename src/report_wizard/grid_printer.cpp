@@ -1,0 +1,232 @@
+#include "report_wizard/grid_printer.h"
+
+#include "core/grid_format.h"
+#include "platform/db/recordset.h"
+#include "report_wizard/rules/grid_layout.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTableView>
+#include <cmath>
+
+namespace arq {
+
+namespace {
+
+// The grid's fonts as the printer uses them: name, size and weight only,
+// sized in twips (the painter draws in twips).
+QFont printFont(const QFont& gridFont)
+{
+    QFont f(gridFont.family());
+    const double points = gridFont.pointSizeF() > 0 ? gridFont.pointSizeF() : 8.25;
+    f.setPixelSize(std::max(1, int(std::lround(points * 20.0))));
+    f.setBold(gridFont.bold());
+    f.setKerning(false);
+    return f;
+}
+
+int pixelsToTwips(int px, const QWidget* w)
+{
+    const int dpi = w ? w->logicalDpiX() : 96;
+    return int(std::lround(double(px) * 1440.0 / (dpi > 0 ? dpi : 96)));
+}
+
+int pixelsToTwipsY(int px, const QWidget* w)
+{
+    const int dpi = w ? w->logicalDpiY() : 96;
+    return int(std::lround(double(px) * 1440.0 / (dpi > 0 ? dpi : 96)));
+}
+
+int twipsToPx(int twips, const QWidget* w)
+{
+    const int dpi = w ? w->logicalDpiX() : 96;
+    return int(std::lround(double(twips) * (dpi > 0 ? dpi : 96) / 1440.0));
+}
+
+class PagePrinter {
+public:
+    PagePrinter(QPainter& p, bool gridLines) : m_p(p), m_gridLines(gridLines), m_fm(p.font()) {}
+
+    void setFont(const QFont& f)
+    {
+        m_p.setFont(f);
+        m_fm = QFontMetrics(f);
+    }
+
+    // A header cell: shaded, framed when grid lines are on.
+    void cell(int x, int y, int width, int height, const QString& text, bool shaded)
+    {
+        const QRect box(x, y, width, height);
+        m_p.fillRect(box, shaded ? QColor(224, 224, 224) : QColor(Qt::white));
+        if (m_gridLines) {
+            m_p.setPen(QPen(Qt::black, 0));
+            m_p.drawLine(x, y, x + width, y);
+            m_p.drawLine(x, y, x, y + height);
+            m_p.drawLine(x + width, y, x + width, y + height);
+            m_p.drawLine(x, y + height, x + width, y + height);
+        }
+        text_(x, y, width, text);
+    }
+
+    // A body cell's text on the white page; its lines are drawn for the
+    // whole block at once (the same lines, far fewer strokes).
+    void text_(int x, int y, int width, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const QString fitted =
+            fitCellText(text, width, [this](const QString& t) { return m_fm.horizontalAdvance(t); });
+        if (!fitted.isEmpty())
+            m_p.drawText(x, y + m_fm.ascent(), fitted);
+    }
+
+private:
+    QPainter& m_p;
+    bool m_gridLines;
+    QFontMetrics m_fm;
+};
+
+} // namespace
+
+bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, QPrinter& printer,
+                   const GridPrintOptions& options, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!grid || !grid->model())
+        return fail(QStringLiteral("There is no grid to print."));
+    if (!rs.isOpen())
+        return fail(QStringLiteral("The rows to print are not open."));
+
+    const QPageLayout::Orientation savedOrientation = printer.pageLayout().orientation();
+    printer.setPageOrientation(options.portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    printer.setFullPage(true);
+    auto restore = [&] { printer.setPageOrientation(savedOrientation); };
+
+    const QRectF paperPoints = printer.pageLayout().fullRect(QPageLayout::Point);
+    const int pageWidth = int(std::lround(paperPoints.width() * 20.0));
+    const int pageHeight = int(std::lround(paperPoints.height() * 20.0));
+    const PrintableArea area = printableArea(pageWidth, pageHeight, options.topMargin, options.bottomMargin,
+                                             options.leftMargin, options.rightMargin);
+    if (area.width <= 1 || area.height <= 1) {
+        restore();
+        return fail(QStringLiteral("The margins leave no room to print on the page."));
+    }
+
+    // What the layout reads from the grid: widths, names, fonts, row height.
+    const QHeaderView* header = grid->horizontalHeader();
+    const int columns = std::min(grid->model()->columnCount(), rs.fieldCount());
+    QVector<int> widths(columns);
+    QStringList names;
+    for (int c = 0; c < columns; ++c) {
+        const int px = grid->isColumnHidden(c) ? header->defaultSectionSize() : grid->columnWidth(c);
+        widths[c] = pixelsToTwips(px, grid);
+        names << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    const QFont headerFont = printFont(header->font());
+    const QFont rowFont = printFont(grid->font());
+    const int headerHeight = int(std::lround(QFontInfo(header->font()).pointSizeF() * 20.0));
+    int rowHeight = pixelsToTwipsY(grid->verticalHeader()->defaultSectionSize(), grid);
+
+    GridPageLayout layout;
+    const QVector<int> before = widths;
+    layout.bands = columnBands(widths, area.width);
+    layout.rowPages = rowPages(rs.recordCount(), rowHeight, headerHeight, options.printHeader, area.height);
+    for (int c = 0; c < columns; ++c) {
+        if (widths[c] != before[c] && !grid->isColumnHidden(c))
+            grid->setColumnWidth(c, twipsToPx(widths[c], grid));
+    }
+
+    // The shown text of each cell: the value in the column's grid format.
+    QVector<GridColumnFormat> formats(columns);
+    for (int c = 0; c < columns; ++c)
+        formats[c] = gridColumnFormat(grid, c);
+
+    QPainter p;
+    if (!p.begin(&printer)) {
+        restore();
+        return fail(QStringLiteral("The printer could not start the printout."));
+    }
+    const double sx = printer.logicalDpiX() / 1440.0;
+    const double sy = printer.logicalDpiY() / 1440.0;
+    PagePrinter cells(p, options.gridLines);
+    const qint64 total = layout.pageCount();
+    qint64 pageNo = 0;
+    for (int b = 1; b <= layout.bands.size(); ++b) {
+        for (qint64 q = 1; q <= layout.rowPages.size(); ++q) {
+            const PageBlock block = layout.block(layout.pageNumber(b, q));
+            if (pageNo > 0 && !printer.newPage()) {
+                p.end();
+                printer.abort();
+                restore();
+                return fail(QStringLiteral("The printer refused a new page."));
+            }
+            p.resetTransform();
+            p.scale(sx, sy);
+            ++pageNo;
+            int y = area.top;
+            if (options.printHeader) {
+                cells.setFont(headerFont);
+                int x = area.left;
+                for (int c = block.firstCol; c <= block.lastCol; ++c) {
+                    cells.cell(x, y, widths[c - 1], headerHeight, names.at(c - 1), true);
+                    x += widths[c - 1];
+                }
+                y += headerHeight;
+            }
+            cells.setFont(rowFont);
+            const int bodyTop = y;
+            for (qint64 r = block.firstRow; r <= block.lastRow && r >= 1; ++r) {
+                int x = area.left;
+                for (int c = block.firstCol; c <= block.lastCol; ++c) {
+                    const QString text = formatGridValue(formats[c - 1], rs.valueAt(r - 1, c - 1));
+                    cells.text_(x, y, widths[c - 1], text);
+                    x += widths[c - 1];
+                }
+                y += rowHeight;
+            }
+            if (options.gridLines && y > bodyTop) {
+                int right = area.left;
+                for (int c = block.firstCol; c <= block.lastCol; ++c)
+                    right += widths[c - 1];
+                p.setPen(QPen(Qt::black, 0));
+                for (int ly = bodyTop; ly <= y; ly += rowHeight)
+                    p.drawLine(area.left, ly, right, ly);
+                int lx = area.left;
+                p.drawLine(lx, bodyTop, lx, y);
+                for (int c = block.firstCol; c <= block.lastCol; ++c) {
+                    lx += widths[c - 1];
+                    p.drawLine(lx, bodyTop, lx, y);
+                }
+            }
+            const QFontMetrics fm(rowFont);
+            if (options.printCaption && !caption.isEmpty()) {
+                p.setPen(Qt::black);
+                p.drawText((pageWidth - fm.horizontalAdvance(caption)) / 2, 100 + fm.ascent(), caption);
+            }
+            const QString footer = pageFooterText(pageNo, total);
+            p.setPen(Qt::black);
+            p.drawText((pageWidth - fm.horizontalAdvance(footer)) / 2,
+                       pageHeight - int(std::lround(options.bottomMargin * 1440.0)) + fm.ascent(), footer);
+        }
+    }
+    if (!p.end()) {
+        restore();
+        return fail(QStringLiteral("The printout could not be finished."));
+    }
+    // The recordset stands after the last row printed.
+    if (rs.recordCount() > 0) {
+        rs.moveLast();
+        rs.moveNext();
+    }
+    restore();
+    return true;
+}
+
+} // namespace arq

@@ -1,0 +1,144 @@
+#include "report_wizard/rules/grid_layout.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace arq {
+
+PrintableArea printableArea(int pageWidth, int pageHeight, double topMargin, double bottomMargin,
+                            double leftMargin, double rightMargin)
+{
+    PrintableArea a;
+    a.top = int(std::lround(topMargin * 1440.0));
+    a.left = int(std::lround(leftMargin * 1440.0));
+    const int bottomEdge = pageHeight - int(std::lround(bottomMargin * 1440.0));
+    const int rightEdge = pageWidth - int(std::lround(rightMargin * 1440.0));
+    a.height = bottomEdge - a.top;
+    a.width = rightEdge - a.left;
+    return a;
+}
+
+QVector<BlockRange> columnBands(QVector<int>& widths, int printableWidth)
+{
+    QVector<BlockRange> bands;
+    if (widths.isEmpty())
+        return bands;
+    BlockRange band{1, 0};
+    qint64 used = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        if (widths[i] >= printableWidth)
+            widths[i] = printableWidth - 1;
+        const int w = widths[i];
+        if (i > 0 && used + w > printableWidth) {
+            band.last = i;          // the column before, counted from 1
+            bands.append(band);
+            band = BlockRange{i + 1, 0};
+            used = w;
+        } else {
+            used += w;
+        }
+    }
+    band.last = widths.size();
+    bands.append(band);
+    return bands;
+}
+
+QVector<BlockRange> rowPages(qint64 rowCount, int& rowHeight, int headerHeight, bool printHeader,
+                             int printableHeight)
+{
+    QVector<BlockRange> pages;
+    if (rowHeight >= printableHeight)
+        rowHeight = printableHeight - 1;
+    const qint64 base = printHeader ? headerHeight : 0;
+    if (rowCount <= 0) {
+        pages.append(BlockRange{1, 0});
+        return pages;
+    }
+    // Every page but the last holds the same number of rows: as many as fit
+    // under the header, and at least one.
+    qint64 perPage = rowHeight > 0 ? (printableHeight - base) / rowHeight : rowCount;
+    if (perPage < 1)
+        perPage = 1;
+    for (qint64 first = 1; first <= rowCount; first += perPage)
+        pages.append(BlockRange{first, std::min(rowCount, first + perPage - 1)});
+    return pages;
+}
+
+PageBlock GridPageLayout::block(qint64 page) const
+{
+    PageBlock b;
+    if (page < 1 || page > pageCount())
+        return b;
+    const qint64 perBand = rowPages.size();
+    const BlockRange cols = bands.at(int((page - 1) / perBand));
+    const BlockRange rows = rowPages.at(int((page - 1) % perBand));
+    b.firstCol = int(cols.first);
+    b.lastCol = int(cols.last);
+    b.firstRow = rows.first;
+    b.lastRow = rows.last;
+    return b;
+}
+
+QString pageFooterText(qint64 page, qint64 pageCount)
+{
+    return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+}
+
+QString fitCellText(const QString& text, int width, const std::function<int(const QString&)>& measure)
+{
+    if (measure(text) <= width)
+        return text;
+    // The smallest k whose first k characters print wider than width; the
+    // printed width grows with k, so a binary search finds it.
+    qsizetype lo = 1, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (measure(text.left(mid)) > width)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return text.left(lo - 1);
+}
+
+std::optional<double> marginFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString clampedMarginText(const QString& text)
+{
+    const auto v = marginFromText(text);
+    if (!v)
+        return text;
+    if (*v < 0)
+        return QStringLiteral("0.00");
+    if (*v > 3)
+        return QStringLiteral("3.00");
+    return text;
+}
+
+QString marginRefusalText(const QString& name, const QString& text)
+{
+    return QStringLiteral("The %1 margin \"%2\" is not a number. Please type the margin in inches, from 0 to 3.")
+        .arg(name, text);
+}
+
+QString nextSortOrder(const QString& current, const QString& field)
+{
+    const QString ascending = field + QStringLiteral(" ASC");
+    if (current == ascending)
+        return field + QStringLiteral(" DESC");
+    return ascending;
+}
+
+} // namespace arq

@@ -1,0 +1,353 @@
+// The history windows on a populated collection: the common frame (window
+// places, re-pointing, header sort, the preview hand-off), the field-trip
+// and maintenance window (links, due dates) and the ammunition and load
+// usage window (usage rows, filters), for a writing and a Read Only user.
+#include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArray3.h"
+#include "histories/rules/window_place.h"
+#include "support/fixtures.h"
+
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset_model.h"
+#include "platform/prompt.h"
+#include "report_wizard/frmGridArray.h"
+#include "report_wizard/grid_print_panel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace arq;
+
+class TestHistoryWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    // The frame
+    void placeRule_data();
+    void placeRule();
+    void windowTakesAndStoresItsPlace();
+    void launcherRepointsTheOpenWindow();
+    void headerClickSortsAHistoryGrid();
+    void previewShowsTheWindowsOwnItem();
+    // Field trips and maintenance
+    void addTwiceRemoveOne();
+    void addingAnOperationFillsItsDates();
+    void activationRecomputesOnlyWhatChanged();
+    // Usage
+    void usageGridFollowsTheChosenRows();
+    void addedUsageRowCarriesItsKeys();
+    void repointingWithAnEmptyCatalogueForgetsFilters();
+    void readOnlyUserViewsAndPrintsButWritesNothing();
+
+private:
+    db::Connection& conn() { return *app().adoMainConn; }
+    qint64 count(const QString& sql, const QVariantList& params = {})
+    {
+        return conn().scalar(sql, params).toLongLong();
+    }
+    std::unique_ptr<arqtest::CollectionFixture> m_fx;
+};
+
+void TestHistoryWindows::init()
+{
+    m_fx = std::make_unique<arqtest::CollectionFixture>();
+    QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->openConnections());
+    app().gstrAccessLevel = QStringLiteral("3");
+}
+
+void TestHistoryWindows::cleanup()
+{
+    delete frmMaintGridArray::existing();
+    delete frmMaintGridArray3::existing();
+    delete frmGridArray::existing();
+    m_fx.reset();
+}
+
+void TestHistoryWindows::placeRule_data()
+{
+    QTest::addColumn<WindowPlace>("saved");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("left 0: none saved") << WindowPlace{0, 1440, 14400, 14400} << false;
+    QTest::newRow("left below 0: none saved") << WindowPlace{-15, 1440, 14400, 14400} << false;
+    QTest::newRow("left 1 twip") << WindowPlace{1, 0, 0, 0} << true;
+    QTest::newRow("beyond 16 bits (second screen)") << WindowPlace{40000, 1440, 14400, 14400} << true;
+}
+
+void TestHistoryWindows::placeRule()
+{
+    QFETCH(WindowPlace, saved);
+    QFETCH(bool, restored);
+    const auto r = placeToRestore(saved, 96, 96);
+    QCOMPARE(r.has_value(), restored);
+    if (r) {
+        QCOMPARE(r->x(), int(std::lround(saved.left * 96.0 / 1440)));
+        // Stored back, the place is the same whole twips (kept 32-bit).
+        if (saved.left % 15 == 0)
+            QCOMPARE(placeToStore(*r, 96, 96), saved);
+    }
+}
+
+void TestHistoryWindows::windowTakesAndStoresItsPlace()
+{
+    WindowPlace stored;
+    const WindowPlace saved{1440, 1440, 12000, 9000};
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"),
+                                        saved, [&stored](const WindowPlace& p) { stored = p; });
+    QCOMPARE(w->geometry(), *placeToRestore(saved, w->logicalDpiX(), w->logicalDpiY()));
+    w->setGeometry(w->geometry().translated(30, 15));
+    const WindowPlace expected = w->currentPlace();
+    w->close();
+    QCOMPARE(stored, expected);
+    QCOMPARE(stored.left, saved.left + int(std::lround(30 * 1440.0 / w->logicalDpiX())));
+}
+
+void TestHistoryWindows::launcherRepointsTheOpenWindow()
+{
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt 1"));
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+    QCOMPARE(w->lblTitle->text(), QStringLiteral("Field Trips for: Colt 1"));
+    // Maintenance pressed while it is open: the same window, now for the Winchester's maintenance.
+    auto* again = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.winchester,
+                                            QStringLiteral("Winchester 2"));
+    QCOMPARE(again, w);
+    QCOMPARE(w->gridType(), QStringLiteral("Maintenance"));
+    QCOMPARE(w->itemID(), m_fx->data.winchester);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Arquebel - Maintenance Operations for Selected Firearm"));
+    QCOMPARE(w->lblTitle->text(), QStringLiteral("Maintenance Operations for: Winchester 2"));
+    QCOMPARE(w->cmdAdd->text(), QStringLiteral("Add Operation"));
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 0);
+    QVERIFY(w->DataGrid1->rs->fieldIndex(QStringLiteral("IntervalInDays")) >= 0);
+    // Pressing Maintenance again keeps the catalogue rows at twice the standard height.
+    const int height = w->DataGrid1->view->verticalHeader()->defaultSectionSize();
+    frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt 1"));
+    QCOMPARE(w->DataGrid1->view->verticalHeader()->defaultSectionSize(), height);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+}
+
+void TestHistoryWindows::headerClickSortsAHistoryGrid()
+{
+    conn().execute(QStringLiteral("INSERT INTO fieldTrip (FieldTripDate, Location) VALUES ('2021-01-01', 'Alpha Range')"));
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    db::Recordset& rs = *w->DataGrid1->rs;
+    const int location = rs.fieldIndex(QStringLiteral("Location"));
+    for (const char* expected : {"Location ASC", "Location DESC", "Location ASC"}) {
+        emit w->DataGrid1->view->horizontalHeader()->sectionClicked(location);
+        QCOMPARE(rs.sort(), QString::fromLatin1(expected));
+    }
+    QCOMPARE(rs.valueAt(0, location).toString(), QStringLiteral("Alpha Range"));
+}
+
+void TestHistoryWindows::previewShowsTheWindowsOwnItem()
+{
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    QTest::mouseClick(w->cmdPrintPreview, Qt::LeftButton);
+    frmGridArray* preview = frmGridArray::existing();
+    QVERIFY(preview);
+    QCOMPARE(preview->gridCaption(), QStringLiteral("Field Trips for: Colt"));
+    QCOMPARE(preview->recordset().recordCount(), 1);
+    QCOMPARE(preview->recordset().valueAt(0, preview->recordset().fieldIndex(QStringLiteral("itemID"))).toLongLong(),
+             m_fx->data.colt);
+    // A second preview from the usage window re-points the same preview.
+    auto* usage = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    QTest::mouseClick(usage->cmdPrintHistoryAll, Qt::LeftButton);
+    QCOMPARE(frmGridArray::existing(), preview);
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Arquebel - All Ammo Usage"));
+    QCOMPARE(preview->gridCaption(), QStringLiteral("View/Print Ammo Results for All Firearms"));
+    QVERIFY(preview->lblSortMsg->isHidden());
+    QCOMPARE(preview->recordset().recordCount(), 1);
+}
+
+void TestHistoryWindows::addTwiceRemoveOne()
+{
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
+                                        QStringLiteral("Winchester"));
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 0);
+    // Nothing chosen above: Add does nothing and says nothing.
+    w->DataGrid1->view->setCurrentIndex({});
+    ScriptedPrompts prompts;
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 0);
+    QVERIFY(prompts.shown().isEmpty());
+
+    QVERIFY(w->DataGrid1->selectRow(QStringLiteral("fieldTripID"), m_fx->data.fieldTrip));
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM fieldItem WHERE itemID = ? AND fieldTripID = ?"),
+                   {m_fx->data.winchester, m_fx->data.fieldTrip}),
+             qint64(2));
+    // The new link is the current row, at its Notes column.
+    QCOMPARE(w->DataGrid2->view->currentIndex().column(), 6);
+    const QVariant removed = w->DataGrid2->currentValue(QStringLiteral("fieldTripItemID"));
+    QTest::mouseClick(w->cmdRemove, Qt::LeftButton);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM fieldItem WHERE fieldTripItemID = ?"), {removed}), qint64(0));
+    // The field trip itself stays in the catalogue.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM fieldTrip WHERE fieldTripID = ?"), {m_fx->data.fieldTrip}),
+             qint64(1));
+    QVERIFY(prompts.shown().isEmpty());
+}
+
+void TestHistoryWindows::addingAnOperationFillsItsDates()
+{
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.winchester,
+                                        QStringLiteral("Winchester"));
+    QVERIFY(w->DataGrid1->selectRow(QStringLiteral("operationID"), m_fx->data.operation));
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+    QCOMPARE(w->DataGrid2->view->currentIndex().column(), 5);
+    db::Recordset& rs = *w->DataGrid2->rs;
+    const QDate today = QDate::currentDate();
+    QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("OperationDate"))).toDateTime().date(), today);
+    QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("OperationDueDate"))).toDateTime().date(), today.addDays(90));
+}
+
+void TestHistoryWindows::activationRecomputesOnlyWhatChanged()
+{
+    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // The interval changed elsewhere: the next activation rewrites the due date.
+    QVERIFY(conn().execute(QStringLiteral("UPDATE operation SET IntervalInDays = 10")));
+    w->activate();
+    const QVariant opDate = conn().scalar(QStringLiteral("SELECT OperationDate FROM operationHistory WHERE itemID = ?"),
+                                          {m_fx->data.colt});
+    const QDate done = QDate::fromString(opDate.toString().left(10), Qt::ISODate);
+    QCOMPARE(QDate::fromString(conn()
+                                       .scalar(QStringLiteral("SELECT OperationDueDate FROM operationHistory "
+                                                              "WHERE itemID = ?"),
+                                               {m_fx->data.colt})
+                                       .toString()
+                                       .left(10),
+                                   Qt::ISODate),
+                 done.addDays(10));
+    // Activated again with nothing changed: nothing is written.
+    const qint64 before = count(QStringLiteral("SELECT total_changes()"));
+    w->activate();
+    QCOMPARE(count(QStringLiteral("SELECT total_changes()")), before);
+}
+
+void TestHistoryWindows::usageGridFollowsTheChosenRows()
+{
+    // A second ammunition, used by the Colt on the fixture trip.
+    conn().execute(QStringLiteral("INSERT INTO ammunition (Name) VALUES ('.45 ACP 230gr')"));
+    const qint64 acp = conn().lastInsertId();
+    conn().execute(QStringLiteral("INSERT INTO ammoHistory (ammoID, itemID, fieldTripID, RoundsFired) VALUES (?, ?, ?, 7)"),
+                   {acp, m_fx->data.colt, m_fx->data.fieldTrip});
+    auto* w = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Arquebel - Ammo for Selected Firearm"));
+    QCOMPARE(w->usageFilter().catalogueKey, std::optional<qint64>(m_fx->data.ammunition));
+    QCOMPARE(w->usageFilter().fieldTripID, std::optional<qint64>(m_fx->data.fieldTrip));
+    QCOMPARE(w->DataGrid3->rs->recordCount(), 1);
+    QVERIFY(w->cmdAddRowDG3->isEnabled());
+    QVERIFY(w->DataGrid1->selectRow(QStringLiteral("ammoID"), acp));
+    QCOMPARE(w->usageFilter().catalogueKey, std::optional<qint64>(acp));
+    QCOMPARE(w->DataGrid3->rs->recordCount(), 1);
+    db::Recordset& rs = *w->DataGrid3->rs;
+    QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("RoundsFired"))).toLongLong(), qint64(7));
+    // Only the key columns are hidden: the first visible usage column is Shooter.
+    QVERIFY(w->DataGrid3->view->isColumnHidden(3));
+    QVERIFY(!w->DataGrid3->view->isColumnHidden(4));
+}
+
+void TestHistoryWindows::addedUsageRowCarriesItsKeys()
+{
+    auto* w = frmMaintGridArray3::launch(conn(), QStringLiteral("LoadData"), m_fx->data.colt, QStringLiteral("Colt"));
+    QCOMPARE(w->DataGrid3->rs->recordCount(), 0);
+    QVERIFY(!w->DataGrid3->view->isEnabled());
+    QVERIFY(w->cmdAddRowDG3->isEnabled());
+    ScriptedPrompts prompts;
+    QTest::mouseClick(w->cmdAddRowDG3, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAddRowDG3, Qt::LeftButton);
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM loadHistory WHERE itemID = ? AND loadID = ? AND fieldTripID = ?"),
+                   {m_fx->data.colt, m_fx->data.load, m_fx->data.fieldTrip}),
+             qint64(2));
+    QCOMPARE(w->DataGrid3->rs->recordCount(), 2);
+    QVERIFY(w->DataGrid3->view->isEnabled());
+    QCOMPARE(w->DataGrid3->view->currentIndex().column(), 4);
+    // Typing in the new row writes it.
+    const QModelIndex shooter = w->DataGrid3->model->index(w->DataGrid3->view->currentIndex().row(), 4);
+    QVERIFY(w->DataGrid3->model->setData(shooter, QStringLiteral("Ann")));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM loadHistory WHERE Shooter = 'Ann' AND itemID = ?"),
+                   {m_fx->data.colt}),
+             qint64(1));
+    // Delete removes the highlighted row only.
+    QVERIFY(w->deleteUsageRow());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM loadHistory WHERE itemID = ?"), {m_fx->data.colt}), qint64(1));
+    // A refused write is told and the row stays pending until it is written.
+    QVERIFY(conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON loadHistory "
+                                          "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")));
+    QTest::mouseClick(w->cmdAddRowDG3, Qt::LeftButton);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.last().text.startsWith(QStringLiteral("The usage row was not saved.")));
+    QVERIFY(w->DataGrid3->rs->editMode() == db::EditMode::Add);
+    QVERIFY(conn().execute(QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(w->applyLastChange());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM loadHistory WHERE itemID = ?"), {m_fx->data.colt}), qint64(2));
+}
+
+void TestHistoryWindows::repointingWithAnEmptyCatalogueForgetsFilters()
+{
+    auto* w = frmMaintGridArray3::launch(conn(), QStringLiteral("LoadData"), m_fx->data.colt, QStringLiteral("Colt"));
+    QCOMPARE(w->usageFilter().catalogueKey, std::optional<qint64>(m_fx->data.load));
+    QVERIFY(conn().execute(QStringLiteral("DELETE FROM ammunition")));
+    ScriptedPrompts prompts;
+    auto* again = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.winchester,
+                                             QStringLiteral("Winchester"));
+    QCOMPARE(again, w);
+    QVERIFY(prompts.shown().isEmpty());
+    QCOMPARE(w->usageFilter().itemID, m_fx->data.winchester);
+    QVERIFY(!w->usageFilter().catalogueKey);
+    // The Winchester was taken on no field trip: its usage grid is narrowed by the item alone.
+    QVERIFY(!w->usageFilter().fieldTripID);
+    QVERIFY(w->DataGrid3->rs->isOpen());
+    QCOMPARE(w->DataGrid3->rs->recordCount(), 0);
+    QVERIFY(!w->cmdAddRowDG3->isEnabled());
+}
+
+void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
+{
+    app().gstrAccessLevel = QStringLiteral("1");
+    const QString before = arqtest::dataSnapshot(conn());
+    auto* maint = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(QTest::qWaitForWindowActive(maint));
+    QVERIFY(!maint->cmdAdd->isEnabled());
+    QVERIFY(!maint->cmdRemove->isEnabled());
+    QVERIFY(maint->DataGrid2->model->isReadOnly());
+    maint->add();
+    maint->remove();
+    QVERIFY(!maint->DataGrid2->model->setData(maint->DataGrid2->model->index(0, 8), QStringLiteral("typed")));
+    // Sorting and the preview work.
+    emit maint->DataGrid2->view->horizontalHeader()->sectionClicked(1);
+    QCOMPARE(maint->DataGrid2->rs->sort(), QStringLiteral("Name ASC"));
+    QTest::mouseClick(maint->cmdPrintPreview, Qt::LeftButton);
+    frmGridArray* preview = frmGridArray::existing();
+    QVERIFY(preview);
+    QPrinter& printer = preview->Picture1->printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = m_fx->file(QStringLiteral("readonly.pdf"));
+    printer.setOutputFileName(pdf);
+    {
+        ScriptedPrompts prompts;
+        prompts.queuePrinter(true);
+        QVERIFY(preview->Picture1->print());
+    }
+    QVERIFY(QFileInfo(pdf).size() > 0);
+
+    auto* usage = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(!usage->cmdAddRowDG3->isEnabled());
+    QVERIFY(!usage->Command1->isEnabled());
+    QVERIFY(!usage->DataGrid1->model->allowAddNew());
+    usage->addRow();
+    QVERIFY(!usage->deleteUsageRow());
+    QCOMPARE(arqtest::dataSnapshot(conn()), before);
+}
+
+QTEST_MAIN(TestHistoryWindows)
+#include "tst_history_windows.moc"

@@ -1,0 +1,160 @@
+// How a printed grid is cut into column bands and row pages, how a cell's
+// text is fitted, the margins typed in the print panel and the header-click
+// sort order: the rules alone, on the printed examples.
+#include "report_wizard/rules/grid_layout.h"
+
+#include <QtTest>
+
+using namespace arq;
+
+class TestGridLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void bands_data();
+    void bands();
+    void narrowsColumnWiderThanThePage();
+    void rowPagesOnTheExample();
+    void pageNumbersRunBandByBand();
+    void noRowsGivesOnePage();
+    void rowsBeyondSixteenBits();
+    void fitsCellText_data();
+    void fitsCellText();
+    void marginsClamp_data();
+    void marginsClamp();
+    void sortToggle();
+};
+
+void TestGridLayout::bands_data()
+{
+    QTest::addColumn<QVector<int>>("widths");
+    QTest::addColumn<int>("printable");
+    QTest::addColumn<QVector<qint64>>("bandEnds");   // last column of each band
+    QTest::newRow("three of 5000 on 12000") << QVector<int>{5000, 5000, 5000} << 12000 << QVector<qint64>{2, 3};
+    QTest::newRow("a fourth of 2000 joins the second band")
+        << QVector<int>{5000, 5000, 5000, 2000} << 12000 << QVector<qint64>{2, 4};
+    QTest::newRow("a band may fill the width exactly") << QVector<int>{6000, 6000, 1} << 12000 << QVector<qint64>{2, 3};
+    QTest::newRow("many narrow bands (no limit of 16)") << QVector<int>(40, 7000) << 12000
+                                                        << [] { QVector<qint64> v; for (int i = 1; i <= 40; ++i) v << i; return v; }();
+}
+
+void TestGridLayout::bands()
+{
+    QFETCH(QVector<int>, widths);
+    QFETCH(int, printable);
+    QFETCH(QVector<qint64>, bandEnds);
+    const QVector<BlockRange> b = columnBands(widths, printable);
+    QCOMPARE(b.size(), bandEnds.size());
+    qint64 first = 1;
+    for (int i = 0; i < b.size(); ++i) {
+        QCOMPARE(b[i].first, first);
+        QCOMPARE(b[i].last, bandEnds[i]);
+        first = bandEnds[i] + 1;
+    }
+}
+
+void TestGridLayout::narrowsColumnWiderThanThePage()
+{
+    QVector<int> widths{2000, 15000, 3000};
+    const QVector<BlockRange> b = columnBands(widths, 12000);
+    QCOMPARE(widths[1], 11999);
+    QCOMPARE(b, (QVector<BlockRange>{{1, 1}, {2, 2}, {3, 3}}));
+}
+
+void TestGridLayout::rowPagesOnTheExample()
+{
+    int rowHeight = 300;
+    // Header 180, rows 300, printable 1000: two rows a page (180 + 600 <= 1000 < 180 + 900).
+    QCOMPARE(rowPages(10, rowHeight, 180, true, 1000),
+             (QVector<BlockRange>{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}));
+    // Without the header a page holds one row more.
+    QCOMPARE(rowPages(10, rowHeight, 180, false, 1000), (QVector<BlockRange>{{1, 3}, {4, 6}, {7, 9}, {10, 10}}));
+    // A row taller than the page is narrowed and prints one a page.
+    int tall = 5000;
+    QCOMPARE(rowPages(2, tall, 180, false, 1000).size(), 2);
+    QCOMPARE(tall, 999);
+}
+
+void TestGridLayout::pageNumbersRunBandByBand()
+{
+    GridPageLayout layout;
+    QVector<int> widths{5000, 5000, 5000};
+    int rowHeight = 300;
+    layout.bands = columnBands(widths, 12000);
+    layout.rowPages = rowPages(10, rowHeight, 180, true, 1000);
+    QCOMPARE(layout.pageCount(), 10);
+    // The second band's first page is page 6 of 10.
+    QCOMPARE(layout.pageNumber(2, 1), 6);
+    QCOMPARE(layout.block(6), (PageBlock{3, 3, 1, 2}));
+    QCOMPARE(layout.block(5), (PageBlock{1, 2, 9, 10}));
+    QCOMPARE(pageFooterText(6, 10), QStringLiteral("Page 6 of 10"));
+}
+
+void TestGridLayout::noRowsGivesOnePage()
+{
+    int rowHeight = 300;
+    QCOMPARE(rowPages(0, rowHeight, 180, true, 1000), (QVector<BlockRange>{{1, 0}}));
+}
+
+void TestGridLayout::rowsBeyondSixteenBits()
+{
+    int rowHeight = 240;
+    const QVector<BlockRange> pages = rowPages(100000, rowHeight, 180, true, 13680);
+    QCOMPARE(pages.last().last, 100000);
+    QCOMPARE(pages.first(), (BlockRange{1, 56}));
+}
+
+void TestGridLayout::fitsCellText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shown");
+    // Every character 100 twips wide.
+    QTest::newRow("fits") << "Colt" << 400 << "Colt";
+    QTest::newRow("cut at the last character that fits") << "Winchester" << 450 << "Winc";
+    QTest::newRow("not even the first character") << "Winchester" << 99 << "";
+    QTest::newRow("empty") << "" << 0 << "";
+}
+
+void TestGridLayout::fitsCellText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    QCOMPARE(fitCellText(text, width, [](const QString& t) { return int(t.size()) * 100; }), shown);
+}
+
+void TestGridLayout::marginsClamp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("-1") << "-1" << "0.00" << true;
+    QTest::newRow("4") << "4" << "3.00" << true;
+    QTest::newRow("3") << "3" << "3" << true;
+    QTest::newRow("0") << "0" << "0" << true;
+    QTest::newRow("1.5") << "1.5" << "1.5" << true;
+    QTest::newRow("not a number") << "one" << "one" << false;
+    QTest::newRow("empty") << "" << "" << false;
+}
+
+void TestGridLayout::marginsClamp()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(bool, number);
+    QCOMPARE(clampedMarginText(typed), kept);
+    QCOMPARE(marginFromText(typed).has_value(), number);
+}
+
+void TestGridLayout::sortToggle()
+{
+    QCOMPARE(nextSortOrder(QString(), "Name"), QStringLiteral("Name ASC"));
+    QCOMPARE(nextSortOrder("Name ASC", "Name"), QStringLiteral("Name DESC"));
+    QCOMPARE(nextSortOrder("Name DESC", "Name"), QStringLiteral("Name ASC"));
+    QCOMPARE(nextSortOrder("Name DESC", "Location"), QStringLiteral("Location ASC"));
+    // The comparison is of the whole text, letter case included.
+    QCOMPARE(nextSortOrder("name ASC", "Name"), QStringLiteral("Name ASC"));
+}
+
+QTEST_APPLESS_MAIN(TestGridLayout)
+#include "tst_grid_layout.moc"
