@@ -10,6 +10,8 @@
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_menu.h"
+#include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "report_wizard/report_windows.h"
 #include "transactions/party_records.h"
@@ -51,6 +53,8 @@ void installMainWindowHandlers(frmCollection* w)
     installReportWizardMenu(w);
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
+    installReportHandlers(w);
+    installReportsMenu(w);
 }
 
 } // namespace arq
