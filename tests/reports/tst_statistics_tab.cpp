@@ -1,5 +1,6 @@
 // The Statistics tab: totals, sort, go-to, criteria, report and repair, on
 // the real main window over the fixture collection; and the totals rules.
+#include "platform/db/schema_registry.h"
 #include "core/grid_format.h"
 #include "core/startup.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -231,11 +232,11 @@ void TestStatisticsTab::fillShowsCountTotalsAndDefaultOrder()
              QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
     // The grid stands on the current item's row.
     QCOMPARE(w->DataGridStatistics->currentIndex().row(), 2);
-    // Flags show as Yes or No, dates as month/day/year.
+    // Flags show as Yes or No, dates in the user's short date as every grid shows them.
     QCOMPARE(arq::gridShownText(w->DataGridStatistics, 0, w->DataGridStatistics->model()->columnCount() > 8 ? 8 : 0),
              QStringLiteral("Yes"));
     QCOMPARE(arq::gridShownText(w->DataGridStatistics, 0, arq::app().adoStatisticsRS->fieldIndex("RecDate")),
-             QStringLiteral("5/01/2010"));
+             arq::db::shortDateText(QDate(2010, 5, 1)));
 }
 
 void TestStatisticsTab::headerClickSortsAscendingThenDescending()
