@@ -31,6 +31,16 @@ int nullObject()
 {
     return fail(RUBRION_E_INVALIDARG, QStringLiteral("The Rubrion object is null."));
 }
+// Stores a text property (null is the empty text) and the copy its getter hands out.
+int setProperty(rubrion_object* object, QString arq::server::clsRubrion::*property,
+                std::string rubrion_object::*copy, const char* text)
+{
+    if (!object)
+        return nullObject();
+    object->cls.*property = QString::fromUtf8(text ? text : "");
+    object->*copy = (object->cls.*property).toStdString();
+    return ok();
+}
 } // namespace
 
 extern "C" {
@@ -61,11 +71,7 @@ void rubrion_destroy(rubrion_object* object)
 
 int rubrion_set_connection_string(rubrion_object* object, const char* text)
 {
-    if (!object)
-        return nullObject();
-    object->cls.ConnectionString = QString::fromUtf8(text ? text : "");
-    object->connection = object->cls.ConnectionString.toStdString();
-    return ok();
+    return setProperty(object, &arq::server::clsRubrion::ConnectionString, &rubrion_object::connection, text);
 }
 
 const char* rubrion_get_connection_string(const rubrion_object* object)
@@ -75,11 +81,7 @@ const char* rubrion_get_connection_string(const rubrion_object* object)
 
 int rubrion_set_sql_string(rubrion_object* object, const char* text)
 {
-    if (!object)
-        return nullObject();
-    object->cls.SQLString = QString::fromUtf8(text ? text : "");
-    object->sql = object->cls.SQLString.toStdString();
-    return ok();
+    return setProperty(object, &arq::server::clsRubrion::SQLString, &rubrion_object::sql, text);
 }
 
 const char* rubrion_get_sql_string(const rubrion_object* object)

@@ -4,14 +4,25 @@
 #include "wizard_server/rubrion.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <dlfcn.h>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -59,6 +70,47 @@ QWidget* wizardWindow()
     return nullptr;
 }
 
+QWidget* topLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The library's dialogs are its own (its prompt seam is out of reach), so a
+// test meets them as a user does: each modal dialog that opens while `act`
+// runs is handed once to `onDialog`.
+void whileModal(const std::function<void()>& act, const std::function<void(QWidget*)>& onDialog)
+{
+    QSet<QWidget*> seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (d && !seen.contains(d)) {
+            seen.insert(d);
+            onDialog(d);
+        }
+    });
+    poll.start();
+    act();
+}
+
+// The rows a grid shows, one text per row.
+QStringList gridRows(QTableView* grid)
+{
+    QStringList rows;
+    QAbstractItemModel* m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 void closeWindows()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -85,6 +137,7 @@ private slots:
     void missingCollection();
     void missingApplication();
     void serverBuildDiffersFromTheProgram();
+    void exampleClientOpensTheWizard();
 
 private:
     QTemporaryDir m_home;
@@ -115,6 +168,19 @@ void TestRubrion::onlyTheCInterfaceIsVisible()
     QVERIFY(!dlsym(g_lib.handle, "_ZN3arq6server4MainERK7QStringPS1_"));
     QVERIFY(!dlsym(g_lib.handle, "_ZN3arq3appEv"));
     QVERIFY(!dlsym(g_lib.handle, "_ZN3arq6wizard13wizardContextEv"));
+    // The whole dynamic symbol table the library defines: the C interface only.
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    QStringLiteral(RUBRION_LIBRARY_PATH)});
+    QVERIFY(nm.waitForFinished(60000));
+    QCOMPARE(nm.exitCode(), 0);
+    QStringList names;
+    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), -1);
+    names.sort();
+    QCOMPARE(names, (QStringList{"rubrion_create", "rubrion_destroy", "rubrion_get_connection_string",
+                                 "rubrion_get_sql_string", "rubrion_last_error", "rubrion_set_connection_string",
+                                 "rubrion_set_sql_string", "rubrion_start"}));
 }
 
 void TestRubrion::createRefusals_data()
@@ -294,7 +360,8 @@ void TestRubrion::serverBuildDiffersFromTheProgram()
     g_lib.destroy(o);
     QWidget* w = wizardWindow();
     QVERIFY(w);
-    auto* next = w->findChild<QPushButton*>(QStringLiteral("cmdNav_3"));
+    auto button = [w](const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    QPushButton* next = button("cmdNav_3");
     auto* available = w->findChild<QListWidget*>(QStringLiteral("listAvailable"));
     QVERIFY(next && available);
     next->click();   // New report
@@ -305,9 +372,112 @@ void TestRubrion::serverBuildDiffersFromTheProgram()
     for (const char* extra : {" MetalFinish", " Nationality", " InsuredValue", " HeadSpace", " CustomTag"})
         QVERIFY2(available->findItems(QString::fromLatin1(extra), Qt::MatchExactly).isEmpty(), extra);
     QVERIFY(!available->findItems(QStringLiteral(" Model"), Qt::MatchExactly).isEmpty());
+
+    // Manufacturer and Model make the report.
+    available->clearSelection();
+    for (const char* field : {" Manufacturer", " Model"})
+        available->findItems(QString::fromLatin1(field), Qt::MatchExactly).first()->setSelected(true);
+    button("cmdSelect")->click();
+    next->click();   // column order
+    next->click();   // criteria
+
+    // The criteria dialog offers the report's columns, under the library's caption.
+    QString criteriaTitle;
+    whileModal([&] { button("cmdSetCriteria")->click(); },
+               [&](QWidget* d) {
+                   criteriaTitle = d->windowTitle();
+                   d->close();
+               });
+    QCOMPARE(criteriaTitle, QStringLiteral(" Report Wizard Criteria"));
+    next->click();   // the last step
+
+    // The preview grid: its caption, no sort hint, and a header click leaves the order.
+    button("cmdPreview")->click();
+    QWidget* preview = topLevel("frmGridArray");
+    QVERIFY(preview);
+    QCOMPARE(preview->windowTitle(), QStringLiteral(" Report Wizard Preview Report"));
+    auto* hint = preview->findChild<QLabel*>(QStringLiteral("lblSortMsg"));
+    QVERIFY(!hint || !hint->isVisible());
+    auto* grid = preview->findChild<QTableView*>(QStringLiteral("DataGrid1"));
+    QVERIFY(grid);
+    const QStringList rows = gridRows(grid);
+    QCOMPARE(rows.size(), m_fx->data.items.size());
+    QCOMPARE(rows.first(), QStringLiteral("Colt|Single Action Army"));
+    emit grid->horizontalHeader()->sectionClicked(0);
+    QApplication::processEvents();
+    QCOMPARE(gridRows(grid), rows);
+    preview->close();
+
+    // The format dialog and the font dialog it opens carry the library's captions.
+    QStringList formatTitles;
+    QPointer<QWidget> format;
+    whileModal([&] { button("cmdWebPage")->click(); },
+               [&](QWidget* d) {
+                   formatTitles << d->objectName() + QLatin1Char('=') + d->windowTitle();
+                   if (d->objectName() == QLatin1String("frmFormat")) {
+                       format = d;
+                       QTimer::singleShot(0, d, [d] {
+                           QTest::mouseRelease(d->findChild<QLineEdit*>(QStringLiteral("txtBodyFont")),
+                                               Qt::LeftButton);
+                       });
+                   } else {
+                       d->close();
+                       QTimer::singleShot(0, [&format] {
+                           if (format)
+                               format->close();
+                       });
+                   }
+               });
+    QCOMPARE(formatTitles, (QStringList{"frmFormat=Select Report Format Options",
+                                        "frmFontDialog= Report Wizard Font Properties"}));
+
+    // The export dialog offers the HTML page as its second format.
+    QStringList formats;
+    QString exportTitle;
+    whileModal([&] { button("cmdExport")->click(); },
+               [&](QWidget* d) {
+                   exportTitle = d->windowTitle();
+                   QList<QRadioButton*> shown;
+                   for (QRadioButton* b : d->findChildren<QRadioButton*>())
+                       if (b->isVisible())
+                           shown << b;
+                   std::sort(shown.begin(), shown.end(), [d](QRadioButton* a, QRadioButton* b) {
+                       return a->mapTo(d, QPoint()).y() < b->mapTo(d, QPoint()).y();
+                   });
+                   for (QRadioButton* b : shown)
+                       formats << b->objectName();
+                   d->close();
+               });
+    QCOMPARE(exportTitle, QStringLiteral("Export Report"));
+    QCOMPARE(formats, (QStringList{"optXML", "optHTML", "optCSV2", "opttxt"}));
+
     // The custom-field opener's failures are logged in the collection's folder
     // under the server's procedure name; none happened here.
     QVERIFY(!QFile::exists(QFileInfo(m_fx->collectionPath()).dir().filePath(QStringLiteral("arqbReportWriter.log"))));
+}
+
+void TestRubrion::exampleClientOpensTheWizard()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A collection that is not there: the client says why and ends.
+    QProcess client;
+    client.setProcessEnvironment(env);
+    const QString missing = m_home.filePath(QStringLiteral("gone.db"));
+    client.start(QStringLiteral(RUBRION_CLIENT_PATH), {missing});
+    QVERIFY(client.waitForFinished(60000));
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(client.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1),
+             QStringLiteral("The Report Wizard did not start: The collection database was not found: ") + missing);
+    // On the collection: the wizard opens and the client runs until it is closed.
+    client.start(QStringLiteral(RUBRION_CLIENT_PATH), {m_fx->collectionPath()});
+    QVERIFY(client.waitForStarted());
+    QVERIFY(!client.waitForFinished(3000));
+    QCOMPARE(client.state(), QProcess::Running);
+    QVERIFY(!client.readAllStandardError().contains("did not start"));
+    client.terminate();
+    QVERIFY(client.waitForFinished(30000));
 }
 
 int main(int argc, char** argv)

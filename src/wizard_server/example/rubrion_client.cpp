@@ -17,6 +17,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const char* library = argc > 2 ? argv[2] : RUBRION_LIBRARY_PATH;
     void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (!handle && argc <= 2) {
+        // Installed: the library lies on the loader's path.
+        library = "librubrion.so.1";
+        handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) {
         std::fprintf(stderr, "Cannot load %s: %s\n", library, dlerror());
         return 2;
