@@ -18,13 +18,11 @@
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_page.h"
-#include "report_wizard/report_windows.h"
 #include "transactions/party_records.h"
 #include "transactions/party_tabs.h"
 
 #include <QAction>
 #include <QPushButton>
-#include <QMenu>
 
 namespace arq {
 
@@ -38,14 +36,6 @@ void installUtilitiesMenu(frmCollection* w)
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });
     QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
-}
-
-// Reports ▸ Rubrion starts the report wizard.
-void installReportWizardMenu(frmCollection* w)
-{
-    QAction* a = w->mnuReports->addAction(QStringLiteral("Rubrion"));
-    a->setObjectName(QStringLiteral("mnuRubrion"));
-    QObject::connect(a, &QAction::triggered, w, [w] { wizard::launchWizard({}, w); });
 }
 
 } // namespace
@@ -77,7 +67,6 @@ void installMainWindowHandlers(frmCollection* w)
     connectPicturesTab(*w);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
-    installReportWizardMenu(w);
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
     installReportHandlers(w);
