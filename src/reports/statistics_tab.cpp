@@ -1,15 +1,16 @@
 #include "reports/statistics_tab.h"
 
-#include "core/grid_format.h"
-#include "core/startup.h"
+#include "platform/widgets/grid_format.h"
+#include "core/rules/support_email.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/report_recordset.h"
+#include "reports/statistics_page.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -51,9 +52,9 @@ QString sendUpdateLogText()
     return dataFolder() + QStringLiteral("/arqbUpdate.log to ") + supportEmail();
 }
 
-StatisticsTab::StatisticsTab(const StatisticsControls& controls, const StatisticsState& state,
-                             const StatisticsServices& svc, QObject* parent)
-    : QObject(parent), c(controls), s(state), services(svc)
+StatisticsTab::StatisticsTab(StatisticsPage& page, const StatisticsState& state, const StatisticsServices& svc,
+                             QObject* parent)
+    : QObject(parent), c(page), s(state), services(svc)
 {
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);
