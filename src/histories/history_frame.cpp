@@ -221,6 +221,19 @@ bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
     return true;
 }
 
+bool HistoryFrame::openAllItems(const AllItemsRequest& request)
+{
+    if (!allItemsOpener())
+        return false;
+    AllItemsRequest r = request;
+    if (!r.parent)
+        r.parent = this;
+    if (!r.conn)
+        r.conn = &m_conn;
+    allItemsOpener()(r);
+    return true;
+}
+
 void HistoryFrame::reportWriteFailure(const QString& what, const db::DbError& error)
 {
     msgBox(what + QLatin1Char('\n') + error.description, Buttons::Ok, Icon::Critical,

@@ -51,10 +51,12 @@ struct AllItemsRequest {
     QWidget* parent = nullptr;
     db::Connection* conn = nullptr;
     QString sql;
+    QVariantList params;
     int rowHeight = 0;          // pixels, of the history window's catalogue grid
     QString gridCaption;
     QString title;
-    QString gridType;           // "AllFieldTrips", "AllMaintenance", "AllLoads", "AllAmmo"
+    QString gridType;           // "AllFieldTrips", "AllMaintenance", "AllLoads", "AllAmmo"; empty for a data-sheet view
+    QString windowCaption;      // empty keeps the window's own caption
 };
 
 class HistoryFrame;
@@ -110,6 +112,9 @@ public:
     static void setAllItemsOpener(AllItemsOpener opener);
     static bool hasAllItemsOpener();
     bool openAllItems(HistoryGrid& catalogue);
+    // The all-items window on rows of the caller's choosing; false when the
+    // program has none.
+    bool openAllItems(const AllItemsRequest& request);
 
     // What becoming the active window does: the window's own recomputation,
     // then every grid presented with the window's name.
