@@ -195,6 +195,10 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     loadValues();
     if (arq::userIsReadOnly())
         lockCustomFields();
+    // Without a record there is nothing to store the values under.
+    if (m_ownerKey <= 0)
+        for (QWidget* box : txtCustom)
+            box->setEnabled(false);
 }
 
 frmCustomFields* frmCustomFields::showWindow(CustomFieldKind kind, qint64 ownerKey, const QString& description,
@@ -263,8 +267,18 @@ void frmCustomFields::setBoxText(int i, const QString& text)
 bool frmCustomFields::commitBox(int i)
 {
     const QString text = boxText(i);
-    if (text == m_stored[i] || !txtCustom[i]->isEnabled())
+    // The message of a failed write takes the focus from the window; the
+    // write does not run again meanwhile.
+    if (m_committing || text == m_stored[i] || !txtCustom[i]->isEnabled())
         return true;
+    m_committing = true;
+    const bool done = storeBox(i, text);
+    m_committing = false;
+    return done;
+}
+
+bool frmCustomFields::storeBox(int i, const QString& text)
+{
     arq::db::DbError error;
     arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(m_kind), m_conn);
     bool stored = false;
@@ -289,19 +303,34 @@ bool frmCustomFields::commitBox(int i)
     return true;
 }
 
+bool frmCustomFields::commitAll()
+{
+    if (!liveConnection(m_conn))
+        return true;
+    for (int i = 0; i < arq::kCustomFieldCount; ++i)
+        if (!commitBox(i))
+            return false;
+    return true;
+}
+
 void frmCustomFields::closeEvent(QCloseEvent* event)
 {
     // Closing commits the edit in progress; a box whose value could not be
     // stored keeps the window open with the typed text.
-    if (liveConnection(m_conn)) {
-        for (int i = 0; i < arq::kCustomFieldCount; ++i) {
-            if (!commitBox(i)) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!commitAll()) {
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
+}
+
+void frmCustomFields::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Leaving the window for another (the main window, say, which may be
+    // closed next) commits the edit in progress too.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        commitAll();
 }
 
 // ---------------------------------------------------------------- headings

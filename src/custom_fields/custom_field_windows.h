@@ -67,15 +67,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void loadValues();
     void lockCustomFields();
+    bool commitAll();
+    bool storeBox(int i, const QString& text);
 
     arq::CustomFieldKind m_kind;
     qint64 m_ownerKey;
     arq::db::Connection* m_conn;
     std::array<QString, arq::kCustomFieldCount> m_stored;
+    bool m_committing = false;
 };
 
 class frmCustomHeadings : public QDialog {

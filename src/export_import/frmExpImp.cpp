@@ -107,7 +107,9 @@ frmExpImp::frmExpImp(db::Connection& conn, Mode mode, const QString& folder, QWi
 
     LblFile = named(new QLabel(exporting ? QStringLiteral("Export Data To:") : QStringLiteral("Import Data From:"), this),
                     "LblFile");
-    txtFileName = named(new QLineEdit(kClickToSelect, this), "txtFileName");
+    // The hint is no file name: a run without a chosen file asks for one.
+    txtFileName = named(new QLineEdit(this), "txtFileName");
+    txtFileName->setPlaceholderText(kClickToSelect);
     txtFileName->installEventFilter(this);
     cmdBrowse = named(new QPushButton(QStringLiteral("Browse"), this), "cmdBrowse");
     cmdBrowse->setAutoDefault(false);

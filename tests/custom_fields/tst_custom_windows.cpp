@@ -142,9 +142,17 @@ void TestCustomWindows::closingCommitsTheEditInProgress()
     QVERIFY(f);
     QApplication::setActiveWindow(f);
     editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
-    QVERIFY(f->close());
+    // Going back to the main window commits it too.
+    QApplication::setActiveWindow(h.w());
     QApplication::processEvents();
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Blued"));
+
+    QApplication::setActiveWindow(f);
+    editingtest::typeInto(f->txtCustom[5], QStringLiteral("Safe 2"));
+    QVERIFY(f->close());
+    QApplication::processEvents();
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column6")), QStringLiteral("Safe 2"));
+    QVERIFY(h.prompts.shown().isEmpty());
 }
 
 void TestCustomWindows::failedWriteIsShownAndKeepsTheText()

@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(im.lblHeader->text(), QStringLiteral("Check if Import File Has Headings"));
         QVERIFY(!im.optXML->isVisible() && !im.optCSV2->isVisible());
         QVERIFY(im.opttxt->isChecked() && im.cmbSeparator->isVisible());
-        im.txtFileName->clear();
+        QCOMPARE(im.txtFileName->placeholderText(), QStringLiteral("Click to select file"));
+        QVERIFY(im.txtFileName->text().isEmpty());
         QTest::mouseClick(im.Command1, Qt::LeftButton);
         QCOMPARE(messages(b.prompts).last(), QStringLiteral("Please enter a file name to import from."));
     }
@@ -203,6 +204,21 @@ private slots:
         QVERIFY(f->load());
         const QString current = f->comboItemSelect->currentText();
         const int before = f->comboItemSelect->count();
+
+        // An export reads its own query: the current item's row stays where it was.
+        QVERIFY(f->comboItemSelect->count() > 2);
+        f->comboItemSelect->setCurrentIndex(2);
+        const auto row = app().adoFirearmRS->bookmark();
+        {
+            frmExpImp ex(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+            ex.cmbData->setCurrentText(QStringLiteral("Firearms"));
+            ex.txtFileName->setText(QStringLiteral("items.xml"));
+            QTest::mouseClick(ex.Command1, Qt::LeftButton);
+            QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Export Successful!")));
+        }
+        QCOMPARE(app().adoFirearmRS->bookmark(), row);
+        QVERIFY(!app().adoFirearmRS->eof());
+        f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
         frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
         connect(&w, &frmExpImp::imported, &w, [] { reloadListsAfterImport(); });
         w.cmbData->setCurrentText(QStringLiteral("BoundBookFirearm"));

@@ -217,6 +217,24 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // Control characters an XML file cannot hold are left out, and the user
+    // is told; the file stays well-formed.
+    void xmlControlCharacters()
+    {
+        QVERIFY(m_conn.execute(QStringLiteral("INSERT INTO Sample (Name, Known) VALUES (?, 0)"),
+                               {QStringLiteral("bell\x07 and tab\t")}));
+        db::Recordset rs;
+        QVERIFY(rs.open(m_conn, QStringLiteral("SELECT Name FROM Sample WHERE Name LIKE 'bell%'")));
+        RecordsetRowSource rows(rs);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const ExportResult r = exportXml(buffer, rows, false);
+        QVERIFY2(r.completed, qPrintable(r.message));
+        QVERIFY(buffer.data().contains("<Col0>bell and tab\t</Col0>"));
+        QCOMPARE(r.note, QStringLiteral("1 value held control characters that an XML file cannot hold; they were left out."));
+        QVERIFY(m_conn.execute(QStringLiteral("DELETE FROM Sample WHERE Name LIKE 'bell%'")));
+    }
+
     // Values the plain delimited export had to quote are counted for the user.
     void quotedValuesAreReported()
     {

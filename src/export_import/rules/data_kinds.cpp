@@ -1,7 +1,7 @@
 #include "export_import/rules/data_kinds.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
 #include "report_wizard/rules/row_source.h"
 
 namespace arq::expimp {
@@ -73,18 +73,23 @@ wizard::ExportResult exportKind(db::Connection& conn, const ExportRequest& reque
         r.message = request.kind + QStringLiteral(" Export not implemented yet.");
         return r;
     }
-    db::Recordset rs;
-    if (!rs.open(conn, sql)) {
+    // The count of a list or table, without the sort of its query.
+    const LookupList* list = lookupList(request.kind);
+    const QString table = list                                          ? list->table
+                          : request.kind == u"Firearms"                 ? QStringLiteral("Firearm")
+                          : request.kind == u"BoundBookFirearm"         ? QString()
+                                                                        : QStringLiteral("Person");
+    QueryRowSource rows(conn, sql, table.isEmpty() ? QString() : QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdent(table));
+    if (!rows.isValid()) {
         ExportResult r;
-        r.message = exportErrorMessage(rs.lastError().number, rs.lastError().description);
+        r.message = exportErrorMessage(rows.error().number, rows.error().description);
         return r;
     }
-    if (rs.recordCount() <= 0) {
+    if (rows.rowCount() <= 0) {
         ExportResult r;
         r.message = QStringLiteral("No ") + request.kind + QStringLiteral(" records to Export");
         return r;
     }
-    RecordsetRowSource rows(rs);
     return exportToFile(request.path, [&](QIODevice& out) {
         switch (request.format) {
         case ExportFormat::Xml: return exportXml(out, rows, request.headings, progress);

@@ -71,21 +71,52 @@ bool keepGoing(const ExportProgress& progress, qint64 written, qint64 total)
     return progress(written, total);
 }
 
+// Appends the value between double quotes, inner double quotes doubled.
+void appendQuoted(QString& line, const QString& s)
+{
+    line += u'"';
+    if (!s.contains(u'"')) {
+        line += s;
+    } else {
+        for (QChar c : s) {
+            if (c == u'"')
+                line += u'"';
+            line += c;
+        }
+    }
+    line += u'"';
+}
+
 QString quoted(const QString& s)
 {
-    QString q = s;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
+    QString q;
+    appendQuoted(q, s);
+    return q;
+}
+
+// Removes the control characters an XML document cannot hold (all below
+// U+0020 but tab, line feed and carriage return); true when there were any.
+bool dropXmlControls(QString& text)
+{
+    bool found = false;
+    for (QChar c : text)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            found = true;
+    if (found)
+        text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return found;
 }
 
 // One ColN element. A carriage return is written as a character reference,
 // since an XML reader would otherwise turn CR LF into LF.
 void writeValue(QXmlStreamWriter& xml, const QString& name, const QString& text)
 {
-    xml.writeStartElement(name);
     if (!text.contains(u'\r')) {
-        xml.writeCharacters(text);
-    } else {
+        xml.writeTextElement(name, text);
+        return;
+    }
+    xml.writeStartElement(name);
+    {
         const QStringList pieces = text.split(u'\r');
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0)
@@ -108,10 +139,18 @@ QString exportErrorMessage(long long number, const QString& description)
 
 ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const ExportProgress& progress)
 {
-    QXmlStreamWriter xml(&out);
+    // The writer fills a text buffer that goes to the device in large
+    // blocks, encoded as UTF-8 as the declaration says.
+    TextSink sink(out);
+    sink.add(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));   // the writer begins with a line break
+    QString buffer;
+    QXmlStreamWriter xml(&buffer);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
-    xml.writeStartDocument();
+    auto drain = [&] {
+        sink.add(buffer);
+        buffer.clear();
+    };
     xml.writeStartElement(QStringLiteral("document"));
     const int columns = rows.columnCount();
     QStringList names;
@@ -119,20 +158,30 @@ ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const Exp
         names << QStringLiteral("Col") + QString::number(c);
     if (headings) {
         xml.writeStartElement(QStringLiteral("row"));
-        for (int c = 0; c < columns; ++c)
-            writeValue(xml, names[c], rows.columnName(c));
+        for (int c = 0; c < columns; ++c) {
+            QString name = rows.columnName(c);
+            dropXmlControls(name);
+            writeValue(xml, names[c], name);
+        }
         xml.writeEndElement();
     }
     qint64 written = 0;
+    qint64 cleaned = 0;
     const qint64 total = rows.rowCount();
     while (rows.next()) {
         xml.writeStartElement(QStringLiteral("row"));
-        for (int c = 0; c < columns; ++c)
-            writeValue(xml, names[c], exportValueText(rows.value(c), rows.columnType(c)));
+        for (int c = 0; c < columns; ++c) {
+            QString text = rows.text(c);
+            if (dropXmlControls(text))
+                ++cleaned;
+            writeValue(xml, names[c], text);
+        }
         xml.writeEndElement();
         ++written;
-        if (xml.hasError())
-            return failure(kErrWrite, out.errorString(), written);
+        if (buffer.size() > 32 * 1024)
+            drain();
+        if (sink.failed())
+            return failure(kErrWrite, sink.deviceError(), written);
         if (!keepGoing(progress, written, total))
             return cancelled(written);
     }
@@ -140,22 +189,27 @@ ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const Exp
         return failure(rows.error().number ? rows.error().number : kErrRead, rows.error().description, written);
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError())
-        return failure(kErrWrite, out.errorString(), written);
+    drain();
+    if (xml.hasError() || !sink.flush())
+        return failure(kErrWrite, sink.deviceError(), written);
     ExportResult r;
     r.completed = true;
     r.rows = written;
+    if (cleaned > 0)
+        r.note = QString::number(cleaned)
+            + (cleaned == 1 ? QStringLiteral(" value held") : QStringLiteral(" values held"))
+            + QStringLiteral(" control characters that an XML file cannot hold; they were left out.");
     return r;
 }
 
 namespace {
 
-// The heading line and the rows of the two text writers. value() gives the
-// text a value is written as, or nullopt to stop the export (result() then
-// tells why).
+// The heading line and the rows of the two text writers. append() writes a
+// value into the line, or refuses it, and stopped() then tells why.
 struct TextLayout {
     QString separator;
-    std::function<std::optional<QString>(const QString& value, const QString& column, qint64 row)> value;
+    // Appends a value to the line as it is written; false stops the export.
+    std::function<bool(QString& line, const QString& value)> append;
     std::function<QString(const QString& name)> heading;
     std::function<ExportResult(const QString& value, const QString& column, qint64 row)> stopped;
 };
@@ -181,11 +235,9 @@ ExportResult writeTextRows(QIODevice& out, RowSource& rows, bool headings, const
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += layout.separator;
-            const QString text = exportValueText(rows.value(c), rows.columnType(c));
-            const std::optional<QString> written_ = layout.value(text, rows.columnName(c), written + 1);
-            if (!written_)
+            const QString text = rows.text(c);
+            if (!layout.append(line, text))
                 return layout.stopped(text, rows.columnName(c), written + 1);
-            line += *written_;
         }
         line += crlf();
         sink.add(line);
@@ -212,7 +264,10 @@ ExportResult exportQuotedCsv(QIODevice& out, RowSource& rows, bool headings, con
     TextLayout layout;
     layout.separator = QStringLiteral(",");
     layout.heading = [](const QString& name) { return name; };
-    layout.value = [](const QString& value, const QString&, qint64) { return std::optional<QString>(quoted(value)); };
+    layout.append = [](QString& line, const QString& value) {
+        appendQuoted(line, value);
+        return true;
+    };
     return writeTextRows(out, rows, headings, layout, progress);
 }
 
@@ -240,7 +295,16 @@ ExportResult exportDelimitedText(QIODevice& out, const QString& separator, RowSo
     TextLayout layout;
     layout.separator = separator;
     layout.heading = [&](const QString& name) { return field(name).value_or(name); };
-    layout.value = [&](const QString& value, const QString&, qint64) { return field(value); };
+    layout.append = [&](QString& line, const QString& value) {
+        if (!shifts(value) && !value.startsWith(u'"')) {
+            line += value;
+            return true;
+        }
+        const std::optional<QString> f = field(value);
+        if (f)
+            line += *f;
+        return f.has_value();
+    };
     layout.stopped = [](const QString& value, const QString& column, qint64 row) {
         return failure(kErrSeparator,
                        QStringLiteral("The value \"%1\" of %2 in row %3 holds the field separator or a line break, "

@@ -1,6 +1,9 @@
 #include "report_wizard/rules/row_source.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+
+#include <sqlite3.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -28,6 +31,8 @@ bool RecordsetRowSource::next()
 
 QVariant RecordsetRowSource::value(int column) const { return m_rs.valueAt(m_row, column); }
 
+QString RowSource::text(int column) const { return exportValueText(value(column), columnType(column)); }
+
 namespace {
 
 QString numberText(double v)
@@ -51,7 +56,139 @@ QString dateTimeText(const QDateTime& dt)
     return dt.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 
+// A stored date "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" in its export form,
+// without going through the time zone; empty when the text has another form.
+QString isoDateText(const char* s, int n)
+{
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if ((n != 10 && n != 19) || s[4] != '-' || s[7] != '-')
+        return QString();
+    const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return QString();
+    QString out = QString::number(mo) + u'/' + QString::number(d) + u'/' + QString::number(y);
+    if (n == 19) {
+        if (s[10] != ' ' || s[13] != ':' || s[16] != ':')
+            return QString();
+        const int h = digits(11, 2), mi = digits(14, 2), se = digits(17, 2);
+        if (h < 0 || mi < 0 || se < 0)
+            return QString();
+        if (h != 0 || mi != 0 || se != 0) {
+            const int h12 = h % 12 == 0 ? 12 : h % 12;
+            out += QStringLiteral(" %1:%2:%3 %4")
+                       .arg(h12)
+                       .arg(mi, 2, 10, QLatin1Char('0'))
+                       .arg(se, 2, 10, QLatin1Char('0'))
+                       .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        }
+    }
+    return out;
+}
+
+QString utf8(const unsigned char* text, int bytes)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
+}
+
 } // namespace
+
+QueryRowSource::QueryRowSource(db::Connection& conn, const QString& sql, const QString& countSql)
+{
+    sqlite3* h = conn.handle();
+    if (!h) {
+        m_error = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        m_error = db::Connection::fromSqlite(sqlite3_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return;
+    }
+    const db::SchemaRegistry* reg = conn.registry();
+    for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
+        m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        const QString table = QString::fromUtf8(sqlite3_column_table_name(m_stmt, c));
+        const QString origin = QString::fromUtf8(sqlite3_column_origin_name(m_stmt, c));
+        const db::ColumnDef* def = reg && !table.isEmpty() ? reg->column(table, origin) : nullptr;
+        m_types << (def ? def->type : db::fieldTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(m_stmt, c))));
+    }
+    bool ok = false;
+    const QVariant rows =
+        conn.scalar(countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')' : countSql, {}, &ok);
+    m_rows = ok ? rows.toLongLong() : -1;
+}
+
+QueryRowSource::~QueryRowSource() { sqlite3_finalize(m_stmt); }
+
+int QueryRowSource::columnCount() const { return int(m_names.size()); }
+QString QueryRowSource::columnName(int column) const { return m_names.value(column); }
+db::FieldType QueryRowSource::columnType(int column) const { return m_types.value(column, db::FieldType::Text); }
+
+bool QueryRowSource::next()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        sqlite3* h = sqlite3_db_handle(m_stmt);
+        m_error = db::Connection::fromSqlite(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+    }
+    return false;
+}
+
+QVariant QueryRowSource::value(int column) const
+{
+    QVariant raw;
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: raw = qint64(sqlite3_column_int64(m_stmt, column)); break;
+    case SQLITE_FLOAT: raw = sqlite3_column_double(m_stmt, column); break;
+    default: raw = utf8(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column));
+    }
+    return db::fromStorage(columnType(column), raw);
+}
+
+QString QueryRowSource::text(int column) const
+{
+    const db::FieldType type = columnType(column);
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(m_stmt, column);
+        if (type == db::FieldType::YesNo)
+            return v != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        if (type == db::FieldType::Text || type == db::FieldType::Memo || type == db::FieldType::Date)
+            break;
+        return QString::number(v);
+    }
+    case SQLITE_TEXT:
+        if (type == db::FieldType::Text || type == db::FieldType::Memo)
+            return utf8(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column));
+        if (type == db::FieldType::Date) {
+            const QString fast = isoDateText(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                             sqlite3_column_bytes(m_stmt, column));
+            if (!fast.isEmpty())
+                return fast;
+        }
+        break;
+    default:
+        break;
+    }
+    return exportValueText(value(column), type);
+}
 
 QString exportValueText(const QVariant& value, db::FieldType type)
 {

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace arq::db { class Recordset; }
+#include <QList>
+#include <QStringList>
+
+struct sqlite3_stmt;
+namespace arq::db { class Recordset; class Connection; }
 
 namespace arq::wizard {
 
@@ -24,6 +28,8 @@ public:
     virtual bool next() = 0;
     // A value of the current row, in the data layer's typed form.
     virtual QVariant value(int column) const = 0;
+    // The value as an export writes it (exportValueText below).
+    virtual QString text(int column) const;
     virtual db::DbError error() const { return {}; }
 };
 
@@ -42,6 +48,35 @@ public:
 private:
     const db::Recordset& m_rs;
     qint64 m_row = -1;
+};
+
+// The rows of a SELECT on a connection, read forward straight from the
+// database: the export of a large table without a snapshot of it. Column
+// types come from the connection's schema registry by each column's origin.
+class QueryRowSource : public RowSource {
+public:
+    // countSql gives the row count ahead (a COUNT over the query by default).
+    QueryRowSource(db::Connection& conn, const QString& sql, const QString& countSql = {});
+    ~QueryRowSource() override;
+    QueryRowSource(const QueryRowSource&) = delete;
+    QueryRowSource& operator=(const QueryRowSource&) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    db::FieldType columnType(int column) const override;
+    qint64 rowCount() const override { return m_rows; }
+    bool next() override;
+    QVariant value(int column) const override;
+    QString text(int column) const override;
+    db::DbError error() const override { return m_error; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    QStringList m_names;
+    QList<db::FieldType> m_types;
+    qint64 m_rows = -1;
+    db::DbError m_error;
 };
 
 // The text a value is written as in an export file: nothing for Null; dates
