@@ -206,9 +206,7 @@ void frmGridForm::printThisItem()
 
 bool frmGridForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DataGrid1->view && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
-        && DataGrid1->view->state() != QAbstractItemView::EditingState) {
+    if (isDeleteKey(*DataGrid1, watched, event)) {
         deleteCurrentRow(*this, *DataGrid1);
         return true;
     }

@@ -280,9 +280,7 @@ bool frmMaintGridArrayPrint::cmdPrint_Click() { return Picture1->print(); }
 
 bool frmMaintGridArrayPrint::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DataGrid1->view && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && DataGrid1->view->state()
-                                                                          != QAbstractItemView::EditingState) {
+    if (isDeleteKey(*DataGrid1, watched, event)) {
         deleteCurrentRow(*this, *DataGrid1);
         return true;
     }

@@ -5,6 +5,7 @@
 #include "platform/db/recordset_model.h"
 #include "platform/prompt.h"
 
+#include <QKeyEvent>
 #include <QStringList>
 #include <QTableView>
 
@@ -51,6 +52,12 @@ bool cancelAddedRow(HistoryFrame& window, HistoryGrid& grid, const AddedRow& row
     window.requeryGrid(grid);
     formatGrid(grid.view, QString());
     return ok;
+}
+
+bool isDeleteKey(const HistoryGrid& grid, QObject* watched, QEvent* event)
+{
+    return watched == grid.view && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete;
 }
 
 bool deleteCurrentRow(HistoryFrame& window, HistoryGrid& grid)

@@ -21,6 +21,8 @@ std::optional<AddedRow> startAddedRow(HistoryFrame& window, HistoryGrid& grid, c
 // Deletes that row (whatever the user typed into it meanwhile) and reads
 // the rows again. No other row is touched.
 bool cancelAddedRow(HistoryFrame& window, HistoryGrid& grid, const AddedRow& row);
+// A press of the Delete key on the grid (not in a cell being typed into).
+bool isDeleteKey(const HistoryGrid& grid, QObject* watched, QEvent* event);
 // The Delete key on the grid's current row.
 bool deleteCurrentRow(HistoryFrame& window, HistoryGrid& grid);
 
