@@ -20,9 +20,13 @@ int main(int argc, char* argv[])
         arq::showExpImpModal(parent, importMode, folder, [](const QString&) { arq::reloadListsAfterImport(); });
     });
     const arq::StartupOutcome outcome = arq::startProgram();
-    if (outcome.programEnds())
+    if (outcome.programEnds()) {
+        arq::endProgram();
         return outcome.exitCode();
+    }
     // The main window, or the support window left alone after a failure:
     // the program ends when the last window closes.
-    return a.exec();
+    const int status = a.exec();
+    arq::endProgram();
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "core/connections.h"
 
+#include "core/security_switch.h"
 #include "schema/schema.h"
 #include "custom_fields/aux_recordsets.h"
 #include "platform/app_state.h"
@@ -122,8 +123,12 @@ void closeDatabase(bool blnCloseConnections)
 {
     AppState& s = app();
 
-    // The security switch goes back to the security database only here.
-    if (s.adoSecurityRS && s.adoSecurityRS->isOpen() && !s.adoSecurityRS->eof()) {
+    // The security switch goes back to the security database only here, and
+    // only for a user who may change it: a switch that another user's run
+    // holds differently is never written.
+    if (s.adoSecurityRS && s.adoSecurityRS->isOpen() && !s.adoSecurityRS->eof()
+        && (mayChangeSecuritySwitch()
+            || (s.adoSecurityRS->value(QStringLiteral("Enabled")).toLongLong() != 0) == s.gblnSecurityEnabled)) {
         s.adoSecurityRS->setValue(QStringLiteral("Enabled"), s.gblnSecurityEnabled ? 1 : 0);
         if (!s.adoSecurityRS->update()) {
             const db::DbError e = s.adoSecurityRS->lastError();

@@ -4,6 +4,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/ini_file.h"
+#include "schema/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QAtomicInteger>
 
@@ -200,6 +202,170 @@ bool isCollectionDatabase(const QString& path, QString* reason)
     return true;
 }
 
+// ---- Checks before a database file is opened ---------------------------------
+
+namespace {
+
+enum class FileFault { None, Missing, Unreadable, Empty, NotSqlite, MissingTable, Damaged };
+
+struct FileCheck {
+    FileFault fault = FileFault::None;
+    QString detail;   // the cause in the system's or SQLite's words
+    QString version;  // System.Version of a sound collection
+};
+
+// Reads a database file without changing it: its header, its integrity and
+// the tables it must hold; the collection's version too when asked.
+FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool readVersion)
+{
+    FileCheck r;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        r.fault = FileFault::Missing;
+        return r;
+    }
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        r.fault = FileFault::Unreadable;
+        r.detail = file.error() == QFileDevice::PermissionsError || !info.isReadable()
+                       ? QStringLiteral("permission denied")
+                       : file.errorString();
+        return r;
+    }
+    const QByteArray header = file.read(16);
+    file.close();
+    if (header.isEmpty()) {
+        r.fault = FileFault::Empty;
+        return r;
+    }
+    if (header != QByteArray("SQLite format 3\0", 16)) {
+        r.fault = FileFault::NotSqlite;
+        return r;
+    }
+    ReadOnlyDb db(path);
+    if (!db.isOpen()) {
+        r.fault = FileFault::Damaged;
+        r.detail = db.error().description;
+        return r;
+    }
+    QSqlQuery q(db.database());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        r.fault = FileFault::Damaged;
+        r.detail = db::Connection::fromSqlError(q.lastError()).description;
+        return r;
+    }
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        r.fault = FileFault::Damaged;
+        r.detail = problems.mid(0, 3).join(QStringLiteral("; "));
+        return r;
+    }
+    for (const QString& table : tables) {
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(table);
+        if (!q.exec() || !q.next()) {
+            r.fault = FileFault::Damaged;
+            r.detail = db::Connection::fromSqlError(q.lastError()).description;
+            return r;
+        }
+        if (q.value(0).toLongLong() == 0) {
+            r.fault = FileFault::MissingTable;
+            r.detail = table;
+            return r;
+        }
+    }
+    if (readVersion && q.exec(QStringLiteral("SELECT Version FROM System LIMIT 1")) && q.next())
+        r.version = q.value(0).isNull() ? QString() : q.value(0).toString();
+    return r;
+}
+
+} // namespace
+
+QString collectionVersionProblem(const QString& path, const QString& version)
+{
+    const QString v = version.trimmed();
+    if (v.isEmpty())
+        return {};
+    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+)*$"));
+    if (!dotted.match(v).hasMatch())
+        return QStringLiteral("The collection database ") + path + QStringLiteral(" holds the version \"") + version
+            + QStringLiteral("\", which is not a version of Arquebel.  The file has not been changed.");
+    const QString program = QStringLiteral(ARQ_VERSION);
+    if (compareVersions(v, program) > 0 && compareVersions(v, currentSchemaVersion()) > 0)
+        return QStringLiteral("The collection database ") + path + QStringLiteral(" is of version ") + v
+            + QStringLiteral(", made by a newer Arquebel than this one (version ") + program
+            + QStringLiteral(").  The file has not been changed; open it with that version of Arquebel or a later one.");
+    return {};
+}
+
+QString readCollectionVersion(const QString& path)
+{
+    return checkDatabaseFile(path, {QStringLiteral("System")}, true).version;
+}
+
+QString collectionFileProblem(const QString& path)
+{
+    const QString subject = QStringLiteral("The collection database ") + path;
+    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true);
+    switch (c.fault) {
+    case FileFault::None:
+        return collectionVersionProblem(path, c.version);
+    case FileFault::Missing:
+        return subject + QStringLiteral(" is missing.  Put a backup copy of it in its place and start Arquebel again.");
+    case FileFault::Unreadable:
+        return subject + QStringLiteral(" cannot be read: ") + c.detail
+            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+    case FileFault::Empty:
+        return subject + QStringLiteral(" is not an Arquebel collection: the file is empty.  Put a backup copy of "
+                                        "it in its place and start Arquebel again.");
+    case FileFault::NotSqlite:
+        return subject + QStringLiteral(" is not an Arquebel collection: it is not a database.  Put a backup copy "
+                                        "of it in its place and start Arquebel again.");
+    case FileFault::MissingTable:
+        return subject + QStringLiteral(" is not an Arquebel collection: it has no ") + c.detail
+            + QStringLiteral(" table.  Put a backup copy of it in its place and start Arquebel again.");
+    case FileFault::Damaged:
+        return subject + QStringLiteral(" is damaged (") + c.detail
+            + QStringLiteral(").  Put a backup copy of it in its place and start Arquebel again.");
+    }
+    return {};
+}
+
+QString securityFileProblem(const QString& path)
+{
+    const QString subject = QStringLiteral("The security database ") + path;
+    const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
+                                           "no user accounts.");
+    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false);
+    switch (c.fault) {
+    case FileFault::None:
+    case FileFault::Missing:
+        return {};
+    case FileFault::Unreadable:
+        return subject + QStringLiteral(" cannot be read: ") + c.detail
+            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+    case FileFault::Empty:
+        return subject + QStringLiteral(" is not an Arquebel security database: the file is empty.") + recover;
+    case FileFault::NotSqlite:
+        return subject + QStringLiteral(" is not an Arquebel security database: it is not a database.") + recover;
+    case FileFault::MissingTable:
+        return subject + QStringLiteral(" is not an Arquebel security database: it has no ") + c.detail
+            + QStringLiteral(" table.") + recover;
+    case FileFault::Damaged:
+        return subject + QStringLiteral(" is damaged (") + c.detail + QStringLiteral(").") + recover;
+    }
+    return {};
+}
+
+QString securityFileMissingQuestion(const QString& path)
+{
+    return QStringLiteral("The security database ") + path
+        + QStringLiteral(" is missing.  To keep your user accounts, answer No, restore it from a backup and start "
+                         "Arquebel again.  Answer Yes to make a new one with security off and no user accounts.");
+}
+
 bool vacuumInto(const QString& source, const QString& target, db::DbError* error)
 {
     ReadOnlyDb db(source);
@@ -208,6 +374,17 @@ bool vacuumInto(const QString& source, const QString& target, db::DbError* error
             *error = db.error();
         return false;
     }
+    // The copy is the owner's only from its first byte: an empty file made
+    // 0600 is one VACUUM INTO writes into, keeping its mode.
+    if (!QFileInfo::exists(target)) {
+        QFile made(target);
+        if (!made.open(QIODevice::WriteOnly)) {
+            setError(error, fileErrorNumber(made.error()), QStringLiteral("%1: %2").arg(target, made.errorString()));
+            return false;
+        }
+        made.close();
+    }
+    restrictFile(target);
     QSqlQuery q(db.database());
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(target);
@@ -236,7 +413,7 @@ bool renameOver(const QString& source, const QString& target, db::DbError* error
 
 bool backupDatabase(const QString& source, const QString& target, db::DbError* error)
 {
-    if (!QFileInfo::exists(source)) {
+    if (!QFileInfo(source).isFile()) {
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
         return false;
     }
@@ -305,8 +482,11 @@ void removeJournalFiles(const QString& dbPath)
 
 bool replaceCollectionDatabase(const QString& source, db::DbError* error)
 {
+    // Read through SQLite, so that what the source's journal still holds
+    // comes along; the copy goes to a file beside the collection and takes
+    // its place in one rename.
     const QString target = collectionDbPath();
-    if (!replaceFileAtomically(source, target, error))
+    if (!backupDatabase(source, target, error))
         return false;
     removeJournalFiles(target);
     return true;

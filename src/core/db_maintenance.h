@@ -43,6 +43,32 @@ bool checkIntegrity(const QString& path, db::DbError* error = nullptr);
 // passes the integrity check and holds the System and Firearm tables.
 bool isCollectionDatabase(const QString& path, QString* reason = nullptr);
 
+// ---- Checks before a database file is opened ---------------------------------
+
+// The message that refuses a collection whose System.Version is newer than
+// this program or is no version at all ("banana"), naming the file and the
+// version found; empty when the version can be opened (an empty version is
+// an old collection, which the upgrade steps bring forward).
+QString collectionVersionProblem(const QString& path, const QString& version);
+
+// System.Version of the collection database at path, read only; empty when
+// Null or unreadable.
+QString readCollectionVersion(const QString& path);
+
+// What keeps the program from opening the collection database at path, as
+// one message that names the file and the cause (missing, unreadable, not an
+// Arquebel collection, damaged, of a newer or unknown version); empty when
+// it is sound. Reads the file only.
+QString collectionFileProblem(const QString& path);
+
+// Likewise for the security database: unreadable, not an Arquebel security
+// database or damaged, with the ways to recover. A missing file is not
+// looked at here (securityFileMissingQuestion).
+QString securityFileProblem(const QString& path);
+// The question asked when the security database is missing: Yes makes a new
+// one with security off and no accounts.
+QString securityFileMissingQuestion(const QString& path);
+
 // Writes a compacted copy of the database at source to target (which must
 // not exist or be empty), reading the source read-only.
 bool vacuumInto(const QString& source, const QString& target, db::DbError* error = nullptr);
@@ -58,7 +84,8 @@ bool renameOver(const QString& source, const QString& target, db::DbError* error
 // Removes the journal files SQLite may keep beside a database file.
 void removeJournalFiles(const QString& dbPath);
 
-// Puts a copy of source in the place of the collection database (whose
+// Puts a copy of source, read through SQLite (what its journal holds comes
+// along), in the place of the collection database (whose
 // connections are closed), atomically, and drops journal files left by the
 // file it replaced.
 bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr);

@@ -261,7 +261,7 @@ frmSplash::BackupResult frmSplash::backupDB(const QString& strSuffix, arq::db::D
 {
     const QString proposed
         = QDir(arq::readUtilityFolders().defBU).filePath(QStringLiteral("ARQBBUpreUpgrade") + strSuffix + QStringLiteral(".db"));
-    const QString chosen = arq::prompts().saveFile(QString(), proposed, QStringLiteral("Database (*.db)"));
+    const QString chosen = arq::prompts().saveFileAskingNothing(QString(), proposed, QStringLiteral("Database (*.db)"));
     if (chosen.isEmpty())
         return BackupResult::Cancelled;
     QCoreApplication::processEvents();

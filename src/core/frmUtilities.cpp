@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -241,7 +242,7 @@ void frmUtilities::exportOrImport(bool importMode)
 
 void frmUtilities::backup()
 {
-    const QString chosen = prompts().saveFile(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    const QString chosen = prompts().saveFileAskingNothing(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
     if (chosen.isEmpty())
         return;
     const QString path = withDefaultExtension(chosen);
@@ -283,6 +284,12 @@ void frmUtilities::restore()
                    + QStringLiteral(" is not an Arquebel collection database.  Your database has not been changed.\r\n")
                    + reason,
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
+        endFrame();
+        return;
+    }
+    // A collection of a newer version is that version's to open.
+    if (const QString refusal = collectionVersionProblem(path, readCollectionVersion(path)); !refusal.isEmpty()) {
+        msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
         endFrame();
         return;
     }
@@ -336,11 +343,16 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
 void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
 {
     setHourglass();
+    // Between the old main window's closing and the new one's showing no
+    // window is open: the program must not end there.
+    const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     CollectionReopener& reopener = collectionReopener();
     reopener.closeMainWindow();
     QCoreApplication::processEvents();
     fileWork();
     reopener.openConnection();
     reopener.showMainForm();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
     setDefaultPointer();
 }

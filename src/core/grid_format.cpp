@@ -178,8 +178,8 @@ QString formatGridValue(GridColumnFormat format, const QVariant& value)
         const auto date = dateOfValue(value);
         if (!date)
             return value.toString();
-        return date->date().toString(format == GridColumnFormat::Date ? QStringLiteral("M/dd/yyyy")
-                                                               : QStringLiteral("M/yyyy"));
+        return format == GridColumnFormat::Date ? db::shortDateText(date->date())
+                                                : date->date().toString(QStringLiteral("M/yyyy"));
     }
     case GridColumnFormat::Currency: {
         if (empty)

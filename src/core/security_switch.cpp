@@ -1,6 +1,8 @@
 #include "core/security_switch.h"
 
+#include "core/access_levels.h"
 #include "core/connections.h"
+#include "core/user_accounts.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -43,9 +45,27 @@ std::optional<QStringList> administrators()
 
 } // namespace
 
+QString securitySwitchRefusalText()
+{
+    return QStringLiteral("Only an administrator can change the security setting.");
+}
+
+bool mayChangeSecuritySwitch()
+{
+    return isAdministratorLevel(app().gstrAccessLevel);
+}
+
 bool toggleSecurity()
 {
     AppState& s = app();
+    // Like every other write, the switch is guarded here and not only by
+    // the menu's state.
+    if (!requireWriteAccess())
+        return false;
+    if (!mayChangeSecuritySwitch()) {
+        msgBox(securitySwitchRefusalText(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
+        return false;
+    }
     if (!s.gblnSecurityEnabled) {
         const std::optional<QStringList> admins = administrators();
         if (!admins)

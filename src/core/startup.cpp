@@ -2,10 +2,12 @@
 
 #include "core/connections.h"
 #include "core/cursor.h"
+#include "core/db_maintenance.h"
 #include "core/frmLogin.h"
 #include "core/frmSplash.h"
 #include "core/instance_lock.h"
 #include "core/owner_name.h"
+#include "custom_fields/aux_recordsets.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmSupport.h"
 #include "platform/app_state.h"
@@ -61,8 +63,12 @@ public:
     {
         db::DbError error;
         const frmSplash::BackupResult r = frmSplash::instance()->backupDB(suffix, &error);
+        // The upgrade goes on without a copy: the user is told so.
         if (r == frmSplash::BackupResult::Failed)
-            msgBox(QStringLiteral("The backup copy could not be made: ") + error.description);
+            msgBox(QStringLiteral("The backup copy could not be made: ") + error.description
+                   + QStringLiteral("\r\nThe upgrade goes on without a backup copy."));
+        else if (r != frmSplash::BackupResult::Copied)
+            msgBox(QStringLiteral("No backup copy was made.  The upgrade goes on without one."));
         return r == frmSplash::BackupResult::Copied;
     }
     void closeConnections() override { arq::closeConnections(); }
@@ -109,6 +115,36 @@ void releaseStartupState()
             (*c)->close();
         c->reset();
     }
+}
+
+// The checks of the two databases before start-up opens them: one message
+// per fault (and the log line), or the question that makes a missing
+// security database anew.
+bool dataFilesUsable()
+{
+    auto refuse = [](const QString& message) {
+        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
+        setDefaultPointer();
+        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+        return false;
+    };
+    const QString security = securityDbPath();
+    if (!QFileInfo::exists(security)) {
+        if (msgBox(securityFileMissingQuestion(security), Buttons::YesNo, Icon::Question,
+                   QStringLiteral("ARQB Startup Error"))
+            != Answer::Yes)
+            return false;
+        db::DbError error;
+        if (!createSecurityDatabase(security, &error))
+            return refuse(QStringLiteral("The security database ") + security
+                          + QStringLiteral(" cannot be made: ") + error.description);
+        writeUpdateLog(QStringLiteral("New security database made: ") + security);
+    }
+    if (const QString problem = securityFileProblem(security); !problem.isEmpty())
+        return refuse(problem);
+    if (const QString problem = collectionFileProblem(collectionDbPath()); !problem.isEmpty())
+        return refuse(problem);
+    return true;
 }
 
 SplashUpgradeHost& splashHost()
@@ -165,6 +201,10 @@ StartupOutcome Main()
     QCoreApplication::processEvents();
 
     registerSchemas();
+    // A data file that cannot serve is told once, by name and cause, before
+    // anything opens it; nothing is written to it.
+    if (!dataFilesUsable())
+        return {End::DataFilesFailed};
     const std::optional<bool> enabled = readSecuritySwitch();
     s.gblnSecurityEnabled = enabled.value_or(true);   // unreadable counts as on
     if (!s.gblnSecurityEnabled)
@@ -200,7 +240,16 @@ StartupOutcome Main()
     setHourglass();
     login.reset();
 
-    if (!acquireInstanceLock()) {
+    const bool locked = acquireInstanceLock();
+    if (!locked && lastInstanceLockFailure() != InstanceLockFailure::HeldByAnotherCopy) {
+        setDefaultPointer();
+        const QString message = instanceLockFailureText(lastInstanceLockFailure());
+        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
+        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+        frmSplash::unload();
+        return {End::DataFilesFailed};
+    }
+    if (!locked) {
         setDefaultPointer();
         msgBox(QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK"),
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
@@ -240,6 +289,8 @@ StartupOutcome Main()
     pauseEvents(200);
     upgradePersonKey();
     upgradeItemKeyIndexes();
+    upgradeEmptyTextRules();
+    upgradeDateForms();
     setUpgradeHost(nullptr);
 
     db::Recordset* system = s.adoSystemRS.get();
@@ -311,6 +362,27 @@ void showMainForm()
     if (index == 1 && main->txtGoTo)
         main->txtGoTo->setFocus();
     setDefaultPointer();
+}
+
+void endProgram()
+{
+    // File Exit has closed the main window, and with it the recordsets and
+    // the connections; whatever is still open is let go here, while the
+    // database layer is still there.
+    if (frmCollection::exists())
+        frmCollection::unload();
+    frmSplash::unload();
+    AppState& s = app();
+    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i); rs && *rs) {
+            if ((*rs)->isOpen())
+                (*rs)->close();
+            rs->reset();
+        }
+    }
+    closeAuxRecordSets();
+    releaseStartupState();
+    releaseInstanceLock();
 }
 
 StartupOutcome startProgram()

@@ -52,5 +52,9 @@ void showMainForm();
 // The whole start of the program as main() runs it: the data folder, the data
 // files of a first start, then Main.
 StartupOutcome startProgram();
+// The end of the program, after its event loop has returned: closes what is
+// still open (the main window, recordsets, connections) and gives up the
+// running copy's lock, before the application object goes.
+void endProgram();
 
 } // namespace arq

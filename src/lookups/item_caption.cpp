@@ -6,8 +6,7 @@ namespace arq {
 
 namespace {
 
-const char* const kCaptionColumns[] = {"Manufacturer", "Model", "Type", "CalOrGauge", "SerialNo", "Importer",
-                                       "seqKey"};
+const char* const kCaptionColumns[] = {"Manufacturer", "Model", "Type", "CalOrGauge", "SerialNo", "Importer"};
 const QString kBarCodeOpen = QStringLiteral("(Bar Code = ");
 
 QString textOf(const QVariant& v)
@@ -17,11 +16,11 @@ QString textOf(const QVariant& v)
 
 } // namespace
 
-ItemCaptionBuilder::ItemCaptionBuilder(const db::Recordset& rs) : m_rs(rs)
+ItemCaptionBuilder::ItemCaptionBuilder(const db::Recordset& rs, const QString& keyField) : m_rs(rs)
 {
     m_valid = rs.isOpen();
     for (int i = 0; i < 7 && m_valid; ++i) {
-        m_fields[i] = rs.fieldIndex(QLatin1String(kCaptionColumns[i]));
+        m_fields[i] = rs.fieldIndex(i == 6 ? keyField : QLatin1String(kCaptionColumns[i]));
         m_valid = m_fields[i] >= 0;
     }
 }

@@ -20,7 +20,8 @@ QString itemSelectCaption(db::Recordset& rs);
 // Builds captions of rows of one recordset without moving it.
 class ItemCaptionBuilder {
 public:
-    explicit ItemCaptionBuilder(const db::Recordset& rs);
+    // keyField names the column that holds the item key.
+    explicit ItemCaptionBuilder(const db::Recordset& rs, const QString& keyField = QStringLiteral("seqKey"));
     bool valid() const { return m_valid; }
     QString currentRow() const;                // the current row's caption
     QString atRow(qint64 row) const;           // by 0-based position in the current order

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -117,6 +118,18 @@ frmCollection::~frmCollection()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // The helpers that watch this window's controls (event filters, the
+    // state of its tabs) go first, and the controls stay silent while they
+    // are taken down: once this window is going, nothing may reach it
+    // through a control's event or signal.
+    const QObjectList helpers = children();
+    for (QObject* o : helpers) {
+        if (!o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
+            delete o;
+    }
+    const QList<QObject*> all = findChildren<QObject*>();
+    for (QObject* o : all)
+        o->blockSignals(true);
 }
 
 void frmCollection::buildTopRow(QWidget* central)

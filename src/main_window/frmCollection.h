@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSize>
 #include <QString>
+#include <QVariantList>
 
 class QAction;
 class QCheckBox;
@@ -306,9 +307,12 @@ public:
     // Load-error flags of the Pictures tab
     int intErr53Shown = 0;
     int intErr71Shown = 0;
-    // Statistics
+    // Statistics: the criteria SELECT and the SELECT shown last, each with
+    // the values bound to its placeholders.
     QString strStatisticsSQL;
+    QVariantList strStatisticsParams;
     QString strShownStatisticsSQL;
+    QVariantList strShownStatisticsParams;
     // Places of the history windows (twips; a left of 0 or less: none stored)
     int intFrmMaintGridArrayL = 0, intFrmMaintGridArrayT = 0, intFrmMaintGridArrayH = 0,
         intFrmMaintGridArrayW = 0;

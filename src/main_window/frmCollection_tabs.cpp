@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -141,7 +142,8 @@ void frmCollection::buildPicturesTab()
     auto* dateCol = new QVBoxLayout;
     Label2 = label(p, QStringLiteral("Date Taken"), QStringLiteral("Label2"));
     DTPickerDateCaptured = datePicker(p, QStringLiteral("DTPickerDateCaptured"));
-    DTPickerDateCaptured->setFixedWidth(arq::twipsToPxX(1600, this));
+    // Wide enough for a whole date in the font in use.
+    DTPickerDateCaptured->setFixedWidth(qMax(arq::twipsToPxX(1600, this), DTPickerDateCaptured->sizeHint().width()));
     dateCol->addWidget(Label2);
     dateCol->addWidget(DTPickerDateCaptured);
     dateCol->addStretch();
@@ -197,11 +199,18 @@ void frmCollection::buildPicturesTab()
         tools->addWidget(b);
     }
     tools->addStretch();
+    // The column is as wide as its widest caption needs in the font in use.
+    int toolWidth = bw;
     for (QPushButton* b : {cmdCustomPicture, cmdLoad, CommandDeletePicture, cmdZoom, cmdRestore, cmdFitPicture})
-        b->setFixedWidth(bw);
-    lblMultiplier->setFixedWidth(bw);
-    txtZoomMultiplier->setFixedWidth(bw - arq::twipsToPxX(250, this));
-    UDMultiplier->setFixedWidth(arq::twipsToPxX(250, this));
+        toolWidth = qMax(toolWidth, b->sizeHint().width());
+    for (QPushButton* b : {cmdCustomPicture, cmdLoad, CommandDeletePicture, cmdZoom, cmdRestore, cmdFitPicture})
+        b->setFixedWidth(toolWidth);
+    lblMultiplier->setFixedWidth(toolWidth);
+    // The up-down stands beside the zoom box, as high as the box.
+    const int udWidth = arq::twipsToPxX(250, this);
+    txtZoomMultiplier->setFixedWidth(toolWidth - udWidth);
+    UDMultiplier->setFixedSize(udWidth, qMax(arq::twipsToPxY(410, this), txtZoomMultiplier->sizeHint().height()));
+    txtZoomMultiplier->setFixedHeight(UDMultiplier->height());
     h->addLayout(tools);
 }
 
@@ -414,6 +423,9 @@ PartyWidgets buildPartyTab(QWidget* p, const PartyNames& n, QWidget* sizing)
     g->addLayout(labelled(QStringLiteral("Name"), w.name, w.frame), 1, 0);
     g->addLayout(labelled(QStringLiteral("or  Business Name"), w.busName, w.frame), 1, 1);
     w.lic = make<QLineEdit>(w.frame, N(n.lic));
+    // A licence number has 20 characters ("1-23-456-78-9A-12345"): all of them show.
+    w.lic->setMinimumWidth(w.lic->fontMetrics().horizontalAdvance(QStringLiteral("8-88-888-88-8W-88888"))
+                           + 2 * w.lic->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     g->addLayout(labelled(QStringLiteral("License Number"), w.lic, w.frame), 1, 2);
     g->addWidget(w.newPerson, 1, 3, Qt::AlignBottom);
     w.licensee = make<QGroupBox>(w.frame, N(n.licensee));
@@ -422,6 +434,7 @@ PartyWidgets buildPartyTab(QWidget* p, const PartyNames& n, QWidget* sizing)
     w.street1 = make<QLineEdit>(w.licensee, N(n.street1));
     w.street2 = make<QLineEdit>(w.licensee, N(n.street2));
     w.city = combo(w.licensee, N(n.city));
+    w.city->setMinimumContentsLength(16);   // a city's name shows whole
     w.state = combo(w.licensee, N(n.state));
     w.zip = combo(w.licensee, N(n.zip));
     w.licenseeGrid->addLayout(labelled(QStringLiteral("Street1"), w.street1, w.licensee), 0, 0, 1, 2);
@@ -429,6 +442,8 @@ PartyWidgets buildPartyTab(QWidget* p, const PartyNames& n, QWidget* sizing)
     w.licenseeGrid->addLayout(labelled(QStringLiteral("City"), w.city, w.licensee), 1, 0);
     w.licenseeGrid->addLayout(labelled(QStringLiteral("State"), w.state, w.licensee), 1, 1);
     w.licenseeGrid->addLayout(labelled(QStringLiteral("Zip"), w.zip, w.licensee), 1, 2);
+    w.licenseeGrid->setColumnStretch(0, 2);
+    w.licenseeGrid->setColumnStretch(2, 1);
     g->addWidget(w.licensee, 2, 0, 1, 4);
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);

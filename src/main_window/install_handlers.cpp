@@ -10,10 +10,14 @@
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
+#include "main_window/reports_menu.h"
+#include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
+#include "report_wizard/report_windows.h"
 #include "transactions/party_records.h"
 
 #include <QAction>
+#include <QMenu>
 
 namespace arq {
 
@@ -29,6 +33,14 @@ void installUtilitiesMenu(frmCollection* w)
     QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
 }
 
+// Reports ▸ Rubrion starts the report wizard.
+void installReportWizardMenu(frmCollection* w)
+{
+    QAction* a = w->mnuReports->addAction(QStringLiteral("Rubrion"));
+    a->setObjectName(QStringLiteral("mnuRubrion"));
+    QObject::connect(a, &QAction::triggered, w, [w] { wizard::launchWizard({}, w); });
+}
+
 } // namespace
 
 void installMainWindowHandlers(frmCollection* w)
@@ -38,8 +50,11 @@ void installMainWindowHandlers(frmCollection* w)
     installPartyRecordHandlers(w);
     connectPicturesTab(*w);
     connectHelpMenu(*w);
+    installReportWizardMenu(w);
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
+    installReportHandlers(w);
+    installReportsMenu(w);
 }
 
 } // namespace arq

@@ -5,6 +5,10 @@
 #include <QString>
 #include <functional>
 
+namespace arq::db {
+class Recordset;
+}
+
 namespace arq {
 
 struct MainWindowServices {
@@ -32,6 +36,12 @@ struct MainWindowServices {
     // statistics table when adoStatisticsRS could not be opened.
     std::function<QString()> customStatsSQL;
     std::function<void()> fillStatistics;
+    // The repair of the Statistics tab: renames the custom statistics table's
+    // columns to the item custom headings, rebuilds the statistics SELECT and
+    // reopens adoStatisticsRS on it; false when it failed.
+    std::function<bool()> synchCustomStatsTable;
+    // The statistics report over the rows, in a modeless landscape preview.
+    std::function<void(db::Recordset& rows)> showStatisticsReport;
 };
 
 MainWindowServices& mainWindowServices();

@@ -200,11 +200,15 @@ void enterStatisticsTab()
     if (rs->isOpen())
         rs->close();
     QString source = w.strStatisticsSQL;
-    if (source.isEmpty() && mainWindowServices().customStatsSQL)
+    QVariantList params = w.strStatisticsParams;
+    if (source.isEmpty() && mainWindowServices().customStatsSQL) {
         source = mainWindowServices().customStatsSQL();
+        params.clear();
+    }
     if (app().adoMainConn && app().adoMainConn->isOpen() && !source.isEmpty())
-        rs->open(*app().adoMainConn, source);
+        rs->open(*app().adoMainConn, source, params);
     w.strShownStatisticsSQL = source;
+    w.strShownStatisticsParams = params;
     // The fill repairs the statistics table when the recordset could not be
     // opened; the repair reloads the item, which comes back here. That nested
     // entry leaves the filling to the fill already running.

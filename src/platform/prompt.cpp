@@ -134,6 +134,12 @@ QString QtPrompts::saveFile(const QString& title, const QString& dir, const QStr
     return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter);
 }
 
+QString QtPrompts::saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 QString QtPrompts::folder(const QString& title, const QString& dir)
 {
     return QFileDialog::getExistingDirectory(dialogParent(), title, dir);
@@ -284,6 +290,14 @@ QString ScriptedPrompts::openFile(const QString& title, const QString& dir, cons
 QString ScriptedPrompts::saveFile(const QString& title, const QString& dir, const QString& filter)
 {
     m_shown.append(promptRecord("saveFile", title, dir, filter));
+    return Impl::take(d->files).value_or(QString());
+}
+
+QString ScriptedPrompts::saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter)
+{
+    PromptRecord r = promptRecord("saveFile", title, dir, filter);
+    r.asksToReplace = false;
+    m_shown.append(r);
     return Impl::take(d->files).value_or(QString());
 }
 

@@ -33,6 +33,7 @@ struct PromptRecord {
     Icon icon = Icon::None;
     QString defaultValue;   // input default / initial dir / dialog objectName
     QString filter;         // file filter
+    bool asksToReplace = true;   // a save dialog that asks before it names a file that exists
 };
 
 class PromptSeam {
@@ -44,6 +45,12 @@ public:
     // File dialogs: empty string on Cancel.
     virtual QString openFile(const QString& title, const QString& dir, const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& dir, const QString& filter) = 0;
+    // A save dialog that asks nothing about a file that exists: the caller
+    // asks its own question. Recorded like saveFile.
+    virtual QString saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter)
+    {
+        return saveFile(title, dir, filter);
+    }
     virtual QString folder(const QString& title, const QString& dir) = 0;
     virtual std::optional<QColor> colour(const QColor& initial, const QString& title) = 0;
     virtual std::optional<QFont> font(const QFont& initial, const QString& title) = 0;
@@ -69,6 +76,7 @@ public:
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultValue) override;
     QString openFile(const QString& title, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter) override;
     QString folder(const QString& title, const QString& dir) override;
     std::optional<QColor> colour(const QColor& initial, const QString& title) override;
     std::optional<QFont> font(const QFont& initial, const QString& title) override;
@@ -102,6 +110,7 @@ public:
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultValue) override;
     QString openFile(const QString& title, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter) override;
     QString folder(const QString& title, const QString& dir) override;
     std::optional<QColor> colour(const QColor& initial, const QString& title) override;
     std::optional<QFont> font(const QFont& initial, const QString& title) override;

@@ -56,6 +56,7 @@ public:
         m_fm = QFontMetrics(f);
     }
 
+    // A header cell: shaded, framed when grid lines are on.
     void cell(int x, int y, int width, int height, const QString& text, bool shaded)
     {
         const QRect box(x, y, width, height);
@@ -67,6 +68,13 @@ public:
             m_p.drawLine(x + width, y, x + width, y + height);
             m_p.drawLine(x, y + height, x + width, y + height);
         }
+        text_(x, y, width, text);
+    }
+
+    // A body cell's text on the white page; its lines are drawn for the
+    // whole block at once (the same lines, far fewer strokes).
+    void text_(int x, int y, int width, const QString& text)
+    {
         if (text.isEmpty())
             return;
         const QString fitted =
@@ -173,14 +181,29 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
                 y += headerHeight;
             }
             cells.setFont(rowFont);
+            const int bodyTop = y;
             for (qint64 r = block.firstRow; r <= block.lastRow && r >= 1; ++r) {
                 int x = area.left;
                 for (int c = block.firstCol; c <= block.lastCol; ++c) {
                     const QString text = formatGridValue(formats[c - 1], rs.valueAt(r - 1, c - 1));
-                    cells.cell(x, y, widths[c - 1], rowHeight, text, false);
+                    cells.text_(x, y, widths[c - 1], text);
                     x += widths[c - 1];
                 }
                 y += rowHeight;
+            }
+            if (options.gridLines && y > bodyTop) {
+                int right = area.left;
+                for (int c = block.firstCol; c <= block.lastCol; ++c)
+                    right += widths[c - 1];
+                p.setPen(QPen(Qt::black, 0));
+                for (int ly = bodyTop; ly <= y; ly += rowHeight)
+                    p.drawLine(area.left, ly, right, ly);
+                int lx = area.left;
+                p.drawLine(lx, bodyTop, lx, y);
+                for (int c = block.firstCol; c <= block.lastCol; ++c) {
+                    lx += widths[c - 1];
+                    p.drawLine(lx, bodyTop, lx, y);
+                }
             }
             const QFontMetrics fm(rowFont);
             if (options.printCaption && !caption.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "reports/frmFFLDataEntry.h"
+#include "platform/db/schema_registry.h"
 
 #include "core/access_levels.h"
 #include "reports/classFFL.h"
@@ -72,7 +73,7 @@ frmFFLDataEntry::frmFFLDataEntry(QWidget* parent)
     dtExpirationDate = new QDateTimeEdit(this);
     dtExpirationDate->setObjectName(QStringLiteral("dtExpirationDate"));
     dtExpirationDate->setCalendarPopup(true);
-    dtExpirationDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    dtExpirationDate->setDisplayFormat(arq::db::shortDateFormat());
     expCaption->setBuddy(dtExpirationDate);
     top->addWidget(expCaption, 2, 2);
     top->addWidget(dtExpirationDate, 2, 3);

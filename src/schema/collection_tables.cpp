@@ -250,19 +250,21 @@ QList<ColumnDef> personColumns52()
 
 QList<ColumnDef> firearmColumns6()
 {
-    return {text(QStringLiteral("CustomTag"), 50), text(QStringLiteral("Nationality"), 50),
-            text(QStringLiteral("MetalFinish"), 50), typed(QStringLiteral("Accessory"), FieldType::Long),
-            text(QStringLiteral("DateManufactured"), 50), text(QStringLiteral("StockOrGripType"), 50),
-            text(QStringLiteral("StorageLocation"), 50), text(QStringLiteral("HeadSpace"), 50),
+    // The added text columns keep the database's default for a new column:
+    // they hold Null or a text of at least one character.
+    return {text(QStringLiteral("CustomTag"), 50, false), text(QStringLiteral("Nationality"), 50, false),
+            text(QStringLiteral("MetalFinish"), 50, false), typed(QStringLiteral("Accessory"), FieldType::Long),
+            text(QStringLiteral("DateManufactured"), 50, false), text(QStringLiteral("StockOrGripType"), 50, false),
+            text(QStringLiteral("StorageLocation"), 50, false), text(QStringLiteral("HeadSpace"), 50, false),
             typed(QStringLiteral("InsuredValue"), FieldType::Currency)};
 }
 
-QList<ColumnDef> pictureColumns6() { return {text(QStringLiteral("PictureNote"), 50)}; }
+QList<ColumnDef> pictureColumns6() { return {text(QStringLiteral("PictureNote"), 50, false)}; }
 
 QList<ColumnDef> personColumns6()
 {
-    return {text(QStringLiteral("Email"), 50), text(QStringLiteral("Web"), 50),
-            text(QStringLiteral("TransactionComments"), 50)};
+    return {text(QStringLiteral("Email"), 50, false), text(QStringLiteral("Web"), 50, false),
+            text(QStringLiteral("TransactionComments"), 50, false)};
 }
 
 QStringList originalTableNames()

@@ -55,5 +55,11 @@ db::ViewDef qryReceipts();
 db::ViewDef qryDispositions();
 db::ViewDef rptCandR1();
 
+// The bound-book name of a party of a person view (viewReceipts or
+// viewDispositions): prefix, first name, middle initial and last name, then
+// suffix, business name, licence and address, an empty part still leaving its
+// separators; suffixSeparator stands between suffix and business name.
+QString partyNameExpression(const QString& view, const QString& suffixSeparator);
+
 } // namespace schema
 } // namespace arq

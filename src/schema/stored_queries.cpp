@@ -21,9 +21,11 @@ db::ViewDef partyView(const QString& name, const QString& table, const QString& 
     return {name, sql};
 }
 
+} // namespace
+
 // The bound-book name of a party: its parts joined, an empty part still
 // leaving its separators.
-QString partyName(const QString& view, const QString& suffixSeparator)
+QString partyNameExpression(const QString& view, const QString& suffixSeparator)
 {
     struct Part { const char* column; QString separatorAfter; };
     const QList<Part> parts = {{"prefix", QStringLiteral(" ")},       {"firstName", QStringLiteral(" ")},
@@ -40,8 +42,6 @@ QString partyName(const QString& view, const QString& suffixSeparator)
     }
     return QLatin1Char('(') + pieces.join(QStringLiteral(" || ")) + QLatin1Char(')');
 }
-
-} // namespace
 
 db::ViewDef viewReceipts()
 {
@@ -89,9 +89,9 @@ db::ViewDef rptCandR1()
                           "Accessory", "DateManufactured", "HeadSpace", "InsuredValue"})
         cols << QStringLiteral("Firearm.%1 AS %1").arg(QLatin1String(c));
     cols << QStringLiteral("viewReceipts.\"Date\" AS RecDate")
-         << partyName(QStringLiteral("viewReceipts"), QStringLiteral(" ")) + QStringLiteral(" AS RecName")
+         << partyNameExpression(QStringLiteral("viewReceipts"), QStringLiteral(" ")) + QStringLiteral(" AS RecName")
          << QStringLiteral("viewDispositions.\"Date\" AS DispDate")
-         << partyName(QStringLiteral("viewDispositions"), QStringLiteral(" ")) + QStringLiteral(" AS DispName")
+         << partyNameExpression(QStringLiteral("viewDispositions"), QStringLiteral(" ")) + QStringLiteral(" AS DispName")
          << QStringLiteral("viewDispositions.nonLicenseID AS DispNonLicID")
          << QStringLiteral("viewDispositions.nonLicenseDOB AS DispNonLicDOB")
          << QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc")

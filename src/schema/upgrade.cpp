@@ -321,6 +321,127 @@ bool rebuildPerson(db::Connection& conn)
            && conn.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {kPerson, largest});
 }
 
+// ---- Columns that refuse the empty text
+
+struct NonEmptyColumn {
+    QString table;
+    QString column;
+};
+
+QString triggerName(const NonEmptyColumn& c, const char* event)
+{
+    return QStringLiteral("nz_%1_%2_%3").arg(c.table, c.column, QLatin1String(event));
+}
+
+// The columns the version-6 adders append that refuse the empty text, where
+// the stored table neither checks it nor has the triggers that do.
+bool columnsWithoutEmptyTextRule(db::Connection& conn, QList<NonEmptyColumn>* out)
+{
+    const QList<QPair<QString, QList<db::ColumnDef>>> adders = {
+        {QStringLiteral("Firearm"), schema::firearmColumns6()},
+        {QStringLiteral("Picture"), schema::pictureColumns6()},
+        {kPerson, schema::personColumns6()}};
+    for (const auto& [table, columns] : adders) {
+        if (!conn.tableExists(table))
+            continue;
+        bool ok = false;
+        const QString create = conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
+                                                          "name = ? COLLATE NOCASE"),
+                                           {table}, &ok)
+                                   .toString();
+        if (!ok)
+            return false;
+        const QStringList present = conn.columnNames(table);
+        for (const db::ColumnDef& c : columns) {
+            if (c.allowZeroLength || !present.contains(c.name, Qt::CaseInsensitive)
+                || create.contains(db::quoteIdent(QStringLiteral("nz_") + c.name), Qt::CaseInsensitive))
+                continue;
+            const NonEmptyColumn col{table, c.name};
+            const QVariant triggers = conn.scalar(
+                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?)"),
+                {triggerName(col, "insert"), triggerName(col, "update")}, &ok);
+            if (!ok)
+                return false;
+            if (triggers.toLongLong() < 2)
+                *out << col;
+        }
+    }
+    return true;
+}
+
+// Empty texts become Null, then two triggers refuse the empty text as the
+// column's own check would, with the same error.
+bool addEmptyTextRule(db::Connection& conn, const NonEmptyColumn& c)
+{
+    const QString t = db::quoteIdent(c.table);
+    const QString col = db::quoteIdent(c.column);
+    const QString raise = QStringLiteral("SELECT RAISE(ABORT, 'CHECK constraint failed: nz_%1');").arg(c.column);
+    return conn.execute(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ''").arg(t, col))
+           && conn.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NEW.%3 = '' "
+                                          "BEGIN %4 END")
+                               .arg(db::quoteIdent(triggerName(c, "insert")), t, col, raise))
+           && conn.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE OF %3 ON %2 WHEN NEW.%3 = '' "
+                                          "BEGIN %4 END")
+                               .arg(db::quoteIdent(triggerName(c, "update")), t, col, raise));
+}
+
+// ---- One stored form for dates
+
+// The Date columns of the collection's tables that the database holds.
+struct DateColumn {
+    QString table;
+    QString column;
+};
+
+QList<DateColumn> storedDateColumns(db::Connection& conn)
+{
+    QList<DateColumn> out;
+    for (const db::TableDef& t : db::SchemaRegistry::collection().tables()) {
+        if (!conn.tableExists(t.name))
+            continue;
+        const QStringList present = conn.columnNames(t.name);
+        for (const db::ColumnDef& c : t.columns)
+            if (c.type == db::FieldType::Date && present.contains(c.name, Qt::CaseInsensitive))
+                out << DateColumn{t.name, c.name};
+    }
+    return out;
+}
+
+const QString kStoredDateGlob = QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+
+QString otherDateFormsWhere(const DateColumn& c)
+{
+    return QStringLiteral("typeof(%1) = 'text' AND %1 NOT GLOB '%2'").arg(db::quoteIdent(c.column), kStoredDateGlob);
+}
+
+// Rewrites the dates of one column that are stored in another form; a text
+// that is no date is left as it is.
+bool rewriteDateForms(db::Connection& conn, const DateColumn& c, qint64* rewritten)
+{
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
+                    .arg(db::quoteIdent(c.column), db::quoteIdent(c.table), otherDateFormsWhere(c)))) {
+        conn.setLastError(db::Connection::fromSqlError(q.lastError()));
+        return false;
+    }
+    QList<QPair<qint64, QString>> changes;
+    while (q.next()) {
+        const QString stored = db::storedDateText(q.value(1).toString());
+        if (!stored.isEmpty())
+            changes << qMakePair(q.value(0).toLongLong(), stored);
+    }
+    q.finish();
+    for (const auto& [rowid, text] : changes) {
+        if (!conn.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                              .arg(db::quoteIdent(c.table), db::quoteIdent(c.column)),
+                          {text, rowid}))
+            return false;
+    }
+    *rewritten += changes.size();
+    return true;
+}
+
 void versionSixFailed()
 {
     msgBox(QStringLiteral("Upgrade of database to version 6.0 failed.  Please send ") + dataFolder()
@@ -448,13 +569,13 @@ bool upgradeDB6()
         versionSixFailed();
         return false;
     }
-    // Without the backup the step changes nothing and offers it again at the next start.
-    if (!app().gblnUpgradePrompted
-        && !offerBackup(QStringLiteral("upgradeDB6"),
-                        QStringLiteral("Preparing to upgrade Firearms Table in Arquebel Software.  Please backup "
-                                       "your database to a safe location in case you run into problems."),
-                        QStringLiteral("Firearms")))
-        return false;
+    // Like the earlier steps, a backup that was not made does not stop the
+    // step (the host has told the user): it is undone as a whole if it fails.
+    if (!app().gblnUpgradePrompted)
+        offerBackup(QStringLiteral("upgradeDB6"),
+                    QStringLiteral("Preparing to upgrade Firearms Table in Arquebel Software.  Please backup "
+                                   "your database to a safe location in case you run into problems."),
+                    QStringLiteral("Firearms"));
     pauseEvents(50);
     UpgradeHost& host = upgradeHost();
     host.setProgressCaption(QStringLiteral("Upgrading ... add new fields!"));
@@ -535,6 +656,64 @@ bool upgradeItemKeyIndexes()
                 return false;
         return true;
     });
+}
+
+bool upgradeEmptyTextRules()
+{
+    const QString step = QStringLiteral("upgradeEmptyTextRules");
+    if (!atCurrentVersion(step))
+        return false;
+    db::Connection* conn = mainConnection();
+    QList<NonEmptyColumn> missing;
+    if (!columnsWithoutEmptyTextRule(*conn, &missing)) {
+        logError(step, conn->lastError());
+        return false;
+    }
+    if (missing.isEmpty())
+        return false;
+    writeUpdateLog(QStringLiteral("Refuse the empty text in the columns added for version 6"));
+    return runStep(step, [&missing](db::Connection& c) {
+        for (const NonEmptyColumn& col : missing)
+            if (!addEmptyTextRule(c, col))
+                return false;
+        return true;
+    });
+}
+
+bool upgradeDateForms()
+{
+    const QString step = QStringLiteral("upgradeDateForms");
+    if (!atCurrentVersion(step))
+        return false;
+    db::Connection* conn = mainConnection();
+    // Only a collection that holds dates of another form is written to.
+    bool any = false;
+    for (const DateColumn& c : storedDateColumns(*conn)) {
+        bool ok = false;
+        const QVariant found = conn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                                .arg(db::quoteIdent(c.table), otherDateFormsWhere(c)),
+                                            {}, &ok);
+        if (!ok) {
+            logError(step, conn->lastError());
+            return false;
+        }
+        if (found.toLongLong() != 0) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    qint64 rewritten = 0;
+    const bool ok = runStep(step, [&rewritten](db::Connection& c) {
+        for (const DateColumn& col : storedDateColumns(c))
+            if (!rewriteDateForms(c, col, &rewritten))
+                return false;
+        return true;
+    });
+    if (ok)
+        writeUpdateLog(QStringLiteral("Dates stored in one form: %1 values rewritten").arg(rewritten));
+    return ok && rewritten > 0;
 }
 
 } // namespace arq

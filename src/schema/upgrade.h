@@ -11,7 +11,8 @@ struct UpgradeHost {
     // Shows a progress text (the splash window's lblProductName).
     virtual void setProgressCaption(const QString& text) = 0;
     // Offers to back the collection up under "ARQBBUpreUpgrade" + suffix;
-    // false when the user cancelled or the copy failed.
+    // false when the user cancelled or the copy failed, after telling the
+    // user that the upgrade goes on without a copy.
     virtual bool backupDB(const QString& suffix) = 0;
     // Closes the main and security connections (and their recordsets).
     virtual void closeConnections() = 0;
@@ -54,5 +55,18 @@ bool upgradePersonKey();
 // gets the missing ones, all in one transaction; a failure leaves the file as
 // it was and is logged. True only when it created indexes.
 bool upgradeItemKeyIndexes();
+
+// Run after upgradeItemKeyIndexes: the text columns the version-6 step adds
+// (Firearm.CustomTag … HeadSpace, Picture.PictureNote, Person.Email, Web,
+// TransactionComments) refuse the empty text. A collection whose columns
+// were added without that rule gets its empty texts turned to Null and
+// triggers that refuse the empty text, in one transaction. True only when
+// it added rules.
+bool upgradeEmptyTextRules();
+
+// Run after upgradeEmptyTextRules: every Date column holds its dates in the
+// one stored form "YYYY-MM-DD HH:MM:SS"; values in another form that read as
+// dates are rewritten, in one transaction. True only when it rewrote values.
+bool upgradeDateForms();
 
 } // namespace arq

@@ -78,6 +78,19 @@ frmNewName::frmNewName(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &frmNewName::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmNewName::reject);
 
+    // The note takes the height its text needs in the font in use; what lies
+    // under it moves down by as much, and the window grows with it.
+    Label5->setFixedWidth(width() - Label5->x() - arq::twipsToPxX(120));
+    const int extra = Label5->heightForWidth(Label5->width()) - Label5->height();
+    if (extra > 0) {
+        Label5->setFixedHeight(Label5->height() + extra);
+        for (QWidget* below : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
+                               static_cast<QWidget*>(Label8), static_cast<QWidget*>(OKButton),
+                               static_cast<QWidget*>(CancelButton)})
+            below->move(below->x(), below->y() + extra);
+        setFixedSize(width(), height() + extra);
+    }
+
     setTabOrder(txtPrefix, txtFirstName);
     setTabOrder(txtFirstName, txtMI);
     setTabOrder(txtMI, txtLastName);

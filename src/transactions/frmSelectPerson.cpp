@@ -28,6 +28,16 @@ frmSelectPerson::frmSelectPerson(QWidget* parent)
     cmdOK->setEnabled(false);
     arq::placeTwips(cmdOK, 6600, 2280, 1260, 345);
 
+    // The note takes the height its text needs in the font in use; the list
+    // and the button move down by as much.
+    const int extra = Label1->heightForWidth(Label1->width()) - Label1->height();
+    if (extra > 0) {
+        Label1->resize(Label1->width(), Label1->height() + extra);
+        for (QWidget* below : {static_cast<QWidget*>(ComboPerson), static_cast<QWidget*>(cmdOK)})
+            below->move(below->x(), below->y() + extra);
+        resize(width(), height() + extra);
+    }
+
     // Selecting an entry (mouse or keys) enables OK; OK ends the modal display.
     connect(ComboPerson, &QListWidget::itemSelectionChanged, this, [this] {
         if (!ComboPerson->selectedItems().isEmpty())

@@ -112,6 +112,7 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::openAuxRecordsets(*s.adoMainConn);
     QVERIFY(s.adoAuxFirearmRS && s.adoAuxFirearmRS->isOpen());
 
+    s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change
     s.gblnSecurityEnabled = true;
     arq::closeDatabase(true);
     QVERIFY(prompts.shown().isEmpty());
@@ -154,6 +155,7 @@ void TestConnections::refusedSwitchIsReported()
                                              "SELECT RAISE(ABORT, 'the file is read-only'); END")}));
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnection());
+    arq::app().gstrAccessLevel = QStringLiteral("3");
     arq::app().gblnSecurityEnabled = true;
     arq::closeDatabase(true);
     const QStringList shown = coretest::messages(prompts);

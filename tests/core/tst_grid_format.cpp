@@ -182,11 +182,11 @@ void TestGridFormat::shownValues_data()
     QTest::newRow("no") << GridColumnFormat::YesNo << QVariant(0) << "No";
     QTest::newRow("empty is No") << GridColumnFormat::YesNo << QVariant() << "No";
     QTest::newRow("bool") << GridColumnFormat::YesNo << QVariant(true) << "Yes";
-    QTest::newRow("date") << GridColumnFormat::Date << QVariant(QDate(2021, 3, 4)) << "3/04/2021";
+    QTest::newRow("date") << GridColumnFormat::Date << QVariant(QDate(2021, 3, 4)) << "3/4/2021";
     QTest::newRow("datetime") << GridColumnFormat::Date << QVariant(QDateTime(QDate(2021, 11, 24), QTime(13, 5)))
                               << "11/24/2021";
     QTest::newRow("iso text") << GridColumnFormat::Date << QVariant(QStringLiteral("2020-01-09 00:00:00"))
-                              << "1/09/2020";
+                              << "1/9/2020";
     QTest::newRow("empty date") << GridColumnFormat::Date << QVariant() << "";
     QTest::newRow("month year") << GridColumnFormat::MonthYear << QVariant(QStringLiteral("1943-06-01"))
                                 << "6/1943";

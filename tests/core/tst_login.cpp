@@ -1,6 +1,7 @@
 // The login dialog, password storage and the security switch.
 #include "core_test_helpers.h"
 
+#include "core/access_levels.h"
 #include "core/frmLogin.h"
 #include "core/passwords.h"
 #include "core/security_switch.h"
@@ -51,6 +52,10 @@ private slots:
     void securitySwitch();
     void switchWithoutSecurityDatabase();
     void flippingTwiceRestores();
+    void switchNeedsAdministrator_data();
+    void switchNeedsAdministrator();
+    void switchStoredOnlyForAdministrator_data();
+    void switchStoredOnlyForAdministrator();
 
 private:
     bool makeAccounts(const QList<Account>& accounts);
@@ -257,6 +262,7 @@ void TestLogin::securitySwitch()
 void TestLogin::switchWithoutSecurityDatabase()
 {
     QVERIFY(QFile::remove(arq::securityDbPath()));
+    arq::app().gstrAccessLevel = QStringLiteral("3");
     arq::ScriptedPrompts prompts;
     QVERIFY(!arq::toggleSecurity());
     QVERIFY(!arq::app().gblnSecurityEnabled);
@@ -269,12 +275,72 @@ void TestLogin::switchWithoutSecurityDatabase()
 void TestLogin::flippingTwiceRestores()
 {
     QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
+    arq::app().gstrAccessLevel = QStringLiteral("3");
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::toggleSecurity());
     QVERIFY(arq::app().gblnSecurityEnabled);
     QVERIFY(arq::toggleSecurity());
     QVERIFY(!arq::app().gblnSecurityEnabled);
     QVERIFY(coretest::messages(prompts).isEmpty());
+}
+
+void TestLogin::switchNeedsAdministrator_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("refusal");   // "" when the switch flips
+    const QString readOnly = QStringLiteral("ARQB Notice|") + arq::readOnlyRefusalText();
+    QTest::newRow("read only") << "1" << readOnly;
+    QTest::newRow("not a level") << "banana" << readOnly;
+    QTest::newRow("read/write") << "2"
+                                << "ARQB Notice|Only an administrator can change the security setting.";
+    QTest::newRow("administrator") << "3" << "";
+}
+
+// Like every other write, the switch checks the run's level itself,
+// whatever state the menu is in.
+void TestLogin::switchNeedsAdministrator()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, refusal);
+    QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
+    arq::app().gstrAccessLevel = level;
+    for (const bool startsOn : {false, true}) {
+        arq::app().gblnSecurityEnabled = startsOn;
+        arq::ScriptedPrompts prompts;
+        QCOMPARE(arq::toggleSecurity(), refusal.isEmpty());
+        QCOMPARE(arq::app().gblnSecurityEnabled, refusal.isEmpty() ? !startsOn : startsOn);
+        QCOMPARE(coretest::messages(prompts), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+    }
+}
+
+void TestLogin::switchStoredOnlyForAdministrator_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("read only") << "1" << 0;
+    QTest::newRow("read/write") << "2" << 0;
+    QTest::newRow("administrator") << "3" << 1;
+}
+
+// The closing stores the switch only for a run that may change it: a switch
+// turned on behind the menu's back by a lesser user is never written.
+void TestLogin::switchStoredOnlyForAdministrator()
+{
+    QFETCH(QString, level);
+    QFETCH(int, stored);
+    arq::app().gstrAccessLevel = level;
+    arq::app().adoSecurityConn = std::make_unique<arq::db::Connection>();
+    QVERIFY(arq::app().adoSecurityConn->open(arq::securityDbPath(), true));
+    arq::app().adoSecurityRS = std::make_unique<arq::db::Recordset>();
+    QVERIFY(arq::app().adoSecurityRS->open(*arq::app().adoSecurityConn, QStringLiteral("select enabled from System")));
+    arq::app().gblnSecurityEnabled = true;
+    arq::ScriptedPrompts prompts;
+    arq::closeDatabase(false);
+    arq::app().adoSecurityRS.reset();
+    arq::app().adoSecurityConn.reset();
+    QCOMPARE(coretest::scalarOn(arq::securityDbPath(), QStringLiteral("SELECT Enabled FROM System")).toInt() != 0,
+             stored != 0);
+    QCOMPARE(coretest::messages(prompts), QStringList{});
 }
 
 QTEST_MAIN(TestLogin)

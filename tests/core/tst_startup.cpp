@@ -10,7 +10,10 @@
 #include "platform/update_log.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -77,6 +80,12 @@ private slots:
     void scenarios();
 
     void logFromPreviousRunIsReplaced();
+
+    void brokenDataFiles_data();
+    void brokenDataFiles();
+    void missingSecurityDatabaseMadeAnew();
+    void upgradeWithoutBackupSaysSo_data();
+    void upgradeWithoutBackupSaysSo();
 
     void welcomeCaption_data();
     void welcomeCaption();
@@ -178,23 +187,31 @@ void TestStartup::scenarios_data()
         << QStringList{QStringLiteral(
                "ARQB Already Running|Arquebel Software is already running!  This copy will close when you click OK")}
         << QStringList{} << 0 << "3";
-    QTest::newRow("security database missing")
-        << int(Setup::MissingSecurity) << int(End::LoginFailed)
-        << QStringList{QStringLiteral("Login|Invalid UserID/Password combination, try again!"), login}
-        << QStringList{QStringLiteral("frmLogin")} << 0 << "";
+    // A missing or broken data file is told once, by name and cause, before any login.
+    QTest::newRow("security database missing, not made anew")
+        << int(Setup::MissingSecurity) << int(End::DataFilesFailed)
+        << QStringList{QStringLiteral("ARQB Startup Error|The security database {folder}/security.db is missing.  To "
+                                      "keep your user accounts, answer No, restore it from a backup and start Arquebel "
+                                      "again.  Answer Yes to make a new one with security off and no user accounts.")}
+        << QStringList{} << 0 << "";
     QTest::newRow("security database without System table")
-        << int(Setup::SecurityWithoutSystemTable) << int(End::ConnectionFailure)
-        << QStringList{QStringLiteral("*"), connectionFailure}
-        << QStringList{QStringLiteral("frmLogin")} << 1 << "3";
+        << int(Setup::SecurityWithoutSystemTable) << int(End::DataFilesFailed)
+        << QStringList{QStringLiteral("ARQB Startup Error|The security database {folder}/security.db is not an Arquebel "
+                                      "security database: it has no System table.  Restore it from a backup, or remove "
+                                      "it to start with security off and no user accounts.")}
+        << QStringList{} << 0 << "";
     QTest::newRow("collection database missing")
-        << int(Setup::MissingCollection) << int(End::DatabaseError)
-        << QStringList{QStringLiteral("*"), QStringLiteral("*"), databaseError} << QStringList{} << 2 << "3";
+        << int(Setup::MissingCollection) << int(End::DataFilesFailed)
+        << QStringList{QStringLiteral("ARQB Startup Error|The collection database {folder}/arqb.db is missing.  Put a "
+                                      "backup copy of it in its place and start Arquebel again.")}
+        << QStringList{} << 0 << "";
     QTest::newRow("empty System table") << int(Setup::EmptySystemTable) << int(End::DatabaseError)
                                         << QStringList{databaseError} << QStringList{} << 0 << "3";
     QTest::newRow("first upgrade fails")
         << int(Setup::FailedFirstUpgrade) << int(End::UpgradeFailed)
         << QStringList{QStringLiteral("Arquebel Software|Preparing to upgrade Arquebel Software.  Please backup your "
                                       "database to a safe location in case you run into problems."),
+                       QStringLiteral("Arquebel Software|No backup copy was made.  The upgrade goes on without one."),
                        QStringLiteral("Arquebel Software|Arquebel Upgrade failed program will shut down.  Please keep "
                                       "trying by repeatedly starting Arquebel until upgrade is successful.  If it "
                                       "continues to fail please send {folder}/arqbUpdate.log to {email}")}
@@ -327,8 +344,162 @@ void TestStartup::scenarios()
         for (const char* f : {"arqb.db", "security.db", "clearARQB.db"})
             QVERIFY(QFile::exists(arq::dataPath(QLatin1String(f))));
     }
-    if (s == Setup::MissingSecurity || s == Setup::MissingCollection)   // nothing is made in its place
+    if (s == Setup::MissingSecurity || s == Setup::MissingCollection)   // nothing is made in its place unasked
         QVERIFY(!QFile::exists(s == Setup::MissingSecurity ? fx->securityPath() : fx->collectionPath()));
+}
+
+void TestStartup::brokenDataFiles_data()
+{
+    QTest::addColumn<QString>("file");        // the file made broken
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");    // the one message; {path} is the file's path
+    const QString backup = QStringLiteral("  Put a backup copy of it in its place and start Arquebel again.");
+    const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
+                                           "no user accounts.");
+    QTest::newRow("zero-byte collection") << "arqb.db" << "empty"
+        << QStringLiteral("The collection database {path} is not an Arquebel collection: the file is empty.") + backup;
+    QTest::newRow("text file as collection") << "arqb.db" << "text"
+        << QStringLiteral("The collection database {path} is not an Arquebel collection: it is not a database.") + backup;
+    QTest::newRow("foreign SQLite collection") << "arqb.db" << "foreign"
+        << QStringLiteral("The collection database {path} is not an Arquebel collection: it has no System table.")
+               + backup;
+    QTest::newRow("corrupt collection") << "arqb.db" << "corrupt"
+        << QStringLiteral("The collection database {path} is damaged (*).") + backup;
+    QTest::newRow("folder in the collection's place") << "arqb.db" << "folder"
+        << QStringLiteral("The collection database {path} cannot be read: *");
+    QTest::newRow("newer collection") << "arqb.db" << "version 7.1"
+        << QStringLiteral("The collection database {path} is of version 7.1, made by a newer Arquebel than this one "
+                          "(version " ARQ_VERSION ").  The file has not been changed; open it with that version of "
+                          "Arquebel or a later one.");
+    QTest::newRow("collection of no version") << "arqb.db" << "version banana"
+        << QStringLiteral("The collection database {path} holds the version \"banana\", which is not a version of "
+                          "Arquebel.  The file has not been changed.");
+    QTest::newRow("zero-byte security") << "security.db" << "empty"
+        << QStringLiteral("The security database {path} is not an Arquebel security database: the file is empty.")
+               + recover;
+    QTest::newRow("corrupt security") << "security.db" << "corrupt"
+        << QStringLiteral("The security database {path} is damaged (*).") + recover;
+}
+
+void TestStartup::brokenDataFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = arq::dataPath(file);
+    if (how == QLatin1String("empty") || how == QLatin1String("text") || how == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (how == QLatin1String("text"))
+                f.write("Colt,Python,1234\r\n");
+        }
+    } else if (how == QLatin1String("foreign")) {
+        QVERIFY(QFile::remove(path));
+        arq::db::Connection c;
+        QVERIFY(c.open(path, false));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE Recipes (name TEXT)")));
+    } else if (how == QLatin1String("corrupt")) {
+        // Pages past the header overwritten: the file still starts like a database.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 8192);
+        f.seek(100);
+        f.write(QByteArray(int(f.size()) - 100, '\x5a'));
+    } else if (how.startsWith(QLatin1String("version "))) {
+        QVERIFY(coretest::execOn(path, {QStringLiteral("UPDATE System SET Version = ?")}, {{how.mid(8)}}));
+    }
+    QFile broken(QFileInfo(path).isDir() ? QString() : path);
+    QByteArray before;
+    if (broken.open(QIODevice::ReadOnly))
+        before = broken.readAll();
+    broken.close();
+    arq::setSupportWindowLauncher([this] { ++m_supportShown; });
+    coretest::RunGuard guard;
+
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const StartupOutcome outcome = arq::startProgram();
+    QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
+    QVERIFY(outcome.programEnds());
+    const QStringList shown = coretest::messages(prompts);
+    QCOMPARE(shown.size(), 1);
+    const QString want = QStringLiteral("ARQB Startup Error|") + QString(expected).replace(QStringLiteral("{path}"), path);
+    QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+                                    want, QRegularExpression::UnanchoredWildcardConversion)
+                                    .prepend(u'^')
+                                    .append(u'$'))
+                 .match(shown.first())
+                 .hasMatch(),
+             qPrintable(shown.first()));
+    QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login, no splash dialog
+    QCOMPARE(m_supportShown, 0);
+    QVERIFY(!arq::app().adoMainConn);
+    QVERIFY(!arq::app().adoSecurityConn);
+    // The broken file is as it was.
+    if (!before.isEmpty()) {
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QVERIFY(log.size() >= 2 && log.at(1).startsWith(QStringLiteral("Error, Main; ")));
+}
+
+void TestStartup::missingSecurityDatabaseMadeAnew()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(QFile::remove(fx.securityPath()));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    prompts.queueAnswer(arq::Answer::Yes);
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmSplash"));   // no login: security is off
+    QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
+    QVERIFY(QFile::exists(fx.securityPath()));
+    QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::upgradeWithoutBackupSaysSo_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("4.8.24") << "4.8.24"
+                            << "Preparing to upgrade Arquebel Software.  Please backup your database to a safe "
+                               "location in case you run into problems.";
+    QTest::newRow("5.2") << "5.2"
+                         << "Preparing to upgrade Firearms Table in Arquebel Software.  Please backup your database "
+                            "to a safe location in case you run into problems.";
+}
+
+// Cancelling the backup offered before an upgrade: the upgrade goes on, and
+// the user is told that no copy was made, whichever step offered it.
+void TestStartup::upgradeWithoutBackupSaysSo()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, prompt);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(QFile::remove(fx.collectionPath()));
+    QString error;
+    QVERIFY2(arqtest::buildCollectionAtVersion(fx.collectionPath(), version, &error), qPrintable(error));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);   // the save dialog was cancelled
+    const QStringList shown = coretest::messages(prompts);
+    QCOMPARE(shown.mid(0, 2), (QStringList{QStringLiteral("Arquebel Software|") + prompt,
+                                           QStringLiteral("Arquebel Software|No backup copy was made.  The upgrade goes "
+                                                          "on without one.")}));
+    QCOMPARE(coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT Version FROM System")).toString(),
+             QStringLiteral("6.0"));
 }
 
 void TestStartup::logFromPreviousRunIsReplaced()

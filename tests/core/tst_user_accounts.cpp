@@ -1,5 +1,6 @@
 // The account rules and the Users window.
 #include "core/connections.h"
+#include "core/frmLogin.h"
 #include "core/frmUsers.h"
 #include "core/passwords.h"
 #include "core/user_accounts.h"
@@ -78,6 +79,7 @@ private slots:
     void windowAddOnEmptyTableRefusesMissingLevel();
     void windowAddKeepsShownLevel();
     void windowEditLevelKeepsPassword();
+    void nonAsciiPasswordLogsIn();
     void windowRefusesDeletingLastAdministrator();
     void windowReportsFailedUpdate();
     void windowMoveButtonsStopAtTheEnds();
@@ -289,6 +291,39 @@ void TestUserAccounts::windowEditLevelKeepsPassword()
     const UserAccount alice = fx.account(QStringLiteral("alice"));
     QCOMPARE(alice.accessLevel, QStringLiteral("2"));
     QVERIFY(passwordMatches(QStringLiteral("pw-alice"), alice.password));
+}
+
+// A password with letters beyond ASCII, typed in the accounts window, is
+// the one the login accepts, and only it.
+void TestUserAccounts::nonAsciiPasswordLogsIn()
+{
+    SecurityFixture fx({QStringLiteral("boss:3")});
+    QVERIFY(fx.ok);
+    ScriptedPrompts prompts;
+    const QString password = QStringLiteral("M\u00fcller-p\u00e4ss");
+    {
+        frmUsers w;
+        w.show();
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        w.txtFields[0]->insert(QStringLiteral("J\u00fcrgen"));
+        w.txtFields[1]->insert(password);
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList());
+    }
+    fx.conn.close();
+    app().gblnSecurityEnabled = true;
+    auto login = [&](const QString& typed) {
+        frmLogin dlg;
+        dlg.txtUserName->setText(QStringLiteral("J\u00fcrgen"));
+        dlg.txtPassword->setText(typed);
+        dlg.cmdOK->click();
+        return dlg.LoginSucceeded;
+    };
+    QVERIFY(login(password));
+    QCOMPARE(app().gstrUserID, QStringLiteral("J\u00fcrgen"));
+    QVERIFY(!login(QStringLiteral("Muller-pass")));
+    QVERIFY(!login(QStringLiteral("M\u00dcLLER-P\u00c4SS")));
+    QVERIFY(!login(QStringLiteral("M\u00fcller-p\u00e4s")));
 }
 
 void TestUserAccounts::windowRefusesDeletingLastAdministrator()

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QAction>
@@ -112,6 +114,15 @@ QStringList messages(const ScriptedPrompts& prompts)
 
 const QStringList kReopened = {QStringLiteral("close"), QStringLiteral("open"), QStringLiteral("show")};
 
+// A file the program made holds personal data: its owner's only.
+bool ownerOnly(const QString& path)
+{
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    return QFile::exists(path) && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner)
+           && !(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                     | QFileDevice::WriteOther));
+}
+
 
 } // namespace
 
@@ -125,6 +136,9 @@ private slots:
     void backupCancelled();
     void restoreRefusesNonDatabase();
     void restoreBringsBackupBack();
+    void restoreReadsRowsStillInTheJournal();
+    void restoreRefusesNewerCollection_data();
+    void restoreRefusesNewerCollection();
     void clear_data();
     void clear();
     void clearFailureKeepsCollection();
@@ -184,6 +198,7 @@ void TestUtilitiesWindow::backup()
     QCOMPARE(prompts.last().defaultValue, dataFolder() + QStringLiteral("/ARQBBU.db"));
     QCOMPARE(prompts.last().filter, QStringLiteral("Database (*.db)"));
     QCOMPARE(itemCount(fx.file(QStringLiteral("safe/mybackup.db"))), 5);
+    QVERIFY(ownerOnly(fx.file(QStringLiteral("safe/mybackup.db"))));
     QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("safe")));
     QVERIFY(reopener.steps.isEmpty());   // the database stays open
     QVERIFY(app().adoMainConn->isOpen());
@@ -209,6 +224,9 @@ void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()
     w.show();
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.shown().size(), 2);
+    // The program asks once: its file dialog asks nothing of its own.
+    QCOMPARE(prompts.shown().first().kind, QStringLiteral("saveFile"));
+    QVERIFY(!prompts.shown().first().asksToReplace);
     QCOMPARE(prompts.last().text, target + QStringLiteral(" exists.  Are you sure you want to replace it?"));
     QCOMPARE(prompts.last().buttons, Buttons::YesNo);
     QCOMPARE(prompts.last().title, applicationTitle());
@@ -279,6 +297,77 @@ void TestUtilitiesWindow::restoreBringsBackupBack()
     QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
     QVERIFY(QFile::exists(arqbIniPath()));
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(ownerOnly(fx.collectionPath()));
+}
+
+void TestUtilitiesWindow::restoreReadsRowsStillInTheJournal()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
+    QVERIFY(backupDatabase(fx.collectionPath(), saved));
+    // Another program still holds the backup open in WAL mode, with its last
+    // rows only in the -wal file.
+    db::Connection writer;
+    QVERIFY(writer.open(saved));
+    QVERIFY(writer.execute(QStringLiteral("PRAGMA journal_mode = WAL")));
+    QVERIFY(writer.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+    QVERIFY(writer.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('Journal Only')")));
+    QVERIFY(QFileInfo(saved + QStringLiteral("-wal")).size() > 0);
+    QCOMPARE(itemCount(saved), 6);
+    prompts.queueFile(saved);
+    prompts.queueAnswer(Answer::Yes);
+    runFromMenu(prompts, frmUtilities::OptRestore);
+    QTRY_COMPARE(reopener.steps, kReopened);
+    writer.close();
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 6);
+    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Journal Only'"))
+                 .toInt(),
+             1);
+}
+
+void TestUtilitiesWindow::restoreRefusesNewerCollection_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("newer") << "7.1"
+                           << "The collection database {path} is of version 7.1, made by a newer Arquebel than this "
+                              "one (version " ARQ_VERSION ").  The file has not been changed; open it with that "
+                              "version of Arquebel or a later one.";
+    QTest::newRow("no version") << "banana"
+                                << "The collection database {path} holds the version \"banana\", which is not a "
+                                   "version of Arquebel.  The file has not been changed.";
+}
+
+void TestUtilitiesWindow::restoreRefusesNewerCollection()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, expected);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
+    QVERIFY(backupDatabase(fx.collectionPath(), saved));
+    {
+        db::Connection c;
+        QVERIFY(c.open(saved));
+        QVERIFY(c.execute(QStringLiteral("UPDATE System SET Version = ?"), {version}));
+    }
+    const QByteArray before = readAll(fx.collectionPath());
+    const QByteArray backupBefore = readAll(saved);
+    prompts.queueFile(saved);
+    prompts.queueAnswer(Answer::Yes);
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptRestore);
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Restore Error"));
+    QCOMPARE(prompts.last().text, expected.replace(QStringLiteral("{path}"), saved));
+    QTest::qWait(20);
+    QVERIFY(reopener.steps.isEmpty());
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QCOMPARE(readAll(saved), backupBefore);
+    QVERIFY(w.isVisible());
 }
 
 void TestUtilitiesWindow::clear_data()
@@ -306,6 +395,7 @@ void TestUtilitiesWindow::clear()
     QCOMPARE(w.isVisible(), !confirm);
     QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), confirm ? 0 : 5);
     QVERIFY(w.anmAVI->isHidden());
+    QVERIFY(ownerOnly(fx.collectionPath()));
 }
 
 void TestUtilitiesWindow::clearFailureKeepsCollection()
@@ -365,6 +455,9 @@ void TestUtilitiesWindow::compact()
     QCOMPARE(messages(prompts), QStringList());
     QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
     QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    // The compacted collection and its safety copy are the owner's only.
+    QVERIFY(ownerOnly(fx.collectionPath()));
+    QVERIFY(ownerOnly(compactionFiles(fx.collectionPath()).safetyCopy));
     QVERIFY(QFile::exists(arqbIniPath()));
 }
 
@@ -395,6 +488,7 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
     QCOMPARE(messages(prompts), QStringList{QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset "
                                                            "your database?  You will lose your data.")});
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());   // set back once the new main window shows
     frmCollection::unload();
     fx.closeConnections();
 }

@@ -283,7 +283,8 @@ private slots:
         QCOMPARE(row(conn(), QStringLiteral("SELECT curValue, dateCurValue, CandR, Accessory, DateManufactured, InsuredValue, "
                                             "Importer, HeadSpace, seqKey > ? FROM Firearm WHERE Manufacturer = 'Ruger'"),
                      {m_fixture->data.scope}),
-                 (QVariantList{150.5, QVariant(), 1, 0, QVariant(), QVariant(), QString(""), QString(""), 1}));
+                 // HeadSpace, added by the version-6 step, refuses the empty text: an empty field is Null.
+                 (QVariantList{150.5, QVariant(), 1, 0, QVariant(), QVariant(), QString(""), QVariant(), 1}));
         QCOMPARE(row(conn(), QStringLiteral("SELECT dateCurValue, CandR, Accessory, DateManufactured, InsuredValue "
                                             "FROM Firearm WHERE Manufacturer = 'new item'")),
                  (QVariantList{QStringLiteral("2000-01-01 00:00:00"), 0, 1, QStringLiteral("1950-03-15"), 1200}));

@@ -165,6 +165,8 @@ void TestDescriptionFields::fieldTable_data()
     row("custom tag", "colt", "txtCustomTag", "T-9", "CustomTag", "T-9", "", 0, false, "T-9");
     row("head space", "colt", "txtHeadSpace", "1.630", "HeadSpace", "1.630", "", 0, false, "1.630");
     row("appraised value", "colt", "txtAppraisedValue", "2750.5", "curValue", "2750.5", "", 0, false, "2750.5");
+    row("appraised value with separator", "colt", "txtAppraisedValue", "1,250.50", "curValue", "1250.5", "", 0, false,
+        "1,250.50");
     row("appraised value emptied", "colt", "txtAppraisedValue", "", "curValue", kNull, "", 0, false, "");
     row("insured value", "colt", "txtInsuredValue", "3100", "InsuredValue", "3100", "", 0, false, "3100");
     row("condition comments", "colt", "txtConditionComments", "Light holster wear", "CondComments",
@@ -174,7 +176,7 @@ void TestDescriptionFields::fieldTable_data()
     row("C and R cleared", "colt", "ChkCandR", "0", "CandR", "0", "", 0, false, "");
     row("C and R ticked", "smithWesson", "ChkCandR", "1", "CandR", "1", "", 0, false, "");
     row("accessory ticked", "colt", "ChkAccessory", "1", "Accessory", "1", "", 0, false, "");
-    row("appraisal date", "colt", "dtAppraised", "2021-02-03", "dateCurValue", "2021-02-03", "", 0, false, "");
+    row("appraisal date", "colt", "dtAppraised", "2021-02-03", "dateCurValue", "2021-02-03 00:00:00", "", 0, false, "");
     row("appraisal date cleared", "colt", "dtAppraised", "", "dateCurValue", kNull, "", 0, false, "");
     row("manufacture date", "colt", "dtManufactured", "1950-06-01", "DateManufactured", "1950-06-01", "", 0, false,
         "");
@@ -291,6 +293,11 @@ void TestDescriptionFields::failedWrite_data()
                                          << "Head Space could not be saved.";
     QTest::newRow("appraised value no amount") << "txtAppraisedValue" << "abc" << "curValue"
                                                << "Appraised Value could not be saved.";
+    // Beyond what a Currency column holds (±922,337,203,685,477.5807).
+    QTest::newRow("appraised value out of range") << "txtAppraisedValue" << "1e308" << "curValue"
+                                                  << "Appraised Value could not be saved.";
+    QTest::newRow("insured value out of range") << "txtInsuredValue" << "-922337203685478" << "InsuredValue"
+                                                << "Insured Value could not be saved.";
     QTest::newRow("manufacturer too long") << "ComboManufacturer" << tooLong << "Manufacturer"
                                            << "Manufacturer could not be saved.";
     QTest::newRow("serial number too long") << "txtSerialNumber" << tooLong << "SerialNo"

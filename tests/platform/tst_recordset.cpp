@@ -11,10 +11,16 @@ using arqtest::RecordsetDb;
 class TstRecordset : public QObject {
     Q_OBJECT
 private slots:
+    // Grids show the user's short date; these tests read it in the US form.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void navigation_data();
     void navigation();
     void findFromCurrentRow();
     void sortIsStableWithoutCaseNullFirst();
+    void sortOfManyRowsKeepsEqualRowsInOrder();
+    void cancelledValueIsNeverWritten();
+    void moneyTypedWithSeparatorsOrOutOfRange_data();
+    void moneyTypedWithSeparatorsOrOutOfRange();
     void filterAndRequeryKeepOrder();
     void addNewGivesNewKey();
     void refusedUpdateStaysPending_data();
@@ -120,6 +126,88 @@ void TstRecordset::sortIsStableWithoutCaseNullFirst()
     rs.setSort(QStringLiteral("nosuchfield"));
     QCOMPARE(rs.lastError().number, qint64(ErrItemNotFound));
     QCOMPARE(rs.sort(), QStringLiteral("note DESC, id DESC"));
+}
+
+void TstRecordset::sortOfManyRowsKeepsEqualRowsInOrder()
+{
+    // Enough rows that a sort which is not stable would move equal rows.
+    RecordsetDb db;
+    QVERIFY(db.conn.beginTransaction());
+    for (int i = 0; i < 48; ++i)
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES (?)"),
+                                {(i * 7) % 3 == 0 ? QStringLiteral("beta") : QStringLiteral("Alpha")}));
+    QVERIFY(db.conn.commit());
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT rowid AS id, note FROM Notes ORDER BY rowid")));
+    for (const QString& spec : {QStringLiteral("note"), QStringLiteral("note DESC")}) {
+        rs.setSort(spec);
+        QString lastNote;
+        qint64 lastId = 0;
+        int groups = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString note = rs.text(QStringLiteral("note"));
+            const qint64 id = rs.value(QStringLiteral("id")).toLongLong();
+            if (note != lastNote) {
+                ++groups;
+                lastNote = note;
+            } else {
+                QVERIFY2(id > lastId, qPrintable(spec + QStringLiteral(": row %1 after row %2").arg(id).arg(lastId)));
+            }
+            lastId = id;
+        }
+        QCOMPARE(groups, 2);
+    }
+}
+
+void TstRecordset::cancelledValueIsNeverWritten()
+{
+    RecordsetDb db({QStringLiteral("Adams")});
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.setValue(QStringLiteral("LastName"), QStringLiteral("Cancelled"));
+    rs.cancelUpdate();
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
+    rs.setValue(QStringLiteral("FirstName"), QStringLiteral("John"));
+    QVERIFY(rs.update());
+    QCOMPARE(db.conn.scalar(QStringLiteral("SELECT LastName || '/' || FirstName FROM Person")).toString(),
+             QStringLiteral("Adams/John"));
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
+}
+
+void TstRecordset::moneyTypedWithSeparatorsOrOutOfRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("thousands separator") << "1,250.50" << true << 1250.5;
+    QTest::newRow("dollar sign") << "$2,000" << true << 2000.0;
+    QTest::newRow("rounded to 4 places") << "0.123456" << true << 0.1235;
+    QTest::newRow("largest amount") << "922337203685477" << true << 922337203685477.0;
+    QTest::newRow("largest negative amount") << "-922337203685477" << true << -922337203685477.0;
+    QTest::newRow("1e308") << "1e308" << false << 0.0;
+    QTest::newRow("just beyond") << "922337203685478" << false << 0.0;
+    QTest::newRow("far below") << "-1e20" << false << 0.0;
+    QTest::newRow("not a number") << "lots" << false << 0.0;
+}
+
+void TstRecordset::moneyTypedWithSeparatorsOrOutOfRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(double, stored);
+    RecordsetDb db({QStringLiteral("Adams")});
+    QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET Balance = 10")));
+    Recordset rs;
+    QVERIFY(rs.openTable(db.conn, QStringLiteral("Person")));
+    rs.setValue(QStringLiteral("Balance"), typed);
+    QCOMPARE(rs.update(), accepted);
+    if (!accepted) {
+        QCOMPARE(rs.lastError().number, qint64(ErrTypeMismatch));
+        rs.cancelUpdate();
+    }
+    const double value = db.conn.scalar(QStringLiteral("SELECT Balance FROM Person")).toDouble();
+    QCOMPARE(value, accepted ? stored : 10.0);
 }
 
 void TstRecordset::filterAndRequeryKeepOrder()
@@ -301,13 +389,21 @@ void TstRecordset::storedForms_data()
                                                  << QVariant(1234.5679) << "$1,234.57";
     QTest::newRow("currency negative") << "Balance" << QVariant(QStringLiteral("-2.5")) << QVariant(-2.5)
                                        << QVariant(-2.5) << "($2.50)";
-    QTest::newRow("date") << "Born" << QVariant(QDate(2024, 2, 29)) << QVariant(QStringLiteral("2024-02-29"))
-                          << QVariant(QDate(2024, 2, 29)) << "2/29/2024";
+    // Every date is stored in one form, a date without a time at midnight.
+    QTest::newRow("date") << "Born" << QVariant(QDate(2024, 2, 29)) << QVariant(QStringLiteral("2024-02-29 00:00:00"))
+                          << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << "2/29/2024";
     QTest::newRow("date and time") << "Born" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5)))
                                    << QVariant(QStringLiteral("2024-01-02 13:04:05"))
                                    << QVariant(QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))) << "1/2/2024";
     QTest::newRow("date typed m/d/yyyy") << "Born" << QVariant(QStringLiteral("3/4/2021"))
-                                         << QVariant(QStringLiteral("2021-03-04")) << QVariant(QDate(2021, 3, 4)) << "3/4/2021";
+                                         << QVariant(QStringLiteral("2021-03-04 00:00:00"))
+                                         << QVariant(QDateTime(QDate(2021, 3, 4), QTime(0, 0))) << "3/4/2021";
+    QTest::newRow("date typed iso") << "Born" << QVariant(QStringLiteral("2021-03-04"))
+                                    << QVariant(QStringLiteral("2021-03-04 00:00:00"))
+                                    << QVariant(QDateTime(QDate(2021, 3, 4), QTime(0, 0))) << "3/4/2021";
+    QTest::newRow("old date shown with its century") << "Born" << QVariant(QDate(1925, 6, 1))
+                                                     << QVariant(QStringLiteral("1925-06-01 00:00:00"))
+                                                     << QVariant(QDateTime(QDate(1925, 6, 1), QTime(0, 0))) << "6/1/1925";
     QTest::newRow("yes") << "Active" << QVariant(true) << QVariant(-1) << QVariant(-1) << "Yes";
     QTest::newRow("no") << "Active" << QVariant(QStringLiteral("No")) << QVariant(0) << QVariant(0) << "No";
     QTest::newRow("date refused") << "Born" << QVariant(QStringLiteral("13/45/2020")) << QVariant() << QVariant() << "";

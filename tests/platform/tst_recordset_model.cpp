@@ -14,6 +14,8 @@ using arqtest::RecordsetDb;
 class TstRecordsetModel : public QObject {
     Q_OBJECT
 private slots:
+    // Grids show the user's short date; these tests read it in the US form.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void editWritesThrough();
     void newRowLineAdds();
     void removeRowsDeletes();
@@ -146,7 +148,15 @@ void TstRecordsetModel::delegateEditsTypedText()
     QCOMPARE(edit->text(), QStringLiteral("7/4/2001"));
     edit->setText(QStringLiteral("12/25/2010"));
     delegate.setModelData(edit, &model, born);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2010-12-25"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2010-12-25 00:00:00"));
+    // Where the user's short date puts the day first, the grid shows and reads dates that way.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QCOMPARE(model.data(born).toString(), QStringLiteral("25/12/2010"));
+    std::unique_ptr<QWidget> dayFirst(delegate.createEditor(&parent, {}, born));
+    qobject_cast<QLineEdit*>(dayFirst.get())->setText(QStringLiteral("03/04/2011"));
+    delegate.setModelData(dayFirst.get(), &model, born);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2011-04-03 00:00:00"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // An editor left unchanged writes nothing: the stored 4 places stay.
     const QModelIndex balance = model.index(0, col(rs, "Balance"));
     std::unique_ptr<QWidget> money(delegate.createEditor(&parent, {}, balance));

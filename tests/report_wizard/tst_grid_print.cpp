@@ -1,6 +1,7 @@
 // The preview grid window and its printout: the header-click sort, the
 // margins of the print panel, and the grid printed to a PDF file read back
 // with pdftotext (headers, page footers, a long cell cut to its width).
+#include "platform/db/schema_registry.h"
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"
 #include "report_wizard/rules/grid_layout.h"
@@ -140,7 +141,7 @@ void TestGridPrint::printsToPdfWithHeadersPagesAndFittedCells()
     QVERIFY(text.contains(QStringLiteral("fieldTripID")));   // hidden columns print too
     QVERIFY(text.contains(QStringLiteral("Longnotexxx")));
     QVERIFY(!text.contains(QStringLiteral("ENDMARK")));     // the long cell is cut to its width
-    QVERIFY(text.contains(QStringLiteral("6/01/2020")));     // dates as the grid shows them
+    QVERIFY(text.contains(arq::db::shortDateText(QDate(2020, 6, 1))));   // dates as the grid shows them
     // The grid is presented again after printing.
     QVERIFY(w->DataGrid1->isColumnHidden(0));
 }

@@ -29,14 +29,15 @@ const char* const kTables[] = {
     "System: Version T50, defaultTab T255, numInstalls L, UserName T255",
     "Firearm: seqKey A, Manufacturer T50, Importer T50, Model T50, SerialNo T50, Type T50, CalOrGauge T50, "
     "ConditionCode T50, CondComments M, Comments M, CandR I, curValue C, AppraisedBy T50, dateCurValue D, "
-    "CustomTag T50, Nationality T50, MetalFinish T50, Accessory L, DateManufactured T50, StockOrGripType T50, "
-    "StorageLocation T50, HeadSpace T50, InsuredValue C",
+    // The columns the version-6 step adds refuse the empty text ("-").
+    "CustomTag T50-, Nationality T50-, MetalFinish T50-, Accessory L, DateManufactured T50-, StockOrGripType T50-, "
+    "StorageLocation T50-, HeadSpace T50-, InsuredValue C",
     "Person: seqKey A, firstName T50, mi T50, lastName T50, busName T255, Street1 T255, Street2 T255, City T50, "
     "State T50, Zip T50, Country T50, LicenseNo T50, nonLicenseID T50, nonLicenseDOB D, AlienResidenceDoc T50, "
-    "Known Y!, prefix T50, suffix T50, Email T50, Web T50, TransactionComments T50",
+    "Known Y!, prefix T50, suffix T50, Email T50-, Web T50-, TransactionComments T50-",
     "Receipt: ItemSeqKey L, PersonSeqKey L, Date D, purchPrice C",
     "Disposition: ItemSeqKey L, PersonSeqKey L, Date D, salePrice C",
-    "Picture: seqKey A, ItemSeqKey L, ItemPicture T, DateCaptured D, PictureNote T50",
+    "Picture: seqKey A, ItemSeqKey L, ItemPicture T, DateCaptured D, PictureNote T50-",
     "Manufacturer: MFGCode T50, Description T255",
     "Importer: IMPCode T50, Description T255",
     "Type: Type T50, Description T255",

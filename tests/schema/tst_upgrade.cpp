@@ -346,18 +346,144 @@ private slots:
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
     }
 
-    // A cancelled backup before the version-6 step changes nothing; the step
-    // asks again at the next start.
+    // A backup that was not made does not stop an upgrade: the version-6
+    // step goes on as the first step does (the host tells the user).
+    void declinedBackupBeforeVersion6_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("4.8.24") << "4.8.24" << kPrompt;
+        QTest::newRow("5.2") << "5.2" << kPromptFirearms;
+    }
     void declinedBackupBeforeVersion6()
     {
-        Start s(QStringLiteral("5.2"));
+        QFETCH(QString, version);
+        QFETCH(QString, prompt);
+        Start s(version);
         s.host.backupSucceeds = false;
         ScriptedPrompts p;
+        const QList<bool> results = runUpgrades();
+        QVERIFY(results.size() == 5 && results.at(2) && results.at(3));
+        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        QCOMPARE(p.texts(), QStringList{prompt});
+        QCOMPARE(s.host.backups.size(), 1);
         QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
-        QCOMPARE(getVersion(), QStringLiteral("5.2"));
-        QCOMPARE(p.texts(), QStringList{kPromptFirearms});
-        s.host.backupSucceeds = true;
+    }
+
+    // The version-6 step run on a collection that already has some of its
+    // columns adds only the missing ones and keeps what the others hold.
+    void version6StepOverSomeOfItsColumns()
+    {
+        Start s(QStringLiteral("5.2"));
+        db::Connection& conn = *app().adoMainConn;
+        for (const char* sql : {"ALTER TABLE Firearm ADD COLUMN HeadSpace TEXT", "ALTER TABLE Firearm ADD COLUMN InsuredValue CURRENCY",
+                                "ALTER TABLE Person ADD COLUMN Email TEXT", "UPDATE Firearm SET HeadSpace = '1.63', InsuredValue = 900"})
+            QVERIFY2(conn.execute(QString::fromLatin1(sql)), sql);
+        ScriptedPrompts p;
         QCOMPARE(runUpgrades(), QList<bool>({false, false, true, true, false}));
+        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("Column CustomTag added to Firearm\r\n")));
+        QVERIFY(log.contains(QStringLiteral("Column Web added to Person\r\n")));
+        for (const char* kept : {"Column HeadSpace added", "Column InsuredValue added", "Column Email added", "Error"})
+            QVERIFY2(!log.contains(QString::fromLatin1(kept)), kept);
+        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT group_concat(HeadSpace || '/' || InsuredValue) "
+                                                          "FROM Firearm")).toString(),
+                 QStringLiteral("1.63/900,1.63/900"));
+        QCOMPARE(app().adoMainConn->columnNames(QStringLiteral("Firearm")).count(QStringLiteral("HeadSpace")), 1);
+    }
+
+    // The text columns the version-6 step adds refuse the empty text: in a
+    // new collection, in one the step upgrades, and through the step that
+    // gives the rule to a collection whose columns were added without it.
+    void addedColumnsRefuseEmptyText()
+    {
+        auto refuses = [](db::Connection& conn) {
+            QStringList accepted;
+            const QList<QPair<QString, QString>> columns = {
+                {"Firearm", "CustomTag"},       {"Firearm", "Nationality"},      {"Firearm", "MetalFinish"},
+                {"Firearm", "DateManufactured"}, {"Firearm", "StockOrGripType"}, {"Firearm", "StorageLocation"},
+                {"Firearm", "HeadSpace"},       {"Person", "Email"},             {"Person", "Web"},
+                {"Person", "TransactionComments"}, {"Picture", "PictureNote"}};
+            for (const auto& [table, column] : columns) {
+                const QString t = table, c = column;
+                if (conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt() == 0
+                    && !conn.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)))
+                    accepted << t + QStringLiteral(" takes no row: ") + conn.lastError().description;
+                if (conn.execute(QStringLiteral("UPDATE %1 SET %2 = ''").arg(t, c)))
+                    accepted << t + u'.' + c;
+                else if (conn.lastError().description != QStringLiteral("Field '%1' cannot be a zero-length string.").arg(c))
+                    accepted << t + u'.' + c + QStringLiteral(": ") + conn.lastError().description;
+                // Null and a text stay welcome.
+                if (!conn.execute(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(t, c))
+                    || !conn.execute(QStringLiteral("UPDATE %1 SET %2 = 'x'").arg(t, c)))
+                    accepted << t + u'.' + c + QStringLiteral(" refuses a text");
+            }
+            return accepted;
+        };
+        {
+            arqtest::TempDataFolder folder;
+            QVERIFY(createCollectionDatabase(folder.file(kCollectionFile)));
+            db::Connection conn;
+            QVERIFY(conn.open(folder.file(kCollectionFile)));
+            QCOMPARE(refuses(conn), QStringList());
+        }
+        {
+            Start s(QStringLiteral("5.2"));
+            ScriptedPrompts p;
+            runUpgrades();
+            QCOMPARE(upgradeEmptyTextRules(), false);   // the step's columns carry the rule already
+            QCOMPARE(refuses(*app().adoMainConn), QStringList());
+        }
+        {
+            // Columns added without the rule, some holding the empty text.
+            Start s(QStringLiteral("5.2"));
+            db::Connection& conn = *app().adoMainConn;
+            for (const QString& c : {"CustomTag", "Nationality", "MetalFinish", "DateManufactured", "StockOrGripType",
+                                     "StorageLocation", "HeadSpace"})
+                QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Firearm ADD COLUMN %1 TEXT").arg(c)));
+            for (const QString& c : {"Email", "Web", "TransactionComments"})
+                QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Person ADD COLUMN %1 TEXT").arg(c)));
+            QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Picture ADD COLUMN PictureNote TEXT")));
+            QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CustomTag = '', HeadSpace = '1.63'")));
+            ScriptedPrompts p;
+            runUpgrades();
+            QCOMPARE(getVersion(), QStringLiteral("6.0"));
+            QVERIFY(upgradeEmptyTextRules());
+            QVERIFY(!upgradeEmptyTextRules());   // a second start changes nothing
+            db::Connection& after = *app().adoMainConn;
+            QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag IS NULL")).toInt(),
+                     after.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt());
+            QCOMPARE(after.scalar(QStringLiteral("SELECT max(HeadSpace) FROM Firearm")).toString(), QStringLiteral("1.63"));
+            QCOMPARE(refuses(after), QStringList());
+        }
+    }
+
+    // Dates of every Date column end in one stored form; a text that is no
+    // date stays as it is, and a second start writes nothing.
+    void datesRewrittenInOneForm()
+    {
+        Start s(QStringLiteral("6.0"));
+        db::Connection& conn = *app().adoMainConn;
+        QVERIFY(!upgradeDateForms());   // nothing to rewrite yet
+        const QStringList stored = {"2019-04-01", "4/2/2019", "2019-04-03 00:00:00", "2019-04-04T13:05:00",
+                                    "not a date"};
+        for (const QString& d : stored)
+            QVERIFY(conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, Date) VALUES (999, ?)"), {d}));
+        QVERIFY(conn.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, dateCurValue) VALUES ('Colt', '2001-02-03')")));
+        QVERIFY(upgradeDateForms());
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT group_concat(Date, '|') FROM (SELECT Date FROM Receipt "
+                                            "WHERE ItemSeqKey = 999 ORDER BY rowid)")).toString(),
+                 QStringLiteral("2019-04-01 00:00:00|2019-04-02 00:00:00|2019-04-03 00:00:00|2019-04-04 13:05:00|"
+                                "not a date"));
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT DISTINCT dateCurValue FROM Firearm")).toString(),
+                 QStringLiteral("2001-02-03 00:00:00"));
+        s.close();
+        const QString after = snapshotOf(s.path, true);
+        s.open();
+        QVERIFY(!upgradeDateForms());
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), after);
     }
 
     // The country list is added once: a second copy adds nothing, and a

@@ -82,9 +82,9 @@ bool populateCollection(Connection& conn, const QString& pictureFolder, FixtureD
         "curValue, dateCurValue, AppraisedBy, Accessory, Nationality, MetalFinish, InsuredValue) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     d->colt = ins(item, {"Colt", "Single Action Army", "Revolver", ".45 Colt", "SAA1001", "", "Very Good", 1, 2500.0,
-                         "2019-04-01", "Bob Appraiser", 0, "United States", "Blued", 3000.0});
+                         "2019-04-01 00:00:00", "Bob Appraiser", 0, "United States", "Blued", 3000.0});
     d->winchester = ins(item, {"Winchester", "1894", "Rifle", ".30-30", "W94-2002", "", "Good", 1, 900.0,
-                               "2019-04-01", "Bob Appraiser", 0, "United States", "Blued", 1000.0});
+                               "2019-04-01 00:00:00", "Bob Appraiser", 0, "United States", "Blued", 1000.0});
     d->smithWesson = ins(item, {"Smith & Wesson", "Model 10", "Revolver", ".38 Special", "SW-3003", "", "Good", 0,
                                 450.0, QVariant(), QVariant(), 0, "United States", "Nickel", QVariant()});
     d->remington = ins(item, {"Remington", "870", "Shotgun", "12 Gauge", "RM-4004", "Century", "Excellent", 0, 350.0,

@@ -2,7 +2,6 @@
 
 #include "platform/widgets/wait_cursor.h"
 
-#include <QDesktopServices>
 #include <QMap>
 #include <QMouseEvent>
 #include <QSettings>
@@ -10,12 +9,6 @@
 namespace arq {
 
 namespace {
-UrlOpener& opener()
-{
-    static UrlOpener o;
-    return o;
-}
-
 const QMap<QString, QString>& defaultAddresses()
 {
     static const QMap<QString, QString> m = {
@@ -33,15 +26,6 @@ const QMap<QString, QString>& defaultAddresses()
     return m;
 }
 } // namespace
-
-void setUrlOpener(UrlOpener o) { opener() = std::move(o); }
-
-bool openUrl(const QUrl& url)
-{
-    if (opener())
-        return opener()(url);
-    return QDesktopServices::openUrl(url);
-}
 
 QString linkAddress(const QString& key)
 {

@@ -2,18 +2,14 @@
 // Web links of the information windows: a label that opens its address in
 // the user's browser, the seam through which addresses are opened, and the
 // addresses themselves (settings with defaults).
+#include "platform/url_opener.h"
+
 #include <QLabel>
 #include <QString>
 #include <QUrl>
 #include <functional>
 
 namespace arq {
-
-// Opens an address in the user's browser. Production uses QDesktopServices;
-// tests install their own opener to read the address.
-using UrlOpener = std::function<bool(const QUrl&)>;
-void setUrlOpener(UrlOpener opener);   // an empty opener restores the browser
-bool openUrl(const QUrl& url);
 
 // The address of a link, from the setting "links/<key>" of the per-user
 // store, or its default.

@@ -107,8 +107,8 @@ QVariant Connection::bindForm(const QVariant& v)
     if (isNullValue(v))
         return QVariant();
     switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return storedDateText(v);
     case QMetaType::Bool: return v.toBool() ? -1 : 0;
     default: return v;
     }

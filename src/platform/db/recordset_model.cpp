@@ -112,9 +112,9 @@ QString RecordsetModel::displayText(FieldType type, const QVariant& v)
     switch (type) {
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("M/d/yyyy"));
+            return shortDateText(v.toDate());
         if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().date().toString(QStringLiteral("M/d/yyyy"));
+            return shortDateText(v.toDateTime().date());
         return v.toString();
     case FieldType::YesNo:
         return v.toLongLong() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -278,7 +278,7 @@ QString editText(FieldType type, const QVariant& v)
     if (isNullValue(v))
         return QString();
     if (type == FieldType::Date && v.typeId() == QMetaType::QDateTime && v.toDateTime().time() != QTime(0, 0))
-        return v.toDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+        return shortDateText(v.toDateTime().date()) + v.toDateTime().toString(QStringLiteral(" h:mm:ss AP"));
     if (type == FieldType::Date)
         return RecordsetModel::displayText(type, v);
     if (type == FieldType::Currency || type == FieldType::Double || type == FieldType::Single)
@@ -338,7 +338,12 @@ void RecordsetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         const QString text = edit->text();
         if (text == editText(type, old))
             return;   // unchanged: nothing is written
-        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+        QVariant typed = text.isEmpty() ? QVariant() : QVariant(text);
+        // A date typed in the form the grid shows it.
+        if (type == FieldType::Date && !text.isEmpty())
+            if (const QDate shown = readShortDate(text); shown.isValid())
+                typed = shown;
+        model->setData(index, typed, Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

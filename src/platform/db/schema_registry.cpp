@@ -1,6 +1,7 @@
 #include "platform/db/schema_registry.h"
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
@@ -282,6 +283,26 @@ QString SchemaRegistry::createViewSql(const ViewDef& v)
 static const QString kIsoDate = QStringLiteral("yyyy-MM-dd");
 static const QString kIsoDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+QString shortDateFormat()
+{
+    QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    // A two-digit year would read 1925 back as 2025.
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    f.replace(shortYear, QStringLiteral("yyyy"));
+    return f;
+}
+
+QString shortDateText(const QDate& date)
+{
+    return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString();
+}
+
+QDate readShortDate(const QString& text)
+{
+    const QDate d = QLocale().toDate(text.trimmed(), shortDateFormat());
+    return d.isValid() && d.year() >= 100 ? d : QDate();
+}
+
 QVariant parseDateValue(const QString& text)
 {
     const QString s = text.trimmed();
@@ -318,6 +339,32 @@ QVariant parseDateValue(const QString& text)
     if (!time.isValid())
         return QVariant();
     return QDateTime(date, time);
+}
+
+bool currencyInRange(double amount)
+{
+    // A Currency value is a 64-bit count of ten-thousandths; the count must
+    // stay below 2^63 for the rounding to hold it.
+    return std::isfinite(amount) && std::fabs(amount) <= kCurrencyMax
+           && std::fabs(amount * 10000.0) < 9223372036854775808.0;
+}
+
+QString storedDateText(const QVariant& v)
+{
+    QDateTime when;
+    if (v.typeId() == QMetaType::QDate) {
+        if (v.toDate().isValid())
+            when = v.toDate().startOfDay();
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        when = v.toDateTime();
+    } else {
+        const QVariant p = parseDateValue(v.toString());
+        if (p.typeId() == QMetaType::QDate)
+            when = p.toDate().startOfDay();
+        else if (p.typeId() == QMetaType::QDateTime)
+            when = p.toDateTime();
+    }
+    return when.isValid() ? when.toString(kIsoDateTime) : QString();
 }
 
 static bool toNumber(const QVariant& v, double* out)
@@ -372,27 +419,16 @@ bool toStorageChecked(FieldType t, const QVariant& v, QVariant* out)
     }
     case FieldType::Currency: {
         double d = 0;
-        if (!toNumber(v, &d) || !std::isfinite(d))
+        if (!toNumber(v, &d) || !std::isfinite(d) || !currencyInRange(d))
             return false;
         *out = double(std::llround(d * 10000.0)) / 10000.0;
         return true;
     }
     case FieldType::Date: {
-        if (v.typeId() == QMetaType::QDate) {
-            if (!v.toDate().isValid()) return false;
-            *out = v.toDate().toString(kIsoDate);
-            return true;
-        }
-        if (v.typeId() == QMetaType::QDateTime) {
-            if (!v.toDateTime().isValid()) return false;
-            *out = v.toDateTime().toString(kIsoDateTime);
-            return true;
-        }
-        const QVariant p = parseDateValue(v.toString());
-        if (!p.isValid())
+        const QString stored = storedDateText(v);
+        if (stored.isEmpty())
             return false;
-        *out = p.typeId() == QMetaType::QDate ? p.toDate().toString(kIsoDate)
-                                              : p.toDateTime().toString(kIsoDateTime);
+        *out = stored;
         return true;
     }
     case FieldType::YesNo: {

@@ -3,6 +3,7 @@
 // description generates the DDL and tells the recordset layer each field's
 // type, since SQLite's own storage classes do not tell Currency, Date and
 // Yes/No apart.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -101,6 +102,24 @@ QVariant fromStorage(FieldType t, const QVariant& v);
 // toStorage that refuses values that are not of the field's kind (text that is
 // no number for a number field, no date for a date field): returns false.
 bool toStorageChecked(FieldType t, const QVariant& v, QVariant* out);
+
+// The largest amount a Currency column holds (a 64-bit count of
+// ten-thousandths): 922,337,203,685,477.5807.
+inline constexpr double kCurrencyMax = 922337203685477.5807;
+// Whether an amount fits a Currency column.
+bool currencyInRange(double amount);
+
+// The one form in which dates are shown in grids and date pickers: the
+// user's short date, with the year always in four digits.
+QString shortDateFormat();
+QString shortDateText(const QDate& date);
+// A date typed in that form; an invalid QDate when the text is not one.
+QDate readShortDate(const QString& text);
+
+// The one form in which every Date column is stored, "YYYY-MM-DD HH:MM:SS",
+// for a QDate (at midnight), a QDateTime or a date text parseDateValue reads;
+// the empty text when the value is no date.
+QString storedDateText(const QVariant& v);
 
 // Null as the data layer knows it: an invalid or null QVariant ("" is not Null).
 inline bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }

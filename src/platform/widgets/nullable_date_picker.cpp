@@ -1,4 +1,5 @@
 #include "nullable_date_picker.h"
+#include "platform/db/schema_registry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -19,6 +20,7 @@ NullableDatePicker::NullableDatePicker(QWidget* parent)
     m_check->setObjectName(QStringLiteral("check"));
     m_edit->setObjectName(QStringLiteral("date"));
     m_edit->setCalendarPopup(true);
+    m_edit->setDisplayFormat(db::shortDateFormat());
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_check);
 

@@ -1,0 +1,119 @@
+// The Statistics tab on a large collection: 100,000 items, each with an
+// acquisition, every third disposed of, every tenth with a custom value.
+// Measures entering the tab (the statistics recordset opened, the grid bound
+// and sorted, count and totals taken) and a header-click sort.
+// Aims: the tab filled within 500 ms, a header sort within 300 ms.
+//
+//   QT_QPA_PLATFORM=offscreen bench_statistics [items] [runs]
+#include "main_window/editing_harness.h"
+#include "main_window/tab_switch.h"
+#include "reports/statistics_tab.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Rows made by SQLite itself from a counter, so the collection builds in seconds.
+bool fillCollection(arq::db::Connection& conn, int items, QString* error)
+{
+    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(items);
+    const QStringList steps = {
+        counter + QStringLiteral(
+            "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer, ConditionCode, CandR, "
+            "curValue, dateCurValue, Accessory, Nationality, MetalFinish, InsuredValue) "
+            "SELECT 'Maker ' || (i * 7919 % 300), 'Model ' || (i * 104729 % 1000), "
+            "CASE i % 5 WHEN 0 THEN 'Revolver' WHEN 1 THEN 'Rifle' WHEN 2 THEN 'Shotgun' WHEN 3 THEN 'Pistol' "
+            "ELSE 'Scope' END, '.' || (i % 50) || ' cal', 'SN-' || i, CASE WHEN i % 7 = 0 THEN 'Century' END, "
+            "'Good', i % 3 = 0, (i * 37 % 500000) / 100.0, date('1990-01-01', '+' || (i % 12000) || ' days'), "
+            "i % 11 = 0, 'United States', 'Blued', (i * 53 % 600000) / 100.0 FROM n"),
+        QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, \"Date\", purchPrice) "
+                       "SELECT seqKey, 1, date('1990-01-01', '+' || (seqKey % 12000) || ' days'), "
+                       "(seqKey * 31 % 300000) / 100.0 FROM Firearm WHERE SerialNo LIKE 'SN-%'"),
+        QStringLiteral("INSERT INTO Disposition (ItemSeqKey, PersonSeqKey, \"Date\", salePrice) "
+                       "SELECT seqKey, 2, date('2020-01-01', '+' || (seqKey % 1500) || ' days'), "
+                       "(seqKey * 43 % 400000) / 100.0 FROM Firearm WHERE SerialNo LIKE 'SN-%' AND seqKey % 3 = 0"),
+        QStringLiteral("INSERT INTO customStatsTable (seqKey, \"Column1 Heading\") "
+                       "SELECT seqKey, 'Value ' || seqKey FROM Firearm WHERE SerialNo LIKE 'SN-%' AND seqKey % 10 = 0"),
+    };
+    arq::db::Transaction tx(conn);
+    for (const QString& sql : steps)
+        if (!conn.execute(sql)) {
+            *error = conn.lastError().description;
+            return false;
+        }
+    return tx.commit();
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+void print(const char* what, const QList<double>& ms, double aim)
+{
+    std::printf("%-28s median %7.1f ms, best %7.1f ms over %lld runs (aim %.0f ms: %s)\n", what, median(ms),
+                *std::min_element(ms.begin(), ms.end()), static_cast<long long>(ms.size()), aim,
+                median(ms) <= aim ? "met" : "MISSED");
+}
+
+int fail(const QString& why)
+{
+    std::fprintf(stderr, "bench_statistics: %s\n", qPrintable(why));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int items = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100000;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
+
+    editingtest::EditingHarness h;
+    if (!h.fx->ok() || !h.fx->openConnections())
+        return fail(QStringLiteral("no collection"));
+    QString error;
+    if (!fillCollection(*arq::app().adoMainConn, items, &error))
+        return fail(QStringLiteral("building the collection: ") + error);
+    if (!h.openShown())
+        return fail(QStringLiteral("the main window did not open"));
+    frmCollection* w = h.w();
+
+    QList<double> fills, sorts;
+    QElapsedTimer t;
+    for (int r = 0; r < runs; ++r) {
+        w->SSTab1->setCurrentIndex(arq::TabDescription);
+        QApplication::processEvents();
+        t.start();
+        w->SSTab1->setCurrentIndex(arq::TabStatistics);
+        fills << double(t.nsecsElapsed()) / 1e6;
+        QApplication::processEvents();
+        if (w->txtItemCount->text().toLongLong() < items)
+            return fail(QStringLiteral("the tab shows %1 rows").arg(w->txtItemCount->text()));
+    }
+    QHeaderView* header = w->DataGridStatistics->horizontalHeader();
+    const int columns[] = {2, 5, 1, 18};   // Model, SerialNo, Manufacturer, purchPrice
+    for (int r = 0; r < runs; ++r)
+        for (int column : columns) {
+            t.start();
+            emit header->sectionClicked(column);
+            sorts << double(t.nsecsElapsed()) / 1e6;
+        }
+    if (!h.prompts.texts().isEmpty())
+        return fail(QStringLiteral("unexpected message: ") + h.prompts.texts().first());
+    std::printf("Statistics tab over %s items (total %s)\n", qPrintable(QString::number(items)),
+                qPrintable(w->txtTotalCost->text()));
+    print("fill (open, grid, totals)", fills, 500);
+    print("header sort", sorts, 300);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#include "main_window/reports_menu.h"
+
+#include "main_window/ado_data_control.h"
+#include "main_window/frmCollection.h"
+#include "main_window/main_window_services.h"
+#include "platform/db/recordset.h"
+#include "reports/report_commands.h"
+
+namespace arq {
+
+void installReportsMenu(frmCollection* w)
+{
+    reports::buildReportsMenu(w->mnuReports);
+    // The single-item report frames the picture the Pictures tab shows.
+    reports::reportMenuHooks().currentPicturePath = [w] {
+        const db::Recordset* rs = w->AdoPictures ? w->AdoPictures->recordset() : nullptr;
+        if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+            return QString();
+        return rs->text(QStringLiteral("ItemPicture"));
+    };
+    // The Statistics tab's Report button prints its rows on the statistics layout.
+    mainWindowServices().showStatisticsReport = [](db::Recordset& rows) { reports::showStatisticsReport(rows); };
+}
+
+} // namespace arq

@@ -1,0 +1,37 @@
+#pragma once
+// The font dialog of the format window: a family from the installed font
+// families, a point size and the italic, bold and underline styles, with a
+// sample that follows every change. The caller presets the controls, runs
+// the dialog and reads them back after OK; closing it keeps the caller's
+// previous choice.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace arq::wizard {
+
+// Fills the list with every installed font family, sorted.
+void fillFontList(QComboBox* combo);
+
+class frmFontDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFontDialog(QWidget* parent = nullptr);
+
+    // Presets the controls; a family the list lacks leaves its selection.
+    void preset(const QString& family, const QString& size, bool italic, bool bold, bool underline);
+
+    QComboBox* Combo1 = nullptr;     // family
+    QLineEdit* Text1 = nullptr;      // size in points, as typed
+    QCheckBox* Check1 = nullptr;     // italic
+    QCheckBox* Check2 = nullptr;     // bold
+    QCheckBox* Check3 = nullptr;     // underline
+    QLineEdit* Text2 = nullptr;      // the sample
+
+private:
+    void applySample();
+};
+
+} // namespace arq::wizard

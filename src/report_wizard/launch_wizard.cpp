@@ -1,0 +1,47 @@
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+#include "report_wizard/frmWizard.h"
+#include "report_wizard/report_windows.h"
+#include "report_wizard/rules/query_guard.h"
+#include "report_wizard/rules/wizard_context.h"
+
+namespace arq::wizard {
+
+void launchWizard(const QString&, QWidget* parent)
+{
+    WizardContext& c = wizardContext();
+    if (c.profile == Profile::Program) {
+        c.folder = dataFolder();
+        c.extraFields = app().gstrFirearmExtraFields;
+    }
+    QString error;
+    if (!startNewReport(&error)) {
+        msgBox(QStringLiteral("The Report Wizard cannot start.\r\n") + error, Buttons::Ok, Icon::Critical,
+               QStringLiteral("ARQB Report Wizard"));
+        return;
+    }
+    frmWizard::showWizard(parent);
+}
+
+QString abortMessage(const QString& reason, const QString& abandoned)
+{
+    QString r = reason.trimmed();
+    if (r.endsWith(QLatin1Char('.')))
+        r.chop(1);
+    return QStringLiteral("Error: ") + r + QStringLiteral(" occurred.") + abandoned;
+}
+
+bool openReportRows(db::Recordset& rs, QString* error)
+{
+    db::Connection* conn = wizardConnection();
+    if (!conn) {
+        if (error)
+            *error = QStringLiteral("The collection is not open.");
+        return false;
+    }
+    return openReportQuery(*conn, wizardContext().report.objReportFormat.reportSQL, rs, error);
+}
+
+} // namespace arq::wizard

@@ -1,0 +1,43 @@
+#pragma once
+// What the wizard window opens: the preview of the report's rows, the
+// criteria, format and export dialogs. Each works on the wizard's context.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace arq::db {
+class Recordset;
+}
+
+namespace arq::wizard {
+
+// Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
+// program's one connection, the wizard window shown (or brought forward).
+// A failure is told to the user and no window is shown.
+void launchWizard(const QString& ignored = {}, QWidget* parent = nullptr);
+
+// Opens the report query's rows (read-only, checked first). False with the
+// reason in *error.
+bool openReportRows(db::Recordset& rs, QString* error);
+
+// Shows the rows of the query in the preview grid, modeless. A failure is
+// told to the user. Returns whether the preview is shown.
+bool showReportPreview(const QString& sql, QWidget* parent);
+
+// The criteria dialog over the report's columns (display names in report
+// order). Returns the new criteria label text after OK, nothing after
+// Cancel (the clauses are then left as they were) or when refused.
+std::optional<QString> setReportCriteria(const QStringList& columns, QWidget* parent);
+
+// The message of an output that stopped: "Error: ", the reason, " occurred."
+// and what was abandoned ("  Export aborted.").
+QString abortMessage(const QString& reason, const QString& abandoned);
+
+// The format window, modal.
+void showFormatWindow(QWidget* parent);
+// The export dialog, modal.
+void showExportWindow(QWidget* parent);
+
+} // namespace arq::wizard

@@ -1,0 +1,49 @@
+#pragma once
+// The wizard's working context: one for the run of the program (or of the
+// library). It works on the program's one connection, app().adoMainConn.
+#include "report_wizard/rules/report_query.h"
+#include "report_wizard/rules/wizard_profile.h"
+#include <QString>
+
+namespace arq::db {
+class Connection;
+}
+
+namespace arq::wizard {
+
+struct WizardContext {
+    ReportDescription report;
+    // The folder of the wizard's log and of the HTML preview: the program's
+    // data folder, or the library's own folder in the server build.
+    QString folder;
+    // The nine extra item columns the program's catalogue inserts.
+    QString extraFields;
+    Profile profile = buildProfile();
+};
+
+WizardContext& wizardContext();
+
+// The connection the wizard works on (app().adoMainConn); null when closed.
+db::Connection* wizardConnection();
+
+// Appends one line, ended by CR LF, to arqbReportWriter.log in the context's
+// folder. When the file cannot be written, the program's build tells the
+// user (through the prompt seam) and goes on; the server's build goes on
+// silently. False when the line was not written.
+bool logWrite(const QString& text);
+QString wizardLogPath();
+
+// Opens, on the wizard's connection, each of the twelve custom-field
+// recordsets that is not open. Stops at the first failure, writes its error
+// line to the wizard's log and returns false with the reason.
+bool openXTAuxRecordsets(QString* error = nullptr);
+
+// A new use of the wizard: fresh report objects (the catalogue built from
+// the item custom headings, an empty report query), clauses emptied. The
+// headings come from auxFirearmHeadings as the custom-field recordset holds
+// them (or, when it is not open, from the table in its stored order).
+bool startNewReport(QString* error = nullptr);
+// Loads the current headings and rebuilds the catalogue text.
+void rebuildCatalogue(ReportDescription& r);
+
+} // namespace arq::wizard

@@ -1,0 +1,348 @@
+#include "reports/engine/report_layout.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace arq::report {
+
+namespace {
+
+bool isEmptyValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// A value as a count of ten-thousandths, so that money sums add up exactly.
+std::optional<qint64> tenThousandths(const QVariant& v)
+{
+    if (isEmptyValue(v))
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return v.toLongLong() * 10000;
+    if (!ok)
+        return std::nullopt;
+    return qint64(std::llround(d * 10000.0));
+}
+
+bool textShowing(const ReportControl& c)
+{
+    return c.kind == ControlKind::Label || c.kind == ControlKind::TextBox || c.kind == ControlKind::Function;
+}
+
+struct SectionPlan {
+    QVector<int> order;          // controls by their top, then left
+    QVector<int> growing;        // visible controls that may grow
+    std::vector<QFontMetricsF> metrics;   // per control
+    std::vector<QHash<QString, int>> growthOf;   // per control: growth by text
+};
+
+class Layouter {
+public:
+    Layouter(ReportDocument& doc)
+        : m_doc(doc)
+        , m_report(doc.report)
+    {
+        const QSize page = m_report.pageSize();
+        m_pageTop = m_report.topMargin;
+        m_pageBottom = page.height() - m_report.bottomMargin;
+        for (int s = 0; s < kSectionCount; ++s) {
+            const ReportSection& sec = m_report.section(s);
+            SectionPlan& plan = m_plans[size_t(s)];
+            for (int i = 0; i < sec.controls.size(); ++i) {
+                plan.order << i;
+                plan.metrics.emplace_back(sec.controls[i].font);
+                plan.growthOf.emplace_back();
+                const ReportControl& c = sec.controls[i];
+                if (c.visible && c.canGrow && textShowing(c))
+                    plan.growing << i;
+            }
+            std::stable_sort(plan.order.begin(), plan.order.end(), [&sec](int a, int b) {
+                const QRect& ra = sec.controls[a].box;
+                const QRect& rb = sec.controls[b].box;
+                return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+            });
+        }
+    }
+
+    void run()
+    {
+        const qint64 rows = m_doc.data ? m_doc.data->rowCount() : 0;
+        if (m_report.labelSheet.pitch > 0) {
+            runLabels(rows);
+            return;
+        }
+        newPage(true);
+        placeFlowing(int(SectionKind::ReportHeader), -1);
+        placePageHeaderOnce();
+        for (qint64 r = 0; r < rows; ++r)
+            placeFlowing(int(SectionKind::Detail), r);
+        placeFlowing(int(SectionKind::ReportFooter), -1);
+        finishPage();
+    }
+
+private:
+    bool printable(int s) const
+    {
+        const ReportSection& sec = m_report.section(s);
+        return sec.visible && sec.height > 0;
+    }
+
+    int footerHeight() const
+    {
+        return printable(int(SectionKind::PageFooter)) ? m_report.section(SectionKind::PageFooter).height : 0;
+    }
+
+    void newPage(bool first)
+    {
+        m_doc.pages.append(Page{});
+        m_y = m_pageTop;
+        m_pageHeaderDone = false;
+        if (!first)
+            placePageHeaderOnce();
+    }
+
+    void placePageHeaderOnce()
+    {
+        if (m_pageHeaderDone)
+            return;
+        m_pageHeaderDone = true;
+        const int s = int(SectionKind::PageHeader);
+        if (!printable(s))
+            return;
+        addBand(s, -1, m_y, m_report.section(s).height, {});
+        m_y += m_report.section(s).height;
+    }
+
+    void finishPage()
+    {
+        const int s = int(SectionKind::PageFooter);
+        if (printable(s)) {
+            const int h = m_report.section(s).height;
+            addBand(s, -1, m_pageBottom - h, h, {});
+        }
+    }
+
+    void addBand(int s, qint64 row, int top, int height, const QVector<PlacedControl>& placed)
+    {
+        Band b;
+        b.section = s;
+        b.row = row;
+        b.left = m_report.leftMargin;
+        b.top = top;
+        b.height = height;
+        if (!placed.isEmpty()) {
+            b.firstPlaced = int(m_doc.placed.size());
+            b.placedCount = int(placed.size());
+            m_doc.placed += placed;
+        }
+        m_doc.pages.last().bands.append(b);
+    }
+
+    // The band's height with its growing controls, and the controls it moved.
+    int measure(int s, qint64 row, QVector<PlacedControl>* placed)
+    {
+        const ReportSection& sec = m_report.section(s);
+        SectionPlan& plan = m_plans[size_t(s)];
+        if (plan.growing.isEmpty())
+            return sec.height;
+        // Growth of each growing control.
+        m_growth.fill(0, sec.controls.size());
+        bool any = false;
+        for (int i : plan.growing) {
+            const ReportControl& c = sec.controls[i];
+            const QString text = m_doc.controlText(s, i, row, -1);
+            if (text.isEmpty())
+                continue;
+            // Values repeat (makers, types, dates), so each text is measured once.
+            auto& known = plan.growthOf[size_t(i)];
+            auto hit = known.constFind(text);
+            if (hit == known.constEnd()) {
+                int growth = 0;
+                const QFontMetricsF& fm = plan.metrics[size_t(i)];
+                if (text.contains(u'\n') || fm.horizontalAdvance(text) > c.box.width()) {
+                    const QRectF r = fm.boundingRect(QRectF(0, 0, c.box.width(), 1e9),
+                                                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
+                    growth = std::max(0, int(std::ceil(r.height())) - c.box.height());
+                }
+                if (known.size() > 4096)
+                    known.clear();
+                hit = known.insert(text, growth);
+            }
+            if (*hit > 0) {
+                m_growth[i] = *hit;
+                any = true;
+            }
+        }
+        if (!any)
+            return sec.height;
+        // Each control moves down by the largest move-plus-growth of the
+        // controls that end above it.
+        m_shift.fill(0, sec.controls.size());
+        int bandGrowth = 0;
+        for (int oi = 0; oi < plan.order.size(); ++oi) {
+            const int i = plan.order[oi];
+            const QRect& ri = sec.controls[i].box;
+            int shift = 0;
+            for (int oj = 0; oj < oi; ++oj) {
+                const int j = plan.order[oj];
+                const QRect& rj = sec.controls[j].box;
+                if (rj.top() + rj.height() <= ri.top() && ri.height() > 0)
+                    shift = std::max(shift, m_shift[j] + m_growth[j]);
+            }
+            m_shift[i] = shift;
+            bandGrowth = std::max(bandGrowth, shift + m_growth[i]);
+        }
+        const int height = sec.height + bandGrowth;
+        for (int i = 0; i < sec.controls.size(); ++i) {
+            const ReportControl& c = sec.controls[i];
+            const QRect& r = c.box;
+            // A rule down the whole band lengthens with it.
+            const bool fullRule = c.kind == ControlKind::Line && r.width() == 0 && r.top() <= 15
+                && r.top() + r.height() >= sec.height - 15;
+            if (fullRule)
+                placed->append({i, r.top(), r.height() + bandGrowth});
+            else if (m_shift[i] || m_growth[i])
+                placed->append({i, r.top() + m_shift[i], r.height() + m_growth[i]});
+        }
+        return height;
+    }
+
+    void placeFlowing(int s, qint64 row)
+    {
+        if (!printable(s))
+            return;
+        QVector<PlacedControl> placed;
+        const int h = measure(s, row, &placed);
+        const int limit = m_pageBottom - footerHeight();
+        const bool pageEmpty = m_doc.pages.last().bands.isEmpty()
+            || (m_doc.pages.last().bands.size() == 1 && m_doc.pages.last().bands[0].section == int(SectionKind::PageHeader));
+        if (m_y + h > limit && !pageEmpty) {
+            finishPage();
+            newPage(false);
+        }
+        addBand(s, row, m_y, h, placed);
+        m_y += h;
+    }
+
+    void runLabels(qint64 rows)
+    {
+        const ReportSection& detail = m_report.section(SectionKind::Detail);
+        const int pitch = m_report.labelSheet.pitch;
+        const int avail = m_pageBottom - m_pageTop;
+        const int perPage = avail >= detail.height ? 1 + (avail - detail.height) / pitch : 1;
+        for (qint64 r = 0; r < rows; ++r) {
+            const int slot = int(r % perPage);
+            if (slot == 0)
+                m_doc.pages.append(Page{});
+            if (printable(int(SectionKind::Detail)))
+                addBand(int(SectionKind::Detail), r, m_pageTop + slot * pitch, detail.height, {});
+        }
+        if (m_doc.pages.isEmpty())
+            m_doc.pages.append(Page{});
+    }
+
+    ReportDocument& m_doc;
+    const Report& m_report;
+    std::array<SectionPlan, kSectionCount> m_plans;
+    QVector<int> m_growth, m_shift;
+    int m_pageTop = 0, m_pageBottom = 0, m_y = 0;
+    bool m_pageHeaderDone = false;
+};
+
+void computeFunctions(ReportDocument& doc)
+{
+    const qint64 rows = doc.data ? doc.data->rowCount() : 0;
+    for (int s = 0; s < kSectionCount; ++s) {
+        const ReportSection& sec = doc.report.section(s);
+        for (int i = 0; i < sec.controls.size(); ++i) {
+            const ReportControl& c = sec.controls[i];
+            if (c.kind != ControlKind::Function)
+                continue;
+            const int f = doc.fieldIndex[size_t(s)][i];
+            qint64 count = 0;
+            qint64 sum = 0;
+            double doubleSum = 0;
+            bool overflow = false;
+            for (qint64 r = 0; f >= 0 && r < rows; ++r) {
+                const QVariant v = doc.data->value(r, f);
+                if (c.function == FunctionKind::Count) {
+                    count += isEmptyValue(v) ? 0 : 1;
+                } else if (const auto t = tenThousandths(v)) {
+                    overflow = overflow || __builtin_add_overflow(sum, *t, &sum);
+                    doubleSum += double(*t) / 10000.0;
+                }
+            }
+            QVariant result;
+            if (c.function == FunctionKind::Count)
+                result = count;
+            else
+                result = overflow ? QVariant(doubleSum) : QVariant(double(sum) / 10000.0);
+            doc.functionText.insert(s * 65536 + i, formatValue(result, c.format));
+        }
+    }
+}
+
+} // namespace
+
+QString ReportDocument::controlText(int s, int i, qint64 row, int pageIndex) const
+{
+    const ReportControl& c = report.section(s).controls[i];
+    switch (c.kind) {
+    case ControlKind::Label: {
+        if (!c.caption.contains(u'%'))
+            return c.caption;
+        QString t = c.caption;
+        t.replace(QStringLiteral("%D"), longDate(printDate));
+        if (pageIndex >= 0) {
+            t.replace(QStringLiteral("%p"), QString::number(pageIndex + 1));
+            t.replace(QStringLiteral("%P"), QString::number(pageCount()));
+        }
+        return t;
+    }
+    case ControlKind::Function:
+        return functionText.value(s * 65536 + i);
+    case ControlKind::TextBox:
+    case ControlKind::BarCode: {
+        const int f = fieldIndex[size_t(s)][i];
+        const QVariant v = (f >= 0 && data && row >= 0) ? data->value(row, f) : QVariant();
+        return formatValue(v, c.format);
+    }
+    default:
+        return {};
+    }
+}
+
+int neededHeight(const ReportControl& c, const QString& text)
+{
+    if (text.isEmpty())
+        return c.box.height();
+    const QFontMetricsF fm(c.font);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, c.box.width(), 1e9),
+                                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
+    return std::max(c.box.height(), int(std::ceil(r.height())));
+}
+
+std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
+                                             const QDate& today)
+{
+    auto doc = std::make_shared<ReportDocument>();
+    doc->report = report;
+    doc->data = std::move(data);
+    doc->printDate = today;
+    for (int s = 0; s < kSectionCount; ++s) {
+        const ReportSection& sec = doc->report.section(s);
+        auto& idx = doc->fieldIndex[size_t(s)];
+        idx.resize(sec.controls.size());
+        for (int i = 0; i < sec.controls.size(); ++i)
+            idx[i] = (doc->data && !sec.controls[i].field.isEmpty()) ? doc->data->fieldIndex(sec.controls[i].field) : -1;
+    }
+    computeFunctions(*doc);
+    Layouter(*doc).run();
+    return doc;
+}
+
+} // namespace arq::report

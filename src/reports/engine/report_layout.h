@@ -1,0 +1,62 @@
+#pragma once
+// The layout step: a report and its rows become pages, each a list of
+// placed section bands (a section printed for one row at a place on the
+// page) with the places of the controls that grew or moved. Pages hold no
+// pictures of the page, so a report of many thousands of pages costs a few
+// bytes per row; the painter (report_painter.h) draws a page when it is
+// shown or printed.
+#include "reports/engine/report.h"
+#include <QDate>
+#include <QHash>
+#include <QVector>
+#include <memory>
+
+namespace arq::report {
+
+// A control whose place differs from the layout's within one band.
+struct PlacedControl {
+    int control = 0;      // index in the section's controls
+    int top = 0;          // twips from the band's top
+    int height = 0;
+};
+
+struct Band {
+    int section = 0;      // SectionKind as a number
+    qint64 row = -1;      // the row it prints (-1: none)
+    int left = 0;         // twips from the paper's left edge
+    int top = 0;          // twips from the paper's top edge
+    int height = 0;
+    int firstPlaced = -1; // index into ReportDocument::placed, or -1
+    int placedCount = 0;
+};
+
+struct Page {
+    QVector<Band> bands;
+};
+
+class ReportDocument {
+public:
+    Report report;                         // the report as it was laid out (a copy)
+    std::shared_ptr<const ReportData> data;
+    QVector<Page> pages;
+    QVector<PlacedControl> placed;
+    QDate printDate;                       // "%D"
+    // The column index of each control, per section (-1 when unbound or absent).
+    std::array<QVector<int>, kSectionCount> fieldIndex;
+    // The printed text of each function control, by section * 65536 + control index.
+    QHash<int, QString> functionText;
+
+    int pageCount() const { return int(pages.size()); }
+    // The text a text box, function or bar code prints for a row; a label's caption with its field codes replaced.
+    QString controlText(int section, int control, qint64 row, int pageIndex) const;
+};
+
+// Lays the report out over the rows. today is "%D".
+std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
+                                             const QDate& today = QDate::currentDate());
+
+// The text height in twips that a growing control needs for its text (its
+// own height when that is enough).
+int neededHeight(const ReportControl& c, const QString& text);
+
+} // namespace arq::report

@@ -1,0 +1,75 @@
+#pragma once
+// The modeless print preview of a laid-out report: page navigation, zoom,
+// print and save as PDF. It draws only the page on view, so a report of
+// thousands of pages opens at once. One preview per report: showing a
+// report whose preview is open puts the new pages into that window.
+#include "reports/engine/report_layout.h"
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+namespace arq::report {
+
+class PageView;
+
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPreview(std::shared_ptr<const ReportDocument> doc, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    // Shows the document in the preview of its report (by the report's
+    // name), opening one when none is open, and brings it to the front.
+    static ReportPreview* showDocument(std::shared_ptr<const ReportDocument> doc);
+    // The open preview of the named report, or nullptr.
+    static ReportPreview* openPreview(const QString& reportName);
+
+    void setDocument(std::shared_ptr<const ReportDocument> doc);
+    const ReportDocument& document() const { return *m_doc; }
+    std::shared_ptr<const ReportDocument> documentPtr() const { return m_doc; }
+
+    int currentPage() const { return m_page; }   // 0-based
+    void setCurrentPage(int page);
+    // Zoom: a factor (1.0 = actual size), or 0 to fit the whole page, -1 to fit the width.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    // The scale at which the page is drawn now (screen pixels per twip).
+    double effectiveScale() const;
+
+    // The toolbar's commands.
+    bool printReport();
+    bool saveAsPdf();   // asks for the file through the prompt seam
+
+    QToolButton* cmdFirst = nullptr;
+    QToolButton* cmdPrevious = nullptr;
+    QSpinBox* txtPage = nullptr;
+    QLabel* lblPageCount = nullptr;
+    QToolButton* cmdNext = nullptr;
+    QToolButton* cmdLast = nullptr;
+    QComboBox* cmbZoom = nullptr;
+    QToolButton* cmdPrint = nullptr;
+    QToolButton* cmdSavePdf = nullptr;
+    QToolButton* cmdClose = nullptr;
+
+    // How many pages were drawn on the screen so far (each paint of a page counts).
+    int pagesDrawn() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void refresh();
+    std::shared_ptr<const ReportDocument> m_doc;
+    QScrollArea* m_scroll = nullptr;
+    PageView* m_view = nullptr;
+    int m_page = 0;
+    double m_zoom = -1;
+};
+
+} // namespace arq::report

@@ -1,0 +1,14 @@
+#pragma once
+// The rows of a recordset, copied for a report: the preview stays open
+// while the recordset is reopened by the next command.
+#include "platform/db/recordset.h"
+#include "reports/engine/report.h"
+#include <memory>
+
+namespace arq::report {
+
+// The named columns of every row of the recordset (in its current order);
+// a name the recordset lacks gives an empty column. A closed recordset gives no rows.
+std::shared_ptr<ReportTable> rowsOf(const db::Recordset& rs, const QStringList& fields);
+
+} // namespace arq::report

@@ -1,0 +1,348 @@
+// The commands of the Reports menu.
+#include "reports/report_commands.h"
+
+#include "custom_fields/rules/statistics_headings.h"
+#include "main_window/main_window_services.h"
+#include "platform/app_state.h"
+#include "platform/prompt.h"
+#include "platform/update_log.h"
+#include "reports/classFFL.h"
+#include "reports/engine/report_layout.h"
+#include "reports/engine/report_preview.h"
+#include "reports/engine/report_rows.h"
+#include "reports/report_recordset.h"
+#include "reports/rules/bound_book_sql.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+#include <optional>
+
+namespace arq::reports {
+
+using report::Report;
+using report::ReportPreview;
+
+namespace {
+
+struct Margins {
+    int top, bottom, left, right;
+};
+
+// A command over the report recordset builder.
+struct BuilderCommand {
+    const char* control;
+    Report (*layout)(const LayoutContext&);
+    const char* caller;
+    bool landscape;
+    std::optional<Margins> labelMargins;
+};
+
+Report barCodeLabels(const LayoutContext&) { return rptBarCodeLabels(); }
+Report barCodeListing(const LayoutContext&) { return rptBarCodes(); }
+Report labels(const LayoutContext&) { return rptLabels(); }
+Report labels05444(const LayoutContext&) { return rptAV05444Labels(); }
+Report labels05961(const LayoutContext&) { return rptAV05961Labels(); }
+
+const BuilderCommand kBuilderCommands[] = {
+    {"mnuBarCodeLabels", barCodeLabels, "mnuDescription", false, Margins{720, 720, 6300, 180}},
+    {"mnuBarCodesListing", barCodeListing, "mnuDescription", false, std::nullopt},
+    {"mnuDescription", rptDescription, "mnuDescription", true, std::nullopt},
+    {"mnuCondensedFormatPP", rptDescription2, "mnuDescription", true, std::nullopt},
+    {"mnuCondensedFormatAV", rptDescription3, "mnuDescription", true, std::nullopt},
+    {"mnuLabelsAV2163Right", labels, "mnuDescription", false, Margins{720, 9360, 6300, 180}},
+    {"mnuLabelsAV2163Center", labels, "mnuDescription", false, Margins{720, 9360, 3240, 3240}},
+    {"mnuLabelsAV5444Right", labels05444, "mnuDescription", false, Margins{20, 6100, 6400, 80}},
+    {"mnuLabelsAV5444Center", labels05444, "mnuDescription", false, Margins{20, 6100, 3240, 3240}},
+    {"mnuLabelsAV8163", labels, "mnuDescription", false, Margins{720, 720, 6300, 180}},
+    {"mnuLabelsAV5961", labels05961, "mnuDescription", false, Margins{720, 720, 6300, 180}},
+};
+
+db::Recordset& ensure(std::unique_ptr<db::Recordset>& rs)
+{
+    if (!rs)
+        rs = std::make_unique<db::Recordset>();
+    return *rs;
+}
+
+// Lays the report out over the recordset's rows and shows its preview.
+ReportPreview* preview(const Report& report, const db::Recordset* rows)
+{
+    std::shared_ptr<const report::ReportData> data =
+        rows ? report::rowsOf(*rows, report.boundFields()) : std::make_shared<report::ReportTable>();
+    return ReportPreview::showDocument(report::layoutReport(report, data));
+}
+
+// The record count, or false after telling the user why there is nothing to print.
+bool hasRows(const db::Recordset& rs)
+{
+    if (!rs.isOpen())
+        return false;
+    if (rs.recordCount() <= 0) {
+        msgBox(kNoData);
+        return false;
+    }
+    return true;
+}
+
+void setOrientation(Report& r, bool landscape)
+{
+    r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+ReportPreview* runBuilder(const BuilderCommand& cmd)
+{
+    db::Recordset& rs = ensure(app().adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller));
+    if (!result.opened || !hasRows(rs))
+        return nullptr;
+    Report r = cmd.layout(currentLayoutContext());
+    setOrientation(r, cmd.landscape);
+    if (cmd.labelMargins)
+        r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
+    return preview(r, &rs);
+}
+
+// The custom headings: the names of the statistics recordset's custom columns
+// (fields 26 to 33) when it is open on them, else the headings themselves.
+QStringList customCaptions()
+{
+    const db::Recordset* stats = app().adoStatisticsRS.get();
+    QStringList names;
+    if (stats && stats->isOpen() && stats->fieldCount() >= 34) {
+        for (int i = 26; i < 34; ++i)
+            names << stats->fieldInfo(i).name;
+        return names;
+    }
+    for (int n = 1; n <= 8; ++n)
+        names << objCFHeadings().columnHeading(n);
+    return names;
+}
+
+ReportPreview* runDescriptionCustom()
+{
+    db::Recordset& rs = ensure(app().adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionCustom);
+    ReportPreview* shown = nullptr;
+    if (result.opened && hasRows(rs)) {
+        // The captions come from the statistics rows reopened without criteria.
+        objCFHeadings().refreshAdoStatisticsRS(objCFHeadings().strCustomStatsSQL());
+        Report r = rptDescriptionCustom(currentLayoutContext());
+        setOrientation(r, true);
+        shown = preview(r, &rs);
+    }
+    if (mainWindowServices().fillStatistics)
+        mainWindowServices().fillStatistics();
+    return shown;
+}
+
+// Where a picture cannot be shown: a framed note in its place.
+QImage picturePlaceholder(const QString& path)
+{
+    QImage image(620, 533, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::darkGray, 3));
+    p.drawRect(image.rect().adjusted(2, 2, -3, -3));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(24);
+    p.setFont(f);
+    p.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
+               QStringLiteral("Picture not available\n%1").arg(QFileInfo(path).fileName()));
+    return image;
+}
+
+ReportPreview* runDescriptionSingle()
+{
+    db::Recordset& rs = ensure(app().adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionSingle);
+    if (!result.opened)
+        return nullptr;
+    if (rs.recordCount() < 1) {
+        msgBox(kNoData);
+        return nullptr;
+    }
+    if (rs.recordCount() >= 2) {
+        // One row of the item, whichever of its pictures; the frame shows the
+        // picture on view on the Pictures tab.
+        rs.moveFirst();
+        const qint64 picKey = rs.value(QStringLiteral("PicSeqKey")).toLongLong();
+        rs.close();
+        if (!app().adoMainConn
+            || !rs.open(*app().adoMainConn, singleItemByPictureSQL(app().gstrFirearmExtraFields), {picKey})) {
+            msgBox(rs.lastError().description, Buttons::Ok, Icon::Critical);
+            return nullptr;
+        }
+    }
+    rs.moveFirst();
+    Report r = rptDescriptionSingle(currentLayoutContext());
+    setOrientation(r, false);
+    if (!rs.isNull(QStringLiteral("picture"))) {
+        const QString path = reportMenuHooks().currentPicturePath ? reportMenuHooks().currentPicturePath() : QString();
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QImage image = path.isEmpty() ? QImage() : reader.read();
+        if (image.isNull()) {
+            msgBox(QStringLiteral("The picture \"%1\" cannot be read (%2); the report shows a placeholder in its place.")
+                       .arg(path, path.isEmpty() ? QStringLiteral("no file") : reader.errorString()),
+                   Buttons::Ok, Icon::Warning);
+            image = picturePlaceholder(path);
+        }
+        r.control(QStringLiteral("Image1"))->picture = image;
+    }
+    return preview(r, &rs);
+}
+
+// Opens the bound book's own SELECT (in gstrSQL) into a new adoBoundBookRS; a
+// failure is shown and logged under the command's name.
+bool openBoundBook(const QString& sql, const QString& procedure)
+{
+    app().gstrSQL = sql;
+    app().adoBoundBookRS = std::make_unique<db::Recordset>();
+    db::Recordset& rs = *app().adoBoundBookRS;
+    if (app().adoMainConn && rs.open(*app().adoMainConn, app().gstrSQL))
+        return true;
+    const db::DbError e = app().adoMainConn ? rs.lastError()
+                                            : db::DbError{db::ErrNotOpen, QStringLiteral("The collection is not open.")};
+    msgBox(e.description, Buttons::Ok, Icon::Critical);
+    writeUpdateLog(errorLine(procedure, e.number, e.description));
+    return false;
+}
+
+ReportPreview* runBoundBook(BoundBookRows rows, const QString& procedure)
+{
+    if (!openBoundBook(boundBookSQL(rows, app().gstrFirearmExtraFields), procedure))
+        return nullptr;
+    db::Recordset& rs = *app().adoBoundBookRS;
+    if (!hasRows(rs))
+        return nullptr;
+    Report r = rptCR1(currentLayoutContext());
+    setOrientation(r, true);
+    return preview(r, &rs);
+}
+
+ReportPreview* runBoundBookCriteria()
+{
+    db::Recordset& rs = ensure(app().adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria);
+    if (!result.opened || !hasRows(rs))
+        return nullptr;
+    Report r = rptCR1(currentLayoutContext());
+    setOrientation(r, true);
+    return preview(r, &rs);
+}
+
+ReportPreview* runBlankForm()
+{
+    // The form prints from no rows; its query is only opened to check that the collection answers.
+    app().gstrSQL = blankFormSQL();
+    db::Recordset& rs = ensure(app().adoBoundBookRS);
+    rs.close();
+    if (app().adoMainConn)
+        rs.open(*app().adoMainConn, app().gstrSQL);
+    Report r = rptCRBlank(currentLayoutContext());
+    setOrientation(r, true);
+    return preview(r, nullptr);
+}
+
+} // namespace
+
+ReportMenuHooks& reportMenuHooks()
+{
+    static ReportMenuHooks hooks;
+    return hooks;
+}
+
+LayoutContext currentLayoutContext()
+{
+    LayoutContext ctx;
+    ctx.ownerName = app().gstrOwnerName;
+    ctx.licenseNumber = objFFL().LicenseNumber();
+    ctx.customCaptions = customCaptions();
+    return ctx;
+}
+
+ReportPreview* runReportCommand(const QString& control)
+{
+    for (const BuilderCommand& cmd : kBuilderCommands)
+        if (control == QLatin1String(cmd.control))
+            return runBuilder(cmd);
+    if (control == QLatin1String("mnuDescriptionCustom"))
+        return runDescriptionCustom();
+    if (control == QLatin1String("mnuDescriptionSingle"))
+        return runDescriptionSingle();
+    if (control == QLatin1String("mnuCandRAll"))
+        return runBoundBook(BoundBookRows::All, QStringLiteral("mnuCandRAll"));
+    if (control == QLatin1String("mnuCandROnly"))
+        return runBoundBook(BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
+    if (control == QLatin1String("mnuCandRCriteria"))
+        return runBoundBookCriteria();
+    if (control == QLatin1String("mnuRecDisp"))
+        return runBlankForm();
+    return nullptr;
+}
+
+ReportPreview* showStatisticsReport(const db::Recordset& statistics)
+{
+    LayoutContext ctx;
+    ctx.ownerName = app().gstrOwnerName;
+    Report r = rptStatistics(ctx);
+    setOrientation(r, true);
+    return preview(r, &statistics);
+}
+
+void buildReportsMenu(QMenu* menu)
+{
+    auto entry = [](QMenu* m, const char* name, const QString& caption) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        const QString control = QString::fromLatin1(name);
+        QObject::connect(a, &QAction::triggered, a, [control] { runReportCommand(control); });
+        return a;
+    };
+    auto submenu = [](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* m = parent->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    QAction* wizard = menu->addAction(QStringLiteral("&Rubrion"));
+    wizard->setObjectName(QStringLiteral("mnuRubrion"));
+    QObject::connect(wizard, &QAction::triggered, wizard, [] {
+        if (reportMenuHooks().launchWizard)
+            reportMenuHooks().launchWizard();
+    });
+    QObject::connect(menu, &QMenu::aboutToShow, wizard, [wizard] { wizard->setEnabled(bool(reportMenuHooks().launchWizard)); });
+
+    QMenu* bar = submenu(menu, "mnuBarCodes", QStringLiteral("Bar Codes"));
+    entry(bar, "mnuBarCodeLabels", QStringLiteral("Avery 8163"));
+    entry(bar, "mnuBarCodesListing", QStringLiteral("Listing"));
+
+    QMenu* cr = submenu(menu, "mnuCR", QStringLiteral("C and R Bound Book Format"));
+    entry(cr, "mnuCandRAll", QStringLiteral("All"));
+    entry(cr, "mnuCandROnly", QStringLiteral("C and R Only"));
+    entry(cr, "mnuCandRCriteria", QStringLiteral("Select Criteria"));
+    entry(cr, "mnuRecDisp", QStringLiteral("Blank Receipt/Disposition"));
+
+    QMenu* desc = submenu(menu, "mnuDescriptionSelector", QStringLiteral("Description"));
+    entry(desc, "mnuDescription", QStringLiteral("Standard Format"));
+    entry(desc, "mnuDescriptionCustom", QStringLiteral("Standard Format with Custom Fields"));
+    QMenu* condensedMenu = submenu(desc, "mnuCondensedFormat", QStringLiteral("Condensed Format"));
+    entry(condensedMenu, "mnuCondensedFormatPP", QStringLiteral("With Purchase Price"));
+    entry(condensedMenu, "mnuCondensedFormatAV", QStringLiteral("With Appraised Value"));
+
+    entry(menu, "mnuDescriptionSingle", QStringLiteral("Current Item With Picture"));
+
+    QMenu* lab = submenu(menu, "mnuLabels", QStringLiteral("Labels"));
+    QMenu* av2163 = submenu(lab, "mnuLabelsAV2163", QStringLiteral("Avery 2163 (prints 2 labels per page)"));
+    entry(av2163, "mnuLabelsAV2163Right", QStringLiteral("Printer Feed Align Right"));
+    entry(av2163, "mnuLabelsAV2163Center", QStringLiteral("Printer Feed Center"));
+    QMenu* av5444 = submenu(lab, "mnuLabelsAV5444", QStringLiteral("Avery 05444  (prints 3 labels per page)"));
+    entry(av5444, "mnuLabelsAV5444Right", QStringLiteral("Printer Feed Align Right"));
+    entry(av5444, "mnuLabelsAV5444Center", QStringLiteral("Printer Feed Center"));
+    entry(lab, "mnuLabelsAV8163", QStringLiteral("Avery 8163 (prints 5 labels per page)"));
+    entry(lab, "mnuLabelsAV5961", QStringLiteral("Avery 5961 (prints 10 labels per page)"));
+}
+
+} // namespace arq::reports

@@ -1,0 +1,132 @@
+#include "reports/report_recordset.h"
+
+#include "custom_fields/rules/statistics_headings.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+#include "platform/update_log.h"
+#include "reports/frmReportCriteria.h"
+
+namespace arq {
+
+namespace {
+
+void tellInvalidCriteria() { msgBox(reports::kInvalidCriteria); }
+
+void logFailure(const db::DbError& e) { writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), e.number, e.description)); }
+
+bool openOn(db::Recordset& rs, const reports::ReportQuery& q)
+{
+    if (rs.isOpen())
+        rs.close();
+    db::Connection* conn = app().adoMainConn.get();
+    if (q.isEmpty() || !conn || !conn->isOpen()) {
+        writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), db::ErrNotOpen,
+                                 q.isEmpty() ? QStringLiteral("no SELECT for this report")
+                                             : QStringLiteral("the collection is not open")));
+        return false;
+    }
+    if (rs.open(*conn, q.sql, q.params))
+        return true;
+    logFailure(rs.lastError());
+    return false;
+}
+
+QStringList headings()
+{
+    const ReportEnvironment& env = reportEnvironment();
+    QStringList h;
+    if (env.itemHeadings) {
+        h = env.itemHeadings();
+    } else {
+        const classCFHeadings& headings = objCFHeadings();
+        for (int n = 1; n <= kCustomFieldCount; ++n)
+            h << headings.columnHeading(n);
+    }
+    while (h.size() < 8)
+        h << QString();
+    return h;
+}
+
+} // namespace
+
+ReportEnvironment& reportEnvironment()
+{
+    static ReportEnvironment env;
+    return env;
+}
+
+QString& gstrCriteriaOrderBy()
+{
+    static QString orderBy;
+    return orderBy;
+}
+
+ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller)
+{
+    ReportRecordsetResult result;
+    const ReportEnvironment& env = reportEnvironment();
+    reports::ReportSqlInputs in;
+    in.firearmExtraFields = app().gstrFirearmExtraFields;
+    if (caller == reports::kCallerDescriptionCustom || caller == reports::kCallerStatistics
+        || caller == reports::kCallerDescription || caller == reports::kCallerCandRCriteria)
+        in.itemHeadings = headings();
+    if (env.currentItemKey)
+        in.currentItemKey = env.currentItemKey();
+    if (caller == reports::kCallerStatistics && env.statisticsSQL)
+        in.statisticsSQL = env.statisticsSQL();
+
+    const reports::ReportQuery base = reports::reportBaseSelect(caller, in);
+    if (!openOn(rs, base)) {
+        // Not the user's criteria: the report's own rows cannot be read (a
+        // custom heading that names no column, a locked or damaged file).
+        rs.close();
+        msgBox(QStringLiteral("The rows of this report cannot be read.  The reason is written to ")
+               + app().gstrLogFile + QLatin1Char('.'));
+        return result;
+    }
+    result.query = base;
+    if (!reports::callerShowsCriteria(caller)) {
+        result.opened = true;
+        return result;
+    }
+
+    QStringList fields;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        fields << rs.fieldInfo(i).name;
+    const QStringList offered = reports::criteriaFieldNames(caller, fields, in.itemHeadings);
+
+    // A fresh dialog at every use: no rows or names left from an earlier call.
+    frmReportCriteria dialog(env.dialogParent);
+    dialog.blnCancel = true;
+    dialog.setFieldNames(offered);
+    prompts().exec(&dialog);
+
+    reports::ReportQuery final = base;
+    if (!dialog.blnCancel) {
+        const reports::CriteriaClauses clauses =
+            reports::buildCriteriaClauses(dialog.rows(), caller, in.itemHeadings, offered);
+        if (!clauses.ok) {
+            rs.close();
+            writeUpdateLog(QStringLiteral("openReportRecordset; criteria refused: ") + clauses.refusal);
+            tellInvalidCriteria();
+            return result;
+        }
+        final = reports::withCriteria(base, clauses);
+        gstrCriteriaOrderBy() = clauses.orderBy;
+        result.orderBy = clauses.orderBy;
+    } else {
+        result.canceled = true;
+    }
+    result.query = final;
+    result.finalQueryBuilt = true;
+    if (!openOn(rs, final)) {
+        rs.close();
+        tellInvalidCriteria();
+        return result;
+    }
+    result.opened = true;
+    return result;
+}
+
+} // namespace arq

@@ -1,0 +1,49 @@
+#pragma once
+// The report recordset builder: every report command and the Statistics
+// tab's Criteria button get their rows here. It opens the caller's base
+// SELECT, offers its fields in a fresh criteria dialog, and opens the
+// recordset again with the user's filter and sort.
+#include "reports/rules/report_criteria.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace arq::db {
+class Recordset;
+}
+
+namespace arq {
+
+// What the builder reads from the main window and the custom fields; the
+// main window sets these when it installs its handlers.
+struct ReportEnvironment {
+    std::function<QStringList()> itemHeadings;   // the eight item custom headings (objCFHeadings when unset)
+    std::function<QString()> statisticsSQL;      // the statistics SELECT without criteria
+    std::function<QString()> currentItemKey;     // the current item's key as the main window shows it
+    QWidget* dialogParent = nullptr;
+};
+ReportEnvironment& reportEnvironment();
+
+// The ORDER BY clause of the last criteria confirmed with OK, from any
+// caller: "" when no sort row was filled, else " Order By ...".
+QString& gstrCriteriaOrderBy();
+
+struct ReportRecordsetResult {
+    bool opened = false;          // the recordset is open on the final SELECT
+    bool canceled = false;        // the dialog was left without OK
+    bool finalQueryBuilt = false; // the SELECT with the user's clauses was made (opened or not)
+    reports::ReportQuery query;   // that SELECT (the base SELECT after Cancel)
+    QString orderBy;              // its ORDER BY clause ("" after Cancel or without sort rows)
+};
+
+// Opens rs for the caller (one of the five caller names). Failures are told
+// to the user here ("Invalid Criteria.  Please re-enter criteria." for
+// criteria that cannot select rows; a report whose rows cannot be read says
+// so) and leave rs closed; the database's own error goes to the update log.
+// A caller prints nothing unless result.opened.
+ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller);
+
+} // namespace arq

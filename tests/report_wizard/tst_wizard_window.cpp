@@ -1,0 +1,268 @@
+// The wizard window: its steps and buttons, F1 help, and a walk from a new
+// report to the last step with its query and preview rows.
+#include "wizard_harness.h"
+
+#include "platform/db/recordset.h"
+#include "report_wizard/rules/wizard_strings.h"
+#include "report_wizard/wizard_help.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextBrowser>
+
+using namespace arq::wizard;
+
+class TestWizardWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void buttonStatesPerStep_data();
+    void buttonStatesPerStep();
+    void introductionSwitchStartsAtStepOne();
+    void f1OpensHelpAtTheStepSection();
+    void walkFromNewToPreview();
+    void previewWithoutColumnsIsRefused();
+    void listButtonsMoveAndOrder();
+    void backToStepThreeResetsTheOrder();
+    void secondStartBringsTheWindowForward();
+
+private:
+    QTemporaryDir m_settings;
+    std::unique_ptr<arqtest::CollectionFixture> m_fx;
+    frmWizard* start();
+};
+
+void TestWizardWindow::initTestCase() { wiztest::isolateSettings(m_settings); }
+
+void TestWizardWindow::init()
+{
+    setWizardSetting(QStringLiteral("IntroductionScreen"), QString());
+    setWizardSetting(QStringLiteral("ConfirmScreen"), QString());
+    m_fx = std::make_unique<arqtest::CollectionFixture>();
+    QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->openConnections());
+    arq::app().gstrFirearmExtraFields = wiztest::extraFields();
+}
+
+void TestWizardWindow::cleanup()
+{
+    wiztest::closeWindows();
+    m_fx.reset();
+}
+
+frmWizard* TestWizardWindow::start()
+{
+    launchWizard();
+    frmWizard* w = frmWizard::current();
+    if (w)
+        (void)QTest::qWaitForWindowExposed(w);
+    return w;
+}
+
+void TestWizardWindow::buttonStatesPerStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<bool>("finish");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("introduction") << 0 << true << false << true << false << "Introduction";
+    QTest::newRow("step 1") << 1 << true << true << true << false << "Step 1";
+    QTest::newRow("step 2") << 2 << true << true << true << false << "Step 2";
+    QTest::newRow("step 3") << 3 << true << true << true << false << "Step 3";
+    QTest::newRow("step 4") << 4 << true << true << true << false << "Step 4";
+    QTest::newRow("finished") << 5 << false << true << false << true << "Finished!";
+}
+
+void TestWizardWindow::buttonStatesPerStep()
+{
+    QFETCH(int, step);
+    QFETCH(bool, cancel);
+    QFETCH(bool, back);
+    QFETCH(bool, next);
+    QFETCH(bool, finish);
+    QFETCH(QString, caption);
+    frmWizard* w = start();
+    QVERIFY(w);
+    for (int i = 0; i < step; ++i)
+        QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QCOMPARE(w->currentStep(), step);
+    QCOMPARE(w->cmdNav[1]->isEnabled(), cancel);
+    QCOMPARE(w->cmdNav[2]->isEnabled(), back);
+    QCOMPARE(w->cmdNav[3]->isEnabled(), next);
+    QCOMPARE(w->cmdNav[4]->isEnabled(), finish);
+    QVERIFY(!w->cmdNav[0]->isVisible());   // Help is reached by F1
+    QCOMPARE(w->windowTitle(), QStringLiteral("Arquebel Software Report Wizard - ") + caption);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(w->fraStep[i]->isVisible(), i == step);
+    // Back from the last step turns Finish off again.
+    if (step == 5) {
+        QTest::mouseClick(w->cmdNav[2], Qt::LeftButton);
+        QCOMPARE(w->currentStep(), 4);
+        QVERIFY(!w->cmdNav[4]->isEnabled());
+        QVERIFY(w->cmdNav[1]->isEnabled());
+    }
+}
+
+void TestWizardWindow::introductionSwitchStartsAtStepOne()
+{
+    QCOMPARE(loadResText(3001), QStringLiteral("The Report Wizard is finished collecting information.\r\n\r\n"
+                                               "You can now Preview, Print and/or save your report. \r\n Press Finish to exit."));
+    setWizardSetting(QStringLiteral("IntroductionScreen"), QStringLiteral("ShowIntro"));
+    frmWizard* w = start();
+    QCOMPARE(w->currentStep(), 1);
+    QVERIFY(w->chkShowIntro->isChecked());
+}
+
+void TestWizardWindow::f1OpensHelpAtTheStepSection()
+{
+    frmWizard* w = start();
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::keyClick(w->listAvailable, Qt::Key_F1);
+    frmWizardHelp* help = frmWizardHelp::current();
+    QVERIFY(help);
+    QCOMPARE(help->txtHelp->source().toString(), QStringLiteral("qrc:/wizard_help/wizard.html#step2"));
+    QVERIFY(help->txtHelp->toPlainText().contains(QStringLiteral("Available Fields")));
+    // Closing the wizard closes its help.
+    QTest::mouseClick(w->cmdNav[1], Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frmWizardHelp::current() || !frmWizardHelp::current()->isVisible());
+    QVERIFY(!frmWizard::current());
+}
+
+void TestWizardWindow::walkFromNewToPreview()
+{
+    arq::ScriptedPrompts prompts;
+    frmWizard* w = start();
+    QVERIFY(w);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 1: New is chosen
+    QVERIFY(w->optNew->isChecked());
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 2
+    QCOMPARE(w->listAvailable->count(), 57);
+    QCOMPARE(w->listAvailable->item(0)->text(), QStringLiteral(" BarCodeValue"));
+    QCOMPARE(w->listAvailable->item(49)->text(), QStringLiteral("Column1 Heading"));
+    wiztest::selectItems(w->listAvailable, {QStringLiteral(" Model"), QStringLiteral(" Manufacturer"),
+                                            QStringLiteral("Column1 Heading")});
+    QTest::mouseClick(w->cmdSelect, Qt::LeftButton);
+    // Moved in the order of the available list, not of the clicks.
+    QCOMPARE(wiztest::items(w->listSelected),
+             (QStringList{" Manufacturer", " Model", "Column1 Heading"}));
+    QCOMPARE(w->listAvailable->count(), 54);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 3
+    QCOMPARE(wiztest::items(w->listColumnOrder), wiztest::items(w->listSelected));
+    w->listColumnOrder->setCurrentRow(2);
+    QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+    QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+    QCOMPARE(wiztest::items(w->listColumnOrder),
+             (QStringList{"Column1 Heading", " Manufacturer", " Model"}));
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 4
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 5
+    QCOMPARE(w->currentStep(), 5);
+    const QString sql = wizardContext().report.objReportFormat.reportSQL;
+    QCOMPARE(sql, QStringLiteral(
+                      "SELECT customStatsTable.[Column1 Heading], Firearm.Manufacturer As Manufacturer, Firearm.Model "
+                      "AS Model FROM ((((Firearm LEFT OUTER JOIN viewReceipts ON Firearm.seqKey = "
+                      "viewReceipts.ItemSeqKey) LEFT OUTER JOIN viewDispositions ON Firearm.seqKey = "
+                      "viewDispositions.ItemSeqKey) LEFT OUTER JOIN customStatsTable ON Firearm.seqKey = "
+                      "customStatsTable.seqKey) LEFT OUTER JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) LEFT "
+                      "OUTER JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey   "));
+
+    QTest::mouseClick(w->cmdPreview, Qt::LeftButton);
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('|'))));
+    QTableView* grid = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != w)
+            if (auto* g = top->findChild<QTableView*>(QStringLiteral("DataGrid1")))
+                grid = g;
+    QVERIFY(grid);
+    QAbstractItemModel* m = grid->model();
+    QCOMPARE(m->rowCount(), 5);
+    QCOMPARE(m->columnCount(), 3);
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows << QStringList{m->index(r, 0).data().toString(), m->index(r, 1).data().toString(),
+                            m->index(r, 2).data().toString()}
+                    .join(QLatin1Char('|'));
+    QCOMPARE(rows, (QStringList{"Nickel|Colt|Single Action Army", "|Winchester|1894", "|Smith & Wesson|Model 10",
+                                "|Remington|870", "|Leupold|VX-3"}));   // in the order of the items' keys
+    // Finish closes the window.
+    QTest::mouseClick(w->cmdNav[4], Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frmWizard::current());
+}
+
+void TestWizardWindow::previewWithoutColumnsIsRefused()
+{
+    arq::ScriptedPrompts prompts;
+    frmWizard* w = start();
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::mouseClick(w->cmdPreview, Qt::LeftButton);
+    QCOMPARE(prompts.texts(), QStringList{"No report columns selected.  Please go back and make selections."});
+}
+
+void TestWizardWindow::listButtonsMoveAndOrder()
+{
+    frmWizard* w = start();
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::mouseClick(w->cmdSelect, Qt::LeftButton);   // nothing selected: nothing moves
+    QCOMPARE(w->listSelected->count(), 0);
+    QTest::mouseClick(w->cmdSelectAll, Qt::LeftButton);
+    QCOMPARE(w->listAvailable->count(), 0);
+    QCOMPARE(w->listSelected->count(), 57);
+    wiztest::selectItems(w->listSelected, {QStringLiteral(" Model")});
+    QTest::mouseClick(w->cmdDeselect, Qt::LeftButton);
+    QCOMPARE(wiztest::items(w->listAvailable), QStringList{" Model"});
+    QTest::mouseClick(w->cmdDeselectAll, Qt::LeftButton);
+    QCOMPARE(w->listAvailable->count(), 57);
+    QCOMPARE(w->listAvailable->item(0)->text(), QStringLiteral(" Model"));   // appended, not re-sorted
+    wiztest::selectItems(w->listAvailable, {QStringLiteral(" Type"), QStringLiteral(" Importer")});
+    QTest::mouseClick(w->cmdSelect, Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    w->listColumnOrder->setCurrentRow(0);
+    QTest::mouseClick(w->cmdUp, Qt::LeftButton);   // at the top: no change
+    QTest::mouseClick(w->cmdDown, Qt::LeftButton);
+    QTest::mouseClick(w->cmdDown, Qt::LeftButton);   // at the bottom: no change
+    QCOMPARE(wiztest::items(w->listColumnOrder), (QStringList{" Type", " Importer"}));
+    QCOMPARE(w->listColumnOrder->currentRow(), 1);
+}
+
+void TestWizardWindow::backToStepThreeResetsTheOrder()
+{
+    frmWizard* w = start();
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    wiztest::selectItems(w->listAvailable, {QStringLiteral(" Model"), QStringLiteral(" Type")});
+    QTest::mouseClick(w->cmdSelect, Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    w->listColumnOrder->setCurrentRow(1);
+    QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QCOMPARE(wizardContext().report.colReportColumns,
+             (QStringList{"Firearm.Type As Type", "Firearm.Model AS Model"}));
+    QTest::mouseClick(w->cmdNav[2], Qt::LeftButton);   // back to step 3
+    QCOMPARE(wiztest::items(w->listColumnOrder), (QStringList{" Model", " Type"}));
+    QTest::mouseClick(w->cmdNav[2], Qt::LeftButton);   // back to step 2 keeps both lists
+    QCOMPARE(wiztest::items(w->listSelected), (QStringList{" Model", " Type"}));
+    QCOMPARE(w->listAvailable->count(), 55);
+}
+
+void TestWizardWindow::secondStartBringsTheWindowForward()
+{
+    frmWizard* w = start();
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    QCOMPARE(start(), w);
+    QCOMPARE(w->currentStep(), 2);
+    QVERIFY(wizardContext().report.objReportFormat.reportSQL.isEmpty());
+}
+
+QTEST_MAIN(TestWizardWindow)
+#include "tst_wizard_window.moc"

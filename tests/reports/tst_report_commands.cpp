@@ -1,0 +1,425 @@
+// The Reports menu commands on the fixture collection, each rendered to PDF
+// and read back: owner name, licence number, formats, page numbers, the
+// bound book's rows, label positions on the stock sheets and the bar codes.
+#include "core/startup.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "platform/app_state.h"
+#include "platform/barcode.h"
+#include "platform/prompt.h"
+#include "reports/classFFL.h"
+#include "reports/engine/report_painter.h"
+#include "reports/engine/report_preview.h"
+#include "reports/frmReportCriteria.h"
+#include "reports/report_commands.h"
+#include "reports/report_recordset.h"
+#include "support/fixtures.h"
+#include "support/pdf_reader.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace arq::reports;
+using arq::report::ReportPreview;
+using arqtest::PdfWord;
+
+namespace {
+
+// The criteria dialog answered with OK and no rows: every item.
+std::function<int(QDialog*)> okAll()
+{
+    return [](QDialog* d) {
+        static_cast<frmReportCriteria*>(d)->OKButton->click();
+        return int(QDialog::Accepted);
+    };
+}
+
+// The criteria dialog with one filter row.
+std::function<int(QDialog*)> okFilter(const QString& field, const QString& op, const QString& value)
+{
+    return [=](QDialog* d) {
+        auto* f = static_cast<frmReportCriteria*>(d);
+        f->cmbFilterField[0]->setCurrentIndex(f->cmbFilterField[0]->findText(field));
+        f->cmbCompOp[0]->setCurrentIndex(f->cmbCompOp[0]->findText(op));
+        f->txtFltrBy[0]->setText(value);
+        f->OKButton->click();
+        return int(QDialog::Accepted);
+    };
+}
+
+bool hasRegex(const QString& text, const QString& pattern)
+{
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
+
+} // namespace
+
+class TestReportCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menuHoldsEveryEntry();
+    void descriptionReports_data();
+    void descriptionReports();
+    void ownerNameIsReadAtEveryPrint();
+    void noRowsSaysSoAndOpensNothing();
+    void boundBookListsEveryItemInAcquisitionOrder();
+    void boundBookLicenceNumberOnlyWhenKept();
+    void candROnlyTakesEveryTrueValue();
+    void blankFormPrintsOnePage();
+    void labelsAtThePhysicalPitch_data();
+    void labelsAtThePhysicalPitch();
+    void barCodesMatchLibzint();
+    void singleItemWithPicture();
+    void missingPictureGivesPlaceholderOnce();
+    void customFieldsShowTheHeadings();
+    void statisticsReport();
+
+private:
+    QString render(ReportPreview* preview, const QString& name);
+    void addItems(int n);
+
+    std::unique_ptr<arqtest::CollectionFixture> m_fx;
+    std::unique_ptr<arq::ScriptedPrompts> m_prompts;
+};
+
+void TestReportCommands::init()
+{
+    m_fx = std::make_unique<arqtest::CollectionFixture>();
+    QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->openConnections());
+    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
+    arq::app().gstrOwnerName = QStringLiteral("Jane Owner");
+    m_prompts = std::make_unique<arq::ScriptedPrompts>();
+    arq::reportEnvironment().currentItemKey = [this] { return QString::number(m_fx->data.colt); };
+    reportMenuHooks().currentPicturePath = [this] { return m_fx->data.picturePaths.value(1); };
+}
+
+void TestReportCommands::cleanup()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<ReportPreview*>(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    arq::reportEnvironment() = {};
+    reportMenuHooks() = {};
+    m_prompts.reset();
+    arq::releaseObjFFL();
+    arq::releaseObjCFHeadings();
+    m_fx.reset();
+}
+
+QString TestReportCommands::render(ReportPreview* preview, const QString& name)
+{
+    if (!preview)
+        return {};
+    const QString path = m_fx->file(name + QStringLiteral(".pdf"));
+    QString error;
+    if (!arq::report::writePdf(preview->document(), path, &error))
+        return error;
+    return path;
+}
+
+void TestReportCommands::addItems(int n)
+{
+    for (int i = 0; i < n; ++i)
+        QVERIFY(arq::app().adoMainConn->execute(
+            QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) VALUES (?, ?, ?, 0)"),
+            {QStringLiteral("Extra%1").arg(i), QStringLiteral("M%1").arg(i), QStringLiteral("X-%1").arg(i)}));
+}
+
+void TestReportCommands::menuHoldsEveryEntry()
+{
+    QMenu menu;
+    buildReportsMenu(&menu);
+    const QStringList controls = {"mnuRubrion", "mnuBarCodeLabels", "mnuBarCodesListing", "mnuCandRAll",
+                                  "mnuCandROnly", "mnuCandRCriteria", "mnuRecDisp", "mnuDescription",
+                                  "mnuDescriptionCustom", "mnuCondensedFormatPP", "mnuCondensedFormatAV",
+                                  "mnuDescriptionSingle", "mnuLabelsAV2163Right", "mnuLabelsAV2163Center",
+                                  "mnuLabelsAV5444Right", "mnuLabelsAV5444Center", "mnuLabelsAV8163",
+                                  "mnuLabelsAV5961"};
+    for (const QString& c : controls)
+        QVERIFY2(menu.findChild<QAction*>(c), qPrintable(c));
+    QCOMPARE(menu.findChild<QMenu*>(QStringLiteral("mnuLabelsAV5444"))->title(),
+             QStringLiteral("Avery 05444  (prints 3 labels per page)"));
+    QCOMPARE(menu.findChild<QAction*>(QStringLiteral("mnuLabelsAV5961"))->text(),
+             QStringLiteral("Avery 5961 (prints 10 labels per page)"));
+    // An entry runs its command: the preview opens with the real rows.
+    m_prompts->queueDialog(okAll());
+    menu.findChild<QAction*>(QStringLiteral("mnuBarCodesListing"))->trigger();
+    ReportPreview* p = ReportPreview::openPreview(QStringLiteral("rptBarCodes"));
+    QVERIFY(p);
+    QCOMPARE(p->windowTitle(), QStringLiteral(" Bar Codes"));
+    QCOMPARE(p->document().data->rowCount(), qint64(5));
+}
+
+void TestReportCommands::descriptionReports_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("standard") << "mnuDescription"
+                              << QStringList{"Firearm Description Report for", "Jane Owner", "Single Action Army",
+                                             "SAA1001", "True", "False", "4/1/2019", "N/A", "Condition Comments",
+                                             "Bob Appraiser", "2500"}
+                              << QStringList{"$"};
+    QTest::newRow("condensed price") << "mnuCondensedFormatPP"
+                                     << QStringList{"Purchase Price", "$1,800.00", "$650.00", "$2,750.00", "Total for",
+                                                    "Items", "5/1/2010", "N/A"}
+                                     << QStringList{"Appraised At"};
+    QTest::newRow("condensed value") << "mnuCondensedFormatAV"
+                                     << QStringList{"Appraised At", "$2,500.00", "$4,600.00", "Purchase Date"}
+                                     << QStringList{"$2,750.00"};
+    QTest::newRow("bar code listing") << "mnuBarCodesListing"
+                                      << QStringList{"Bar Code List", "Manufacturer", "Serial No", "RM-4004",
+                                                     "Printed:"}
+                                      << QStringList{"Jane Owner"};
+}
+
+void TestReportCommands::descriptionReports()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    m_prompts->queueDialog(okAll());
+    const QString pdf = render(runReportCommand(control), control);
+    const QString text = arqtest::pdfText(pdf);
+    for (const QString& p : present)
+        QVERIFY2(text.contains(p), qPrintable(p + QStringLiteral(" missing in\n") + text));
+    for (const QString& a : absent)
+        QVERIFY2(!text.contains(a), qPrintable(a));
+    QVERIFY(arqtest::pdfPageCount(pdf) >= 1);
+    QVERIFY(text.contains(QStringLiteral("Page")));
+}
+
+void TestReportCommands::ownerNameIsReadAtEveryPrint()
+{
+    m_prompts->queueDialog(okAll());
+    QVERIFY(arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescription")), "a")).contains("Jane Owner"));
+    arq::app().gstrOwnerName = QStringLiteral("John Collector");
+    m_prompts->queueDialog(okAll());
+    const QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescription")), "b"));
+    QVERIFY(text.contains(QStringLiteral("John Collector")));
+    QVERIFY(!text.contains(QStringLiteral("Jane Owner")));
+}
+
+void TestReportCommands::noRowsSaysSoAndOpensNothing()
+{
+    m_prompts->queueDialog(okFilter(QStringLiteral("Manufacturer"), QStringLiteral("="), QStringLiteral("Nobody")));
+    QVERIFY(!runReportCommand(QStringLiteral("mnuLabelsAV8163")));
+    QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptLabels")));
+    // The bound book over a collection without items says the same.
+    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
+    QVERIFY(!runReportCommand(QStringLiteral("mnuCandRAll")));
+    QCOMPARE(m_prompts->last().text, kNoData);
+}
+
+void TestReportCommands::boundBookListsEveryItemInAcquisitionOrder()
+{
+    const QString pdf = render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("book"));
+    const QString text = arqtest::pdfText(pdf);
+    for (const char* caption : {"Bound Book for", "Description of firearm", "Receipt", "Disposition", "residency"})
+        QVERIFY2(text.contains(QString::fromUtf8(caption)), caption);
+    QVERIFY(!text.contains(QStringLiteral("residencey")));
+    QVERIFY(hasRegex(text, QStringLiteral("Page:\\s+1\\s+of:\\s+1")));
+    QVERIFY(text.contains(QStringLiteral("John A Smith")));
+    QVERIFY(text.contains(QStringLiteral("Frontier Arms LLC")));
+    QVERIFY(text.contains(QStringLiteral("7/4/2015")));
+    QVERIFY(text.contains(QStringLiteral("5/6/1980")));   // Mary Jones, the buyer, with her birth date
+    // A party that is missing prints an empty cell, not its separators.
+    QVERIFY2(!hasRegex(text, QStringLiteral("^[ ,]*,[ ,]*$").replace(u'^', QStringLiteral("(?m)^"))), qPrintable(text));
+    // One row per item, in acquisition order (the item without acquisition first).
+    const QList<PdfWord> words = arqtest::pdfWords(pdf);
+    QList<double> tops;
+    for (const char* maker : {"Leupold", "Colt", "Winchester", "Smith", "Remington"}) {
+        const auto found = arqtest::findWords(words, QString::fromUtf8(maker));
+        QVERIFY2(!found.isEmpty(), maker);
+        tops << found.last().box.top();
+    }
+    for (int i = 1; i < tops.size(); ++i)
+        QVERIFY2(tops[i] > tops[i - 1], qPrintable(QString::number(i)));
+    QCOMPARE(arq::app().gstrSQL.left(7), QStringLiteral("SELECT "));
+    QVERIFY(arq::app().gstrSQL.contains(QStringLiteral("ORDER BY viewReceipts.\"Date\"")));
+}
+
+void TestReportCommands::boundBookLicenceNumberOnlyWhenKept()
+{
+    QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("nolic")));
+    QVERIFY(!text.contains(QStringLiteral("FFL Number")));
+    arq::FFLData data = arq::objFFL().data();
+    data.LicenseNumber = QStringLiteral("9-99-999-01-2C-99999");
+    QVERIFY(arq::objFFL().save(data));
+    text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("lic")));
+    QVERIFY(text.contains(QStringLiteral("9-99-999-01-2C-99999")));
+}
+
+void TestReportCommands::candROnlyTakesEveryTrueValue()
+{
+    // The Smith & Wesson stored with -1 (true as Yes/No stores it) is curio-and-relic too.
+    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET CandR = -1 WHERE seqKey = ?"),
+                                            {m_fx->data.smithWesson}));
+    ReportPreview* p = runReportCommand(QStringLiteral("mnuCandROnly"));
+    QVERIFY(p);
+    QCOMPARE(p->document().data->rowCount(), qint64(3));
+    const QString text = arqtest::pdfText(render(p, QStringLiteral("cronly")));
+    QVERIFY(text.contains(QStringLiteral("Colt")));
+    QVERIFY(text.contains(QStringLiteral("Winchester")));
+    QVERIFY(text.contains(QStringLiteral("Smith & Wesson")));
+    QVERIFY(!text.contains(QStringLiteral("Remington")));
+    QVERIFY(!text.contains(QStringLiteral("Leupold")));
+}
+
+void TestReportCommands::blankFormPrintsOnePage()
+{
+    const QString pdf = render(runReportCommand(QStringLiteral("mnuRecDisp")), QStringLiteral("blank"));
+    QCOMPARE(arqtest::pdfPageCount(pdf), 1);
+    const QString text = arqtest::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Blank Receipts and Dispositions for")));
+    QVERIFY(text.contains(QStringLiteral("Jane Owner")));
+    QVERIFY(text.contains(QStringLiteral("Notes:")));
+    QVERIFY(text.contains(QStringLiteral("residency")));
+    QCOMPARE(arq::app().gstrSQL, QStringLiteral("Select * From rptCandR1 Where 1 = 0"));
+    QCOMPARE(ReportPreview::openPreview(QStringLiteral("rptCRBlank"))->windowTitle(),
+             QStringLiteral(" Blank Receipt and Disposition"));
+}
+
+void TestReportCommands::labelsAtThePhysicalPitch_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("extraItems");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<int>("top");     // twips: top margin + first row
+    QTest::addColumn<int>("left");    // twips: left margin + the Manufacturer box's inset
+    QTest::newRow("2163 right") << "mnuLabelsAV2163Right" << 0 << 2 << 2880 << 720 + 288 << 6300 + 144;
+    QTest::newRow("2163 centre") << "mnuLabelsAV2163Center" << 0 << 2 << 2880 << 720 + 288 << 3240 + 144;
+    QTest::newRow("8163") << "mnuLabelsAV8163" << 1 << 5 << 2880 << 720 + 288 << 6300 + 144;
+    QTest::newRow("05444 right") << "mnuLabelsAV5444Right" << 0 << 3 << 2920 << 20 + 144 << 6400 + 144;
+    QTest::newRow("5961") << "mnuLabelsAV5961" << 7 << 10 << 1440 << 720 + 116 << 6300 + 144;
+}
+
+void TestReportCommands::labelsAtThePhysicalPitch()
+{
+    QFETCH(QString, control);
+    QFETCH(int, extraItems);
+    QFETCH(int, perPage);
+    QFETCH(int, pitch);
+    QFETCH(int, top);
+    QFETCH(int, left);
+    addItems(extraItems);
+    // Without a sort the labels follow the order in which the items were entered.
+    m_prompts->queueDialog(okAll());
+    ReportPreview* p = runReportCommand(control);
+    QVERIFY(p);
+    const int items = 5 + extraItems;
+    const QString pdf = render(p, control);
+    QCOMPARE(arqtest::pdfPageCount(pdf), (items + perPage - 1) / perPage);
+    const QList<PdfWord> words = arqtest::pdfWords(pdf);
+    // The Manufacturer of each label of the first page, at its row.
+    QStringList makers = {"Colt", "Winchester", "Smith", "Remington", "Leupold"};
+    for (int i = 0; i < extraItems; ++i)
+        makers << QStringLiteral("Extra%1").arg(i);
+    for (int i = 0; i < items; ++i) {
+        const auto found = arqtest::findWords(words, makers[i]);
+        QVERIFY2(!found.isEmpty(), qPrintable(makers[i]));
+        QCOMPARE(found[0].page, 1 + i / perPage);
+        const double expectedTop = (top + (i % perPage) * pitch) / 20.0;
+        QVERIFY2(qAbs(found[0].box.top() - expectedTop) < 2.0,
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(makers[i]).arg(found[0].box.top()).arg(expectedTop)));
+        QVERIFY2(qAbs(found[0].box.left() - left / 20.0) < 1.0, qPrintable(makers[i]));
+    }
+    // The item labels carry the appraised value as currency.
+    if (!control.contains(QStringLiteral("BarCode")))
+        QVERIFY(arqtest::pdfText(pdf).contains(QStringLiteral("$2,500.00")));
+}
+
+void TestReportCommands::barCodesMatchLibzint()
+{
+    m_prompts->queueDialog(okFilter(QStringLiteral("BarCodeValue"), QStringLiteral("="), QString::number(m_fx->data.colt)));
+    ReportPreview* p = runReportCommand(QStringLiteral("mnuBarCodeLabels"));
+    QVERIFY(p);
+    const QString pdf = render(p, QStringLiteral("barlabels"));
+    const QString text = arqtest::pdfText(pdf);
+    QVERIFY(text.contains(QString::number(m_fx->data.colt)));
+    const int dpi = 600;
+    const QImage page = arqtest::pdfPageImage(pdf, 1, dpi);
+    auto px = [dpi](int twips) { return int(twips * dpi / 1440.0); };
+    // The bar code of the first label: left 6300 + 864, 3312 wide, at 720 + 1584, 432 high.
+    const QString printed = arqtest::barPattern(page, px(720 + 1584 + 216), px(6300 + 864) - 2, px(6300 + 864 + 3312) + 2);
+    const QImage own = arq::renderCode39(QStringLiteral("*%1*").arg(m_fx->data.colt), false);
+    QCOMPARE(printed, arqtest::barPattern(own, own.height() / 2));
+}
+
+void TestReportCommands::singleItemWithPicture()
+{
+    ReportPreview* p = runReportCommand(QStringLiteral("mnuDescriptionSingle"));
+    QVERIFY(p);
+    QCOMPARE(p->document().data->rowCount(), qint64(1));   // the Colt has two pictures, printed once
+    QVERIFY(!p->document().report.control(QStringLiteral("Image1"))->picture.isNull());
+    QVERIFY(m_prompts->shown().isEmpty());   // no criteria dialog, no message
+    const QString pdf = render(p, QStringLiteral("single"));
+    const QString text = arqtest::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Firearm Description Report for")));
+    QVERIFY(text.contains(QStringLiteral("Single Action Army")));
+    QVERIFY(text.contains(QStringLiteral("1800")));          // as stored, no currency form
+    QVERIFY(hasRegex(text, QStringLiteral("Page\\s+1\\s+of\\s+1")));
+    // The picture on view (green) fills the frame.
+    const QImage page = arqtest::pdfPageImage(pdf, 1, 72);
+    const QColor mid = page.pixelColor((360 + 144 + 3100) / 20, (720 + 930 + 288 + 2665) / 20);
+    QVERIFY2(mid.green() > 150 && mid.red() < 100, qPrintable(mid.name()));
+}
+
+void TestReportCommands::missingPictureGivesPlaceholderOnce()
+{
+    reportMenuHooks().currentPicturePath = [this] { return m_fx->file(QStringLiteral("gone.png")); };
+    ReportPreview* p = runReportCommand(QStringLiteral("mnuDescriptionSingle"));
+    QVERIFY(p);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->last().text.contains(QStringLiteral("gone.png")));
+    QVERIFY(arqtest::pdfText(render(p, QStringLiteral("placeholder"))).contains(QStringLiteral("Single Action Army")));
+    QVERIFY(!p->document().report.control(QStringLiteral("Image1"))->picture.isNull());
+}
+
+void TestReportCommands::customFieldsShowTheHeadings()
+{
+    QStringList headings;
+    for (int n = 1; n <= 8; ++n)
+        headings << arq::objCFHeadings().columnHeading(n);
+    m_prompts->queueDialog(okAll());
+    const QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescriptionCustom")), "custom"));
+    QVERIFY(text.contains(QStringLiteral("Firearm Description Report for")));
+    for (const QString& h : headings)
+        if (!h.isEmpty())
+            QVERIFY2(text.contains(h), qPrintable(h));
+}
+
+void TestReportCommands::statisticsReport()
+{
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(*arq::app().adoMainConn,
+                    QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
+                                   "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
+                                   "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
+                                   "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
+                                   "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
+    ReportPreview* p = showStatisticsReport(rs);
+    QVERIFY(p);
+    QCOMPARE(p->windowTitle(), QStringLiteral(" Statistics Report"));
+    const QString text = arqtest::pdfText(render(p, QStringLiteral("stats")));
+    QVERIFY(text.contains(QStringLiteral("Firearm Statistics Report for")));
+    QVERIFY(text.contains(QStringLiteral("Totals for")));
+    QVERIFY(text.contains(QStringLiteral("1,800.00")));
+    QVERIFY(text.contains(QStringLiteral("$2,750.00")));   // purchase prices
+    QVERIFY(text.contains(QStringLiteral("$4,600.00")));   // appraised values
+    QVERIFY(text.contains(QStringLiteral("$150.00")));     // realized: 450 - 300
+}
+
+QTEST_MAIN(TestReportCommands)
+#include "tst_report_commands.moc"

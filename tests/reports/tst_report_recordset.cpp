@@ -1,0 +1,323 @@
+// The report recordset builder with its criteria dialog: what the user is
+// told, what stays open, what is remembered between calls.
+#include "core/startup.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+#include "reports/frmReportCriteria.h"
+#include "reports/report_recordset.h"
+#include "support/fixtures.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace arq::reports;
+
+namespace {
+
+void choose(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    c->setCurrentIndex(i);
+}
+
+// A dialog answer that fills filter rows "field|op|value|joiner" and sort rows "field order", then presses OK.
+std::function<int(QDialog*)> answer(const QStringList& filters, const QStringList& sorts = {}, bool ok = true)
+{
+    return [=](QDialog* d) {
+        auto* f = qobject_cast<frmReportCriteria*>(d);
+        if (!f)
+            return 0;
+        for (int i = 0; i < filters.size(); ++i) {
+            const QStringList p = filters.at(i).split(u'|');
+            choose(f->cmbFilterField[i], p.value(0));
+            if (!p.value(1).isEmpty())
+                choose(f->cmbCompOp[i], p.value(1));
+            f->txtFltrBy[i]->setText(p.value(2));
+            if (!p.value(3).isEmpty())
+                choose(f->cmbAndOr[i], p.value(3));
+        }
+        for (int i = 0; i < sorts.size(); ++i) {
+            const QStringList p = sorts.at(i).split(u' ');
+            choose(f->cmbSortField[i], p.value(0));
+            choose(f->cmbSortOrder[i], p.value(1));
+        }
+        (ok ? f->OKButton : f->CancelButton)->click();
+        return ok ? 1 : 0;
+    };
+}
+
+} // namespace
+
+class TestReportRecordset : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dialogStartsWithOnlyFirstRowsOpen();
+    void dialogOpensRowsStepByStep();
+    void dialogCloseBoxIsCancel();
+
+    void okWithoutRowsOpensBaseAndClearsOrderBy();
+    void criteriaNarrowAndOrder();
+    void cancelKeepsOrderByAndOpensBase();
+    void invalidCriteriaTellOnlyThePartsMessage_data();
+    void invalidCriteriaTellOnlyThePartsMessage();
+    void dialogIsFreshAtEveryUse();
+    void singleItemShowsNoDialog();
+    void customReportOffersHeadings();
+    void unreadableRowsSaySo();
+
+private:
+    std::unique_ptr<arqtest::CollectionFixture> m_fx;
+};
+
+void TestReportRecordset::init()
+{
+    m_fx = std::make_unique<arqtest::CollectionFixture>();
+    QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->openConnections());
+    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
+    arq::reportEnvironment() = {};
+    arq::gstrCriteriaOrderBy().clear();
+    arq::releaseObjCFHeadings();
+}
+
+void TestReportRecordset::cleanup()
+{
+    arq::reportEnvironment() = {};
+    arq::releaseObjCFHeadings();
+    m_fx->closeConnections();
+    m_fx.reset();
+}
+
+void TestReportRecordset::dialogStartsWithOnlyFirstRowsOpen()
+{
+    frmReportCriteria d;
+    d.setFieldNames({"Manufacturer", "Model"});
+    QCOMPARE(d.windowTitle(), QStringLiteral(" Arquebel - Criteria"));
+    QVERIFY(d.blnCancel);
+    QVERIFY(d.cmbSortField[0]->isEnabled());
+    QVERIFY(d.cmbFilterField[0]->isEnabled());
+    QCOMPARE(d.cmbFilterField[0]->currentText(), QString());
+    QCOMPARE(d.cmbFilterField[0]->count(), 2);
+    const QColor base = d.cmbFilterField[0]->palette().color(QPalette::Base);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(!d.cmbSortOrder[i]->isEnabled());
+        QVERIFY(!d.cmbCompOp[i]->isEnabled());
+        QVERIFY(!d.txtFltrBy[i]->isEnabled());
+        QVERIFY(d.txtFltrBy[i]->palette().color(QPalette::Base) != base);
+        if (i > 0) {
+            QVERIFY(!d.cmbSortField[i]->isEnabled());
+            QVERIFY(!d.cmbFilterField[i]->isEnabled());
+        }
+        if (i < 3)
+            QVERIFY(!d.cmbAndOr[i]->isEnabled());
+    }
+    QCOMPARE(d.cmbCompOp[0]->count(), 5);
+    QCOMPARE(d.cmbCompOp[0]->itemText(4), QStringLiteral("Like"));
+    QVERIFY(d.OKButton->isDefault());
+}
+
+void TestReportRecordset::dialogOpensRowsStepByStep()
+{
+    frmReportCriteria d;
+    d.setFieldNames({"Manufacturer", "Model"});
+    // Sort: choosing a field opens its order with ASC chosen and the next row's field.
+    choose(d.cmbSortField[0], "Model");
+    QVERIFY(d.cmbSortOrder[0]->isEnabled());
+    QCOMPARE(d.cmbSortOrder[0]->currentText(), QStringLiteral("ASC"));
+    QVERIFY(d.cmbSortField[1]->isEnabled());
+    QVERIFY(!d.cmbSortField[2]->isEnabled());
+    choose(d.cmbSortField[1], "Manufacturer");
+    choose(d.cmbSortField[2], "Manufacturer");
+    choose(d.cmbSortField[3], "Model");
+    QVERIFY(d.cmbSortOrder[3]->isEnabled());
+
+    // Filter: field, then operator, then value, then joining word, then the next row.
+    choose(d.cmbFilterField[0], "Manufacturer");
+    QVERIFY(d.cmbCompOp[0]->isEnabled());
+    QVERIFY(!d.txtFltrBy[0]->isEnabled());
+    choose(d.cmbCompOp[0], "=");
+    QVERIFY(d.txtFltrBy[0]->isEnabled());
+    QVERIFY(!d.cmbAndOr[0]->isEnabled());
+    d.txtFltrBy[0]->setText("Colt");
+    QVERIFY(d.cmbAndOr[0]->isEnabled());
+    QCOMPARE(d.cmbAndOr[0]->palette().color(QPalette::Base), d.cmbFilterField[0]->palette().color(QPalette::Base));
+    d.txtFltrBy[0]->clear();   // nothing closes again
+    QVERIFY(d.cmbAndOr[0]->isEnabled());
+    choose(d.cmbAndOr[0], "Or");
+    QVERIFY(d.cmbFilterField[1]->isEnabled());
+    QVERIFY(!d.cmbCompOp[1]->isEnabled());
+    // Row 3's value opens nothing.
+    d.txtFltrBy[3]->setEnabled(true);
+    d.txtFltrBy[3]->setText("x");
+    QCOMPARE(d.rows().filters.at(0).joiner, QStringLiteral("Or"));
+    QCOMPARE(d.rows().sorts.at(3).field, QStringLiteral("Model"));
+}
+
+void TestReportRecordset::dialogCloseBoxIsCancel()
+{
+    frmReportCriteria d;
+    d.show();
+    d.close();
+    QVERIFY(d.blnCancel);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(d.blnCancel);
+}
+
+void TestReportRecordset::okWithoutRowsOpensBaseAndClearsOrderBy()
+{
+    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By Model ASC");
+    arq::ScriptedPrompts p;
+    p.queueDialog(answer({}));
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescription);
+    QVERIFY(r.opened);
+    QVERIFY(!r.canceled);
+    QVERIFY(rs.isOpen());
+    QCOMPARE(rs.recordCount(), 5);
+    QCOMPARE(arq::gstrCriteriaOrderBy(), QString());
+    QCOMPARE(p.texts(), QStringList({QString()}));   // only the dialog
+    QCOMPARE(p.shown().first().kind, QStringLiteral("dialog"));
+}
+
+void TestReportRecordset::criteriaNarrowAndOrder()
+{
+    arq::ScriptedPrompts p;
+    p.queueDialog(answer({"CandR|=|1"}, {"Manufacturer DESC"}));
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescription);
+    QVERIFY(r.opened);
+    QVERIFY(r.finalQueryBuilt);
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.text("Manufacturer"), QStringLiteral("Winchester"));
+    QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By \"Manufacturer\" DESC"));
+    QVERIFY(r.query.sql.endsWith(QStringLiteral(" Where \"CandR\" = ? Order By \"Manufacturer\" DESC")));
+}
+
+void TestReportRecordset::cancelKeepsOrderByAndOpensBase()
+{
+    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By \"Model\" ASC");
+    arq::ScriptedPrompts p;
+    p.queueDialog(answer({"CandR|=|1"}, {}, false));
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerCandRCriteria);
+    QVERIFY(r.opened);
+    QVERIFY(r.canceled);
+    QCOMPARE(rs.recordCount(), 5);
+    QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By \"Model\" ASC"));
+}
+
+void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QStringList>("filters");
+    QTest::newRow("not a number") << kCallerDescription << QStringList{"BarCodeValue|=|seventeen"};
+    QTest::newRow("not a date") << kCallerDescription << QStringList{"RecDate|>|soon"};
+    QTest::newRow("no operator") << kCallerDescription << QStringList{"Manufacturer||Colt"};
+    QTest::newRow("trailing Or") << kCallerCandRCriteria << QStringList{"Manufacturer|=|Colt|Or"};
+    // A custom heading named like a built-in column, in a SELECT that does
+    // not join the custom statistics table: the database refuses it.
+    QTest::newRow("rejected by the database") << kCallerDescription << QStringList{"Model|=|870"};
+}
+
+void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage()
+{
+    QFETCH(QString, caller);
+    QFETCH(QStringList, filters);
+    arq::reportEnvironment().itemHeadings = [] { return QStringList{"Model"}; };
+    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By \"Model\" ASC");
+    arq::ScriptedPrompts p;
+    p.queueDialog(answer(filters, {"Manufacturer ASC"}));
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, caller);
+    QVERIFY(!r.opened);
+    QVERIFY(!rs.isOpen());
+    QCOMPARE(p.texts(), QStringList({QString(), kInvalidCriteria}));
+    if (QTest::currentDataTag() != QByteArray("rejected by the database"))
+        QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By \"Model\" ASC"));
+}
+
+void TestReportRecordset::dialogIsFreshAtEveryUse()
+{
+    arq::ScriptedPrompts p;
+    p.queueDialog(answer({"BarCodeValue|=|x"}));   // refused: the first call fails
+    QStringList secondNames;
+    bool secondRowClosed = false;
+    p.queueDialog([&](QDialog* d) {
+        auto* f = qobject_cast<frmReportCriteria*>(d);
+        for (int i = 0; i < f->cmbFilterField[0]->count(); ++i)
+            secondNames << f->cmbFilterField[0]->itemText(i);
+        secondRowClosed = !f->cmbCompOp[0]->isEnabled() && f->cmbFilterField[0]->currentText().isEmpty();
+        f->OKButton->click();
+        return 1;
+    });
+    arq::db::Recordset rs;
+    QVERIFY(!arq::openReportRecordset(rs, kCallerDescription).opened);
+    QVERIFY(arq::openReportRecordset(rs, kCallerDescription).opened);
+    QVERIFY(secondRowClosed);
+    QCOMPARE(secondNames.count(QStringLiteral("Manufacturer")), 1);
+    QCOMPARE(secondNames.first(), QStringLiteral("BarCodeValue"));
+    QVERIFY(!secondNames.contains(QStringLiteral("netValue")));
+}
+
+void TestReportRecordset::singleItemShowsNoDialog()
+{
+    const qint64 colt = m_fx->data.colt;
+    arq::reportEnvironment().currentItemKey = [colt] { return QStringLiteral("  %1 ").arg(colt); };
+    arq::ScriptedPrompts p;
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescriptionSingle);
+    QVERIFY(r.opened);
+    QCOMPARE(rs.recordCount(), 2);   // one row per picture
+    QVERIFY(p.shown().isEmpty());
+}
+
+void TestReportRecordset::customReportOffersHeadings()
+{
+    // The headings are the item custom headings; a renamed heading is offered by its new name.
+    QString refusal;
+    QVERIFY2(arq::objCFHeadings().setColumnHeading(3, QStringLiteral("Caliber Notes"), &refusal), qPrintable(refusal));
+    QStringList names;
+    arq::ScriptedPrompts p;
+    p.queueDialog([&](QDialog* d) {
+        auto* f = qobject_cast<frmReportCriteria*>(d);
+        for (int i = 0; i < f->cmbSortField[2]->count(); ++i)
+            names << f->cmbSortField[2]->itemText(i);
+        return answer({"Caliber Notes|=|x"})(d);
+    });
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescriptionCustom);
+    QVERIFY(r.opened);
+    QCOMPARE(rs.recordCount(), 0);
+    QVERIFY(names.contains(QStringLiteral("Caliber Notes")));
+    QVERIFY(names.contains(QStringLiteral("Column1 Heading")));
+    QVERIFY(!names.contains(QStringLiteral("Cust3")));
+    QVERIFY(!names.contains(QStringLiteral("netValue")));
+    QVERIFY(!names.contains(QStringLiteral("realizedValue")));
+}
+
+void TestReportRecordset::unreadableRowsSaySo()
+{
+    // A heading that names no column of the custom statistics table: the
+    // report's own rows cannot be read, and no dialog is shown.
+    arq::reportEnvironment().itemHeadings = [] { return QStringList{"No Such Heading"}; };
+    arq::ScriptedPrompts p;
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescriptionCustom);
+    QVERIFY(!r.opened);
+    QVERIFY(!rs.isOpen());
+    QCOMPARE(p.shown().size(), 1);
+    QVERIFY(p.texts().first().startsWith(QStringLiteral("The rows of this report cannot be read.")));
+    QVERIFY(!p.texts().first().contains(QStringLiteral("no such column")));
+}
+
+QTEST_MAIN(TestReportRecordset)
+#include "tst_report_recordset.moc"

@@ -1,0 +1,405 @@
+// The Statistics tab: totals, sort, go-to, criteria, report and repair, on
+// the real main window over the fixture collection; and the totals rules.
+#include "platform/db/schema_registry.h"
+#include "core/grid_format.h"
+#include "core/startup.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "main_window/editing_harness.h"
+#include "main_window/main_window_services.h"
+#include "main_window/tab_switch.h"
+#include "reports/frmReportCriteria.h"
+#include "reports/report_recordset.h"
+#include "reports/rules/statistics_totals.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace arq::reports;
+using editingtest::EditingHarness;
+
+namespace {
+
+void choose(QComboBox* c, const QString& text)
+{
+    c->setCurrentIndex(c->findText(text));
+}
+
+std::function<int(QDialog*)> criteria(const QString& field, const QString& op, const QString& value,
+                                      const QString& sortField = {})
+{
+    return [=](QDialog* d) {
+        auto* f = qobject_cast<frmReportCriteria*>(d);
+        if (!field.isEmpty()) {
+            choose(f->cmbFilterField[0], field);
+            choose(f->cmbCompOp[0], op);
+            f->txtFltrBy[0]->setText(value);
+        }
+        if (!sortField.isEmpty()) {
+            choose(f->cmbSortField[0], sortField);
+            choose(f->cmbSortOrder[0], QStringLiteral("DESC"));
+        }
+        f->OKButton->click();
+        return 1;
+    };
+}
+
+struct ServicesGuard {
+    arq::MainWindowServices saved = arq::mainWindowServices();
+    ~ServicesGuard() { arq::mainWindowServices() = saved; }
+};
+
+} // namespace
+
+class TestStatisticsTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The rules
+    void totalsOfThePartsExample();
+    void totalsAreExactInMoney();
+    void totalText_data();
+    void totalText();
+    void headerSortAndGoToTab();
+
+    // The tab on the main window
+    void fillShowsCountTotalsAndDefaultOrder();
+    void headerClickSortsAscendingThenDescending();
+    void goToLandsOnItemAndTab();
+    void criteriaNarrowAndKeepTheirOrder();
+    void criteriaThatFail();
+    void criteriaThatMatchNothingSaySo();
+    void reportSortDoesNotLeakIntoTheTab();
+    void renamedHeadingIsTheColumnTitle();
+    void repairBringsTheTableInLine();
+    void reportWithoutRows();
+
+private:
+    bool openOnStatistics();
+    QStringList gridColumn(const QString& field) const;
+    QString box(QLineEdit* e) const { return e->text(); }
+
+    std::unique_ptr<EditingHarness> h;
+    std::unique_ptr<ServicesGuard> guard;
+    QString m_sql;
+};
+
+void TestStatisticsTab::init()
+{
+    guard = std::make_unique<ServicesGuard>();
+    h = std::make_unique<EditingHarness>();
+    QVERIFY(h->fx->ok());
+    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
+    arq::gstrCriteriaOrderBy().clear();
+    arq::releaseObjCFHeadings();
+    m_sql.clear();
+}
+
+void TestStatisticsTab::cleanup()
+{
+    h.reset();
+    guard.reset();
+    arq::reportEnvironment() = {};
+    arq::releaseObjCFHeadings();
+}
+
+bool TestStatisticsTab::openOnStatistics()
+{
+    if (!frmCollection::exists() || !h->w()->isVisible())
+        if (!h->openShown())
+            return false;
+    if (!m_sql.isEmpty())
+        arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
+    h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    return h->w()->DataGridStatistics->isVisible() && h->w()->DataGridStatistics->updatesEnabled();
+}
+
+QStringList TestStatisticsTab::gridColumn(const QString& field) const
+{
+    QTableView* grid = h->w()->DataGridStatistics;
+    QAbstractItemModel* m = grid->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == field)
+            column = c;
+    QStringList out;
+    for (int r = 0; column >= 0 && r < m->rowCount(); ++r)
+        out << m->index(r, column).data().toString();
+    return out;
+}
+
+// ---- rules
+
+void TestStatisticsTab::totalsOfThePartsExample()
+{
+    QVERIFY(h->fx->openConnections());
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(*arq::app().adoMainConn,
+                    "SELECT 1 AS BarCodeValue, 100 AS purchPrice, 150 AS curValue, NULL AS salePrice, NULL AS DispDate "
+                    "UNION ALL SELECT 2, 200, 260, 999, NULL "            // a held item's sale price is ignored
+                    "UNION ALL SELECT 3, 50, 777, 80, '2015-07-04' "      // a disposed item's value is ignored
+                    "UNION ALL SELECT 4, NULL, NULL, NULL, NULL"));       // empty prices count 0, the row counts
+    const StatisticsTotals t = sumStatistics(rs, QStringLiteral("3"));
+    QCOMPARE(t.rows, 4);
+    QCOMPARE(t.currentRow, 2);
+    const QChar dot(u'.');
+    QCOMPARE(arq::reports::totalText(t.totalCost(), dot), QStringLiteral("350"));
+    QCOMPARE(arq::reports::totalText(t.cumulativeValue(), dot), QStringLiteral("490"));
+    QCOMPARE(arq::reports::totalText(t.cumulativeNetValue(), dot), QStringLiteral("140"));
+    QCOMPARE(arq::reports::totalText(t.totalValue(), dot), QStringLiteral("410"));
+    QCOMPARE(arq::reports::totalText(t.netValue(), dot), QStringLiteral("110"));
+    QCOMPARE(arq::reports::totalText(t.totalProceeds(), dot), QStringLiteral("80"));
+    QCOMPARE(arq::reports::totalText(t.netProceeds(), dot), QStringLiteral("30"));
+}
+
+void TestStatisticsTab::totalsAreExactInMoney()
+{
+    QVERIFY(h->fx->openConnections());
+    // Ten held items worth 0.10 and one of 0.20 (0.1 summed in doubles gives 0.9999999999999999).
+    QString sql = QStringLiteral("SELECT 0 AS BarCodeValue, 0.2 AS purchPrice, 0.2 AS curValue, NULL AS salePrice, "
+                                 "NULL AS DispDate");
+    for (int i = 1; i <= 10; ++i)
+        sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    const StatisticsTotals t = sumStatistics(rs, QString());
+    QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.2"));
+    QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("0"));
+    QCOMPARE(t.currentRow, 0);
+}
+
+void TestStatisticsTab::totalText_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << qint64(3500000) << "." << "350";
+    QTest::newRow("half") << qint64(12345000) << "." << "1234.5";
+    QTest::newRow("negative") << qint64(-2500000) << "." << "-250";
+    QTest::newRow("negative cents") << qint64(-500) << "." << "-0.05";
+    QTest::newRow("zero") << qint64(0) << "." << "0";
+    QTest::newRow("four places") << qint64(12345) << "." << "1.2345";
+    QTest::newRow("decimal comma") << qint64(10250) << "," << "1,025";
+    QTest::newRow("beyond 32 bits") << qint64(123456789012340000) << "." << "12345678901234";
+}
+
+void TestStatisticsTab::totalText()
+{
+    QFETCH(qint64, amount);
+    QFETCH(QString, point);
+    QFETCH(QString, text);
+    QCOMPARE(arq::reports::totalText(amount, point.at(0)), text);
+}
+
+void TestStatisticsTab::headerSortAndGoToTab()
+{
+    QCOMPARE(nextHeaderSort(QString(), "Model"), QStringLiteral("Model ASC"));
+    QCOMPARE(nextHeaderSort("Model ASC", "Model"), QStringLiteral("Model DESC"));
+    QCOMPARE(nextHeaderSort("Model DESC", "Model"), QStringLiteral("Model ASC"));
+    QCOMPARE(nextHeaderSort("Model ASC", "Type"), QStringLiteral("Type ASC"));
+    QCOMPARE(nextHeaderSort(kDefaultStatisticsSort, "Manufacturer"), QStringLiteral("Manufacturer ASC"));
+    QCOMPARE(goToTabIndex("Pictures"), 0);
+    QCOMPARE(goToTabIndex("Description"), 1);
+    QCOMPARE(goToTabIndex("Receipt"), 2);
+    QCOMPARE(goToTabIndex("Disposition"), 3);
+    QCOMPARE(goToTabIndex("pictures"), 1);
+}
+
+// ---- the tab
+
+void TestStatisticsTab::fillShowsCountTotalsAndDefaultOrder()
+{
+    QVERIFY(h->openShown());
+    QVERIFY(h->selectItem(h->fx->data.remington));
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    QCOMPARE(h->prompts.texts(), QStringList());
+    QCOMPARE(box(w->txtItemCount), QStringLiteral("5"));
+    // Held: Colt 1800/2500, Winchester (disposition without a date) 650/900,
+    // Remington -/350, scope -/400; disposed: Smith & Wesson 300, sold for 450.
+    QCOMPARE(box(w->txtTotalCost), QStringLiteral("2750"));
+    QCOMPARE(box(w->txtTotCumValue), QStringLiteral("4600"));
+    QCOMPARE(box(w->txtTotCumNetValue), QStringLiteral("1850"));
+    QCOMPARE(box(w->txtTotalValue), QStringLiteral("4150"));
+    QCOMPARE(box(w->txtNetValue), QStringLiteral("1700"));
+    QCOMPARE(box(w->txtTotalProceeds), QStringLiteral("450"));
+    QCOMPARE(box(w->txtNetProceeds), QStringLiteral("150"));
+    QCOMPARE(gridColumn("Manufacturer"),
+             QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
+    // The grid stands on the current item's row.
+    QCOMPARE(w->DataGridStatistics->currentIndex().row(), 2);
+    // Flags show as Yes or No, dates in the user's short date as every grid shows them.
+    QCOMPARE(arq::gridShownText(w->DataGridStatistics, 0, w->DataGridStatistics->model()->columnCount() > 8 ? 8 : 0),
+             QStringLiteral("Yes"));
+    QCOMPARE(arq::gridShownText(w->DataGridStatistics, 0, arq::app().adoStatisticsRS->fieldIndex("RecDate")),
+             arq::db::shortDateText(QDate(2010, 5, 1)));
+}
+
+void TestStatisticsTab::headerClickSortsAscendingThenDescending()
+{
+    QVERIFY(openOnStatistics());
+    QHeaderView* header = h->w()->DataGridStatistics->horizontalHeader();
+    const int modelColumn = 2;
+    QCOMPARE(h->w()->DataGridStatistics->model()->headerData(modelColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Model"));
+    emit header->sectionClicked(modelColumn);
+    QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Model ASC"));
+    QCOMPARE(gridColumn("Model").first(), QStringLiteral("1894"));
+    emit header->sectionClicked(modelColumn);
+    QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Model DESC"));
+    QCOMPARE(gridColumn("Model").first(), QStringLiteral("VX-3"));
+    // A heading with blanks sorts too.
+    emit header->sectionClicked(arq::app().adoStatisticsRS->fieldIndex("Column1 Heading"));
+    QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Column1 Heading ASC"));
+    QCOMPARE(box(h->w()->txtItemCount), QStringLiteral("5"));
+    QCOMPARE(h->prompts.texts(), QStringList());
+}
+
+void TestStatisticsTab::goToLandsOnItemAndTab()
+{
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    // Winchester is the fifth row in the default order.
+    w->DataGridStatistics->setCurrentIndex(w->DataGridStatistics->model()->index(4, 0));
+    choose(w->comboItemSelection, "Receipt");
+    w->Command3->click();
+    QApplication::processEvents();
+    QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabReceipt));
+    QCOMPARE(h->currentKey(), h->fx->data.winchester);
+    QVERIFY(w->comboItemSelect->currentText().contains(QStringLiteral("W94-2002")));
+    QCOMPARE(h->prompts.texts(), QStringList());
+
+    // A double click goes the same way, to the chosen tab.
+    w->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    choose(w->comboItemSelection, "Pictures");
+    const QModelIndex colt = w->DataGridStatistics->model()->index(0, 1);
+    w->DataGridStatistics->setCurrentIndex(colt);
+    emit w->DataGridStatistics->doubleClicked(colt);
+    QApplication::processEvents();
+    QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabPictures));
+    QCOMPARE(h->currentKey(), h->fx->data.colt);
+}
+
+void TestStatisticsTab::criteriaNarrowAndKeepTheirOrder()
+{
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    h->prompts.queueDialog(criteria("CandR", "=", "1", "Manufacturer"));
+    w->cmdCriteria->click();
+    QCOMPARE(h->prompts.texts(), QStringList({QString()}));
+    QCOMPARE(box(w->txtItemCount), QStringLiteral("2"));
+    QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
+    QCOMPARE(box(w->txtTotalCost), QStringLiteral("2450"));
+    // The next selection of the tab opens the same rows, in the criteria's order.
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    w->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    QCOMPARE(w->strShownStatisticsSQL, w->strStatisticsSQL);
+    QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
+    // A custom heading filters by its text.
+    h->prompts.queueDialog(criteria("Column1 Heading", "=", "Nickel"));
+    w->cmdCriteria->click();
+    QCOMPARE(gridColumn("Manufacturer"), QStringList({"Colt"}));
+}
+
+void TestStatisticsTab::criteriaThatFail()
+{
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    h->prompts.queueDialog(criteria("curValue", ">", "a lot"));
+    w->cmdCriteria->click();
+    QCOMPARE(h->prompts.texts(), QStringList({QString(), kInvalidCriteria,
+                                              QStringLiteral("Invalid criteria entered.  Please try again.")}));
+    // The statistics shown before are opened again.
+    QVERIFY(arq::app().adoStatisticsRS->isOpen());
+    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QCOMPARE(box(w->txtItemCount), QStringLiteral("5"));
+}
+
+void TestStatisticsTab::criteriaThatMatchNothingSaySo()
+{
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    h->prompts.queueDialog(criteria("Manufacturer", "=", "Nobody"));
+    w->cmdCriteria->click();
+    QCOMPARE(h->prompts.texts(), QStringList({QString(), QStringLiteral("No data to display")}));
+    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QCOMPARE(gridColumn("Manufacturer").size(), 5);
+    // The criteria stay: the next selection of the tab tells again.
+    h->prompts.clear();
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    w->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display.  Please adjust criteria.")}));
+    QVERIFY(w->DataGridStatistics->isVisible());
+    QVERIFY(w->DataGridStatistics->updatesEnabled());
+}
+
+void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
+{
+    // A report command's criteria with a sort row.
+    QVERIFY(h->openShown());
+    arq::db::Recordset report;
+    h->prompts.queueDialog(criteria({}, {}, {}, "Model"));
+    QVERIFY(arq::openReportRecordset(report, kCallerDescription).opened);
+    QVERIFY(!arq::gstrCriteriaOrderBy().isEmpty());
+    QVERIFY(openOnStatistics());
+    QCOMPARE(gridColumn("Manufacturer"),
+             QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
+}
+
+void TestStatisticsTab::renamedHeadingIsTheColumnTitle()
+{
+    QVERIFY(h->openShown());
+    QString refusal;
+    QVERIFY2(arq::objCFHeadings().setColumnHeading(1, QStringLiteral("Grip Finish"), &refusal), qPrintable(refusal));
+    QVERIFY(openOnStatistics());
+    QCOMPARE(gridColumn("Grip Finish"), QStringList({"Nickel", "", "", "", ""}));
+    QCOMPARE(gridColumn("Column1 Heading"), QStringList());
+}
+
+void TestStatisticsTab::repairBringsTheTableInLine()
+{
+    QVERIFY(h->openShown());
+    // The statistics table no longer matches the headings: its SELECT fails.
+    QVERIFY(h->conn().execute("ALTER TABLE customStatsTable RENAME COLUMN \"Column2 Heading\" TO \"Barrel\""));
+    QVERIFY(openOnStatistics());
+    QCOMPARE(h->prompts.texts().value(0),
+             QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
+    QVERIFY(h->prompts.texts().contains("Inconsistent custom field values repair successful."));
+    QCOMPARE(box(h->w()->txtItemCount), QStringLiteral("5"));
+    QCOMPARE(gridColumn("Column2 Heading").first(), QStringLiteral("Ivory grips"));
+    QCOMPARE(h->count("SELECT COUNT(*) FROM pragma_table_info('customStatsTable') WHERE name = 'Barrel'"), 0);
+
+    // A repair that fails says so and shows no rows.
+    h->prompts.clear();
+    arq::mainWindowServices().customStatsSQL = [] { return QStringLiteral("SELECT nothing FROM NoSuchTable"); };
+    arq::mainWindowServices().synchCustomStatsTable = [] { return false; };
+    h->w()->SSTab1->setCurrentIndex(arq::TabDescription);
+    h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    QCOMPARE(h->prompts.texts().size(), 2);
+    QVERIFY(h->prompts.texts().last().startsWith(
+        QStringLiteral("Inconsistent custom field values repair failed.  Please send ")));
+    QCOMPARE(h->w()->DataGridStatistics->model()->rowCount(), 0);
+}
+
+void TestStatisticsTab::reportWithoutRows()
+{
+    QVERIFY(openOnStatistics());
+    int shown = 0;
+    arq::mainWindowServices().showStatisticsReport = [&](arq::db::Recordset& rows) { shown = int(rows.recordCount()); };
+    h->w()->cmdPrintRpt->click();
+    QCOMPARE(shown, 5);
+    arq::app().adoStatisticsRS->close();
+    h->w()->cmdPrintRpt->click();
+    QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
+}
+
+QTEST_MAIN(TestStatisticsTab)
+#include "tst_statistics_tab.moc"
