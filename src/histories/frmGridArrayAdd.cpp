@@ -21,11 +21,6 @@ frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
     : HistoryFrame(conn, QStringLiteral("frmGridArrayAdd"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Grid Array"));
-    auto button = [this](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     cmdPrintPreview = button("cmdPrintPreview", "Print Preview");
     cmdClose = button("cmdClose", "Close");
     cmdAdd = button("cmdAdd", "Add Accessory");

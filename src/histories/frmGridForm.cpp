@@ -26,11 +26,6 @@ frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
     : HistoryFrame(conn, QStringLiteral("frmGridForm"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Grid Form"));
-    auto button = [this](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     cmdPrintAll = button("cmdPrintAll", "Print All");
     cmdPrintThisItem = button("cmdPrintThisItem", "Print This Item");
     cmdAddRowDG1 = button("cmdAddRowDG1", "Add Row");
@@ -150,8 +145,7 @@ bool frmGridForm::saveChanges()
     db::DbError error;
     if (!saveItemDataSheet(connection(), m_itemID, m_templateID, txtDataSheet->toPlainText(), &error)) {
         // The window stays open with the text as typed, so nothing is lost.
-        msgBox(QStringLiteral("The data sheet was not saved.\r\n%1 %2").arg(error.number).arg(error.description),
-               Buttons::Ok, Icon::Critical);
+        msgBox(QString::number(error.number) + QStringLiteral("\r\n") + error.description, Buttons::Ok, Icon::Critical);
         return false;
     }
     close();

@@ -34,11 +34,6 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
     : HistoryFrame(conn, QStringLiteral("frmMaintGridArrayPrint"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Item Grid Array"));
-    auto button = [this](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     cmdViewAllGunsmithing = button("cmdViewAllGunsmithing", "View All");
     cmdClose = button("cmdClose", "Close");
     cmdAddRowDG1 = button("cmdAddRowDG1", "Add Row");

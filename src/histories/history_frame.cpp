@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 namespace arq {
@@ -85,6 +86,13 @@ HistoryFrame::~HistoryFrame()
 {
     for (auto& g : m_grids)
         g->model->setRecordset(nullptr);
+}
+
+QPushButton* HistoryFrame::button(const char* name, const char* text)
+{
+    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
 }
 
 HistoryGrid& HistoryFrame::addGrid(const QString& name)

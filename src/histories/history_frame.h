@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace arq::db {
@@ -130,6 +131,8 @@ signals:
     void activated();
 
 protected:
+    // A button of the window with its objectName and caption.
+    QPushButton* button(const char* name, const char* text);
     // Adds a grid named name ("DataGrid1", ...) with its caption label; the
     // window places both.
     HistoryGrid& addGrid(const QString& name);

@@ -159,12 +159,15 @@ void TestItemLists::addRowDefaults()
     }
     QVERIFY(found);
     QVERIFY(!newRowDefaults(QStringLiteral("AllGunsmithing"), 42, now));
+    if (kind != QLatin1String("Gunsmithing"))
+        return;
 
-    // In the window: an item without gunsmith work gets a row carrying its key.
+    // In the window: an item without gunsmith work gets a row carrying its
+    // key; the empty gunsmith is stored as Null, which the column accepts.
     auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.colt, QStringLiteral("Colt"));
     QCOMPARE(w->DataGrid1->rs->recordCount(), 0);
     w->addRow();
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM gunsmithHistory WHERE itemID = ? AND Gunsmith = ''"),
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM gunsmithHistory WHERE itemID = ? AND Gunsmith IS NULL"),
                    {m_fx->data.colt}),
              1);
     QCOMPARE(w->DataGrid1->rs->recordCount(), 1);
@@ -192,6 +195,19 @@ void TestItemLists::cancelAddInBothStates()
     w->cancelAddRow();
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList")), before);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList WHERE Manufacturer = 'Colt'")), 1);
+
+    // Add Selected Row To Collection on an empty wish list: told, nothing added, the window stays.
+    QVERIFY(conn().execute(QStringLiteral("DELETE FROM WishList")));
+    w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    bool added = false;
+    frmMaintGridArrayPrint::setAddToCollection([&added](const WishListPick&) { added = true; });
+    ScriptedPrompts prompts;
+    w->cmdAddSelRowToCol->click();
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral(
+                                  "Please select an item to add before clicking 'Add Selected Row to Collection' button.")});
+    QVERIFY(!added);
+    QVERIFY(w->isVisible());
+    frmMaintGridArrayPrint::setAddToCollection({});
 }
 
 void TestItemLists::dataSheetSavedOncePerItem()
@@ -230,8 +246,7 @@ void TestItemLists::failedDataSheetSaveKeepsTheWindow()
     QVERIFY(w->isVisible());
     QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("typed text"));
     QCOMPARE(prompts.shown().size(), 1);
-    QVERIFY(prompts.last().text.startsWith(QStringLiteral("The data sheet was not saved.\r\n")));
-    QVERIFY(prompts.last().text.contains(QStringLiteral("disk refused")));
+    QCOMPARE(prompts.last().text, QString::number(db::ErrSqlite) + QStringLiteral("\r\ndisk refused (SQLite error 19)"));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM dataSheetItem WHERE itemID = ?"), {m_fx->data.remington}), 0);
 }
 
@@ -245,16 +260,26 @@ void TestItemLists::accessoryAddedTwiceRemovedOnce()
     QVERIFY(w->add());
     QCOMPARE(w->DataGrid2->rs->recordCount(), 2);
     QCOMPARE(count(links, {m_fx->data.colt, m_fx->data.scope}), 2);
-    // A link whose accessory item was deleted: listed nowhere, removed with the next removal.
+    // A link whose accessory item was deleted: listed nowhere.
     QVERIFY(conn().execute(QStringLiteral("INSERT INTO Accesories (seqKey1, seqKey2) VALUES (?, 999999)"),
                            {m_fx->data.colt}));
+    const QString itemLinks = QStringLiteral("SELECT count(*) FROM Accesories WHERE seqKey1 = ?");
+    // A link already gone when Remove is pressed deletes nothing else.
+    w->DataGrid2->view->setCurrentIndex(w->DataGrid2->model->index(0, 1));
+    QVERIFY(conn().execute(QStringLiteral("DELETE FROM Accesories WHERE accessoryID = ?"),
+                           {w->DataGrid2->currentValue(QStringLiteral("accessoryID"))}));
+    QVERIFY(w->remove());
+    QCOMPARE(count(itemLinks, {m_fx->data.colt}), 2);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+    // Removing the other deletes exactly that link, and the dangling one with it.
+    QVERIFY(w->add());
     w->DataGrid2->view->setCurrentIndex(w->DataGrid2->model->index(1, 1));
     const qint64 chosen = w->DataGrid2->currentValue(QStringLiteral("accessoryID")).toLongLong();
     QVERIFY(w->remove());
     QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Accesories WHERE accessoryID = ?"), {chosen}), 0);
     QCOMPARE(count(links, {m_fx->data.colt, m_fx->data.scope}), 1);
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Accesories WHERE seqKey1 = ?"), {m_fx->data.colt}), 1);
+    QCOMPARE(count(itemLinks, {m_fx->data.colt}), 1);
     // The accessory item and the Winchester's link stay.
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {m_fx->data.scope}), 1);
     QCOMPARE(count(links, {m_fx->data.winchester, m_fx->data.scope}), 1);

@@ -6,6 +6,7 @@
 #include "histories/frmMaintGridArrayPrint.h"
 #include "lookups/item_caption.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 

@@ -197,11 +197,15 @@ bool removeAccessoryLink(db::Connection& conn, qint64 itemID, qint64 accessoryID
         setError(conn, error);
         return false;
     }
-    const bool ok =
-        conn.execute(QStringLiteral("DELETE FROM Accesories WHERE accessoryID = ? AND seqKey1 = ?"), {accessoryID, itemID})
-        && conn.execute(QStringLiteral("DELETE FROM Accesories WHERE seqKey1 = ? AND seqKey2 NOT IN "
-                                       "(SELECT seqKey FROM Firearm)"),
-                        {itemID});
+    bool ok = conn.execute(QStringLiteral("DELETE FROM Accesories WHERE accessoryID = ? AND seqKey1 = ?"),
+                           {accessoryID, itemID});
+    // Only when that link was there: the item's links to accessory items
+    // that no longer exist go with it, since no list shows them.
+    const bool removed = ok && conn.scalar(QStringLiteral("SELECT changes()")).toLongLong() > 0;
+    if (removed)
+        ok = conn.execute(QStringLiteral("DELETE FROM Accesories WHERE seqKey1 = ? AND seqKey2 NOT IN "
+                                         "(SELECT seqKey FROM Firearm)"),
+                          {itemID});
     if (!ok || !conn.commit()) {
         setError(conn, error);
         conn.rollback();
