@@ -13,7 +13,6 @@
 #include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
-#include "report_wizard/report_windows.h"
 #include "transactions/party_records.h"
 
 #include <QAction>
@@ -33,14 +32,6 @@ void installUtilitiesMenu(frmCollection* w)
     QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
 }
 
-// Reports ▸ Rubrion starts the report wizard.
-void installReportWizardMenu(frmCollection* w)
-{
-    QAction* a = w->mnuReports->addAction(QStringLiteral("Rubrion"));
-    a->setObjectName(QStringLiteral("mnuRubrion"));
-    QObject::connect(a, &QAction::triggered, w, [w] { wizard::launchWizard({}, w); });
-}
-
 } // namespace
 
 void installMainWindowHandlers(frmCollection* w)
@@ -50,7 +41,6 @@ void installMainWindowHandlers(frmCollection* w)
     installPartyRecordHandlers(w);
     connectPicturesTab(*w);
     connectHelpMenu(*w);
-    installReportWizardMenu(w);
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);
     installReportHandlers(w);

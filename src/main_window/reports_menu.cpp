@@ -4,6 +4,7 @@
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
 #include "platform/db/recordset.h"
+#include "report_wizard/report_windows.h"
 #include "reports/report_commands.h"
 
 namespace arq {
@@ -11,6 +12,8 @@ namespace arq {
 void installReportsMenu(frmCollection* w)
 {
     reports::buildReportsMenu(w->mnuReports);
+    // Reports ▸ Rubrion starts the report wizard beside the main window.
+    reports::reportMenuHooks().launchWizard = [w] { wizard::launchWizard({}, w); };
     // The single-item report frames the picture the Pictures tab shows.
     reports::reportMenuHooks().currentPicturePath = [w] {
         const db::Recordset* rs = w->AdoPictures ? w->AdoPictures->recordset() : nullptr;

@@ -6,6 +6,8 @@
 #include "platform/prompt.h"
 #include "report_wizard/grid_print_panel.h"
 #include "report_wizard/rules/grid_layout.h"
+#include "report_wizard/rules/query_guard.h"
+#include "report_wizard/rules/wizard_context.h"
 
 #include <QEvent>
 #include <QFont>
@@ -27,11 +29,12 @@ void sortByHeaderClick(db::Recordset& rs, int column)
 }
 
 frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_conn(conn), m_rs(std::make_unique<db::Recordset>())
+    : QWidget(parent, Qt::Window), m_conn(conn), m_rs(std::make_unique<db::Recordset>()),
+      m_server(wizard::wizardContext().profile == wizard::Profile::Server)
 {
     setObjectName(QStringLiteral("frmGridArray"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral(" Arquebel - Report Wizard Preview Report"));
+    setWindowTitle(wizard::previewCaption(wizard::wizardContext().profile));
 
     lblSortMsg = new QLabel(QStringLiteral("Click on column name to change sort order."), this);
     lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
@@ -56,13 +59,20 @@ frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
 
     Picture1 = new GridPrintPanel(this);
     Picture1->setSource([this] { return GridPrintPanel::Source{DataGrid1, m_rs.get(), gridCaption()}; });
-    connect(Picture1, &GridPrintPanel::printFinished, this, [this] { formatGrid(DataGrid1, QString()); });
+    // The library's build leaves the grid as printing left it.
+    if (!m_server)
+        connect(Picture1, &GridPrintPanel::printFinished, this, [this] { formatGrid(DataGrid1, QString()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(twipsToPixels(120, this), twipsToPixels(120, this), twipsToPixels(120, this),
                                twipsToPixels(120, this));
     layout->addWidget(lblSortMsg);
     layout->addWidget(lblGridCaption);
+    if (m_server) {
+        // No sort hint; the grid keeps its design width.
+        lblSortMsg->setVisible(false);
+        DataGrid1->setFixedWidth(twipsToPixels(9615, this));
+    }
     layout->addWidget(DataGrid1, 1);
     layout->addWidget(Picture1);
     resize(twipsToPixels(9975, this), twipsToPixels(9085, this));
@@ -89,30 +99,37 @@ frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
 {
     frmGridArray* w = instance(conn);
     w->setGridCaption(h.gridCaption);
-    w->setWindowTitle(h.windowCaption.isEmpty() ? QStringLiteral(" Arquebel - Report Wizard Preview Report")
+    w->setWindowTitle(h.windowCaption.isEmpty() ? wizard::previewCaption(wizard::wizardContext().profile)
                                                  : h.windowCaption);
-    w->lblSortMsg->setVisible(h.showSortHint);
+    w->lblSortMsg->setVisible(h.showSortHint && !w->m_server);
+    w->m_reportQuery = h.reportQuery;
+    w->m_failureText = h.failureText;
     w->setRecordSource(h.sql, h.params);
     w->show();
     w->raise();
     w->activateWindow();
-    w->presentGrid();
+    if (!w->m_server)
+        w->presentGrid();
     return w;
 }
 
 bool frmGridArray::setRecordSource(const QString& sql, const QVariantList& params)
 {
-    const bool opened = m_rs->open(m_conn, sql, params);
+    QString error;
+    const bool opened = m_reportQuery ? wizard::openReportQuery(m_conn, sql, *m_rs, &error)
+                                      : m_rs->open(m_conn, sql, params);
+    if (!opened && error.isEmpty())
+        error = m_rs->lastError().description;
     m_model->refresh();
     // Other rows: no column stays hidden from the rows shown before.
     for (int c = 0; c < m_model->columnCount(); ++c)
         DataGrid1->setColumnHidden(c, false);
     if (!opened) {
-        msgBox(QStringLiteral("The rows could not be read: ") + m_rs->lastError().description, Buttons::Ok,
-               Icon::Critical);
+        msgBox(m_failureText + error, Buttons::Ok, Icon::Critical);
         return false;
     }
-    presentGrid();
+    if (!m_server)
+        presentGrid();
     return true;
 }
 
@@ -135,13 +152,14 @@ void frmGridArray::presentGrid()
 
 void frmGridArray::headerClick(int column)
 {
-    sortByHeaderClick(*m_rs, column);
+    if (!m_server)
+        sortByHeaderClick(*m_rs, column);
 }
 
 void frmGridArray::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !m_server)
         presentGrid();
 }
 

@@ -2,7 +2,9 @@
 // The preview grid: the rows of one query in a grid that sorts by a click on
 // a column header, with the print panel under it. One window serves every
 // caller (the report wizard and the item histories); a later hand-off
-// re-points it to other rows.
+// re-points it to other rows. In the library's build of the wizard the grid
+// does not sort, shows no sort hint, keeps its design width and is not
+// formatted again on activation or after printing.
 #include "platform/db/recordset.h"
 
 #include <QPointer>
@@ -41,6 +43,10 @@ public:
         QString gridCaption;
         QString windowCaption;
         bool showSortHint = true;
+        // The report wizard's query: checked and run read-only.
+        bool reportQuery = false;
+        // What the user is told, before the reason, when the rows cannot be read.
+        QString failureText = QStringLiteral("The rows could not be read: ");
     };
     static frmGridArray* showRows(db::Connection& conn, const HandOff& handOff);
 
@@ -69,6 +75,9 @@ private:
     db::Connection& m_conn;
     std::unique_ptr<db::Recordset> m_rs;
     db::RecordsetModel* m_model = nullptr;
+    const bool m_server;
+    bool m_reportQuery = false;
+    QString m_failureText = QStringLiteral("The rows could not be read: ");
     static QPointer<frmGridArray> s_instance;
 };
 

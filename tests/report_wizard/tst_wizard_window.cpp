@@ -6,6 +6,7 @@
 #include "report_wizard/rules/wizard_strings.h"
 #include "report_wizard/wizard_help.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -191,6 +192,15 @@ void TestWizardWindow::walkFromNewToPreview()
                     .join(QLatin1Char('|'));
     QCOMPARE(rows, (QStringList{"Nickel|Colt|Single Action Army", "|Winchester|1894", "|Smith & Wesson|Model 10",
                                 "|Remington|870", "|Leupold|VX-3"}));   // in the order of the items' keys
+    // The program's preview grid: its caption, the sort hint, and a header click sorts.
+    QWidget* preview = grid->window();
+    QCOMPARE(preview->objectName(), QStringLiteral("frmGridArray"));
+    QCOMPARE(preview->windowTitle(), QStringLiteral(" Arquebel - Report Wizard Preview Report"));
+    QVERIFY(preview->findChild<QLabel*>(QStringLiteral("lblSortMsg"))->isVisible());
+    emit grid->horizontalHeader()->sectionClicked(1);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Colt"));
+    QCOMPARE(grid->model()->index(4, 1).data().toString(), QStringLiteral("Winchester"));
+    preview->close();
     // Finish closes the window.
     QTest::mouseClick(w->cmdNav[4], Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

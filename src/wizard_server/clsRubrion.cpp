@@ -1,0 +1,93 @@
+#include "wizard_server/clsRubrion.h"
+
+#include "custom_fields/aux_recordsets.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/db/schema_registry.h"
+#include "report_wizard/frmWizard.h"
+#include "report_wizard/rules/wizard_context.h"
+#include "schema/schema.h"
+#include "wizard_server/rubrion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+namespace arq::server {
+
+namespace {
+// Connections replaced by a later start stay open while the library is
+// loaded: recordsets opened on them may still be in use.
+std::vector<std::unique_ptr<db::Connection>>& retiredConnections()
+{
+    static std::vector<std::unique_ptr<db::Connection>> list;
+    return list;
+}
+} // namespace
+
+QString collectionPathOf(const QString& connectionString)
+{
+    const QString s = connectionString.trimmed();
+    if (s.isEmpty())
+        return QDir(dataFolder()).filePath(QStringLiteral("arqb.db"));
+    if (!s.contains(QLatin1Char('=')))
+        return s;
+    for (const QString& part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        const QString key = part.left(eq).trimmed();
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+int Main(const QString& connectionString, QString* error)
+{
+    auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!gui || QThread::currentThread() != gui->thread()) {
+        *error = QStringLiteral("The Report Wizard needs a running QApplication on the calling thread.");
+        return RUBRION_E_NOAPP;
+    }
+    const QString path = collectionPathOf(connectionString);
+    if (path.isEmpty()) {
+        *error = QStringLiteral("The connection string names no database: ") + connectionString;
+        return RUBRION_E_NOCOLLECTION;
+    }
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("The collection database was not found: ") + QDir::toNativeSeparators(path);
+        return RUBRION_E_NOCOLLECTION;
+    }
+
+    registerSchemas();
+    auto conn = std::make_unique<db::Connection>();
+    if (!conn->open(path, true)) {
+        *error = conn->lastError().description;
+        return RUBRION_E_FAILED;
+    }
+    conn->setRegistry(&db::SchemaRegistry::collection());
+
+    AppState& a = app();
+    if (a.adoMainConn) {
+        // The custom-field recordsets of another collection are reopened on the new one.
+        if (QFileInfo(a.adoMainConn->path()) != QFileInfo(path))
+            closeAuxRecordSets();
+        retiredConnections().push_back(std::move(a.adoMainConn));
+    }
+    a.adoMainConn = std::move(conn);
+    a.gstrConnect = path;
+
+    wizard::WizardContext& c = wizard::wizardContext();
+    c.folder = QFileInfo(path).absolutePath();
+    c.extraFields.clear();
+    if (!wizard::startNewReport(error))
+        return RUBRION_E_FAILED;
+    wizard::frmWizard::showWizard(nullptr);
+    return RUBRION_OK;
+}
+
+} // namespace arq::server
