@@ -1,10 +1,10 @@
 #include "histories/frmGridArrayAdd.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "histories/rules/history_links.h"
 #include "histories/rules/item_lists.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

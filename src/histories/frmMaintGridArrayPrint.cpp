@@ -1,9 +1,9 @@
 #include "histories/frmMaintGridArrayPrint.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "histories/rules/history_links.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "report_wizard/grid_print_panel.h"
 

@@ -1,8 +1,8 @@
 #include "histories/grid_rows.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,5 @@
 #include "main_window/history_buttons.h"
+#include "main_window/description_page.h"
 
 #include "histories/frmMaintGridArray.h"
 #include "histories/frmMaintGridArray3.h"
@@ -67,12 +68,12 @@ void launchUsage(frmCollection& w, const QString& kind)
 
 void connectHistoryButtons(frmCollection& w)
 {
-    QObject::connect(w.cmdFieldItem, &QPushButton::clicked, &w, [&w] { launchMaint(w, QStringLiteral("FieldTrip")); });
-    QObject::connect(w.cmdMaintenanceHistory, &QPushButton::clicked, &w,
+    QObject::connect(w.tabDescription->cmdFieldItem, &QPushButton::clicked, &w, [&w] { launchMaint(w, QStringLiteral("FieldTrip")); });
+    QObject::connect(w.tabDescription->cmdMaintenanceHistory, &QPushButton::clicked, &w,
                      [&w] { launchMaint(w, QStringLiteral("Maintenance")); });
-    QObject::connect(w.cmdLoadDataHistory, &QPushButton::clicked, &w,
+    QObject::connect(w.tabDescription->cmdLoadDataHistory, &QPushButton::clicked, &w,
                      [&w] { launchUsage(w, QStringLiteral("LoadData")); });
-    QObject::connect(w.cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
+    QObject::connect(w.tabDescription->cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
     connectItemListButtons(w);
 }
 
@@ -82,7 +83,7 @@ void connectItemListButtons(frmCollection& w)
     frmMaintGridArrayPrint::setAddToCollection([](const WishListPick& p) {
         frmCollectionAddNew(true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
     });
-    QObject::connect(w.cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey())
             frmMaintGridArrayPrint::launch(*app().adoMainConn, QStringLiteral("Gunsmithing"), *key,
                                            w.comboItemSelect->currentText());
@@ -91,7 +92,7 @@ void connectItemListButtons(frmCollection& w)
         if (app().adoMainConn)
             frmMaintGridArrayPrint::launch(*app().adoMainConn, QStringLiteral("WishList"), 0, QString());
     });
-    QObject::connect(w.cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDescription->cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
         const auto key = currentItemKey();
         if (!key)
             return;
@@ -105,7 +106,7 @@ void connectItemListButtons(frmCollection& w)
                                 main->intFrmGridFormH = p.height;
                             });
     });
-    QObject::connect(w.cmdAccessories, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey())
             frmGridArrayAdd::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText());
     });

@@ -4,7 +4,8 @@
 #include "histories/frmGridArrayAdd.h"
 #include "histories/frmGridForm.h"
 #include "histories/frmMaintGridArrayPrint.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
+#include "main_window/description_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,16 +34,16 @@ void TestItemListButtons::buttonsOpenTheirWindows()
     EditingHarness h;
     QVERIFY(h.openShown());
     const qint64 key = h.currentKey();
-    h.w()->cmdGunsmithHistory->click();
+    h.w()->tabDescription->cmdGunsmithHistory->click();
     QVERIFY(frmMaintGridArrayPrint::existing());
     QCOMPARE(frmMaintGridArrayPrint::existing()->gridType(), QStringLiteral("Gunsmithing"));
     QCOMPARE(frmMaintGridArrayPrint::existing()->itemID(), key);
     QCOMPARE(frmMaintGridArrayPrint::existing()->lblTitle->text(),
              QStringLiteral("Gunsmithing for: ") + h.w()->comboItemSelect->currentText());
-    h.w()->cmdDataSheetItem->click();
+    h.w()->tabDescription->cmdDataSheetItem->click();
     QVERIFY(frmGridForm::existing());
     QCOMPARE(frmGridForm::existing()->itemID(), key);
-    h.w()->cmdAccessories->click();
+    h.w()->tabDescription->cmdAccessories->click();
     QVERIFY(frmGridArrayAdd::existing());
     QCOMPARE(frmGridArrayAdd::existing()->itemID(), key);
 }
