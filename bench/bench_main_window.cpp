@@ -6,9 +6,10 @@
 // 50 ms, the write within 300 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"
 #include "platform/db/connection.h"
+#include "main_window/description_page.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -260,7 +261,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         const qint64 key = h.currentKey();
         const QString maker = QStringLiteral("Bench Maker %1").arg(r);
-        editingtest::typeInto(w->ComboManufacturer, maker);
+        editingtest::typeInto(w->tabDescription->ComboManufacturer, maker);
         timer.start();
         editingtest::leave(w);
         writing.add(timer);
