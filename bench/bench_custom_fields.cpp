@@ -6,8 +6,8 @@
 // Aims: a rename within 500 ms, a window open within 50 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_custom_fields [items] [runs]
-#include "core/startup.h"
-#include "custom_fields/aux_recordsets.h"
+#include "schema/firearm_extra_fields.h"
+#include "core/rules/aux_recordsets.h"
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"

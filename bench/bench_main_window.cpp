@@ -7,12 +7,13 @@
 // the peak memory (ru_maxrss) per item.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
-#include "lookups/item_caption.h"
 #include "lookups/list_edits.h"
+#include "lookups/list_edits_page.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"
 #include "main_window/frmPicThumbs.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "main_window/description_page.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -297,9 +298,9 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs * 4; ++r) {
         const int index = rnd.below(entries);
         const auto key = arq::keyOfItemCaption(w->comboItemSelect->itemText(index));
-        w->txtGoTo->setText(QString::number(key.value_or(0)));
+        w->tabDescription->txtGoTo->setText(QString::number(key.value_or(0)));
         timer.start();
-        w->cmdBarCodeScan->click();
+        w->tabDescription->cmdBarCodeScan->click();
         goingTo.add(timer);
         if (!key || h.currentKey() != *key || w->comboItemSelect->currentIndex() != index)
             return fail(QStringLiteral("the go-to %1 did not show its item").arg(key.value_or(0)));
@@ -349,7 +350,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         const qint64 key = h.currentKey();
         const QString maker = QStringLiteral("Bench Maker %1").arg(r);
-        editingtest::typeInto(w->ComboManufacturer, maker);
+        editingtest::typeInto(w->tabDescription->ComboManufacturer, maker);
         timer.start();
         editingtest::leave(w);
         writing.add(timer);
@@ -378,13 +379,13 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     Figures listing;
     for (int r = 0; r < runs; ++r) {
-        w->cmbSelectTable->setCurrentIndex(w->cmbSelectTable->findText(QStringLiteral("Appraiser")));
+        w->tabListEdits->cmbSelectTable->setCurrentIndex(w->tabListEdits->cmbSelectTable->findText(QStringLiteral("Appraiser")));
         arq::cmbSelectTable_Click();
         QApplication::processEvents();
         timer.start();
-        w->cmbSelectTable->setCurrentIndex(w->cmbSelectTable->findText(QStringLiteral("Model")));
+        w->tabListEdits->cmbSelectTable->setCurrentIndex(w->tabListEdits->cmbSelectTable->findText(QStringLiteral("Model")));
         arq::cmbSelectTable_Click();
-        w->DataGridTableEdits->repaint();
+        w->tabListEdits->DataGridTableEdits->repaint();
         listing.add(timer);
         if (arq::listEditsCaption() != QStringLiteral("Model") || !arq::adoTableEditsRS()
             || arq::adoTableEditsRS()->recordCount() < kListRows)

@@ -6,7 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_report_wizard [items] [runs]
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/query_guard.h"
 #include "report_wizard/rules/report_query.h"

@@ -7,6 +7,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_statistics [items] [runs]
 #include "main_window/editing_harness.h"
 #include "main_window/tab_switch.h"
+#include "reports/statistics_page.h"
 #include "reports/statistics_tab.h"
 
 #include <QApplication>
@@ -98,10 +99,10 @@ int main(int argc, char** argv)
         w->SSTab1->setCurrentIndex(arq::TabStatistics);
         fills << double(t.nsecsElapsed()) / 1e6;
         QApplication::processEvents();
-        if (w->txtItemCount->text().toLongLong() < items)
-            return fail(QStringLiteral("the tab shows %1 rows").arg(w->txtItemCount->text()));
+        if (w->tabStatistics->txtItemCount->text().toLongLong() < items)
+            return fail(QStringLiteral("the tab shows %1 rows").arg(w->tabStatistics->txtItemCount->text()));
     }
-    QHeaderView* header = w->DataGridStatistics->horizontalHeader();
+    QHeaderView* header = w->tabStatistics->DataGridStatistics->horizontalHeader();
     const int columns[] = {2, 5, 1, 18};   // Model, SerialNo, Manufacturer, purchPrice
     for (int r = 0; r < runs; ++r)
         for (int column : columns) {
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     if (!h.prompts.texts().isEmpty())
         return fail(QStringLiteral("unexpected message: ") + h.prompts.texts().first());
     std::printf("Statistics tab over %s items (total %s)\n", qPrintable(QString::number(items)),
-                qPrintable(w->txtTotalCost->text()));
+                qPrintable(w->tabStatistics->txtTotalCost->text()));
     print("fill (open, grid, totals)", fills, 500);
     print("header sort", sorts, 300);
     return 0;

@@ -1,8 +1,9 @@
 #include "core/frmUtilities.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "export_import/exp_imp_launcher.h"
-#include "lookups/import_refresh.h"
+#include "main_window/import_refresh.h"
 #include "main_window/frmSupport.h"
+#include "platform/prompt.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Arquebel Software"));
     QApplication::setApplicationVersion(QStringLiteral(ARQ_VERSION));
 
+    arq::installQtPrompts();
     arq::setSupportWindowLauncher(arq::showSupportModeless);
     // The export and import window of the utilities window; an import brings
     // the main window's lists and item selector up to date.

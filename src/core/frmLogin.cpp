@@ -1,8 +1,8 @@
 #include "core/frmLogin.h"
 
-#include "core/connections.h"
-#include "core/cursor.h"
-#include "core/passwords.h"
+#include "core/rules/connections.h"
+#include "platform/widgets/wait_cursor.h"
+#include "core/rules/passwords.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -68,7 +68,7 @@ frmLogin::frmLogin(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::reject);
 
     // Load: the default pointer, then the accounts.
-    arq::setDefaultPointer();
+    arq::releaseWaitCursor();
     arq::registerSchemas();
     dfwLoginDB = std::make_unique<arq::db::Connection>();
     dfwLoginDB->setRegistry(&arq::db::SchemaRegistry::security());

@@ -1,8 +1,8 @@
 #include "core/frmUsers.h"
 
-#include "core/access_levels.h"
-#include "core/connections.h"
-#include "core/cursor.h"
+#include "core/rules/access_levels.h"
+#include "core/rules/connections.h"
+#include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
 
@@ -59,7 +59,7 @@ frmUsers::frmUsers(QWidget* parent)
 
 frmUsers::~frmUsers()
 {
-    setDefaultPointer();
+    releaseWaitCursor();
     m_conn.close();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Users window: browses and maintains the accounts of the security
 // database one record at a time.
-#include "core/user_accounts.h"
+#include "core/rules/user_accounts.h"
 #include "platform/db/connection.h"
 #include <QDialog>
 #include <QVector>

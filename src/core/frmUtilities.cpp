@@ -1,14 +1,11 @@
 #include "core/frmUtilities.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/busy_indicator.h"
-#include "core/compact.h"
-#include "core/connections.h"
-#include "core/cursor.h"
-#include "core/db_maintenance.h"
-#include "core/frmSplash.h"
-#include "core/startup.h"
-#include "main_window/frmCollection.h"
+#include "core/rules/compact.h"
+#include "core/rules/connections.h"
+#include "platform/widgets/wait_cursor.h"
+#include "core/rules/db_maintenance.h"
 #include "platform/data_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
@@ -32,9 +29,7 @@ namespace arq {
 
 void CollectionReopener::closeMainWindow()
 {
-    frmSplash::unload();
-    if (frmCollection::exists())
-        frmCollection::unload();
+    closeConnections();
 }
 
 bool CollectionReopener::openConnection()
@@ -42,19 +37,22 @@ bool CollectionReopener::openConnection()
     return arq::openConnection();
 }
 
-void CollectionReopener::showMainForm()
-{
-    arq::showMainForm();
-}
-
 namespace {
 CollectionReopener* g_reopener = nullptr;
+CollectionReopener* g_defaultReopener = nullptr;
 }
 
 CollectionReopener& collectionReopener()
 {
-    static CollectionReopener standard;
-    return g_reopener ? *g_reopener : standard;
+    static CollectionReopener connectionsOnly;
+    if (g_reopener)
+        return *g_reopener;
+    return g_defaultReopener ? *g_defaultReopener : connectionsOnly;
+}
+
+void setDefaultCollectionReopener(CollectionReopener* reopener)
+{
+    g_defaultReopener = reopener;
 }
 
 void setCollectionReopener(CollectionReopener* reopener)
@@ -187,14 +185,14 @@ void frmUtilities::done(int r)
 
 void frmUtilities::startFrame()
 {
-    setHourglass();
+    holdWaitCursor();
     anmAVI->show();
     anmAVI->start();
 }
 
 void frmUtilities::endFrame()
 {
-    setDefaultPointer();
+    releaseWaitCursor();
     anmAVI->stop();
     anmAVI->hide();
 }
@@ -237,7 +235,7 @@ void frmUtilities::exportOrImport(bool importMode)
 {
     if (exportImportLauncher())
         exportImportLauncher()(this, importMode, gstrDefExpPath);
-    setDefaultPointer();
+    releaseWaitCursor();
 }
 
 void frmUtilities::backup()
@@ -342,7 +340,7 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
 
 void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
 {
-    setHourglass();
+    holdWaitCursor();
     // Between the old main window's closing and the new one's showing no
     // window is open: the program must not end there.
     const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
@@ -354,5 +352,5 @@ void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
     reopener.openConnection();
     reopener.showMainForm();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
-    setDefaultPointer();
+    releaseWaitCursor();
 }

@@ -14,19 +14,22 @@ namespace arq { class BusyIndicator; }
 namespace arq {
 
 // How clear, compact and restore take the main window down and bring it
-// back around their file work. The default unloads the splash and the main
-// window (whose closing closes the connections and every other window), then
-// runs openConnection and showMainForm.
+// back around their file work. The program's own (set by its start-up as the
+// default) unloads the splash and the main window (whose closing closes the
+// connections and every other window), then runs openConnection and
+// showMainForm. Without one, only the connections are closed and reopened.
 class CollectionReopener {
 public:
     virtual ~CollectionReopener() = default;
     virtual void closeMainWindow();
     virtual bool openConnection();
-    virtual void showMainForm();
+    virtual void showMainForm() {}
 };
 CollectionReopener& collectionReopener();
 // Installs another reopener (not owned); nullptr restores the default.
 void setCollectionReopener(CollectionReopener* reopener);
+// Sets the default reopener (not owned).
+void setDefaultCollectionReopener(CollectionReopener* reopener);
 
 } // namespace arq
 

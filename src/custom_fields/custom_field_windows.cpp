@@ -1,6 +1,6 @@
 #include "custom_fields/custom_field_windows.h"
 
-#include "custom_fields/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"

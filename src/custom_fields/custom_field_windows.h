@@ -3,7 +3,7 @@
 // or disposition) and the custom-heading windows (the eight headings of a
 // record kind). Each kind has one window of each sort at a time; they are
 // modeless and stay beside the main window.
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 #include "custom_fields/rules/custom_headings.h"
 #include <QDialog>
 #include <QString>

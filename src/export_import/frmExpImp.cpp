@@ -1,7 +1,7 @@
 #include "export_import/frmExpImp.h"
 
 #include "core/busy_indicator.h"
-#include "core/cursor.h"
+#include "platform/widgets/wait_cursor.h"
 #include "export_import/rules/data_kinds.h"
 #include "export_import/rules/import_rules.h"
 #include "platform/prompt.h"
@@ -220,7 +220,7 @@ void frmExpImp::startRun()
                        static_cast<QWidget*>(txtFileName), static_cast<QWidget*>(cmdBrowse), static_cast<QWidget*>(Command1)})
         w->setEnabled(false);
     QCoreApplication::processEvents();
-    setHourglass();
+    holdWaitCursor();
     anmAVI->show();
     anmAVI->start();
     prgProgress->setValue(0);
@@ -231,7 +231,7 @@ void frmExpImp::endRun()
     anmAVI->stop();
     anmAVI->hide();
     prgProgress->hide();
-    setDefaultPointer();
+    releaseWaitCursor();
     for (QWidget* w : {static_cast<QWidget*>(cmbData), static_cast<QWidget*>(chkHeadings), static_cast<QWidget*>(optXML),
                        static_cast<QWidget*>(optCSV2), static_cast<QWidget*>(opttxt), static_cast<QWidget*>(cmbSeparator),
                        static_cast<QWidget*>(txtFileName), static_cast<QWidget*>(cmdBrowse), static_cast<QWidget*>(Command1)})
@@ -246,7 +246,7 @@ void frmExpImp::run()
     if (txtFileName->text().isEmpty()) {
         msgBox(m_mode == Mode::Export ? QStringLiteral("Please enter a file name to export to.")
                                       : QStringLiteral("Please enter a file name to import from."));
-        setDefaultPointer();
+        releaseWaitCursor();
         return;
     }
     if (m_mode == Mode::Export)

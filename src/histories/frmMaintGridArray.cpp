@@ -2,9 +2,9 @@
 
 #include "histories/rules/history_links.h"
 #include "histories/rules/maintenance.h"
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/update_log.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "histories/frmMaintGridArray3.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "histories/history_frame.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 
 #include <QCloseEvent>

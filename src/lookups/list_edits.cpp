@@ -1,12 +1,10 @@
 #include "lookups/list_edits.h"
 
-#include "core/access_levels.h"
-#include "core/grid_format.h"
-#include "lookups/party_tabs.h"
-#include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
+#include "core/rules/access_levels.h"
+#include "platform/widgets/grid_format.h"
+#include "lookups/list_edits_page.h"
 #include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "platform/widgets/wait_cursor.h"
 
@@ -71,7 +69,7 @@ public:
 // The tab's state and its connections to one main window.
 class ListEditsTab : public QObject {
 public:
-    explicit ListEditsTab(frmCollection& w) : QObject(&w), window(w), model(new ListEditsModel(this))
+    explicit ListEditsTab(ListEditsPage& p) : QObject(&p), page(p), model(new ListEditsModel(this))
     {
         setObjectName(QStringLiteral("listEditsTab"));
         // A list of many thousands of rows opens at once: the grid is handed
@@ -81,13 +79,13 @@ public:
             blnListEdited[l.entry] = false;
     }
 
-    frmCollection& window;
+    ListEditsPage& page;
     ListEditsModel* model;
     QMap<QString, bool> blnListEdited;
     QString caption;
     bool keyColumnHidden = false;
 
-    QTableView* grid() const { return window.DataGridTableEdits; }
+    QTableView* grid() const { return page.DataGridTableEdits; }
 
     void applyKeyColumn() const
     {
@@ -229,7 +227,7 @@ void cmbSelectTable_Click()
     ListEditsTab* t = tab();
     if (!t)
         return;
-    frmCollection& w = t->window;
+    ListEditsPage& w = t->page;
     for (auto it = t->blnListEdited.begin(); it != t->blnListEdited.end(); ++it)
         it.value() = false;
 
@@ -298,12 +296,7 @@ void DataGridTableEdits_LostFocus()
         if (!saveList((app().*(list.recordset)).get()))
             continue;
         t->blnListEdited[list.entry] = false;
-        if (list.entry == kPerson) {
-            loadComboRecName();
-            loadComboDispName();
-        } else {
-            t->window.blnComboReload[list.entry] = true;
-        }
+        emit t->page.listSaved(list.entry);
     }
 }
 
@@ -347,7 +340,7 @@ db::RecordsetModel* listEditsModel()
     return tab() ? tab()->model : nullptr;
 }
 
-void connectListEdits(frmCollection& w)
+void connectListEdits(ListEditsPage& w)
 {
     auto* t = new ListEditsTab(w);
     s_tab = t;
@@ -364,9 +357,6 @@ void connectListEdits(frmCollection& w)
     QObject::connect(w.cmbSelectTable, &QComboBox::activated, t, [] { cmbSelectTable_Click(); });
     QObject::connect(qApp, &QApplication::focusChanged, t,
                      [t](QWidget* old, QWidget* now) { t->focusChanged(old, now); });
-
-    mainWindowServices().selectTableClick = [] { cmbSelectTable_Click(); };
-    mainWindowServices().listEditsGridLostFocus = [] { DataGridTableEdits_LostFocus(); };
 }
 
 } // namespace arq

@@ -12,9 +12,9 @@
 #include <QString>
 #include <memory>
 
-class frmCollection;
 
 namespace arq {
+class ListEditsPage;
 
 namespace db {
 class Recordset;
@@ -60,8 +60,7 @@ QString listEditsCaption();                 // the grid's caption ("" before a l
 db::Recordset* adoTableEditsRS();           // the recordset the grid shows, or nullptr
 db::RecordsetModel* listEditsModel();       // the grid's model
 
-// Connects the handlers to the window's selector and grid and registers the
-// Click and LostFocus routines with the tab switch (once per window).
-void connectListEdits(frmCollection& w);
+// Connects the handlers to the page's selector and grid (once per page).
+void connectListEdits(ListEditsPage& page);
 
 } // namespace arq

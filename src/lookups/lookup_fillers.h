@@ -1,39 +1,30 @@
 #pragma once
-// The fillers of the main window's lookup combo boxes. Each keeps its combo
-// box's text, lists one column of its shared recordset (a Null value as " "),
-// leaves the recordset after its last row and puts the text back. All but
-// comboCondition are sorted without regard to letter case. A filler returns
+// Filling the look-up combo boxes. A filler keeps its combo box's text, lists
+// one column of its shared recordset (a Null value as " "), leaves the
+// recordset after its last row and puts the text back. All lists but the
+// conditions are sorted without regard to letter case. A filler returns
 // false when its recordset is missing or closed (the combo is left alone).
+// The fillers of each page's combos are in that page's folder
+// (main_window/description_fillers.h, transactions/party_fillers.h).
+#include "platform/app_state.h"
+
 #include <QString>
+#include <memory>
 
 class QComboBox;
 
 namespace arq {
 
-bool loadComboManufacturer();
-bool loadComboImporter();
-bool loadComboModel();
-bool loadComboType();
-bool loadComboCalOrGauge();
-bool loadComboNationality();
-bool loadComboMetalFinish();
-bool loadComboStockOrGripType();
-bool loadComboStorageLocation();
-bool loadComboAppraisedBy();
-bool loadComboRecCity();
-bool loadComboDispCity();
-bool loadComboRecState();
-bool loadComboDispState();
-bool loadComboRecZip();
-bool loadComboDispZip();
-bool loadComboDispID();
-bool loadComboDispAlienRes();
+namespace db { class Recordset; }
 
-// comboCondition in the order of adoNRAConditionsRS; while filling, its tool
-// tip becomes the Description of a row whose ConditionCode equals the shown
-// text exactly (a later row overrides an earlier one; a Null description
-// never counts; with no such row the tool tip stays).
-bool loadComboCondition();
+// One column of a shared recordset, sorted.
+bool fillSortedLookup(QComboBox* combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column);
+
+// The conditions in the order of adoNRAConditionsRS; while filling, the
+// combo's tool tip becomes the Description of a row whose ConditionCode
+// equals the shown text exactly (a later row overrides an earlier one; a Null
+// description never counts; with no such row the tool tip stays).
+bool fillConditionList(QComboBox* combo);
 
 // The Description of the first row of adoNRAConditionsRS whose ConditionCode
 // equals the code exactly and whose Description is not Null; empty text when

@@ -1,4 +1,7 @@
 #include "main_window/custom_fields_buttons.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -34,18 +37,18 @@ void open(CustomFieldKind kind, qint64 key, const QString& description)
 
 void connectCustomFieldButtons(frmCollection& w)
 {
-    QObject::connect(w.cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Firearm, w.txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
+    QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
+        open(CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
     });
-    QObject::connect(w.cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Picture, currentKey(w.AdoPictures->recordset(), QStringLiteral("seqKey")),
-             w.AdoPictures->caption());
+    QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
+        open(CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
+             w.tabPictures->AdoPictures->caption());
     });
-    QObject::connect(w.cmdCustomReceipt, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
         open(CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
-    QObject::connect(w.cmdCustomDisposition, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
         open(CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });

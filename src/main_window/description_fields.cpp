@@ -1,17 +1,21 @@
 #include "main_window/description_fields.h"
+#include "core/rules/field_writes.h"
 
 #include "lookups/combo_lists.h"
-#include "lookups/item_selector.h"
+#include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
+#include "main_window/description_fillers.h"
+#include "transactions/party_fillers.h"
 #include "main_window/frmCollection.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "schema/schema.h"
+#include "main_window/description_page.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -233,7 +237,7 @@ void growLookupList(frmCollection& w, const DescriptionField& f, const QString& 
                 break;
             }
         }
-        if (c == w.comboCondition)
+        if (c == w.tabDescription->comboCondition)
             c->setToolTip(getConditionDescription(value));
     }
     if (found)
@@ -405,29 +409,6 @@ db::Recordset* lookupRecordset(const DescriptionField& field)
     return field.lookupRs ? (app().*(field.lookupRs)).get() : nullptr;
 }
 
-const db::ColumnDef* collectionColumn(const QString& table, const QString& column)
-{
-    registerSchemas();
-    return db::SchemaRegistry::collection().column(table, column);
-}
-
-QVariant storedTextValue(const db::ColumnDef* column, const QString& text)
-{
-    if (!text.isEmpty() || !column)
-        return text;
-    const bool textColumn = column->type == db::FieldType::Text || column->type == db::FieldType::Memo;
-    if (textColumn && column->allowZeroLength)
-        return text;
-    return QVariant();
-}
-
-void showWriteError(const QString& what, const db::DbError& error)
-{
-    msgBox(QStringLiteral("%1 could not be saved.").arg(what) + QLatin1Char('\n') + QString::number(error.number)
-               + QLatin1Char(' ') + error.description,
-           Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
-}
-
 bool writeDescriptionField(const QString& name)
 {
     if (!frmCollection::exists())
@@ -467,7 +448,7 @@ void connectDescriptionFields(frmCollection& w)
     }
     // Enter moves on to the next field (Tab On Return) in these fields; the
     // field still receives the key.
-    QList<QWidget*> enterMovesOn = {w.txtSerialNumber, w.txtAppraisedValue, w.txtBarCode};
+    QList<QWidget*> enterMovesOn = {w.tabDescription->txtSerialNumber, w.tabDescription->txtAppraisedValue, w.tabDescription->txtBarCode};
     for (const DescriptionField& f : descriptionFields())
         if (f.kind == FieldKind::Combo)
             if (auto* c = w.findChild<QComboBox*>(f.control))

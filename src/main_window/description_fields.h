@@ -59,16 +59,7 @@ db::Recordset* lookupRecordset(const DescriptionField& field);
 // and the user was told); true otherwise.
 bool writeDescriptionField(const QString& control);
 
-// The value stored for a typed text in a column: the text itself, or Null
-// for an empty text in a column that takes no zero-length text (or is no
-// text column); a text that is no value of the column's kind is returned
-// as it is, for the update to refuse.
-QVariant storedTextValue(const db::ColumnDef* column, const QString& text);
-// A column of the collection's schema (nullptr when unknown).
-const db::ColumnDef* collectionColumn(const QString& table, const QString& column);
 
-// Tells the user that the named field's value could not be stored.
-void showWriteError(const QString& what, const db::DbError& error);
 
 // Connects the writers, the focus-loss commits, Enter-moves-on and the
 // combos' automatic drop down to the window's fields (once per window).

@@ -1,6 +1,6 @@
 #include "main_window/frmAbout.h"
 
-#include "core/version.h"
+#include "core/rules/version.h"
 #include "main_window/help/help_viewer.h"
 #include "main_window/help/links.h"
 #include "platform/data_folder.h"

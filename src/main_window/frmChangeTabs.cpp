@@ -1,6 +1,6 @@
 #include "main_window/frmChangeTabs.h"
 
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>

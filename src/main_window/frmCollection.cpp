@@ -3,20 +3,26 @@
 #include "main_window/frmCollection.h"
 
 #include "lookups/list_edits.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "reports/statistics_page.h"
+#include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmChangeTabs.h"
 #include "main_window/install_handlers.h"
 #include "main_window/item_records.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "main_window/tab_switch.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "platform/prompt.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLabel>
@@ -39,7 +45,7 @@ frmCollection* frmCollection::instance()
         arq::connectDescriptionFields(*s_instance);
         arq::connectItemRecords(*s_instance);
         arq::connectTabSwitch(*s_instance);
-        arq::connectListEdits(*s_instance);
+        arq::connectListEdits(*s_instance->tabListEdits);
     }
     return s_instance;
 }
@@ -62,22 +68,9 @@ QStringList frmCollection::defaultTabCaptions()
             QStringLiteral("Disposition"), QStringLiteral("List Edits"), QStringLiteral("Statistics")};
 }
 
-QStringList frmCollection::listEditsLists()
-{
-    return {QStringLiteral("Appraiser"),       QStringLiteral("Caliber Or Gauge"),
-            QStringLiteral("City"),            QStringLiteral("Disposition Alien Residence"),
-            QStringLiteral("Disposition ID"),  QStringLiteral("Importer"),
-            QStringLiteral("Manufacturer"),    QStringLiteral("MetalFinish"),
-            QStringLiteral("Model"),           QStringLiteral("Nationality"),
-            QStringLiteral("NRA Condition"),   QStringLiteral("Person"),
-            QStringLiteral("State"),           QStringLiteral("StockOrGripType"),
-            QStringLiteral("StorageLocation"), QStringLiteral("Type"),
-            QStringLiteral("Zip")};
-}
-
 void frmCollection::clearComboReloadFlags()
 {
-    for (const QString& l : listEditsLists())
+    for (const QString& l : arq::ListEditsPage::listEditsLists())
         blnComboReload[l] = false;
 }
 
@@ -100,12 +93,6 @@ frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent)
 
     buildMenus();
     buildTopRow(central);
-    buildPicturesTab();
-    buildDescriptionTab();
-    buildReceiptTab();
-    buildDispositionTab();
-    buildListEditsTab();
-    buildStatisticsTab();
     connectOptionMenus();
 
     connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this] { emit itemSelectClick(); });
@@ -184,15 +171,16 @@ void frmCollection::buildTopRow(QWidget* central)
 
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    QWidget** pages[] = {&tabPictures, &tabDescription, &tabReceipt, &tabDisposition, &tabListEdits, &tabStatistics};
+    tabPictures = new arq::PicturesPage;
+    tabDescription = new arq::DescriptionPage;
+    tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
+    tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
+    tabListEdits = new arq::ListEditsPage;
+    tabStatistics = new arq::StatisticsPage;
     const QStringList captions = defaultTabCaptions();
-    const char* names[] = {"tabPictures", "tabDescription", "tabReceipt", "tabDisposition", "tabListEdits",
-                           "tabStatistics"};
-    for (int i = 0; i < 6; ++i) {
-        *pages[i] = new QWidget;
-        (*pages[i])->setObjectName(QLatin1String(names[i]));
-        SSTab1->addTab(*pages[i], captions[i]);
-    }
+    QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};
+    for (int i = 0; i < 6; ++i)
+        SSTab1->addTab(pages[i], captions[i]);
     v->addWidget(SSTab1, 1);
 }
 
@@ -280,6 +268,16 @@ void frmCollection::runTabClick(int previousTab)
 {
     m_lastTab = SSTab1->currentIndex();
     emit tabClick(previousTab);
+}
+
+QString frmCollection::shownItemKey() const
+{
+    return tabDescription->txtSeqKey->text();
+}
+
+bool frmCollection::securityLocked() const
+{
+    return mnuEnableSecurity && !mnuEnableSecurity->isEnabled();
 }
 
 QString frmCollection::tabCaption(int i) const { return SSTab1->tabText(i); }

@@ -1,8 +1,10 @@
 #pragma once
-// The main window: a shell that owns its widgets. Each subsystem's handlers
-// live in that subsystem's folder and reach the widgets through this class
-// (frmCollection::instance()->member). Every widget's objectName is its
-// member name.
+// The main window: a shell that keeps the item selector, the item buttons,
+// the menus and the tab control, and composes the six pages, each a widget
+// class of its subsystem that owns its controls. Every widget's objectName
+// is its member name.
+#include "core/item_shell.h"
+
 #include <QDateTime>
 #include <QMainWindow>
 #include <QMap>
@@ -26,15 +28,17 @@ class QTableView;
 class QWidget;
 
 namespace arq {
-class NullableDatePicker;
-class AdoDataControl;
-class UpDownControl;
+class DescriptionPage;
+class ListEditsPage;
+class PartyPage;
+class PicturesPage;
+class StatisticsPage;
 }
 
-class frmCollection : public QMainWindow {
+class frmCollection : public QMainWindow, public arq::ItemShell {
     Q_OBJECT
 public:
-    // The single instance, created on first use (like a form of the original).
+    // The single instance, created on first use.
     static frmCollection* instance();
     static bool exists();
     // Unloads the window (its closing stores the settings and closes the database).
@@ -63,7 +67,7 @@ public:
     // The six default tab captions.
     static QStringList defaultTabCaptions();
 
-    // ---- Access levels (defined in core/access_levels.cpp) ---------------
+    // ---- Access levels (access_levels.cpp) ---------------------------------
     void enableItemButtons(bool blnEnable);
     void setReadOnly();
     void disableSecurityMenu();
@@ -87,6 +91,13 @@ public:
     QString tabCaption(int i) const;
     void setTabCaption(int i, const QString& caption);
 
+    // ---- What the pages learn (arq::ItemShell) ----------------------------
+    QString shownItemKey() const override;
+    bool securityLocked() const override;
+    bool listReloadPending(const QString& list) const override { return blnComboReload.value(list); }
+    void markListForReload(const QString& list) override { blnComboReload[list] = true; }
+    QWidget* shellWindow() override { return this; }
+
 signals:
     // The selector's Click: the item load connects here.
     void itemSelectClick();
@@ -107,149 +118,13 @@ public:
     QPushButton* cmdWishlist = nullptr;          // "Wish List"
     QPushButton* cmdPicThumbs = nullptr;         // "Thumbnails"
     QTabWidget* SSTab1 = nullptr;
-    QWidget* tabPictures = nullptr;      // page widgets of SSTab1, index 0 to 5
-    QWidget* tabDescription = nullptr;
-    QWidget* tabReceipt = nullptr;
-    QWidget* tabDisposition = nullptr;
-    QWidget* tabListEdits = nullptr;
-    QWidget* tabStatistics = nullptr;
-
-    // ---- Tab 0: Pictures --------------------------------------------------
-    arq::AdoDataControl* AdoPictures = nullptr;
-    QFrame* picCanvas = nullptr;
-    QFrame* picCanvas2 = nullptr;
-    QFrame* picCanvas3 = nullptr;
-    QLabel* picPicture = nullptr;    // inside picCanvas
-    QLabel* picPicture2 = nullptr;   // inside picCanvas2
-    QLabel* picPicture3 = nullptr;   // inside picCanvas3
-    QScrollBar* hslPicPicture = nullptr;
-    QScrollBar* hslPicPicture2 = nullptr;
-    QScrollBar* hslPicPicture3 = nullptr;
-    QScrollBar* vslPicPicture = nullptr;
-    QScrollBar* vslPicPicture2 = nullptr;
-    QScrollBar* vslPicPicture3 = nullptr;
-    QPushButton* cmdCustomPicture = nullptr;     // "Custom Fields"
-    QPushButton* cmdLoad = nullptr;              // "Add Picture"
-    QPushButton* CommandDeletePicture = nullptr; // "Remove Picture"
-    QLabel* lblMultiplier = nullptr;             // "Zoom Multiplier"
-    QLineEdit* txtZoomMultiplier = nullptr;
-    arq::UpDownControl* UDMultiplier = nullptr;  // buddy of txtZoomMultiplier
-    QPushButton* cmdZoom = nullptr;
-    QPushButton* cmdRestore = nullptr;
-    QPushButton* cmdFitPicture = nullptr;
-    QLabel* Label2 = nullptr;                    // "Date Taken"
-    arq::NullableDatePicker* DTPickerDateCaptured = nullptr;
-    QLabel* lblPictureNote = nullptr;            // "Picture Note"
-    QLineEdit* txtPictureNote = nullptr;
-    QLineEdit* txtPath = nullptr;                // hidden, disabled
-
-    // ---- Tab 1: Description ----------------------------------------------
-    QLabel* lblCandRNote = nullptr;
-    QComboBox* ComboManufacturer = nullptr;
-    QComboBox* ComboImporter = nullptr;
-    QComboBox* ComboModel = nullptr;
-    QLineEdit* txtSerialNumber = nullptr;
-    QComboBox* ComboType = nullptr;
-    QComboBox* ComboCalOrGauge = nullptr;
-    arq::NullableDatePicker* dtManufactured = nullptr;
-    QComboBox* ComboMetalFinish = nullptr;
-    QComboBox* comboCondition = nullptr;         // unsorted
-    QLineEdit* txtCustomTag = nullptr;
-    QComboBox* ComboNationality = nullptr;
-    QComboBox* ComboStockOrGripType = nullptr;
-    QLineEdit* txtHeadSpace = nullptr;
-    QLineEdit* txtAppraisedValue = nullptr;
-    arq::NullableDatePicker* dtAppraised = nullptr;
-    QComboBox* comboAppraisedBy = nullptr;
-    QLineEdit* txtInsuredValue = nullptr;
-    QComboBox* ComboStorageLocation = nullptr;
-    QCheckBox* ChkCandR = nullptr;               // "C and R?"
-    QCheckBox* ChkAccessory = nullptr;           // "Accessory?"
-    QLabel* lblConditionComments = nullptr;      // "Condition Comments"
-    QPlainTextEdit* txtConditionComments = nullptr;
-    QLabel* lblComments = nullptr;               // "Notes"
-    QPlainTextEdit* txtComments = nullptr;
-    QPushButton* cmdCustomFirearm = nullptr;     // "Custom Fields"
-    QPushButton* cmdAccessories = nullptr;       // "Accessories"
-    QPushButton* cmdFieldItem = nullptr;         // "Field Trips"
-    QPushButton* cmdAmmoHistory = nullptr;       // "Ammo"
-    QPushButton* cmdLoadDataHistory = nullptr;   // "Load Data"
-    QPushButton* cmdMaintenanceHistory = nullptr;// "Maintenance"
-    QPushButton* cmdGunsmithHistory = nullptr;   // "Gunsmithing"
-    QPushButton* cmdDataSheetItem = nullptr;     // "Data Sheets"
-    QLineEdit* txtGoTo = nullptr;
-    QPushButton* cmdBarCodeScan = nullptr;       // "Go"
-    QLabel* lblBarCode = nullptr;                // "(" + key + ")"
-    QLineEdit* txtBarCode = nullptr;             // Code 39 text of the key
-    QLabel* picBarCode = nullptr;                // the drawn Code 39 symbol of txtBarCode
-    QLineEdit* txtSeqKey = nullptr;              // hidden
-    QLineEdit* txtMaxSeqKey = nullptr;           // hidden
-
-    // ---- Tab 2: Receipt ---------------------------------------------------
-    QPushButton* cmdNewRec = nullptr;            // "Add"
-    QPushButton* cmdRemoveRec = nullptr;         // "Remove"
-    QPushButton* cmdCustomReceipt = nullptr;     // "Custom Fields"
-    arq::NullableDatePicker* DTPickerRecDate = nullptr;
-    QLineEdit* txtPurchPrice = nullptr;
-    QGroupBox* fraRecPerson = nullptr;           // "Person Data"
-    QComboBox* ComboRecName = nullptr;           // unsorted
-    QComboBox* ComboRecBusName = nullptr;
-    QPushButton* cmdRecNewPerson = nullptr;      // "New Person"
-    QLineEdit* txtRecLic = nullptr;
-    QGroupBox* fraRecLicensee = nullptr;         // "Optional for Licensee"
-    QLineEdit* txtRecStreet1 = nullptr;
-    QLineEdit* txtRecStreet2 = nullptr;
-    QComboBox* ComboRecCity = nullptr;
-    QComboBox* ComboRecState = nullptr;
-    QComboBox* ComboRecZip = nullptr;
-
-    // ---- Tab 3: Disposition -----------------------------------------------
-    QPushButton* cmdNewDisp = nullptr;           // "Add"
-    QPushButton* cmdRemoveDisp = nullptr;        // "Remove"
-    QPushButton* cmdCustomDisposition = nullptr; // "Custom Fields"
-    arq::NullableDatePicker* DTPickerDispDate = nullptr;
-    QLineEdit* txtSalesPrice = nullptr;
-    QGroupBox* fraDispPerson = nullptr;          // "Person Data"
-    QComboBox* ComboDispName = nullptr;
-    QComboBox* ComboDispBusName = nullptr;
-    QPushButton* cmdDispNewPers = nullptr;       // "New Person"
-    QLineEdit* txtDispLic = nullptr;
-    QGroupBox* fraDispLicensee = nullptr;        // "Optional for Licensee"
-    QLineEdit* txtDispStreet1 = nullptr;
-    QLineEdit* txtDispStreet2 = nullptr;
-    QComboBox* ComboDispCity = nullptr;
-    QComboBox* ComboDispState = nullptr;
-    QComboBox* ComboDispZip = nullptr;
-    arq::NullableDatePicker* DTPickerDispDOB = nullptr;
-    QComboBox* ComboDispID = nullptr;
-    QComboBox* ComboDispAlienRes = nullptr;
-    QCheckBox* CheckKnown = nullptr;             // hidden: nothing on the tab edits Known
-
-    // ---- Tab 4: List Edits --------------------------------------------------
-    QLabel* Label33 = nullptr;                   // "Edit which list?"
-    QComboBox* cmbSelectTable = nullptr;
-    QLabel* lblHint1 = nullptr;
-    QLabel* Label45 = nullptr;
-    QLabel* Label46 = nullptr;
-    QTableView* DataGridTableEdits = nullptr;
-
-    // ---- Tab 5: Statistics --------------------------------------------------
-    QPushButton* cmdCriteria = nullptr;          // "Criteria"
-    QGroupBox* Frame4 = nullptr;                 // "Go To Item"
-    QComboBox* comboItemSelection = nullptr;     // drop-down list, sorted
-    QPushButton* Command3 = nullptr;             // "Go"
-    QPushButton* cmdPrintRpt = nullptr;          // "Report"
-    QPushButton* cmdRefresh = nullptr;           // "Refresh", never visible
-    QLineEdit* txtItemCount = nullptr;
-    QLineEdit* txtTotalCost = nullptr;
-    QLineEdit* txtTotCumValue = nullptr;
-    QLineEdit* txtTotCumNetValue = nullptr;
-    QLineEdit* txtTotalValue = nullptr;
-    QLineEdit* txtNetValue = nullptr;
-    QLineEdit* txtTotalProceeds = nullptr;
-    QLineEdit* txtNetProceeds = nullptr;
-    QLabel* Label47 = nullptr;
-    QTableView* DataGridStatistics = nullptr;
+    // The pages of SSTab1, index 0 to 5; each owns its controls.
+    arq::PicturesPage* tabPictures = nullptr;
+    arq::DescriptionPage* tabDescription = nullptr;
+    arq::PartyPage* tabReceipt = nullptr;
+    arq::PartyPage* tabDisposition = nullptr;
+    arq::ListEditsPage* tabListEdits = nullptr;
+    arq::StatisticsPage* tabStatistics = nullptr;
 
     // ---- Menus ----------------------------------------------------------------
     QMenu* mnuFile = nullptr;
@@ -296,13 +171,9 @@ public:
     bool gblnOldAppraisedNull = true;
     QDateTime gdtOldManufactured;
     bool gblnOldManufacturedNull = true;
-    // Person data changed on the Receipt / Disposition tab since it was entered
-    bool gblnRecPersonChanged = false;
-    bool gblnDispPersonChanged = false;
     // Reload flags of the seventeen List Edits lists, keyed by the list's entry
     // in cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     QMap<QString, bool> blnComboReload;
-    static QStringList listEditsLists();
     void clearComboReloadFlags();
     // Load-error flags of the Pictures tab
     int intErr53Shown = 0;
@@ -331,12 +202,6 @@ protected:
 private:
     void buildMenus();
     void buildTopRow(QWidget* central);
-    void buildPicturesTab();
-    void buildDescriptionTab();
-    void buildReceiptTab();
-    void buildDispositionTab();
-    void buildListEditsTab();
-    void buildStatisticsTab();
     void connectOptionMenus();
     void runUnload();
 

@@ -5,7 +5,7 @@
 #include "main_window/pictures_tab.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"

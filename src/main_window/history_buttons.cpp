@@ -1,4 +1,5 @@
 #include "main_window/history_buttons.h"
+#include "main_window/description_page.h"
 
 #include "histories/frmMaintGridArray.h"
 #include "histories/frmMaintGridArray3.h"
@@ -63,12 +64,12 @@ void launchUsage(frmCollection& w, const QString& kind)
 
 void connectHistoryButtons(frmCollection& w)
 {
-    QObject::connect(w.cmdFieldItem, &QPushButton::clicked, &w, [&w] { launchMaint(w, QStringLiteral("FieldTrip")); });
-    QObject::connect(w.cmdMaintenanceHistory, &QPushButton::clicked, &w,
+    QObject::connect(w.tabDescription->cmdFieldItem, &QPushButton::clicked, &w, [&w] { launchMaint(w, QStringLiteral("FieldTrip")); });
+    QObject::connect(w.tabDescription->cmdMaintenanceHistory, &QPushButton::clicked, &w,
                      [&w] { launchMaint(w, QStringLiteral("Maintenance")); });
-    QObject::connect(w.cmdLoadDataHistory, &QPushButton::clicked, &w,
+    QObject::connect(w.tabDescription->cmdLoadDataHistory, &QPushButton::clicked, &w,
                      [&w] { launchUsage(w, QStringLiteral("LoadData")); });
-    QObject::connect(w.cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
+    QObject::connect(w.tabDescription->cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
 }
 
 } // namespace arq

@@ -3,20 +3,26 @@
 
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
-#include "core/security_switch.h"
-#include "lookups/item_load.h"
+#include "core/rules/security_switch.h"
+#include "lookups/list_edits.h"
+#include "lookups/list_edits_page.h"
 #include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
+#include "main_window/frmPicThumbs.h"
+#include "main_window/item_load.h"
+#include "main_window/main_window_services.h"
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
+#include "transactions/party_page.h"
 #include "transactions/party_records.h"
+#include "transactions/party_tabs.h"
 
 #include <QAction>
-#include <QMenu>
+#include <QPushButton>
 
 namespace arq {
 
@@ -34,12 +40,32 @@ void installUtilitiesMenu(frmCollection* w)
 
 } // namespace
 
+// The pages' handlers, and what the shell does when a page tells it something.
+void installPages(frmCollection* w)
+{
+    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition);
+    QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
+        if (entry == QLatin1String("Person")) {
+            loadComboRecName();
+            loadComboDispName();
+        } else {
+            w->markListForReload(entry);
+        }
+    });
+    MainWindowServices& services = mainWindowServices();
+    services.loadComboRecName = &loadComboRecName;
+    services.loadComboDispName = &loadComboDispName;
+    services.selectTableClick = [] { cmbSelectTable_Click(); };
+    services.listEditsGridLostFocus = [] { DataGridTableEdits_LostFocus(); };
+}
+
 void installMainWindowHandlers(frmCollection* w)
 {
     installUtilitiesMenu(w);
     installItemSelectionHandlers(w);
-    installPartyRecordHandlers(w);
+    installPages(w);
     connectPicturesTab(*w);
+    QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
     connectHistoryButtons(*w);
     connectCustomFieldButtons(*w);

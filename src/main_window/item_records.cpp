@@ -1,9 +1,10 @@
 #include "main_window/item_records.h"
+#include "core/rules/field_writes.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
-#include "lookups/item_load.h"
-#include "lookups/item_selector.h"
+#include "main_window/item_load.h"
+#include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
@@ -12,6 +13,9 @@
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,31 +122,31 @@ void showNoDate(NullableDatePicker* picker)
 void clearItemFields(frmCollection& w)
 {
     w.CommandDeleteRecord->setEnabled(false);
-    for (QComboBox* c : {w.comboAppraisedBy, w.ComboCalOrGauge, w.comboCondition, w.ComboImporter,
-                         w.ComboManufacturer, w.ComboModel, w.ComboType})
+    for (QComboBox* c : {w.tabDescription->comboAppraisedBy, w.tabDescription->ComboCalOrGauge, w.tabDescription->comboCondition, w.tabDescription->ComboImporter,
+                         w.tabDescription->ComboManufacturer, w.tabDescription->ComboModel, w.tabDescription->ComboType})
         setComboText(c, QString());
-    w.txtSerialNumber->clear();
+    w.tabDescription->txtSerialNumber->clear();
     if (mainWindowServices().showNoPicture)
         mainWindowServices().showNoPicture();
-    w.DTPickerDateCaptured->setValue(std::nullopt);
-    for (QLineEdit* e : {w.txtPictureNote, w.txtAppraisedValue, w.txtInsuredValue, w.txtHeadSpace, w.txtCustomTag})
+    w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
+    for (QLineEdit* e : {w.tabPictures->txtPictureNote, w.tabDescription->txtAppraisedValue, w.tabDescription->txtInsuredValue, w.tabDescription->txtHeadSpace, w.tabDescription->txtCustomTag})
         e->clear();
-    w.txtComments->clear();
-    w.txtConditionComments->clear();
-    for (QComboBox* c : {w.ComboRecName, w.ComboRecBusName, w.ComboRecCity, w.ComboRecState, w.ComboRecZip})
+    w.tabDescription->txtComments->clear();
+    w.tabDescription->txtConditionComments->clear();
+    for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
         setComboText(c, QString());
-    showNoDate(w.DTPickerRecDate);
-    for (QLineEdit* e : {w.txtPurchPrice, w.txtRecLic, w.txtRecStreet1, w.txtRecStreet2})
+    showNoDate(w.tabReceipt->DTPickerDate);
+    for (QLineEdit* e : {w.tabReceipt->txtPrice, w.tabReceipt->txtLic, w.tabReceipt->txtStreet1, w.tabReceipt->txtStreet2})
         e->clear();
-    for (QComboBox* c : {w.ComboDispName, w.ComboDispBusName})
+    for (QComboBox* c : {w.tabDisposition->ComboName, w.tabDisposition->ComboBusName})
         setComboText(c, QString());
-    w.txtDispLic->clear();
-    showNoDate(w.DTPickerDispDate);
-    showNoDate(w.DTPickerDispDOB);
-    setComboText(w.ComboDispID, QString());
-    for (QLineEdit* e : {w.txtDispStreet1, w.txtDispStreet2, w.txtSalesPrice})
+    w.tabDisposition->txtLic->clear();
+    showNoDate(w.tabDisposition->DTPickerDate);
+    showNoDate(w.tabDisposition->DTPickerDOB);
+    setComboText(w.tabDisposition->ComboID, QString());
+    for (QLineEdit* e : {w.tabDisposition->txtStreet1, w.tabDisposition->txtStreet2, w.tabDisposition->txtPrice})
         e->clear();
-    for (QComboBox* c : {w.ComboDispAlienRes, w.ComboDispCity, w.ComboDispZip})
+    for (QComboBox* c : {w.tabDisposition->ComboAlienRes, w.tabDisposition->ComboCity, w.tabDisposition->ComboZip})
         setComboText(c, QString());
 }
 
@@ -190,14 +194,14 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
 
     if (blnFrmWishList) {
         {
-            const QSignalBlocker blocker(w.ChkCandR);
-            w.ChkCandR->setChecked(false);
+            const QSignalBlocker blocker(w.tabDescription->ChkCandR);
+            w.tabDescription->ChkCandR->setChecked(false);
         }
         writeDescriptionField(QStringLiteral("ChkCandR"));
         if (CandR) {
             {
-                const QSignalBlocker blocker(w.ChkCandR);
-                w.ChkCandR->setChecked(true);
+                const QSignalBlocker blocker(w.tabDescription->ChkCandR);
+                w.tabDescription->ChkCandR->setChecked(true);
             }
             writeDescriptionField(QStringLiteral("ChkCandR"));
         }
@@ -248,14 +252,14 @@ void cmdDuplicate_Click()
     rs->moveFirst();
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
-        showNoDate(w.dtAppraised);
+        showNoDate(w.tabDescription->dtAppraised);
     if (noManufacture)
-        showNoDate(w.dtManufactured);
+        showNoDate(w.tabDescription->dtManufactured);
     qint64 position = currentListPosition(*rs);
     loadComboItemSelect(position);
 
     const QString wanted =
-        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.txtMaxSeqKey->text() + QLatin1Char(')'));
+        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
     selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
     focusCurrentTab();
 }

@@ -4,7 +4,7 @@
 // the last full layout below that, cut off by the window's edge.
 #include "main_window/frmCollection.h"
 
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QScrollArea>
 #include <QTabWidget>

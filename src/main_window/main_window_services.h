@@ -1,7 +1,8 @@
 #pragma once
-// Services of other subsystems that the main window's opening and closing
-// run. Each subsystem sets its entries when it installs its handlers
-// (see install_handlers.cpp); an entry left empty is skipped.
+// What the main window's opening, closing and tab switch run of its pages.
+// The main window's wiring sets the entries (install_handlers.cpp,
+// help_menu.cpp, pictures_tab.cpp); tests may set their own to watch the
+// calls. An entry left empty is skipped.
 #include <QString>
 #include <functional>
 
@@ -22,7 +23,8 @@ struct MainWindowServices {
     std::function<void()> checkPictureRows;
     // The Basic Instructions, shown modally while the window loads.
     std::function<void()> showBasicInstructionsModal;
-    // Releases objCHeadings and then objCFHeadings (objFFL is released just before).
+    // Releases the objects that live as long as the main window (run as the
+    // window unloads; none are set yet).
     std::function<void()> releaseSingleInstances;
 
     // The List Edits tab (its table selector and grid): the grid's LostFocus,
@@ -30,10 +32,11 @@ struct MainWindowServices {
     // table selector's Click, which binds the grid to the chosen list.
     std::function<void()> listEditsGridLostFocus;
     std::function<void()> selectTableClick;
-    // The Statistics tab: the default statistics SELECT (strCustomStatsSQL of
-    // objCFHeadings) and fillStatistics, which binds the grid to
-    // adoStatisticsRS and fills the totals, or repairs the custom-field
-    // statistics table when adoStatisticsRS could not be opened.
+    // The Statistics page (reports): the default statistics SELECT, and
+    // fillStatistics, which binds the grid to adoStatisticsRS and fills the
+    // totals, or repairs the custom-field statistics table when
+    // adoStatisticsRS could not be opened. Left empty until the Statistics
+    // page is built.
     std::function<QString()> customStatsSQL;
     std::function<void()> fillStatistics;
     // The repair of the Statistics tab: renames the custom statistics table's

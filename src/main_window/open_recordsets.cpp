@@ -2,21 +2,26 @@
 // with every shared recordset, and its Unload.
 #include "main_window/frmCollection.h"
 
-#include "core/connections.h"
-#include "custom_fields/aux_recordsets.h"
-#include "lookups/item_caption.h"
-#include "lookups/item_selector.h"
+#include "core/rules/connections.h"
+#include "core/rules/aux_recordsets.h"
+#include "lookups/rules/item_caption.h"
+#include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
+#include "main_window/description_fillers.h"
+#include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/history_sql.h"
 #include "main_window/main_window_services.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "platform/app_state.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/wait_cursor.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "reports/statistics_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,9 +104,9 @@ bool frmCollection::load()
 
     if (opened) {
         if (SSTab1->currentIndex() != 1) {
-            txtComments->hide();
-            txtConditionComments->hide();
-            lblComments->hide();
+            tabDescription->txtComments->hide();
+            tabDescription->txtConditionComments->hide();
+            tabDescription->lblComments->hide();
         }
         if (app().gblnShowBasicInstr)
             runService(arq::mainWindowServices().showBasicInstructionsModal);
@@ -121,7 +126,7 @@ bool frmCollection::load()
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
     }
-    dtManufactured->dateEdit()->setDisplayFormat(QStringLiteral("M/yyyy"));
+    tabDescription->dtManufactured->dateEdit()->setDisplayFormat(QStringLiteral("M/yyyy"));
     return opened;
 }
 
@@ -134,7 +139,7 @@ bool frmCollection::openCollectionRecordsets()
         readStartupIni();
         intErr53Shown = 0;
         intErr71Shown = 0;
-        txtZoomMultiplier->setText(QStringLiteral("100"));
+        tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
 
         const arq::MainWindowOptions& o = arq::mainOptions();
         mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
@@ -142,8 +147,8 @@ bool frmCollection::openCollectionRecordsets()
         mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
         mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
         mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
-        lblCandRNote->setVisible(o.gblnShowCandRNote);
-        comboItemSelection->setCurrentIndex(0);
+        tabDescription->lblCandRNote->setVisible(o.gblnShowCandRNote);
+        tabStatistics->comboItemSelection->setCurrentIndex(0);
 
         applyAccessLevel();
         clearComboReloadFlags();
@@ -261,8 +266,8 @@ void frmCollection::runUnload()
         }
     }
 
-    if (AdoPictures)
-        arq::setPicturesCloser([this] { AdoPictures->closeRecordset(); });
+    if (tabPictures->AdoPictures)
+        arq::setPicturesCloser([this] { tabPictures->AdoPictures->closeRecordset(); });
     arq::closeDatabase(true);
     arq::setPicturesCloser({});
     arq::releaseObjFFL();

@@ -1,9 +1,10 @@
-// The Options menu, the tab-caption dialog and the two entry routines.
-#include "main_window/options.h"
+// The Options menu and the tab-caption dialog.
+#include "core/options.h"
 
 #include "main_window/frmChangeTabs.h"
 #include "main_window/frmCollection.h"
 #include "platform/prompt.h"
+#include "main_window/description_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,39 +14,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-namespace arq {
-
-MainWindowOptions& mainOptions()
-{
-    static MainWindowOptions o;
-    return o;
-}
-
-void resetMainOptions() { mainOptions() = MainWindowOptions{}; }
-
-bool autoDropDown(QComboBox* combo)
-{
-    if (mainOptions().gblnAutoDropDown && combo)
-        combo->showPopup();
-    return false;
-}
-
-bool tabOnReturn(int& keyCode)
-{
-    if (!mainOptions().gblnTabOnReturn || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
-        return false;
-    keyCode = 0;
-    if (QWidget* focused = QApplication::focusWidget()) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(focused, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
-        if (QWidget* now = QApplication::focusWidget())
-            QApplication::sendEvent(now, &release);
-    }
-    return true;
-}
-
-} // namespace arq
 
 void frmCollection::connectOptionMenus()
 {
@@ -61,7 +29,7 @@ void frmCollection::connectOptionMenus()
     toggle(mnuOptionsAutoDD, &arq::MainWindowOptions::gblnAutoDropDown, nothing);
     toggle(mnuOptionsTabOnRet, &arq::MainWindowOptions::gblnTabOnReturn, nothing);
     toggle(mnuOptionsShowCandRNote, &arq::MainWindowOptions::gblnShowCandRNote,
-           [](frmCollection* w) { w->lblCandRNote->setVisible(arq::mainOptions().gblnShowCandRNote); });
+           [](frmCollection* w) { w->tabDescription->lblCandRNote->setVisible(arq::mainOptions().gblnShowCandRNote); });
 
     connect(mnuOptionsTabCaptionsDefault, &QAction::triggered, this, [this] {
         const QStringList captions = defaultTabCaptions();

@@ -1,20 +1,20 @@
 #include "main_window/pictures_tab.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
-#include "main_window/frmPicThumbs.h"
 #include "main_window/main_window_services.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "main_window/up_down_control.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/wait_cursor.h"
+#include "main_window/pictures_page.h"
 
 #include <QKeyEvent>
 #include <QFrame>
@@ -41,9 +41,9 @@ struct View {
 View view(const frmCollection& w, int n)
 {
     switch (n) {
-    case 2: return {w.picCanvas2, w.picPicture2, w.hslPicPicture2, w.vslPicPicture2};
-    case 3: return {w.picCanvas3, w.picPicture3, w.hslPicPicture3, w.vslPicPicture3};
-    default: return {w.picCanvas, w.picPicture, w.hslPicPicture, w.vslPicPicture};
+    case 2: return {w.tabPictures->picCanvas2, w.tabPictures->picPicture2, w.tabPictures->hslPicPicture2, w.tabPictures->vslPicPicture2};
+    case 3: return {w.tabPictures->picCanvas3, w.tabPictures->picPicture3, w.tabPictures->hslPicPicture3, w.tabPictures->vslPicPicture3};
+    default: return {w.tabPictures->picCanvas, w.tabPictures->picPicture, w.tabPictures->hslPicPicture, w.tabPictures->vslPicPicture};
     }
 }
 
@@ -51,7 +51,7 @@ QSize canvasSize(const View& v) { return v.canvas->contentsRect().size(); }
 
 db::Recordset* openRows(const frmCollection& w)
 {
-    db::Recordset* rs = w.AdoPictures ? w.AdoPictures->recordset() : nullptr;
+    db::Recordset* rs = w.tabPictures->AdoPictures ? w.tabPictures->AdoPictures->recordset() : nullptr;
     return rs && rs->isOpen() ? rs : nullptr;
 }
 
@@ -86,9 +86,9 @@ PicturesTab::PicturesTab(frmCollection& win) : QObject(&win), w(win)
 
 int PicturesTab::shownView() const
 {
-    if (w.picCanvas3->isVisibleTo(w.tabPictures))
+    if (w.tabPictures->picCanvas3->isVisibleTo(w.tabPictures))
         return 3;
-    if (w.picCanvas2->isVisibleTo(w.tabPictures))
+    if (w.tabPictures->picCanvas2->isVisibleTo(w.tabPictures))
         return 2;
     return 1;
 }
@@ -120,9 +120,9 @@ void PicturesTab::clearBinding()
 {
     m_bound = false;
     m_boundBookmark = -1;
-    w.txtPictureNote->clear();
-    w.DTPickerDateCaptured->setValue(std::nullopt);
-    w.txtPath->clear();
+    w.tabPictures->txtPictureNote->clear();
+    w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
+    w.tabPictures->txtPath->clear();
 }
 
 void PicturesTab::bindCurrentRow()
@@ -135,9 +135,9 @@ void PicturesTab::bindCurrentRow()
     m_loadedNote = rs->text(QStringLiteral("PictureNote"));
     const QVariant date = rs->value(QStringLiteral("DateCaptured"));
     m_loadedDate = date.isNull() ? std::nullopt : std::optional<QDateTime>(date.toDateTime());
-    w.txtPictureNote->setText(m_loadedNote);
-    w.DTPickerDateCaptured->setValue(m_loadedDate);
-    w.txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
+    w.tabPictures->txtPictureNote->setText(m_loadedNote);
+    w.tabPictures->DTPickerDateCaptured->setValue(m_loadedDate);
+    w.tabPictures->txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
     m_boundBookmark = rs->bookmark();
     m_bound = true;
 }
@@ -150,8 +150,8 @@ bool PicturesTab::saveBoundFields()
     if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
         return true;
 
-    const QString note = w.txtPictureNote->text();
-    const std::optional<QDateTime> picked = w.DTPickerDateCaptured->value();
+    const QString note = w.tabPictures->txtPictureNote->text();
+    const std::optional<QDateTime> picked = w.tabPictures->DTPickerDateCaptured->value();
     const bool noteChanged = note != m_loadedNote;
     // The picker holds a day: the stored time of day stays unless the day changed.
     const bool dateChanged = picked.has_value() != m_loadedDate.has_value() ||
@@ -208,9 +208,9 @@ void PicturesTab::reapplyScrollBars()
 
 void PicturesTab::showPictureInView1(const QImage& image, const QSize& ownSize)
 {
-    PictureBox* box = PictureBox::of(w.picPicture);
+    PictureBox* box = PictureBox::of(w.tabPictures->picPicture);
     box->setPicture(image, ownSize);
-    w.picPicture->resize(box->ownSize());
+    w.tabPictures->picPicture->resize(box->ownSize());
 }
 
 void PicturesTab::showNoPicture(QLabel* boxLabel, const QString& text)
@@ -219,9 +219,9 @@ void PicturesTab::showNoPicture(QLabel* boxLabel, const QString& text)
     PictureBox* box = PictureBox::of(boxLabel);
     box->setPicture(placeholder, placeholder.size());
     boxLabel->resize(placeholder.size());
-    w.AdoPictures->setCaption(text);
-    w.hslPicPicture->hide();
-    w.vslPicPicture->hide();
+    w.tabPictures->AdoPictures->setCaption(text);
+    w.tabPictures->hslPicPicture->hide();
+    w.tabPictures->vslPicPicture->hide();
 }
 
 void PicturesTab::displayCurrentPicture()
@@ -238,7 +238,7 @@ void PicturesTab::displayCurrentPicture()
         return;
     const QString path = rs->text(QStringLiteral("ItemPicture"));
     if (path.isEmpty()) {
-        showNoPicture(w.picPicture, QStringLiteral("No Pictures"));
+        showNoPicture(w.tabPictures->picPicture, QStringLiteral("No Pictures"));
         return;
     }
     const PictureLoad loaded = loadPicture(path);
@@ -249,28 +249,28 @@ void PicturesTab::displayCurrentPicture()
             msgBox(QStringLiteral("Error Code:  ") + QString::number(loaded.number) + QLatin1Char('\n') +
                        loaded.description,
                    Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
-        showNoPicture(w.picPicture, QStringLiteral("Error Loading:  ") + path);
+        showNoPicture(w.tabPictures->picPicture, QStringLiteral("Error Loading:  ") + path);
         return;
     }
     showPictureInView1(loaded.image, loaded.ownSize);
-    w.AdoPictures->setCaption(path);
+    w.tabPictures->AdoPictures->setCaption(path);
     if (mainOptions().gblnAutoFitPicture)
         fitPicture();
     else
-        setScrollBars(1, w.picPicture->size(), canvasSize(view(w, 1)));
+        setScrollBars(1, w.tabPictures->picPicture->size(), canvasSize(view(w, 1)));
 }
 
 void PicturesTab::fitPicture()
 {
-    const PictureBox* own = PictureBox::of(w.picPicture);
+    const PictureBox* own = PictureBox::of(w.tabPictures->picPicture);
     const QSize fitted = fitSize(own->ownSize(), canvasSize(view(w, 1)));
-    PictureBox* box2 = PictureBox::of(w.picPicture2);
+    PictureBox* box2 = PictureBox::of(w.tabPictures->picPicture2);
     box2->setPicture(own->image(), own->ownSize());
     box2->setDrawSize(fitted);
-    w.hslPicPicture2->setValue(0);
-    w.vslPicPicture2->setValue(0);
-    w.picPicture2->move(0, 0);
-    w.picPicture2->resize(fitted);
+    w.tabPictures->hslPicPicture2->setValue(0);
+    w.tabPictures->vslPicPicture2->setValue(0);
+    w.tabPictures->picPicture2->move(0, 0);
+    w.tabPictures->picPicture2->resize(fitted);
     setViewShown(2, true);
     setViewShown(1, false);
     setViewShown(3, false);
@@ -282,29 +282,29 @@ void PicturesTab::fitPicture()
 
 void PicturesTab::zoomPicture()
 {
-    const int m = w.UDMultiplier->value();
+    const int m = w.tabPictures->UDMultiplier->value();
     if (m == 100) {
         restorePicture();
         return;
     }
-    const PictureBox* own = PictureBox::of(w.picPicture);
+    const PictureBox* own = PictureBox::of(w.tabPictures->picPicture);
     const QSize zoomed = zoomSize(own->ownSize(), m);
     if (zoomExceedsCanvas(zoomed, canvasSize(view(w, 1)))) {
-        PictureBox* box2 = PictureBox::of(w.picPicture2);
+        PictureBox* box2 = PictureBox::of(w.tabPictures->picPicture2);
         box2->setPicture(own->image(), own->ownSize());
         box2->setDrawSize(zoomed);
         setViewShown(2, true);
         setViewShown(3, false);
-        w.picPicture2->resize(zoomed);
+        w.tabPictures->picPicture2->resize(zoomed);
         setScrollBars(2, zoomed, canvasSize(view(w, 2)));
     } else {
-        PictureBox* box3 = PictureBox::of(w.picPicture3);
+        PictureBox* box3 = PictureBox::of(w.tabPictures->picPicture3);
         box3->setPicture(own->image(), own->ownSize());
         box3->setDrawSize(zoomed);
         setViewShown(3, true);
         setViewShown(2, false);
-        w.picPicture3->move(0, 0);
-        w.picPicture3->resize(canvasSize(view(w, 3)));
+        w.tabPictures->picPicture3->move(0, 0);
+        w.tabPictures->picPicture3->resize(canvasSize(view(w, 3)));
         setScrollBars(3, zoomed, canvasSize(view(w, 3)));
     }
     setViewShown(1, false);
@@ -312,41 +312,41 @@ void PicturesTab::zoomPicture()
 
 void PicturesTab::restorePicture()
 {
-    PictureBox* own = PictureBox::of(w.picPicture);
+    PictureBox* own = PictureBox::of(w.tabPictures->picPicture);
     own->setDrawSize(own->ownSize());
-    w.picPicture->resize(own->ownSize());
+    w.tabPictures->picPicture->resize(own->ownSize());
     setViewShown(2, false);
     setViewShown(3, false);
     setViewShown(1, true);
-    setScrollBars(1, w.picPicture->size(), canvasSize(view(w, 1)));
+    setScrollBars(1, w.tabPictures->picPicture->size(), canvasSize(view(w, 1)));
 }
 
 void PicturesTab::applyMultiplierText()
 {
     const std::optional<int> m =
-        parseMultiplier(w.txtZoomMultiplier->text(), w.UDMultiplier->minimum(), w.UDMultiplier->maximum());
+        parseMultiplier(w.tabPictures->txtZoomMultiplier->text(), w.tabPictures->UDMultiplier->minimum(), w.tabPictures->UDMultiplier->maximum());
     if (m)
-        w.UDMultiplier->setValue(*m);
+        w.tabPictures->UDMultiplier->setValue(*m);
     else
-        w.txtZoomMultiplier->setText(QString::number(w.UDMultiplier->value()));
+        w.tabPictures->txtZoomMultiplier->setText(QString::number(w.tabPictures->UDMultiplier->value()));
 }
 
 // ---- Buttons -----------------------------------------------------------------------
 
 void PicturesTab::enablePictureButtons()
 {
-    const bool rows = w.AdoPictures->recordCount() > 0;
-    w.cmdCustomPicture->setEnabled(rows);
+    const bool rows = w.tabPictures->AdoPictures->recordCount() > 0;
+    w.tabPictures->cmdCustomPicture->setEnabled(rows);
     w.cmdPicThumbs->setEnabled(rows);
 }
 
 void PicturesTab::checkPictureRows()
 {
-    if (w.AdoPictures->recordCount() <= 0) {
-        w.CommandDeletePicture->setEnabled(false);
-        showNoPicture(w.picPicture, QStringLiteral("No Pictures"));
+    if (w.tabPictures->AdoPictures->recordCount() <= 0) {
+        w.tabPictures->CommandDeletePicture->setEnabled(false);
+        showNoPicture(w.tabPictures->picPicture, QStringLiteral("No Pictures"));
     } else if (!userIsReadOnly()) {
-        w.CommandDeletePicture->setEnabled(true);
+        w.tabPictures->CommandDeletePicture->setEnabled(true);
     }
 }
 
@@ -368,13 +368,13 @@ void PicturesTab::addPicture()
         enablePictureButtons();
         setViewShown(1, true);
         if (shownView() == 1)
-            setScrollBars(1, w.picPicture->size(), canvasSize(view(w, 1)));
+            setScrollBars(1, w.tabPictures->picPicture->size(), canvasSize(view(w, 1)));
         wait.restore();
     };
 
     if (path.isEmpty()) {
-        if (w.AdoPictures->recordCount() > 0) {
-            w.AdoPictures->moveFirst();
+        if (w.tabPictures->AdoPictures->recordCount() > 0) {
+            w.tabPictures->AdoPictures->moveFirst();
         } else {
             const QImage placeholder = placeholderPicture();
             showPictureInView1(placeholder, placeholder.size());
@@ -411,16 +411,16 @@ void PicturesTab::addPicture()
             rs->cancelUpdate();
         }
     } else {
-        err = {db::ErrNotOpen, w.AdoPictures->lastError()};
+        err = {db::ErrNotOpen, w.tabPictures->AdoPictures->lastError()};
     }
 
     m_quietDisplay = true;
-    w.AdoPictures->refresh();
+    w.tabPictures->AdoPictures->refresh();
     m_quietDisplay = false;
-    if (w.AdoPictures->recordCount() > 0) {
-        w.AdoPictures->moveLast();
+    if (w.tabPictures->AdoPictures->recordCount() > 0) {
+        w.tabPictures->AdoPictures->moveLast();
         if (!userIsReadOnly())
-            w.CommandDeletePicture->setEnabled(true);
+            w.tabPictures->CommandDeletePicture->setEnabled(true);
     } else {
         displayCurrentPicture();
     }
@@ -436,7 +436,7 @@ void PicturesTab::removePicture()
     if (!requireWriteAccess())
         return;
     db::Recordset* rs = openRows(w);
-    if (w.AdoPictures->recordCount() <= 0) {
+    if (w.tabPictures->AdoPictures->recordCount() <= 0) {
         msgBox(QStringLiteral("No more pictures to delete for this item"));
         enablePictureButtons();
         return;
@@ -451,18 +451,18 @@ void PicturesTab::removePicture()
     // The row is gone (its file and custom values stay); what was typed for it goes too.
     m_bound = false;
     if (rs->recordCount() > 0)
-        w.AdoPictures->movePrevious();
+        w.tabPictures->AdoPictures->movePrevious();
     else
         clearBinding();
-    if (w.txtPath->text().isEmpty())
-        showNoPicture(w.picPicture, QStringLiteral("No Pictures"));
+    if (w.tabPictures->txtPath->text().isEmpty())
+        showNoPicture(w.tabPictures->picPicture, QStringLiteral("No Pictures"));
     checkPictureRows();
     enablePictureButtons();
 }
 
 bool PicturesTab::selectPicture(qint64 pictureKey)
 {
-    return w.AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
+    return w.tabPictures->AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
 }
 
 // ---- Wiring -------------------------------------------------------------------------
@@ -480,10 +480,10 @@ void connectPicturesTab(frmCollection& w)
         return;
     auto* tab = new PicturesTab(w);
 
-    w.txtPictureNote->setMaxLength(kNoteLength);
-    w.UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
-    w.UDMultiplier->setIncrement(1);
-    w.UDMultiplier->setValue(100);
+    w.tabPictures->txtPictureNote->setMaxLength(kNoteLength);
+    w.tabPictures->UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
+    w.tabPictures->UDMultiplier->setIncrement(1);
+    w.tabPictures->UDMultiplier->setValue(100);
     const int step = twipsToPxX(100, &w);
     for (int n = 1; n <= 3; ++n) {
         const View v = view(w, n);
@@ -508,16 +508,15 @@ void connectPicturesTab(frmCollection& w)
         });
     }
 
-    QObject::connect(w.AdoPictures, &AdoDataControl::willMove, tab, [tab] { tab->saveBoundFields(); });
-    QObject::connect(w.AdoPictures, &AdoDataControl::moveComplete, tab, [tab] { tab->displayCurrentPicture(); });
-    QObject::connect(w.cmdLoad, &QPushButton::clicked, tab, [tab] { tab->addPicture(); });
-    QObject::connect(w.CommandDeletePicture, &QPushButton::clicked, tab, [tab] { tab->removePicture(); });
-    QObject::connect(w.cmdZoom, &QPushButton::clicked, tab, [tab] { tab->zoomPicture(); });
-    QObject::connect(w.cmdRestore, &QPushButton::clicked, tab, [tab] { tab->restorePicture(); });
-    QObject::connect(w.cmdFitPicture, &QPushButton::clicked, tab, [tab] { tab->fitPicture(); });
-    QObject::connect(w.txtZoomMultiplier, &QLineEdit::textChanged, tab, [tab] { tab->applyMultiplierText(); });
-    QObject::connect(w.cmdPicThumbs, &QPushButton::clicked, tab, [&w] { frmPicThumbs::showThumbnails(w); });
-    new EventHook(w.txtZoomMultiplier, tab, [](QEvent* e) {
+    QObject::connect(w.tabPictures->AdoPictures, &AdoDataControl::willMove, tab, [tab] { tab->saveBoundFields(); });
+    QObject::connect(w.tabPictures->AdoPictures, &AdoDataControl::moveComplete, tab, [tab] { tab->displayCurrentPicture(); });
+    QObject::connect(w.tabPictures->cmdLoad, &QPushButton::clicked, tab, [tab] { tab->addPicture(); });
+    QObject::connect(w.tabPictures->CommandDeletePicture, &QPushButton::clicked, tab, [tab] { tab->removePicture(); });
+    QObject::connect(w.tabPictures->cmdZoom, &QPushButton::clicked, tab, [tab] { tab->zoomPicture(); });
+    QObject::connect(w.tabPictures->cmdRestore, &QPushButton::clicked, tab, [tab] { tab->restorePicture(); });
+    QObject::connect(w.tabPictures->cmdFitPicture, &QPushButton::clicked, tab, [tab] { tab->fitPicture(); });
+    QObject::connect(w.tabPictures->txtZoomMultiplier, &QLineEdit::textChanged, tab, [tab] { tab->applyMultiplierText(); });
+    new EventHook(w.tabPictures->txtZoomMultiplier, tab, [](QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
         int key = static_cast<QKeyEvent*>(e)->key();
@@ -533,7 +532,7 @@ void connectPicturesTab(frmCollection& w)
     MainWindowServices& s = mainWindowServices();
     s.showNoPicture = [] {
         if (PicturesTab* t = picturesTab(frmCollection::exists() ? frmCollection::instance() : nullptr))
-            t->showNoPicture(frmCollection::instance()->picPicture, QStringLiteral("No Pictures"));
+            t->showNoPicture(frmCollection::instance()->tabPictures->picPicture, QStringLiteral("No Pictures"));
     };
     s.checkPictureRows = [] {
         if (PicturesTab* t = picturesTab(frmCollection::exists() ? frmCollection::instance() : nullptr))

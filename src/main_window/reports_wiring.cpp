@@ -3,12 +3,13 @@
 #include "main_window/reports_wiring.h"
 
 #include "custom_fields/rules/statistics_headings.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "platform/db/recordset.h"
 #include "reports/report_recordset.h"
+#include "reports/statistics_page.h"
 #include "reports/statistics_tab.h"
 
 #include <QLineEdit>
@@ -20,28 +21,29 @@ namespace arq {
 void installReportHandlers(frmCollection* w)
 {
     ReportEnvironment& env = reportEnvironment();
-    env.currentItemKey = [w] { return w->txtSeqKey->text(); };
+    env.currentItemKey = [w] { return w->shownItemKey(); };
     env.statisticsSQL = [] {
         const auto& sql = mainWindowServices().customStatsSQL;
         return sql ? sql() : QString();
     };
     env.dialogParent = w;
 
+    const StatisticsPage* page = w->tabStatistics;
     StatisticsControls c;
-    c.cmdCriteria = w->cmdCriteria;
-    c.comboItemSelection = w->comboItemSelection;
-    c.Command3 = w->Command3;
-    c.cmdPrintRpt = w->cmdPrintRpt;
-    c.cmdRefresh = w->cmdRefresh;
-    c.txtItemCount = w->txtItemCount;
-    c.txtTotalCost = w->txtTotalCost;
-    c.txtTotCumValue = w->txtTotCumValue;
-    c.txtTotCumNetValue = w->txtTotCumNetValue;
-    c.txtTotalValue = w->txtTotalValue;
-    c.txtNetValue = w->txtNetValue;
-    c.txtTotalProceeds = w->txtTotalProceeds;
-    c.txtNetProceeds = w->txtNetProceeds;
-    c.DataGridStatistics = w->DataGridStatistics;
+    c.cmdCriteria = page->cmdCriteria;
+    c.comboItemSelection = page->comboItemSelection;
+    c.Command3 = page->Command3;
+    c.cmdPrintRpt = page->cmdPrintRpt;
+    c.cmdRefresh = page->cmdRefresh;
+    c.txtItemCount = page->txtItemCount;
+    c.txtTotalCost = page->txtTotalCost;
+    c.txtTotCumValue = page->txtTotCumValue;
+    c.txtTotCumNetValue = page->txtTotCumNetValue;
+    c.txtTotalValue = page->txtTotalValue;
+    c.txtNetValue = page->txtNetValue;
+    c.txtTotalProceeds = page->txtTotalProceeds;
+    c.txtNetProceeds = page->txtNetProceeds;
+    c.DataGridStatistics = page->DataGridStatistics;
 
     StatisticsState s;
     s.strCurrentItemKey = &w->strCurrentItemKey;

@@ -3,9 +3,9 @@
 // written when it unloads.
 #include "main_window/frmCollection.h"
 
-#include "main_window/options.h"
+#include "core/options.h"
 #include "main_window/startup_settings.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"

@@ -1,17 +1,22 @@
 #include "main_window/tab_switch.h"
 
-#include "lookups/item_load.h"
+#include "main_window/item_load.h"
 #include "lookups/lookup_fillers.h"
-#include "lookups/party_tabs.h"
+#include "main_window/description_fillers.h"
+#include "transactions/party_fillers.h"
+#include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/main_window_services.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,15 +65,15 @@ void run(const std::function<void()>& f)
 
 QList<QWidget*> pictureTools(frmCollection& w)
 {
-    return {w.cmdLoad, w.AdoPictures, w.CommandDeletePicture, w.lblMultiplier, w.txtZoomMultiplier,
-            w.UDMultiplier, w.cmdZoom, w.cmdFitPicture, w.cmdRestore, w.DTPickerDateCaptured, w.txtPictureNote};
+    return {w.tabPictures->cmdLoad, w.tabPictures->AdoPictures, w.tabPictures->CommandDeletePicture, w.tabPictures->lblMultiplier, w.tabPictures->txtZoomMultiplier,
+            w.tabPictures->UDMultiplier, w.tabPictures->cmdZoom, w.tabPictures->cmdFitPicture, w.tabPictures->cmdRestore, w.tabPictures->DTPickerDateCaptured, w.tabPictures->txtPictureNote};
 }
 
 QList<QWidget*> descriptionTools(frmCollection& w)
 {
-    return {w.txtComments,        w.txtConditionComments, w.lblComments,        w.lblConditionComments,
-            w.cmdCustomFirearm,   w.cmdLoadDataHistory,   w.cmdAccessories,     w.cmdAmmoHistory,
-            w.cmdMaintenanceHistory, w.cmdGunsmithHistory, w.cmdFieldItem,      w.cmdDataSheetItem};
+    return {w.tabDescription->txtComments,        w.tabDescription->txtConditionComments, w.tabDescription->lblComments,        w.tabDescription->lblConditionComments,
+            w.tabDescription->cmdCustomFirearm,   w.tabDescription->cmdLoadDataHistory,   w.tabDescription->cmdAccessories,     w.tabDescription->cmdAmmoHistory,
+            w.tabDescription->cmdMaintenanceHistory, w.tabDescription->cmdGunsmithHistory, w.tabDescription->cmdFieldItem,      w.tabDescription->cmdDataSheetItem};
 }
 
 void setShown(const QList<QWidget*>& widgets, bool shown)
@@ -83,7 +88,7 @@ void hideTabTools(frmCollection& w)
 {
     setShown(pictureTools(w), false);
     setShown(descriptionTools(w), false);
-    setShown({w.cmdCustomDisposition, w.cmdCustomPicture, w.cmdCustomReceipt}, false);
+    setShown({w.tabDisposition->cmdCustom, w.tabPictures->cmdCustomPicture, w.tabReceipt->cmdCustom}, false);
 }
 
 // The key of the current row of adoFirearmRS; nullopt without one.
@@ -104,16 +109,16 @@ void leaveTab(frmCollection& w, int previousTab)
     switch (previousTab) {
     case TabPictures: w.cmdPicThumbs->hide(); break;
     case TabReceipt:
-        if (w.gblnRecPersonChanged)
+        if (w.tabReceipt->personChanged)
             if (const auto key = currentRowKey())
                 loadDisposition(*key);
-        w.gblnRecPersonChanged = false;
+        w.tabReceipt->personChanged = false;
         break;
     case TabDisposition:
-        if (w.gblnDispPersonChanged)
+        if (w.tabDisposition->personChanged)
             if (const auto key = currentRowKey())
                 loadReceipt(*key);
-        w.gblnDispPersonChanged = false;
+        w.tabDisposition->personChanged = false;
         break;
     case TabListEdits:
         run(mainWindowServices().listEditsGridLostFocus);
@@ -155,7 +160,7 @@ void enterTab(frmCollection& w, int tab)
     switch (tab) {
     case TabPictures:
         setShown(pictureTools(w), true);
-        setShown({w.cmdCustomPicture, w.cmdPicThumbs}, true);
+        setShown({w.tabPictures->cmdCustomPicture, w.cmdPicThumbs}, true);
         if (PicturesTab* pictures = picturesTab(&w))
             pictures->enablePictureButtons();
         w.enableItemButtons(true);
@@ -168,11 +173,11 @@ void enterTab(frmCollection& w, int tab)
         w.enableItemButtons(true);
         break;
     case TabReceipt:
-        enterPartyTab(w, app().adoQryReceiptsRS.get(), w.cmdNewRec, w.cmdRemoveRec, w.cmdCustomReceipt,
+        enterPartyTab(w, app().adoQryReceiptsRS.get(), w.tabReceipt->cmdAdd, w.tabReceipt->cmdRemove, w.tabReceipt->cmdCustom,
                       enableReceiptFields, clearReceiptFields);
         break;
     case TabDisposition:
-        enterPartyTab(w, app().adoQryDispositionsRS.get(), w.cmdNewDisp, w.cmdRemoveDisp, w.cmdCustomDisposition,
+        enterPartyTab(w, app().adoQryDispositionsRS.get(), w.tabDisposition->cmdAdd, w.tabDisposition->cmdRemove, w.tabDisposition->cmdCustom,
                       enableDispositionFields, clearDispositionFields);
         break;
     case TabListEdits:

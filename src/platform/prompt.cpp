@@ -1,76 +1,48 @@
-#include "prompt.h"
+// The prompt seam itself: which form answers, and the shorthands. The Qt
+// dialogs are in platform/widgets/prompt_dialogs.cpp.
+#include "platform/prompt.h"
 
-#include <QApplication>
-#include <QColorDialog>
-#include <QDialog>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <deque>
+#include <cstdio>
 
 namespace arq {
 
 namespace {
 
-PromptSeam* g_seam = nullptr;   // nullptr: the Qt form
+PromptSeam* g_seam = nullptr;          // installed over the default
+PromptSeam* g_defaultSeam = nullptr;   // the window layer's dialogs
 
-QtPrompts& qtPrompts()
+// Before a window layer offers its dialogs (a run without windows): every
+// message is written to standard error and answered as its Escape key; every
+// other prompt is cancelled.
+class UnattendedPrompts : public PromptSeam {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon, const QString& title) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(promptCaption(title)), qPrintable(text));
+        return escapeAnswer(buttons);
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+    std::optional<QColor> colour(const QColor&, const QString&) override { return std::nullopt; }
+    std::optional<QFont> font(const QFont&, const QString&) override { return std::nullopt; }
+    bool printer(QPrinter*, const QString&) override { return false; }
+    int exec(QDialog*) override { return 0; }
+};
+
+} // namespace
+
+QString applicationTitle()
 {
-    static QtPrompts seam;
-    return seam;
+    return QStringLiteral("Arquebel Software");
 }
 
-QString captionOr(const QString& title)
+QString promptCaption(const QString& title)
 {
     return title.isEmpty() ? applicationTitle() : title;
 }
 
-QWidget* dialogParent()
-{
-    return QApplication::activeWindow();
-}
-
-QMessageBox::StandardButtons standardButtons(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    }
-    return QMessageBox::Ok;
-}
-
-QMessageBox::Icon messageIcon(Icon icon)
-{
-    switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
-Answer answerOf(int button)
-{
-    switch (button) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Retry: return Answer::Retry;
-    case QMessageBox::Abort: return Answer::Abort;
-    case QMessageBox::Ignore: return Answer::Ignore;
-    default: return Answer::Cancel;
-    }
-}
-
-// The answer of a box that the user closes without choosing (Escape).
 Answer escapeAnswer(Buttons buttons)
 {
     switch (buttons) {
@@ -81,16 +53,14 @@ Answer escapeAnswer(Buttons buttons)
     }
 }
 
-} // namespace
-
-QString applicationTitle()
-{
-    return QStringLiteral("Arquebel Software");
-}
-
 PromptSeam& prompts()
 {
-    return g_seam ? *g_seam : qtPrompts();
+    if (g_seam)
+        return *g_seam;
+    if (g_defaultSeam)
+        return *g_defaultSeam;
+    static UnattendedPrompts unattended;
+    return unattended;
 }
 
 void setPrompts(PromptSeam* seam)
@@ -98,243 +68,19 @@ void setPrompts(PromptSeam* seam)
     g_seam = seam;
 }
 
+PromptSeam* installedPrompts()
+{
+    return g_seam;
+}
+
+void setDefaultPrompts(PromptSeam* seam)
+{
+    g_defaultSeam = seam;
+}
+
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
     return prompts().message(text, buttons, icon, title);
-}
-
-// ---------------------------------------------------------------- QtPrompts
-
-Answer QtPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
-{
-    QMessageBox box(messageIcon(icon), captionOr(title), text, standardButtons(buttons), dialogParent());
-    const int result = box.exec();
-    if (box.clickedButton() == nullptr)
-        return escapeAnswer(buttons);
-    return answerOf(result);
-}
-
-std::optional<QString> QtPrompts::input(const QString& text, const QString& title, const QString& defaultValue)
-{
-    bool ok = false;
-    const QString value = QInputDialog::getText(dialogParent(), captionOr(title), text, QLineEdit::Normal,
-                                                defaultValue, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-QString QtPrompts::openFile(const QString& title, const QString& dir, const QString& filter)
-{
-    return QFileDialog::getOpenFileName(dialogParent(), title, dir, filter);
-}
-
-QString QtPrompts::saveFile(const QString& title, const QString& dir, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter);
-}
-
-QString QtPrompts::saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
-
-QString QtPrompts::folder(const QString& title, const QString& dir)
-{
-    return QFileDialog::getExistingDirectory(dialogParent(), title, dir);
-}
-
-std::optional<QColor> QtPrompts::colour(const QColor& initial, const QString& title)
-{
-    const QColor c = QColorDialog::getColor(initial, dialogParent(), title);
-    if (!c.isValid())
-        return std::nullopt;
-    return c;
-}
-
-std::optional<QFont> QtPrompts::font(const QFont& initial, const QString& title)
-{
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), title);
-    if (!ok)
-        return std::nullopt;
-    return f;
-}
-
-bool QtPrompts::printer(QPrinter* printer, const QString& title)
-{
-    QPrintDialog dialog(printer, dialogParent());
-    if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-int QtPrompts::exec(QDialog* dialog)
-{
-    return dialog->exec();
-}
-
-// ---------------------------------------------------------- ScriptedPrompts
-
-struct ScriptedPrompts::Impl {
-    std::deque<Answer> answers;
-    std::deque<std::optional<QString>> inputs;
-    std::deque<QString> files;
-    std::deque<std::optional<QColor>> colours;
-    std::deque<std::optional<QFont>> fonts;
-    std::deque<bool> printers;
-    std::deque<std::function<int(QDialog*)>> dialogs;
-
-    template <typename T>
-    static std::optional<T> take(std::deque<T>& queue)
-    {
-        if (queue.empty())
-            return std::nullopt;
-        T value = std::move(queue.front());
-        queue.pop_front();
-        return value;
-    }
-};
-
-ScriptedPrompts::ScriptedPrompts()
-    : d(new Impl)
-    , m_previous(g_seam)
-{
-    setPrompts(this);
-}
-
-ScriptedPrompts::~ScriptedPrompts()
-{
-    if (g_seam == this)
-        setPrompts(m_previous);
-    delete d;
-}
-
-void ScriptedPrompts::queueAnswer(Answer a) { d->answers.push_back(a); }
-void ScriptedPrompts::queueInput(std::optional<QString> text) { d->inputs.push_back(std::move(text)); }
-void ScriptedPrompts::queueFile(const QString& path) { d->files.push_back(path); }
-void ScriptedPrompts::queueColour(std::optional<QColor> c) { d->colours.push_back(c); }
-void ScriptedPrompts::queueFont(std::optional<QFont> f) { d->fonts.push_back(std::move(f)); }
-void ScriptedPrompts::queuePrinter(bool accept) { d->printers.push_back(accept); }
-void ScriptedPrompts::queueDialog(std::function<int(QDialog*)> handler) { d->dialogs.push_back(std::move(handler)); }
-
-QStringList ScriptedPrompts::texts() const
-{
-    QStringList result;
-    for (const PromptRecord& r : m_shown)
-        result << r.text;
-    return result;
-}
-
-PromptRecord ScriptedPrompts::last() const
-{
-    return m_shown.isEmpty() ? PromptRecord{} : m_shown.last();
-}
-
-void ScriptedPrompts::clear()
-{
-    m_shown.clear();
-    *d = Impl{};
-}
-
-int ScriptedPrompts::pending() const
-{
-    return int(d->answers.size() + d->inputs.size() + d->files.size() + d->colours.size() + d->fonts.size()
-               + d->printers.size() + d->dialogs.size());
-}
-
-Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
-{
-    PromptRecord r;
-    r.kind = QStringLiteral("message");
-    r.title = captionOr(title);
-    r.text = text;
-    r.buttons = buttons;
-    r.icon = icon;
-    m_shown.append(r);
-    return Impl::take(d->answers).value_or(escapeAnswer(buttons));
-}
-
-std::optional<QString> ScriptedPrompts::input(const QString& text, const QString& title, const QString& defaultValue)
-{
-    PromptRecord r;
-    r.kind = QStringLiteral("input");
-    r.title = captionOr(title);
-    r.text = text;
-    r.buttons = Buttons::OkCancel;
-    r.defaultValue = defaultValue;
-    m_shown.append(r);
-    return Impl::take(d->inputs).value_or(std::nullopt);
-}
-
-namespace {
-PromptRecord promptRecord(const char* kind, const QString& title, const QString& dir, const QString& filter)
-{
-    PromptRecord r;
-    r.kind = QString::fromLatin1(kind);
-    r.title = title;
-    r.buttons = Buttons::OkCancel;
-    r.defaultValue = dir;
-    r.filter = filter;
-    return r;
-}
-} // namespace
-
-QString ScriptedPrompts::openFile(const QString& title, const QString& dir, const QString& filter)
-{
-    m_shown.append(promptRecord("openFile", title, dir, filter));
-    return Impl::take(d->files).value_or(QString());
-}
-
-QString ScriptedPrompts::saveFile(const QString& title, const QString& dir, const QString& filter)
-{
-    m_shown.append(promptRecord("saveFile", title, dir, filter));
-    return Impl::take(d->files).value_or(QString());
-}
-
-QString ScriptedPrompts::saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter)
-{
-    PromptRecord r = promptRecord("saveFile", title, dir, filter);
-    r.asksToReplace = false;
-    m_shown.append(r);
-    return Impl::take(d->files).value_or(QString());
-}
-
-QString ScriptedPrompts::folder(const QString& title, const QString& dir)
-{
-    m_shown.append(promptRecord("folder", title, dir, {}));
-    return Impl::take(d->files).value_or(QString());
-}
-
-std::optional<QColor> ScriptedPrompts::colour(const QColor& initial, const QString& title)
-{
-    PromptRecord r = promptRecord("colour", title, initial.name(), {});
-    m_shown.append(r);
-    return Impl::take(d->colours).value_or(std::nullopt);
-}
-
-std::optional<QFont> ScriptedPrompts::font(const QFont& initial, const QString& title)
-{
-    PromptRecord r = promptRecord("font", title, initial.toString(), {});
-    m_shown.append(r);
-    return Impl::take(d->fonts).value_or(std::nullopt);
-}
-
-bool ScriptedPrompts::printer(QPrinter*, const QString& title)
-{
-    m_shown.append(promptRecord("printer", title, {}, {}));
-    return Impl::take(d->printers).value_or(false);
-}
-
-int ScriptedPrompts::exec(QDialog* dialog)
-{
-    PromptRecord r = promptRecord("dialog", dialog->windowTitle(), dialog->objectName(), {});
-    m_shown.append(r);
-    const auto handler = Impl::take(d->dialogs);
-    const int result = handler ? (*handler)(dialog) : int(QDialog::Rejected);
-    dialog->setResult(result);
-    return result;
 }
 
 } // namespace arq

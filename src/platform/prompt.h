@@ -1,8 +1,10 @@
 #pragma once
 // The one seam through which every user prompt passes: message boxes,
 // questions, input boxes, file/folder/colour/font/printer dialogs and the
-// program's own modal dialogs. Production uses Qt dialogs; tests install a
-// ScriptedPrompts that answers from a queue and records every prompt shown.
+// program's own modal dialogs. The program offers the Qt dialogs
+// (installQtPrompts); tests install a ScriptedPrompts that answers from a
+// queue and records every prompt shown. The seam itself needs no widgets, so
+// widget-free code reports through it too.
 #include <QString>
 #include <QStringList>
 #include <QColor>
@@ -23,6 +25,8 @@ enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // The application title shown by a box without a caption of its own.
 QString applicationTitle();   // "Arquebel Software"
+// The caption a box shows: the title, or applicationTitle() when empty.
+QString promptCaption(const QString& title);
 
 // What a prompt showed; tests read these back.
 struct PromptRecord {
@@ -61,15 +65,23 @@ public:
     virtual int exec(QDialog* dialog) = 0;
 };
 
-// The seam in force. Defaults to the Qt form.
+// The seam in force: the one installed, else the default (the Qt form once
+// installQtPrompts ran; before that, every prompt is answered as its Escape
+// key and messages go to standard error).
 PromptSeam& prompts();
-// Installs a seam (not owned); nullptr restores the Qt form.
+// Installs a seam (not owned); nullptr restores the default.
 void setPrompts(PromptSeam* seam);
+// The seam installed by setPrompts, or nullptr.
+PromptSeam* installedPrompts();
+// Sets the default seam (not owned).
+void setDefaultPrompts(PromptSeam* seam);
+// The answer of a box that the user closes without choosing (Escape).
+Answer escapeAnswer(Buttons buttons);
 
 // Shorthands. A title left empty shows applicationTitle().
 Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None, const QString& title = {});
 
-// The production form.
+// The production form (in the widget layer).
 class QtPrompts : public PromptSeam {
 public:
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
@@ -83,6 +95,9 @@ public:
     bool printer(QPrinter* printer, const QString& title) override;
     int exec(QDialog* dialog) override;
 };
+QtPrompts& qtPrompts();
+// Makes the Qt dialogs the default seam; the program runs it at start.
+void installQtPrompts();
 
 // The test form: answers are queued in order; every prompt is recorded.
 // A prompt with no queued answer gets the default (Ok / Cancel / empty) and

@@ -1,6 +1,6 @@
 #pragma once
 // The export dialog of the wizard: the report's rows written to a file as
-// XML, quoted CSV or delimited text (and, in the server's build, as the
+// XML, quoted CSV or delimited text (and, in the server profile, as the
 // HTML page), always with a heading of field names.
 #include <QDialog>
 
@@ -27,7 +27,7 @@ public:
 
     QLabel* Label2 = nullptr;
     QRadioButton* optXML = nullptr;
-    QRadioButton* optHTML = nullptr;   // the server's build only
+    QRadioButton* optHTML = nullptr;   // the server profile only
     QRadioButton* optCSV2 = nullptr;
     QRadioButton* opttxt = nullptr;
     QLabel* Label1 = nullptr;

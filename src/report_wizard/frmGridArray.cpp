@@ -1,8 +1,8 @@
 #include "report_wizard/frmGridArray.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "report_wizard/grid_print_panel.h"
 #include "report_wizard/rules/grid_layout.h"

@@ -1,6 +1,6 @@
 #include "report_wizard/grid_print_panel.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/prompt.h"
 #include "platform/widgets/wait_cursor.h"
 #include "report_wizard/rules/grid_layout.h"

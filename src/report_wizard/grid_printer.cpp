@@ -1,6 +1,6 @@
 #include "report_wizard/grid_printer.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/grid_layout.h"
 

@@ -1,8 +1,8 @@
 #include "reports/frmFFLDataEntry.h"
 #include "platform/db/schema_registry.h"
 
-#include "core/access_levels.h"
-#include "reports/classFFL.h"
+#include "core/rules/access_levels.h"
+#include "reports/rules/classFFL.h"
 #include "platform/prompt.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "reports/frmReportCriteria.h"
 
-#include "core/grid_format.h"
+#include "platform/widgets/grid_format.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,11 +2,10 @@
 #include "reports/report_commands.h"
 
 #include "custom_fields/rules/statistics_headings.h"
-#include "main_window/main_window_services.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_rows.h"
@@ -133,8 +132,8 @@ ReportPreview* runDescriptionCustom()
         setOrientation(r, true);
         shown = preview(r, &rs);
     }
-    if (mainWindowServices().fillStatistics)
-        mainWindowServices().fillStatistics();
+    if (reportMenuHooks().refillStatistics)
+        reportMenuHooks().refillStatistics();
     return shown;
 }
 

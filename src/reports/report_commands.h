@@ -23,6 +23,9 @@ struct ReportMenuHooks {
     std::function<QString()> currentPicturePath;
     // Starts the report wizard (the "Rubrion" entry).
     std::function<void()> launchWizard;
+    // Fills the Statistics tab again from adoStatisticsRS, after a report
+    // reopened that recordset.
+    std::function<void()> refillStatistics;
 };
 ReportMenuHooks& reportMenuHooks();
 

@@ -1,6 +1,6 @@
 // The collection and security database tables.
 #include "schema/schema.h"
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 
 #include <QMutex>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #include "schema/create_databases.h"
-#include "custom_fields/aux_seed.h"
+#include "schema/aux_seed.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "schema/countries.h"

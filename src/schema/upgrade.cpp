@@ -1,9 +1,8 @@
 #include "schema/upgrade.h"
-#include "custom_fields/aux_seed.h"
-#include "custom_fields/custom_field_tables.h"
+#include "schema/aux_seed.h"
+#include "schema/custom_field_tables.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
-#include "platform/pause_events.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 #include "schema/countries.h"
@@ -20,7 +19,7 @@
 namespace arq {
 namespace {
 
-// A cancelled or failed backup, as the common dialog reports a cancel.
+// The error number logged for a backup that was cancelled or failed.
 constexpr long long kBackupFailed = 32755;
 
 class DefaultUpgradeHost : public UpgradeHost {
@@ -147,7 +146,7 @@ bool createVersion6Tables(db::Connection& conn)
             return false;
         }
     }
-    pauseEvents(50);
+    upgradeHost().progress(50);
     writeUpdateLog(QStringLiteral("Start CreateIndexes for upgradeTo6"));
     for (const db::IndexDef& i : schema::version6Indexes() + schema::itemKeyIndexes()) {
         if (!schema::ensureIndex(conn, i)) {
@@ -515,19 +514,19 @@ bool upgradeDB()
             logError(QStringLiteral("CreateMaintenanceMDB"), e);
             return false;
         }
-        pauseEvents(50);
+        upgradeHost().progress(50);
         if (!uploadData(conn, customFieldModelSource(), true, &e)) {
             if (!conn.lastError().isError())
                 conn.setLastError(e);
             return false;
         }
-        pauseEvents(50);
+        upgradeHost().progress(50);
         return setVersion(QStringLiteral("4.8.26"));
     });
     // Later steps must not stamp their versions over a database this step did not bring forward.
     if (!result)
         a.gblnUpgradeFailed = true;
-    pauseEvents(50);
+    upgradeHost().progress(50);
     return result;
 }
 
@@ -550,10 +549,10 @@ bool upgradeDB2()
     return runStep(QStringLiteral("upgradeDB2"), [](db::Connection& conn) {
         if (!addColumns(conn, QStringLiteral("AddPersonFields"), QStringLiteral("Person"), schema::personColumns52()))
             return false;
-        pauseEvents(50);
+        upgradeHost().progress(50);
         if (!addViews(conn, {schema::viewDispositions(), schema::viewReceipts()}))
             return false;
-        pauseEvents(50);
+        upgradeHost().progress(50);
         return setVersion(QStringLiteral("5.2"));
     });
 }
@@ -576,7 +575,7 @@ bool upgradeDB6()
                     QStringLiteral("Preparing to upgrade Firearms Table in Arquebel Software.  Please backup "
                                    "your database to a safe location in case you run into problems."),
                     QStringLiteral("Firearms"));
-    pauseEvents(50);
+    upgradeHost().progress(50);
     UpgradeHost& host = upgradeHost();
     host.setProgressCaption(QStringLiteral("Upgrading ... add new fields!"));
     const bool result = runStep(QStringLiteral("upgradeDB6"), [&host](db::Connection& conn) {
@@ -586,10 +585,10 @@ bool upgradeDB6()
             || !addColumns(conn, QStringLiteral("AddMorePersonFields"), QStringLiteral("Person"),
                            schema::personColumns6()))
             return false;
-        pauseEvents(50);
+        upgradeHost().progress(50);
         if (!createVersion6Tables(conn))
             return false;
-        pauseEvents(50);
+        upgradeHost().progress(50);
         host.setProgressCaption(QStringLiteral("Upgrading ... add nations!"));
         db::DbError e;
         if (!populateCountryTable(conn, true, &e)) {
@@ -603,15 +602,15 @@ bool upgradeDB6()
             return false;
         return setVersion(QStringLiteral("6.0"));
     });
-    pauseEvents(50);
+    upgradeHost().progress(50);
     if (result) {
         host.closeConnections();
-        pauseEvents(500);
+        upgradeHost().progress(500);
         host.openConnection();
     } else {
         versionSixFailed();
     }
-    pauseEvents(50);
+    upgradeHost().progress(50);
     return result;
 }
 

@@ -10,6 +10,10 @@ struct UpgradeHost {
     virtual ~UpgradeHost() = default;
     // Shows a progress text (the splash window's lblProductName).
     virtual void setProgressCaption(const QString& text) = 0;
+    // Called between the parts of a step, with a weight for the work just
+    // done, so the host can show that the upgrade moves on. Runs inside the
+    // step's transaction: the host shows, and runs no event loop.
+    virtual void progress(int weight) { Q_UNUSED(weight); }
     // Offers to back the collection up under "ARQBBUpreUpgrade" + suffix;
     // false when the user cancelled or the copy failed, after telling the
     // user that the upgrade goes on without a copy.

@@ -1,6 +1,6 @@
 #include "transactions/frmNewName.h"
-#include "transactions/person_match.h"
-#include "transactions/dialog_layout.h"
+#include "transactions/rules/person_match.h"
+#include "platform/widgets/dialog_layout.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"

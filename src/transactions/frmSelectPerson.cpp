@@ -1,5 +1,5 @@
 #include "transactions/frmSelectPerson.h"
-#include "transactions/dialog_layout.h"
+#include "platform/widgets/dialog_layout.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>

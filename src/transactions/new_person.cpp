@@ -1,15 +1,15 @@
 #include "transactions/new_person.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
-#include "lookups/person_lists.h"
-#include "main_window/frmCollection.h"
+#include "transactions/person_lists.h"
+#include "transactions/party_page.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "transactions/frmNewName.h"
 #include "transactions/party_choice.h"
 #include "transactions/party_fields.h"
 #include "transactions/party_side.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +22,7 @@ void newPerson(const PartySide& s)
 {
     if (!requireWriteAccess())
         return;
-    const std::optional<NewPersonEntry> entry = enterNewPerson(frmCollection::instance());
+    const std::optional<NewPersonEntry> entry = enterNewPerson(receiptPage() ? receiptPage()->window() : nullptr);
     if (!entry)
         return;   // cancelled: the tab's party and person row stay
 
@@ -52,10 +52,10 @@ void newPerson(const PartySide& s)
 void cmdRecNewPerson_Click() { newPerson(receiptParty()); }
 void cmdDispNewPers_Click() { newPerson(dispositionParty()); }
 
-void installNewPersonHandlers(frmCollection* f)
+void installNewPersonHandlers(PartyPage& receipt, PartyPage& disposition)
 {
-    QObject::connect(f->cmdRecNewPerson, &QPushButton::clicked, f, [] { cmdRecNewPerson_Click(); });
-    QObject::connect(f->cmdDispNewPers, &QPushButton::clicked, f, [] { cmdDispNewPers_Click(); });
+    QObject::connect(receipt.cmdNewPerson, &QPushButton::clicked, &receipt, [] { cmdRecNewPerson_Click(); });
+    QObject::connect(disposition.cmdNewPerson, &QPushButton::clicked, &receipt, [] { cmdDispNewPers_Click(); });
 }
 
 } // namespace arq

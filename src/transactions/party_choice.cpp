@@ -1,16 +1,16 @@
 #include "transactions/party_choice.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
-#include "lookups/party_tabs.h"
-#include "main_window/description_fields.h"
-#include "main_window/frmCollection.h"
-#include "main_window/options.h"
+#include "transactions/party_tabs.h"
+#include "core/rules/field_writes.h"
+#include "transactions/party_page.h"
+#include "core/options.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "transactions/party_side.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "transactions/select_person.h"
 #include <QComboBox>
 #include <QKeyEvent>
@@ -248,12 +248,12 @@ void ComboDispName_LostFocus()
     setComboText(s.name, s.oldName());
 }
 
-void installPartyChoiceHandlers(frmCollection* f)
+void installPartyChoiceHandlers(PartyPage& receipt, PartyPage& disposition)
 {
-    new PartyComboGuard(f->ComboRecName, &ComboRecName_Click, &ComboRecName_LostFocus);
-    new PartyComboGuard(f->ComboDispName, &ComboDispName_Click, &ComboDispName_LostFocus);
-    new PartyComboGuard(f->ComboRecBusName, &ComboRecBusName_Click, {});
-    new PartyComboGuard(f->ComboDispBusName, &ComboDispBusName_Click, {});
+    new PartyComboGuard(receipt.ComboName, &ComboRecName_Click, &ComboRecName_LostFocus);
+    new PartyComboGuard(disposition.ComboName, &ComboDispName_Click, &ComboDispName_LostFocus);
+    new PartyComboGuard(receipt.ComboBusName, &ComboRecBusName_Click, {});
+    new PartyComboGuard(disposition.ComboBusName, &ComboDispBusName_Click, {});
 }
 
 } // namespace arq

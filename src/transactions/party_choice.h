@@ -9,9 +9,9 @@
 #include <QString>
 #include <QtGlobal>
 
-class frmCollection;
 
 namespace arq {
+class PartyPage;
 
 struct PartySide;
 
@@ -34,6 +34,6 @@ void assignParty(const PartySide& side, qint64 personKey);
 QString partyTypingRefusalText();
 
 // Connects the four boxes (once, when the window is built).
-void installPartyChoiceHandlers(frmCollection* f);
+void installPartyChoiceHandlers(PartyPage& receipt, PartyPage& disposition);
 
 } // namespace arq

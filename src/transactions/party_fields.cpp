@@ -1,11 +1,11 @@
 #include "transactions/party_fields.h"
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
-#include "lookups/lookup_fillers.h"
-#include "lookups/party_tabs.h"
-#include "lookups/person_lists.h"
-#include "main_window/description_fields.h"
-#include "main_window/frmCollection.h"
+#include "transactions/party_fillers.h"
+#include "transactions/party_tabs.h"
+#include "transactions/person_lists.h"
+#include "core/rules/field_writes.h"
+#include "transactions/party_page.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -88,12 +88,12 @@ PartyField dispositionOnly(PartyField f)
 using M = PartyTabMemory;
 using S = AppState;
 
-PartyField recLic() { return textField(receiptParty(), frmCollection::instance()->txtRecLic, "LicenseNo", "License Number", &M::gstrOldRecLic, CacheLicenseNo); }
-PartyField recStreet1() { return textField(receiptParty(), frmCollection::instance()->txtRecStreet1, "Street1", "Street1", &M::gstrOldRecStreet1, CacheStreet1); }
-PartyField recStreet2() { return textField(receiptParty(), frmCollection::instance()->txtRecStreet2, "Street2", "Street2", &M::gstrOldRecStreet2, 0); }
-PartyField dispLic() { return textField(dispositionParty(), frmCollection::instance()->txtDispLic, "LicenseNo", "License Number", &M::gstrOldDispLic, CacheLicenseNo); }
-PartyField dispStreet1() { return textField(dispositionParty(), frmCollection::instance()->txtDispStreet1, "Street1", "Street1", &M::gstrOldDispStreet1, CacheStreet1); }
-PartyField dispStreet2() { return textField(dispositionParty(), frmCollection::instance()->txtDispStreet2, "Street2", "Street2", &M::gstrOldDispStreet2, 0); }
+PartyField recLic() { return textField(receiptParty(), receiptPage()->txtLic, "LicenseNo", "License Number", &M::gstrOldRecLic, CacheLicenseNo); }
+PartyField recStreet1() { return textField(receiptParty(), receiptPage()->txtStreet1, "Street1", "Street1", &M::gstrOldRecStreet1, CacheStreet1); }
+PartyField recStreet2() { return textField(receiptParty(), receiptPage()->txtStreet2, "Street2", "Street2", &M::gstrOldRecStreet2, 0); }
+PartyField dispLic() { return textField(dispositionParty(), dispositionPage()->txtLic, "LicenseNo", "License Number", &M::gstrOldDispLic, CacheLicenseNo); }
+PartyField dispStreet1() { return textField(dispositionParty(), dispositionPage()->txtStreet1, "Street1", "Street1", &M::gstrOldDispStreet1, CacheStreet1); }
+PartyField dispStreet2() { return textField(dispositionParty(), dispositionPage()->txtStreet2, "Street2", "Street2", &M::gstrOldDispStreet2, 0); }
 
 PartyField city(const PartySide& s)
 {
@@ -112,13 +112,13 @@ PartyField zip(const PartySide& s)
 }
 PartyField dispId()
 {
-    return dispositionOnly(listField(dispositionParty(), frmCollection::instance()->ComboDispID, "nonLicenseID",
+    return dispositionOnly(listField(dispositionParty(), dispositionPage()->ComboID, "nonLicenseID",
                                      "I. D.", &M::gstrOldDispID, &S::adoDispIDRS, "DispID", "DispID",
                                      {&loadComboDispID}));
 }
 PartyField dispAlienRes()
 {
-    return dispositionOnly(listField(dispositionParty(), frmCollection::instance()->ComboDispAlienRes,
+    return dispositionOnly(listField(dispositionParty(), dispositionPage()->ComboAlienRes,
                                      "AlienResidenceDoc", "Alien Residency Documentation", &M::gstrOldDispAlienRes,
                                      &S::adoAlienRS, "Alien", "ResDOC", {&loadComboDispAlienRes}));
 }
@@ -299,9 +299,8 @@ void ComboDispAlienRes_LostFocus() { writePartyField(dispAlienRes()); }
 
 void DTPickerDispDOB_LostFocus()
 {
-    frmCollection* f = frmCollection::instance();
     const qint64 key = partyTabMemory().dispPersonKey;
-    const std::optional<QDateTime> value = f->DTPickerDispDOB->value();
+    const std::optional<QDateTime> value = dispositionPage()->DTPickerDOB->value();
     const QDate shown = value ? value->date() : QDate();
     db::Connection* conn = app().adoMainConn.get();
     const bool found = key > 0 && conn
@@ -316,7 +315,7 @@ void DTPickerDispDOB_LostFocus()
     if (shown == stored)
         return;
     if (!requireWriteAccess()) {
-        f->DTPickerDispDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
+        dispositionPage()->DTPickerDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
         return;
     }
     const QVariant v = shown.isValid() ? db::toStorage(db::FieldType::Date, shown) : QVariant();
@@ -328,16 +327,16 @@ void DTPickerDispDOB_LostFocus()
 void mirrorToDisposition(int column) { mirrorTo(dispositionParty(), column); }
 void mirrorToReceipt(int column) { mirrorTo(receiptParty(), column); }
 
-void installPartyFieldHandlers(frmCollection* f)
+void installPartyFieldHandlers(PartyPage& receipt, PartyPage& disposition)
 {
     const QList<std::pair<QWidget*, void (*)()>> writers = {
-        {f->txtRecLic, &txtRecLic_LostFocus},           {f->txtRecStreet1, &txtRecStreet1_LostFocus},
-        {f->txtRecStreet2, &txtRecStreet2_LostFocus},   {f->txtDispLic, &txtDispLic_LostFocus},
-        {f->txtDispStreet1, &txtDispStreet1_LostFocus}, {f->txtDispStreet2, &txtDispStreet2_LostFocus},
-        {f->ComboRecCity, &ComboRecCity_LostFocus},     {f->ComboRecState, &ComboRecState_LostFocus},
-        {f->ComboRecZip, &ComboRecZip_LostFocus},       {f->ComboDispCity, &ComboDispCity_LostFocus},
-        {f->ComboDispState, &ComboDispState_LostFocus}, {f->ComboDispZip, &ComboDispZip_LostFocus},
-        {f->ComboDispID, &ComboDispID_LostFocus},       {f->ComboDispAlienRes, &ComboDispAlienRes_LostFocus},
+        {receipt.txtLic, &txtRecLic_LostFocus},           {receipt.txtStreet1, &txtRecStreet1_LostFocus},
+        {receipt.txtStreet2, &txtRecStreet2_LostFocus},   {disposition.txtLic, &txtDispLic_LostFocus},
+        {disposition.txtStreet1, &txtDispStreet1_LostFocus}, {disposition.txtStreet2, &txtDispStreet2_LostFocus},
+        {receipt.ComboCity, &ComboRecCity_LostFocus},     {receipt.ComboState, &ComboRecState_LostFocus},
+        {receipt.ComboZip, &ComboRecZip_LostFocus},       {disposition.ComboCity, &ComboDispCity_LostFocus},
+        {disposition.ComboState, &ComboDispState_LostFocus}, {disposition.ComboZip, &ComboDispZip_LostFocus},
+        {disposition.ComboID, &ComboDispID_LostFocus},       {disposition.ComboAlienRes, &ComboDispAlienRes_LostFocus},
     };
     for (const auto& [field, writer] : writers) {
         new FocusCommit(field, writer);
@@ -345,7 +344,7 @@ void installPartyFieldHandlers(frmCollection* f)
         if (auto* combo = qobject_cast<QComboBox*>(field))
             installAutoDropDown(combo);
     }
-    new FocusCommit(f->DTPickerDispDOB, &DTPickerDispDOB_LostFocus);
+    new FocusCommit(disposition.DTPickerDOB, &DTPickerDispDOB_LostFocus);
 }
 
 } // namespace arq

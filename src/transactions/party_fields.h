@@ -11,9 +11,9 @@
 // party shown on both tabs is copied to the other tab.
 #include <QtGlobal>
 
-class frmCollection;
 
 namespace arq {
+class PartyPage;
 
 void txtRecLic_LostFocus();
 void txtRecStreet1_LostFocus();
@@ -39,6 +39,6 @@ void mirrorToDisposition(int column);
 void mirrorToReceipt(int column);
 
 // Connects the writers to their fields (once, when the window is built).
-void installPartyFieldHandlers(frmCollection* f);
+void installPartyFieldHandlers(PartyPage& receipt, PartyPage& disposition);
 
 } // namespace arq

@@ -1,13 +1,12 @@
 #include "transactions/party_records.h"
-#include "core/access_levels.h"
-#include "lookups/party_tabs.h"
+#include "core/rules/access_levels.h"
+#include "transactions/party_tabs.h"
 #include "transactions/new_person.h"
 #include "transactions/party_choice.h"
 #include "transactions/party_fields.h"
 #include "transactions/party_side.h"
-#include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
-#include "main_window/options.h"
+#include "transactions/party_page.h"
+#include "core/options.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
@@ -43,20 +42,18 @@ struct RecordSide {
 
 RecordSide receiptSide()
 {
-    frmCollection* f = frmCollection::instance();
     PartyTabMemory& m = partyTabMemory();
-    return {app().adoReceiptRS, app().adoQryReceiptsRS, f->cmdNewRec, f->cmdRemoveRec, f->cmdCustomReceipt,
-            f->DTPickerRecDate, f->txtPurchPrice, QStringLiteral("purchPrice"),
+    return {app().adoReceiptRS, app().adoQryReceiptsRS, receiptPage()->cmdAdd, receiptPage()->cmdRemove, receiptPage()->cmdCustom,
+            receiptPage()->DTPickerDate, receiptPage()->txtPrice, QStringLiteral("purchPrice"),
             QStringLiteral("Database error.  There is already a Receipt record for this item."),
             &loadReceipt, &enableReceiptFields, &clearReceiptFields, m.gstrOldPurchPrice, m.gdtOldRecDate};
 }
 
 RecordSide dispositionSide()
 {
-    frmCollection* f = frmCollection::instance();
     PartyTabMemory& m = partyTabMemory();
-    return {app().adoDispositionRS, app().adoQryDispositionsRS, f->cmdNewDisp, f->cmdRemoveDisp,
-            f->cmdCustomDisposition, f->DTPickerDispDate, f->txtSalesPrice, QStringLiteral("salePrice"),
+    return {app().adoDispositionRS, app().adoQryDispositionsRS, dispositionPage()->cmdAdd, dispositionPage()->cmdRemove,
+            dispositionPage()->cmdCustom, dispositionPage()->DTPickerDate, dispositionPage()->txtPrice, QStringLiteral("salePrice"),
             QStringLiteral("Database error.  There is already a Disposition record for this item."),
             &loadDisposition, &enableDispositionFields, &clearDispositionFields, m.gstrOldSalePrice,
             m.gdtOldDispDate};
@@ -231,23 +228,21 @@ void txtSalesPrice_LostFocus() { writePrice(dispositionSide()); }
 void DTPickerRecDate_LostFocus() { writeDate(receiptSide()); }
 void DTPickerDispDate_LostFocus() { writeDate(dispositionSide()); }
 
-void installPartyRecordHandlers(frmCollection* f)
+void installPartyRecordHandlers(PartyPage& receipt, PartyPage& disposition)
 {
-    QObject::connect(f->cmdNewRec, &QPushButton::clicked, f, [] { cmdNewRec_Click(); });
-    QObject::connect(f->cmdNewDisp, &QPushButton::clicked, f, [] { cmdNewDisp_Click(); });
-    QObject::connect(f->cmdRemoveRec, &QPushButton::clicked, f, [] { cmdRemoveRec_Click(); });
-    QObject::connect(f->cmdRemoveDisp, &QPushButton::clicked, f, [] { cmdRemoveDisp_Click(); });
-    new FocusCommit(f->txtPurchPrice, [] { txtPurchPrice_LostFocus(); });
-    new FocusCommit(f->txtSalesPrice, [] { txtSalesPrice_LostFocus(); });
-    new FocusCommit(f->DTPickerRecDate, [] { DTPickerRecDate_LostFocus(); });
-    new FocusCommit(f->DTPickerDispDate, [] { DTPickerDispDate_LostFocus(); });
-    installTabOnReturn(f->txtPurchPrice);
-    installTabOnReturn(f->txtSalesPrice);
-    installPartyChoiceHandlers(f);
-    installPartyFieldHandlers(f);
-    installNewPersonHandlers(f);
-    mainWindowServices().loadComboRecName = &loadComboRecName;
-    mainWindowServices().loadComboDispName = &loadComboDispName;
+    QObject::connect(receipt.cmdAdd, &QPushButton::clicked, &receipt, [] { cmdNewRec_Click(); });
+    QObject::connect(disposition.cmdAdd, &QPushButton::clicked, &receipt, [] { cmdNewDisp_Click(); });
+    QObject::connect(receipt.cmdRemove, &QPushButton::clicked, &receipt, [] { cmdRemoveRec_Click(); });
+    QObject::connect(disposition.cmdRemove, &QPushButton::clicked, &receipt, [] { cmdRemoveDisp_Click(); });
+    new FocusCommit(receipt.txtPrice, [] { txtPurchPrice_LostFocus(); });
+    new FocusCommit(disposition.txtPrice, [] { txtSalesPrice_LostFocus(); });
+    new FocusCommit(receipt.DTPickerDate, [] { DTPickerRecDate_LostFocus(); });
+    new FocusCommit(disposition.DTPickerDate, [] { DTPickerDispDate_LostFocus(); });
+    installTabOnReturn(receipt.txtPrice);
+    installTabOnReturn(disposition.txtPrice);
+    installPartyChoiceHandlers(receipt, disposition);
+    installPartyFieldHandlers(receipt, disposition);
+    installNewPersonHandlers(receipt, disposition);
 }
 
 } // namespace arq

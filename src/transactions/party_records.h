@@ -3,9 +3,9 @@
 // removing them, and writing their price and date.
 #include <QString>
 
-class frmCollection;
 
 namespace arq {
+class PartyPage;
 
 void cmdNewRec_Click();
 void cmdNewDisp_Click();
@@ -26,6 +26,6 @@ QString invalidPriceText();
 // Connects the handlers above, the party choice, the party fields and the
 // New Person buttons to the main window and gives it the person list
 // loaders (once, when the window is built).
-void installPartyRecordHandlers(frmCollection* f);
+void installPartyRecordHandlers(PartyPage& receipt, PartyPage& disposition);
 
 } // namespace arq

@@ -1,7 +1,8 @@
 #include "transactions/party_side.h"
-#include "lookups/party_tabs.h"
-#include "main_window/frmCollection.h"
-#include "main_window/options.h"
+#include "transactions/party_tabs.h"
+#include "core/item_shell.h"
+#include "transactions/party_page.h"
+#include "core/options.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include <QAbstractItemView>
@@ -52,25 +53,23 @@ QString& PartySide::oldBusName() const
 
 bool& PartySide::changed() const
 {
-    frmCollection* f = frmCollection::instance();
-    return receipt ? f->gblnRecPersonChanged : f->gblnDispPersonChanged;
+    return receipt ? receiptPage()->personChanged : dispositionPage()->personChanged;
 }
 
 PartySide receiptParty()
 {
-    frmCollection* f = frmCollection::instance();
     PartySide s;
     s.receipt = true;
-    s.name = f->ComboRecName;
-    s.busName = f->ComboRecBusName;
-    s.newPerson = f->cmdRecNewPerson;
-    s.licence = f->txtRecLic;
-    s.street1 = f->txtRecStreet1;
-    s.street2 = f->txtRecStreet2;
-    s.city = f->ComboRecCity;
-    s.state = f->ComboRecState;
-    s.zip = f->ComboRecZip;
-    s.removeRecord = f->cmdRemoveRec;
+    s.name = receiptPage()->ComboName;
+    s.busName = receiptPage()->ComboBusName;
+    s.newPerson = receiptPage()->cmdNewPerson;
+    s.licence = receiptPage()->txtLic;
+    s.street1 = receiptPage()->txtStreet1;
+    s.street2 = receiptPage()->txtStreet2;
+    s.city = receiptPage()->ComboCity;
+    s.state = receiptPage()->ComboState;
+    s.zip = receiptPage()->ComboZip;
+    s.removeRecord = receiptPage()->cmdRemove;
     s.records = &app().adoReceiptRS;
     s.load = &loadReceipt;
     s.enable = &enableReceiptFields;
@@ -81,19 +80,18 @@ PartySide receiptParty()
 
 PartySide dispositionParty()
 {
-    frmCollection* f = frmCollection::instance();
     PartySide s;
     s.receipt = false;
-    s.name = f->ComboDispName;
-    s.busName = f->ComboDispBusName;
-    s.newPerson = f->cmdDispNewPers;
-    s.licence = f->txtDispLic;
-    s.street1 = f->txtDispStreet1;
-    s.street2 = f->txtDispStreet2;
-    s.city = f->ComboDispCity;
-    s.state = f->ComboDispState;
-    s.zip = f->ComboDispZip;
-    s.removeRecord = f->cmdRemoveDisp;
+    s.name = dispositionPage()->ComboName;
+    s.busName = dispositionPage()->ComboBusName;
+    s.newPerson = dispositionPage()->cmdNewPerson;
+    s.licence = dispositionPage()->txtLic;
+    s.street1 = dispositionPage()->txtStreet1;
+    s.street2 = dispositionPage()->txtStreet2;
+    s.city = dispositionPage()->ComboCity;
+    s.state = dispositionPage()->ComboState;
+    s.zip = dispositionPage()->ComboZip;
+    s.removeRecord = dispositionPage()->cmdRemove;
     s.records = &app().adoDispositionRS;
     s.load = &loadDisposition;
     s.enable = &enableDispositionFields;
@@ -112,7 +110,8 @@ qint64 currentItemKey()
     const db::Recordset* items = app().adoFirearmRS.get();
     if (items && items->isOpen() && !items->bof() && !items->eof())
         return items->value(QStringLiteral("seqKey")).toLongLong();
-    return frmCollection::instance()->txtSeqKey->text().toLongLong();
+    const PartyPage* page = receiptPage();
+    return page ? page->shell().shownItemKey().toLongLong() : 0;
 }
 
 void installTabOnReturn(QWidget* field)

@@ -10,7 +10,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class frmCollection;
 
 namespace arq {
 

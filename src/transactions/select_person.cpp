@@ -1,6 +1,6 @@
 #include "transactions/select_person.h"
 #include "transactions/frmSelectPerson.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"

@@ -1,10 +1,11 @@
 #include "wizard_server/clsRubrion.h"
 
-#include "custom_fields/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema_registry.h"
+#include "platform/prompt.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/rules/wizard_context.h"
 #include "schema/schema.h"
@@ -48,6 +49,12 @@ QString collectionPathOf(const QString& connectionString)
 
 int Main(const QString& connectionString, QString* error)
 {
+    // Inside this library the wizard runs in the server profile: its own
+    // captions, its log beside the collection, no message when that log
+    // cannot be written.
+    wizard::wizardContext().profile = wizard::Profile::Server;
+    // The library's windows ask through the Qt dialogs, as the program's do.
+    installQtPrompts();
     auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!gui || QThread::currentThread() != gui->thread()) {
         *error = QStringLiteral("The Report Wizard needs a running QApplication on the calling thread.");

@@ -1,10 +1,10 @@
 // The whole program in its own process, as main() runs it: clear, compact
 // and restore bring the main window back on the new collection, and a later
 // File Exit ends the process with status 0.
-#include "core/db_maintenance.h"
-#include "core/frmSplash.h"
+#include "core/rules/db_maintenance.h"
+#include "app/frmSplash.h"
 #include "core/frmUtilities.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"

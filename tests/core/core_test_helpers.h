@@ -1,14 +1,14 @@
 #pragma once
 // Small helpers of the start-up, login and splash tests.
-#include "core/frmSplash.h"
-#include "core/instance_lock.h"
-#include "core/connections.h"
-#include "core/cursor.h"
+#include "app/frmSplash.h"
+#include "core/rules/instance_lock.h"
+#include "core/rules/connections.h"
+#include "platform/widgets/wait_cursor.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -93,7 +93,7 @@ inline void tearDownRun()
     arq::closeDatabase(true);
     arq::releaseInstanceLock();
     arq::releaseObjFFL();
-    arq::setDefaultPointer();
+    arq::releaseWaitCursor();
     flushDeletes();
 }
 

@@ -1,7 +1,7 @@
 // Opening and closing the two connections and the shared recordsets.
 #include "core_test_helpers.h"
 
-#include "custom_fields/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"

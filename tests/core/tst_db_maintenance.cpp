@@ -1,8 +1,8 @@
 // File work of the database utilities: ARQB.ini, backup, the collection
 // check, atomic replacement, clear, and compaction.
-#include "core/compact.h"
-#include "core/connections.h"
-#include "core/db_maintenance.h"
+#include "core/rules/compact.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"

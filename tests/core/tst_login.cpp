@@ -1,10 +1,10 @@
 // The login dialog, password storage and the security switch.
 #include "core_test_helpers.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "core/frmLogin.h"
-#include "core/passwords.h"
-#include "core/security_switch.h"
+#include "core/rules/passwords.h"
+#include "core/rules/security_switch.h"
 #include "platform/data_folder.h"
 #include "schema/create_databases.h"
 #include "support/test_env.h"

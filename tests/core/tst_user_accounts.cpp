@@ -1,9 +1,9 @@
 // The account rules and the Users window.
-#include "core/connections.h"
+#include "core/rules/connections.h"
 #include "core/frmLogin.h"
 #include "core/frmUsers.h"
-#include "core/passwords.h"
-#include "core/user_accounts.h"
+#include "core/rules/passwords.h"
+#include "core/rules/user_accounts.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"

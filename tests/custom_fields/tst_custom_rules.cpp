@@ -1,8 +1,8 @@
 // The custom-field rules without a window: values per record and kind, the
 // heading checks, the statistics SELECT, heading renames and the repair of
 // customStatsTable.
-#include "core/startup.h"
-#include "custom_fields/aux_recordsets.h"
+#include "schema/firearm_extra_fields.h"
+#include "core/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_headings.h"
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"

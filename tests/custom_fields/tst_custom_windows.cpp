@@ -1,11 +1,14 @@
 // The custom-field and custom-heading windows, opened from the main
 // window's Custom Fields buttons: the record a window stays with, writes
 // on focus loss and on closing, the read-only lock and the heading window.
-#include "core/startup.h"
+#include "schema/firearm_extra_fields.h"
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
 #include "main_window/tab_switch.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,7 +83,7 @@ void TestCustomWindows::itemWindowShowsItsRecord()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f && f->isVisible());
     QCOMPARE(f->objectName(), QStringLiteral("frmCustomFirearmFields"));
     QCOMPARE(f->windowTitle(), QStringLiteral(" Arquebel - Custom Firearm Fields"));
@@ -109,13 +112,13 @@ void TestCustomWindows::windowKeepsItsRecordWhenTheMainWindowMoves()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     const QString caption = f->lblItem->text();
 
     QVERIFY(h.selectItem(h.fx->data.winchester));
     QApplication::processEvents();
-    QCOMPARE(clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm), f);   // only brought forward
+    QCOMPARE(clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm), f);   // only brought forward
     QCOMPARE(f->ownerKey(), h.fx->data.colt);
     QCOMPARE(f->lblItem->text(), caption);
     QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
@@ -128,7 +131,7 @@ void TestCustomWindows::windowKeepsItsRecordWhenTheMainWindowMoves()
     f->cmdClose->click();
     QApplication::processEvents();
     QVERIFY(!frmCustomFields::loadedWindow(CustomFieldKind::Firearm));
-    frmCustomFields* again = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* again = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(again);
     QCOMPARE(again->ownerKey(), h.fx->data.winchester);
     QCOMPARE(again->boxText(0), QString());
@@ -138,7 +141,7 @@ void TestCustomWindows::closingCommitsTheEditInProgress()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     QApplication::setActiveWindow(f);
     editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
@@ -159,7 +162,7 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     // The value table refuses every write.
     QVERIFY(h.conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON auxFirearm "
@@ -194,7 +197,7 @@ void TestCustomWindows::readOnlyLock()
     QFETCH(bool, locked);
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt, level));
-    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
     QCOMPARE(f->lblHeading[0]->text(), QStringLiteral("Column1 Heading"));
@@ -213,7 +216,7 @@ void TestCustomWindows::partyAndPictureWindows()
     QVERIFY(h.openItem(h.fx->data.colt));
     h.w()->SSTab1->setCurrentIndex(arq::TabReceipt);
     QApplication::processEvents();
-    frmCustomFields* r = clickCustom(h.w()->cmdCustomReceipt, CustomFieldKind::Receipt);
+    frmCustomFields* r = clickCustom(h.w()->tabReceipt->cmdCustom, CustomFieldKind::Receipt);
     QVERIFY(r);
     QCOMPARE(r->windowTitle(), QStringLiteral(" Arquebel - Custom Receipt Fields"));
     QCOMPARE(r->Label2->text(), QStringLiteral("Note, these fields can not be used in reports."));
@@ -228,7 +231,7 @@ void TestCustomWindows::partyAndPictureWindows()
 
     h.w()->SSTab1->setCurrentIndex(arq::TabPictures);
     QApplication::processEvents();
-    frmCustomFields* p = clickCustom(h.w()->cmdCustomPicture, CustomFieldKind::Picture);
+    frmCustomFields* p = clickCustom(h.w()->tabPictures->cmdCustomPicture, CustomFieldKind::Picture);
     QVERIFY(p);
     QCOMPARE(p->ownerKey(), h.fx->data.pictures.first());
     QCOMPARE(p->lblItem->text(), h.fx->data.picturePaths.first());
@@ -247,7 +250,7 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Column2 Heading"));
     h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
     QApplication::processEvents();
-    frmCustomFields* f = clickCustom(h.w()->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
     QVERIFY(f);
     f->cmdColumnHeadings->click();
     QApplication::processEvents();

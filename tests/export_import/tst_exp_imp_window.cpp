@@ -3,7 +3,7 @@
 #include "core/frmUtilities.h"
 #include "export_import/exp_imp_launcher.h"
 #include "export_import/frmExpImp.h"
-#include "lookups/import_refresh.h"
+#include "main_window/import_refresh.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"

@@ -9,7 +9,7 @@
 
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"

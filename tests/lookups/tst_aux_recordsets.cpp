@@ -1,5 +1,5 @@
 // Opening and closing the twelve custom-field recordsets.
-#include "custom_fields/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -3,10 +3,12 @@
 // the main window's combo boxes.
 #include "lookups/list_edits.h"
 #include "main_window_harness.h"
+#include "lookups/list_edits_page.h"
+#include "transactions/party_page.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,9 +48,9 @@ bool enterListEdits(frmCollection* w)
 // The user picks the entry in the selector.
 void chooseList(frmCollection* w, const QString& entry)
 {
-    const int i = w->cmbSelectTable->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    w->cmbSelectTable->setCurrentIndex(i);
-    emit w->cmbSelectTable->activated(i);
+    const int i = w->tabListEdits->cmbSelectTable->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    w->tabListEdits->cmbSelectTable->setCurrentIndex(i);
+    emit w->tabListEdits->cmbSelectTable->activated(i);
 }
 
 int column(const QString& field)
@@ -94,7 +96,7 @@ void deleteRow(QTableView* grid, int row)
 // The focus leaves the grid for the list selector.
 void leaveGrid(frmCollection* w)
 {
-    w->cmbSelectTable->setFocus();
+    w->tabListEdits->cmbSelectTable->setFocus();
     QCoreApplication::processEvents();
 }
 
@@ -170,7 +172,7 @@ void TestListEdits::chooseEachList()
     frmCollection* w = h.w();
     QVERIFY(enterListEdits(w));
     QCOMPARE(arq::editableLists().size(), 17);
-    QCOMPARE(items(w->cmbSelectTable).size(), 17);
+    QCOMPARE(items(w->tabListEdits->cmbSelectTable).size(), 17);
 
     // Person first: whatever comes after it takes back the hint and the new-row line.
     chooseList(w, QStringLiteral("Person"));
@@ -183,15 +185,15 @@ void TestListEdits::chooseEachList()
     QCOMPARE(arq::listEditsCaption(), entry);
     QCOMPARE(rs->sort(), sort);
     arq::db::RecordsetModel* m = arq::listEditsModel();
-    QCOMPARE(w->DataGridTableEdits->model(), m);
+    QCOMPARE(w->tabListEdits->DataGridTableEdits->model(), m);
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), firstField);
-    QCOMPARE(w->DataGridTableEdits->isColumnHidden(0), keyHidden);
+    QCOMPARE(w->tabListEdits->DataGridTableEdits->isColumnHidden(0), keyHidden);
     for (int c = 1; c < m->columnCount(); ++c)
-        QVERIFY(!w->DataGridTableEdits->isColumnHidden(c));
+        QVERIFY(!w->tabListEdits->DataGridTableEdits->isColumnHidden(c));
     QCOMPARE(m->allowAddNew(), rowsAdded);
     QCOMPARE(qint64(m->rowCount()), rs->recordCount() + (rowsAdded ? 1 : 0));
     QCOMPARE(m->isNewRowLine(m->rowCount() - 1), rowsAdded);
-    QCOMPARE(w->lblHint1->text(), rowsAdded ? arq::insertRowHint() : QString());
+    QCOMPARE(w->tabListEdits->lblHint1->text(), rowsAdded ? arq::insertRowHint() : QString());
     if (rs->recordCount() > 1) {
         // The rows stand in the starting order.
         const int sortField = rs->fieldIndex(sort.section(u' ', 0, 0));
@@ -203,15 +205,15 @@ void TestListEdits::chooseEachList()
 
     // A requery (as after a save) keeps the key column hidden.
     rs->requery();
-    QCOMPARE(w->DataGridTableEdits->isColumnHidden(0), keyHidden);
+    QCOMPARE(w->tabListEdits->DataGridTableEdits->isColumnHidden(0), keyHidden);
 
     // Text that names no list keeps the list, but shows the first column and the hint.
-    w->cmbSelectTable->setEditText(entry.toLower() + QStringLiteral("x"));
+    w->tabListEdits->cmbSelectTable->setEditText(entry.toLower() + QStringLiteral("x"));
     arq::cmbSelectTable_Click();
     QCOMPARE(arq::adoTableEditsRS(), rs);
     QCOMPARE(arq::listEditsCaption(), entry);
-    QVERIFY(!w->DataGridTableEdits->isColumnHidden(0));
-    QCOMPARE(w->lblHint1->text(), arq::insertRowHint());
+    QVERIFY(!w->tabListEdits->DataGridTableEdits->isColumnHidden(0));
+    QCOMPARE(w->tabListEdits->lblHint1->text(), arq::insertRowHint());
     QVERIFY(h.prompts.texts().isEmpty());
 }
 
@@ -222,7 +224,7 @@ void TestListEdits::beforeAnyChoice()
     frmCollection* w = h.w();
     const QString before = databaseData(h.conn());
     QVERIFY(enterListEdits(w));
-    QVERIFY(w->cmbSelectTable->currentText().isEmpty());
+    QVERIFY(w->tabListEdits->cmbSelectTable->currentText().isEmpty());
     QVERIFY(!arq::adoTableEditsRS());
     QCOMPARE(arq::listEditsModel()->rowCount(), 0);
     QCOMPARE(arq::listEditsModel()->columnCount(), 0);
@@ -230,7 +232,7 @@ void TestListEdits::beforeAnyChoice()
     arq::DataGridTableEdits_AfterColUpdate();
     QVERIFY(!arq::listEdited(QStringLiteral("City")));
     w->SSTab1->setCurrentIndex(kDescriptionTab);
-    for (const QString& list : frmCollection::listEditsLists())
+    for (const QString& list : arq::ListEditsPage::listEditsLists())
         QVERIFY(!w->blnComboReload.value(list));
     QVERIFY(h.prompts.texts().isEmpty());
     QCOMPARE(databaseData(h.conn()), before);
@@ -250,7 +252,7 @@ void TestListEdits::viewingWritesNothing()
     for (const arq::EditableList& list : arq::editableLists()) {
         chooseList(w, list.entry);
         QCOMPARE(arq::listEditsCaption(), list.entry);
-        w->DataGridTableEdits->setFocus();
+        w->tabListEdits->DataGridTableEdits->setFocus();
         leaveGrid(w);
         w->SSTab1->setCurrentIndex(kDescriptionTab);
         w->SSTab1->setCurrentIndex(kListEditsTab);
@@ -304,7 +306,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
     frmCollection* w = h.w();
     QVERIFY(enterListEdits(w));
     chooseList(w, list);
-    QTableView* grid = w->DataGridTableEdits;
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
     arq::db::RecordsetModel* m = arq::listEditsModel();
     arq::db::Recordset* rs = arq::adoTableEditsRS();
 
@@ -346,7 +348,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
         if (!oldValue.isEmpty())
             QVERIFY2(!shown.contains(oldValue), qPrintable(name));
     }
-    for (const QString& other : frmCollection::listEditsLists())
+    for (const QString& other : arq::ListEditsPage::listEditsLists())
         QVERIFY(!w->blnComboReload.value(other));
     QVERIFY(h.prompts.texts().isEmpty());
 }
@@ -359,22 +361,22 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Person"));
     arq::db::RecordsetModel* m = arq::listEditsModel();
-    QVERIFY(typeIntoCell(w->DataGridTableEdits, m->index(rowOf("lastName", "Jones"), column("lastName")),
+    QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("lastName", "Jones"), column("lastName")),
                          QStringLiteral("Jonas")));
     QCOMPARE(h.conn().scalar(QStringLiteral("SELECT lastName FROM Person WHERE seqKey = ?"), {h.fx->data.maryJones})
                  .toString(),
              QStringLiteral("Jonas"));
     QVERIFY(arq::listEdited(QStringLiteral("Person")));
     const QString jonas = QStringLiteral("Jonas, Mrs., Mary, B, ");
-    QVERIFY(!items(w->ComboRecName).contains(jonas));
+    QVERIFY(!items(w->tabReceipt->ComboName).contains(jonas));
 
     leaveGrid(w);
     QVERIFY(!arq::listEdited(QStringLiteral("Person")));
-    for (const QComboBox* c : {w->ComboRecName, w->ComboDispName}) {
+    for (const QComboBox* c : {w->tabReceipt->ComboName, w->tabDisposition->ComboName}) {
         QVERIFY(items(c).contains(jonas));
         QVERIFY(!items(c).contains(QStringLiteral("Jones, Mrs., Mary, B, ")));
     }
-    for (const QString& list : frmCollection::listEditsLists())
+    for (const QString& list : arq::ListEditsPage::listEditsLists())
         QVERIFY(!w->blnComboReload.value(list));
     QVERIFY(h.prompts.texts().isEmpty());
 }
@@ -387,7 +389,7 @@ void TestListEdits::headerClickTogglesSort()
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Person"));
     arq::db::Recordset* rs = arq::adoTableEditsRS();
-    QHeaderView* header = w->DataGridTableEdits->horizontalHeader();
+    QHeaderView* header = w->tabListEdits->DataGridTableEdits->horizontalHeader();
     const auto click = [&](const QString& field) {
         const int c = rs->fieldIndex(field);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -407,7 +409,7 @@ void TestListEdits::headerClickTogglesSort()
     click(QStringLiteral("lastName"));
     QCOMPARE(rs->sort(), QStringLiteral("lastName DESC"));
     QCOMPARE(firstLastName(), QStringLiteral("Smith"));
-    QCOMPARE(w->DataGridTableEdits->model()->index(0, rs->fieldIndex("lastName")).data().toString(),
+    QCOMPARE(w->tabListEdits->DataGridTableEdits->model()->index(0, rs->fieldIndex("lastName")).data().toString(),
              QStringLiteral("Smith"));
 
     // The order stays on the list when another is chosen; choosing the list again restores it.
@@ -427,7 +429,7 @@ void TestListEdits::referencedPersonIsNotDeleted()
                                   "VALUES (5, 'Walter', 'Unused', 0)")));
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Person"));
-    QTableView* grid = w->DataGridTableEdits;
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
     const QString before = databaseData(h.conn());
 
     // Mary Jones is the party of a disposition, John Smith (the first) of an acquisition.
@@ -456,7 +458,7 @@ void TestListEdits::referencedPersonIsNotDeleted()
     QCOMPARE(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Person WHERE seqKey = 5")).toLongLong(), 0);
     QVERIFY(arq::listEdited(QStringLiteral("Person")));
     leaveGrid(w);
-    QVERIFY(!items(w->ComboRecName).contains(QStringLiteral("Unused, , Walter, , ")));
+    QVERIFY(!items(w->tabReceipt->ComboName).contains(QStringLiteral("Unused, , Walter, , ")));
     QCOMPARE(app().adoPersonRS->recordCount(), qint64(4));
 }
 
@@ -467,18 +469,18 @@ void TestListEdits::readOnlyUserChangesNothing()
     frmCollection* w = h.w();
     const QString before = databaseData(h.conn());
     QVERIFY(enterListEdits(w));
-    QVERIFY(!w->cmbSelectTable->isEnabled());
+    QVERIFY(!w->tabListEdits->cmbSelectTable->isEnabled());
     QVERIFY(!arq::adoTableEditsRS());
     QCOMPARE(arq::listEditsModel()->rowCount(), 0);
 
     // Even bound by code, the grid takes no change.
-    w->cmbSelectTable->setEditText(QStringLiteral("City"));
+    w->tabListEdits->cmbSelectTable->setEditText(QStringLiteral("City"));
     arq::cmbSelectTable_Click();
     arq::db::RecordsetModel* m = arq::listEditsModel();
     QCOMPARE(qint64(m->rowCount()), app().adoCityRS->recordCount());
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!m->setData(m->index(0, 0), QStringLiteral("Xenia")));
-    deleteRow(w->DataGridTableEdits, 0);
+    deleteRow(w->tabListEdits->DataGridTableEdits, 0);
     QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
     leaveGrid(w);
     w->SSTab1->setCurrentIndex(kDescriptionTab);
@@ -496,7 +498,7 @@ void TestListEdits::failedWriteIsReported()
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("City"));
     arq::db::RecordsetModel* m = arq::listEditsModel();
-    QVERIFY(typeIntoCell(w->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
+    QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
     QTRY_COMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
     QCOMPARE(h.prompts.last().icon, arq::Icon::Critical);
@@ -515,7 +517,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("City"));
     arq::db::RecordsetModel* m = arq::listEditsModel();
-    QVERIFY(typeIntoCell(w->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
+    QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
     QVERIFY(arq::listEdited(QStringLiteral("City")));
 
     // The row still being edited when the grid is left cannot be stored.
@@ -535,7 +537,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     // Once the table takes it, the next save stores it and marks the list.
     QVERIFY(h.exec(QStringLiteral("DROP TRIGGER noCityChange")));
     h.prompts.clear();
-    w->DataGridTableEdits->setFocus();
+    w->tabListEdits->DataGridTableEdits->setFocus();
     leaveGrid(w);
     QVERIFY(h.prompts.texts().isEmpty());
     QVERIFY(!arq::listEdited(QStringLiteral("City")));
@@ -563,10 +565,10 @@ void TestListEdits::oneOfTwoEqualEntries()
     const int second = rowOf("City", "Dayton", 1);
     QVERIFY(second >= 0);
     if (action == u"edit")
-        QVERIFY(typeIntoCell(w->DataGridTableEdits, arq::listEditsModel()->index(second, 0),
+        QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, arq::listEditsModel()->index(second, 0),
                              QStringLiteral("Kettering")));
     else
-        deleteRow(w->DataGridTableEdits, second);
+        deleteRow(w->tabListEdits->DataGridTableEdits, second);
     leaveGrid(w);
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(1));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Kettering")),

@@ -2,7 +2,11 @@
 // behaviour of the editable lookup combo boxes.
 #include "lookups/combo_lists.h"
 #include "lookups/lookup_fillers.h"
+#include "main_window/description_fillers.h"
+#include "transactions/party_fillers.h"
 #include "main_window_harness.h"
+#include "main_window/description_page.h"
+#include "transactions/party_page.h"
 #include "platform/db/recordset.h"
 
 #include <QComboBox>
@@ -18,7 +22,7 @@ namespace {
 struct FillerCase {
     const char* name;
     bool (*filler)();
-    QComboBox* frmCollection::*combo;
+    QComboBox* (*combo)(frmCollection*);
     std::unique_ptr<arq::db::Recordset> arq::AppState::*recordset;
     const char* table;
     const char* column;
@@ -27,26 +31,26 @@ struct FillerCase {
 using S = arq::AppState;
 using F = frmCollection;
 const FillerCase kFillers[] = {
-    {"manufacturer", arq::loadComboManufacturer, &F::ComboManufacturer, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
-    {"importer", arq::loadComboImporter, &F::ComboImporter, &S::adoImporterRS, "Importer", "IMPCode"},
-    {"model", arq::loadComboModel, &F::ComboModel, &S::adoModelRS, "Model", "Model"},
-    {"type", arq::loadComboType, &F::ComboType, &S::adoTypeRS, "Type", "Type"},
-    {"calibre", arq::loadComboCalOrGauge, &F::ComboCalOrGauge, &S::adoCalOrGaugeRS, "CalOrGauge", "CalOrGauge"},
-    {"nationality", arq::loadComboNationality, &F::ComboNationality, &S::adoCountryRS, "Country", "LongName"},
-    {"metal finish", arq::loadComboMetalFinish, &F::ComboMetalFinish, &S::adoMetalFinishRS, "MetalFinish", "Finish"},
-    {"stock or grip", arq::loadComboStockOrGripType, &F::ComboStockOrGripType, &S::adoStockOrGripTypeRS,
+    {"manufacturer", arq::loadComboManufacturer, [](F* w) { return w->tabDescription->ComboManufacturer; }, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
+    {"importer", arq::loadComboImporter, [](F* w) { return w->tabDescription->ComboImporter; }, &S::adoImporterRS, "Importer", "IMPCode"},
+    {"model", arq::loadComboModel, [](F* w) { return w->tabDescription->ComboModel; }, &S::adoModelRS, "Model", "Model"},
+    {"type", arq::loadComboType, [](F* w) { return w->tabDescription->ComboType; }, &S::adoTypeRS, "Type", "Type"},
+    {"calibre", arq::loadComboCalOrGauge, [](F* w) { return w->tabDescription->ComboCalOrGauge; }, &S::adoCalOrGaugeRS, "CalOrGauge", "CalOrGauge"},
+    {"nationality", arq::loadComboNationality, [](F* w) { return w->tabDescription->ComboNationality; }, &S::adoCountryRS, "Country", "LongName"},
+    {"metal finish", arq::loadComboMetalFinish, [](F* w) { return w->tabDescription->ComboMetalFinish; }, &S::adoMetalFinishRS, "MetalFinish", "Finish"},
+    {"stock or grip", arq::loadComboStockOrGripType, [](F* w) { return w->tabDescription->ComboStockOrGripType; }, &S::adoStockOrGripTypeRS,
      "StockOrGripType", "Type"},
-    {"storage", arq::loadComboStorageLocation, &F::ComboStorageLocation, &S::adoStorageLocationRS, "StorageLocation",
+    {"storage", arq::loadComboStorageLocation, [](F* w) { return w->tabDescription->ComboStorageLocation; }, &S::adoStorageLocationRS, "StorageLocation",
      "Location"},
-    {"appraiser", arq::loadComboAppraisedBy, &F::comboAppraisedBy, &S::adoAppraiserRS, "Appraiser", "appraiser"},
-    {"receipt city", arq::loadComboRecCity, &F::ComboRecCity, &S::adoCityRS, "City", "City"},
-    {"disposition city", arq::loadComboDispCity, &F::ComboDispCity, &S::adoCityRS, "City", "City"},
-    {"receipt state", arq::loadComboRecState, &F::ComboRecState, &S::adoStateRS, "State", "State"},
-    {"disposition state", arq::loadComboDispState, &F::ComboDispState, &S::adoStateRS, "State", "State"},
-    {"receipt zip", arq::loadComboRecZip, &F::ComboRecZip, &S::adoZipRS, "Zip", "Zip"},
-    {"disposition zip", arq::loadComboDispZip, &F::ComboDispZip, &S::adoZipRS, "Zip", "Zip"},
-    {"identification", arq::loadComboDispID, &F::ComboDispID, &S::adoDispIDRS, "DispID", "DispID"},
-    {"residency document", arq::loadComboDispAlienRes, &F::ComboDispAlienRes, &S::adoAlienRS, "Alien", "ResDOC"},
+    {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return w->tabDescription->comboAppraisedBy; }, &S::adoAppraiserRS, "Appraiser", "appraiser"},
+    {"receipt city", arq::loadComboRecCity, [](F* w) { return w->tabReceipt->ComboCity; }, &S::adoCityRS, "City", "City"},
+    {"disposition city", arq::loadComboDispCity, [](F* w) { return w->tabDisposition->ComboCity; }, &S::adoCityRS, "City", "City"},
+    {"receipt state", arq::loadComboRecState, [](F* w) { return w->tabReceipt->ComboState; }, &S::adoStateRS, "State", "State"},
+    {"disposition state", arq::loadComboDispState, [](F* w) { return w->tabDisposition->ComboState; }, &S::adoStateRS, "State", "State"},
+    {"receipt zip", arq::loadComboRecZip, [](F* w) { return w->tabReceipt->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
+    {"disposition zip", arq::loadComboDispZip, [](F* w) { return w->tabDisposition->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
+    {"identification", arq::loadComboDispID, [](F* w) { return w->tabDisposition->ComboID; }, &S::adoDispIDRS, "DispID", "DispID"},
+    {"residency document", arq::loadComboDispAlienRes, [](F* w) { return w->tabDisposition->ComboAlienRes; }, &S::adoAlienRS, "Alien", "ResDOC"},
 };
 
 // Texts drawn from letters whose case folding is not plain ASCII, so that
@@ -128,7 +132,7 @@ void TestLookupFillers::fillers()
     QVERIFY(rs.requery());
     const qint64 rows = rs.recordCount();
 
-    QComboBox* combo = h.w()->*(c.combo);
+    QComboBox* combo = c.combo(h.w());
     combo->setEditText(QStringLiteral("not in the list"));
     QVERIFY(c.filler());
 
@@ -154,9 +158,9 @@ void TestLookupFillers::fillerOnAClosedRecordset()
     MainWindowHarness h;
     QVERIFY(h.open());
     arq::app().adoManufacturerRS->close();
-    const int before = h.w()->ComboManufacturer->count();
+    const int before = h.w()->tabDescription->ComboManufacturer->count();
     QVERIFY(!arq::loadComboManufacturer());
-    QCOMPARE(h.w()->ComboManufacturer->count(), before);
+    QCOMPARE(h.w()->tabDescription->ComboManufacturer->count(), before);
 }
 
 void TestLookupFillers::conditionListAndToolTip()
@@ -168,7 +172,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('antique', 'Other case')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, NULL)")));
     QVERIFY(arq::app().adoNRAConditionsRS->requery());
-    QComboBox* combo = h.w()->comboCondition;
+    QComboBox* combo = h.w()->tabDescription->comboCondition;
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
     QVERIFY(arq::loadComboCondition());
@@ -183,7 +187,7 @@ void TestLookupFillers::conditionToolTipKeptWithoutMatch()
 {
     MainWindowHarness h;
     QVERIFY(h.open());
-    QComboBox* combo = h.w()->comboCondition;
+    QComboBox* combo = h.w()->tabDescription->comboCondition;
     combo->setEditText(QStringLiteral("Mint"));
     combo->setToolTip(QStringLiteral("kept"));
     QVERIFY(arq::loadComboCondition());
@@ -229,7 +233,7 @@ void TestLookupFillers::editableCombosInsertAndCompleteNothing()
     frmCollection* f = h.w();
     f->show();
     f->SSTab1->setCurrentIndex(1);
-    QComboBox* combo = f->ComboManufacturer;
+    QComboBox* combo = f->tabDescription->ComboManufacturer;
     QVERIFY(QTest::qWaitForWindowExposed(f));
     const QStringList before = entries(combo);
     combo->setFocus();

@@ -2,9 +2,10 @@
 // The main window on a populated collection, shown and active, for the
 // tests of the Description field writers, the item records and the tab
 // switch: selecting items, typing into fields and leaving them.
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
+#include "main_window/description_page.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,7 +60,7 @@ inline void enter(QWidget* field)
 // makes the field that had it write.
 inline void leave(frmCollection* w)
 {
-    w->txtGoTo->setFocus(Qt::TabFocusReason);
+    w->tabDescription->txtGoTo->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
 }
 

@@ -2,7 +2,7 @@
 // The main window on a populated collection, for the tests of its opening,
 // closing, settings, layout and access levels.
 #include "main_window/frmCollection.h"
-#include "main_window/options.h"
+#include "core/options.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"

@@ -1,8 +1,12 @@
 // Access levels on the main window: what each level disables, the item
 // buttons across tab changes, and the check at every write.
 #include "mainwin_harness.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "platform/widgets/nullable_date_picker.h"
 
 #include <QAction>
@@ -52,21 +56,21 @@ void TstAccessLevels::levelTable()
     QCOMPARE(w->mnuSecurity->menuAction()->isEnabled(), securityMenu);
     QCOMPARE(w->mnuUtilities->menuAction()->isEnabled(), !readOnly);
     QCOMPARE(w->mnuDBUtilities->isEnabled() && w->mnuUtilities->isEnabled(), !readOnly);
-    QCOMPARE(w->cmbSelectTable->isEnabled(), !readOnly);
+    QCOMPARE(w->tabListEdits->cmbSelectTable->isEnabled(), !readOnly);
     const QList<QWidget*> editing = {
-        w->ComboManufacturer, w->ComboImporter, w->ComboModel, w->ChkCandR, w->ChkAccessory, w->ComboType,
-        w->ComboCalOrGauge, w->txtSerialNumber, w->txtAppraisedValue, w->txtInsuredValue, w->txtHeadSpace,
-        w->txtCustomTag, w->dtAppraised, w->dtManufactured, w->txtConditionComments, w->txtComments,
-        w->comboAppraisedBy, w->comboCondition, w->ComboNationality, w->ComboMetalFinish, w->ComboStockOrGripType,
-        w->ComboStorageLocation, w->CommandDeletePicture, w->cmdLoad, w->DTPickerDateCaptured, w->txtPictureNote,
-        w->cmdNewRec, w->cmdRemoveRec, w->cmdNewDisp, w->cmdRemoveDisp, w->cmdRecNewPerson, w->cmdDispNewPers,
-        w->ComboRecName, w->ComboDispName, w->txtPurchPrice, w->txtSalesPrice};
+        w->tabDescription->ComboManufacturer, w->tabDescription->ComboImporter, w->tabDescription->ComboModel, w->tabDescription->ChkCandR, w->tabDescription->ChkAccessory, w->tabDescription->ComboType,
+        w->tabDescription->ComboCalOrGauge, w->tabDescription->txtSerialNumber, w->tabDescription->txtAppraisedValue, w->tabDescription->txtInsuredValue, w->tabDescription->txtHeadSpace,
+        w->tabDescription->txtCustomTag, w->tabDescription->dtAppraised, w->tabDescription->dtManufactured, w->tabDescription->txtConditionComments, w->tabDescription->txtComments,
+        w->tabDescription->comboAppraisedBy, w->tabDescription->comboCondition, w->tabDescription->ComboNationality, w->tabDescription->ComboMetalFinish, w->tabDescription->ComboStockOrGripType,
+        w->tabDescription->ComboStorageLocation, w->tabPictures->CommandDeletePicture, w->tabPictures->cmdLoad, w->tabPictures->DTPickerDateCaptured, w->tabPictures->txtPictureNote,
+        w->tabReceipt->cmdAdd, w->tabReceipt->cmdRemove, w->tabDisposition->cmdAdd, w->tabDisposition->cmdRemove, w->tabReceipt->cmdNewPerson, w->tabDisposition->cmdNewPerson,
+        w->tabReceipt->ComboName, w->tabDisposition->ComboName, w->tabReceipt->txtPrice, w->tabDisposition->txtPrice};
     if (readOnly) {
         for (QWidget* c : editing)
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     } else {
-        for (QWidget* c : {static_cast<QWidget*>(w->ComboManufacturer), static_cast<QWidget*>(w->txtComments),
-                           static_cast<QWidget*>(w->dtAppraised), static_cast<QWidget*>(w->cmdLoad)})
+        for (QWidget* c : {static_cast<QWidget*>(w->tabDescription->ComboManufacturer), static_cast<QWidget*>(w->tabDescription->txtComments),
+                           static_cast<QWidget*>(w->tabDescription->dtAppraised), static_cast<QWidget*>(w->tabPictures->cmdLoad)})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
         QVERIFY(w->CommandDeleteRecord->isEnabled());
     }
@@ -114,11 +118,11 @@ void TstAccessLevels::readOnlyWriteRefusedWithControlForcedEnabled()
     w->show();
     w->SSTab1->setCurrentIndex(2);
     h.prompts.clear();
-    w->cmdNewRec->setEnabled(true);
-    QTest::mouseClick(w->cmdNewRec, Qt::LeftButton);
+    w->tabReceipt->cmdAdd->setEnabled(true);
+    QTest::mouseClick(w->tabReceipt->cmdAdd, Qt::LeftButton);
     w->SSTab1->setCurrentIndex(3);
-    w->cmdNewDisp->setEnabled(true);
-    QTest::mouseClick(w->cmdNewDisp, Qt::LeftButton);
+    w->tabDisposition->cmdAdd->setEnabled(true);
+    QTest::mouseClick(w->tabDisposition->cmdAdd, Qt::LeftButton);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toLongLong(), receipts);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).toLongLong(), dispositions);
     QCOMPARE(h.prompts.texts(), QStringList({arq::readOnlyRefusalText(), arq::readOnlyRefusalText()}));

@@ -1,12 +1,14 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "editing_harness.h"
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/description_fields.h"
+#include "core/rules/field_writes.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -272,9 +274,9 @@ void TestDescriptionFields::conditionTooltip()
     QVERIFY(h.openShown());
     QVERIFY(h.selectItem(h.fx->data.colt));
     const qint64 rows = h.count(QStringLiteral("SELECT count(*) FROM NRAConditions"));
-    typeInto(h.w()->comboCondition, typed);
+    typeInto(h.w()->tabDescription->comboCondition, typed);
     leave(h.w());
-    QCOMPARE(h.w()->comboCondition->toolTip(), tooltip);
+    QCOMPARE(h.w()->tabDescription->comboCondition->toolTip(), tooltip);
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM NRAConditions")) - rows, qint64(added));
     QCOMPARE(h.value(QStringLiteral("SELECT ConditionCode FROM Firearm WHERE seqKey = ?"), {h.fx->data.colt})
                  .toString(),
@@ -349,13 +351,13 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     // The row is gone from under the window: its update fails.
     QVERIFY(h.conn().execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ?"), {key}));
 
-    typeInto(h.w()->ComboModel, QStringLiteral("Python"));
+    typeInto(h.w()->tabDescription->ComboModel, QStringLiteral("Python"));
     leave(h.w());
 
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
-    QCOMPARE(h.w()->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
+    QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->gstrOldModel, QStringLiteral("Single Action Army"));
 }
 
@@ -445,7 +447,7 @@ void TestDescriptionFields::focusedFieldIsWrittenOnClose()
     QVERIFY(h.openShown());
     const qint64 key = h.fx->data.colt;
     QVERIFY(h.selectItem(key));
-    typeInto(h.w()->txtComments, QStringLiteral("Typed before closing"));
+    typeInto(h.w()->tabDescription->txtComments, QStringLiteral("Typed before closing"));
     const QString path = h.fx->collectionPath();
     frmCollection::unload();
     arq::db::Connection c;

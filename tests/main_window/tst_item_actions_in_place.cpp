@@ -5,7 +5,8 @@
 // it showed when everything was read again.
 #include "editing_harness.h"
 #include "lookups/combo_lists.h"
-#include "lookups/item_selector.h"
+#include "main_window/description_page.h"
+#include "main_window/item_selector.h"
 #include "main_window/item_records.h"
 
 #include <QPushButton>
@@ -39,7 +40,7 @@ void compareWithNewRead(EditingHarness& h, bool itemsOrder = true)
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(fresh);
     arq::sortWithoutLetterCase(entries.captions);
     QCOMPARE(arq::comboEntries(h.w()->comboItemSelect), entries.captions);
-    QCOMPARE(h.w()->txtMaxSeqKey->text(), QString::number(entries.maxSeqKey));
+    QCOMPARE(h.w()->tabDescription->txtMaxSeqKey->text(), QString::number(entries.maxSeqKey));
     // The shown entry is the shown item's.
     QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), h.currentKey());
     QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
@@ -58,7 +59,7 @@ qint64 maxKey(EditingHarness& h) { return h.count(QStringLiteral("SELECT max(seq
 
 void setManufacturer(EditingHarness& h, const QString& maker)
 {
-    typeInto(h.w()->ComboManufacturer, maker);
+    typeInto(h.w()->tabDescription->ComboManufacturer, maker);
     leave(h.w());
 }
 
@@ -161,8 +162,8 @@ void TestItemActionsInPlace::deleteFirstLastAndBetween()
 
     // The deleted key is gone for the go-to too.
     h.prompts.clear();
-    h.w()->txtGoTo->setText(QString::number(victim));
-    QTest::mouseClick(h.w()->cmdBarCodeScan, Qt::LeftButton);
+    h.w()->tabDescription->txtGoTo->setText(QString::number(victim));
+    QTest::mouseClick(h.w()->tabDescription->cmdBarCodeScan, Qt::LeftButton);
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Invalid bar code entered.  Please try again.")});
 }
 
@@ -204,8 +205,8 @@ void TestItemActionsInPlace::goToAndSwitchAfterChanges()
     QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
     const QList<qint64> order = keysInOrder(*arq::app().adoFirearmRS);
     for (qint64 key : order) {
-        h.w()->txtGoTo->setText(QString::number(key));
-        QTest::mouseClick(h.w()->cmdBarCodeScan, Qt::LeftButton);
+        h.w()->tabDescription->txtGoTo->setText(QString::number(key));
+        QTest::mouseClick(h.w()->tabDescription->cmdBarCodeScan, Qt::LeftButton);
         QCOMPARE(h.currentKey(), key);
         QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), key);
     }

@@ -1,10 +1,12 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and frmCollectionAddNew.
-#include "core/access_levels.h"
+#include "core/rules/access_levels.h"
 #include "editing_harness.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/item_records.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -96,7 +98,7 @@ void TestItemRecords::addWhileUnfinished()
 
     // Once its manufacturer is changed, a further item can be added.
     h.prompts.clear();
-    typeInto(h.w()->ComboManufacturer, QStringLiteral("Ruger"));
+    typeInto(h.w()->tabDescription->ComboManufacturer, QStringLiteral("Ruger"));
     QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(itemCount(h), items + 1);
@@ -130,7 +132,7 @@ void TestItemRecords::addFromWishList()
     QCOMPARE(row[kCopied.indexOf("CalOrGauge")], QStringLiteral(".357 Magnum"));
     QCOMPARE(row[kCopied.indexOf("ConditionCode")], QStringLiteral("Good"));
     QCOMPARE(row[kCopied.indexOf("CandR")], stored);
-    QCOMPARE(h.w()->ChkCandR->isChecked(), candr);
+    QCOMPARE(h.w()->tabDescription->ChkCandR->isChecked(), candr);
     QVERIFY(h.w()->comboItemSelect->currentText().startsWith(QStringLiteral("Colt Python Revolver .357 Magnum ")));
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -194,7 +196,7 @@ void TestItemRecords::duplicate()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Disposition WHERE ItemSeqKey = ?"), {copy}), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Picture WHERE ItemSeqKey = ?"), {copy}), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {copy}), qint64(0));
-    QCOMPARE(h.w()->dtAppraised->isNull(), original[kCopied.indexOf("dateCurValue")] == QLatin1String("<NULL>"));
+    QCOMPARE(h.w()->tabDescription->dtAppraised->isNull(), original[kCopied.indexOf("dateCurValue")] == QLatin1String("<NULL>"));
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -248,7 +250,7 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     QVERIFY(h.conn().execute(
         QStringLiteral("INSERT INTO auxFirearm (seqKey, columnKey, columnData) VALUES (?, 'Column1', 'Old')"), {old}));
     QVERIFY(h.selectItem(old));
-    QCOMPARE(h.w()->AdoPictures->recordset()->recordCount(), qint64(1));
+    QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(1));
 
     h.prompts.queueAnswer(arq::Answer::Yes);
     QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
@@ -262,11 +264,11 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
     const qint64 added = h.currentKey();
     QVERIFY(added > old);
-    QCOMPARE(h.w()->AdoPictures->recordset()->recordCount(), qint64(0));
+    QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(0));
     QCOMPARE(arq::app().adoQryReceiptsRS->recordCount(), qint64(0));
     QCOMPARE(arq::app().adoQryDispositionsRS->recordCount(), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {added}), qint64(0));
-    QVERIFY(!h.w()->CommandDeletePicture->isEnabled());
+    QVERIFY(!h.w()->tabPictures->CommandDeletePicture->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

@@ -1,8 +1,12 @@
 // The main window's layout: what follows the window when it grows, and what
 // keeps its size once the window is 7230 twips or less in either dimension.
 #include "mainwin_harness.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "reports/statistics_page.h"
 
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,23 +42,23 @@ Snapshot take(frmCollection* w)
     s.tab = inWindow(w->SSTab1, w);
     s.combo = inWindow(w->comboItemSelect, w);
     page(0);
-    s.canvas = inWindow(w->picCanvas, w);
-    s.note = inWindow(w->txtPictureNote, w);
-    s.dateLabel = inWindow(w->Label2, w);
-    s.customPicture = inWindow(w->cmdCustomPicture, w);
+    s.canvas = inWindow(w->tabPictures->picCanvas, w);
+    s.note = inWindow(w->tabPictures->txtPictureNote, w);
+    s.dateLabel = inWindow(w->tabPictures->Label2, w);
+    s.customPicture = inWindow(w->tabPictures->cmdCustomPicture, w);
     page(1);
     // The tab switch shows the comment boxes on the Description page.
-    for (QWidget* c : {static_cast<QWidget*>(w->txtConditionComments), static_cast<QWidget*>(w->txtComments)})
+    for (QWidget* c : {static_cast<QWidget*>(w->tabDescription->txtConditionComments), static_cast<QWidget*>(w->tabDescription->txtComments)})
         c->show();
     QApplication::processEvents();
-    s.conditionComments = inWindow(w->txtConditionComments, w);
-    s.comments = inWindow(w->txtComments, w);
-    s.accessories = inWindow(w->cmdAccessories, w);
-    s.customFirearm = inWindow(w->cmdCustomFirearm, w);
+    s.conditionComments = inWindow(w->tabDescription->txtConditionComments, w);
+    s.comments = inWindow(w->tabDescription->txtComments, w);
+    s.accessories = inWindow(w->tabDescription->cmdAccessories, w);
+    s.customFirearm = inWindow(w->tabDescription->cmdCustomFirearm, w);
     page(4);
-    s.tableEdits = inWindow(w->DataGridTableEdits, w);
+    s.tableEdits = inWindow(w->tabListEdits->DataGridTableEdits, w);
     page(5);
-    s.statistics = inWindow(w->DataGridStatistics, w);
+    s.statistics = inWindow(w->tabStatistics->DataGridStatistics, w);
     return s;
 }
 
@@ -197,8 +201,8 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
     w->SSTab1->setCurrentIndex(1);
     QApplication::processEvents();
     QVERIFY(w->comboItemSelect->count() > 1);
-    const QList<QWidget*> fields = {w->ComboManufacturer, w->ComboMetalFinish, w->comboAppraisedBy,
-                                    w->ComboStorageLocation, w->txtGoTo, w->picBarCode};
+    const QList<QWidget*> fields = {w->tabDescription->ComboManufacturer, w->tabDescription->ComboMetalFinish, w->tabDescription->comboAppraisedBy,
+                                    w->tabDescription->ComboStorageLocation, w->tabDescription->txtGoTo, w->tabDescription->picBarCode};
     auto places = [&] {
         QList<QRect> r;
         for (QWidget* f : fields)
@@ -210,7 +214,7 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
     for (int i = w->comboItemSelect->count() - 1; i >= 0; --i) {
         w->setItemSelectListIndex(i);
         QApplication::processEvents();
-        QVERIFY(!w->picBarCode->pixmap().isNull());
+        QVERIFY(!w->tabDescription->picBarCode->pixmap().isNull());
         QCOMPARE(places(), shown);
     }
 }

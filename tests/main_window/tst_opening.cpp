@@ -1,5 +1,9 @@
 // The main window's opening and closing on a populated collection.
 #include "mainwin_harness.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "reports/statistics_page.h"
+#include "transactions/party_page.h"
 
 #include "main_window/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -56,13 +60,13 @@ void TstOpening::opensEverySharedRecordset()
     }
     frmCollection* w = h.w();
     QCOMPARE(w->comboItemSelect->count(), 5);
-    QCOMPARE(w->ComboManufacturer->count(), 5);
-    QVERIFY(w->comboCondition->count() > 0);
-    QCOMPARE(w->ComboRecCity->count(), 2);
-    QCOMPARE(w->ComboDispCity->count(), 2);
-    QCOMPARE(w->ComboDispAlienRes->count(), 1);
-    QCOMPARE(w->comboItemSelection->currentText(), QStringLiteral("Description"));
-    QCOMPARE(w->txtZoomMultiplier->text(), QStringLiteral("100"));
+    QCOMPARE(w->tabDescription->ComboManufacturer->count(), 5);
+    QVERIFY(w->tabDescription->comboCondition->count() > 0);
+    QCOMPARE(w->tabReceipt->ComboCity->count(), 2);
+    QCOMPARE(w->tabDisposition->ComboCity->count(), 2);
+    QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
+    QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
+    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
     QVERIFY(w->CommandDeleteRecord->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
     QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
@@ -160,10 +164,10 @@ void TstOpening::emptyCollection()
     QVERIFY(h.open());
     frmCollection* w = h.w();
     QCOMPARE(w->comboItemSelect->count(), 0);
-    QCOMPARE(w->ComboManufacturer->count(), 5);
-    QVERIFY(w->ComboModel->count() > 0);
+    QCOMPARE(w->tabDescription->ComboManufacturer->count(), 5);
+    QVERIFY(w->tabDescription->ComboModel->count() > 0);
     QVERIFY(!w->CommandDeleteRecord->isEnabled());
-    QCOMPARE(w->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
+    QCOMPARE(w->tabDescription->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
 }
 
 void TstOpening::failingStepEndsOpeningAndIsLogged()
@@ -179,14 +183,14 @@ void TstOpening::failingStepEndsOpeningAndIsLogged()
     frmCollection* w = h.w();
     QVERIFY(!w->lastLoadError().isEmpty());
     // The steps before the failing one ran; the later lists stay empty.
-    QCOMPARE(w->ComboManufacturer->count(), 5);
-    QCOMPARE(w->ComboRecCity->count(), 0);
-    QCOMPARE(w->ComboDispAlienRes->count(), 0);
+    QCOMPARE(w->tabDescription->ComboManufacturer->count(), 5);
+    QCOMPARE(w->tabReceipt->ComboCity->count(), 0);
+    QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 0);
     QVERIFY(!app().adoAlienRS->isOpen());
     QFile log(app().gstrLogFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Error, openCollectionRecordsets; Err.Number = ")));
-    QCOMPARE(w->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
+    QCOMPARE(w->tabDescription->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
 }
 
 void TstOpening::unloadStoresSettingsAndStartTab()

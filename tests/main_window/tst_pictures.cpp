@@ -1,13 +1,14 @@
 // The Pictures tab on the real main window: the display and its messages,
 // the bound note and date, Add Picture and Remove Picture, the views and
 // the read-only user.
-#include "core/access_levels.h"
-#include "main_window/options.h"
+#include "core/rules/access_levels.h"
+#include "core/options.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
 #include "main_window/up_down_control.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "tst_pictures_harness.h"
+#include "main_window/pictures_page.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,13 +52,13 @@ void TestPictures::itemWithoutPicturesShowsPlaceholder()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    QCOMPARE(w->AdoPictures->caption(), QStringLiteral("No Pictures"));
-    QVERIFY(!w->CommandDeletePicture->isEnabled());
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("No Pictures"));
+    QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
     h.tab()->enablePictureButtons();
-    QVERIFY(!w->cmdCustomPicture->isEnabled());
+    QVERIFY(!w->tabPictures->cmdCustomPicture->isEnabled());
     QVERIFY(!w->cmdPicThumbs->isEnabled());
-    QVERIFY(w->cmdLoad->isEnabled());
-    QCOMPARE(w->picPicture->size(), QSize(64, 64));   // the placeholder at its own size
+    QVERIFY(w->tabPictures->cmdLoad->isEnabled());
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));   // the placeholder at its own size
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -66,16 +67,16 @@ void TestPictures::firstPictureAndBoundFields()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[0]);
-    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Note of colt-left.png"));
-    QCOMPARE(w->txtPath->text(), h.fx->data.picturePaths[0]);
-    QCOMPARE(w->DTPickerDateCaptured->value()->date(), QDate(2020, 1, 2));
-    QCOMPARE(w->picPicture->size(), QSize(16, 12));
-    QVERIFY(w->CommandDeletePicture->isEnabled());
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[0]);
+    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Note of colt-left.png"));
+    QCOMPARE(w->tabPictures->txtPath->text(), h.fx->data.picturePaths[0]);
+    QCOMPARE(w->tabPictures->DTPickerDateCaptured->value()->date(), QDate(2020, 1, 2));
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(16, 12));
+    QVERIFY(w->tabPictures->CommandDeletePicture->isEnabled());
     QCOMPARE(h.tab()->shownView(), 1);
-    w->AdoPictures->moveNext();
-    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[1]);
-    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
+    w->tabPictures->AdoPictures->moveNext();
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
 }
 
 void TestPictures::noteSavedWhenMovingToAnotherPicture()
@@ -83,22 +84,22 @@ void TestPictures::noteSavedWhenMovingToAnotherPicture()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->txtPictureNote->setText(QStringLiteral("Engraved side"));
-    w->DTPickerDateCaptured->setValue(QDateTime(QDate(2019, 5, 6), QTime(0, 0)));
-    w->AdoPictures->moveNext();
+    w->tabPictures->txtPictureNote->setText(QStringLiteral("Engraved side"));
+    w->tabPictures->DTPickerDateCaptured->setValue(QDateTime(QDate(2019, 5, 6), QTime(0, 0)));
+    w->tabPictures->AdoPictures->moveNext();
     const qint64 key = h.fx->data.pictures[0];
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
              QStringLiteral("Engraved side"));
     QCOMPARE(h.scalar(QStringLiteral("select date(DateCaptured) from Picture where seqKey = %1").arg(key)).toString(),
              QStringLiteral("2019-05-06"));
     // Back on the row, the saved values show; the other row is unchanged.
-    w->AdoPictures->movePrevious();
-    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Engraved side"));
+    w->tabPictures->AdoPictures->movePrevious();
+    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Engraved side"));
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[1]))
                  .toString(),
              QStringLiteral("Note of colt-right.png"));
     // Choosing another item saves the row too.
-    w->txtPictureNote->setText(QStringLiteral("Left, again"));
+    w->tabPictures->txtPictureNote->setText(QStringLiteral("Left, again"));
     QVERIFY(picturestest::selectItem(w, h.fx->data.winchester));
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
              QStringLiteral("Left, again"));
@@ -109,7 +110,7 @@ void TestPictures::noteSavedWhenWindowCloses()
 {
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
-    h.w()->txtPictureNote->setText(QStringLiteral("Kept at closing"));
+    h.w()->tabPictures->txtPictureNote->setText(QStringLiteral("Kept at closing"));
     frmCollection::unload();
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
                  .toString(),
@@ -122,7 +123,7 @@ void TestPictures::movingWithoutEditsWritesNothing()
     const QList<qint64> keys = h.insertPictures(h.fx->data.remington, {h.fx->data.picturePaths[2]});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    QCOMPARE(w->txtPictureNote->text(), QString());
+    QCOMPARE(w->tabPictures->txtPictureNote->text(), QString());
     QVERIFY(picturestest::selectItem(w, h.fx->data.colt));
     QVERIFY(h.scalar(QStringLiteral("select PictureNote is null and DateCaptured = '2021-03-04 10:11:12' "
                                     "from Picture where seqKey = %1")
@@ -171,17 +172,17 @@ void TestPictures::addPicture()
     QVERIFY(h.openOn(h.fx->data.winchester));
     frmCollection* w = h.w();
     h.prompts.queueFile(path);
-    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
 
     QCOMPARE(h.prompts.shown().first().kind, QStringLiteral("openFile"));
     QCOMPARE(h.prompts.shown().first().filter, arq::addPictureFilter());
     QCOMPARE(h.pictureCount(h.fx->data.winchester), added ? 2 : 1);
-    QVERIFY(w->picCanvas->isVisible());
+    QVERIFY(w->tabPictures->picCanvas->isVisible());
     if (added) {
         QCOMPARE(h.prompts.shown().size(), 1);
-        QCOMPARE(w->AdoPictures->caption(), path);
-        QCOMPARE(w->txtPath->text(), path);
-        QCOMPARE(w->picPicture->size(), QSize(40, 30));
+        QCOMPARE(w->tabPictures->AdoPictures->caption(), path);
+        QCOMPARE(w->tabPictures->txtPath->text(), path);
+        QCOMPARE(w->tabPictures->picPicture->size(), QSize(40, 30));
         const QString row = h.scalar(QStringLiteral("select ItemSeqKey || '|' || ItemPicture from Picture where "
                                                     "seqKey = (select max(seqKey) from Picture)"))
                                 .toString();
@@ -190,15 +191,15 @@ void TestPictures::addPicture()
             h.scalar(QStringLiteral("select DateCaptured from Picture where seqKey = (select max(seqKey) from Picture)"))
                 .toDateTime();
         QVERIFY(qAbs(captured.secsTo(QDateTime::currentDateTime())) < 120);
-        QVERIFY(w->CommandDeletePicture->isEnabled());
-        QVERIFY(w->cmdCustomPicture->isEnabled());
+        QVERIFY(w->tabPictures->CommandDeletePicture->isEnabled());
+        QVERIFY(w->tabPictures->cmdCustomPicture->isEnabled());
         QVERIFY(w->cmdPicThumbs->isEnabled());
     } else {
         QCOMPARE(h.prompts.shown().size(), 2);
         QCOMPARE(h.prompts.last().text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
         QCOMPARE(h.prompts.last().title, title.isEmpty() ? arq::applicationTitle() : title);
         QCOMPARE(h.prompts.last().icon, title.isEmpty() ? arq::Icon::None : arq::Icon::Warning);
-        QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+        QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
     }
     // The chosen file is only read.
     const QFileInfo after(path);
@@ -214,18 +215,18 @@ void TestPictures::addPictureCancelledKeepsItem()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->AdoPictures->moveLast();
+    w->tabPictures->AdoPictures->moveLast();
     h.prompts.queueFile(QString());
-    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
     QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
-    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[0]);   // back on the first picture
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[0]);   // back on the first picture
     QCOMPARE(h.prompts.shown().size(), 1);
     // The previously chosen file is offered again.
     const QString path = picturestest::writeImage(h.fx->file(QStringLiteral("again.png")), QSize(8, 8));
     h.prompts.queueFile(path);
-    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
     h.prompts.queueFile(QString());
-    QTest::mouseClick(w->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
     QCOMPARE(h.prompts.last().defaultValue, path);
 }
 
@@ -237,14 +238,14 @@ void TestPictures::removePicture()
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
     // Removing the first of several shows the next one.
-    QTest::mouseClick(w->CommandDeletePicture, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->CommandDeletePicture, Qt::LeftButton);
     QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
-    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[1]);
     // Removing any other shows the one before it.
-    w->AdoPictures->moveLast();
-    QTest::mouseClick(w->CommandDeletePicture, Qt::LeftButton);
-    QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[1]);
-    QCOMPARE(w->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
+    w->tabPictures->AdoPictures->moveLast();
+    QTest::mouseClick(w->tabPictures->CommandDeletePicture, Qt::LeftButton);
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
     // Files and the picture's custom values stay.
     for (const QString& p : h.fx->data.picturePaths)
         QVERIFY(QFileInfo::exists(p));
@@ -259,13 +260,13 @@ void TestPictures::removeLastPictureLeavesPlaceholder()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.winchester));
     frmCollection* w = h.w();
-    w->txtPictureNote->setText(QStringLiteral("typed before removing"));
-    QTest::mouseClick(w->CommandDeletePicture, Qt::LeftButton);
+    w->tabPictures->txtPictureNote->setText(QStringLiteral("typed before removing"));
+    QTest::mouseClick(w->tabPictures->CommandDeletePicture, Qt::LeftButton);
     QCOMPARE(h.pictureCount(h.fx->data.winchester), 0);
-    QCOMPARE(w->AdoPictures->caption(), QStringLiteral("No Pictures"));
-    QVERIFY(w->txtPath->text().isEmpty());
-    QVERIFY(!w->CommandDeletePicture->isEnabled());
-    QVERIFY(!w->cmdCustomPicture->isEnabled());
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("No Pictures"));
+    QVERIFY(w->tabPictures->txtPath->text().isEmpty());
+    QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
+    QVERIFY(!w->tabPictures->cmdCustomPicture->isEnabled());
     QVERIFY(!w->cmdPicThumbs->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -297,16 +298,16 @@ void TestPictures::missingFileReportedEachTimeShown()
     const QString box = QStringLiteral("Error Code:  53\nFile not found: ") + missing;
     QCOMPARE(h.prompts.texts(), QStringList{box});
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Load Picture Error"));
-    QCOMPARE(w->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
-    QCOMPARE(w->picPicture->size(), QSize(64, 64));
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));
     for (int i = 0; i < 2; ++i) {
-        w->AdoPictures->moveNext();
-        QCOMPARE(w->AdoPictures->caption(), h.fx->data.picturePaths[2]);
-        w->AdoPictures->movePrevious();
+        w->tabPictures->AdoPictures->moveNext();
+        QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+        w->tabPictures->AdoPictures->movePrevious();
     }
     QCOMPARE(h.prompts.texts(), (QStringList{box, box, box}));
     // The row stays, and its bound fields still show.
-    QCOMPARE(w->txtPath->text(), missing);
+    QCOMPARE(w->tabPictures->txtPath->text(), missing);
     QCOMPARE(h.pictureCount(h.fx->data.remington), 2);
 }
 
@@ -317,8 +318,8 @@ void TestPictures::missingFolderShowsCaptionOnly()
     h.insertPictures(h.fx->data.remington, {missing});
     QVERIFY(h.openOn(h.fx->data.remington));
     QVERIFY(h.prompts.shown().isEmpty());
-    QCOMPARE(h.w()->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
-    QVERIFY(!h.w()->hslPicPicture->isVisible());
+    QCOMPARE(h.w()->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QVERIFY(!h.w()->tabPictures->hslPicPicture->isVisible());
 }
 
 // A picture far beyond 16-bit twip sizes shows at its own size with scroll bars.
@@ -329,18 +330,18 @@ void TestPictures::largePictureScrollsInViewOne()
     h.insertPictures(h.fx->data.remington, {big});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    QCOMPARE(w->picPicture->size(), QSize(3000, 2500));
-    const QSize canvas = w->picCanvas->contentsRect().size();
-    QVERIFY(w->hslPicPicture->isVisible());
-    QVERIFY(w->vslPicPicture->isVisible());
-    QCOMPARE(w->hslPicPicture->maximum(), 3000 - canvas.width());
-    QCOMPARE(w->vslPicPicture->maximum(), 2500 - canvas.height());
-    const int step = w->hslPicPicture->singleStep();
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(3000, 2500));
+    const QSize canvas = w->tabPictures->picCanvas->contentsRect().size();
+    QVERIFY(w->tabPictures->hslPicPicture->isVisible());
+    QVERIFY(w->tabPictures->vslPicPicture->isVisible());
+    QCOMPARE(w->tabPictures->hslPicPicture->maximum(), 3000 - canvas.width());
+    QCOMPARE(w->tabPictures->vslPicPicture->maximum(), 2500 - canvas.height());
+    const int step = w->tabPictures->hslPicPicture->singleStep();
     QVERIFY(step > 0);
-    w->hslPicPicture->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(w->picPicture->x(), -step);
-    w->vslPicPicture->setValue(300);
-    QCOMPARE(w->picPicture->pos(), QPoint(-step, -300));
+    w->tabPictures->hslPicPicture->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(w->tabPictures->picPicture->x(), -step);
+    w->tabPictures->vslPicPicture->setValue(300);
+    QCOMPARE(w->tabPictures->picPicture->pos(), QPoint(-step, -300));
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -352,49 +353,49 @@ void TestPictures::fitZoomAndRestore()
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
     arq::PicturesTab* tab = h.tab();
-    const QSize canvas = w->picCanvas->contentsRect().size();
+    const QSize canvas = w->tabPictures->picCanvas->contentsRect().size();
 
-    QTest::mouseClick(w->cmdFitPicture, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdFitPicture, Qt::LeftButton);
     QCOMPARE(tab->shownView(), 2);
-    QCOMPARE(w->picPicture2->geometry(), QRect(QPoint(0, 0), arq::fitSize(QSize(1600, 400), canvas)));
-    QCOMPARE(w->picPicture2->width(), canvas.width());
-    for (QScrollBar* bar : {w->hslPicPicture, w->vslPicPicture, w->hslPicPicture2, w->vslPicPicture2,
-                            w->hslPicPicture3, w->vslPicPicture3})
+    QCOMPARE(w->tabPictures->picPicture2->geometry(), QRect(QPoint(0, 0), arq::fitSize(QSize(1600, 400), canvas)));
+    QCOMPARE(w->tabPictures->picPicture2->width(), canvas.width());
+    for (QScrollBar* bar : {w->tabPictures->hslPicPicture, w->tabPictures->vslPicPicture, w->tabPictures->hslPicPicture2, w->tabPictures->vslPicPicture2,
+                            w->tabPictures->hslPicPicture3, w->tabPictures->vslPicPicture3})
         QVERIFY(!bar->isVisible());
 
     // 200 on a picture wider than half the canvas: the scrolling view with a horizontal bar.
-    w->txtZoomMultiplier->setText(QStringLiteral("200"));
+    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("200"));
     QCOMPARE(tab->shownView(), 2);   // changing the multiplier alone does not redraw
-    QTest::mouseClick(w->cmdZoom, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdZoom, Qt::LeftButton);
     QCOMPARE(tab->shownView(), 2);
-    QCOMPARE(w->picPicture2->size(), QSize(3200, 800));
-    QVERIFY(w->hslPicPicture2->isVisible());
-    QCOMPARE(w->hslPicPicture2->maximum(), 3200 - w->picCanvas2->contentsRect().width());
-    QVERIFY(!w->picCanvas->isVisible());
+    QCOMPARE(w->tabPictures->picPicture2->size(), QSize(3200, 800));
+    QVERIFY(w->tabPictures->hslPicPicture2->isVisible());
+    QCOMPARE(w->tabPictures->hslPicPicture2->maximum(), 3200 - w->tabPictures->picCanvas2->contentsRect().width());
+    QVERIFY(!w->tabPictures->picCanvas->isVisible());
 
     // Restore: the own size in view 1.
-    QTest::mouseClick(w->cmdRestore, Qt::LeftButton);
+    QTest::mouseClick(w->tabPictures->cmdRestore, Qt::LeftButton);
     QCOMPARE(tab->shownView(), 1);
-    QCOMPARE(w->picPicture->size(), QSize(1600, 400));
-    QVERIFY(!w->hslPicPicture2->isVisible());
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(1600, 400));
+    QVERIFY(!w->tabPictures->hslPicPicture2->isVisible());
 
     // 50 on a small picture: the view that fits within the canvas, no bars.
-    w->AdoPictures->moveNext();
-    w->txtZoomMultiplier->setText(QStringLiteral("50"));
-    QTest::mouseClick(w->cmdZoom, Qt::LeftButton);
+    w->tabPictures->AdoPictures->moveNext();
+    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("50"));
+    QTest::mouseClick(w->tabPictures->cmdZoom, Qt::LeftButton);
     QCOMPARE(tab->shownView(), 3);
-    QCOMPARE(arq::PictureBox::of(w->picPicture3)->drawSize(), QSize(8, 6));
-    QVERIFY(!w->hslPicPicture3->isVisible());
-    QVERIFY(!w->vslPicPicture3->isVisible());
+    QCOMPARE(arq::PictureBox::of(w->tabPictures->picPicture3)->drawSize(), QSize(8, 6));
+    QVERIFY(!w->tabPictures->hslPicPicture3->isVisible());
+    QVERIFY(!w->tabPictures->vslPicPicture3->isVisible());
 
     // 100 is Restore; the multiplier stays from picture to picture.
-    w->txtZoomMultiplier->setText(QStringLiteral("100"));
-    QTest::mouseClick(w->cmdZoom, Qt::LeftButton);
+    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
+    QTest::mouseClick(w->tabPictures->cmdZoom, Qt::LeftButton);
     QCOMPARE(tab->shownView(), 1);
-    w->txtZoomMultiplier->setText(QStringLiteral("150"));
-    w->AdoPictures->movePrevious();
+    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("150"));
+    w->tabPictures->AdoPictures->movePrevious();
     QCOMPARE(tab->shownView(), 1);
-    QCOMPARE(w->UDMultiplier->value(), 150);
+    QCOMPARE(w->tabPictures->UDMultiplier->value(), 150);
 }
 
 void TestPictures::autoFitShowsFittedView()
@@ -407,9 +408,9 @@ void TestPictures::autoFitShowsFittedView()
     QVERIFY(picturestest::selectItem(h.w(), h.fx->data.remington));
     frmCollection* w = h.w();
     QCOMPARE(h.tab()->shownView(), 2);
-    QCOMPARE(w->picPicture2->height(), w->picCanvas->contentsRect().height());
-    QVERIFY(!w->vslPicPicture->isVisible());
-    QVERIFY(!w->vslPicPicture2->isVisible());
+    QCOMPARE(w->tabPictures->picPicture2->height(), w->tabPictures->picCanvas->contentsRect().height());
+    QVERIFY(!w->tabPictures->vslPicPicture->isVisible());
+    QVERIFY(!w->tabPictures->vslPicPicture2->isVisible());
 }
 
 void TestPictures::multiplierBoxRule_data()
@@ -433,13 +434,13 @@ void TestPictures::multiplierBoxRule()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    QCOMPARE(w->txtZoomMultiplier->text(), QStringLiteral("100"));
-    w->txtZoomMultiplier->setText(typed);
-    QCOMPARE(w->txtZoomMultiplier->text(), shown);
-    QCOMPARE(w->UDMultiplier->value(), value);
-    QTest::mouseClick(w->UDMultiplier->upButton(), Qt::LeftButton);
-    QCOMPARE(w->UDMultiplier->value(), qMin(value + 1, 200));
-    QCOMPARE(w->txtZoomMultiplier->text(), QString::number(qMin(value + 1, 200)));
+    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
+    w->tabPictures->txtZoomMultiplier->setText(typed);
+    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), shown);
+    QCOMPARE(w->tabPictures->UDMultiplier->value(), value);
+    QTest::mouseClick(w->tabPictures->UDMultiplier->upButton(), Qt::LeftButton);
+    QCOMPARE(w->tabPictures->UDMultiplier->value(), qMin(value + 1, 200));
+    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QString::number(qMin(value + 1, 200)));
 }
 
 void TestPictures::readOnlyUserCannotChangePictures()
@@ -447,15 +448,15 @@ void TestPictures::readOnlyUserCannotChangePictures()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt, QStringLiteral("1")));
     frmCollection* w = h.w();
-    QVERIFY(!w->cmdLoad->isEnabled());
-    QVERIFY(!w->CommandDeletePicture->isEnabled());
-    QVERIFY(!w->txtPictureNote->isEnabled());
+    QVERIFY(!w->tabPictures->cmdLoad->isEnabled());
+    QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
+    QVERIFY(!w->tabPictures->txtPictureNote->isEnabled());
     h.tab()->addPicture();
     h.tab()->removePicture();
     QCOMPARE(h.prompts.texts(), QStringList(2, arq::readOnlyRefusalText()));
     // A note set by code is not written either.
-    w->txtPictureNote->setText(QStringLiteral("not mine to write"));
-    w->AdoPictures->moveNext();
+    w->tabPictures->txtPictureNote->setText(QStringLiteral("not mine to write"));
+    w->tabPictures->AdoPictures->moveNext();
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
                  .toString(),
              QStringLiteral("Note of colt-left.png"));

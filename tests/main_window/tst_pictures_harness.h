@@ -1,11 +1,12 @@
 #pragma once
 // The main window on a populated collection with its Pictures tab, for the
 // tests of the tab and of the thumbnails window.
-#include "lookups/item_caption.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/pictures_tab.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
+#include "main_window/pictures_page.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -48,7 +49,7 @@ struct PicturesHarness : mainwintest::Harness {
         return selectItem(w(), item);
     }
     arq::PicturesTab* tab() const { return arq::picturesTab(w()); }
-    arq::db::Recordset* rows() const { return w()->AdoPictures->recordset(); }
+    arq::db::Recordset* rows() const { return w()->tabPictures->AdoPictures->recordset(); }
     qint64 currentPictureKey() const
     {
         arq::db::Recordset* rs = rows();

@@ -1,10 +1,11 @@
 // Startup.ini: the reader's rules, both layouts, malformed files, the round
 // trip through the window, the Options menu and the tab-caption dialog.
 #include "mainwin_harness.h"
+#include "main_window/description_page.h"
 
 #include "main_window/frmChangeTabs.h"
 #include "main_window/startup_settings.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -253,7 +254,7 @@ void TstStartupIni::roundTripThroughWindow()
     QVERIFY(w->mnuOptionsAutoDD->isChecked());
     QVERIFY(w->mnuOptionsTabOnRet->isChecked());
     QVERIFY(!w->mnuOptionsShowCandRNote->isChecked());
-    QVERIFY(w->lblCandRNote->isHidden());
+    QVERIFY(w->tabDescription->lblCandRNote->isHidden());
     QCOMPARE(arq::mainOptions().gstrLastItemViewed, shownKey);
     QCOMPARE(w->comboItemSelect->currentText(), shownCaption);
 }
@@ -267,7 +268,7 @@ void TstStartupIni::firstStartWithoutFile()
     for (QAction* a : {w->mnuOptionsAutoDD, w->mnuOptionsTabOnRet, w->mnuOptionsShowCandRNote,
                        w->mnuOptionsAutoFitPicture})
         QVERIFY(!a->isChecked());
-    QVERIFY(w->lblCandRNote->isHidden());
+    QVERIFY(w->tabDescription->lblCandRNote->isHidden());
     QCOMPARE(w->tabCaption(3), QStringLiteral("Disposition"));
     QCOMPARE(arq::mainOptions().gstrLastItemViewed, QStringLiteral("1"));
 }
@@ -279,10 +280,10 @@ void TstStartupIni::optionsMenuToggles()
     frmCollection* w = h.w();
     w->mnuOptionsShowCandRNote->trigger();
     QVERIFY(arq::mainOptions().gblnShowCandRNote);
-    QVERIFY(!w->lblCandRNote->isHidden());
+    QVERIFY(!w->tabDescription->lblCandRNote->isHidden());
     w->mnuOptionsShowCandRNote->trigger();
     QVERIFY(!arq::mainOptions().gblnShowCandRNote);
-    QVERIFY(w->lblCandRNote->isHidden());
+    QVERIFY(w->tabDescription->lblCandRNote->isHidden());
     w->mnuOptionsTabOnRet->trigger();
     QVERIFY(arq::mainOptions().gblnTabOnReturn);
     w->setTabCaption(2, QStringLiteral("x"));
@@ -342,8 +343,8 @@ void TstStartupIni::entryRoutines()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->SSTab1->setCurrentIndex(1);
-    w->txtSerialNumber->setFocus();
-    QCOMPARE(QApplication::focusWidget(), w->txtSerialNumber);
+    w->tabDescription->txtSerialNumber->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w->tabDescription->txtSerialNumber);
     int key = Qt::Key_Return;
     arq::mainOptions().gblnTabOnReturn = false;
     QVERIFY(!arq::tabOnReturn(key));
@@ -355,8 +356,8 @@ void TstStartupIni::entryRoutines()
     key = Qt::Key_Enter;
     QVERIFY(arq::tabOnReturn(key));
     QCOMPARE(key, 0);
-    QVERIFY(QApplication::focusWidget() != w->txtSerialNumber);
-    QVERIFY(!arq::autoDropDown(w->ComboManufacturer));
+    QVERIFY(QApplication::focusWidget() != w->tabDescription->txtSerialNumber);
+    QVERIFY(!arq::autoDropDown(w->tabDescription->ComboManufacturer));
 }
 
 QTEST_MAIN(TstStartupIni)

@@ -4,6 +4,7 @@
 #include "editing_harness.h"
 #include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
+#include "transactions/party_page.h"
 
 #include <QPushButton>
 
@@ -78,11 +79,11 @@ void TestTabSwitch::partyButtons()
 
     frmCollection* w = h.w();
     const bool receipt = tab == arq::TabReceipt;
-    QPushButton* add = receipt ? w->cmdNewRec : w->cmdNewDisp;
-    QPushButton* remove = receipt ? w->cmdRemoveRec : w->cmdRemoveDisp;
-    QPushButton* custom = receipt ? w->cmdCustomReceipt : w->cmdCustomDisposition;
-    QLineEdit* price = receipt ? w->txtPurchPrice : w->txtSalesPrice;
-    QComboBox* name = receipt ? w->ComboRecName : w->ComboDispName;
+    QPushButton* add = receipt ? w->tabReceipt->cmdAdd : w->tabDisposition->cmdAdd;
+    QPushButton* remove = receipt ? w->tabReceipt->cmdRemove : w->tabDisposition->cmdRemove;
+    QPushButton* custom = receipt ? w->tabReceipt->cmdCustom : w->tabDisposition->cmdCustom;
+    QLineEdit* price = receipt ? w->tabReceipt->txtPrice : w->tabDisposition->txtPrice;
+    QComboBox* name = receipt ? w->tabReceipt->ComboName : w->tabDisposition->ComboName;
     const bool mayEdit = level != QLatin1String("1");
 
     QVERIFY(!custom->isHidden());
@@ -216,15 +217,15 @@ void TestTabSwitch::listEditsReloads()
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
     arq::app().adoZipRS->requery();
     zipChanged = true;
-    RefillCounter recZip(w->ComboRecZip), dispZip(w->ComboDispZip), state(w->ComboRecState);
+    RefillCounter recZip(w->tabReceipt->ComboZip), dispZip(w->tabDisposition->ComboZip), state(w->tabReceipt->ComboState);
     showTab(w, arq::TabDescription);
 
     QCOMPARE(gridSaves, 1);
     QCOMPARE(recZip.refills, 1);
     QCOMPARE(dispZip.refills, 1);
     QCOMPARE(state.refills, 0);
-    QVERIFY(w->ComboRecZip->findText(QStringLiteral("99999")) >= 0);
-    QVERIFY(w->ComboDispZip->findText(QStringLiteral("99999")) >= 0);
+    QVERIFY(w->tabReceipt->ComboZip->findText(QStringLiteral("99999")) >= 0);
+    QVERIFY(w->tabDisposition->ComboZip->findText(QStringLiteral("99999")) >= 0);
     QVERIFY(!w->blnComboReload.value(QStringLiteral("Zip")));
     QVERIFY(w->blnComboReload.value(QStringLiteral("Person")));   // not this handler's flag
 
@@ -259,17 +260,17 @@ void TestTabSwitch::personChangeReloadsTheOtherTab()
     showTab(w, left);
     const bool fromReceipt = left == arq::TabReceipt;
     const qint64 otherPerson = fromReceipt ? h.fx->data.johnSmith2 : h.fx->data.business;
-    QLineEdit* otherStreet = fromReceipt ? w->txtDispStreet1 : w->txtRecStreet1;
+    QLineEdit* otherStreet = fromReceipt ? w->tabDisposition->txtStreet1 : w->tabReceipt->txtStreet1;
     const QString before = otherStreet->text();
     QVERIFY(!before.isEmpty());
     QVERIFY(h.conn().execute(QStringLiteral("UPDATE Person SET Street1 = '12 New Rd' WHERE seqKey = ?"),
                              {otherPerson}));
-    (fromReceipt ? w->gblnRecPersonChanged : w->gblnDispPersonChanged) = changed;
+    (fromReceipt ? w->tabReceipt->personChanged : w->tabDisposition->personChanged) = changed;
 
     showTab(w, arq::TabDescription);
     QCOMPARE(otherStreet->text(), changed ? QStringLiteral("12 New Rd") : before);
-    QVERIFY(!w->gblnRecPersonChanged);
-    QVERIFY(!w->gblnDispPersonChanged);
+    QVERIFY(!w->tabReceipt->personChanged);
+    QVERIFY(!w->tabDisposition->personChanged);
 }
 
 void TestTabSwitch::statisticsSource()

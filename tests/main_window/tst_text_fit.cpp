@@ -5,8 +5,11 @@
 #include "support/text_fit.h"
 
 #include "core/frmChangeName.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 #include "core/frmLogin.h"
-#include "core/frmSplash.h"
+#include "app/frmSplash.h"
 #include "transactions/frmNewName.h"
 #include "transactions/frmSelectPerson.h"
 
@@ -136,9 +139,9 @@ void TestTextFit::windowsOpenedFromTheMainWindow()
     const struct {
         int tab;
         QPushButton* button;
-    } buttons[] = {{0, w->cmdPicThumbs},       {0, w->cmdCustomPicture},      {1, w->cmdCustomFirearm},
-                   {2, w->cmdCustomReceipt},   {2, w->cmdRecNewPerson},       {3, w->cmdCustomDisposition},
-                   {3, w->cmdDispNewPers}};
+    } buttons[] = {{0, w->cmdPicThumbs},       {0, w->tabPictures->cmdCustomPicture},      {1, w->tabDescription->cmdCustomFirearm},
+                   {2, w->tabReceipt->cmdCustom},   {2, w->tabReceipt->cmdNewPerson},       {3, w->tabDisposition->cmdCustom},
+                   {3, w->tabDisposition->cmdNewPerson}};
     for (const auto& b : buttons) {
         w->SSTab1->setCurrentIndex(b.tab);
         settle();

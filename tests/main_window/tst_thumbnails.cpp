@@ -4,8 +4,9 @@
 #include "main_window/frmPicThumbs.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
-#include "main_window/twips.h"
+#include "platform/widgets/twips.h"
 #include "tst_pictures_harness.h"
+#include "main_window/pictures_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -163,8 +164,8 @@ void TestThumbnails::doubleClickSelectsAndCloses()
     QCOMPARE(t.result(), int(QDialog::Accepted));
     QCOMPARE(t.intThumbKeys[2], bigKey);
     QCOMPARE(h.currentPictureKey(), bigKey);
-    QCOMPARE(w->AdoPictures->caption(), other);
-    QCOMPARE(w->picPicture->size(), QSize(20, 20));
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), other);
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(20, 20));
 }
 
 void TestThumbnails::closeLeavesTabAsItWas()
@@ -172,7 +173,7 @@ void TestThumbnails::closeLeavesTabAsItWas()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->AdoPictures->moveLast();
+    w->tabPictures->AdoPictures->moveLast();
     frmPicThumbs t(*w);
     QTRY_COMPARE(t.thumbnailsPending(), 0);
     t.show();

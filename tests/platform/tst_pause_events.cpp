@@ -1,4 +1,4 @@
-#include "platform/pause_events.h"
+#include "platform/widgets/pause_events.h"
 
 #include <QtTest>
 

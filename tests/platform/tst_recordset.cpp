@@ -1,7 +1,7 @@
 // The recordset over real SQLite files: navigation, Find, Sort, Filter,
 // writes through tables, joins and views, refused writes, value forms.
 #include "tst_recordset_fixture.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include <QFile>
 #include <QtTest>
 

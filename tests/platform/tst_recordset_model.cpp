@@ -1,7 +1,7 @@
 // The grid model over a recordset: edits, the new-row line, deletes and
 // refused writes reach (or do not reach) the database file.
 #include "tst_recordset_fixture.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -121,7 +121,7 @@ private slots:
         QFETCH(QString, golden);
         const QByteArray written = write(format, headings);
         if (qEnvironmentVariableIsSet("ARQ_WRITE_GOLDEN")) {
-            QFile f(QStringLiteral(ARQ_SOURCE_DIR "/tests/data/export_writers/") + golden);
+            QFile f(qEnvironmentVariable("ARQ_TEST_DATA") + QStringLiteral("/export_writers/") + golden);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(written);
         }

@@ -8,7 +8,7 @@
 #include "support/fixtures.h"
 
 #include "platform/app_state.h"
-#include "platform/db/recordset_model.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The owner's firearms licence data: FFL.ini, the expiry warning and the
 // data-entry window.
-#include "core/access_levels.h"
-#include "reports/classFFL.h"
+#include "core/rules/access_levels.h"
+#include "reports/rules/classFFL.h"
 #include "reports/frmFFLDataEntry.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"

@@ -1,12 +1,12 @@
 // The Reports menu commands on the fixture collection, each rendered to PDF
 // and read back: owner name, licence number, formats, page numbers, the
 // bound book's rows, label positions on the stock sheets and the bar codes.
-#include "core/startup.h"
+#include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"
 #include "platform/barcode.h"
 #include "platform/prompt.h"
-#include "reports/classFFL.h"
+#include "reports/rules/classFFL.h"
 #include "reports/engine/report_painter.h"
 #include "reports/engine/report_preview.h"
 #include "reports/frmReportCriteria.h"

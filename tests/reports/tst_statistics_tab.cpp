@@ -1,12 +1,13 @@
 // The Statistics tab: totals, sort, go-to, criteria, report and repair, on
 // the real main window over the fixture collection; and the totals rules.
 #include "platform/db/schema_registry.h"
-#include "core/grid_format.h"
-#include "core/startup.h"
+#include "platform/widgets/grid_format.h"
+#include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
 #include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
+#include "reports/statistics_page.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
@@ -115,12 +116,12 @@ bool TestStatisticsTab::openOnStatistics()
         arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
-    return h->w()->DataGridStatistics->isVisible() && h->w()->DataGridStatistics->updatesEnabled();
+    return h->w()->tabStatistics->DataGridStatistics->isVisible() && h->w()->tabStatistics->DataGridStatistics->updatesEnabled();
 }
 
 QStringList TestStatisticsTab::gridColumn(const QString& field) const
 {
-    QTableView* grid = h->w()->DataGridStatistics;
+    QTableView* grid = h->w()->tabStatistics->DataGridStatistics;
     QAbstractItemModel* m = grid->model();
     int column = -1;
     for (int c = 0; c < m->columnCount(); ++c)
@@ -218,33 +219,33 @@ void TestStatisticsTab::fillShowsCountTotalsAndDefaultOrder()
     QVERIFY(openOnStatistics());
     frmCollection* w = h->w();
     QCOMPARE(h->prompts.texts(), QStringList());
-    QCOMPARE(box(w->txtItemCount), QStringLiteral("5"));
+    QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("5"));
     // Held: Colt 1800/2500, Winchester (disposition without a date) 650/900,
     // Remington -/350, scope -/400; disposed: Smith & Wesson 300, sold for 450.
-    QCOMPARE(box(w->txtTotalCost), QStringLiteral("2750"));
-    QCOMPARE(box(w->txtTotCumValue), QStringLiteral("4600"));
-    QCOMPARE(box(w->txtTotCumNetValue), QStringLiteral("1850"));
-    QCOMPARE(box(w->txtTotalValue), QStringLiteral("4150"));
-    QCOMPARE(box(w->txtNetValue), QStringLiteral("1700"));
-    QCOMPARE(box(w->txtTotalProceeds), QStringLiteral("450"));
-    QCOMPARE(box(w->txtNetProceeds), QStringLiteral("150"));
+    QCOMPARE(box(w->tabStatistics->txtTotalCost), QStringLiteral("2750"));
+    QCOMPARE(box(w->tabStatistics->txtTotCumValue), QStringLiteral("4600"));
+    QCOMPARE(box(w->tabStatistics->txtTotCumNetValue), QStringLiteral("1850"));
+    QCOMPARE(box(w->tabStatistics->txtTotalValue), QStringLiteral("4150"));
+    QCOMPARE(box(w->tabStatistics->txtNetValue), QStringLiteral("1700"));
+    QCOMPARE(box(w->tabStatistics->txtTotalProceeds), QStringLiteral("450"));
+    QCOMPARE(box(w->tabStatistics->txtNetProceeds), QStringLiteral("150"));
     QCOMPARE(gridColumn("Manufacturer"),
              QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
     // The grid stands on the current item's row.
-    QCOMPARE(w->DataGridStatistics->currentIndex().row(), 2);
+    QCOMPARE(w->tabStatistics->DataGridStatistics->currentIndex().row(), 2);
     // Flags show as Yes or No, dates in the user's short date as every grid shows them.
-    QCOMPARE(arq::gridShownText(w->DataGridStatistics, 0, w->DataGridStatistics->model()->columnCount() > 8 ? 8 : 0),
+    QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, w->tabStatistics->DataGridStatistics->model()->columnCount() > 8 ? 8 : 0),
              QStringLiteral("Yes"));
-    QCOMPARE(arq::gridShownText(w->DataGridStatistics, 0, arq::app().adoStatisticsRS->fieldIndex("RecDate")),
+    QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, arq::app().adoStatisticsRS->fieldIndex("RecDate")),
              arq::db::shortDateText(QDate(2010, 5, 1)));
 }
 
 void TestStatisticsTab::headerClickSortsAscendingThenDescending()
 {
     QVERIFY(openOnStatistics());
-    QHeaderView* header = h->w()->DataGridStatistics->horizontalHeader();
+    QHeaderView* header = h->w()->tabStatistics->DataGridStatistics->horizontalHeader();
     const int modelColumn = 2;
-    QCOMPARE(h->w()->DataGridStatistics->model()->headerData(modelColumn, Qt::Horizontal).toString(),
+    QCOMPARE(h->w()->tabStatistics->DataGridStatistics->model()->headerData(modelColumn, Qt::Horizontal).toString(),
              QStringLiteral("Model"));
     emit header->sectionClicked(modelColumn);
     QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Model ASC"));
@@ -255,7 +256,7 @@ void TestStatisticsTab::headerClickSortsAscendingThenDescending()
     // A heading with blanks sorts too.
     emit header->sectionClicked(arq::app().adoStatisticsRS->fieldIndex("Column1 Heading"));
     QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Column1 Heading ASC"));
-    QCOMPARE(box(h->w()->txtItemCount), QStringLiteral("5"));
+    QCOMPARE(box(h->w()->tabStatistics->txtItemCount), QStringLiteral("5"));
     QCOMPARE(h->prompts.texts(), QStringList());
 }
 
@@ -264,9 +265,9 @@ void TestStatisticsTab::goToLandsOnItemAndTab()
     QVERIFY(openOnStatistics());
     frmCollection* w = h->w();
     // Winchester is the fifth row in the default order.
-    w->DataGridStatistics->setCurrentIndex(w->DataGridStatistics->model()->index(4, 0));
-    choose(w->comboItemSelection, "Receipt");
-    w->Command3->click();
+    w->tabStatistics->DataGridStatistics->setCurrentIndex(w->tabStatistics->DataGridStatistics->model()->index(4, 0));
+    choose(w->tabStatistics->comboItemSelection, "Receipt");
+    w->tabStatistics->Command3->click();
     QApplication::processEvents();
     QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabReceipt));
     QCOMPARE(h->currentKey(), h->fx->data.winchester);
@@ -276,10 +277,10 @@ void TestStatisticsTab::goToLandsOnItemAndTab()
     // A double click goes the same way, to the chosen tab.
     w->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
-    choose(w->comboItemSelection, "Pictures");
-    const QModelIndex colt = w->DataGridStatistics->model()->index(0, 1);
-    w->DataGridStatistics->setCurrentIndex(colt);
-    emit w->DataGridStatistics->doubleClicked(colt);
+    choose(w->tabStatistics->comboItemSelection, "Pictures");
+    const QModelIndex colt = w->tabStatistics->DataGridStatistics->model()->index(0, 1);
+    w->tabStatistics->DataGridStatistics->setCurrentIndex(colt);
+    emit w->tabStatistics->DataGridStatistics->doubleClicked(colt);
     QApplication::processEvents();
     QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabPictures));
     QCOMPARE(h->currentKey(), h->fx->data.colt);
@@ -290,11 +291,11 @@ void TestStatisticsTab::criteriaNarrowAndKeepTheirOrder()
     QVERIFY(openOnStatistics());
     frmCollection* w = h->w();
     h->prompts.queueDialog(criteria("CandR", "=", "1", "Manufacturer"));
-    w->cmdCriteria->click();
+    w->tabStatistics->cmdCriteria->click();
     QCOMPARE(h->prompts.texts(), QStringList({QString()}));
-    QCOMPARE(box(w->txtItemCount), QStringLiteral("2"));
+    QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("2"));
     QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
-    QCOMPARE(box(w->txtTotalCost), QStringLiteral("2450"));
+    QCOMPARE(box(w->tabStatistics->txtTotalCost), QStringLiteral("2450"));
     // The next selection of the tab opens the same rows, in the criteria's order.
     w->SSTab1->setCurrentIndex(arq::TabDescription);
     w->SSTab1->setCurrentIndex(arq::TabStatistics);
@@ -303,7 +304,7 @@ void TestStatisticsTab::criteriaNarrowAndKeepTheirOrder()
     QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
     // A custom heading filters by its text.
     h->prompts.queueDialog(criteria("Column1 Heading", "=", "Nickel"));
-    w->cmdCriteria->click();
+    w->tabStatistics->cmdCriteria->click();
     QCOMPARE(gridColumn("Manufacturer"), QStringList({"Colt"}));
 }
 
@@ -312,13 +313,13 @@ void TestStatisticsTab::criteriaThatFail()
     QVERIFY(openOnStatistics());
     frmCollection* w = h->w();
     h->prompts.queueDialog(criteria("curValue", ">", "a lot"));
-    w->cmdCriteria->click();
+    w->tabStatistics->cmdCriteria->click();
     QCOMPARE(h->prompts.texts(), QStringList({QString(), kInvalidCriteria,
                                               QStringLiteral("Invalid criteria entered.  Please try again.")}));
     // The statistics shown before are opened again.
     QVERIFY(arq::app().adoStatisticsRS->isOpen());
     QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
-    QCOMPARE(box(w->txtItemCount), QStringLiteral("5"));
+    QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("5"));
 }
 
 void TestStatisticsTab::criteriaThatMatchNothingSaySo()
@@ -326,7 +327,7 @@ void TestStatisticsTab::criteriaThatMatchNothingSaySo()
     QVERIFY(openOnStatistics());
     frmCollection* w = h->w();
     h->prompts.queueDialog(criteria("Manufacturer", "=", "Nobody"));
-    w->cmdCriteria->click();
+    w->tabStatistics->cmdCriteria->click();
     QCOMPARE(h->prompts.texts(), QStringList({QString(), QStringLiteral("No data to display")}));
     QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
     QCOMPARE(gridColumn("Manufacturer").size(), 5);
@@ -336,8 +337,8 @@ void TestStatisticsTab::criteriaThatMatchNothingSaySo()
     w->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display.  Please adjust criteria.")}));
-    QVERIFY(w->DataGridStatistics->isVisible());
-    QVERIFY(w->DataGridStatistics->updatesEnabled());
+    QVERIFY(w->tabStatistics->DataGridStatistics->isVisible());
+    QVERIFY(w->tabStatistics->DataGridStatistics->updatesEnabled());
 }
 
 void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
@@ -372,7 +373,7 @@ void TestStatisticsTab::repairBringsTheTableInLine()
     QCOMPARE(h->prompts.texts().value(0),
              QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
     QVERIFY(h->prompts.texts().contains("Inconsistent custom field values repair successful."));
-    QCOMPARE(box(h->w()->txtItemCount), QStringLiteral("5"));
+    QCOMPARE(box(h->w()->tabStatistics->txtItemCount), QStringLiteral("5"));
     QCOMPARE(gridColumn("Column2 Heading").first(), QStringLiteral("Ivory grips"));
     QCOMPARE(h->count("SELECT COUNT(*) FROM pragma_table_info('customStatsTable') WHERE name = 'Barrel'"), 0);
 
@@ -386,7 +387,7 @@ void TestStatisticsTab::repairBringsTheTableInLine()
     QCOMPARE(h->prompts.texts().size(), 2);
     QVERIFY(h->prompts.texts().last().startsWith(
         QStringLiteral("Inconsistent custom field values repair failed.  Please send ")));
-    QCOMPARE(h->w()->DataGridStatistics->model()->rowCount(), 0);
+    QCOMPARE(h->w()->tabStatistics->DataGridStatistics->model()->rowCount(), 0);
 }
 
 void TestStatisticsTab::reportWithoutRows()
@@ -394,10 +395,10 @@ void TestStatisticsTab::reportWithoutRows()
     QVERIFY(openOnStatistics());
     int shown = 0;
     arq::mainWindowServices().showStatisticsReport = [&](arq::db::Recordset& rows) { shown = int(rows.recordCount()); };
-    h->w()->cmdPrintRpt->click();
+    h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(shown, 5);
     arq::app().adoStatisticsRS->close();
-    h->w()->cmdPrintRpt->click();
+    h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
 }
 

@@ -2,7 +2,7 @@
 // must hold: tables, columns (order, type, size, nullability, zero-length
 // rule), indexes, views and starting rows.
 #include "support/fixtures.h"
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

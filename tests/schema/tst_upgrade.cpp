@@ -2,7 +2,7 @@
 // schema of a new collection, a second run changes nothing, and a step that
 // fails half-way leaves the file as it was and succeeds at the next start.
 #include "support/fixtures.h"
-#include "custom_fields/aux_seed.h"
+#include "schema/aux_seed.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"

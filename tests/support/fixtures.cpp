@@ -1,5 +1,5 @@
 #include "support/fixtures.h"
-#include "custom_fields/aux_seed.h"
+#include "schema/aux_seed.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"

@@ -2,8 +2,8 @@
 // The main window on the fixture collection, for the tests of the party
 // handlers of the Receipt and Disposition tabs.
 #include "lookups/main_window_harness.h"
-#include "lookups/party_tabs.h"
-#include "lookups/person_lists.h"
+#include "transactions/party_tabs.h"
+#include "transactions/person_lists.h"
 #include "main_window/main_window_services.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"

@@ -2,13 +2,14 @@
 // business-name boxes: namesakes, the keyboard (no typing; moving through
 // the list chooses nothing until confirmed), and the read-only user.
 #include "party_window.h"
-#include "core/access_levels.h"
-#include "main_window/options.h"
+#include "core/rules/access_levels.h"
+#include "core/options.h"
 #include "transactions/new_person.h"
 #include "transactions/party_choice.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include "transactions/party_page.h"
 
 using namespace partytest;
 using lookupstest::totalChanges;
@@ -61,13 +62,13 @@ private slots:
             }
             return dlg->result();
         });
-        f->ComboRecName->setEditText("Smith, , John, A, ");
+        f->tabReceipt->ComboName->setEditText("Smith, , John, A, ");
         arq::ComboRecName_Click();
         if (pick < 0) {
             QCOMPARE(h.prompts.texts().last(), kInvalid);
             QCOMPARE(lookupstest::databaseData(h.conn()), before);
             arq::ComboRecName_LostFocus();
-            QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+            QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
             QCOMPARE(arq::partyTabMemory().recPersonKey, d.johnSmith2);
             return;
         }
@@ -75,8 +76,8 @@ private slots:
         const qint64 chosen = pick == 1 ? namesake : d.johnSmith1;
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), chosen);
         QCOMPARE(arq::partyTabMemory().recPersonKey, chosen);
-        QCOMPARE(f->txtRecStreet1->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
-        QVERIFY(!f->gblnRecPersonChanged);   // a choice alone sets no flag
+        QCOMPARE(f->tabReceipt->txtStreet1->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
+        QVERIFY(!f->tabReceipt->personChanged);   // a choice alone sets no flag
     }
 
     void businessChoice_data()
@@ -101,10 +102,10 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
-        f->ComboDispBusName->setEditText(text);
+        f->tabDisposition->ComboBusName->setEditText(text);
         arq::ComboDispBusName_Click();
         QCOMPARE(h.prompts.texts(), messages);
-        QCOMPARE(f->ComboDispBusName->currentText(), shownAfter);
+        QCOMPARE(f->tabDisposition->ComboBusName->currentText(), shownAfter);
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), party < 0 ? d.maryJones : party);
     }
 
@@ -128,34 +129,34 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.remington));
         frmCollection* f = h.w();
-        f->ComboRecName->setEnabled(true);
+        f->tabReceipt->ComboName->setEnabled(true);
         QVERIFY(activate(h));
-        f->ComboRecName->setFocus();
-        QTRY_VERIFY(f->ComboRecName->hasFocus());
+        f->tabReceipt->ComboName->setFocus();
+        QTRY_VERIFY(f->tabReceipt->ComboName->hasFocus());
         const qint64 changes = totalChanges(h.conn());
 
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(f->ComboRecName, Qt::Key_Down);
-        QTest::keyClick(f->ComboRecName, Qt::Key_Up);
-        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, A, "));
+            QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Down);
+        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Up);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, A, "));
         QCOMPARE(totalChanges(h.conn()), changes);
         QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), qint64(0));
 
         // Escape takes the entry back.
-        QTest::keyClick(f->ComboRecName, Qt::Key_Escape);
-        QCOMPARE(f->ComboRecName->currentText(), QString());
+        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Escape);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString());
         QCOMPARE(totalChanges(h.conn()), changes);
 
         arq::mainOptions().gblnTabOnReturn = tabOnReturn;
-        QTest::keyClick(f->ComboRecName, Qt::Key_End);
-        QTest::keyClick(f->ComboRecName, Qt::Key(confirm));
+        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_End);
+        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key(confirm));
         arq::resetMainOptions();
         if (confirm == Qt::Key_Tab || tabOnReturn)
-            QVERIFY(!f->ComboRecName->hasFocus());
+            QVERIFY(!f->tabReceipt->ComboName->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), d.johnSmith2);
-        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
-        QCOMPARE(f->txtRecStreet1->text(), QString("9 Oak Ave"));
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("9 Oak Ave"));
         QCOMPARE(totalChanges(h.conn()) - changes, qint64(1));
     }
 
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(openWindow(h));
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.remington));
-        QComboBox* box = h.w()->ComboRecName;
+        QComboBox* box = h.w()->tabReceipt->ComboName;
         const int index = entries(box).indexOf("Jones, Mrs., Mary, B, ");
         QVERIFY(index >= 0);
         box->setCurrentIndex(index);
@@ -198,7 +199,7 @@ private slots:
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        for (QComboBox* box : {f->ComboRecName, f->ComboRecBusName}) {
+        for (QComboBox* box : {f->tabReceipt->ComboName, f->tabReceipt->ComboBusName}) {
             h.prompts.clear();
             box->setEditText("Shown Text");
             QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -216,19 +217,19 @@ private slots:
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
         QVERIFY(activate(h));
-        f->ComboRecBusName->setFocus();
-        QTRY_VERIFY(f->ComboRecBusName->hasFocus());
-        f->ComboRecName->setFocus();
-        QTRY_VERIFY(f->ComboRecName->hasFocus());
+        f->tabReceipt->ComboBusName->setFocus();
+        QTRY_VERIFY(f->tabReceipt->ComboBusName->hasFocus());
+        f->tabReceipt->ComboName->setFocus();
+        QTRY_VERIFY(f->tabReceipt->ComboName->hasFocus());
         const QString before = lookupstest::databaseData(h.conn());
-        QTest::keyPress(f->ComboRecName, Qt::Key_Shift, Qt::ShiftModifier);
-        QTest::keyClick(f->ComboRecName, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyPress(f->tabReceipt->ComboName, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
-        QVERIFY(!f->ComboRecName->hasFocus());
+        QVERIFY(!f->tabReceipt->ComboName->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         // Leaving the name box shows the tab's party again.
-        QCOMPARE(f->ComboRecName->currentText(), arq::partyTabMemory().gstrOldRecName);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::partyTabMemory().gstrOldRecName);
     }
 
     void itemWithoutRecordIsTold()
@@ -238,7 +239,7 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.scope));
         const QString before = lookupstest::databaseData(h.conn());
-        h.w()->ComboDispBusName->setEditText("Frontier Arms LLC");
+        h.w()->tabDisposition->ComboBusName->setEditText("Frontier Arms LLC");
         arq::ComboDispBusName_Click();
         QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
@@ -251,18 +252,18 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
-        QVERIFY(!f->ComboRecName->isEnabled());
-        QVERIFY(!f->cmdRecNewPerson->isEnabled());
+        QVERIFY(!f->tabReceipt->ComboName->isEnabled());
+        QVERIFY(!f->tabReceipt->cmdNewPerson->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
-        f->ComboRecName->setEditText("Smith, , John, , Jr.");
+        f->tabReceipt->ComboName->setEditText("Smith, , John, , Jr.");
         arq::ComboRecName_Click();
-        f->ComboRecBusName->setEditText("Frontier Arms LLC");
+        f->tabReceipt->ComboBusName->setEditText("Frontier Arms LLC");
         arq::ComboRecBusName_Click();
         arq::cmdRecNewPerson_Click();
         QCOMPARE(h.prompts.texts(), QStringList(3, arq::readOnlyRefusalText()));
         QCOMPARE(h.prompts.pending(), 0);
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(f->ComboRecName->currentText(), arq::partyTabMemory().gstrOldRecName);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::partyTabMemory().gstrOldRecName);
     }
 };
 

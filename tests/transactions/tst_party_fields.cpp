@@ -3,12 +3,13 @@
 // refused write, and copying a changed licence number or street to the
 // other tab when both show the same person.
 #include "party_window.h"
-#include "core/access_levels.h"
-#include "lookups/person_lists.h"
+#include "core/rules/access_levels.h"
+#include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "transactions/party_fields.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include "transactions/party_page.h"
 
 using namespace partytest;
 using lookupstest::totalChanges;
@@ -98,7 +99,7 @@ private slots:
         const qint64 changes = totalChanges(h.conn());
         leave(control);
         QCOMPARE(totalChanges(h.conn()), changes);
-        QVERIFY(!f->gblnRecPersonChanged && !f->gblnDispPersonChanged);
+        QVERIFY(!f->tabReceipt->personChanged && !f->tabDisposition->personChanged);
 
         type(f, control, text);
         leave(control);
@@ -106,8 +107,8 @@ private slots:
         QCOMPARE(personValue(h, person, column).toString(), text);
         QCOMPARE(personValue(h, otherPerson, column), otherValue);
         QCOMPARE(shown(f, control), text);
-        QCOMPARE(receipt ? f->gblnRecPersonChanged : f->gblnDispPersonChanged, setsFlag);
-        QVERIFY(!(receipt ? f->gblnDispPersonChanged : f->gblnRecPersonChanged));
+        QCOMPARE(receipt ? f->tabReceipt->personChanged : f->tabDisposition->personChanged, setsFlag);
+        QVERIFY(!(receipt ? f->tabDisposition->personChanged : f->tabReceipt->personChanged));
 
         // A second pass (Validate, then LostFocus) stores nothing more.
         const qint64 after = totalChanges(h.conn());
@@ -123,17 +124,17 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         QCOMPARE(zipRows(h, "99999"), qint64(0));
-        f->ComboRecZip->setEditText("99999");
+        f->tabReceipt->ComboZip->setEditText("99999");
         leave("ComboRecZip");
         leave("ComboRecZip");
         QCOMPARE(zipRows(h, "99999"), qint64(1));
-        QVERIFY(entries(f->ComboRecZip).contains("99999"));
-        QVERIFY(entries(f->ComboDispZip).contains("99999"));
-        QCOMPARE(f->ComboRecZip->currentText(), QString("99999"));
-        QCOMPARE(f->ComboDispZip->currentText(), QString("45402"));
+        QVERIFY(entries(f->tabReceipt->ComboZip).contains("99999"));
+        QVERIFY(entries(f->tabDisposition->ComboZip).contains("99999"));
+        QCOMPARE(f->tabReceipt->ComboZip->currentText(), QString("99999"));
+        QCOMPARE(f->tabDisposition->ComboZip->currentText(), QString("45402"));
 
         // Picked from the list on the other tab: stored, the list unchanged.
-        f->ComboDispZip->setEditText("99999");
+        f->tabDisposition->ComboZip->setEditText("99999");
         leave("ComboDispZip");
         QCOMPARE(personValue(h, d.maryJones, "Zip").toString(), QString("99999"));
         QCOMPARE(zipRows(h, "99999"), qint64(1));
@@ -171,7 +172,7 @@ private slots:
                  qPrintable(h.prompts.last().text));
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(shown(f, control), text);
-        QVERIFY(!f->gblnRecPersonChanged);
+        QVERIFY(!f->tabReceipt->personChanged);
         QCOMPARE(arq::partyTabMemory().gstrOldRecLic, remembered.gstrOldRecLic);
         QCOMPARE(arq::partyTabMemory().gstrOldRecStreet2, remembered.gstrOldRecStreet2);
         QCOMPARE(arq::partyTabMemory().gstrOldRecCity, remembered.gstrOldRecCity);
@@ -191,7 +192,7 @@ private slots:
         }
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(h.prompts.texts(), QStringList());
-        QVERIFY(!f->gblnRecPersonChanged);
+        QVERIFY(!f->tabReceipt->personChanged);
     }
 
     void birthDateWrittenOnlyWhenChanged()
@@ -204,17 +205,17 @@ private slots:
         const qint64 changes = totalChanges(h.conn());
         arq::DTPickerDispDOB_LostFocus();
         QCOMPARE(totalChanges(h.conn()), changes);
-        f->DTPickerDispDOB->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
+        f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
         arq::DTPickerDispDOB_LostFocus();
         QCOMPARE(arq::db::fromStorage(arq::db::FieldType::Date, personValue(h, d.maryJones, "nonLicenseDOB")).toDate(),
                  QDate(1981, 7, 8));
         QCOMPARE(personValue(h, d.johnSmith2, "nonLicenseDOB").toString(), QString("1970-02-03"));
-        QVERIFY(!f->gblnDispPersonChanged);
+        QVERIFY(!f->tabDisposition->personChanged);
 
         // The record's person is gone: told, nothing stored.
         QVERIFY(h.exec("UPDATE Disposition SET PersonSeqKey = 99 WHERE ItemSeqKey = ?", {d.smithWesson}));
         arq::loadDisposition(d.smithWesson);
-        f->DTPickerDispDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
+        f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
         arq::DTPickerDispDOB_LostFocus();
         QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
@@ -245,8 +246,8 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         // Both tabs show their record, so both can be edited.
-        f->cmdRemoveRec->setEnabled(true);
-        f->cmdRemoveDisp->setEnabled(true);
+        f->tabReceipt->cmdRemove->setEnabled(true);
+        f->tabDisposition->cmdRemove->setEnabled(true);
         const qint64 changes = totalChanges(h.conn());
         type(f, control, "4-44 New");
         leave(control);   // returns: the exchange between the tabs ends
@@ -254,14 +255,14 @@ private slots:
         QCOMPARE(personValue(h, d.johnSmith2, column).toString(), QString("4-44 New"));
         QCOMPARE(shown(f, mirror), QString("4-44 New"));
         QCOMPARE(shown(f, control), QString("4-44 New"));
-        QVERIFY(f->gblnRecPersonChanged);
-        QVERIFY(f->gblnDispPersonChanged);
+        QVERIFY(f->tabReceipt->personChanged);
+        QVERIFY(f->tabDisposition->personChanged);
         // One write from each tab, nothing more.
         QCOMPARE(totalChanges(h.conn()) - changes, qint64(2));
 
         // The other tab's record cannot be edited: nothing is copied.
-        f->cmdRemoveRec->setEnabled(false);
-        f->cmdRemoveDisp->setEnabled(false);
+        f->tabReceipt->cmdRemove->setEnabled(false);
+        f->tabDisposition->cmdRemove->setEnabled(false);
         type(f, control, "5-55 Next");
         leave(control);
         QCOMPARE(shown(f, mirror), QString("4-44 New"));
@@ -277,26 +278,26 @@ private slots:
         reloadPersonLists();
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
-        f->cmdRemoveRec->setEnabled(true);
-        f->cmdRemoveDisp->setEnabled(true);
+        f->tabReceipt->cmdRemove->setEnabled(true);
+        f->tabDisposition->cmdRemove->setEnabled(true);
 
-        f->txtRecStreet1->setText("12 Receipt Rd");
+        f->tabReceipt->txtStreet1->setText("12 Receipt Rd");
         leave("txtRecStreet1");
         QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
         QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("7 Elm St"));
-        QCOMPARE(f->txtDispStreet1->text(), QString("7 Elm St"));
-        QVERIFY(!f->gblnDispPersonChanged);
+        QCOMPARE(f->tabDisposition->txtStreet1->text(), QString("7 Elm St"));
+        QVERIFY(!f->tabDisposition->personChanged);
 
-        f->txtDispStreet1->setText("14 Disposition Rd");
+        f->tabDisposition->txtStreet1->setText("14 Disposition Rd");
         leave("txtDispStreet1");
         QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("14 Disposition Rd"));
         QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
 
-        f->txtRecLic->setText("6-66");
+        f->tabReceipt->txtLic->setText("6-66");
         leave("txtRecLic");
         QCOMPARE(personValue(h, d.johnSmith2, "LicenseNo").toString(), QString("6-66"));
         QCOMPARE(personValue(h, d.maryJones, "LicenseNo").toString(), QString("5-55"));
-        QCOMPARE(f->txtDispLic->text(), QString("5-55"));
+        QCOMPARE(f->tabDisposition->txtLic->text(), QString("5-55"));
         QCOMPARE(h.prompts.texts(), QStringList());
     }
 
@@ -314,13 +315,13 @@ private slots:
             leave(control);
             QCOMPARE(shown(f, control), old);
         }
-        f->DTPickerDispDOB->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
+        f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
         arq::DTPickerDispDOB_LostFocus();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QVERIFY(!h.prompts.texts().isEmpty());
         for (const QString& text : h.prompts.texts())
             QCOMPARE(text, arq::readOnlyRefusalText());
-        QVERIFY(!f->gblnRecPersonChanged && !f->gblnDispPersonChanged);
+        QVERIFY(!f->tabReceipt->personChanged && !f->tabDisposition->personChanged);
     }
 };
 

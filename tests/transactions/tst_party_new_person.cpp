@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include "transactions/party_page.h"
 
 using namespace partytest;
 
@@ -67,16 +68,16 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        const QStringList names = entries(f->ComboRecName);
+        const QStringList names = entries(f->tabReceipt->ComboName);
         const qint64 row = arq::personLists().gintRecPersonRow;
         typeAndPressOk(h.prompts, values);
         arq::cmdRecNewPerson_Click();
         QCOMPARE(messages(h.prompts), QStringList{message});
         QCOMPARE(h.prompts.shown().last().title, QString("ARQB Error"));
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(entries(f->ComboRecName), names);
+        QCOMPARE(entries(f->tabReceipt->ComboName), names);
         QCOMPARE(arq::personLists().gintRecPersonRow, row);
-        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
     }
 
     // A person sharing John A. Smith's name: made the party by key, no namesake question.
@@ -101,12 +102,12 @@ private slots:
         QCOMPARE(personValue(h, key, "mi").toString(), QString("A"));
         QCOMPARE(personValue(h, key, "lastName").toString(), QString("Smith"));
         QCOMPARE(personValue(h, key, "Street1").toString(), QString("55 New Rd"));
-        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, A, "));
-        QCOMPARE(f->txtRecStreet1->text(), QString("55 New Rd"));
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, A, "));
+        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("55 New Rd"));
         // Both tabs list it (next to its namesake).
-        QCOMPARE(entries(f->ComboRecName).count("Smith, , John, A, "), 2);
-        QCOMPARE(entries(f->ComboDispName).count("Smith, , John, A, "), 2);
-        QVERIFY(!f->gblnRecPersonChanged);
+        QCOMPARE(entries(f->tabReceipt->ComboName).count("Smith, , John, A, "), 2);
+        QCOMPARE(entries(f->tabDisposition->ComboName).count("Smith, , John, A, "), 2);
+        QVERIFY(!f->tabReceipt->personChanged);
     }
 
     void businessOnTheDispositionTab()
@@ -120,11 +121,11 @@ private slots:
         arq::cmdDispNewPers_Click();
         const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), key);
-        QCOMPARE(f->ComboDispBusName->currentText(), QString("Gun Shop"));
-        QCOMPARE(f->ComboDispName->currentText(), QString());
-        QCOMPARE(f->txtDispLic->text(), QString("7-77"));
-        QVERIFY(entries(f->ComboRecBusName).contains("Gun Shop"));
-        QVERIFY(entries(f->ComboDispBusName).contains("Gun Shop"));
+        QCOMPARE(f->tabDisposition->ComboBusName->currentText(), QString("Gun Shop"));
+        QCOMPARE(f->tabDisposition->ComboName->currentText(), QString());
+        QCOMPARE(f->tabDisposition->txtLic->text(), QString("7-77"));
+        QVERIFY(entries(f->tabReceipt->ComboBusName).contains("Gun Shop"));
+        QVERIFY(entries(f->tabDisposition->ComboBusName).contains("Gun Shop"));
         // The receipt keeps its party.
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), d.johnSmith2);
     }
@@ -146,7 +147,7 @@ private slots:
         arq::cmdRecNewPerson_Click();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(arq::personLists().gintRecPersonRow, row);
-        QCOMPARE(f->ComboRecName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
     }
 
     void keyOfADeletedPersonIsNotReused_data()

@@ -1,8 +1,8 @@
 // The Receipt and Disposition tabs on the main window: loading the item's
 // records with their party, adding and removing records, price and date.
 #include "lookups/main_window_harness.h"
-#include "lookups/party_tabs.h"
-#include "lookups/person_lists.h"
+#include "transactions/party_tabs.h"
+#include "transactions/person_lists.h"
 #include "main_window/main_window_services.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "transactions/party_records.h"
@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "transactions/party_page.h"
 
 using lookupstest::MainWindowHarness;
 
@@ -54,13 +55,13 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
-        QCOMPARE(comboText(f->ComboRecName), QString("Smith, , John, A, "));
-        QCOMPARE(comboText(f->ComboRecBusName), QString());
-        QCOMPARE(f->txtPurchPrice->text(), QString("1800"));
-        QCOMPARE(f->DTPickerRecDate->value()->date(), QDate(2010, 5, 1));
-        QCOMPARE(f->txtRecStreet1->text(), QString("1 Main St"));
-        QCOMPARE(comboText(f->ComboRecCity), QString("Springfield"));
-        QCOMPARE(f->txtRecLic->text(), QString("1-23-456-01-2A-12345"));
+        QCOMPARE(comboText(f->tabReceipt->ComboName), QString("Smith, , John, A, "));
+        QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString());
+        QCOMPARE(f->tabReceipt->txtPrice->text(), QString("1800"));
+        QCOMPARE(f->tabReceipt->DTPickerDate->value()->date(), QDate(2010, 5, 1));
+        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("1 Main St"));
+        QCOMPARE(comboText(f->tabReceipt->ComboCity), QString("Springfield"));
+        QCOMPARE(f->tabReceipt->txtLic->text(), QString("1-23-456-01-2A-12345"));
         const arq::PartyTabMemory& m = arq::partyTabMemory();
         QCOMPARE(m.gstrOldRecName, QString("Smith, , John, A,"));   // left trimmed by the row resolution
         QCOMPARE(m.gstrOldPurchPrice, QString("1800"));
@@ -70,8 +71,8 @@ private slots:
         const qint64 row = arq::personLists().gintRecPersonRow;
         QVERIFY(row >= 1);
         QCOMPARE(arq::personLists().gstrRecPersons[row][arq::CacheStreet1], QString("1 Main St"));
-        for (QWidget* w : {(QWidget*)f->ComboRecName, (QWidget*)f->txtPurchPrice, (QWidget*)f->txtRecStreet1,
-                           (QWidget*)f->cmdRecNewPerson})
+        for (QWidget* w : {(QWidget*)f->tabReceipt->ComboName, (QWidget*)f->tabReceipt->txtPrice, (QWidget*)f->tabReceipt->txtStreet1,
+                           (QWidget*)f->tabReceipt->cmdNewPerson})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     }
 
@@ -83,24 +84,24 @@ private slots:
         frmCollection* f = h.w();
 
         QVERIFY(selectItem(h, d.winchester));
-        QCOMPARE(comboText(f->ComboRecName), QString());
-        QCOMPARE(comboText(f->ComboRecBusName), QString("Frontier Arms LLC"));
+        QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
+        QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString("Frontier Arms LLC"));
         const qint64 row = arq::personLists().gintRecPersonRow;
         QVERIFY(row >= 1);
         QCOMPARE(arq::personLists().gstrRecPersons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
         // The disposition has no price and no date.
-        QCOMPARE(f->txtSalesPrice->text(), QString("0"));
-        QVERIFY(f->DTPickerDispDate->isNull());
+        QCOMPARE(f->tabDisposition->txtPrice->text(), QString("0"));
+        QVERIFY(f->tabDisposition->DTPickerDate->isNull());
         QCOMPARE(arq::partyTabMemory().gdtOldDispDate, arq::noDateRemembered());
-        QCOMPARE(comboText(f->ComboDispID), QString("Driver License"));
-        QCOMPARE(f->DTPickerDispDOB->value()->date(), QDate(1970, 2, 3));
+        QCOMPARE(comboText(f->tabDisposition->ComboID), QString("Driver License"));
+        QCOMPARE(f->tabDisposition->DTPickerDOB->value()->date(), QDate(1970, 2, 3));
 
         // A receipt without a party: empty party fields, price "0".
         QVERIFY(selectItem(h, d.remington));
-        QCOMPARE(comboText(f->ComboRecName), QString());
-        QCOMPARE(comboText(f->ComboRecBusName), QString());
-        QCOMPARE(f->txtRecStreet1->text(), QString());
-        QCOMPARE(f->txtPurchPrice->text(), QString("0"));
+        QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
+        QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString());
+        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString());
+        QCOMPARE(f->tabReceipt->txtPrice->text(), QString("0"));
         QCOMPARE(arq::partyTabMemory().recPersonKey, qint64(0));
     }
 
@@ -112,12 +113,12 @@ private slots:
         frmCollection* f = h.w();
         QVERIFY(selectItem(h, d.colt));
         QVERIFY(selectItem(h, d.scope));
-        for (QWidget* w : {(QWidget*)f->ComboRecName, (QWidget*)f->txtPurchPrice, (QWidget*)f->txtRecStreet1,
-                           (QWidget*)f->cmdRecNewPerson, (QWidget*)f->DTPickerRecDate, (QWidget*)f->ComboDispName})
+        for (QWidget* w : {(QWidget*)f->tabReceipt->ComboName, (QWidget*)f->tabReceipt->txtPrice, (QWidget*)f->tabReceipt->txtStreet1,
+                           (QWidget*)f->tabReceipt->cmdNewPerson, (QWidget*)f->tabReceipt->DTPickerDate, (QWidget*)f->tabDisposition->ComboName})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-        QCOMPARE(f->txtPurchPrice->text(), QString());
-        QCOMPARE(comboText(f->ComboRecName), QString());
-        QVERIFY(f->DTPickerRecDate->isNull());
+        QCOMPARE(f->tabReceipt->txtPrice->text(), QString());
+        QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
+        QVERIFY(f->tabReceipt->DTPickerDate->isNull());
         // The remembered values still hold those of the last receipt shown.
         QCOMPARE(arq::partyTabMemory().gstrOldPurchPrice, QString("1800"));
     }
@@ -163,28 +164,28 @@ private slots:
         QCOMPARE(QDateTime::fromString(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", scope)
                                            .toString().left(10), "yyyy-MM-dd").date(),
                  QDate::currentDate());
-        QVERIFY(!f->cmdNewRec->isEnabled());
-        QVERIFY(f->cmdRemoveRec->isEnabled());
-        QVERIFY(f->cmdCustomReceipt->isEnabled());
-        QCOMPARE(f->txtPurchPrice->text(), QString("0"));
+        QVERIFY(!f->tabReceipt->cmdAdd->isEnabled());
+        QVERIFY(f->tabReceipt->cmdRemove->isEnabled());
+        QVERIFY(f->tabReceipt->cmdCustom->isEnabled());
+        QCOMPARE(f->tabReceipt->txtPrice->text(), QString("0"));
         // No party yet: only the name boxes and New Person are switched on.
-        QVERIFY(f->ComboRecName->isEnabled());
-        QVERIFY(f->cmdRecNewPerson->isEnabled());
-        QVERIFY(!f->txtPurchPrice->isEnabled());
+        QVERIFY(f->tabReceipt->ComboName->isEnabled());
+        QVERIFY(f->tabReceipt->cmdNewPerson->isEnabled());
+        QVERIFY(!f->tabReceipt->txtPrice->isEnabled());
 
         arq::cmdRemoveRec_Click();
         QVERIFY(h.prompts.shown().isEmpty());
         QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 0);
-        QVERIFY(f->cmdNewRec->isEnabled());
-        QVERIFY(!f->cmdRemoveRec->isEnabled());
-        QVERIFY(!f->ComboRecName->isEnabled());
+        QVERIFY(f->tabReceipt->cmdAdd->isEnabled());
+        QVERIFY(!f->tabReceipt->cmdRemove->isEnabled());
+        QVERIFY(!f->tabReceipt->ComboName->isEnabled());
 
         // Removing again finds no row: the delete error box, buttons unchanged.
         arq::cmdRemoveRec_Click();
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
         QVERIFY(h.prompts.last().text.startsWith("3021\r\n"));
-        QVERIFY(f->cmdNewRec->isEnabled());
+        QVERIFY(f->tabReceipt->cmdAdd->isEnabled());
     }
 
     void priceWriters_data()
@@ -214,7 +215,7 @@ private slots:
         const qint64 item = h.fx->data.smithWesson;   // receipt 300, disposition 450
         QVERIFY(selectItem(h, item));
         frmCollection* f = h.w();
-        QLineEdit* box = sale ? f->txtSalesPrice : f->txtPurchPrice;
+        QLineEdit* box = sale ? f->tabDisposition->txtPrice : f->tabReceipt->txtPrice;
         const QString column = sale ? "SELECT salePrice FROM Disposition WHERE ItemSeqKey = ?"
                                     : "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?";
         const qint64 changesBefore = lookupstest::totalChanges(h.conn());
@@ -243,11 +244,11 @@ private slots:
         const qint64 before = lookupstest::totalChanges(h.conn());
         arq::DTPickerRecDate_LostFocus();   // unchanged: nothing written
         QCOMPARE(lookupstest::totalChanges(h.conn()), before);
-        f->DTPickerRecDate->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
+        f->tabReceipt->DTPickerDate->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
         arq::DTPickerRecDate_LostFocus();
         QCOMPARE(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).toString().left(10),
                  QString("2015-01-02"));
-        f->DTPickerRecDate->setValue(std::nullopt);
+        f->tabReceipt->DTPickerDate->setValue(std::nullopt);
         arq::DTPickerRecDate_LostFocus();
         QVERIFY(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).isNull());
     }
@@ -258,10 +259,10 @@ private slots:
         QVERIFY(openWindow(h, "1"));
         QVERIFY(selectItem(h, h.fx->data.smithWesson));
         frmCollection* f = h.w();
-        QVERIFY(!f->txtPurchPrice->isEnabled());
-        QVERIFY(!f->ComboRecName->isEnabled());
+        QVERIFY(!f->tabReceipt->txtPrice->isEnabled());
+        QVERIFY(!f->tabReceipt->ComboName->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
-        f->txtPurchPrice->setText("1");
+        f->tabReceipt->txtPrice->setText("1");
         arq::txtPurchPrice_LostFocus();
         arq::cmdRemoveRec_Click();
         arq::cmdRemoveDisp_Click();

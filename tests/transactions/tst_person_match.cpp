@@ -1,6 +1,6 @@
 // Person matching and name parts: extractNames and findPerson.
 #include "person_fixture.h"
-#include "transactions/person_match.h"
+#include "transactions/rules/person_match.h"
 #include "platform/update_log.h"
 #include <QFile>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 // The eight custom headings of a record kind: read from the kind's heading
 // table by column key, checked, and stored one at a time.
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 #include "custom_fields/rules/custom_values.h"
 #include "platform/db/db_error.h"
 #include <QString>

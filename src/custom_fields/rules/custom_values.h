@@ -2,7 +2,7 @@
 // The custom values of one record: eight texts stored per owner key and
 // column key ("Column1" … "Column8") in the kind's value table, reached
 // through the kind's shared value recordset.
-#include "custom_fields/custom_field_tables.h"
+#include "schema/custom_field_tables.h"
 #include "platform/db/db_error.h"
 #include <QString>
 #include <array>

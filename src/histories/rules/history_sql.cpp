@@ -1,6 +1,6 @@
 // The SQL texts of the item-history windows and recordsets (SQLite dialect:
-// the Jet DISTINCTROW is dropped, as the joined rows are distinct anyway, and
-// the column Group is quoted).
+// no DISTINCTROW, as the joined rows are distinct anyway, and the column
+// Group is quoted).
 #include "histories/rules/history_sql.h"
 
 namespace arq {

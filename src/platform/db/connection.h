@@ -1,6 +1,6 @@
 #pragma once
-// A connection to one SQLite database file through Qt SQL; stands in for an
-// ADO connection. Each instance owns its own QSqlDatabase connection name.
+// A connection to one SQLite database file through Qt SQL. Each instance
+// owns its own QSqlDatabase connection name.
 #include "platform/db/db_error.h"
 #include "platform/db/schema_registry.h"
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #pragma once
-// A static client-side recordset, standing in for an ADO recordset with a
-// client cursor: the rows of a SELECT are materialised when it opens, so it
+// A static recordset: the rows of a SELECT are read in full when it opens
+// and kept on the client side with a current-row cursor, so it
 // survives schema changes and closed connections. Writes go to the base
 // table of each column by its key with bound parameters.
 #include "platform/db/connection.h"
@@ -108,7 +108,7 @@ public:
     // Deletes the current row from its base table; when the row joins several
     // tables, only the first table of the FROM clause loses its row (the
     // joined look-up rows stay). Afterwards the current row is the deleted one
-    // (neither BOF nor EOF) until the next move, as ADO does.
+    // (neither BOF nor EOF) until the next move.
     bool deleteCurrent();
     qint64 lastInsertKey() const;          // key of the row added by the last update() of an AddNew
 

@@ -1,6 +1,6 @@
 #pragma once
-// Comparing field values the way Jet does: Null before everything, numbers
-// by value, dates by date, text without letter case.
+// The order of field values in sorts, finds and filters: Null before
+// everything, numbers by value, dates by date, text without letter case.
 #include <QString>
 #include <QVariant>
 

@@ -1,13 +1,19 @@
 #pragma once
-// Shows the wait cursor for the life of the guard and restores the cursor
-// before it when the guard goes.
+// The wait cursor: over the whole program for the life of a guard, over one
+// window for the life of a guard, or held across a sequence (the start-up)
+// from holdWaitCursor to releaseWaitCursor.
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 
 namespace arq {
 
 class WaitCursor {
 public:
+    // Over the whole program.
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    // Over one window (and its children) only.
+    explicit WaitCursor(QWidget* window) : m_window(window), m_overWindow(true) { window->setCursor(Qt::WaitCursor); }
     ~WaitCursor() { restore(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -15,14 +21,24 @@ public:
     // Restores the cursor early (before a message box, say); idempotent.
     void restore()
     {
-        if (m_active) {
-            m_active = false;
+        if (!m_active)
+            return;
+        m_active = false;
+        if (!m_overWindow)
             QGuiApplication::restoreOverrideCursor();
-        }
+        else if (m_window)
+            m_window->unsetCursor();
     }
 
 private:
+    QPointer<QWidget> m_window;
+    bool m_overWindow = false;
     bool m_active = true;
 };
+
+// The wait cursor held over the whole program until releaseWaitCursor; a
+// second hold while held does nothing.
+void holdWaitCursor();
+void releaseWaitCursor();
 
 } // namespace arq

@@ -1,6 +1,6 @@
 #include "report_wizard/rules/wizard_context.h"
 
-#include "custom_fields/aux_recordsets.h"
+#include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"

@@ -14,11 +14,12 @@ namespace arq::wizard {
 struct WizardContext {
     ReportDescription report;
     // The folder of the wizard's log and of the HTML preview: the program's
-    // data folder, or the library's own folder in the server build.
+    // data folder, or the collection's folder in the server profile.
     QString folder;
     // The nine extra item columns the program's catalogue inserts.
     QString extraFields;
-    Profile profile = buildProfile();
+    // The program's, unless the Rubrion library started the wizard.
+    Profile profile = Profile::Program;
 };
 
 WizardContext& wizardContext();
@@ -27,8 +28,8 @@ WizardContext& wizardContext();
 db::Connection* wizardConnection();
 
 // Appends one line, ended by CR LF, to arqbReportWriter.log in the context's
-// folder. When the file cannot be written, the program's build tells the
-// user (through the prompt seam) and goes on; the server's build goes on
+// folder. When the file cannot be written, the program profile tells the
+// user (through the prompt seam) and goes on; the server profile goes on
 // silently. False when the line was not written.
 bool logWrite(const QString& text);
 QString wizardLogPath();

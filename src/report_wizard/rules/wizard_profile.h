@@ -1,7 +1,8 @@
 #pragma once
-// The two builds of the report wizard: inside the program, and inside the
-// Rubrion library that offers the wizard to other programs. The build fixes
-// which one is in force (ARQ_WIZARD_SERVER); the rules take the profile as an
+// The two places the report wizard runs: inside the program, and inside the
+// Rubrion library that offers the wizard to other programs. Both use the one
+// wizard library; the Rubrion library puts its context in the server profile
+// when it starts (wizardContext().profile). The rules take the profile as an
 // argument so that both can be checked in one test run.
 #include <QString>
 
@@ -9,16 +10,7 @@ namespace arq::wizard {
 
 enum class Profile { Program, Server };
 
-constexpr Profile buildProfile()
-{
-#ifdef ARQ_WIZARD_SERVER
-    return Profile::Server;
-#else
-    return Profile::Program;
-#endif
-}
-
-// The design captions that differ between the builds.
+// The design captions that differ between the two profiles.
 QString previewCaption(Profile p);    // " Arquebel - Report Wizard Preview Report" / " Report Wizard Preview Report"
 QString formatCaption(Profile p);     // " Arquebel - Select Report Format Options" / "Select Report Format Options"
 QString fontCaption(Profile p);       // " Arquebel - Report Wizard Font Properties" / " Report Wizard Font Properties"

@@ -1,0 +1,404 @@
+#include "app/startup.h"
+
+#include "app/frmSplash.h"
+#include "core/frmLogin.h"
+#include "core/frmUtilities.h"
+#include "core/rules/aux_recordsets.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
+#include "core/rules/instance_lock.h"
+#include "core/rules/owner_name.h"
+#include "core/rules/support_email.h"
+#include "platform/widgets/wait_cursor.h"
+#include "main_window/frmCollection.h"
+#include "main_window/frmSupport.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
+#include "platform/widgets/pause_events.h"
+#include "platform/prompt.h"
+#include "platform/update_log.h"
+#include "schema/create_databases.h"
+#include "schema/firearm_extra_fields.h"
+#include "schema/schema.h"
+#include "schema/upgrade.h"
+#include "main_window/description_page.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPalette>
+#include <QTabWidget>
+
+namespace arq {
+
+namespace {
+
+std::function<void()>& supportLauncher()
+{
+    static std::function<void()> launcher;
+    return launcher;
+}
+
+void showSupportWindow()
+{
+    if (supportLauncher())
+        supportLauncher()();
+    else
+        showSupportModeless();
+}
+
+QString logPathText()
+{
+    return dataFolder() + QStringLiteral("/arqbUpdate.log to ") + supportEmail();
+}
+
+// The splash serves the upgrade steps: their progress captions, the backup
+// before an upgrade, and the reopening of the connections.
+class SplashUpgradeHost : public UpgradeHost {
+public:
+    void setProgressCaption(const QString& text) override { frmSplash::instance()->setProgressCaption(text); }
+    // Paints the splash as it stands; no events run inside a step.
+    void progress(int) override { frmSplash::instance()->repaint(); }
+    bool backupDB(const QString& suffix) override
+    {
+        db::DbError error;
+        const frmSplash::BackupResult r = frmSplash::instance()->backupDB(suffix, &error);
+        // The upgrade goes on without a copy: the user is told so.
+        if (r == frmSplash::BackupResult::Failed)
+            msgBox(QStringLiteral("The backup copy could not be made: ") + error.description
+                   + QStringLiteral("\r\nThe upgrade goes on without a backup copy."));
+        else if (r != frmSplash::BackupResult::Copied)
+            msgBox(QStringLiteral("No backup copy was made.  The upgrade goes on without one."));
+        return r == frmSplash::BackupResult::Copied;
+    }
+    void closeConnections() override { arq::closeConnections(); }
+    bool openConnection() override { return arq::openConnection(); }
+    QString supportEmail() const override { return arq::supportEmail(); }
+};
+
+// Reads System.Enabled of the security database: true, false (Null too), or
+// nullopt when it cannot be read.
+std::optional<bool> readSecuritySwitch()
+{
+    AppState& s = app();
+    std::optional<bool> result;
+    s.adoSecurityConn = std::make_unique<db::Connection>();
+    s.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
+    if (s.adoSecurityConn->open(securityDbPath(), true)) {
+        db::Recordset rs;
+        if (rs.open(*s.adoSecurityConn, QStringLiteral("select enabled from System"))) {
+            rs.moveFirst();
+            if (!rs.eof() && rs.fieldIndex(QStringLiteral("Enabled")) >= 0) {
+                const QVariant v = rs.value(QStringLiteral("Enabled"));
+                result = !v.isNull() && v.toLongLong() != 0;
+            }
+            rs.close();
+        }
+        s.adoSecurityConn->close();
+    }
+    s.adoSecurityConn.reset();
+    return result;
+}
+
+// Ends a start-up that goes no further: the recordsets and connections it
+// opened are let go.
+void releaseStartupState()
+{
+    AppState& s = app();
+    for (std::unique_ptr<db::Recordset>* rs : {&s.adoSystemRS, &s.adoSecurityRS}) {
+        if (*rs && (*rs)->isOpen())
+            (*rs)->close();
+        rs->reset();
+    }
+    for (std::unique_ptr<db::Connection>* c : {&s.adoMainConn, &s.adoSecurityConn}) {
+        if (*c && (*c)->isOpen())
+            (*c)->close();
+        c->reset();
+    }
+}
+
+// Clear, compact and restore take the main window down and bring it back
+// through the start-up's own steps.
+class ProgramReopener : public CollectionReopener {
+public:
+    void closeMainWindow() override
+    {
+        frmSplash::unload();
+        if (frmCollection::exists())
+            frmCollection::unload();
+    }
+    void showMainForm() override { arq::showMainForm(); }
+};
+
+// The checks of the two databases before start-up opens them: one message
+// per fault (and the log line), or the question that makes a missing
+// security database anew.
+bool dataFilesUsable()
+{
+    auto refuse = [](const QString& message) {
+        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
+        releaseWaitCursor();
+        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+        return false;
+    };
+    const QString security = securityDbPath();
+    if (!QFileInfo::exists(security)) {
+        if (msgBox(securityFileMissingQuestion(security), Buttons::YesNo, Icon::Question,
+                   QStringLiteral("ARQB Startup Error"))
+            != Answer::Yes)
+            return false;
+        db::DbError error;
+        if (!createSecurityDatabase(security, &error))
+            return refuse(QStringLiteral("The security database ") + security
+                          + QStringLiteral(" cannot be made: ") + error.description);
+        writeUpdateLog(QStringLiteral("New security database made: ") + security);
+    }
+    if (const QString problem = securityFileProblem(security); !problem.isEmpty())
+        return refuse(problem);
+    if (const QString problem = collectionFileProblem(collectionDbPath()); !problem.isEmpty())
+        return refuse(problem);
+    return true;
+}
+
+SplashUpgradeHost& splashHost()
+{
+    static SplashUpgradeHost host;
+    return host;
+}
+
+} // namespace
+
+void setSupportWindowLauncher(std::function<void()> launcher)
+{
+    supportLauncher() = std::move(launcher);
+}
+
+int startTabIndex(const QStringList& captions, const QString& defaultTab)
+{
+    const int i = int(captions.indexOf(defaultTab));
+    return i < 0 ? 0 : i;
+}
+
+StartupOutcome Main()
+{
+    using End = StartupOutcome::End;
+    AppState& s = app();
+
+    s.gstrFirearmExtraFields = firearmExtraFields();
+    s.gstrLogFile = dataPath(QStringLiteral("arqbUpdate.log"));
+    startUpdateLog(s.gstrLogFile);
+    QCoreApplication::processEvents();
+
+    registerSchemas();
+    // A data file that cannot serve is told once, by name and cause, before
+    // anything opens it; nothing is written to it.
+    if (!dataFilesUsable())
+        return {End::DataFilesFailed};
+    const std::optional<bool> enabled = readSecuritySwitch();
+    s.gblnSecurityEnabled = enabled.value_or(true);   // unreadable counts as on
+    if (!s.gblnSecurityEnabled)
+        s.gstrAccessLevel = QStringLiteral("3");
+
+    frmSplash* splash = frmSplash::instance();
+    QPalette blue = splash->lblProductName->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    splash->lblProductName->setPalette(blue);
+    splash->setProgressCaption(QStringLiteral("Loading ... "));
+    splash->lblProductName->setVisible(true);
+    splash->show();
+    splash->repaint();
+
+    bool loginSucceeded = true;
+    std::unique_ptr<frmLogin> login;
+    if (s.gblnSecurityEnabled) {
+        login = std::make_unique<frmLogin>();
+        login->LoginSucceeded = true;
+        prompts().exec(login.get());
+        loginSucceeded = login->LoginSucceeded;
+    }
+    if (!loginSucceeded) {
+        msgBox(QStringLiteral("Login Failed!  Arquebel Software will close when you click OK"), Buttons::Ok,
+               Icon::None, QStringLiteral("Login Failed"));
+        login.reset();
+        frmSplash::unload();
+        releaseWaitCursor();
+        return {End::LoginFailed};
+    }
+
+    splash->cmdChangeName->setEnabled(!isReadOnlyLevel(s.gstrAccessLevel));
+    holdWaitCursor();
+    login.reset();
+
+    const bool locked = acquireInstanceLock();
+    if (!locked && lastInstanceLockFailure() != InstanceLockFailure::HeldByAnotherCopy) {
+        releaseWaitCursor();
+        const QString message = instanceLockFailureText(lastInstanceLockFailure());
+        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
+        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+        frmSplash::unload();
+        return {End::DataFilesFailed};
+    }
+    if (!locked) {
+        releaseWaitCursor();
+        msgBox(QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK"),
+               Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
+        frmSplash::unload();
+        return {End::AlreadyRunning};
+    }
+
+    if (!openConnection()) {
+        releaseWaitCursor();
+        msgBox(QStringLiteral("Connection failure.  Please send ") + logPathText());
+        frmSplash::unload();
+        releaseStartupState();
+        showSupportWindow();
+        return {End::ConnectionFailure};
+    }
+
+    s.gblnUpgradeFailed = false;
+    splash->setProgressCaption(QStringLiteral("Upgrading ... please wait!"));
+    splash->cmdChangeName->setVisible(false);
+
+    setUpgradeHost(&splashHost());
+    upgradeDB();
+    if (s.gblnUpgradeFailed) {
+        setUpgradeHost(nullptr);
+        releaseWaitCursor();
+        msgBox(QStringLiteral("Arquebel Upgrade failed program will shut down.  Please keep trying by repeatedly "
+                              "starting Arquebel until upgrade is successful.  If it continues to fail please send ")
+               + logPathText());
+        frmSplash::unload();
+        releaseStartupState();
+        return {End::UpgradeFailed};
+    }
+    pauseEvents(50);
+    upgradeDB2();
+    pauseEvents(200);
+    upgradeDB6();
+    pauseEvents(200);
+    upgradePersonKey();
+    upgradeItemKeyIndexes();
+    upgradeEmptyTextRules();
+    upgradeDateForms();
+    setUpgradeHost(nullptr);
+
+    db::Recordset* system = s.adoSystemRS.get();
+    if (system && system->isOpen())
+        system->moveFirst();
+    if (!system || !system->isOpen() || system->eof()) {
+        releaseWaitCursor();
+        msgBox(QStringLiteral("Database Error.  Please contact ") + supportEmail(), Buttons::Ok, Icon::None,
+               QStringLiteral("ARQB Startup Database Error"));
+        showSupportWindow();
+        frmSplash::unload();
+        releaseStartupState();
+        return {End::DatabaseError};
+    }
+
+    if (system->fieldIndex(QStringLiteral("numInstalls")) < 0) {
+        s.gblnShowBasicInstr = true;
+    } else {
+        const QVariant installs = system->value(QStringLiteral("numInstalls"));
+        s.gblnShowBasicInstr = !installs.isNull() && installs.toLongLong() == 0;
+    }
+
+    const QString owner = system->text(QStringLiteral("UserName"));
+    splash->lblLicenseTo->setText(owner);
+    QFont font = splash->lblProductName->font();
+    font.setPointSizeF(12);
+    splash->lblProductName->setFont(font);
+    splash->setProgressCaption(welcomeCaption(owner));
+    s.gstrOwnerName = owner;
+    splash->cmdChangeName->setVisible(true);
+
+    splash->cmdOK->setVisible(true);
+    splash->hide();
+    releaseWaitCursor();
+    prompts().exec(splash);   // OK, or Change Name which unloads it
+    splash = frmSplash::instance();
+    splash->show();
+    splash->repaint();
+    holdWaitCursor();
+
+    showMainForm();
+    releaseWaitCursor();
+    return {End::MainWindow};
+}
+
+void showMainForm()
+{
+    // Clear, compact and restore bring this window back the same way.
+    static ProgramReopener reopener;
+    setDefaultCollectionReopener(&reopener);
+    holdWaitCursor();
+    AppState& s = app();
+    QString defaultTab;
+    if (s.adoSystemRS && s.adoSystemRS->isOpen() && !s.adoSystemRS->eof() && !s.adoSystemRS->bof())
+        defaultTab = s.adoSystemRS->text(QStringLiteral("defaultTab"));
+
+    frmCollection* main = frmCollection::instance();
+    main->load();
+
+    int index = 0;
+    if (QTabWidget* tabs = main->SSTab1) {
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i)
+            captions << tabs->tabText(i);
+        index = startTabIndex(captions, defaultTab);
+        tabs->setCurrentIndex(index);
+    }
+    if (s.adoSystemRS && s.adoSystemRS->isOpen())
+        s.adoSystemRS->close();
+    main->show();
+    frmSplash::unload();
+    if (index == 1 && main->tabDescription->txtGoTo)
+        main->tabDescription->txtGoTo->setFocus();
+    releaseWaitCursor();
+}
+
+void endProgram()
+{
+    // File Exit has closed the main window, and with it the recordsets and
+    // the connections; whatever is still open is let go here, while the
+    // database layer is still there.
+    if (frmCollection::exists())
+        frmCollection::unload();
+    frmSplash::unload();
+    AppState& s = app();
+    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i); rs && *rs) {
+            if ((*rs)->isOpen())
+                (*rs)->close();
+            rs->reset();
+        }
+    }
+    closeAuxRecordSets();
+    releaseStartupState();
+    releaseInstanceLock();
+}
+
+StartupOutcome startProgram()
+{
+    QString error;
+    if (!ensureDataFolder(&error)) {
+        msgBox(error, Buttons::Ok, Icon::Critical);
+        return {StartupOutcome::End::DataFilesFailed};
+    }
+    // A first start (neither database there) makes the data files. When only
+    // one of the two is missing nothing is made in its place: a missing
+    // security database keeps security on, a missing collection is reported.
+    const bool hasCollection = QFileInfo::exists(collectionDbPath());
+    const bool hasSecurity = QFileInfo::exists(securityDbPath());
+    if (hasCollection == hasSecurity && !ensureDataFiles(&error)) {
+        msgBox(error, Buttons::Ok, Icon::Critical);
+        return {StartupOutcome::End::DataFilesFailed};
+    }
+    return Main();
+}
+
+} // namespace arq

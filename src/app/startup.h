@@ -1,0 +1,52 @@
+#pragma once
+// The program's start-up: from the update log to the main window.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace arq {
+
+// How a start-up ended.
+struct StartupOutcome {
+    enum class End {
+        MainWindow,          // the main window is open
+        LoginFailed,         // the program ends
+        AlreadyRunning,      // this copy ends
+        ConnectionFailure,   // the support window stays open alone
+        UpgradeFailed,       // the program ends
+        DatabaseError,       // the support window stays open alone
+        DataFilesFailed      // the data folder or its files could not be made; the program ends
+    };
+    End end = End::MainWindow;
+
+    bool mainWindowShown() const { return end == End::MainWindow; }
+    bool supportShown() const { return end == End::ConnectionFailure || end == End::DatabaseError; }
+    // Whether the program ends at once, without a window left open.
+    bool programEnds() const { return !mainWindowShown() && !supportShown(); }
+    // The process's exit code when it ends at once.
+    int exitCode() const { return end == End::MainWindow ? 0 : 1; }
+};
+
+// Replaces the way start-up shows the support window without waiting (the
+// support window itself when none is set).
+void setSupportWindowLauncher(std::function<void()> launcher);
+
+// The start tab: the index of the first caption equal to the stored text
+// (exactly, letter case and blanks included), else 0 (Pictures).
+int startTabIndex(const QStringList& captions, const QString& defaultTab);
+
+// The start-up sequence. Runs once, before any window event.
+StartupOutcome Main();
+// Loads the main window, opens it on the tab of System.defaultTab, shows it
+// and unloads the splash.
+void showMainForm();
+
+// The whole start of the program as main() runs it: the data folder, the data
+// files of a first start, then Main.
+StartupOutcome startProgram();
+// The end of the program, after its event loop has returned: closes what is
+// still open (the main window, recordsets, connections) and gives up the
+// running copy's lock, before the application object goes.
+void endProgram();
+
+} // namespace arq

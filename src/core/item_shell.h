@@ -1,0 +1,27 @@
+#pragma once
+// What the pages of the main window learn from the shell around them. The
+// main window implements it and hands it to each page it builds; a page tells
+// the shell what changed through its own Qt signals.
+#include <QString>
+
+class QWidget;
+
+namespace arq {
+
+class ItemShell {
+public:
+    virtual ~ItemShell() = default;
+    // The key of the item on show ("" when none).
+    virtual QString shownItemKey() const = 0;
+    // Whether the run's access level took the Security menu away (a
+    // read-only user who may not administer).
+    virtual bool securityLocked() const = 0;
+    // Whether a look-up list was edited since the fields showing it were
+    // last filled; marking a list makes its fields refill before next use.
+    virtual bool listReloadPending(const QString& list) const = 0;
+    virtual void markListForReload(const QString& list) = 0;
+    // The window the pages' dialogs belong to.
+    virtual QWidget* shellWindow() = 0;
+};
+
+} // namespace arq

@@ -1,0 +1,100 @@
+#include "core/rules/aux_recordsets.h"
+
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/update_log.h"
+
+namespace arq {
+
+namespace {
+
+QList<AuxRecordsetSlot> headingSlots()
+{
+    AppState& a = app();
+    return {
+        {&a.adoAuxPictureHeadingsRS, QStringLiteral("auxPictureHeadings")},
+        {&a.adoAuxFirearmHeadingsRS, QStringLiteral("auxFirearmHeadings")},
+        {&a.adoAuxPersonHeadingsRS, QStringLiteral("auxPersonHeadings")},
+        {&a.adoAuxNRAConditionHeadingsRS, QStringLiteral("auxNRAConditionHeadings")},
+        {&a.adoAuxReceiptHeadingsRS, QStringLiteral("auxReceiptHeadings")},
+        {&a.adoAuxDispositionHeadingsRS, QStringLiteral("auxDispositionHeadings")},
+    };
+}
+
+QList<AuxRecordsetSlot> valueSlots()
+{
+    AppState& a = app();
+    return {
+        {&a.adoAuxPictureRS, QStringLiteral("auxPicture")},
+        {&a.adoAuxFirearmRS, QStringLiteral("auxFirearm")},
+        {&a.adoAuxPersonRS, QStringLiteral("auxPerson")},
+        {&a.adoAuxNRAConditionRS, QStringLiteral("auxNRACondition")},
+        {&a.adoAuxReceiptRS, QStringLiteral("auxReceipt")},
+        {&a.adoAuxDispositionRS, QStringLiteral("auxDisposition")},
+    };
+}
+
+// Writes the first failure of a run of steps to the update log; the later
+// ones of the same run are dropped.
+class FirstFailureLog {
+public:
+    explicit FirstFailureLog(QString procedure) : m_procedure(std::move(procedure)) {}
+    void failed(long long number, const QString& description)
+    {
+        if (m_logged)
+            return;
+        m_logged = true;
+        writeUpdateLog(errorLine(m_procedure, number, description));
+    }
+
+private:
+    QString m_procedure;
+    bool m_logged = false;
+};
+
+} // namespace
+
+QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder()
+{
+    return headingSlots() + valueSlots();
+}
+
+QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder()
+{
+    return valueSlots() + headingSlots();
+}
+
+void openAuxRecordsets(db::Connection& conn)
+{
+    FirstFailureLog log(QStringLiteral("openAuxRecordsets"));
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder()) {
+        if (!*slot.recordset)
+            *slot.recordset = std::make_unique<db::Recordset>();
+        db::Recordset& rs = **slot.recordset;
+        if (rs.isOpen())
+            continue;
+        if (!rs.open(conn, QStringLiteral("select * from ") + slot.table))
+            log.failed(rs.lastError().number, rs.lastError().description);
+    }
+}
+
+void closeAuxRecordSets()
+{
+    FirstFailureLog log(QStringLiteral("closeAuxRecordSets"));
+    const QList<AuxRecordsetSlot> order = auxRecordsetsInCloseOrder();
+    for (const AuxRecordsetSlot& slot : order) {
+        if (!*slot.recordset)
+            continue;
+        db::Recordset& rs = **slot.recordset;
+        if (!rs.isOpen()) {
+            log.failed(db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+            continue;
+        }
+        rs.close();
+    }
+    for (const AuxRecordsetSlot& slot : order)
+        slot.recordset->reset();
+}
+
+} // namespace arq

@@ -1,0 +1,155 @@
+#include "core/rules/connections.h"
+
+#include "core/rules/security_switch.h"
+#include "schema/schema.h"
+#include "core/rules/aux_recordsets.h"
+#include "platform/app_state.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
+#include "platform/prompt.h"
+#include "platform/update_log.h"
+
+
+namespace arq {
+
+namespace {
+
+std::function<void()>& picturesCloser()
+{
+    static std::function<void()> closer;
+    return closer;
+}
+
+// One failing step of the two open routines: a box with the description and
+// a line in the update log.
+void reportOpenFailure(const db::DbError& e)
+{
+    msgBox(e.description);
+    writeUpdateLog(errorLine(QStringLiteral("openConnection"), e.number, e.description));
+}
+
+db::DbError notOpenError()
+{
+    return db::DbError{db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+}
+
+// Opens a recordset on a connection that may have failed to open; the error
+// is the recordset's own or, when it gave none, the closed connection's.
+bool openRecordset(db::Recordset& rs, db::Connection* conn, const QString& sql, db::DbError* error)
+{
+    if (conn && conn->isOpen() && rs.open(*conn, sql))
+        return true;
+    *error = (conn && conn->isOpen() && rs.lastError().isError()) ? rs.lastError() : notOpenError();
+    return false;
+}
+
+} // namespace
+
+QString securityDbPath() { return dataPath(QStringLiteral("security.db")); }
+QString collectionDbPath() { return dataPath(QStringLiteral("arqb.db")); }
+
+void setPicturesCloser(std::function<void()> closer) { picturesCloser() = std::move(closer); }
+
+bool openConnection()
+{
+    AppState& s = app();
+    bool result = true;
+    registerSchemas();
+
+    s.adoSecurityConn = std::make_unique<db::Connection>();
+    s.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
+    if (!s.adoSecurityConn->open(securityDbPath(), true)) {
+        reportOpenFailure(s.adoSecurityConn->lastError());
+        result = false;
+    }
+
+    s.adoSecurityRS = std::make_unique<db::Recordset>();
+    db::DbError error;
+    if (!openRecordset(*s.adoSecurityRS, s.adoSecurityConn.get(), QStringLiteral("select enabled from System"),
+                       &error)) {
+        reportOpenFailure(error);
+        result = false;
+    }
+
+    openDataConnection();
+    return result;
+}
+
+void openDataConnection()
+{
+    AppState& s = app();
+    s.adoMainConn = std::make_unique<db::Connection>();
+    s.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
+    s.gstrConnect = collectionDbPath();
+    if (!s.adoMainConn->open(s.gstrConnect, true))
+        reportOpenFailure(s.adoMainConn->lastError());
+
+    if (!s.adoSystemRS)
+        s.adoSystemRS = std::make_unique<db::Recordset>();
+    s.gstrSQL = QStringLiteral("Select * from System");
+    db::DbError error;
+    if (s.adoSystemRS->isOpen())
+        s.adoSystemRS->close();
+    if (!openRecordset(*s.adoSystemRS, s.adoMainConn.get(), s.gstrSQL, &error))
+        reportOpenFailure(error);
+}
+
+bool closeConnections(db::DbError* error)
+{
+    AppState& s = app();
+    auto fail = [error] {
+        if (error)
+            *error = notOpenError();
+        return false;
+    };
+    if (!s.adoMainConn || !s.adoMainConn->isOpen())
+        return fail();
+    s.adoMainConn->close();
+    if (!s.adoSecurityConn || !s.adoSecurityConn->isOpen())
+        return fail();
+    s.adoSecurityConn->close();
+    s.adoMainConn.reset();
+    s.adoSecurityConn.reset();
+    return true;
+}
+
+void closeDatabase(bool blnCloseConnections)
+{
+    AppState& s = app();
+
+    // The security switch goes back to the security database only here, and
+    // only for a user who may change it: a switch that another user's run
+    // holds differently is never written.
+    if (s.adoSecurityRS && s.adoSecurityRS->isOpen() && !s.adoSecurityRS->eof()
+        && (mayChangeSecuritySwitch()
+            || (s.adoSecurityRS->value(QStringLiteral("Enabled")).toLongLong() != 0) == s.gblnSecurityEnabled)) {
+        s.adoSecurityRS->setValue(QStringLiteral("Enabled"), s.gblnSecurityEnabled ? 1 : 0);
+        if (!s.adoSecurityRS->update()) {
+            const db::DbError e = s.adoSecurityRS->lastError();
+            s.adoSecurityRS->cancelUpdate();
+            msgBox(e.number == db::ErrPermissionDenied
+                       ? QStringLiteral("Permission Denied.")
+                       : QStringLiteral("The security setting could not be stored: ") + e.description);
+        }
+    }
+
+    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        std::unique_ptr<db::Recordset>* rs = s.closingOrder(i);
+        if (rs && *rs && (*rs)->isOpen())
+            (*rs)->close();
+    }
+    if (s.gblnPicturesOpen && picturesCloser())
+        picturesCloser()();
+    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i))
+            rs->reset();
+    }
+
+    closeAuxRecordSets();
+    if (blnCloseConnections)
+        closeConnections();
+}
+
+} // namespace arq

@@ -1,0 +1,495 @@
+#include "core/rules/db_maintenance.h"
+
+#include "core/rules/connections.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/ini_file.h"
+#include "schema/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QAtomicInteger>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace arq {
+
+namespace {
+
+// A private read-only SQLite connection to one file, removed again when it
+// goes out of scope.
+class ReadOnlyDb {
+public:
+    explicit ReadOnlyDb(const QString& path)
+    {
+        static QAtomicInteger<int> counter;
+        m_name = QStringLiteral("arq-maint-%1").arg(counter.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            m_error = db::Connection::fromSqlError(db.lastError());
+    }
+    ~ReadOnlyDb()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return !m_error.isError(); }
+    const db::DbError& error() const { return m_error; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    db::DbError m_error;
+};
+
+void setError(db::DbError* error, long long number, const QString& description)
+{
+    if (error) {
+        error->number = number;
+        error->description = description;
+    }
+}
+
+long long fileErrorNumber(QFileDevice::FileError e)
+{
+    switch (e) {
+    case QFileDevice::PermissionsError: return db::ErrPermissionDenied;
+    case QFileDevice::OpenError: return db::ErrPathNotFound;
+    default: return 75;   // path/file access error
+    }
+}
+
+// An empty file with a unique name in the folder (kept until removed).
+QString makeTempFile(const QString& folder, const QString& baseName, db::DbError* error)
+{
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(baseName)));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        setError(error, fileErrorNumber(temp.error()), temp.errorString());
+        return {};
+    }
+    const QString name = temp.fileName();
+    temp.close();
+    return name;
+}
+
+// Flushes a file's contents to disk.
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolderOf(const QString& path)
+{
+    syncFile(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+// ---- ARQB.ini ---------------------------------------------------------------
+
+QString arqbIniPath()
+{
+    return dataPath(QStringLiteral("ARQB.ini"));
+}
+
+UtilityFolders readUtilityFolders(const QString& iniPath)
+{
+    IniFile ini;
+    ini.read(iniPath);   // a missing file leaves no lines
+    auto folderAt = [&ini](int i) {
+        const QString text = ini.line(i);
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        const QString value = eq < 0 ? text : text.mid(eq + 1);
+        return value.trimmed().isEmpty() ? dataFolder() : value;
+    };
+    return {folderAt(1), folderAt(2)};
+}
+
+bool writeUtilityFolders(const UtilityFolders& folders, const QString& iniPath)
+{
+    IniFile ini;
+    ini.setLines({QStringLiteral("[Paths]"), QStringLiteral("defBU=") + folders.defBU,
+                  QStringLiteral("defExp=") + folders.defExp});
+    return ini.write(iniPath);
+}
+
+QString folderOfFile(const QString& filePath)
+{
+    const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
+        return QStringLiteral("/");
+    return filePath.left(slash);
+}
+
+// ---- Database files ---------------------------------------------------------
+
+bool checkIntegrity(const QString& path, db::DbError* error)
+{
+    ReadOnlyDb db(path);
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.error();
+        return false;
+    }
+    QSqlQuery q(db.database());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        if (error)
+            *error = db::Connection::fromSqlError(q.lastError());
+        return false;
+    }
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems == QStringList{QStringLiteral("ok")})
+        return true;
+    setError(error, 11, QStringLiteral("The database failed its integrity check: ") + problems.join(QStringLiteral("; ")));
+    return false;
+}
+
+bool isCollectionDatabase(const QString& path, QString* reason)
+{
+    auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    // Every SQLite file starts with this header; anything else is not opened at all.
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        return refuse(QStringLiteral("The file is not a database."));
+    file.close();
+
+    db::DbError error;
+    if (!checkIntegrity(path, &error))
+        return refuse(error.description);
+
+    ReadOnlyDb db(path);
+    QSqlQuery q(db.database());
+    for (const char* table : {"System", "Firearm"}) {
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(QString::fromLatin1(table));
+        if (!q.exec() || !q.next())
+            return refuse(db::Connection::fromSqlError(q.lastError()).description);
+        if (q.value(0).toLongLong() == 0)
+            return refuse(QStringLiteral("The database has no %1 table.").arg(QString::fromLatin1(table)));
+    }
+    return true;
+}
+
+// ---- Checks before a database file is opened ---------------------------------
+
+namespace {
+
+enum class FileFault { None, Missing, Unreadable, Empty, NotSqlite, MissingTable, Damaged };
+
+struct FileCheck {
+    FileFault fault = FileFault::None;
+    QString detail;   // the cause in the system's or SQLite's words
+    QString version;  // System.Version of a sound collection
+};
+
+// Reads a database file without changing it: its header, its integrity and
+// the tables it must hold; the collection's version too when asked.
+FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool readVersion)
+{
+    FileCheck r;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        r.fault = FileFault::Missing;
+        return r;
+    }
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        r.fault = FileFault::Unreadable;
+        r.detail = file.error() == QFileDevice::PermissionsError || !info.isReadable()
+                       ? QStringLiteral("permission denied")
+                       : file.errorString();
+        return r;
+    }
+    const QByteArray header = file.read(16);
+    file.close();
+    if (header.isEmpty()) {
+        r.fault = FileFault::Empty;
+        return r;
+    }
+    if (header != QByteArray("SQLite format 3\0", 16)) {
+        r.fault = FileFault::NotSqlite;
+        return r;
+    }
+    ReadOnlyDb db(path);
+    if (!db.isOpen()) {
+        r.fault = FileFault::Damaged;
+        r.detail = db.error().description;
+        return r;
+    }
+    QSqlQuery q(db.database());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        r.fault = FileFault::Damaged;
+        r.detail = db::Connection::fromSqlError(q.lastError()).description;
+        return r;
+    }
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        r.fault = FileFault::Damaged;
+        r.detail = problems.mid(0, 3).join(QStringLiteral("; "));
+        return r;
+    }
+    for (const QString& table : tables) {
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(table);
+        if (!q.exec() || !q.next()) {
+            r.fault = FileFault::Damaged;
+            r.detail = db::Connection::fromSqlError(q.lastError()).description;
+            return r;
+        }
+        if (q.value(0).toLongLong() == 0) {
+            r.fault = FileFault::MissingTable;
+            r.detail = table;
+            return r;
+        }
+    }
+    if (readVersion && q.exec(QStringLiteral("SELECT Version FROM System LIMIT 1")) && q.next())
+        r.version = q.value(0).isNull() ? QString() : q.value(0).toString();
+    return r;
+}
+
+} // namespace
+
+QString collectionVersionProblem(const QString& path, const QString& version)
+{
+    const QString v = version.trimmed();
+    if (v.isEmpty())
+        return {};
+    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+)*$"));
+    if (!dotted.match(v).hasMatch())
+        return QStringLiteral("The collection database ") + path + QStringLiteral(" holds the version \"") + version
+            + QStringLiteral("\", which is not a version of Arquebel.  The file has not been changed.");
+    const QString program = QStringLiteral(ARQ_VERSION);
+    if (compareVersions(v, program) > 0 && compareVersions(v, currentSchemaVersion()) > 0)
+        return QStringLiteral("The collection database ") + path + QStringLiteral(" is of version ") + v
+            + QStringLiteral(", made by a newer Arquebel than this one (version ") + program
+            + QStringLiteral(").  The file has not been changed; open it with that version of Arquebel or a later one.");
+    return {};
+}
+
+QString readCollectionVersion(const QString& path)
+{
+    return checkDatabaseFile(path, {QStringLiteral("System")}, true).version;
+}
+
+QString collectionFileProblem(const QString& path)
+{
+    const QString subject = QStringLiteral("The collection database ") + path;
+    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true);
+    switch (c.fault) {
+    case FileFault::None:
+        return collectionVersionProblem(path, c.version);
+    case FileFault::Missing:
+        return subject + QStringLiteral(" is missing.  Put a backup copy of it in its place and start Arquebel again.");
+    case FileFault::Unreadable:
+        return subject + QStringLiteral(" cannot be read: ") + c.detail
+            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+    case FileFault::Empty:
+        return subject + QStringLiteral(" is not an Arquebel collection: the file is empty.  Put a backup copy of "
+                                        "it in its place and start Arquebel again.");
+    case FileFault::NotSqlite:
+        return subject + QStringLiteral(" is not an Arquebel collection: it is not a database.  Put a backup copy "
+                                        "of it in its place and start Arquebel again.");
+    case FileFault::MissingTable:
+        return subject + QStringLiteral(" is not an Arquebel collection: it has no ") + c.detail
+            + QStringLiteral(" table.  Put a backup copy of it in its place and start Arquebel again.");
+    case FileFault::Damaged:
+        return subject + QStringLiteral(" is damaged (") + c.detail
+            + QStringLiteral(").  Put a backup copy of it in its place and start Arquebel again.");
+    }
+    return {};
+}
+
+QString securityFileProblem(const QString& path)
+{
+    const QString subject = QStringLiteral("The security database ") + path;
+    const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
+                                           "no user accounts.");
+    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false);
+    switch (c.fault) {
+    case FileFault::None:
+    case FileFault::Missing:
+        return {};
+    case FileFault::Unreadable:
+        return subject + QStringLiteral(" cannot be read: ") + c.detail
+            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+    case FileFault::Empty:
+        return subject + QStringLiteral(" is not an Arquebel security database: the file is empty.") + recover;
+    case FileFault::NotSqlite:
+        return subject + QStringLiteral(" is not an Arquebel security database: it is not a database.") + recover;
+    case FileFault::MissingTable:
+        return subject + QStringLiteral(" is not an Arquebel security database: it has no ") + c.detail
+            + QStringLiteral(" table.") + recover;
+    case FileFault::Damaged:
+        return subject + QStringLiteral(" is damaged (") + c.detail + QStringLiteral(").") + recover;
+    }
+    return {};
+}
+
+QString securityFileMissingQuestion(const QString& path)
+{
+    return QStringLiteral("The security database ") + path
+        + QStringLiteral(" is missing.  To keep your user accounts, answer No, restore it from a backup and start "
+                         "Arquebel again.  Answer Yes to make a new one with security off and no user accounts.");
+}
+
+bool vacuumInto(const QString& source, const QString& target, db::DbError* error)
+{
+    ReadOnlyDb db(source);
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.error();
+        return false;
+    }
+    // The copy is the owner's only from its first byte: an empty file made
+    // 0600 is one VACUUM INTO writes into, keeping its mode.
+    if (!QFileInfo::exists(target)) {
+        QFile made(target);
+        if (!made.open(QIODevice::WriteOnly)) {
+            setError(error, fileErrorNumber(made.error()), QStringLiteral("%1: %2").arg(target, made.errorString()));
+            return false;
+        }
+        made.close();
+    }
+    restrictFile(target);
+    QSqlQuery q(db.database());
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(target);
+    if (!q.exec()) {
+        if (error)
+            *error = db::Connection::fromSqlError(q.lastError());
+        return false;
+    }
+    if (!syncFile(target)) {
+        setError(error, 75, QStringLiteral("The file %1 cannot be written to disk.").arg(target));
+        return false;
+    }
+    return true;
+}
+
+bool renameOver(const QString& source, const QString& target, db::DbError* error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        setError(error, errno == EACCES || errno == EPERM ? (long long)db::ErrPermissionDenied : 75LL,
+                 QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+bool backupDatabase(const QString& source, const QString& target, db::DbError* error)
+{
+    if (!QFileInfo(source).isFile()) {
+        setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
+        return false;
+    }
+    const QString temp = makeTempFile(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), error);
+    if (temp.isEmpty())
+        return false;
+    if (!vacuumInto(source, temp, error) || !renameOver(temp, target, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    restrictFile(target);
+    return true;
+}
+
+bool replaceFileAtomically(const QString& source, const QString& target, db::DbError* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        setError(error, in.exists() ? fileErrorNumber(in.error()) : db::ErrFileNotFound,
+                 QStringLiteral("%1: %2").arg(source, in.errorString()));
+        return false;
+    }
+    const QString temp = makeTempFile(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), error);
+    if (temp.isEmpty())
+        return false;
+    bool ok = true;
+    {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));
+            ok = false;
+        }
+        while (ok && !in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+                setError(error, fileErrorNumber(in.error()), QStringLiteral("%1: %2").arg(source, in.errorString()));
+                ok = false;
+            } else if (out.write(chunk) != chunk.size()) {
+                setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));
+                ok = false;
+            }
+        }
+        if (ok && !out.flush()) {
+            setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));
+            ok = false;
+        }
+    }
+    if (ok && !syncFile(temp)) {
+        setError(error, 75, QStringLiteral("The file %1 cannot be written to disk.").arg(temp));
+        ok = false;
+    }
+    if (ok) {
+        restrictFile(temp);
+        ok = renameOver(temp, target, error);
+    }
+    if (!ok)
+        QFile::remove(temp);
+    return ok;
+}
+
+void removeJournalFiles(const QString& dbPath)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(dbPath + QLatin1String(suffix));
+}
+
+bool replaceCollectionDatabase(const QString& source, db::DbError* error)
+{
+    // Read through SQLite, so that what the source's journal still holds
+    // comes along; the copy goes to a file beside the collection and takes
+    // its place in one rename.
+    const QString target = collectionDbPath();
+    if (!backupDatabase(source, target, error))
+        return false;
+    removeJournalFiles(target);
+    return true;
+}
+
+} // namespace arq

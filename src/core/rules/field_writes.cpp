@@ -1,0 +1,49 @@
+#include "core/rules/field_writes.h"
+
+#include "platform/db/db_error.h"
+#include "platform/db/schema_registry.h"
+#include "platform/prompt.h"
+#include "schema/schema.h"
+
+namespace arq {
+
+const db::ColumnDef* collectionColumn(const QString& table, const QString& column)
+{
+    registerSchemas();
+    return db::SchemaRegistry::collection().column(table, column);
+}
+
+QVariant storedTextValue(const db::ColumnDef* column, const QString& text)
+{
+    if (!text.isEmpty() || !column)
+        return text;
+    const bool textColumn = column->type == db::FieldType::Text || column->type == db::FieldType::Memo;
+    if (textColumn && column->allowZeroLength)
+        return text;
+    return QVariant();
+}
+
+void showWriteError(const QString& what, const db::DbError& error)
+{
+    msgBox(QStringLiteral("%1 could not be saved.").arg(what) + QLatin1Char('\n') + QString::number(error.number)
+               + QLatin1Char(' ') + error.description,
+           Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
+}
+
+QString moneyText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    bool ok = false;
+    const double amount = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    QString text = QString::number(amount, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+} // namespace arq

@@ -1,0 +1,96 @@
+#include "core/rules/instance_lock.h"
+
+#include "platform/data_folder.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStorageInfo>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace arq {
+
+namespace {
+std::unique_ptr<QLockFile>& heldLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+QString& heldPath()
+{
+    static QString path;
+    return path;
+}
+InstanceLockFailure& lastFailure()
+{
+    static InstanceLockFailure failure = InstanceLockFailure::None;
+    return failure;
+}
+
+// Less room than this on the data folder's disk counts as a full disk.
+constexpr qint64 kFullDiskBytes = 64 * 1024;
+
+} // namespace
+
+InstanceLockFailure lastInstanceLockFailure()
+{
+    return lastFailure();
+}
+
+QString instanceLockFailureText(InstanceLockFailure failure)
+{
+    const QString folder = QFileInfo(instanceLockPath()).absolutePath();
+    if (failure == InstanceLockFailure::DiskFull)
+        return QStringLiteral("The disk that holds ") + folder
+            + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.");
+    return QStringLiteral("Arquebel cannot start: the file ") + instanceLockPath()
+        + QStringLiteral(" cannot be written in ") + folder
+        + QStringLiteral(".  Check that your user account may write to that folder.");
+}
+
+QString instanceLockPath()
+{
+    return dataPath(QStringLiteral("arquebel.lock"));
+}
+
+bool acquireInstanceLock()
+{
+    std::unique_ptr<QLockFile>& held = heldLock();
+    const QString path = instanceLockPath();
+    lastFailure() = InstanceLockFailure::None;
+    if (held && held->isLocked() && heldPath() == path)
+        return true;
+    held.reset();
+    auto lock = std::make_unique<QLockFile>(path);
+    // A lock whose process still runs is never taken over, however old.
+    lock->setStaleLockTime(0);
+    // The lock file is made owner-only from the start, like every file of the
+    // data folder, instead of being narrowed after it was created readable.
+    const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
+    const bool locked = lock->tryLock(0);
+    ::umask(oldMask);
+    if (!locked) {
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        if (lock->error() == QLockFile::LockFailedError)
+            lastFailure() = InstanceLockFailure::HeldByAnotherCopy;
+        else if (disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
+            lastFailure() = InstanceLockFailure::DiskFull;
+        else
+            lastFailure() = InstanceLockFailure::CannotWrite;
+        return false;
+    }
+    lastFailure() = InstanceLockFailure::None;
+    restrictFile(path);
+    held = std::move(lock);
+    heldPath() = path;
+    return true;
+}
+
+void releaseInstanceLock()
+{
+    heldLock().reset();
+    heldPath().clear();
+}
+
+} // namespace arq

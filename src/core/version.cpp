@@ -1,4 +1,0 @@
-#include "core/version.h"
-namespace arq {
-QString programVersion() { return QStringLiteral(ARQ_VERSION); }
-}

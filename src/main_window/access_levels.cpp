@@ -1,0 +1,86 @@
+// What the run's access level does to the main window's controls and menus.
+#include "core/rules/access_levels.h"
+#include "main_window/frmCollection.h"
+#include "platform/app_state.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+void frmCollection::enableItemButtons(bool blnEnable)
+{
+    QPushButton* itemButtons[] = {cmdNew, CommandDeleteRecord, cmdDuplicate};
+    if (!blnEnable) {
+        comboItemSelect->setEnabled(false);
+        for (QPushButton* b : itemButtons) {
+            b->setEnabled(false);
+            b->hide();
+        }
+        return;
+    }
+    comboItemSelect->setEnabled(true);
+    if (arq::userIsReadOnly())
+        return;
+    for (QPushButton* b : itemButtons) {
+        b->setEnabled(true);
+        b->show();
+    }
+}
+
+void frmCollection::setReadOnly()
+{
+    enableItemButtons(false);
+    mnuUtilities->menuAction()->setEnabled(false);
+    mnuUtilities->setEnabled(false);
+    tabListEdits->cmbSelectTable->setEnabled(false);
+    const QList<QWidget*> editing = {
+        // item buttons
+        cmdNew, CommandDeleteRecord, cmdDuplicate,
+        // Pictures
+        tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote,
+        // Description
+        tabDescription->ComboManufacturer, tabDescription->ComboImporter, tabDescription->ComboModel, tabDescription->ChkCandR, tabDescription->ChkAccessory, tabDescription->ComboType, tabDescription->ComboCalOrGauge,
+        tabDescription->txtSerialNumber, tabDescription->txtAppraisedValue, tabDescription->txtInsuredValue, tabDescription->txtHeadSpace, tabDescription->txtCustomTag, tabDescription->dtAppraised,
+        tabDescription->dtManufactured, tabDescription->txtConditionComments, tabDescription->txtComments, tabDescription->comboAppraisedBy, tabDescription->comboCondition, tabDescription->ComboNationality,
+        tabDescription->ComboMetalFinish, tabDescription->ComboStockOrGripType, tabDescription->ComboStorageLocation,
+        // Disposition
+        tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
+        tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
+        tabDisposition->ComboAlienRes, tabDisposition->cmdNewPerson, tabDisposition->cmdAdd, tabDisposition->cmdRemove,
+        // Receipt
+        tabReceipt->DTPickerDate, tabReceipt->ComboName, tabReceipt->txtPrice, tabReceipt->ComboCity, tabReceipt->txtLic, tabReceipt->ComboBusName, tabReceipt->ComboState,
+        tabReceipt->txtStreet1, tabReceipt->txtStreet2, tabReceipt->ComboZip, tabReceipt->cmdNewPerson, tabReceipt->cmdAdd, tabReceipt->cmdRemove};
+    for (QWidget* w : editing)
+        if (w)
+            w->setEnabled(false);
+}
+
+void frmCollection::disableSecurityMenu()
+{
+    mnuSecurity->menuAction()->setEnabled(false);
+    mnuSecurity->setEnabled(false);
+}
+
+void frmCollection::applyAccessLevel()
+{
+    switch (arq::accessEffectFor(arq::app().gstrAccessLevel)) {
+    case arq::AccessEffect::ReadOnlyAndNoSecurity:
+        setReadOnly();
+        disableSecurityMenu();
+        break;
+    case arq::AccessEffect::NoSecurityMenu:
+        disableSecurityMenu();
+        break;
+    case arq::AccessEffect::None:
+        break;
+    }
+}

@@ -1,0 +1,163 @@
+#include "main_window/description_page.h"
+
+#include "platform/widgets/form_builders.h"
+#include "platform/widgets/twips.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace arq {
+
+DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabDescription"));
+    using namespace forms;
+    QWidget* p = this;
+    auto* v = new QVBoxLayout(p);
+    v->setContentsMargins(twipsToPxX(120, this), twipsToPxY(30, this),
+                          twipsToPxX(120, this), twipsToPxY(30, this));
+    v->setSpacing(twipsToPxY(30, this));
+    lblCandRNote = label(p, QStringLiteral("NOTE: Asterisk (*) Denotes CandR record keeping requirements field"),
+                         QStringLiteral("lblCandRNote"));
+    lblCandRNote->hide();
+
+    auto* top = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(twipsToPxX(120, this));
+    grid->setVerticalSpacing(0);
+    int row[3] = {0, 0, 0};
+    // Three columns of fields, each under its label.
+    auto put = [&](int col, const QString& caption, QWidget* field) {
+        QLabel* l = label(p, caption);
+        l->setBuddy(field);
+        grid->addWidget(l, row[col]++, col);
+        grid->addWidget(field, row[col]++, col);
+    };
+    // Left column
+    ComboManufacturer = combo(p, QStringLiteral("ComboManufacturer"));
+    put(0, QStringLiteral("Manufacturer *"), ComboManufacturer);
+    ComboImporter = combo(p, QStringLiteral("ComboImporter"));
+    put(0, QStringLiteral("Importer *"), ComboImporter);
+    ComboModel = combo(p, QStringLiteral("ComboModel"));
+    put(0, QStringLiteral("Model *"), ComboModel);
+    txtSerialNumber = make<QLineEdit>(p, QStringLiteral("txtSerialNumber"));
+    put(0, QStringLiteral("Serial No. *"), txtSerialNumber);
+    ComboType = combo(p, QStringLiteral("ComboType"));
+    put(0, QStringLiteral("Type *"), ComboType);
+    ComboCalOrGauge = combo(p, QStringLiteral("ComboCalOrGauge"));
+    put(0, QStringLiteral("Caliber Or Gauge *"), ComboCalOrGauge);
+    dtManufactured = datePicker(p, QStringLiteral("dtManufactured"));
+    put(0, QStringLiteral("Date Manufact"), dtManufactured);
+    // Middle column
+    ComboMetalFinish = combo(p, QStringLiteral("ComboMetalFinish"));
+    put(1, QStringLiteral("Metal Finish"), ComboMetalFinish);
+    comboCondition = combo(p, QStringLiteral("comboCondition"), false);
+    put(1, QStringLiteral("Condition"), comboCondition);
+    txtCustomTag = make<QLineEdit>(p, QStringLiteral("txtCustomTag"));
+    put(1, QStringLiteral("Custom Tag No."), txtCustomTag);
+    ComboNationality = combo(p, QStringLiteral("ComboNationality"));
+    put(1, QStringLiteral("Nationality"), ComboNationality);
+    ComboStockOrGripType = combo(p, QStringLiteral("ComboStockOrGripType"));
+    put(1, QStringLiteral("Stock/Grip Type"), ComboStockOrGripType);
+    txtHeadSpace = make<QLineEdit>(p, QStringLiteral("txtHeadSpace"));
+    put(1, QStringLiteral("Head Space"), txtHeadSpace);
+    txtAppraisedValue = make<QLineEdit>(p, QStringLiteral("txtAppraisedValue"));
+    put(1, QStringLiteral("Appraised Value"), txtAppraisedValue);
+    // Right side
+    dtAppraised = datePicker(p, QStringLiteral("dtAppraised"));
+    put(2, QStringLiteral("Appraisal Date"), dtAppraised);
+    comboAppraisedBy = combo(p, QStringLiteral("comboAppraisedBy"));
+    put(2, QStringLiteral("Appraised By"), comboAppraisedBy);
+    txtInsuredValue = make<QLineEdit>(p, QStringLiteral("txtInsuredValue"));
+    put(2, QStringLiteral("Insured Value"), txtInsuredValue);
+    ComboStorageLocation = combo(p, QStringLiteral("ComboStorageLocation"));
+    put(2, QStringLiteral("Storage Location"), ComboStorageLocation);
+    ChkCandR = make<QCheckBox>(p, QStringLiteral("ChkCandR"));
+    ChkCandR->setText(QStringLiteral("C and R?"));
+    ChkAccessory = make<QCheckBox>(p, QStringLiteral("ChkAccessory"));
+    ChkAccessory->setText(QStringLiteral("Accessory?"));
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(ChkCandR);
+    checks->addWidget(ChkAccessory);
+    checks->addStretch();
+    grid->addLayout(checks, row[2]++, 2);
+    lblBarCode = label(p, QString(), QStringLiteral("lblBarCode"));
+    txtBarCode = make<QLineEdit>(p, QStringLiteral("txtBarCode"));
+    txtBarCode->setReadOnly(true);
+    txtBarCode->setFont(QFont(QStringLiteral("Free 3 of 9")));
+    picBarCode = make<QLabel>(p, QStringLiteral("picBarCode"));
+    // A fixed area, so the drawn symbol never resizes the column around it.
+    picBarCode->setFixedSize(twipsToPxX(2400, this), twipsToPxY(360, this));
+    lblBarCode->setMinimumWidth(lblBarCode->fontMetrics().horizontalAdvance(QStringLiteral("(0000000000)")));
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(picBarCode);
+    barRow->addWidget(lblBarCode);
+    barRow->addStretch();
+    grid->addLayout(barRow, row[2]++, 2);
+    txtBarCode->hide();   // the drawn symbol stands in for the bar-code font
+    txtGoTo = make<QLineEdit>(p, QStringLiteral("txtGoTo"));
+    cmdBarCodeScan = button(p, QStringLiteral("cmdBarCodeScan"), QStringLiteral("Go"));
+    auto* goRow = new QHBoxLayout;
+    goRow->addWidget(txtGoTo, 1);
+    goRow->addWidget(cmdBarCodeScan);
+    QLabel* goLabel = label(p, QStringLiteral("Go To Bar Code"));
+    goLabel->setBuddy(txtGoTo);
+    grid->addWidget(goLabel, row[2]++, 2);
+    grid->addLayout(goRow, row[2]++, 2);
+    txtSeqKey = make<QLineEdit>(p, QStringLiteral("txtSeqKey"));
+    txtSeqKey->hide();
+    txtMaxSeqKey = make<QLineEdit>(p, QStringLiteral("txtMaxSeqKey"));
+    txtMaxSeqKey->hide();
+    for (int c : {0, 1, 2})
+        grid->setColumnStretch(c, 1);
+    top->addLayout(grid, 1);
+
+    // The custom-field button and the column of history buttons at the right edge.
+    const int bw = twipsToPxX(1570, this);
+    auto* customCol = new QVBoxLayout;
+    cmdCustomFirearm = button(p, QStringLiteral("cmdCustomFirearm"), QStringLiteral("Custom Fields"));
+    cmdCustomFirearm->setFixedWidth(bw);
+    customCol->addWidget(cmdCustomFirearm);
+    customCol->addStretch();
+    top->addLayout(customCol);
+    auto* history = new QVBoxLayout;
+    history->setSpacing(1);
+    struct { QPushButton** member; const char* name; const char* caption; } historyButtons[] = {
+        {&cmdAccessories, "cmdAccessories", "Accessories"},
+        {&cmdFieldItem, "cmdFieldItem", "Field Trips"},
+        {&cmdAmmoHistory, "cmdAmmoHistory", "Ammo"},
+        {&cmdLoadDataHistory, "cmdLoadDataHistory", "Load Data"},
+        {&cmdMaintenanceHistory, "cmdMaintenanceHistory", "Maintenance"},
+        {&cmdGunsmithHistory, "cmdGunsmithHistory", "Gunsmithing"},
+        {&cmdDataSheetItem, "cmdDataSheetItem", "Data Sheets"},
+    };
+    for (auto& hb : historyButtons) {
+        *hb.member = button(p, QLatin1String(hb.name), QLatin1String(hb.caption));
+        (*hb.member)->setFixedWidth(bw);
+        history->addWidget(*hb.member);
+    }
+    history->addStretch();
+    top->addSpacing(twipsToPxX(100, this));
+    top->addLayout(history);
+    top->addSpacing(twipsToPxX(100, this));
+
+    v->addWidget(lblCandRNote);
+    v->addLayout(top);
+    lblConditionComments = label(p, QStringLiteral("Condition Comments"), QStringLiteral("lblConditionComments"));
+    txtConditionComments = make<QPlainTextEdit>(p, QStringLiteral("txtConditionComments"));
+    txtConditionComments->setTabChangesFocus(true);
+    txtConditionComments->setFixedHeight(twipsToPxY(735, this));
+    lblComments = label(p, QStringLiteral("Notes"), QStringLiteral("lblComments"));
+    txtComments = make<QPlainTextEdit>(p, QStringLiteral("txtComments"));
+    txtComments->setTabChangesFocus(true);
+    txtComments->setMinimumHeight(twipsToPxY(300, this));
+    v->addWidget(lblConditionComments);
+    v->addWidget(txtConditionComments);
+    v->addWidget(lblComments);
+    v->addWidget(txtComments, 1);
+}
+
+} // namespace arq

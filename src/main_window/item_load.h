@@ -1,0 +1,37 @@
+#pragma once
+// Choosing and loading the current item of the main window: the item load
+// (the Click of comboItemSelect), the focus of the current tab, the go-to by
+// bar-code number and the keyboard guard of the selector.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class frmCollection;
+
+namespace arq {
+
+// The item load: finds the adoFirearmRS row whose caption equals the
+// selector's text, shows its columns on the Description tab, remembers the
+// shown values, points the Pictures tab at the item, loads its receipt and
+// disposition, refreshes the current tab and focuses it. Loading writes
+// nothing to the database. When no row has the selector's caption, nothing
+// changes and adoFirearmRS returns to the row it stood on.
+void comboItemSelect_Click();
+
+// Puts the focus on the current tab's first control.
+void focusCurrentTab();
+
+// Go: shows the item whose key is typed in txtGoTo, or tells the user
+// "Invalid bar code entered.  Please try again." and keeps the current item.
+void cmdBarCodeScan_Click();
+
+// The key typed in a go-to box: whole decimal numbers only (blanks around
+// them allowed).
+std::optional<qint64> parseItemKey(const QString& text);
+
+
+// Connects the handlers of this module to the main window (once).
+void installItemSelectionHandlers(frmCollection* f);
+
+} // namespace arq

@@ -1,0 +1,139 @@
+#include "transactions/party_page.h"
+
+#include "platform/widgets/form_builders.h"
+#include "platform/widgets/twips.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStyle>
+
+namespace arq {
+
+namespace {
+
+using namespace forms;
+
+// The names of one side's controls.
+struct PartyNames {
+    const char *page, *add, *remove, *custom, *date, *price, *priceCaption, *frame, *name, *busName, *newPerson,
+        *lic, *licensee, *street1, *street2, *city, *state, *zip;
+    bool sortNames;
+};
+
+const PartyNames kReceipt{"tabReceipt",      "cmdNewRec",       "cmdRemoveRec",   "cmdCustomReceipt",
+                          "DTPickerRecDate", "txtPurchPrice",   "Purchase Price", "fraRecPerson",
+                          "ComboRecName",    "ComboRecBusName", "cmdRecNewPerson", "txtRecLic",
+                          "fraRecLicensee",  "txtRecStreet1",   "txtRecStreet2",  "ComboRecCity",
+                          "ComboRecState",   "ComboRecZip",     false};
+const PartyNames kDisposition{"tabDisposition",   "cmdNewDisp",       "cmdRemoveDisp", "cmdCustomDisposition",
+                              "DTPickerDispDate", "txtSalesPrice",    "Sales Price",   "fraDispPerson",
+                              "ComboDispName",    "ComboDispBusName", "cmdDispNewPers", "txtDispLic",
+                              "fraDispLicensee",  "txtDispStreet1",   "txtDispStreet2", "ComboDispCity",
+                              "ComboDispState",   "ComboDispZip",     true};
+
+PartyPage* g_pages[2] = {nullptr, nullptr};
+
+} // namespace
+
+PartyPage* receiptPage() { return g_pages[0]; }
+PartyPage* dispositionPage() { return g_pages[1]; }
+
+PartyPage::~PartyPage()
+{
+    if (g_pages[int(m_side)] == this)
+        g_pages[int(m_side)] = nullptr;
+}
+
+PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(parent), m_side(side), m_shell(shell)
+{
+    g_pages[int(side)] = this;
+    const PartyNames& n = side == Side::Receipt ? kReceipt : kDisposition;
+    auto N = [](const char* s) { return QLatin1String(s); };
+    setObjectName(N(n.page));
+    QWidget* p = this;
+    QWidget* sizing = this;
+    auto* v = new QVBoxLayout(p);
+    auto* head = new QHBoxLayout;
+    auto* addRemove = new QHBoxLayout;
+    cmdAdd = button(p, N(n.add), QStringLiteral("Add"));
+    cmdRemove = button(p, N(n.remove), QStringLiteral("Remove"));
+    addRemove->addWidget(cmdAdd);
+    addRemove->addWidget(cmdRemove);
+    head->addLayout(addRemove);
+    head->setAlignment(addRemove, Qt::AlignBottom);
+    DTPickerDate = datePicker(p, N(n.date));
+    txtPrice = make<QLineEdit>(p, N(n.price));
+    txtPrice->setEnabled(false);
+    head->addSpacing(twipsToPxX(240, sizing));
+    head->addLayout(labelled(QStringLiteral("Date"), DTPickerDate, p));
+    head->addLayout(labelled(N(n.priceCaption), txtPrice, p));
+    head->addStretch();
+    cmdCustom = button(p, N(n.custom), QStringLiteral("Custom Fields"));
+    cmdCustom->setFixedWidth(twipsToPxX(1570, sizing));
+    head->addWidget(cmdCustom, 0, Qt::AlignTop);
+    head->addSpacing(twipsToPxX(100, sizing));
+    v->addLayout(head);
+
+    // The "Person Data" frame with its "Optional for Licensee" frame; the
+    // person fields start disabled.
+    fraPerson = make<QGroupBox>(p, N(n.frame));
+    fraPerson->setTitle(QStringLiteral("Person Data"));
+    auto* g = new QGridLayout(fraPerson);
+    g->addWidget(label(fraPerson, QStringLiteral("Select Person By")), 0, 0, 1, 2);
+    ComboName = combo(fraPerson, N(n.name), n.sortNames);
+    ComboBusName = combo(fraPerson, N(n.busName));
+    cmdNewPerson = button(fraPerson, N(n.newPerson), QStringLiteral("New Person"));
+    g->addLayout(labelled(QStringLiteral("Name"), ComboName, fraPerson), 1, 0);
+    g->addLayout(labelled(QStringLiteral("or  Business Name"), ComboBusName, fraPerson), 1, 1);
+    txtLic = make<QLineEdit>(fraPerson, N(n.lic));
+    // A licence number has 20 characters ("1-23-456-78-9A-12345"): all of them show.
+    txtLic->setMinimumWidth(txtLic->fontMetrics().horizontalAdvance(QStringLiteral("8-88-888-88-8W-88888"))
+                            + 2 * txtLic->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+    g->addLayout(labelled(QStringLiteral("License Number"), txtLic, fraPerson), 1, 2);
+    g->addWidget(cmdNewPerson, 1, 3, Qt::AlignBottom);
+    fraLicensee = make<QGroupBox>(fraPerson, N(n.licensee));
+    fraLicensee->setTitle(QStringLiteral("Optional for Licensee"));
+    auto* licenseeGrid = new QGridLayout(fraLicensee);
+    txtStreet1 = make<QLineEdit>(fraLicensee, N(n.street1));
+    txtStreet2 = make<QLineEdit>(fraLicensee, N(n.street2));
+    ComboCity = combo(fraLicensee, N(n.city));
+    ComboCity->setMinimumContentsLength(16);   // a city's name shows whole
+    ComboState = combo(fraLicensee, N(n.state));
+    ComboZip = combo(fraLicensee, N(n.zip));
+    licenseeGrid->addLayout(labelled(QStringLiteral("Street1"), txtStreet1, fraLicensee), 0, 0, 1, 2);
+    licenseeGrid->addLayout(labelled(QStringLiteral("Street2"), txtStreet2, fraLicensee), 0, 2);
+    licenseeGrid->addLayout(labelled(QStringLiteral("City"), ComboCity, fraLicensee), 1, 0);
+    licenseeGrid->addLayout(labelled(QStringLiteral("State"), ComboState, fraLicensee), 1, 1);
+    licenseeGrid->addLayout(labelled(QStringLiteral("Zip"), ComboZip, fraLicensee), 1, 2);
+    licenseeGrid->setColumnStretch(0, 2);
+    licenseeGrid->setColumnStretch(2, 1);
+    g->addWidget(fraLicensee, 2, 0, 1, 4);
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(1, 1);
+    for (QWidget* f : std::initializer_list<QWidget*>{ComboName, ComboBusName, cmdNewPerson, txtLic, txtStreet1,
+                                                      txtStreet2, ComboCity, ComboState, ComboZip})
+        f->setEnabled(false);
+    v->addWidget(fraPerson);
+    v->addStretch();
+
+    if (side == Side::Receipt)
+        return;
+    // The documents of a party without a licence.
+    DTPickerDOB = datePicker(fraLicensee, QStringLiteral("DTPickerDispDOB"));
+    ComboID = combo(fraLicensee, QStringLiteral("ComboDispID"));
+    ComboAlienRes = combo(fraLicensee, QStringLiteral("ComboDispAlienRes"));
+    CheckKnown = make<QCheckBox>(fraLicensee, QStringLiteral("CheckKnown"));
+    CheckKnown->setText(QStringLiteral("Known"));
+    CheckKnown->hide();
+    licenseeGrid->addLayout(labelled(QStringLiteral("D. O. B."), DTPickerDOB, fraLicensee), 2, 0);
+    licenseeGrid->addLayout(labelled(QStringLiteral("I. D."), ComboID, fraLicensee), 2, 1);
+    licenseeGrid->addLayout(labelled(QStringLiteral("Alien Residency Documentation"), ComboAlienRes, fraLicensee),
+                            2, 2);
+    for (QWidget* f : std::initializer_list<QWidget*>{DTPickerDOB, ComboID, ComboAlienRes})
+        f->setEnabled(false);
+}
+
+} // namespace arq

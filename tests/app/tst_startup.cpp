@@ -1,0 +1,682 @@
+// The start-up sequence: its end states, messages and log lines.
+#include "core/core_test_helpers.h"
+#include "main_window/description_page.h"
+
+#include "core/frmLogin.h"
+#include "core/rules/owner_name.h"
+#include "core/rules/passwords.h"
+#include "app/startup.h"
+#include "core/rules/support_email.h"
+#include "schema/firearm_extra_fields.h"
+#include "schema/aux_seed.h"
+#include "platform/data_folder.h"
+#include "platform/update_log.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using arq::StartupOutcome;
+using End = StartupOutcome::End;
+
+namespace {
+
+enum class Setup {
+    FreshFolder,
+    SecurityOffExisting,
+    SecurityOnValidLogin,
+    SecurityOnCancel,
+    SecondCopy,
+    MissingSecurity,
+    SecurityWithoutSystemTable,
+    MissingCollection,
+    EmptySystemTable,
+    FailedFirstUpgrade,
+};
+
+enum class LoginAction { ValidLogin, Cancel, MissThenCancel };
+
+// A model for the custom-field tables that cannot be read.
+class BrokenModel : public arq::CustomFieldModelSource {
+public:
+    bool open(arq::db::DbError* error) const override
+    {
+        *error = arq::db::DbError{53, QStringLiteral("The model database cannot be found.")};
+        return false;
+    }
+    bool valueRows(arq::CustomFieldKind, QList<arq::ModelValueRow>*, arq::db::DbError* error) const override
+    {
+        return open(error);
+    }
+    bool headingRows(arq::CustomFieldKind, QList<arq::ModelHeadingRow>*, arq::db::DbError* error) const override
+    {
+        return open(error);
+    }
+};
+
+QStringList logLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { coretest::installCatchAllPrompts(); }
+    void cleanup();
+
+    void scenarios_data();
+    void scenarios();
+
+    void logFromPreviousRunIsReplaced();
+
+    void brokenDataFiles_data();
+    void brokenDataFiles();
+    void missingSecurityDatabaseMadeAnew();
+    void upgradeWithoutBackupSaysSo_data();
+    void upgradeWithoutBackupSaysSo();
+
+    void welcomeCaption_data();
+    void welcomeCaption();
+    void welcomeOnSplash_data();
+    void welcomeOnSplash();
+
+    void changeNameFollowsLevel_data();
+    void changeNameFollowsLevel();
+
+    void startTab_data();
+    void startTab();
+    void showMainFormOpensStoredTab_data();
+    void showMainFormOpensStoredTab();
+
+    void extraFields();
+
+private:
+    // Answers every modal dialog of a start-up by its name.
+    void queueDispatcher(arq::ScriptedPrompts& prompts, int count = 8);
+
+    LoginAction m_login = LoginAction::ValidLogin;
+    QString m_userID = QStringLiteral("Bob");
+    QString m_password = QStringLiteral("s3cret pw");
+    std::function<void(frmSplash*)> m_onSplash;
+    int m_supportShown = 0;
+};
+
+void TestStartup::cleanup()
+{
+    coretest::tearDownRun();
+    arq::setCustomFieldModelSource(nullptr);
+    arq::setSupportWindowLauncher(nullptr);
+    m_onSplash = nullptr;
+    m_login = LoginAction::ValidLogin;
+    m_supportShown = 0;
+}
+
+void TestStartup::queueDispatcher(arq::ScriptedPrompts& prompts, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        prompts.queueDialog([this](QDialog* d) -> int {
+            if (auto* login = qobject_cast<frmLogin*>(d)) {
+                switch (m_login) {
+                case LoginAction::ValidLogin:
+                    login->txtUserName->setText(m_userID);
+                    login->txtPassword->setText(m_password);
+                    login->cmdOK->click();
+                    break;
+                case LoginAction::MissThenCancel:
+                    login->txtUserName->setText(m_userID);
+                    login->txtPassword->setText(m_password);
+                    login->cmdOK->click();
+                    login->cmdCancel->click();
+                    break;
+                case LoginAction::Cancel:
+                    login->cmdCancel->click();
+                    break;
+                }
+                return login->result();
+            }
+            if (auto* splash = qobject_cast<frmSplash*>(d)) {
+                if (m_onSplash)
+                    m_onSplash(splash);
+                splash->cmdOK->click();
+                return frmSplash::OkPressed;
+            }
+            return QDialog::Rejected;
+        });
+    }
+}
+
+void TestStartup::scenarios_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QStringList>("expectedMessages");   // "*" matches any box
+    QTest::addColumn<QStringList>("expectedDialogs");    // a prefix of the dialogs run
+    QTest::addColumn<int>("openConnectionErrorLines");
+    QTest::addColumn<QString>("accessLevel");
+
+    const QString login = QStringLiteral("Login Failed|Login Failed!  Arquebel Software will close when you click OK");
+    const QString connectionFailure
+        = QStringLiteral("Arquebel Software|Connection failure.  Please send {folder}/arqbUpdate.log to {email}");
+    const QString databaseError
+        = QStringLiteral("ARQB Startup Database Error|Database Error.  Please contact {email}");
+
+    QTest::newRow("security off, first start") << int(Setup::FreshFolder) << int(End::MainWindow) << QStringList{}
+                                               << QStringList{QStringLiteral("frmSplash")} << 0 << "3";
+    QTest::newRow("security off, existing data folder") << int(Setup::SecurityOffExisting) << int(End::MainWindow) << QStringList{}
+                                          << QStringList{QStringLiteral("frmSplash")} << 0 << "3";
+    QTest::newRow("security on, valid login")
+        << int(Setup::SecurityOnValidLogin) << int(End::MainWindow) << QStringList{}
+        << QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmSplash")} << 0 << "2";
+    QTest::newRow("security on, login cancelled") << int(Setup::SecurityOnCancel) << int(End::LoginFailed)
+                                                  << QStringList{login} << QStringList{QStringLiteral("frmLogin")}
+                                                  << 0 << "";
+    QTest::newRow("second copy")
+        << int(Setup::SecondCopy) << int(End::AlreadyRunning)
+        << QStringList{QStringLiteral(
+               "ARQB Already Running|Arquebel Software is already running!  This copy will close when you click OK")}
+        << QStringList{} << 0 << "3";
+    // A missing or broken data file is told once, by name and cause, before any login.
+    QTest::newRow("security database missing, not made anew")
+        << int(Setup::MissingSecurity) << int(End::DataFilesFailed)
+        << QStringList{QStringLiteral("ARQB Startup Error|The security database {folder}/security.db is missing.  To "
+                                      "keep your user accounts, answer No, restore it from a backup and start Arquebel "
+                                      "again.  Answer Yes to make a new one with security off and no user accounts.")}
+        << QStringList{} << 0 << "";
+    QTest::newRow("security database without System table")
+        << int(Setup::SecurityWithoutSystemTable) << int(End::DataFilesFailed)
+        << QStringList{QStringLiteral("ARQB Startup Error|The security database {folder}/security.db is not an Arquebel "
+                                      "security database: it has no System table.  Restore it from a backup, or remove "
+                                      "it to start with security off and no user accounts.")}
+        << QStringList{} << 0 << "";
+    QTest::newRow("collection database missing")
+        << int(Setup::MissingCollection) << int(End::DataFilesFailed)
+        << QStringList{QStringLiteral("ARQB Startup Error|The collection database {folder}/arqb.db is missing.  Put a "
+                                      "backup copy of it in its place and start Arquebel again.")}
+        << QStringList{} << 0 << "";
+    QTest::newRow("empty System table") << int(Setup::EmptySystemTable) << int(End::DatabaseError)
+                                        << QStringList{databaseError} << QStringList{} << 0 << "3";
+    QTest::newRow("first upgrade fails")
+        << int(Setup::FailedFirstUpgrade) << int(End::UpgradeFailed)
+        << QStringList{QStringLiteral("Arquebel Software|Preparing to upgrade Arquebel Software.  Please backup your "
+                                      "database to a safe location in case you run into problems."),
+                       QStringLiteral("Arquebel Software|No backup copy was made.  The upgrade goes on without one."),
+                       QStringLiteral("Arquebel Software|Arquebel Upgrade failed program will shut down.  Please keep "
+                                      "trying by repeatedly starting Arquebel until upgrade is successful.  If it "
+                                      "continues to fail please send {folder}/arqbUpdate.log to {email}")}
+        << QStringList{} << 0 << "3";
+}
+
+void TestStartup::scenarios()
+{
+    QFETCH(int, setup);
+    QFETCH(int, end);
+    QFETCH(QStringList, expectedMessages);
+    QFETCH(QStringList, expectedDialogs);
+    QFETCH(int, openConnectionErrorLines);
+    QFETCH(QString, accessLevel);
+
+    std::unique_ptr<arqtest::TempDataFolder> folder;
+    std::unique_ptr<arqtest::CollectionFixture> fx;
+    BrokenModel broken;
+    std::unique_ptr<QLockFile> otherCopy;
+    const Setup s = Setup(setup);
+    if (s == Setup::FreshFolder) {
+        folder = std::make_unique<arqtest::TempDataFolder>();
+    } else {
+        fx = std::make_unique<arqtest::CollectionFixture>();
+        QVERIFY2(fx->ok(), qPrintable(fx->error()));
+        const QString sec = fx->securityPath();
+        switch (s) {
+        case Setup::SecurityOnValidLogin:
+            QVERIFY(coretest::setSecurityOn(sec, 1));
+            QVERIFY(coretest::addUser(sec, m_userID, arq::hashPassword(m_password), QStringLiteral("2")));
+            break;
+        case Setup::SecurityOnCancel:
+            QVERIFY(coretest::setSecurityOn(sec, 1));
+            m_login = LoginAction::Cancel;
+            break;
+        case Setup::SecondCopy:
+            otherCopy = std::make_unique<QLockFile>(arq::instanceLockPath());
+            QVERIFY(otherCopy->tryLock(0));
+            break;
+        case Setup::MissingSecurity:
+            QVERIFY(QFile::remove(sec));
+            m_login = LoginAction::MissThenCancel;
+            break;
+        case Setup::SecurityWithoutSystemTable:
+            QVERIFY(QFile::remove(sec));
+            {
+                arq::db::Connection c;
+                QVERIFY(c.open(sec, false));
+                QVERIFY(c.execute(QStringLiteral("CREATE TABLE Users (userID TEXT, password TEXT, accessLevel TEXT)")));
+                c.close();
+            }
+            QVERIFY(coretest::addUser(sec, m_userID, arq::hashPassword(m_password), QStringLiteral("3")));
+            break;
+        case Setup::MissingCollection:
+            QVERIFY(QFile::remove(fx->collectionPath()));
+            break;
+        case Setup::EmptySystemTable:
+            QVERIFY(coretest::execOn(fx->collectionPath(), {QStringLiteral("DELETE FROM System")}));
+            break;
+        case Setup::FailedFirstUpgrade: {
+            QVERIFY(QFile::remove(fx->collectionPath()));
+            QString error;
+            QVERIFY2(arqtest::buildCollectionAtVersion(fx->collectionPath(), QStringLiteral("4.8.24"), &error),
+                     qPrintable(error));
+            arq::setCustomFieldModelSource(&broken);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    arq::setSupportWindowLauncher([this] { ++m_supportShown; });
+    coretest::RunGuard guard;
+
+    // Leftovers of a previous run are replaced.
+    QFile old(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("a line of the previous run\r\n");
+    old.close();
+
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const StartupOutcome outcome = arq::startProgram();
+
+    QCOMPARE(int(outcome.end), end);
+
+    QStringList expected;
+    for (QString m : expectedMessages)
+        expected << m.replace(QStringLiteral("{folder}"), arq::dataFolder())
+                        .replace(QStringLiteral("{email}"), arq::supportEmail());
+    const QStringList shown = coretest::messages(prompts);
+    QCOMPARE(shown.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        if (expected.at(i) != QLatin1String("*"))
+            QCOMPARE(shown.at(i), expected.at(i));
+    }
+    const QStringList ran = coretest::dialogs(prompts);
+    QVERIFY2(ran.mid(0, expectedDialogs.size()) == expectedDialogs, qPrintable(ran.join(QLatin1Char(','))));
+
+    // The log was made anew: its first line is its own path and the time.
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QVERIFY(!log.isEmpty());
+    QVERIFY(log.first().startsWith(arq::dataPath(QStringLiteral("arqbUpdate.log"))));
+    QVERIFY(!log.contains(QStringLiteral("a line of the previous run")));
+    int errorLines = 0;
+    for (const QString& line : log)
+        errorLines += line.startsWith(QLatin1String("Error, openConnection; Err.Number = ")) ? 1 : 0;
+    QCOMPARE(errorLines, openConnectionErrorLines);
+
+    // End state.
+    QCOMPARE(outcome.mainWindowShown(), end == int(End::MainWindow));
+    QCOMPARE(frmCollection::exists() && frmCollection::instance()->isVisible(), outcome.mainWindowShown());
+    QCOMPARE(m_supportShown, outcome.supportShown() ? 1 : 0);
+    QVERIFY(!frmSplash::exists());
+    QCOMPARE(arq::app().gstrAccessLevel, accessLevel);
+    QCOMPARE(arq::app().gstrFirearmExtraFields, arq::firearmExtraFields());
+    if (outcome.mainWindowShown()) {
+        // The running copy's lock file is the owner's only, like every file of the data folder.
+        const QFileDevice::Permissions lockMode = QFile::permissions(arq::instanceLockPath());
+        QVERIFY(lockMode & QFileDevice::ReadOwner);
+        QCOMPARE(lockMode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+    }
+    if (!outcome.mainWindowShown()) {
+        QVERIFY(!arq::app().adoMainConn);
+        QVERIFY(!arq::app().adoSecurityConn);
+    }
+    if (s == Setup::FreshFolder) {
+        for (const char* f : {"arqb.db", "security.db", "clearARQB.db"})
+            QVERIFY(QFile::exists(arq::dataPath(QLatin1String(f))));
+    }
+    if (s == Setup::MissingSecurity || s == Setup::MissingCollection)   // nothing is made in its place unasked
+        QVERIFY(!QFile::exists(s == Setup::MissingSecurity ? fx->securityPath() : fx->collectionPath()));
+}
+
+void TestStartup::brokenDataFiles_data()
+{
+    QTest::addColumn<QString>("file");        // the file made broken
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");    // the one message; {path} is the file's path
+    const QString backup = QStringLiteral("  Put a backup copy of it in its place and start Arquebel again.");
+    const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
+                                           "no user accounts.");
+    QTest::newRow("zero-byte collection") << "arqb.db" << "empty"
+        << QStringLiteral("The collection database {path} is not an Arquebel collection: the file is empty.") + backup;
+    QTest::newRow("text file as collection") << "arqb.db" << "text"
+        << QStringLiteral("The collection database {path} is not an Arquebel collection: it is not a database.") + backup;
+    QTest::newRow("foreign SQLite collection") << "arqb.db" << "foreign"
+        << QStringLiteral("The collection database {path} is not an Arquebel collection: it has no System table.")
+               + backup;
+    QTest::newRow("corrupt collection") << "arqb.db" << "corrupt"
+        << QStringLiteral("The collection database {path} is damaged (*).") + backup;
+    QTest::newRow("folder in the collection's place") << "arqb.db" << "folder"
+        << QStringLiteral("The collection database {path} cannot be read: *");
+    QTest::newRow("newer collection") << "arqb.db" << "version 7.1"
+        << QStringLiteral("The collection database {path} is of version 7.1, made by a newer Arquebel than this one "
+                          "(version " ARQ_VERSION ").  The file has not been changed; open it with that version of "
+                          "Arquebel or a later one.");
+    QTest::newRow("collection of no version") << "arqb.db" << "version banana"
+        << QStringLiteral("The collection database {path} holds the version \"banana\", which is not a version of "
+                          "Arquebel.  The file has not been changed.");
+    QTest::newRow("zero-byte security") << "security.db" << "empty"
+        << QStringLiteral("The security database {path} is not an Arquebel security database: the file is empty.")
+               + recover;
+    QTest::newRow("corrupt security") << "security.db" << "corrupt"
+        << QStringLiteral("The security database {path} is damaged (*).") + recover;
+}
+
+void TestStartup::brokenDataFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = arq::dataPath(file);
+    if (how == QLatin1String("empty") || how == QLatin1String("text") || how == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (how == QLatin1String("text"))
+                f.write("Colt,Python,1234\r\n");
+        }
+    } else if (how == QLatin1String("foreign")) {
+        QVERIFY(QFile::remove(path));
+        arq::db::Connection c;
+        QVERIFY(c.open(path, false));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE Recipes (name TEXT)")));
+    } else if (how == QLatin1String("corrupt")) {
+        // Pages past the header overwritten: the file still starts like a database.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 8192);
+        f.seek(100);
+        f.write(QByteArray(int(f.size()) - 100, '\x5a'));
+    } else if (how.startsWith(QLatin1String("version "))) {
+        QVERIFY(coretest::execOn(path, {QStringLiteral("UPDATE System SET Version = ?")}, {{how.mid(8)}}));
+    }
+    QFile broken(QFileInfo(path).isDir() ? QString() : path);
+    QByteArray before;
+    if (broken.open(QIODevice::ReadOnly))
+        before = broken.readAll();
+    broken.close();
+    arq::setSupportWindowLauncher([this] { ++m_supportShown; });
+    coretest::RunGuard guard;
+
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const StartupOutcome outcome = arq::startProgram();
+    QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
+    QVERIFY(outcome.programEnds());
+    const QStringList shown = coretest::messages(prompts);
+    QCOMPARE(shown.size(), 1);
+    const QString want = QStringLiteral("ARQB Startup Error|") + QString(expected).replace(QStringLiteral("{path}"), path);
+    QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+                                    want, QRegularExpression::UnanchoredWildcardConversion)
+                                    .prepend(u'^')
+                                    .append(u'$'))
+                 .match(shown.first())
+                 .hasMatch(),
+             qPrintable(shown.first()));
+    QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login, no splash dialog
+    QCOMPARE(m_supportShown, 0);
+    QVERIFY(!arq::app().adoMainConn);
+    QVERIFY(!arq::app().adoSecurityConn);
+    // The broken file is as it was.
+    if (!before.isEmpty()) {
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QVERIFY(log.size() >= 2 && log.at(1).startsWith(QStringLiteral("Error, Main; ")));
+}
+
+void TestStartup::missingSecurityDatabaseMadeAnew()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(QFile::remove(fx.securityPath()));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    prompts.queueAnswer(arq::Answer::Yes);
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmSplash"));   // no login: security is off
+    QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
+    QVERIFY(QFile::exists(fx.securityPath()));
+    QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::upgradeWithoutBackupSaysSo_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("4.8.24") << "4.8.24"
+                            << "Preparing to upgrade Arquebel Software.  Please backup your database to a safe "
+                               "location in case you run into problems.";
+    QTest::newRow("5.2") << "5.2"
+                         << "Preparing to upgrade Firearms Table in Arquebel Software.  Please backup your database "
+                            "to a safe location in case you run into problems.";
+}
+
+// Cancelling the backup offered before an upgrade: the upgrade goes on, and
+// the user is told that no copy was made, whichever step offered it.
+void TestStartup::upgradeWithoutBackupSaysSo()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, prompt);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(QFile::remove(fx.collectionPath()));
+    QString error;
+    QVERIFY2(arqtest::buildCollectionAtVersion(fx.collectionPath(), version, &error), qPrintable(error));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);   // the save dialog was cancelled
+    const QStringList shown = coretest::messages(prompts);
+    QCOMPARE(shown.mid(0, 2), (QStringList{QStringLiteral("Arquebel Software|") + prompt,
+                                           QStringLiteral("Arquebel Software|No backup copy was made.  The upgrade goes "
+                                                          "on without one.")}));
+    QCOMPARE(coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT Version FROM System")).toString(),
+             QStringLiteral("6.0"));
+}
+
+void TestStartup::logFromPreviousRunIsReplaced()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    coretest::tearDownRun();
+    writeUpdateLog(QStringLiteral("written after the first run"));
+
+    arq::ScriptedPrompts again;
+    queueDispatcher(again);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QVERIFY(log.first().startsWith(arq::dataPath(QStringLiteral("arqbUpdate.log"))));
+    QVERIFY(!log.contains(QStringLiteral("written after the first run")));
+}
+
+void TestStartup::welcomeCaption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("two words") << "John Smith" << "Welcome Back John ";
+    QTest::newRow("one word") << "John" << "Welcome Back John ";
+    QTest::newRow("empty") << "" << "Welcome Back  ";
+    QTest::newRow("three words") << "Mary Ann Jones" << "Welcome Back Mary ";
+}
+
+void TestStartup::welcomeCaption()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QCOMPARE(arq::welcomeCaption(name), caption);
+}
+
+void TestStartup::welcomeOnSplash_data()
+{
+    QTest::addColumn<QVariant>("userName");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("two words") << QVariant(QStringLiteral("John Smith")) << "Welcome Back John " << "John Smith";
+    QTest::newRow("Null") << QVariant() << "Welcome Back  " << "";
+}
+
+void TestStartup::welcomeOnSplash()
+{
+    QFETCH(QVariant, userName);
+    QFETCH(QString, caption);
+    QFETCH(QString, owner);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    coretest::RunGuard guard;
+    QVERIFY(coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = ?")}, {{userName}}));
+    QString shownCaption, shownOwner;
+    bool okVisible = false;
+    m_onSplash = [&](frmSplash* s) {
+        shownCaption = s->lblProductName->text();
+        shownOwner = s->lblLicenseTo->text();
+        okVisible = !s->cmdOK->isHidden();
+    };
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownOwner, owner);
+    QVERIFY(okVisible);
+    QCOMPARE(arq::app().gstrOwnerName, owner);
+}
+
+void TestStartup::changeNameFollowsLevel_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("read only") << "1" << false;
+    QTest::newRow("read/write") << "2" << true;
+    QTest::newRow("administrator") << "3" << true;
+    QTest::newRow("no level chosen") << "0" << false;
+    QTest::newRow("empty level") << "" << false;
+}
+
+void TestStartup::changeNameFollowsLevel()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, enabled);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    coretest::RunGuard guard;
+    QVERIFY(coretest::setSecurityOn(fx.securityPath(), 1));
+    QVERIFY(coretest::addUser(fx.securityPath(), m_userID, arq::hashPassword(m_password), level));
+    bool shownEnabled = !enabled;
+    bool escUsed = false;
+    m_onSplash = [&](frmSplash* s) {
+        shownEnabled = s->cmdChangeName->isEnabled() && !s->cmdChangeName->isHidden();
+        // Esc presses Change Name only while it is enabled.
+        arq::ScriptedPrompts inner;
+        inner.queueDialog([&escUsed](QDialog*) {
+            escUsed = true;
+            return int(QDialog::Rejected);
+        });
+        s->reject();
+    };
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(shownEnabled, enabled);
+    QCOMPARE(escUsed, enabled);
+    QCOMPARE(arq::app().gstrAccessLevel, level);
+}
+
+void TestStartup::startTab_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("index");
+    const QStringList defaults{QStringLiteral("Pictures"),   QStringLiteral("Description"),
+                               QStringLiteral("Receipt"),    QStringLiteral("Disposition"),
+                               QStringLiteral("List Edits"), QStringLiteral("Statistics")};
+    QStringList renamed = defaults;
+    renamed[3] = QStringLiteral("Sold");
+    QTest::newRow("Statistics") << defaults << "Statistics" << 5;
+    QTest::newRow("Description") << defaults << "Description" << 1;
+    QTest::newRow("other letter case") << defaults << "statistics" << 0;
+    QTest::newRow("trailing blank") << defaults << "Statistics " << 0;
+    QTest::newRow("empty") << defaults << "" << 0;
+    QTest::newRow("caption the user gave") << renamed << "Sold" << 3;
+    QTest::newRow("caption no longer borne") << renamed << "Disposition" << 0;
+}
+
+void TestStartup::startTab()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QString, stored);
+    QFETCH(int, index);
+    QCOMPARE(arq::startTabIndex(captions, stored), index);
+}
+
+void TestStartup::showMainFormOpensStoredTab_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("index");
+    QTest::newRow("Description") << QVariant(QStringLiteral("Description")) << 1;
+    QTest::newRow("Statistics") << QVariant(QStringLiteral("Statistics")) << 5;
+    QTest::newRow("Null") << QVariant() << 0;
+}
+
+void TestStartup::showMainFormOpensStoredTab()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, index);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    coretest::RunGuard guard;
+    QVERIFY(coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET defaultTab = ?")}, {{stored}}));
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    frmCollection* w = frmCollection::instance();
+    QCOMPARE(w->SSTab1->currentIndex(), index);
+    QVERIFY(w->isVisible());
+    if (index == 1)
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->tabDescription->txtGoTo));
+    QVERIFY(!arq::app().adoSystemRS || !arq::app().adoSystemRS->isOpen());
+}
+
+void TestStartup::extraFields()
+{
+    const QString f = arq::firearmExtraFields();
+    QVERIFY(f.startsWith(QLatin1String("Firearm.MetalFinish As MetalFinish, Firearm.Nationality As Nationality, ")));
+    QVERIFY(f.endsWith(QLatin1String("Firearm.HeadSpace As HeadSpace, Firearm.InsuredValue As InsuredValue, ")));
+    QCOMPARE(f.count(QLatin1String(" As ")), 9);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

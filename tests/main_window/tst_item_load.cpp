@@ -1,0 +1,447 @@
+// Loading an item onto the Description tab, the go-to by bar code and the
+// keyboard guard of the item selector, on the real main window.
+#include "platform/widgets/grid_format.h"
+#include "lookups/rules/item_caption.h"
+#include "main_window/item_load.h"
+#include "core/rules/field_writes.h"
+#include "main_window/item_selector.h"
+#include "main_window/ado_data_control.h"
+#include "core/options.h"
+#include "lookups/main_window_harness.h"
+#include "platform/db/recordset.h"
+#include "platform/widgets/nullable_date_picker.h"
+#include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using lookupstest::MainWindowHarness;
+using lookupstest::databaseData;
+using lookupstest::totalChanges;
+
+namespace {
+
+const QString kInvalidBarCode = QStringLiteral("Invalid bar code entered.  Please try again.");
+const QString kNoTyping =
+    QStringLiteral("Please do not type in this field.  It is automatically updated by changing the fields below.");
+
+// The columns an item row is written with, in the order of the load.
+const QStringList kColumns = {"Manufacturer", "Nationality", "MetalFinish", "StockOrGripType", "StorageLocation",
+                              "Importer", "Model", "SerialNo", "Type", "CalOrGauge", "ConditionCode",
+                              "CondComments", "Comments", "curValue", "InsuredValue", "HeadSpace", "CustomTag",
+                              "AppraisedBy", "CandR", "Accessory", "dateCurValue", "DateManufactured"};
+
+// Selects the selector's entry of the item with the key (the item load runs).
+bool selectItem(frmCollection* f, qint64 key)
+{
+    for (int i = 0; i < f->comboItemSelect->count(); ++i) {
+        if (arq::keyOfItemCaption(f->comboItemSelect->itemText(i)) == key) {
+            f->setItemSelectListIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The eighteen shown texts of the Description tab, in the order of kColumns.
+QStringList shownTexts(const frmCollection* f)
+{
+    return {f->tabDescription->ComboManufacturer->currentText(), f->tabDescription->ComboNationality->currentText(),
+            f->tabDescription->ComboMetalFinish->currentText(), f->tabDescription->ComboStockOrGripType->currentText(),
+            f->tabDescription->ComboStorageLocation->currentText(), f->tabDescription->ComboImporter->currentText(),
+            f->tabDescription->ComboModel->currentText(), f->tabDescription->txtSerialNumber->text(), f->tabDescription->ComboType->currentText(),
+            f->tabDescription->ComboCalOrGauge->currentText(), f->tabDescription->comboCondition->currentText(),
+            f->tabDescription->txtConditionComments->toPlainText(), f->tabDescription->txtComments->toPlainText(), f->tabDescription->txtAppraisedValue->text(),
+            f->tabDescription->txtInsuredValue->text(), f->tabDescription->txtHeadSpace->text(), f->tabDescription->txtCustomTag->text(),
+            f->tabDescription->comboAppraisedBy->currentText()};
+}
+
+QStringList rememberedTexts(const frmCollection* f)
+{
+    return {f->gstrOldManufacturer, f->gstrOldNationality, f->gstrOldMetalFinish, f->gstrOldStockOrGripType,
+            f->gstrOldStorageLocation, f->gstrOldImporter, f->gstrOldModel, f->gstrOldSerialNo, f->gstrOldType,
+            f->gstrOldCalOrGauge, f->gstrOldCondition, f->gstrOldCondComments, f->gstrOldComments,
+            f->gstrOldAppraisedValue, f->gstrOldInsuredValue, f->gstrOldHeadSpace, f->gstrOldCustomTag,
+            f->gstrOldAppraisedBy};
+}
+
+QVariantList nullRow()
+{
+    QVariantList row;
+    for (int i = 0; i < kColumns.size(); ++i)
+        row << QVariant();
+    return row;
+}
+
+} // namespace
+
+class TestItemLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void load_data();
+    void load();
+    void loadShowsKeyPicturesAndPartyRows();
+    void moneyAndDateTexts_data();
+    void moneyAndDateTexts();
+    void goTo_data();
+    void goTo();
+    void goToByEnter();
+    void keyboardGuard_data();
+    void keyboardGuard();
+    void enterInTheSelector_data();
+    void enterInTheSelector();
+    void focusOfTheCurrentTab_data();
+    void focusOfTheCurrentTab();
+};
+
+void TestItemLoad::load_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QVariantList>("row");          // values of kColumns
+    QTest::addColumn<QStringList>("texts");         // the eighteen texts shown and remembered
+    QTest::addColumn<bool>("candr");
+    QTest::addColumn<bool>("accessory");
+    QTest::addColumn<QDate>("appraised");           // null: no date
+    QTest::addColumn<QDate>("manufactured");
+
+    const QStringList empty(18, QString());
+    for (const char* level : {"1", "2", "3"})
+        QTest::newRow(qPrintable(QStringLiteral("all Null, level ") + QLatin1String(level)))
+            << QString::fromLatin1(level) << nullRow() << empty << false << false << QDate() << QDate();
+
+    QVariantList wish = nullRow();
+    wish[18] = -1;
+    wish[19] = 1;
+    QTest::newRow("C and R -1 (wish list)") << "3" << wish << empty << false << true << QDate() << QDate();
+
+    QVariantList full = {"Colt", "United States", "Blued", "Walnut", "Safe 1", "Century", "SAA", "S-1",
+                         "Revolver", ".45 Colt", "Very Good", "Minor wear", "Nice", 1500.5, 2000.0, "1.63",
+                         "T-9", "Bob Appraiser", 1, 0, "2021-03-04", "1943-06-01"};
+    QStringList fullTexts = {"Colt", "United States", "Blued", "Walnut", "Safe 1", "Century", "SAA", "S-1",
+                             "Revolver", ".45 Colt", "Very Good", "Minor wear", "Nice", "1500.5", "2000", "1.63",
+                             "T-9", "Bob Appraiser"};
+    QTest::newRow("every column, read only") << "1" << full << fullTexts << true << false << QDate(2021, 3, 4)
+                                             << QDate(1943, 6, 1);
+    QTest::newRow("every column, read/write") << "2" << full << fullTexts << true << false << QDate(2021, 3, 4)
+                                              << QDate(1943, 6, 1);
+
+    QVariantList oddDate = nullRow();
+    oddDate[21] = QStringLiteral("circa 1900");
+    QTest::newRow("manufacture date that is no date") << "3" << oddDate << empty << false << false << QDate()
+                                                      << QDate();
+}
+
+// The load shows the row, remembers what it shows and writes nothing, for
+// every access level; a Null never shows what the previous item showed.
+void TestItemLoad::load()
+{
+    QFETCH(QString, level);
+    QFETCH(QVariantList, row);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, candr);
+    QFETCH(bool, accessory);
+    QFETCH(QDate, appraised);
+    QFETCH(QDate, manufactured);
+
+    MainWindowHarness h;
+    QVERIFY(h.fx->ok() && h.fx->openConnections());
+    QStringList marks;
+    for (int i = 0; i < kColumns.size(); ++i)
+        marks << QStringLiteral("?");
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (%1) VALUES (%2)")
+                       .arg(kColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                   row));
+    const qint64 key = h.conn().lastInsertId();
+    arq::app().gstrAccessLevel = level;
+    frmCollection* f = h.w();
+    QVERIFY(f->load());
+    // The Colt (C and R, Accessory off, an appraisal date) is shown first.
+    QVERIFY(selectItem(f, h.fx->data.colt));
+    QVERIFY(f->tabDescription->ChkCandR->isChecked());
+
+    const QString before = databaseData(h.conn());
+    const qint64 changes = totalChanges(h.conn());
+    QVERIFY(selectItem(f, key));
+
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(key));
+    QCOMPARE(shownTexts(f), texts);
+    QCOMPARE(rememberedTexts(f), texts);
+    QCOMPARE(f->tabDescription->ChkCandR->isChecked(), candr);
+    QCOMPARE(f->gintOldCandR, candr ? 1 : 0);
+    QCOMPARE(f->tabDescription->ChkAccessory->isChecked(), accessory);
+    QCOMPARE(f->gintOldAccessory, accessory ? 1 : 0);
+    QCOMPARE(f->tabDescription->dtAppraised->isNull(), appraised.isNull());
+    QCOMPARE(f->gblnOldAppraisedNull, appraised.isNull());
+    QCOMPARE(f->tabDescription->dtManufactured->isNull(), manufactured.isNull());
+    QCOMPARE(f->gblnOldManufacturedNull, manufactured.isNull());
+    if (!appraised.isNull()) {
+        QCOMPARE(f->tabDescription->dtAppraised->value()->date(), appraised);
+        QCOMPARE(f->gdtOldAppraised.date(), appraised);
+    }
+    if (!manufactured.isNull()) {
+        QCOMPARE(f->tabDescription->dtManufactured->value()->date(), manufactured);
+        QCOMPARE(f->gdtOldManufactured.date(), manufactured);
+    }
+    QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
+
+    QCOMPARE(totalChanges(h.conn()), changes);
+    QCOMPARE(databaseData(h.conn()), before);
+}
+
+void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    f->tabDescription->txtGoTo->setText(QStringLiteral("123"));
+    f->tabReceipt->personChanged = true;
+    f->tabDisposition->personChanged = true;
+    const qint64 colt = h.fx->data.colt;
+    QVERIFY(selectItem(f, h.fx->data.winchester));
+    QVERIFY(selectItem(f, colt));
+    const QString key = QString::number(colt);
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), key);
+    QCOMPARE(f->strCurrentItemKey, key);
+    QCOMPARE(f->tabDescription->lblBarCode->text(), QLatin1Char('(') + key + QLatin1Char(')'));
+    QCOMPARE(f->tabDescription->txtBarCode->text(), arq::barCodeText(colt));
+    QVERIFY(!f->tabDescription->picBarCode->pixmap().isNull());
+    QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+    QVERIFY(!f->tabReceipt->personChanged);
+    QVERIFY(!f->tabDisposition->personChanged);
+    QCOMPARE(f->tabPictures->AdoPictures->recordCount(), qint64(2));
+    QVERIFY(arq::app().adoReceiptRS->isOpen());
+    QCOMPARE(arq::app().adoReceiptRS->recordCount(), qint64(1));
+    QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
+    QVERIFY(arq::app().adoDispositionRS->isOpen());
+    QCOMPARE(arq::app().adoDispositionRS->recordCount(), qint64(0));
+    QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), colt);
+}
+
+void TestItemLoad::moneyAndDateTexts_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("Null") << QVariant() << "" << QDate();
+    QTest::newRow("whole") << QVariant(2500.0) << "2500" << QDate();
+    QTest::newRow("fraction") << QVariant(0.1234) << "0.1234" << QDate();
+    QTest::newRow("million") << QVariant(1000000.0) << "1000000" << QDate();
+    QTest::newRow("zero") << QVariant(0.0) << "0" << QDate();
+    QTest::newRow("iso date") << QVariant(QStringLiteral("2019-04-01")) << "2019-04-01" << QDate(2019, 4, 1);
+    QTest::newRow("date value") << QVariant(QDate(2001, 2, 3)) << "2001-02-03" << QDate(2001, 2, 3);
+    QTest::newRow("free text") << QVariant(QStringLiteral("WWII")) << "WWII" << QDate();
+}
+
+void TestItemLoad::moneyAndDateTexts()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, money);
+    QFETCH(QDate, date);
+    QCOMPARE(arq::moneyText(value), money);
+    const auto d = arq::dateOfValue(value);
+    QCOMPARE(d.has_value(), !date.isNull());
+    if (d)
+        QCOMPARE(d->date(), date);
+}
+
+void TestItemLoad::goTo_data()
+{
+    QTest::addColumn<QString>("typed");      // %1: Winchester, %2: the item with a key above 32767, %3: deleted
+    QTest::addColumn<QString>("shownKey");   // empty: the invalid-bar-code message
+    QTest::newRow("existing item") << "%1" << "%1";
+    QTest::newRow("blanks around") << " %1 " << "%1";
+    QTest::newRow("key above 32767") << "%2" << "%2";
+    QTest::newRow("64-bit key") << "5000000000" << "5000000000";
+    QTest::newRow("letters") << "abc" << "";
+    QTest::newRow("digits and letters") << "12abc" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("negative") << "-1" << "";
+    QTest::newRow("deleted item") << "%3" << "";
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << "";
+}
+
+void TestItemLoad::goTo()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shownKey);
+    MainWindowHarness h;
+    QVERIFY(h.fx->ok() && h.fx->openConnections());
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer, Model) VALUES (40000, 'Mauser', 'K98')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer, Model) VALUES (5000000000, 'Luger', 'P08')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (777, 'Gone')")));
+    QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm WHERE seqKey = 777")));
+    arq::app().gstrAccessLevel = QStringLiteral("3");
+    frmCollection* f = h.w();
+    QVERIFY(f->load());
+    QVERIFY(selectItem(f, h.fx->data.remington));
+    h.prompts.clear();
+
+    const QString winchester = QString::number(h.fx->data.winchester);
+    auto fill = [&](QString s) { return s.replace("%1", winchester).replace("%2", "40000").replace("%3", "777"); };
+    f->tabDescription->txtGoTo->setText(fill(typed));
+    const QString before = databaseData(h.conn());
+    QTest::mouseClick(f->tabDescription->cmdBarCodeScan, Qt::LeftButton);
+
+    if (shownKey.isEmpty()) {
+        QCOMPARE(h.prompts.texts(), QStringList{kInvalidBarCode});
+        QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
+        QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+        QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.remington));
+        QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
+    } else {
+        QVERIFY(h.prompts.texts().isEmpty());
+        QCOMPARE(f->tabDescription->txtSeqKey->text(), fill(shownKey));
+        QCOMPARE(f->comboItemSelect->currentText(), f->gstrCurrentItemCaption);
+        QCOMPARE(arq::keyOfItemCaption(f->comboItemSelect->currentText()).value_or(-1),
+                 fill(shownKey).toLongLong());
+        QCOMPARE(f->tabDescription->txtBarCode->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
+        QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+    }
+    QCOMPARE(databaseData(h.conn()), before);
+}
+
+void TestItemLoad::goToByEnter()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    f->show();
+    f->SSTab1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->tabDescription->txtGoTo->setFocus();
+    QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
+    QVERIFY(f->tabDescription->cmdBarCodeScan->isDefault());
+    QTest::keyClicks(f->tabDescription->txtGoTo, QString::number(h.fx->data.scope));
+    QTest::keyClick(f->tabDescription->txtGoTo, Qt::Key_Return);
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.scope));
+    QVERIFY(h.prompts.texts().isEmpty());
+    f->comboItemSelect->setFocus();
+    QTRY_VERIFY(!f->tabDescription->cmdBarCodeScan->isDefault());
+}
+
+void TestItemLoad::keyboardGuard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("letter") << int(Qt::Key_A) << true;
+    QTest::newRow("digit") << int(Qt::Key_5) << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << true;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << true;
+    QTest::newRow("Shift") << int(Qt::Key_Shift) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("Left") << int(Qt::Key_Left) << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << false;
+    QTest::newRow("Home") << int(Qt::Key_Home) << false;
+    QTest::newRow("End") << int(Qt::Key_End) << false;
+    QTest::newRow("Down") << int(Qt::Key_Down) << false;
+    QTest::newRow("Up") << int(Qt::Key_Up) << false;
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << false;
+    QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+}
+
+void TestItemLoad::keyboardGuard()
+{
+    QFETCH(int, key);
+    QFETCH(bool, refused);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(selectItem(f, h.fx->data.remington));
+    QComboBox* combo = f->comboItemSelect;
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    h.prompts.clear();
+    const QString before = combo->currentText();
+    QTest::keyClick(combo, Qt::Key(key));
+    if (refused) {
+        QCOMPARE(h.prompts.texts(), QStringList{kNoTyping});
+        QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
+        QCOMPARE(combo->currentText(), before);
+        QCOMPARE(combo->lineEdit()->text(), before);
+        QVERIFY(!f->blnRestoreItemSelect);
+    } else {
+        QVERIFY(h.prompts.texts().isEmpty());
+        // A move in the list loads the item it lands on.
+        QCOMPARE(f->tabDescription->txtSeqKey->text(),
+                 QString::number(arq::keyOfItemCaption(combo->currentText()).value_or(-1)));
+    }
+    // A later change by the program stands.
+    f->tabDescription->txtGoTo->setText(QString::number(h.fx->data.scope));
+    f->tabDescription->cmdBarCodeScan->click();
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.scope));
+    QVERIFY(combo->currentText().startsWith(QStringLiteral("Leupold ")));
+}
+
+void TestItemLoad::enterInTheSelector_data()
+{
+    QTest::addColumn<bool>("tabOnReturn");
+    QTest::newRow("Tab On Return on") << true;
+    QTest::newRow("Tab On Return off") << false;
+}
+
+void TestItemLoad::enterInTheSelector()
+{
+    QFETCH(bool, tabOnReturn);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    arq::mainOptions().gblnTabOnReturn = tabOnReturn;
+    frmCollection* f = h.w();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QComboBox* combo = f->comboItemSelect;
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    h.prompts.clear();
+    const QString before = combo->currentText();
+    QTest::keyClick(combo, Qt::Key_Return);
+    if (tabOnReturn) {
+        QVERIFY(h.prompts.texts().isEmpty());
+        QTRY_VERIFY(!combo->hasFocus());
+    } else {
+        QCOMPARE(h.prompts.texts(), QStringList{kNoTyping});
+    }
+    QCOMPARE(combo->currentText(), before);
+    arq::mainOptions().gblnTabOnReturn = false;
+}
+
+void TestItemLoad::focusOfTheCurrentTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("focused");   // objectName; empty: the load moves no focus
+    QTest::newRow("Pictures") << 0 << "txtPictureNote";
+    QTest::newRow("Description") << 1 << "";
+    QTest::newRow("List Edits") << 4 << "cmbSelectTable";
+    QTest::newRow("Statistics") << 5 << "cmdCriteria";
+}
+
+void TestItemLoad::focusOfTheCurrentTab()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, focused);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->SSTab1->setCurrentIndex(tab);
+    f->tabDescription->txtGoTo->setFocus();
+    QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
+    arq::focusCurrentTab();
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now);
+    QCOMPARE(now->objectName(), focused.isEmpty() ? QStringLiteral("txtGoTo") : focused);
+}
+
+QTEST_MAIN(TestItemLoad)
+#include "tst_item_load.moc"

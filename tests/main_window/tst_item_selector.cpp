@@ -1,0 +1,230 @@
+// The item selector: its captions, its fill and the reselection after a fill.
+#include "lookups/rules/item_caption.h"
+#include "main_window/item_selector.h"
+#include "lookups/main_window_harness.h"
+#include "platform/db/recordset.h"
+#include "main_window/description_page.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using lookupstest::MainWindowHarness;
+
+class TestItemSelector : public QObject {
+    Q_OBJECT
+private slots:
+    void captions_data();
+    void captions();
+    void captionMovesOffTheEnds();
+    void fillListsEveryItemSortedWithoutCase();
+    void fillReselectsTheCurrentRow_data();
+    void fillReselectsTheCurrentRow();
+    void newItemTakesTheFallbackPosition();
+    void fallbackOutsideTheList();
+    void maxSeqKey_data();
+    void maxSeqKey();
+    void emptyTable();
+    void changedCaptionKeepsTheItem();
+};
+
+void TestItemSelector::captions_data()
+{
+    QTest::addColumn<QVariantList>("row");   // Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer
+    QTest::addColumn<QString>("expected");   // %1 is the key
+    QTest::newRow("every part") << QVariantList{"Colt", "SAA", "Revolver", ".45 Colt", "S1", "Century"}
+                                << "Colt SAA Revolver .45 Colt S1 Century (Bar Code = %1)";
+    QTest::newRow("no importer, no serial")
+        << QVariantList{"Colt", "SAA", "Revolver", ".45 Colt", QVariant(), QVariant()}
+        << "Colt SAA Revolver .45 Colt   (Bar Code = %1)";
+    QTest::newRow("all Null") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}
+                              << "      (Bar Code = %1)";
+    QTest::newRow("empty texts") << QVariantList{"", "", "", "", "", ""} << "      (Bar Code = %1)";
+    QTest::newRow("taken as stored") << QVariantList{" colt ", "saa", "Revolver", ".45", "s1", "x"}
+                                     << " colt  saa Revolver .45 s1 x (Bar Code = %1)";
+}
+
+void TestItemSelector::captions()
+{
+    QFETCH(QVariantList, row);
+    QFETCH(QString, expected);
+    arqtest::CollectionFixture fx;
+    QVERIFY2(fx.ok() && fx.openConnections(), qPrintable(fx.error()));
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    QVERIFY(conn.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         row));
+    const qint64 key = conn.lastInsertId();
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(conn, QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"), {key}));
+    QCOMPARE(arq::itemSelectCaption(rs), expected.arg(key));
+    QCOMPARE(arq::keyOfItemCaption(expected.arg(key)).value_or(-1), key);
+}
+
+void TestItemSelector::captionMovesOffTheEnds()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok() && fx.openConnections());
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(conn, QStringLiteral("SELECT * FROM Firearm ORDER BY Manufacturer")));
+    const QString first = arq::itemSelectCaption(rs);
+    QVERIFY(first.startsWith(QStringLiteral("Colt ")));
+
+    rs.moveLast();
+    rs.moveNext();
+    QVERIFY(rs.eof());
+    QCOMPARE(arq::itemSelectCaption(rs), first);
+    QCOMPARE(rs.absolutePosition(), qint64(1));
+
+    rs.moveFirst();
+    rs.movePrevious();
+    QVERIFY(rs.bof());
+    QCOMPARE(arq::itemSelectCaption(rs), first);
+    QCOMPARE(rs.absolutePosition(), qint64(1));
+
+    rs.moveLast();
+    QVERIFY(arq::itemSelectCaption(rs).startsWith(QStringLiteral("Winchester ")));
+
+    arq::db::Recordset none;
+    QVERIFY(none.open(conn, QStringLiteral("SELECT * FROM Firearm WHERE seqKey < 0")));
+    QCOMPARE(arq::itemSelectCaption(none), QString());
+}
+
+void TestItemSelector::fillListsEveryItemSortedWithoutCase()
+{
+    MainWindowHarness h;
+    QVERIFY(h.fx->ok());
+    QVERIFY(h.fx->openConnections());
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('beretta')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('Browning')")));
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('armalite')")));
+    arq::app().gstrAccessLevel = QStringLiteral("3");
+    QVERIFY(h.w()->load());
+    QComboBox* combo = h.w()->comboItemSelect;
+    QCOMPARE(qint64(combo->count()), arq::app().adoFirearmRS->recordCount());
+    QStringList manufacturers;
+    for (int i = 0; i < combo->count(); ++i)
+        manufacturers << combo->itemText(i).section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(manufacturers, (QStringList{"armalite", "beretta", "Browning", "Colt", "Leupold", "Remington", "Smith",
+                                         "Winchester"}));
+}
+
+void TestItemSelector::fillReselectsTheCurrentRow_data()
+{
+    QTest::addColumn<int>("rowPosition");   // 1-based; 0: after the last row
+    QTest::addColumn<QString>("manufacturer");
+    QTest::newRow("first row") << 1 << "Colt";
+    QTest::newRow("third row") << 3 << "Remington";
+    QTest::newRow("after the last row") << 0 << "Colt";
+}
+
+void TestItemSelector::fillReselectsTheCurrentRow()
+{
+    QFETCH(int, rowPosition);
+    QFETCH(QString, manufacturer);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    arq::db::Recordset& items = *arq::app().adoFirearmRS;
+    if (rowPosition > 0) {
+        items.setAbsolutePosition(rowPosition);
+    } else {
+        items.moveLast();
+        items.moveNext();
+    }
+    qint64 position = 99;
+    QVERIFY(arq::loadComboItemSelect(position));
+    frmCollection* f = h.w();
+    QCOMPARE(position, qint64(f->comboItemSelect->currentIndex()));
+    QVERIFY(f->comboItemSelect->currentText().startsWith(manufacturer + QLatin1Char(' ')));
+    QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
+    // The item load ran: the recordset stands on the item and the tab shows it.
+    QCOMPARE(items.text(QStringLiteral("Manufacturer")), manufacturer);
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), items.text(QStringLiteral("seqKey")));
+}
+
+void TestItemSelector::newItemTakesTheFallbackPosition()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    f->gblnNewItemAdded = true;
+    qint64 position = 3;
+    QVERIFY(arq::loadComboItemSelect(position));
+    QCOMPARE(position, qint64(3));
+    QCOMPARE(f->comboItemSelect->currentIndex(), 3);
+    QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
+    QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->itemText(3));
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
+}
+
+void TestItemSelector::fallbackOutsideTheList()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    h.w()->gblnNewItemAdded = true;
+    qint64 position = 40;
+    QVERIFY(!arq::loadComboItemSelect(position));
+    QCOMPARE(position, qint64(40));
+    QCOMPARE(h.w()->comboItemSelect->count(), 5);
+}
+
+void TestItemSelector::maxSeqKey_data()
+{
+    QTest::addColumn<QList<qint64>>("extraKeys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("9 and 10") << QList<qint64>{9, 10} << "10";
+    QTest::newRow("above 16 bits") << QList<qint64>{40000, 32767} << "40000";
+    QTest::newRow("above 32 bits") << QList<qint64>{5000000000LL} << "5000000000";
+}
+
+void TestItemSelector::maxSeqKey()
+{
+    QFETCH(QList<qint64>, extraKeys);
+    QFETCH(QString, expected);
+    MainWindowHarness h;
+    QVERIFY(h.fx->ok() && h.fx->openConnections());
+    QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
+    for (qint64 k : extraKeys)
+        QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (?, 'Colt')"), {k}));
+    arq::app().gstrAccessLevel = QStringLiteral("3");
+    QVERIFY(h.w()->load());
+    QCOMPARE(h.w()->tabDescription->txtMaxSeqKey->text(), expected);
+    QCOMPARE(h.w()->comboItemSelect->count(), int(extraKeys.size()));
+}
+
+void TestItemSelector::emptyTable()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
+    QVERIFY(arq::app().adoFirearmRS->requery());
+    f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("77"));
+    qint64 position = 0;
+    QVERIFY(!arq::loadComboItemSelect(position));
+    QCOMPARE(f->comboItemSelect->count(), 0);
+    QCOMPARE(f->tabDescription->txtMaxSeqKey->text(), QStringLiteral("77"));
+}
+
+void TestItemSelector::changedCaptionKeepsTheItem()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    const qint64 remington = h.fx->data.remington;
+    QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
+    arq::db::Recordset& items = *arq::app().adoFirearmRS;
+    QVERIFY(items.requery());
+    items.moveFirst();
+    QVERIFY(items.find(QStringLiteral("seqKey"), QStringLiteral("="), remington));
+    qint64 position = 0;
+    QVERIFY(arq::loadComboItemSelect(position));
+    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(remington));
+    QVERIFY(f->comboItemSelect->currentText().startsWith(QStringLiteral("Zastava 870 ")));
+    QCOMPARE(position, qint64(f->comboItemSelect->count() - 1));   // sorted last
+    QCOMPARE(f->tabDescription->ComboManufacturer->currentText(), QStringLiteral("Zastava"));
+}
+
+QTEST_MAIN(TestItemSelector)
+#include "tst_item_selector.moc"
