@@ -593,7 +593,7 @@ void TestListEdits::longListComesAsTheGridScrolls()
     QVERIFY(app().adoModelRS->requery());
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Model"));
-    QTableView* grid = w->DataGridTableEdits;
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
     arq::db::RecordsetModel* m = arq::listEditsModel();
     const qint64 rows = arq::adoTableEditsRS()->recordCount();
     QVERIFY(rows > kExtra);
