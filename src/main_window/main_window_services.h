@@ -1,8 +1,9 @@
 #pragma once
-// What the main window's opening, closing and tab switch run of its pages.
-// The main window's wiring sets the entries (install_handlers.cpp,
-// help_menu.cpp, pictures_tab.cpp); tests may set their own to watch the
-// calls. An entry left empty is skipped.
+// What the main window's opening, closing and tab switch run of its pages
+// and subsystems. Only src/main_window uses it: the main window's wiring
+// sets the entries (install_handlers.cpp, help_menu.cpp, pictures_tab.cpp,
+// custom_fields_buttons.cpp, reports_menu.cpp, reports_wiring.cpp); tests may
+// set their own to watch the calls. An entry left empty is skipped.
 #include <QString>
 #include <functional>
 
@@ -24,7 +25,7 @@ struct MainWindowServices {
     // The Basic Instructions, shown modally while the window loads.
     std::function<void()> showBasicInstructionsModal;
     // Releases the objects that live as long as the main window (run as the
-    // window unloads; none are set yet).
+    // window unloads): the custom headings object.
     std::function<void()> releaseSingleInstances;
 
     // The List Edits tab (its table selector and grid): the grid's LostFocus,
@@ -32,11 +33,10 @@ struct MainWindowServices {
     // table selector's Click, which binds the grid to the chosen list.
     std::function<void()> listEditsGridLostFocus;
     std::function<void()> selectTableClick;
-    // The Statistics page (reports): the default statistics SELECT, and
-    // fillStatistics, which binds the grid to adoStatisticsRS and fills the
-    // totals, or repairs the custom-field statistics table when
-    // adoStatisticsRS could not be opened. Left empty until the Statistics
-    // page is built.
+    // The Statistics page (reports): the default statistics SELECT (the
+    // custom headings' statistics SELECT), and fillStatistics, which binds the
+    // grid to adoStatisticsRS and fills the totals, or repairs the
+    // custom-field statistics table when adoStatisticsRS could not be opened.
     std::function<QString()> customStatsSQL;
     std::function<void()> fillStatistics;
     // The repair of the Statistics tab: renames the custom statistics table's

@@ -28,23 +28,6 @@ void installReportHandlers(frmCollection* w)
     };
     env.dialogParent = w;
 
-    const StatisticsPage* page = w->tabStatistics;
-    StatisticsControls c;
-    c.cmdCriteria = page->cmdCriteria;
-    c.comboItemSelection = page->comboItemSelection;
-    c.Command3 = page->Command3;
-    c.cmdPrintRpt = page->cmdPrintRpt;
-    c.cmdRefresh = page->cmdRefresh;
-    c.txtItemCount = page->txtItemCount;
-    c.txtTotalCost = page->txtTotalCost;
-    c.txtTotCumValue = page->txtTotCumValue;
-    c.txtTotCumNetValue = page->txtTotCumNetValue;
-    c.txtTotalValue = page->txtTotalValue;
-    c.txtNetValue = page->txtNetValue;
-    c.txtTotalProceeds = page->txtTotalProceeds;
-    c.txtNetProceeds = page->txtNetProceeds;
-    c.DataGridStatistics = page->DataGridStatistics;
-
     StatisticsState s;
     s.strCurrentItemKey = &w->strCurrentItemKey;
     s.strStatisticsSQL = &w->strStatisticsSQL;
@@ -73,7 +56,7 @@ void installReportHandlers(frmCollection* w)
     };
     svc.tabOnReturn = [](int& key) { return tabOnReturn(key); };
 
-    QPointer<StatisticsTab> tab = new StatisticsTab(c, s, svc, w);
+    QPointer<StatisticsTab> tab = new StatisticsTab(*w->tabStatistics, s, svc, w);
     mainWindowServices().fillStatistics = [tab] {
         if (tab)
             tab->fillStatistics();

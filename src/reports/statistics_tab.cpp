@@ -10,6 +10,7 @@
 #include "platform/update_log.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/report_recordset.h"
+#include "reports/statistics_page.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -51,9 +52,9 @@ QString sendUpdateLogText()
     return dataFolder() + QStringLiteral("/arqbUpdate.log to ") + supportEmail();
 }
 
-StatisticsTab::StatisticsTab(const StatisticsControls& controls, const StatisticsState& state,
-                             const StatisticsServices& svc, QObject* parent)
-    : QObject(parent), c(controls), s(state), services(svc)
+StatisticsTab::StatisticsTab(StatisticsPage& page, const StatisticsState& state, const StatisticsServices& svc,
+                             QObject* parent)
+    : QObject(parent), c(page), s(state), services(svc)
 {
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);

@@ -2,7 +2,8 @@
 // The Statistics tab of the main window: every item (or those of the last
 // criteria) as one row of the grid, with the count and the money totals
 // above it; header sort, go-to an item, criteria and the statistics report.
-// The main window gives the tab its controls, its state and a few services.
+// The handlers work on the controls of the StatisticsPage; the main window
+// gives them its state and a few services.
 #include "reports/rules/statistics_totals.h"
 
 #include <QObject>
@@ -23,22 +24,7 @@ class RecordsetModel;
 
 namespace arq {
 
-struct StatisticsControls {
-    QPushButton* cmdCriteria = nullptr;
-    QComboBox* comboItemSelection = nullptr;
-    QPushButton* Command3 = nullptr;      // "Go"
-    QPushButton* cmdPrintRpt = nullptr;   // "Report"
-    QPushButton* cmdRefresh = nullptr;    // hidden
-    QLineEdit* txtItemCount = nullptr;
-    QLineEdit* txtTotalCost = nullptr;
-    QLineEdit* txtTotCumValue = nullptr;
-    QLineEdit* txtTotCumNetValue = nullptr;
-    QLineEdit* txtTotalValue = nullptr;
-    QLineEdit* txtNetValue = nullptr;
-    QLineEdit* txtTotalProceeds = nullptr;
-    QLineEdit* txtNetProceeds = nullptr;
-    QTableView* DataGridStatistics = nullptr;
-};
+class StatisticsPage;
 
 // The main window's state the tab reads and writes.
 struct StatisticsState {
@@ -68,7 +54,7 @@ struct StatisticsServices {
 class StatisticsTab : public QObject {
     Q_OBJECT
 public:
-    StatisticsTab(const StatisticsControls& controls, const StatisticsState& state,
+    StatisticsTab(StatisticsPage& page, const StatisticsState& state,
                   const StatisticsServices& services, QObject* parent = nullptr);
     ~StatisticsTab() override;
 
@@ -97,7 +83,7 @@ private:
     void fillFailed(const QString& description);
     bool reopenShown();
 
-    StatisticsControls c;
+    StatisticsPage& c;   // the page whose controls the handlers work on
     StatisticsState s;
     StatisticsServices services;
     db::RecordsetModel* m_model = nullptr;
