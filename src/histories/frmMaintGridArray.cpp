@@ -24,11 +24,6 @@ QPointer<frmMaintGridArray> frmMaintGridArray::s_instance;
 frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
     : HistoryFrame(conn, QStringLiteral("frmMaintGridArray"), parent)
 {
-    auto button = [this](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     cmdPrintAll = button("cmdPrintAll", "View/Edit/Print All");
     cmdPrintPreview = button("cmdPrintPreview", "Print Preview");
     cmdClose = button("cmdClose", "Close");

@@ -20,11 +20,6 @@ QPointer<frmMaintGridArray3> frmMaintGridArray3::s_instance;
 frmMaintGridArray3::frmMaintGridArray3(db::Connection& conn, QWidget* parent)
     : HistoryFrame(conn, QStringLiteral("frmMaintGridArray3"), parent)
 {
-    auto button = [this](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     cmdClose = button("cmdClose", "Close");
     cmdPrintAll = button("cmdPrintAll", "View/Edit/Print All");
     cmdAddRowDG3 = button("cmdAddRowDG3", "Add Row");

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 namespace arq {
@@ -85,6 +86,13 @@ HistoryFrame::~HistoryFrame()
 {
     for (auto& g : m_grids)
         g->model->setRecordset(nullptr);
+}
+
+QPushButton* HistoryFrame::button(const char* name, const char* text)
+{
+    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
 }
 
 HistoryGrid& HistoryFrame::addGrid(const QString& name)
@@ -218,6 +226,19 @@ bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
     r.gridType = m_kind.allItemsKind;
     allItemsOpener()(r);
     requeryGrid(catalogue);
+    return true;
+}
+
+bool HistoryFrame::openAllItems(const AllItemsRequest& request)
+{
+    if (!allItemsOpener())
+        return false;
+    AllItemsRequest r = request;
+    if (!r.parent)
+        r.parent = this;
+    if (!r.conn)
+        r.conn = &m_conn;
+    allItemsOpener()(r);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace arq::db {
@@ -51,10 +52,12 @@ struct AllItemsRequest {
     QWidget* parent = nullptr;
     db::Connection* conn = nullptr;
     QString sql;
+    QVariantList params;
     int rowHeight = 0;          // pixels, of the history window's catalogue grid
     QString gridCaption;
     QString title;
-    QString gridType;           // "AllFieldTrips", "AllMaintenance", "AllLoads", "AllAmmo"
+    QString gridType;           // "AllFieldTrips", "AllMaintenance", "AllLoads", "AllAmmo"; empty for a data-sheet view
+    QString windowCaption;      // empty keeps the window's own caption
 };
 
 class HistoryFrame;
@@ -110,6 +113,9 @@ public:
     static void setAllItemsOpener(AllItemsOpener opener);
     static bool hasAllItemsOpener();
     bool openAllItems(HistoryGrid& catalogue);
+    // The all-items window on rows of the caller's choosing; false when the
+    // program has none.
+    bool openAllItems(const AllItemsRequest& request);
 
     // What becoming the active window does: the window's own recomputation,
     // then every grid presented with the window's name.
@@ -125,6 +131,8 @@ signals:
     void activated();
 
 protected:
+    // A button of the window with its objectName and caption.
+    QPushButton* button(const char* name, const char* text);
     // Adds a grid named name ("DataGrid1", ...) with its caption label; the
     // window places both.
     HistoryGrid& addGrid(const QString& name);

@@ -3,6 +3,10 @@
 
 #include "histories/frmMaintGridArray.h"
 #include "histories/frmMaintGridArray3.h"
+#include "histories/frmGridArrayAdd.h"
+#include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArrayPrint.h"
+#include "main_window/item_records.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
@@ -70,6 +74,42 @@ void connectHistoryButtons(frmCollection& w)
     QObject::connect(w.tabDescription->cmdLoadDataHistory, &QPushButton::clicked, &w,
                      [&w] { launchUsage(w, QStringLiteral("LoadData")); });
     QObject::connect(w.tabDescription->cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
+    connectItemListButtons(w);
+}
+
+void connectItemListButtons(frmCollection& w)
+{
+    frmMaintGridArrayPrint::installAsAllItemsWindow();
+    frmMaintGridArrayPrint::setAddToCollection([](const WishListPick& p) {
+        frmCollectionAddNew(true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+    });
+    QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
+        if (const auto key = currentItemKey())
+            frmMaintGridArrayPrint::launch(*app().adoMainConn, QStringLiteral("Gunsmithing"), *key,
+                                           w.comboItemSelect->currentText());
+    });
+    QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [] {
+        if (app().adoMainConn)
+            frmMaintGridArrayPrint::launch(*app().adoMainConn, QStringLiteral("WishList"), 0, QString());
+    });
+    QObject::connect(w.tabDescription->cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
+        const auto key = currentItemKey();
+        if (!key)
+            return;
+        frmCollection* main = &w;
+        frmGridForm::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText(),
+                            {w.intFrmGridFormL, w.intFrmGridFormT, w.intFrmGridFormW, w.intFrmGridFormH},
+                            [main](const WindowPlace& p) {
+                                main->intFrmGridFormL = p.left;
+                                main->intFrmGridFormT = p.top;
+                                main->intFrmGridFormW = p.width;
+                                main->intFrmGridFormH = p.height;
+                            });
+    });
+    QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
+        if (const auto key = currentItemKey())
+            frmGridArrayAdd::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText());
+    });
 }
 
 } // namespace arq

@@ -5,4 +5,7 @@ class frmCollection;
 
 namespace arq {
 void connectHistoryButtons(frmCollection& w);
+// Gunsmithing, Wish List, Data Sheets and Accessories, the all-items views
+// of the history windows, and the wish list's adding of an item.
+void connectItemListButtons(frmCollection& w);
 }

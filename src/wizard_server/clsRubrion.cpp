@@ -80,9 +80,11 @@ int Main(const QString& connectionString, QString* error)
 
     AppState& a = app();
     if (a.adoMainConn) {
-        // The custom-field recordsets of another collection are reopened on the new one.
+        // The custom-field recordsets of another collection are released
+        // (quietly: the library keeps no update log) and opened on the new one.
         if (QFileInfo(a.adoMainConn->path()) != QFileInfo(path))
-            closeAuxRecordSets();
+            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder())
+                slot.recordset->reset();
         retiredConnections().push_back(std::move(a.adoMainConn));
     }
     a.adoMainConn = std::move(conn);

@@ -70,6 +70,20 @@ QWidget* wizardWindow()
     return nullptr;
 }
 
+// The symbol names nm lists for the library with the given options.
+QStringList symbols(const QStringList& options)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), options + QStringList{QStringLiteral(RUBRION_LIBRARY_PATH)});
+    if (!nm.waitForFinished(60000) || nm.exitCode() != 0)
+        return {};
+    QStringList names;
+    const QString out = QString::fromLatin1(nm.readAllStandardOutput());
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), 2);   // address, kind, name
+    return names;
+}
+
 QWidget* topLevel(const char* name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -127,6 +141,7 @@ private slots:
     void initTestCase();
     void cleanup() { closeWindows(); }
     void onlyTheCInterfaceIsVisible();
+    void carriesNothingOfTheProgram();
     void createRefusals_data();
     void createRefusals();
     void propertiesKeepWhatIsSet();
@@ -138,6 +153,7 @@ private slots:
     void missingApplication();
     void serverBuildDiffersFromTheProgram();
     void exampleClientOpensTheWizard();
+    void brokenCollectionIsLoggedBesideIt();
 
 private:
     QTemporaryDir m_home;
@@ -169,18 +185,26 @@ void TestRubrion::onlyTheCInterfaceIsVisible()
     QVERIFY(!dlsym(g_lib.handle, "_ZN3arq3appEv"));
     QVERIFY(!dlsym(g_lib.handle, "_ZN3arq6wizard13wizardContextEv"));
     // The whole dynamic symbol table the library defines: the C interface only.
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                    QStringLiteral(RUBRION_LIBRARY_PATH)});
-    QVERIFY(nm.waitForFinished(60000));
-    QCOMPARE(nm.exitCode(), 0);
-    QStringList names;
-    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        names << line.section(QLatin1Char(' '), -1);
+    QStringList names = symbols({QStringLiteral("-D"), QStringLiteral("--defined-only")});
     names.sort();
     QCOMPARE(names, (QStringList{"rubrion_create", "rubrion_destroy", "rubrion_get_connection_string",
                                  "rubrion_get_sql_string", "rubrion_last_error", "rubrion_set_connection_string",
                                  "rubrion_set_sql_string", "rubrion_start"}));
+}
+
+void TestRubrion::carriesNothingOfTheProgram()
+{
+    // The library holds the wizard and what it stands on, not the program's
+    // windows: no main window, start-up, utilities, reports or export window.
+    const QStringList names = symbols({QStringLiteral("-C"), QStringLiteral("--defined-only")});
+    if (names.isEmpty())
+        QSKIP("the library carries no symbol table");
+    QVERIFY(names.contains(QStringLiteral("arq::wizard::frmWizard::preview()")));
+    for (const char* part : {"frmCollection", "frmSplash", "frmLogin", "frmUtilities", "frmExpImp",
+                             "arq::reports::", "arq::report::"}) {
+        const QStringList found = names.filter(QString::fromLatin1(part));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestRubrion::createRefusals_data()
@@ -478,6 +502,54 @@ void TestRubrion::exampleClientOpensTheWizard()
     QVERIFY(!client.readAllStandardError().contains("did not start"));
     client.terminate();
     QVERIFY(client.waitForFinished(30000));
+}
+
+void TestRubrion::brokenCollectionIsLoggedBesideIt()
+{
+    // A collection that lacks one of the custom-field tables.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("arqb.db"));
+    QVERIFY(QFile::copy(m_fx->collectionPath(), path));
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(path));
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE auxNRACondition")));
+    }
+    rubrion_object* o = make();
+    g_lib.setConnection(o, path.toUtf8().constData());
+    QStringList dialogs;
+    auto closeAny = [&](QWidget* d) {
+        dialogs << d->windowTitle();
+        d->close();
+    };
+    int code = 0;
+    whileModal([&] { code = g_lib.start(o); }, closeAny);
+    QCOMPARE(code, RUBRION_E_FAILED);
+    const QString error = QString::fromUtf8(g_lib.lastError());
+    QVERIFY2(error.contains(QLatin1String("auxNRACondition")), qPrintable(error));
+    QVERIFY(!wizardWindow());
+    // The opener's line, under the library's procedure name, in the collection's folder.
+    QFile log(folder.filePath(QStringLiteral("arqbReportWriter.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith("Error, openAuxRecordsets; Err.Number = "), lines.first().constData());
+    QVERIFY(lines.first().endsWith(" Err.Description = " + error.toUtf8() + '\r'));
+    log.close();
+    // A log that cannot be written: the start fails the same, and no message box is shown.
+    QVERIFY(log.remove());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("arqbReportWriter.log")));
+    whileModal([&] { code = g_lib.start(o); }, closeAny);
+    QCOMPARE(code, RUBRION_E_FAILED);
+    QCOMPARE(dialogs, QStringList());
+    QVERIFY(!wizardWindow());
+    g_lib.destroy(o);
+    // The next start on a sound collection works again.
+    o = make();
+    g_lib.setConnection(o, m_fx->collectionPath().toUtf8().constData());
+    QCOMPARE(g_lib.start(o), RUBRION_OK);
+    QVERIFY(wizardWindow());
+    g_lib.destroy(o);
 }
 
 int main(int argc, char** argv)

@@ -104,6 +104,41 @@ HistoryKind usage(bool loads, const HistorySqlTexts& sql)
     return k;
 }
 
+HistoryKind itemList(const QString& name, const HistorySqlTexts& sql)
+{
+    HistoryKind k;
+    k.name = name;
+    if (name == QLatin1String("Gunsmithing")) {
+        k.windowCaption = QStringLiteral("Arquebel - Gunsmithing");
+        k.titlePrefix = QStringLiteral("Gunsmithing for: ");
+        k.catalogue = {QStringLiteral("All Completed Gunsmithing for this Firearm are shown here"),
+                       sql.gstrGunsmithHistorySQL, QStringLiteral("itemID")};
+    } else if (name == QLatin1String("AllGunsmithing")) {
+        k.windowCaption = QStringLiteral("Arquebel - Gunsmithing");
+        k.titlePrefix = QStringLiteral("All Gunsmithing ");
+        k.catalogue = {QStringLiteral("All Completed Gunsmithing"), sql.gstrAllGunsmithHistorySQL, {}};
+    } else if (name == QLatin1String("WishList")) {
+        k.windowCaption = QStringLiteral("Arquebel - Wish List");
+        k.titlePrefix = QStringLiteral("Wish List");
+        k.catalogue = {QStringLiteral("Arquebel - Wish List"), sql.gstrWishListSQL, {}};
+    } else if (name == QLatin1String("DataSheet")) {
+        k.windowCaption = QStringLiteral("Arquebel - Data Sheets for Selected Firearm");
+        k.titlePrefix = QStringLiteral("Data Sheets for: ");
+        k.catalogue = {QStringLiteral("All Available Data Sheet Templates are shown here"), sql.gstrDataSheetSQL, {}};
+        k.itemRows = {{}, QStringLiteral("SELECT * FROM dataSheetItem"), QStringLiteral("itemID")};
+        k.allItemsTitle = QStringLiteral("View/Edit/Print All Data Sheet Templates");
+        k.allItemsGridCaption = QStringLiteral("All Data Sheet Templates");
+    } else {   // Accessories
+        k.windowCaption = QStringLiteral("Arquebel - Accessories for Selected Firearm");
+        k.titlePrefix = QStringLiteral("Accessories for: ");
+        k.catalogue = {QStringLiteral("All Available Accessories are shown here.  Accessories are created by "
+                                      "checking the Accessory box in the Description Tab."),
+                       sql.gstrAccessoryItemsSQL, {}};
+        k.itemRows = {{}, sql.gstrAccessoriesSQL, QStringLiteral("Accesories.seqKey1")};
+    }
+    return k;
+}
+
 } // namespace
 
 std::optional<HistoryKind> historyKind(const QString& name, const HistorySqlTexts& sql)
@@ -116,6 +151,10 @@ std::optional<HistoryKind> historyKind(const QString& name, const HistorySqlText
         return usage(true, sql);
     if (name == QLatin1String("Ammo"))
         return usage(false, sql);
+    for (const char* list : {"Gunsmithing", "AllGunsmithing", "WishList", "DataSheet", "Accessories"}) {
+        if (name == QLatin1String(list))
+            return itemList(name, sql);
+    }
     return std::nullopt;
 }
 

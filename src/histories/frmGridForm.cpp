@@ -1,0 +1,210 @@
+#include "histories/frmGridForm.h"
+
+#include "platform/widgets/grid_format.h"
+#include "histories/rules/history_links.h"
+#include "platform/db/connection.h"
+#include "platform/widgets/recordset_model.h"
+#include "platform/prompt.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace arq {
+
+QPointer<frmGridForm> frmGridForm::s_instance;
+
+frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
+    : HistoryFrame(conn, QStringLiteral("frmGridForm"), parent)
+{
+    setWindowTitle(QStringLiteral(" Arquebel - Grid Form"));
+    cmdPrintAll = button("cmdPrintAll", "Print All");
+    cmdPrintThisItem = button("cmdPrintThisItem", "Print This Item");
+    cmdAddRowDG1 = button("cmdAddRowDG1", "Add Row");
+    cmdCancelAddRowDG1 = button("cmdCancelAddRowDG1", "Cancel Add");
+    cmdCancelAddRowDG1->setVisible(false);
+    cmdLoadTemplate = button("cmdLoadTemplate", "Load Selected Template From Above");
+    cmdUpdate = button("cmdUpdate", "Save Changes");
+    cmdCancel = button("cmdCancel", "Cancel Changes");
+    Label1 = new QLabel(QStringLiteral("To delete, highlight row and press delete key on keyboard."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label3 = new QLabel(QStringLiteral("Data Sheet Values For This Item"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont bold = Label3->font();
+    bold.setBold(true);
+    Label3->setFont(bold);
+    txtDataSheet = new QPlainTextEdit(this);
+    txtDataSheet->setObjectName(QStringLiteral("txtDataSheet"));
+    txtDataSheet->setPlaceholderText(
+        QStringLiteral("Click \"Load Selected Template\" button to load initial data sheet."));
+    txtDataSheet->setLineWrapMode(QPlainTextEdit::NoWrap);
+    DataGrid1 = &addGrid(QStringLiteral("DataGrid1"));
+    DataGrid1->editable = true;
+    DataGrid1->view->installEventFilter(this);
+
+    auto* top = new QGridLayout;
+    top->addWidget(lblTitle, 0, 0, 1, 4);
+    top->addWidget(cmdPrintAll, 0, 4);
+    top->addWidget(cmdPrintThisItem, 1, 4);
+    top->addWidget(cmdAddRowDG1, 2, 0);
+    top->addWidget(cmdCancelAddRowDG1, 2, 1);
+    top->addWidget(lblSortMsg, 2, 2);
+    top->addWidget(Label1, 2, 3);
+    top->setColumnStretch(3, 1);
+    auto* sheet = new QHBoxLayout;
+    sheet->addWidget(Label3);
+    sheet->addStretch(1);
+    sheet->addWidget(cmdLoadTemplate);
+    sheet->addWidget(cmdUpdate);
+    sheet->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DataGrid1->caption);
+    layout->addWidget(DataGrid1->view, 3120);
+    layout->addLayout(sheet);
+    layout->addWidget(txtDataSheet, 3015);
+    resize(twipsToPixels(13695, this), twipsToPixels(8130, this));
+
+    connect(cmdLoadTemplate, &QPushButton::clicked, this, &frmGridForm::loadTemplate);
+    connect(cmdUpdate, &QPushButton::clicked, this, &frmGridForm::saveChanges);
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdAddRowDG1, &QPushButton::clicked, this, &frmGridForm::addRow);
+    connect(cmdCancelAddRowDG1, &QPushButton::clicked, this, &frmGridForm::cancelAddRow);
+    connect(cmdPrintAll, &QPushButton::clicked, this, &frmGridForm::printAll);
+    connect(cmdPrintThisItem, &QPushButton::clicked, this, &frmGridForm::printThisItem);
+}
+
+frmGridForm* frmGridForm::launch(db::Connection& conn, qint64 itemID, const QString& itemCaption,
+                                 const WindowPlace& saved, std::function<void(const WindowPlace&)> store)
+{
+    return launchHistoryWindow(s_instance, conn, QStringLiteral("DataSheet"), itemID, itemCaption, saved,
+                               std::move(store));
+}
+
+frmGridForm* frmGridForm::existing() { return s_instance; }
+
+void frmGridForm::applyKind()
+{
+    m_added.reset();
+    cmdCancelAddRowDG1->setVisible(false);
+    DataGrid1->caption->setText(m_kind.catalogue.caption);
+    DataGrid1->view->verticalHeader()->setDefaultSectionSize(twipsToPixels(800, this));
+}
+
+void frmGridForm::openGrids()
+{
+    bindGrid(*DataGrid1, m_kind.catalogue.sql);
+    // The item's data sheet as stored; reading writes nothing.
+    db::DbError error;
+    const auto sheet = readItemDataSheet(connection(), m_itemID, &error);
+    if (error.isError())
+        reportWriteFailure(QStringLiteral("The data sheet of this item could not be read."), error);
+    txtDataSheet->setPlainText(sheet ? sheet->text : QString());
+    m_templateID = sheet ? sheet->dataSheetID : QVariant();
+}
+
+void frmGridForm::applyAccessLevel()
+{
+    HistoryFrame::applyAccessLevel();
+    const bool writes = !readOnly();
+    cmdAddRowDG1->setEnabled(writes);
+    cmdCancelAddRowDG1->setEnabled(writes);
+    cmdUpdate->setEnabled(writes);
+    txtDataSheet->setReadOnly(!writes);
+}
+
+void frmGridForm::onActivate()
+{
+    if (DataGrid1->rs->isOpen() && DataGrid1->rs->rawRowCount() > 0 && !m_added)
+        DataGrid1->view->setCurrentIndex(DataGrid1->model->index(0, 1));
+}
+
+void frmGridForm::loadTemplate()
+{
+    if (!DataGrid1->hasCurrentRow())
+        return;
+    const QVariant text = DataGrid1->currentValue(QStringLiteral("DataSheetTemplate"));
+    if (!text.isValid() || text.isNull())
+        return;
+    txtDataSheet->setPlainText(text.toString());
+    m_templateID = DataGrid1->currentValue(QStringLiteral("dataSheetID"));
+}
+
+bool frmGridForm::saveChanges()
+{
+    if (readOnly())
+        return false;
+    db::DbError error;
+    if (!saveItemDataSheet(connection(), m_itemID, m_templateID, txtDataSheet->toPlainText(), &error)) {
+        // The window stays open with the text as typed, so nothing is lost.
+        msgBox(QString::number(error.number) + QStringLiteral("\r\n") + error.description, Buttons::Ok, Icon::Critical);
+        return false;
+    }
+    close();
+    return true;
+}
+
+void frmGridForm::addRow()
+{
+    if (readOnly())
+        return;
+    cmdCancelAddRowDG1->setVisible(true);
+    m_added = startAddedRow(*this, *DataGrid1, *newRowDefaults(QStringLiteral("DataSheet"), m_itemID, {}));
+    if (!m_added)
+        cmdCancelAddRowDG1->setVisible(false);
+}
+
+void frmGridForm::cancelAddRow()
+{
+    if (readOnly())
+        return;
+    if (m_added)
+        cancelAddedRow(*this, *DataGrid1, *m_added);
+    m_added.reset();
+    cmdCancelAddRowDG1->setVisible(false);
+}
+
+void frmGridForm::printAll()
+{
+    AllItemsRequest r;
+    r.sql = m_kind.catalogue.sql;
+    r.rowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
+    r.gridCaption = m_kind.allItemsGridCaption;
+    r.title = m_kind.allItemsTitle;
+    openAllItems(r);
+    requeryGrid(*DataGrid1);
+    activate();
+}
+
+void frmGridForm::printThisItem()
+{
+    const BoundQuery q = itemRowsQuery(m_kind.itemRows, m_itemID);
+    AllItemsRequest r;
+    r.sql = q.sql;
+    r.params = q.params;
+    r.rowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
+    r.title = QStringLiteral("Data Sheet for: ") + m_itemCaption;
+    r.windowCaption = QStringLiteral("Arquebel - Data Sheet");
+    openAllItems(r);
+    requeryGrid(*DataGrid1);
+    activate();
+}
+
+bool frmGridForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isDeleteKey(*DataGrid1, watched, event)) {
+        deleteCurrentRow(*this, *DataGrid1);
+        return true;
+    }
+    return HistoryFrame::eventFilter(watched, event);
+}
+
+} // namespace arq

@@ -1,0 +1,77 @@
+#pragma once
+// The one-grid history window with a print panel: an item's gunsmith work
+// (and, by View All, all gunsmith work), the collection's wish list, whose
+// rows can become items, and the modal all-items views in which the
+// catalogues (field trips, maintenance operations, loads, ammunition,
+// data-sheet templates) are added to, edited, deleted and printed.
+#include "histories/grid_rows.h"
+
+#include <QPointer>
+#include <functional>
+
+class QDialog;
+class QPushButton;
+
+namespace arq {
+
+class GridPrintPanel;
+
+// A wish-list row as it becomes an item.
+struct WishListPick {
+    QString manufacturer, model, type, calOrGauge, conditionCode;
+    bool candR = false;
+};
+
+class frmMaintGridArrayPrint : public HistoryFrame {
+    Q_OBJECT
+public:
+    explicit frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent = nullptr);
+
+    // The modeless gunsmithing / wish-list window: opens it for the kind
+    // ("Gunsmithing" with the item, "WishList" for the collection) or
+    // re-points the open one.
+    static frmMaintGridArrayPrint* launch(db::Connection& conn, const QString& kind, qint64 itemID,
+                                          const QString& itemCaption);
+    static frmMaintGridArrayPrint* existing();
+
+    // A modal all-items view of its own on the request's rows; returns when
+    // the user closes it. The modeless window, if open, is left as it is.
+    static void showModalView(const AllItemsRequest& request);
+    // Makes showModalView the all-items window of the history windows.
+    static void installAsAllItemsWindow();
+    // What Add Selected Row To Collection calls: the main window's adding of an item.
+    static void setAddToCollection(std::function<void(const WishListPick&)> add);
+
+    void addRow();            // cmdAddRowDG1
+    void cancelAddRow();      // cmdCancelAddRowDG1
+    void viewAllGunsmithing();
+    void addSelectedRowToCollection();
+    bool cmdPrint_Click();
+
+    HistoryGrid* DataGrid1 = nullptr;
+    QPushButton* cmdViewAllGunsmithing = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QPushButton* cmdAddRowDG1 = nullptr;
+    QPushButton* cmdCancelAddRowDG1 = nullptr;
+    QPushButton* cmdAddSelRowToCol = nullptr;
+    QLabel* Label1 = nullptr;
+    GridPrintPanel* Picture1 = nullptr;
+
+protected:
+    void applyKind() override;
+    void openGrids() override;
+    void onActivate() override;
+    void applyAccessLevel() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pointToView(const AllItemsRequest& request);
+    void gridLostFocus();
+
+    std::optional<AddedRow> m_added;
+    int m_standardRowHeight = 0;
+    QDialog* m_modal = nullptr;
+    static QPointer<frmMaintGridArrayPrint> s_instance;
+};
+
+} // namespace arq

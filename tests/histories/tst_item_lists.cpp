@@ -1,0 +1,373 @@
+// The gunsmithing, wish-list and all-items window, the data sheets window
+// and the accessories window on a populated collection: buttons by window
+// kind, Add Row and Cancel Add, the data sheet saved once per item, the
+// accessory links, and deleting a catalogue row that history rows refer to.
+#include "histories/frmGridArrayAdd.h"
+#include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArrayPrint.h"
+#include "histories/rules/item_lists.h"
+#include "support/fixtures.h"
+
+#include "platform/app_state.h"
+#include "platform/db/connection.h"
+#include "platform/widgets/recordset_model.h"
+#include "platform/prompt.h"
+#include "report_wizard/frmGridArray.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace arq;
+
+class TestItemLists : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void buttonsByKind();
+    void addRowDefaults_data();
+    void addRowDefaults();
+    void cancelAddInBothStates();
+    void dataSheetSavedOncePerItem();
+    void failedDataSheetSaveKeepsTheWindow();
+    void accessoryAddedTwiceRemovedOnce();
+    void deletingAReferencedCatalogueRow_data();
+    void deletingAReferencedCatalogueRow();
+    void readOnlyUserWritesNothing();
+
+private:
+    db::Connection& conn() { return *app().adoMainConn; }
+    qint64 count(const QString& sql, const QVariantList& params = {})
+    {
+        return conn().scalar(sql, params).toLongLong();
+    }
+    struct Buttons3 {
+        bool viewAll, addRow, addToCollection;
+        bool operator==(const Buttons3&) const = default;
+    };
+    static Buttons3 buttons(frmMaintGridArrayPrint* w)
+    {
+        return {w->cmdViewAllGunsmithing->isVisibleTo(w), w->cmdAddRowDG1->isVisibleTo(w),
+                w->cmdAddSelRowToCol->isVisibleTo(w)};
+    }
+    std::unique_ptr<arqtest::CollectionFixture> m_fx;
+};
+
+void TestItemLists::init()
+{
+    m_fx = std::make_unique<arqtest::CollectionFixture>();
+    QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->openConnections());
+    app().gstrAccessLevel = QStringLiteral("3");
+    frmMaintGridArrayPrint::installAsAllItemsWindow();
+}
+
+void TestItemLists::cleanup()
+{
+    delete frmMaintGridArrayPrint::existing();
+    delete frmMaintGridArray::existing();
+    delete frmGridForm::existing();
+    delete frmGridArrayAdd::existing();
+    delete frmGridArray::existing();
+    HistoryFrame::setAllItemsOpener({});
+    m_fx.reset();
+}
+
+void TestItemLists::buttonsByKind()
+{
+    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.winchester,
+                                             QStringLiteral("Winchester"));
+    w->activate();
+    QCOMPARE(w->lblTitle->text(), QStringLiteral("Gunsmithing for: Winchester"));
+    QCOMPARE(w->DataGrid1->rs->recordCount(), 1);
+    QVERIFY((buttons(w) == Buttons3{true, true, false}));
+
+    // Wish List pressed while it is open: the same window becomes the wish list.
+    auto* again = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    QCOMPARE(again, w);
+    w->activate();
+    QCOMPARE(w->lblTitle->text(), QStringLiteral("Wish List"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Arquebel - Wish List"));
+    QVERIFY((buttons(w) == Buttons3{false, true, true}));
+
+    frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.winchester, QString());
+    w->activate();
+    QVERIFY((buttons(w) == Buttons3{true, true, false}));
+    w->cmdViewAllGunsmithing->click();
+    QCOMPARE(w->gridType(), QStringLiteral("AllGunsmithing"));
+    QCOMPARE(w->lblTitle->text(), QStringLiteral("All Gunsmithing "));
+    QVERIFY(w->DataGrid1->rs->fieldIndex(QStringLiteral("SerialNo")) >= 0);
+    QVERIFY((buttons(w) == Buttons3{false, false, false}));
+
+    // View/Edit/Print All of the field-trip window: a modal view of its own;
+    // the open gunsmithing window keeps its list.
+    ScriptedPrompts prompts;
+    std::optional<Buttons3> modal;
+    QString modalType;
+    prompts.queueDialog([&](QDialog* d) {
+        auto* v = d->findChild<frmMaintGridArrayPrint*>();
+        modal = buttons(v);
+        modalType = v->gridType();
+        return int(QDialog::Accepted);
+    });
+    auto* trips = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(trips->cmdPrintAll->isVisibleTo(trips));
+    trips->cmdPrintAll->click();
+    QVERIFY(modal);
+    QCOMPARE(modalType, QStringLiteral("AllFieldTrips"));
+    QVERIFY((*modal == Buttons3{false, true, false}));
+    QCOMPARE(w->gridType(), QStringLiteral("AllGunsmithing"));
+}
+
+void TestItemLists::addRowDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("current");
+    QTest::newRow("gunsmithing") << "Gunsmithing" << "gunsmithHistory" << "Gunsmith" << 2;
+    QTest::newRow("wish list") << "WishList" << "WishList" << "Manufacturer" << 1;
+    QTest::newRow("all field trips") << "AllFieldTrips" << "fieldTrip" << "FieldTripDate" << 1;
+    QTest::newRow("all maintenance") << "AllMaintenance" << "operation" << "Name" << 1;
+    QTest::newRow("all loads") << "AllLoads" << "load" << "Name" << 1;
+    QTest::newRow("all ammo") << "AllAmmo" << "ammunition" << "Name" << 1;
+    QTest::newRow("data-sheet templates") << "DataSheet" << "dataSheet" << "Name" << 1;
+}
+
+void TestItemLists::addRowDefaults()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, current);
+    const QDateTime now(QDate(2026, 12, 14), QTime(15, 30, 12));
+    const auto d = newRowDefaults(kind, 42, now);
+    QVERIFY(d);
+    QCOMPARE(d->table, table);
+    QCOMPARE(d->column, current);
+    bool found = false;
+    for (const auto& [name, value] : d->values) {
+        if (name == column) {
+            found = true;
+            QCOMPARE(value, column == QLatin1String("FieldTripDate") ? QVariant(now) : QVariant(QString()));
+        }
+    }
+    QVERIFY(found);
+    QVERIFY(!newRowDefaults(QStringLiteral("AllGunsmithing"), 42, now));
+    if (kind != QLatin1String("Gunsmithing"))
+        return;
+
+    // In the window: an item without gunsmith work gets a row carrying its
+    // key; the empty gunsmith is stored as Null, which the column accepts.
+    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.colt, QStringLiteral("Colt"));
+    QCOMPARE(w->DataGrid1->rs->recordCount(), 0);
+    w->addRow();
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM gunsmithHistory WHERE itemID = ? AND Gunsmith IS NULL"),
+                   {m_fx->data.colt}),
+             1);
+    QCOMPARE(w->DataGrid1->rs->recordCount(), 1);
+    QCOMPARE(w->DataGrid1->view->currentIndex().column(), 2);
+    QVERIFY(w->cmdCancelAddRowDG1->isVisibleTo(w));
+}
+
+void TestItemLists::cancelAddInBothStates()
+{
+    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    const qint64 before = count(QStringLiteral("SELECT count(*) FROM WishList"));
+    // Taken back at once.
+    w->addRow();
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList")), before + 1);
+    w->cancelAddRow();
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList")), before);
+    QVERIFY(!w->cmdCancelAddRowDG1->isVisibleTo(w));
+
+    // Taken back after the user typed into it, with the grid sorted otherwise.
+    w->addRow();
+    const QModelIndex cell = w->DataGrid1->view->currentIndex();
+    QVERIFY(w->DataGrid1->model->setData(cell, QStringLiteral("Aaron Arms")));
+    w->DataGrid1->rs->setSort(QStringLiteral("Manufacturer DESC"));
+    w->DataGrid1->model->refresh();
+    w->cancelAddRow();
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList")), before);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList WHERE Manufacturer = 'Colt'")), 1);
+
+    // Add Selected Row To Collection on an empty wish list: told, nothing added, the window stays.
+    QVERIFY(conn().execute(QStringLiteral("DELETE FROM WishList")));
+    w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    bool added = false;
+    frmMaintGridArrayPrint::setAddToCollection([&added](const WishListPick&) { added = true; });
+    ScriptedPrompts prompts;
+    w->cmdAddSelRowToCol->click();
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral(
+                                  "Please select an item to add before clicking 'Add Selected Row to Collection' button.")});
+    QVERIFY(!added);
+    QVERIFY(w->isVisible());
+    frmMaintGridArrayPrint::setAddToCollection({});
+}
+
+void TestItemLists::dataSheetSavedOncePerItem()
+{
+    const qint64 item = m_fx->data.smithWesson;
+    const QString rows = QStringLiteral("SELECT count(*) FROM dataSheetItem WHERE itemID = ?");
+    auto* w = frmGridForm::launch(conn(), item, QStringLiteral("S&W"));
+    QVERIFY(w->txtDataSheet->toPlainText().isEmpty());
+    w->loadTemplate();
+    QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("Date:"));
+    w->txtDataSheet->setPlainText(QStringLiteral("Date: 2026-12-14"));
+    QVERIFY(w->saveChanges());
+    QCOMPARE(count(rows, {item}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT dataSheetID FROM dataSheetItem WHERE itemID = ?"), {item}),
+             m_fx->data.dataSheet);
+
+    w = frmGridForm::launch(conn(), item, QStringLiteral("S&W"));
+    QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("Date: 2026-12-14"));
+    w->txtDataSheet->setPlainText(QStringLiteral("Date: 2026-12-15"));
+    QVERIFY(w->saveChanges());
+    QCOMPARE(count(rows, {item}), 1);
+    QCOMPARE(conn().scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE itemID = ?"), {item}).toString(),
+             QStringLiteral("Date: 2026-12-15"));
+    // The Colt's sheet is untouched.
+    QCOMPARE(count(rows, {m_fx->data.colt}), 1);
+}
+
+void TestItemLists::failedDataSheetSaveKeepsTheWindow()
+{
+    ScriptedPrompts prompts;
+    QVERIFY(conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON dataSheetItem "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk refused'); END")));
+    auto* w = frmGridForm::launch(conn(), m_fx->data.remington, QStringLiteral("Remington"));
+    w->txtDataSheet->setPlainText(QStringLiteral("typed text"));
+    QVERIFY(!w->saveChanges());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("typed text"));
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.last().text, QString::number(db::ErrSqlite) + QStringLiteral("\r\ndisk refused (SQLite error 19)"));
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM dataSheetItem WHERE itemID = ?"), {m_fx->data.remington}), 0);
+}
+
+void TestItemLists::accessoryAddedTwiceRemovedOnce()
+{
+    const QString links = QStringLiteral("SELECT count(*) FROM Accesories WHERE seqKey1 = ? AND seqKey2 = ?");
+    auto* w = frmGridArrayAdd::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    QCOMPARE(w->lblTitle->text(), QStringLiteral("Accessories for: Colt"));
+    QVERIFY(w->DataGrid1->selectRow(QStringLiteral("seqKey"), m_fx->data.scope, 1));
+    QVERIFY(w->add());
+    QVERIFY(w->add());
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 2);
+    QCOMPARE(count(links, {m_fx->data.colt, m_fx->data.scope}), 2);
+    // A link whose accessory item was deleted: listed nowhere.
+    QVERIFY(conn().execute(QStringLiteral("INSERT INTO Accesories (seqKey1, seqKey2) VALUES (?, 999999)"),
+                           {m_fx->data.colt}));
+    const QString itemLinks = QStringLiteral("SELECT count(*) FROM Accesories WHERE seqKey1 = ?");
+    // A link already gone when Remove is pressed deletes nothing else.
+    w->DataGrid2->view->setCurrentIndex(w->DataGrid2->model->index(0, 1));
+    QVERIFY(conn().execute(QStringLiteral("DELETE FROM Accesories WHERE accessoryID = ?"),
+                           {w->DataGrid2->currentValue(QStringLiteral("accessoryID"))}));
+    QVERIFY(w->remove());
+    QCOMPARE(count(itemLinks, {m_fx->data.colt}), 2);
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+    // Removing the other deletes exactly that link, and the dangling one with it.
+    QVERIFY(w->add());
+    w->DataGrid2->view->setCurrentIndex(w->DataGrid2->model->index(1, 1));
+    const qint64 chosen = w->DataGrid2->currentValue(QStringLiteral("accessoryID")).toLongLong();
+    QVERIFY(w->remove());
+    QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Accesories WHERE accessoryID = ?"), {chosen}), 0);
+    QCOMPARE(count(links, {m_fx->data.colt, m_fx->data.scope}), 1);
+    QCOMPARE(count(itemLinks, {m_fx->data.colt}), 1);
+    // The accessory item and the Winchester's link stay.
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {m_fx->data.scope}), 1);
+    QCOMPARE(count(links, {m_fx->data.winchester, m_fx->data.scope}), 1);
+}
+
+void TestItemLists::deletingAReferencedCatalogueRow_data()
+{
+    QTest::addColumn<QString>("keyColumn");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("checks");   // counts that are 0 after the deletion
+    QTest::newRow("field trip")
+        << "fieldTripID"
+        << "3 history row(s) of items refer to this field trip. Deleting the field trip also deletes those rows. "
+           "Delete it?"
+        << QStringList{"SELECT count(*) FROM fieldItem", "SELECT count(*) FROM ammoHistory",
+                       "SELECT count(*) FROM loadHistory"};
+    QTest::newRow("template")
+        << "dataSheetID"
+        << "1 item data sheet(s) were copied from this data sheet template. They keep their text. Delete the "
+           "data sheet template?"
+        << QStringList{"SELECT count(*) FROM dataSheetItem WHERE dataSheetID IS NOT NULL"};
+}
+
+void TestItemLists::deletingAReferencedCatalogueRow()
+{
+    QFETCH(QString, keyColumn);
+    QFETCH(QString, question);
+    QFETCH(QStringList, checks);
+    const bool trip = keyColumn == QLatin1String("fieldTripID");
+    const qint64 key = trip ? m_fx->data.fieldTrip : m_fx->data.dataSheet;
+    const auto cat = catalogueByKey(keyColumn);
+    QVERIFY(cat);
+    const QString rows = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(cat->table, cat->key);
+
+    ScriptedPrompts prompts;
+    auto pressDelete = [&](Answer answer) {
+        prompts.queueDialog([&](QDialog* d) {
+            auto* v = d->findChild<frmMaintGridArrayPrint*>();
+            v->DataGrid1->selectRow(keyColumn, key, 1);
+            QTest::keyClick(v->DataGrid1->view, Qt::Key_Delete);
+            return int(QDialog::Accepted);
+        });
+        prompts.queueAnswer(answer);
+    };
+    auto open = [&] {
+        if (trip) {
+            frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"))
+                ->printAll();
+        } else {
+            frmGridForm::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"))->printAll();
+        }
+    };
+    pressDelete(Answer::No);
+    open();
+    QCOMPARE(prompts.texts().last(), question);
+    QCOMPARE(count(rows, {key}), 1);
+    for (const QString& c : checks)
+        QVERIFY(count(c) > 0);
+
+    pressDelete(Answer::Yes);
+    open();
+    QCOMPARE(count(rows, {key}), 0);
+    for (const QString& c : checks)
+        QCOMPARE(count(c), 0);
+    if (!trip)   // the item's data sheet keeps its text
+        QCOMPARE(conn().scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE itemID = ?"),
+                               {m_fx->data.colt}).toString(),
+                 QStringLiteral("Date: 2020-06-01"));
+}
+
+void TestItemLists::readOnlyUserWritesNothing()
+{
+    app().gstrAccessLevel = QStringLiteral("1");
+    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    w->activate();
+    QVERIFY(!w->cmdAddRowDG1->isEnabled());
+    QVERIFY(!w->cmdAddSelRowToCol->isEnabled());
+    const qint64 before = count(QStringLiteral("SELECT count(*) FROM WishList"));
+    w->addRow();
+    QTest::keyClick(w->DataGrid1->view, Qt::Key_Delete);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList")), before);
+    auto* a = frmGridArrayAdd::launch(conn(), m_fx->data.winchester, QStringLiteral("Winchester"));
+    QVERIFY(!a->remove());
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Accesories")), 1);
+    auto* f = frmGridForm::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(!f->saveChanges());
+    QVERIFY(!f->cmdUpdate->isEnabled());
+}
+
+QTEST_MAIN(TestItemLists)
+#include "tst_item_lists.moc"

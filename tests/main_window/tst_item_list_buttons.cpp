@@ -1,0 +1,78 @@
+// The main window's Wish List, Gunsmithing, Data Sheets and Accessories
+// buttons, and a wish-list row added to the collection.
+#include "editing_harness.h"
+#include "histories/frmGridArrayAdd.h"
+#include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArrayPrint.h"
+#include "lookups/rules/item_caption.h"
+#include "main_window/description_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+using editingtest::EditingHarness;
+using namespace arq;
+
+class TestItemListButtons : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void buttonsOpenTheirWindows();
+    void wishListRowBecomesAnItem();
+};
+
+void TestItemListButtons::cleanup()
+{
+    delete frmMaintGridArrayPrint::existing();
+    delete frmGridForm::existing();
+    delete frmGridArrayAdd::existing();
+}
+
+void TestItemListButtons::buttonsOpenTheirWindows()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 key = h.currentKey();
+    h.w()->tabDescription->cmdGunsmithHistory->click();
+    QVERIFY(frmMaintGridArrayPrint::existing());
+    QCOMPARE(frmMaintGridArrayPrint::existing()->gridType(), QStringLiteral("Gunsmithing"));
+    QCOMPARE(frmMaintGridArrayPrint::existing()->itemID(), key);
+    QCOMPARE(frmMaintGridArrayPrint::existing()->lblTitle->text(),
+             QStringLiteral("Gunsmithing for: ") + h.w()->comboItemSelect->currentText());
+    h.w()->tabDescription->cmdDataSheetItem->click();
+    QVERIFY(frmGridForm::existing());
+    QCOMPARE(frmGridForm::existing()->itemID(), key);
+    h.w()->tabDescription->cmdAccessories->click();
+    QVERIFY(frmGridArrayAdd::existing());
+    QCOMPARE(frmGridArrayAdd::existing()->itemID(), key);
+}
+
+void TestItemListButtons::wishListRowBecomesAnItem()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 items = h.count(QStringLiteral("SELECT count(*) FROM Firearm"));
+    h.w()->cmdWishlist->click();
+    QPointer<frmMaintGridArrayPrint> w = frmMaintGridArrayPrint::existing();
+    QVERIFY(w);
+    QCOMPARE(w->gridType(), QStringLiteral("WishList"));
+    QVERIFY(w->DataGrid1->selectRow(QStringLiteral("seqKey"),
+                                    h.value(QStringLiteral("SELECT min(seqKey) FROM WishList")), 1));
+    w->cmdAddSelRowToCol->click();
+    QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm")), items + 1);
+    const qint64 key = h.count(QStringLiteral("SELECT max(seqKey) FROM Firearm"));
+    QCOMPARE(h.value(QStringLiteral("SELECT Manufacturer || '|' || Model || '|' || Type || '|' || CalOrGauge || '|' || "
+                                    "ConditionCode || '|' || CandR FROM Firearm WHERE seqKey = ?"),
+                     {key})
+                 .toString(),
+             QStringLiteral("Colt|Python|Revolver|.357 Magnum|Good|0"));
+    QCOMPARE(h.currentKey(), key);
+    QCOMPARE(keyOfItemCaption(h.w()->comboItemSelect->currentText()), key);
+    QTRY_VERIFY(!w || !w->isVisible());
+    // The wish-list row stays.
+    QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM WishList")), 1);
+}
+
+QTEST_MAIN(TestItemListButtons)
+#include "tst_item_list_buttons.moc"
