@@ -1,25 +1,37 @@
-// The main window on a large collection: 100,000 items (each with a receipt,
-// every third with a disposition, two picture rows each) and 20,000 persons.
-// Measures the window's opening (instance() and load()), an item switch
-// through the selector, and a Manufacturer write that rebuilds the selector.
-// Aims on the development machine: opening within 2 s, a switch within
-// 50 ms, the write within 300 ms.
+// The main window on a large collection of N items (receipts for 90 %,
+// dispositions for 20 %, a picture row for every tenth item, 5,000 to 20,000
+// persons). Measures each item action: the start to the first item shown
+// (instance() and load()), an item switch through the selector, the go-to by
+// bar code, Add, Duplicate and Delete, a Manufacturer write, List Edits on a
+// 100,000-row list, the thumbnails window on 60 twelve-megapixel photos, and
+// the peak memory (ru_maxrss) per item.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
+#include "lookups/list_edits.h"
+#include "lookups/list_edits_page.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"
+#include "main_window/frmPicThumbs.h"
 #include "platform/db/connection.h"
 #include "main_window/description_page.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sys/resource.h>
 
 using arq::db::Connection;
 
@@ -96,7 +108,7 @@ bool buildCollection(const QString& path, int items, const QStringList& pictures
     for (int i = 0; i < kModels; ++i)
         model.run({QStringLiteral("Model %1").arg(i), QStringLiteral("Pattern %1").arg(i)});
 
-    const int persons = std::max(1, items / 5);
+    const int persons = std::clamp(items / 15, 5000, 20000);
     const qint64 firstPerson = 100;
     for (int i = 0; i < persons; ++i)
         person.run({firstPerson + i, QStringLiteral("First%1").arg(i % 997), QStringLiteral("Last%1").arg(i),
@@ -120,14 +132,15 @@ bool buildCollection(const QString& path, int items, const QStringList& pictures
                   date, i % 5 == 0 ? QVariant(QStringLiteral("Bob Appraiser")) : QVariant(), i % 11 == 0 ? 1 : 0,
                   QStringLiteral("United States"), QStringLiteral("Blued"), double(rnd.below(600000)) / 100.0,
                   QStringLiteral("Item %1 of the benchmark collection.").arg(key)});
-        receipt.run({key, firstPerson + rnd.below(persons), date, double(rnd.below(300000)) / 100.0});
-        if (i % 3 == 0)
+        if (i % 10 != 9)
+            receipt.run({key, firstPerson + rnd.below(persons), date, double(rnd.below(300000)) / 100.0});
+        if (i % 5 == 0)
             disposition.run({key, firstPerson + rnd.below(persons),
                              QDate(2020, 1, 1).addDays(rnd.below(1500)).toString(Qt::ISODate),
                              double(rnd.below(400000)) / 100.0});
-        for (int p = 0; p < 2; ++p)
-            picture.run({key, pictures.value((i + p) % std::max<qsizetype>(1, pictures.size())), date,
-                         QStringLiteral("Picture %1 of item %2").arg(p + 1).arg(key)});
+        if (i % 10 == 0)
+            picture.run({key, pictures.value(i % std::max<qsizetype>(1, pictures.size())), date,
+                         QStringLiteral("Picture of item %1").arg(key)});
     }
     for (Bulk* b : all)
         if (!b->ok) {
@@ -195,6 +208,28 @@ int fail(const QString& why)
     return 1;
 }
 
+// The peak resident size of the process so far, in megabytes.
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// A camera-sized JPEG (4000 by 3000) with fine detail, so that decoding it
+// costs what a photo costs.
+bool writePhoto(const QString& path)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator gen(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xff000000u | ((x * 255 / 4000) << 16) | ((y * 255 / 3000) << 8) | (gen.generate() & 0x3f);
+    }
+    return image.save(path, "JPG", 90);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,8 +250,9 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("building the collection: ") + error);
     std::printf("collection of %d items built in %.1f s\n", items + int(h.fx->data.items.size()),
                 double(timer.wallNs()) / 1e9);
+    const double baseMegabytes = peakMegabytes();
 
-    // (1) Opening: a new window and its load, on open connections.
+    // (1) Start to the first item: a new window and its load, on open connections.
     Figures opening;
     for (int r = 0; r < runs; ++r) {
         if (frmCollection::exists())
@@ -231,6 +267,7 @@ int main(int argc, char** argv)
         if (!loaded)
             return fail(QStringLiteral("the window did not load: ") + f->lastLoadError());
     }
+    const double openedMegabytes = peakMegabytes();
     frmCollection* w = h.w();
     if (w->comboItemSelect->count() != items + h.fx->data.items.size())
         return fail(QStringLiteral("the selector lists %1 entries").arg(w->comboItemSelect->count()));
@@ -256,7 +293,59 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("the switch to entry %1 did not load its item").arg(index));
     }
 
-    // (3) A Manufacturer write: a new maker typed, the field left.
+    // (3) The go-to by bar code.
+    Figures goingTo;
+    for (int r = 0; r < runs * 4; ++r) {
+        const int index = rnd.below(entries);
+        const auto key = arq::keyOfItemCaption(w->comboItemSelect->itemText(index));
+        w->tabDescription->txtGoTo->setText(QString::number(key.value_or(0)));
+        timer.start();
+        w->tabDescription->cmdBarCodeScan->click();
+        goingTo.add(timer);
+        if (!key || h.currentKey() != *key || w->comboItemSelect->currentIndex() != index)
+            return fail(QStringLiteral("the go-to %1 did not show its item").arg(key.value_or(0)));
+    }
+
+    // (4) Add, Duplicate and Delete; each new item is deleted again.
+    Figures adding, duplicating, deleting;
+    auto deleteShown = [&](qint64 key) -> bool {
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        timer.start();
+        w->CommandDeleteRecord->click();
+        deleting.add(timer);
+        return h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {key}) == 0
+               && w->comboItemSelect->count() == entries;
+    };
+    for (int r = 0; r < runs; ++r) {
+        w->setItemSelectListIndex(rnd.below(entries));
+        const qint64 before = h.currentKey();
+        timer.start();
+        w->cmdNew->click();
+        adding.add(timer);
+        const qint64 added = h.currentKey();
+        if (added == before || w->comboItemSelect->count() != entries + 1
+            || !w->comboItemSelect->currentText().startsWith(QStringLiteral("New Item")))
+            return fail(QStringLiteral("the new item is not shown"));
+        if (!deleteShown(added))
+            return fail(QStringLiteral("the new item was not deleted"));
+
+        w->setItemSelectListIndex(rnd.below(entries));
+        const qint64 original = h.currentKey();
+        timer.start();
+        w->cmdDuplicate->click();
+        duplicating.add(timer);
+        const qint64 copy = h.currentKey();
+        if (copy == original || w->comboItemSelect->count() != entries + 1)
+            return fail(QStringLiteral("the copy is not shown"));
+        if (!deleteShown(copy))
+            return fail(QStringLiteral("the copy was not deleted"));
+    }
+
+    if (h.prompts.texts().size() != 2 * runs)
+        return fail(QStringLiteral("unexpected prompts: ") + h.prompts.texts().join(QStringLiteral(" | ")));
+    h.prompts.clear();
+
+    // (5) A Manufacturer write: a new maker typed, the field left.
     Figures writing;
     for (int r = 0; r < runs; ++r) {
         const qint64 key = h.currentKey();
@@ -272,9 +361,97 @@ int main(int argc, char** argv)
     }
     if (!h.prompts.texts().isEmpty())
         return fail(QStringLiteral("unexpected prompts: ") + h.prompts.texts().join(QStringLiteral(" | ")));
+    const double usedMegabytes = peakMegabytes();
 
-    bool met = report("opening (instance + load)", opening, 2000);
-    met = report("item switch", switching, 50) && met;
-    met = report("Manufacturer write + selector", writing, 300) && met;
+    // (6) List Edits on a list of 100,000 rows (the Model list, topped up).
+    constexpr int kListRows = 100000;
+    {
+        arq::db::Transaction tx(h.conn());
+        Bulk model(h.conn(), QStringLiteral("INSERT INTO Model (Model, Description) VALUES (?, ?)"));
+        const qint64 have = h.count(QStringLiteral("SELECT count(*) FROM Model"));
+        for (qint64 i = have; i < kListRows; ++i)
+            model.run({QStringLiteral("List model %1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Listed")});
+        if (!model.ok || !tx.commit())
+            return fail(QStringLiteral("topping up the Model list: ") + model.error);
+        arq::app().adoModelRS->requery();
+    }
+    w->SSTab1->setCurrentIndex(4);
+    QApplication::processEvents();
+    Figures listing;
+    for (int r = 0; r < runs; ++r) {
+        w->tabListEdits->cmbSelectTable->setCurrentIndex(w->tabListEdits->cmbSelectTable->findText(QStringLiteral("Appraiser")));
+        arq::cmbSelectTable_Click();
+        QApplication::processEvents();
+        timer.start();
+        w->tabListEdits->cmbSelectTable->setCurrentIndex(w->tabListEdits->cmbSelectTable->findText(QStringLiteral("Model")));
+        arq::cmbSelectTable_Click();
+        w->tabListEdits->DataGridTableEdits->repaint();
+        listing.add(timer);
+        if (arq::listEditsCaption() != QStringLiteral("Model") || !arq::adoTableEditsRS()
+            || arq::adoTableEditsRS()->recordCount() < kListRows)
+            return fail(QStringLiteral("List Edits does not show the Model list"));
+    }
+    w->SSTab1->setCurrentIndex(1);
+    QApplication::processEvents();
+
+    // (7) The thumbnails window on 60 twelve-megapixel photos of one item.
+    constexpr int kPhotos = 60;
+    QTemporaryDir photoDir;
+    const QString photo = photoDir.filePath(QStringLiteral("photo.jpg"));
+    if (!writePhoto(photo))
+        return fail(QStringLiteral("cannot write the photo"));
+    {
+        const qint64 key = h.currentKey();
+        arq::db::Transaction tx(h.conn());
+        Bulk picture(h.conn(), QStringLiteral("INSERT INTO Picture (ItemSeqKey, ItemPicture, DateCaptured, "
+                                              "PictureNote) VALUES (?, ?, '2020-01-01', 'Photo')"));
+        for (int i = 0; i < kPhotos; ++i) {
+            const QString copy = photoDir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            QFile::copy(photo, copy);
+            picture.run({key, QDir::toNativeSeparators(copy)});
+        }
+        if (!picture.ok || !tx.commit())
+            return fail(QStringLiteral("adding the photos: ") + picture.error);
+    }
+    Figures thumbsShown, thumbsFilled;
+    for (int r = 0; r < runs; ++r) {
+        Stopwatch filled;
+        timer.start();
+        filled.start();
+        frmPicThumbs window(*w);
+        window.show();
+        QApplication::processEvents();
+        thumbsShown.add(timer);
+        auto allFilled = [&window] {
+            for (QLabel* cell : window.picThumbs)
+                if (cell->pixmap().isNull())
+                    return false;
+            return true;
+        };
+        QElapsedTimer limit;
+        limit.start();
+        while (!allFilled() && limit.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        thumbsFilled.add(filled);
+        if (!allFilled())
+            return fail(QStringLiteral("the thumbnails were not all drawn"));
+    }
+
+    const double peak = peakMegabytes();
+    std::printf("peak memory: %.1f MB after building, %.1f MB after opening, %.1f MB after the item actions, "
+                "%.1f MB at the end; %.2f KB per item above the built collection\n",
+                baseMegabytes, openedMegabytes, usedMegabytes, peak,
+                (usedMegabytes - baseMegabytes) * 1024.0 / double(std::max(1, items)));
+
+    bool met = report("start to first item", opening, 1200);
+    met = report("selector switch", switching, 10) && met;
+    met = report("go-to by bar code", goingTo, 10) && met;
+    met = report("Add item", adding, 30) && met;
+    met = report("Duplicate item", duplicating, 30) && met;
+    met = report("Delete item", deleting, 30) && met;
+    met = report("Manufacturer write + selector", writing, 30) && met;
+    met = report("List Edits, 100,000 rows", listing, 100) && met;
+    met = report("thumbnails window shown", thumbsShown, 100) && met;
+    report("thumbnails all drawn", thumbsFilled, 1000);
     return met ? 0 : 2;
 }

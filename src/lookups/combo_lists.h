@@ -20,6 +20,23 @@ QString nullToSpace(const QVariant& value);
 
 // Stable sort that ignores letter case.
 void sortWithoutLetterCase(QStringList& entries);
+// The order of that sort: a before b.
+bool lessWithoutLetterCase(const QString& a, const QString& b);
+
+// Entries of a combo box kept in the order of sortWithoutLetterCase: the
+// position of the first entry equal to text (letter case counting), or -1;
+// found by halving the list, so it must be in that order.
+int findSortedEntry(const QComboBox* combo, const QString& text);
+// Inserts text at its place in that order (after entries that compare
+// equal) without raising change signals; returns its position.
+int insertSortedEntry(QComboBox* combo, const QString& text);
+// Removes the first entry equal to text; false when there is none.
+bool removeSortedEntry(QComboBox* combo, const QString& text);
+
+// The position of the first entry equal to text (letter case counting), or
+// -1. Combo boxes filled by replaceComboEntries answer from a table of their
+// entries, made on the first look-up after the entries changed.
+int findComboEntry(const QComboBox* combo, const QString& text);
 
 // An editable list of values: Enter inserts nothing into the list and typing
 // completes nothing on its own.
@@ -35,6 +52,9 @@ void replaceComboEntries(QComboBox* combo, QStringList entries, bool sorted);
 // False when the recordset is missing or closed (nothing is changed then).
 bool fillLookupCombo(QComboBox* combo, db::Recordset* rs, const QString& column, bool sorted,
                      const std::function<void(const db::Recordset&)>& onRow = {});
+
+// The entries of a combo box, in their order.
+QStringList comboEntries(const QComboBox* combo);
 
 // The text a combo box shows (its edit text when editable).
 QString comboText(const QComboBox* combo);

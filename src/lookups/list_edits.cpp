@@ -72,6 +72,9 @@ public:
     explicit ListEditsTab(ListEditsPage& p) : QObject(&p), page(p), model(new ListEditsModel(this))
     {
         setObjectName(QStringLiteral("listEditsTab"));
+        // A list of many thousands of rows opens at once: the grid is handed
+        // its rows a screenful or so at a time as it scrolls.
+        model->setFetchBatch(256);
         for (const EditableList& l : editableLists())
             blnListEdited[l.entry] = false;
     }

@@ -2,6 +2,7 @@
 #include "core/rules/field_writes.h"
 
 #include "lookups/combo_lists.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
@@ -214,10 +215,13 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
     return false;
 }
 
-void rebuildSelector()
+// The selector after a caption column of the current item was written: the
+// item's entry moves to its new caption's place and the item is loaded again.
+void rebuildSelector(const QString& oldCaption)
 {
+    moveItemSelectEntry(oldCaption);
     qint64 position = 0;
-    loadComboItemSelect(position);
+    reselectComboItem(position);
 }
 
 // A typed value that the field's list lacks becomes a new row of the list.
@@ -278,6 +282,7 @@ bool writeText(frmCollection& w, const DescriptionField& f)
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
         return true;
+    const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
     if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
         return false;
     if (f.lookupRs)
@@ -287,7 +292,7 @@ bool writeText(frmCollection& w, const DescriptionField& f)
     if (f.renewsRemembered)
         remembered = value;
     if (f.rebuildsSelector)
-        rebuildSelector();
+        rebuildSelector(oldCaption);
     return true;
 }
 

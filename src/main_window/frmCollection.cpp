@@ -2,6 +2,7 @@
 // and window events.
 #include "main_window/frmCollection.h"
 
+#include "lookups/combo_lists.h"
 #include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
@@ -258,10 +259,8 @@ void frmCollection::setItemSelectListIndex(int index)
 
 int frmCollection::findItemSelectEntry(const QString& caption) const
 {
-    for (int i = 0; i < comboItemSelect->count(); ++i)
-        if (comboItemSelect->itemText(i) == caption)
-            return i;
-    return -1;
+    // The selector is kept in the order of its captions.
+    return arq::findSortedEntry(comboItemSelect, caption);
 }
 
 void frmCollection::runTabClick(int previousTab)

@@ -10,15 +10,32 @@
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace {
 // Cell places in twips: seven a row, six rows.
 constexpr int kCellLeft = 240, kCellTop = 480, kCellStepX = 1200, kCellStepY = 1080;
 constexpr int kCellWidth = 1090, kCellHeight = 970;
+
+// A few threads decode the thumbnails, leaving the rest of the machine to the window.
+QThreadPool& thumbnailDecoders()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
 } // namespace
 
 frmPicThumbs::frmPicThumbs(frmCollection& owner) : QDialog(&owner), m_owner(owner)
@@ -54,6 +71,7 @@ frmPicThumbs::frmPicThumbs(frmCollection& owner) : QDialog(&owner), m_owner(owne
 
 frmPicThumbs::~frmPicThumbs()
 {
+    m_closed->store(true);
     if (adoThumbsRS)
         adoThumbsRS->close();
 }
@@ -90,10 +108,28 @@ void frmPicThumbs::fillThumbnails()
         const QString path = adoThumbsRS->text(QStringLiteral("ItemPicture"));
         if (path.isEmpty())
             continue;
-        // Decoded straight at the cell's size, so many large pictures load quickly.
-        const arq::PictureLoad loaded = arq::loadPicture(path, cellSize);
-        fitThumbnail(i, loaded.ok() ? loaded.image : arq::placeholderPicture());
         intThumbKeys[i] = adoThumbsRS->value(QStringLiteral("seqKey")).toLongLong();
+        // Decoded in the background straight at the cell's size; the cell
+        // is filled when its picture is ready.
+        ++m_pending;
+        QPointer<frmPicThumbs> window(this);
+        const std::shared_ptr<std::atomic_bool> closed = m_closed;
+        thumbnailDecoders().start([window, closed, path, cellSize, i] {
+            if (closed->load())
+                return;
+            arq::PictureLoad loaded = arq::loadPicture(path, cellSize);
+            if (closed->load())
+                return;
+            QImage image = loaded.ok() ? std::move(loaded.image) : QImage();
+            QMetaObject::invokeMethod(
+                qApp, [window, closed, image = std::move(image), i] {
+                    if (closed->load() || !window)
+                        return;
+                    --window->m_pending;
+                    window->fitThumbnail(i, image.isNull() ? arq::placeholderPicture() : image);
+                },
+                Qt::QueuedConnection);
+        });
     }
 }
 

@@ -2,9 +2,12 @@
 // The thumbnails window: the current item's pictures side by side in a grid
 // of 42 cells; a double click on one selects it on the Pictures tab and
 // closes the window. It reads the Picture rows itself and changes nothing.
+// The window shows at once; the pictures are decoded in the background, a
+// few at a time, and each fills its cell as it comes.
 #include <QDialog>
 #include <QList>
 #include <QVector>
+#include <atomic>
 #include <memory>
 
 class frmCollection;
@@ -35,6 +38,8 @@ public:
     QPushButton* cmdClose = nullptr;
     // The key of the picture in each filled cell (0 where none is stored).
     QList<qint64> intThumbKeys;
+    // The number of pictures still being decoded.
+    int thumbnailsPending() const { return m_pending; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,4 +50,7 @@ private:
 
     frmCollection& m_owner;
     std::unique_ptr<arq::db::Recordset> adoThumbsRS;
+    int m_pending = 0;
+    // Set when the window goes, so that decodings not yet started are skipped.
+    std::shared_ptr<std::atomic_bool> m_closed = std::make_shared<std::atomic_bool>(false);
 };

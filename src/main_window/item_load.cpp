@@ -47,6 +47,17 @@ bool findItemRow(db::Recordset& rs, const QString& caption)
     if (count <= 0 || !builder.valid())
         return false;
     const std::optional<qint64> key = keyOfItemCaption(caption);
+    if (key) {
+        // Only the rows with that key: found through the key's table.
+        rs.moveFirst();
+        bool skip = false;
+        while (rs.find(QStringLiteral("seqKey"), QStringLiteral("="), *key, skip)) {
+            if (builder.currentRow() == caption)
+                return true;
+            skip = true;
+        }
+        return false;
+    }
     for (qint64 row = 0; row < count; ++row) {
         if (key) {
             const QVariant k = builder.keyAt(row);

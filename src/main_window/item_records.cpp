@@ -3,6 +3,7 @@
 
 #include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/item_load.h"
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
@@ -93,9 +94,10 @@ qint64 currentListPosition(const db::Recordset& rs)
 // Selects the first selector entry for which the test holds; true when one did.
 template <class Test> bool selectFirstEntry(frmCollection& w, Test test)
 {
-    for (int i = 0; i < w.comboItemSelect->count(); ++i) {
-        if (test(w.comboItemSelect->itemText(i))) {
-            w.setItemSelectListIndex(i);
+    const QStringList entries = comboEntries(w.comboItemSelect);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (test(entries[i])) {
+            w.setItemSelectListIndex(int(i));
             return true;
         }
     }
@@ -108,6 +110,31 @@ QString barCodeEnd(const QString& caption)
 {
     const int at = caption.indexOf(QStringLiteral("Bar Code"));
     return at < 0 ? QString() : caption.mid(at + 2).trimmed();
+}
+
+// Selects the first selector entry whose bar-code end is wanted. Every
+// caption ends with "(Bar Code = " and its own key, so only the caption of
+// the item whose key wanted names can have it: that entry is looked up
+// instead of every entry being read. A wanted text of another form is
+// looked for in every entry.
+bool selectBarCodeEntry(frmCollection& w, const db::Recordset& rs, const QString& wanted)
+{
+    static const QString head = QStringLiteral("r Code = ");
+    std::optional<qint64> key;
+    if (wanted.startsWith(head) && wanted.endsWith(QLatin1Char(')')))
+        key = keyOfItemCaption(QStringLiteral("(Bar Code = ") + wanted.mid(head.size()));
+    if (!key)
+        return selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
+    const ItemCaptionBuilder builder(rs);
+    const qint64 row = rs.positionOf(QStringLiteral("seqKey"), *key);
+    if (!builder.valid() || row < 0)
+        return false;
+    const QString caption = builder.atRow(row);
+    const int entry = w.findItemSelectEntry(caption);
+    if (entry < 0 || barCodeEnd(caption) != wanted)
+        return false;
+    w.setItemSelectListIndex(entry);
+    return true;
 }
 
 void showNoDate(NullableDatePicker* picker)
@@ -180,12 +207,14 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
     if (!storeNewRow(*rs))
         return;
 
-    rs->requery();
+    // The new row goes into the items and the selector where a new read
+    // would put it; nothing else is read again.
+    addItemSelectEntry();
     rs->moveLast();
     w.CommandDeleteRecord->setEnabled(true);
     w.gblnNewItemAdded = true;
     qint64 position = currentListPosition(*rs);
-    loadComboItemSelect(position);
+    reselectComboItem(position);
 
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
@@ -248,7 +277,7 @@ void cmdDuplicate_Click()
         + w.gstrOldModel + QLatin1Char(' ') + w.gstrOldType + QLatin1Char(' ') + w.gstrOldCalOrGauge
         + QLatin1Char(' ') + w.gstrOldSerialNo + QLatin1Char(' ');
 
-    rs->requery();
+    addItemSelectEntry();
     rs->moveFirst();
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
@@ -256,11 +285,11 @@ void cmdDuplicate_Click()
     if (noManufacture)
         showNoDate(w.tabDescription->dtManufactured);
     qint64 position = currentListPosition(*rs);
-    loadComboItemSelect(position);
+    reselectComboItem(position);
 
     const QString wanted =
         barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
-    selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
+    selectBarCodeEntry(w, *rs, wanted);
     focusCurrentTab();
 }
 
@@ -287,18 +316,20 @@ void CommandDeleteRecord_Click()
             rs->moveFirst();
             rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key);
         }
+        const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
             msgBox(QString::number(error.number) + QLatin1Char('\n') + error.description, Buttons::Ok,
                    Icon::Critical, QStringLiteral("ARQB Delete Error"));
             return;
         }
+        // The row leaves the items and its entry the selector; nothing else is read again.
+        removeItemSelectEntry(caption);
     }
-    rs->requery();
     if (rs->recordCount() > 0) {
         rs->moveFirst();
         qint64 position = 0;
-        loadComboItemSelect(position);
+        reselectComboItem(position);
     } else {
         clearItemFields(w);
     }

@@ -28,4 +28,29 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs);
 // list (nothing selected).
 bool loadComboItemSelect(qint64& fallbackPosition);
 
+// The selection of loadComboItemSelect without the rebuild, for a selector
+// kept up to date in place: sets gstrCurrentItemCaption and selects the
+// entry to select again, or the one at fallbackPosition.
+bool reselectComboItem(qint64& fallbackPosition);
+
+// The in-place updates of the selector and of adoFirearmRS after one item
+// changed, instead of a new read of every item and a rebuild of the list.
+// adoFirearmRS keeps the order of its SELECT, the selector that of its
+// captions; txtMaxSeqKey is renewed.
+//
+// A row was added to adoFirearmRS and is its current row: it is moved to its
+// place in the recordset's order and its caption inserted. Returns the
+// entry's position.
+int addItemSelectEntry();
+// The current item's row was deleted; caption was its selector caption.
+void removeItemSelectEntry(const QString& caption);
+// A caption column of the current row of adoFirearmRS was written;
+// oldCaption was its caption before: the row moves to its new place and its
+// entry to the new caption's place.
+void moveItemSelectEntry(const QString& oldCaption);
+
+// The order adoFirearmRS is read in: by maker, rows of one maker in the
+// order they were added.
+QString itemReadOrder();
+
 } // namespace arq

@@ -126,6 +126,7 @@ private slots:
     void failedSaveLeavesListUnsaved();
     void oneOfTwoEqualEntries_data();
     void oneOfTwoEqualEntries();
+    void longListComesAsTheGridScrolls();
 };
 
 void TestListEdits::chooseEachList_data()
@@ -574,6 +575,58 @@ void TestListEdits::oneOfTwoEqualEntries()
              qint64(action == u"edit" ? 1 : 0));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Springfield")), qint64(1));
     QVERIFY(h.prompts.texts().isEmpty());
+}
+
+void TestListEdits::longListComesAsTheGridScrolls()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    constexpr int kExtra = 1000;
+    {
+        arq::db::Transaction tx(h.conn());
+        for (int i = 0; i < kExtra; ++i)
+            QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Model (Model) VALUES (?)"),
+                                     {QStringLiteral("List %1").arg(i, 4, 10, QLatin1Char('0'))}));
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(app().adoModelRS->requery());
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("Model"));
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+    arq::db::RecordsetModel* m = arq::listEditsModel();
+    const qint64 rows = arq::adoTableEditsRS()->recordCount();
+    QVERIFY(rows > kExtra);
+
+    // The grid starts with the first rows; the line that adds a row waits for the last.
+    QVERIFY(m->rowCount() < rows);
+    QVERIFY(m->canFetchMore({}));
+    QVERIFY(!m->isNewRowLine(m->rowCount() - 1));
+    QCOMPARE(m->index(0, column(QStringLiteral("Model"))).data(Qt::EditRole),
+             arq::adoTableEditsRS()->valueAt(0, column(QStringLiteral("Model"))));
+
+    // Scrolling to the end brings every row, then the line.
+    for (int i = 0; i < 100 && m->canFetchMore({}); ++i) {
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!m->canFetchMore({}));
+    QCOMPARE(qint64(m->rowCount()), rows + 1);
+    QVERIFY(m->isNewRowLine(m->rowCount() - 1));
+
+    // A row of the last batches is written like any other, and the line adds one.
+    const int row = rowOf(QStringLiteral("Model"), QStringLiteral("List 0900"));
+    QVERIFY(row > 256);
+    QVERIFY(typeIntoCell(grid, m->index(row, column(QStringLiteral("Model"))), QStringLiteral("List 0900 changed")));
+    QCOMPARE(count(h, QStringLiteral("Model"), QStringLiteral("Model"), QStringLiteral("List 0900 changed")), qint64(1));
+    QCOMPARE(count(h, QStringLiteral("Model"), QStringLiteral("Model"), QStringLiteral("List 0900")), qint64(0));
+    QCoreApplication::processEvents();   // the first cell's editor goes
+    QVERIFY(m->isNewRowLine(m->rowCount() - 1));
+    grid->scrollToBottom();
+    QVERIFY(typeIntoCell(grid, m->index(m->rowCount() - 1, column(QStringLiteral("Model"))), QStringLiteral("Added last")));
+    QCOMPARE(count(h, QStringLiteral("Model"), QStringLiteral("Model"), QStringLiteral("Added last")), qint64(1));
+    QCOMPARE(qint64(m->rowCount()), rows + 2);
+    QVERIFY(h.prompts.shown().isEmpty());
 }
 
 QTEST_MAIN(TestListEdits)

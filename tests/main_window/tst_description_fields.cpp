@@ -28,16 +28,25 @@ qint64 itemKey(const arqtest::FixtureData& d, const QString& name)
     return d.colt;
 }
 
-// Counts the rebuilds of the selector's list from the moment it is made.
+// Counts the changes of the selector's list from the moment it is made.
 struct SelectorWatch {
     int rebuilds = 0;
     QMetaObject::Connection connection;
+    QList<QMetaObject::Connection> more;
     explicit SelectorWatch(frmCollection* w)
     {
-        connection = QObject::connect(w->comboItemSelect->model(), &QAbstractItemModel::modelReset,
-                                      [this] { ++rebuilds; });
+        // Rebuilt whole or its item's entry renewed in place.
+        QAbstractItemModel* m = w->comboItemSelect->model();
+        connection = QObject::connect(m, &QAbstractItemModel::modelReset, [this] { ++rebuilds; });
+        more << QObject::connect(m, &QAbstractItemModel::rowsInserted, [this] { ++rebuilds; })
+             << QObject::connect(m, &QAbstractItemModel::rowsRemoved, [this] { ++rebuilds; });
     }
-    ~SelectorWatch() { QObject::disconnect(connection); }
+    ~SelectorWatch()
+    {
+        QObject::disconnect(connection);
+        for (const auto& c : more)
+            QObject::disconnect(c);
+    }
     bool rebuilt() const { return rebuilds > 0; }
 };
 

@@ -35,6 +35,8 @@ private slots:
     void doubleClickSelectsAndCloses();
     void closeLeavesTabAsItWas();
     void thumbnailsButtonShowsWindowModally();
+    void windowShowsBeforeThePicturesAreDecoded();
+    void closedBeforeTheyAreDecoded();
 };
 
 void TestThumbnails::cellsFilled_data()
@@ -57,6 +59,7 @@ void TestThumbnails::cellsFilled()
     QVERIFY(h.openOn(h.fx->data.remington));
     h.prompts.clear();
     frmPicThumbs t(*h.w());
+    QTRY_COMPARE(t.thumbnailsPending(), 0);   // decoded in the background
     QCOMPARE(t.windowTitle(), QStringLiteral(" Arquebel - Thumbnails"));
     QCOMPARE(t.Label1->text(), QStringLiteral("Double click on a picture to select it."));
     QCOMPARE(t.picThumbs.size(), 42);
@@ -88,6 +91,7 @@ void TestThumbnails::proportionalFit()
     h.insertPictures(h.fx->data.remington, {path});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmPicThumbs t(*h.w());
+    QTRY_COMPARE(t.thumbnailsPending(), 0);   // decoded in the background
     const QSize cell(arq::twipsToPxX(1090, &t), arq::twipsToPxY(970, &t));
     const QSize fitted = arq::fitSize(picture, cell);
     QCOMPARE(t.picThumbs[0]->size(), fitted);
@@ -108,6 +112,7 @@ void TestThumbnails::unreadableFilesShowPlaceholder()
     QVERIFY(h.openOn(h.fx->data.remington));
     h.prompts.clear();
     frmPicThumbs t(*h.w());
+    QTRY_COMPARE(t.thumbnailsPending(), 0);   // decoded in the background
     QCOMPARE(visibleCells(t), 3);
     const QSize cell(arq::twipsToPxX(1090, &t), arq::twipsToPxY(970, &t));
     const QSize placeholder = arq::fitSize(arq::placeholderPicture().size(), cell);
@@ -127,6 +132,7 @@ void TestThumbnails::rowWithoutPathLeavesItsCellEmpty()
         h.insertPictures(h.fx->data.remington, {h.fx->data.picturePaths[0], QString(), h.fx->data.picturePaths[1]});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmPicThumbs t(*h.w());
+    QTRY_COMPARE(t.thumbnailsPending(), 0);   // decoded in the background
     QVERIFY(t.picThumbs[0]->isVisibleTo(&t));
     QVERIFY(!t.picThumbs[1]->isVisibleTo(&t));
     QVERIFY(t.picThumbs[2]->isVisibleTo(&t));
@@ -150,6 +156,7 @@ void TestThumbnails::doubleClickSelectsAndCloses()
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
     frmPicThumbs t(*w);
+    QTRY_COMPARE(t.thumbnailsPending(), 0);
     t.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t));
     QTest::mouseDClick(t.picThumbs[2], Qt::LeftButton);
@@ -168,6 +175,7 @@ void TestThumbnails::closeLeavesTabAsItWas()
     frmCollection* w = h.w();
     w->tabPictures->AdoPictures->moveLast();
     frmPicThumbs t(*w);
+    QTRY_COMPARE(t.thumbnailsPending(), 0);
     t.show();
     QTest::mouseClick(t.cmdClose, Qt::LeftButton);
     QVERIFY(!t.isVisible());
@@ -184,6 +192,7 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
     int cells = -1;
     h.prompts.queueDialog([&](QDialog* d) {
         auto* t = qobject_cast<frmPicThumbs*>(d);
+        QTest::qWaitFor([t] { return t->thumbnailsPending() == 0; });
         cells = visibleCells(*t);
         t->selectThumbnail(1);
         return t->result();
@@ -193,6 +202,40 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
     QCOMPARE(h.prompts.last().defaultValue, QStringLiteral("frmPicThumbs"));
     QCOMPARE(cells, 2);
     QCOMPARE(h.currentPictureKey(), h.fx->data.pictures[1]);
+}
+
+void TestThumbnails::windowShowsBeforeThePicturesAreDecoded()
+{
+    PicturesHarness h;
+    const QString big = picturestest::writeImage(h.fx->file(QStringLiteral("big.png")), QSize(2400, 1800));
+    const QList<qint64> keys = h.insertPictures(h.fx->data.remington, QStringList(12, big));
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmPicThumbs t(*h.w());
+    // The keys are known at once; the cells fill as their pictures come.
+    QCOMPARE(t.intThumbKeys.mid(0, 12), keys);
+    QVERIFY(t.thumbnailsPending() > 0 || visibleCells(t) == 12);
+    QTRY_COMPARE(visibleCells(t), 12);
+    QCOMPARE(t.thumbnailsPending(), 0);
+    const QSize cell(arq::twipsToPxX(1090, &t), arq::twipsToPxY(970, &t));
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(t.picThumbs[i]->pixmap().size(), arq::fitSize(QSize(2400, 1800), cell));
+}
+
+void TestThumbnails::closedBeforeTheyAreDecoded()
+{
+    PicturesHarness h;
+    const QString big = picturestest::writeImage(h.fx->file(QStringLiteral("big.png")), QSize(2400, 1800));
+    h.insertPictures(h.fx->data.remington, QStringList(30, big));
+    QVERIFY(h.openOn(h.fx->data.remington));
+    {
+        frmPicThumbs t(*h.w());
+        t.show();
+        t.reject();
+    }
+    // The decodings still under way come to nothing; the program goes on.
+    QTest::qWait(200);
+    QCOMPARE(h.w()->strCurrentItemKey.toLongLong(), h.fx->data.remington);
+    QVERIFY(h.prompts.shown().isEmpty());
 }
 
 QTEST_MAIN(TestThumbnails)

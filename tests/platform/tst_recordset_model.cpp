@@ -23,6 +23,7 @@ private slots:
     void followsRequeryAndSort();
     void delegateEditsTypedText();
     void outlivesItsRecordset();
+    void rowsComeInBatches();
 };
 
 namespace {
@@ -181,6 +182,42 @@ void TstRecordsetModel::outlivesItsRecordset()
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(!model.recordset());
     QVERIFY(!model.setData(model.index(0, 0), 1));
+}
+
+void TstRecordsetModel::rowsComeInBatches()
+{
+    PersonGrid g(QStringList{"A", "B", "C", "D", "E"});
+    auto& [db, rs, model] = g;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setAllowAddNew(true);
+    model.setFetchBatch(2);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.canFetchMore({}));
+    QVERIFY(!model.isNewRowLine(2));
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 4);
+    model.fetchMore({});   // the last row, and the line that adds
+    QCOMPARE(model.rowCount(), 6);
+    // Each batch announced as inserted rows, the line with the last.
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted[0][1].toInt(), 2);
+    QCOMPARE(inserted[0][2].toInt(), 3);
+    QCOMPARE(inserted[1][1].toInt(), 4);
+    QCOMPARE(inserted[1][2].toInt(), 5);
+    QVERIFY(!model.canFetchMore({}));
+    QVERIFY(model.isNewRowLine(5));
+    // A sort keeps the rows handed out; a new recordset starts over.
+    rs.setSort(QStringLiteral("LastName DESC"));
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("E"));
+    // Deleting and adding through the grid keep the count in step.
+    QVERIFY(model.removeRows(0, 1));
+    QCOMPARE(model.rowCount(), 5);
+    QVERIFY(model.setData(model.index(4, col(rs, "LastName")), QStringLiteral("F")));
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName IN ('E', 'F')")).toInt(), 1);
+    model.setRecordset(&rs);
+    QCOMPARE(model.rowCount(), 2);
 }
 
 QTEST_MAIN(TstRecordsetModel)

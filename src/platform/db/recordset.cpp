@@ -18,6 +18,7 @@ Recordset::~Recordset()
 }
 
 std::weak_ptr<const void> Recordset::lifeToken() const { return d->token; }
+quint64 Recordset::rowsVersion() const { return d->version; }
 
 bool Recordset::open(Connection& conn, const QString& sql, const QVariantList& params)
 {
@@ -41,6 +42,7 @@ bool Recordset::reopen(Connection& conn, const QString& sql, const QVariantList&
     } else {
         d->fields.clear();
         d->view.clear();
+        d->posOf.clear();
         d->store.release();
         d->rawRows = 0;
         d->cur = -1;
@@ -86,8 +88,11 @@ void Recordset::close()
     d->refs.clear();
     d->store.release();
     d->readAt.reset();
+    d->forgetIndexes();
+    d->touch();
     d->deleted.clear();
     d->view.clear();
+    d->posOf.clear();
     d->rawRows = 0;
     d->cur = -1;
     d->mode = EditMode::None;
@@ -182,7 +187,7 @@ void Recordset::setBookmark(Bookmark b)
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     d->onDeleted = false;
-    const qint64 i = d->view.indexOf(b);
+    const qint64 i = b >= 0 && b < d->posOf.size() ? d->posOf[b] : -1;
     d->cur = i >= 0 ? i : d->view.size();
 }
 
@@ -301,10 +306,54 @@ bool Recordset::find(const QString& field, const QString& op, const QVariant& va
     QVariant storage;
     const QVariant target = toStorageChecked(d->fields[f].type, value, &storage)
                                 ? fromStorage(d->fields[f].type, storage) : value;
+    // A whole number looked for in a field of whole numbers: through the
+    // field's value index instead of a walk over the rows.
+    const FieldType type = d->fields[f].type;
+    const bool wholeField = type == FieldType::Long || type == FieldType::AutoNumber
+                            || type == FieldType::Integer || type == FieldType::Byte;
+    if (wholeField && op.trimmed() == u"=" && target.typeId() == QMetaType::LongLong) {
+        if (!d->ready()) return false;
+        if (!flushBeforeMove(*this, d->mode)) return false;
+        if (const auto* index = d->indexOf(f)) {
+            const qint64 start =
+                d->onDeleted ? d->cur : std::max<qint64>(d->cur, 0) + (skipCurrent ? 1 : 0);
+            d->onDeleted = false;
+            const qint64 wanted = target.toLongLong();
+            qint64 best = -1;
+            for (auto it = index->constFind(wanted); it != index->cend() && it.key() == wanted; ++it) {
+                const qint64 at = d->posOf.value(it.value(), -1);
+                if (at >= start && (best < 0 || at < best))
+                    best = at;
+            }
+            d->cur = best >= 0 ? best : d->view.size();
+            return best >= 0;
+        }
+    }
     return findIf([&](const Recordset& rs) {
         return matchesOp(fromStorage(rs.d->fields[f].type, rs.d->cell(rs.d->curRaw(), f)), op,
                          op.compare(u"LIKE", Qt::CaseInsensitive) == 0 ? value : target);
     }, skipCurrent);
+}
+
+qint64 Recordset::positionOf(const QString& field, qint64 value) const
+{
+    const int f = fieldIndex(field);
+    if (!d->open || f < 0)
+        return -1;
+    if (const auto* index = d->indexOf(f)) {
+        qint64 best = -1;
+        for (auto it = index->constFind(value); it != index->cend() && it.key() == value; ++it) {
+            const qint64 at = d->posOf.value(it.value(), -1);
+            if (at >= 0 && (best < 0 || at < best))
+                best = at;
+        }
+        return best;
+    }
+    const QVariant wanted(value);
+    for (qint64 i = 0; i < d->view.size(); ++i)
+        if (matchesOp(valueAt(i, f), QStringLiteral("="), wanted))
+            return i;
+    return -1;
 }
 
 bool Recordset::findIf(const std::function<bool(const Recordset&)>& pred, bool skipCurrent)
@@ -369,6 +418,95 @@ void Recordset::setSort(const QString& sortSpec)
 }
 
 QString Recordset::sort() const { return d->sortSpec; }
+
+namespace {
+
+// The order of two cells as SQLite's ORDER BY gives it over a column
+// declared COLLATE NOCASE.
+int compareAsOrdered(const SnapshotStore& store, qint64 a, qint64 b, int f)
+{
+    auto rank = [&](qint64 row) {
+        if (store.isNull(row, f))
+            return 0;
+        qsizetype n = 0;
+        if (store.utf8(row, f, &n))
+            return 2;
+        const QVariant v = store.get(row, f);
+        return v.typeId() == QMetaType::QByteArray ? 3 : 1;
+    };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 0)
+        return 0;
+    if (ra == 1) {
+        const QVariant va = store.get(a, f), vb = store.get(b, f);
+        if (va.typeId() == QMetaType::LongLong && vb.typeId() == QMetaType::LongLong)
+            return va.toLongLong() < vb.toLongLong() ? -1 : (vb.toLongLong() < va.toLongLong() ? 1 : 0);
+        return va.toDouble() < vb.toDouble() ? -1 : (vb.toDouble() < va.toDouble() ? 1 : 0);
+    }
+    if (ra == 3) {
+        const QByteArray ba = store.get(a, f).toByteArray(), bb = store.get(b, f).toByteArray();
+        return ba < bb ? -1 : (bb < ba ? 1 : 0);
+    }
+    qsizetype la = 0, lb = 0;
+    const char* pa = store.utf8(a, f, &la);
+    const char* pb = store.utf8(b, f, &lb);
+    for (qsizetype i = 0; i < std::min(la, lb); ++i) {
+        unsigned char ca = static_cast<unsigned char>(pa[i]), cb = static_cast<unsigned char>(pb[i]);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca + ('a' - 'A'));
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb + ('a' - 'A'));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+} // namespace
+
+bool Recordset::placeCurrentInOrder(const QString& orderBy)
+{
+    if (!d->ready()) return false;
+    QStringList names;
+    QVector<bool> desc;
+    if (!detail::parseSortSpec(orderBy, &names, &desc) || names.isEmpty()) {
+        d->err = {ErrSqlite, QStringLiteral("The Sort text '%1' is not valid.").arg(orderBy)};
+        return false;
+    }
+    QVector<int> idx;
+    for (const auto& n : names) {
+        const int f = knownField(*this, n, d->err);
+        if (f < 0)
+            return false;
+        idx.append(f);
+    }
+    if (d->mode != EditMode::None || !d->hasCurrent()) {
+        d->err = bofEofError();
+        return false;
+    }
+    const qint64 raw = d->curRaw();
+    const qint64 from = d->cur;
+    auto before = [&](qint64 a, qint64 b) {   // a sorts before b
+        for (int k = 0; k < idx.size(); ++k) {
+            const int c = compareAsOrdered(d->store, a, b, idx[k]);
+            if (c != 0)
+                return desc[k] ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    d->notify(true);
+    d->view.removeAt(from);
+    const auto at = std::upper_bound(d->view.begin(), d->view.end(), raw, before);
+    const qint64 to = at - d->view.begin();
+    d->view.insert(to, raw);
+    d->touch();
+    d->renumber(std::min(from, to), std::max(from, to) + 1);
+    d->cur = to;
+    d->notify(false);
+    return true;
+}
 
 // ---------------------------------------------------------------- editing
 
@@ -452,6 +590,9 @@ bool Recordset::deleteCurrent()
     d->pending.clear();
     d->deleted[raw] = 1;
     d->view.removeAt(d->cur);
+    d->touch();
+    d->posOf[raw] = -1;
+    d->renumber(d->cur, d->view.size());
     d->onDeleted = true;
     d->notify(false);
     return true;

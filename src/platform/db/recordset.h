@@ -76,6 +76,11 @@ public:
     // Text compares without letter case. Leaves EOF when none.
     bool find(const QString& field, const QString& op, const QVariant& value, bool skipCurrent = false);
     bool findIf(const std::function<bool(const Recordset&)>& pred, bool skipCurrent = false);
+    // The position (0-based, in the current order) of the first row whose
+    // field holds the whole number, or -1; the recordset does not move. A
+    // field of whole numbers is looked up through a table of its values,
+    // made on the first look-up and kept until the rows are read again.
+    qint64 positionOf(const QString& field, qint64 value) const;
 
     // Filter: rows for which pred holds (or clearFilter()). Moves to the first row.
     void setFilter(const std::function<bool(const Recordset&, qint64 rawRow)>& pred);
@@ -85,6 +90,15 @@ public:
     // Sort: "col [ASC|DESC], col2 ..." ; stable; text without letter case; Null first.
     void setSort(const QString& sortSpec);
     QString sort() const;
+    // Moves the current row to where a SELECT ordered by orderBy ("col
+    // [ASC|DESC], ...") reads it, the other rows keeping their order: after
+    // the last row that does not sort after it, as a row added last is read.
+    // Compares as SQLite orders: Null first, then numbers, then text without
+    // the letter case of ASCII letters (COLLATE NOCASE), then blobs. For a
+    // recordset read in that order, after one of its rows was added or
+    // changed. False, with nothing moved, without a current row or for an
+    // unknown field.
+    bool placeCurrentInOrder(const QString& orderBy);
 
     // Editing
     EditMode editMode() const;
@@ -118,6 +132,10 @@ public:
     // Expires when the recordset is destroyed, so that holders of a plain
     // pointer (grid models) can tell.
     std::weak_ptr<const void> lifeToken() const;
+    // Changes whenever the rows, their values or their order change, and
+    // differs between recordsets: a holder of a table made from the rows
+    // makes it again when this differs from the version it was made at.
+    quint64 rowsVersion() const;
 
 private:
     bool reopen(Connection& conn, const QString& sql, const QVariantList& params);

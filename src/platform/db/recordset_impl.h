@@ -6,6 +6,8 @@
 #include "platform/db/snapshot_store.h"
 #include <QHash>
 #include <QMap>
+#include <QMultiHash>
+#include <QSet>
 #include <optional>
 #include <sqlite3.h>
 
@@ -92,6 +94,13 @@ struct Recordset::Impl {
     qint64 rawRows = 0;
 
     QVector<qint64> view;           // raw rows in the current order
+    QVector<qint64> posOf;          // raw row -> its position in view, -1 when not in it
+    // Whole-number fields looked up by value: value -> raw rows. Made on the
+    // first look-up and kept until the rows are read again.
+    mutable QHash<int, QMultiHash<qint64, qint64>> valueIndex;
+    mutable QSet<int> unindexable;  // fields holding values other than whole numbers
+    quint64 version = 0;            // see rowsVersion()
+    void touch();                   // the rows changed: a new version
     qint64 cur = -1;
     bool onDeleted = false;
     std::function<bool(const Recordset&, qint64)> filter;
@@ -135,6 +144,16 @@ struct Recordset::Impl {
     bool load(Connection& c, const QString& sqlText, const QVariantList& ps);
     void mapFields(sqlite3* h, sqlite3_stmt* st, const detail::ParsedSelect& parsed, const QVector<int>& fromRef);
     void rebuildView(const Recordset& rs);
+    void sortView(const Recordset& rs);
+    void renumber(qint64 from, qint64 to);   // posOf of view[from..to)
+    void forgetIndexes()
+    {
+        valueIndex.clear();
+        unindexable.clear();
+    }
+    // The value index of a field, or nullptr when its values are not all whole numbers.
+    const QMultiHash<qint64, qint64>* indexOf(int f) const;
+    void indexRow(qint64 raw);               // a row added after the indexes were made
     bool validate(int f, const QVariant& v, QVariant* storage);
     bool collectPending(QMap<int, QVector<QPair<int, QVariant>>>* byRef);
     bool writeEdit();

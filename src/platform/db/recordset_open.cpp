@@ -1,5 +1,9 @@
 #include "platform/db/recordset_impl.h"
 #include "platform/db/value_compare.h"
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -108,6 +112,7 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
 {
     err.clear();
     readAt.reset();
+    forgetIndexes();
     sqlite3* h = c.handle();
     if (!h) {
         err = closedError();
@@ -201,6 +206,7 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     sql = sqlText;
     params = ps;
     open = true;
+    touch();
     if (purity.pure)
         readAt = stamp;
     return true;
@@ -322,40 +328,143 @@ void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const detail::Pars
     }
 }
 
+void Recordset::Impl::touch()
+{
+    static std::atomic<quint64> versions{0};
+    version = ++versions;
+}
+
 void Recordset::Impl::rebuildView(const Recordset& rs)
 {
-    view.clear();
+    QVector<qint64> before;
+    before.swap(view);
     view.reserve(rawRows);
     for (qint64 r = 0; r < rawRows; ++r)
         if (!deleted[r] && (!filter || filter(rs, r)))
             view.append(r);
-    if (!sortNames.isEmpty()) {
-        QVector<int> idx;
-        for (const auto& n : sortNames)
-            idx.append(rs.fieldIndex(n));
-        // Convert each key once, then sort stably.
-        QHash<qint64, QVector<QVariant>> keys;
-        keys.reserve(view.size());
-        for (qint64 r : view) {
-            QVector<QVariant> k;
-            for (int f : idx)
-                k.append(fromStorage(fields[f].type, cell(r, f)));
-            keys.insert(r, k);
-        }
-        std::stable_sort(view.begin(), view.end(), [&](qint64 a, qint64 b) {
-            const auto& ka = keys[a];
-            const auto& kb = keys[b];
-            for (int i = 0; i < idx.size(); ++i) {
-                const int c = compareValues(ka[i], kb[i]);
-                if (c != 0)
-                    return sortDesc[i] ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+    if (!sortNames.isEmpty())
+        sortView(rs);
+    if (view != before || version == 0)
+        touch();
+    posOf.fill(-1, rawRows);
+    renumber(0, view.size());
     cur = view.isEmpty() ? -1 : 0;
     onDeleted = false;
 }
 
+void Recordset::Impl::renumber(qint64 from, qint64 to)
+{
+    for (qint64 i = from; i < to; ++i)
+        posOf[view[i]] = i;
+}
+
+namespace {
+
+// A sort key of one row: its value, and for a text of plain ASCII the text
+// with its capitals made small, so that two such texts compare by their bytes.
+struct SortKey {
+    QVariant value;
+    qint64 folded = -1;   // offset into the folded texts, -1 when not plain ASCII text
+    qint64 length = 0;
+};
+
+// Byte-wise order of two folded texts (shorter first on a common start).
+int compareFolded(const char* a, qint64 la, const char* b, qint64 lb)
+{
+    const int c = std::memcmp(a, b, size_t(std::min(la, lb)));
+    return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+}
+
+} // namespace
+
+void Recordset::Impl::sortView(const Recordset& rs)
+{
+    QVector<int> idx;
+    for (const auto& n : sortNames)
+        idx.append(rs.fieldIndex(n));
+    const qsizetype width = idx.size();
+    // Each key converted and its letter case folded once; the comparison
+    // then only compares bytes, except where a text goes beyond ASCII (and
+    // where numbers meet text), which the full comparison decides.
+    std::vector<SortKey> keys(size_t(view.size() * width));
+    std::string folded;
+    for (qsizetype i = 0; i < view.size(); ++i)
+        for (qsizetype k = 0; k < width; ++k) {
+            SortKey& key = keys[size_t(i * width + k)];
+            key.value = fromStorage(fields[idx[k]].type, cell(view[i], idx[k]));
+            if (key.value.typeId() != QMetaType::QString)
+                continue;
+            const QString text = key.value.toString();
+            const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+            bool ascii = true;
+            for (qsizetype c = 0; c < text.size() && ascii; ++c)
+                ascii = p[c] < 0x80;
+            if (!ascii)
+                continue;
+            key.folded = qint64(folded.size());
+            key.length = text.size();
+            for (qsizetype c = 0; c < text.size(); ++c) {
+                char ch = char(p[c]);
+                folded.push_back(ch >= 'A' && ch <= 'Z' ? char(ch + ('a' - 'A')) : ch);
+            }
+        }
+    std::vector<qint64> order(size_t(view.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qint64(i);
+    const char* base = folded.data();
+    std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
+        for (qsizetype k = 0; k < width; ++k) {
+            const SortKey& ka = keys[size_t(a * width + k)];
+            const SortKey& kb = keys[size_t(b * width + k)];
+            const int c = ka.folded >= 0 && kb.folded >= 0
+                              ? compareFolded(base + ka.folded, ka.length, base + kb.folded, kb.length)
+                              : compareValues(ka.value, kb.value);
+            if (c != 0)
+                return sortDesc[k] ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    QVector<qint64> sorted;
+    sorted.reserve(view.size());
+    for (qint64 i : order)
+        sorted.append(view[i]);
+    view = std::move(sorted);
+}
+
+const QMultiHash<qint64, qint64>* Recordset::Impl::indexOf(int f) const
+{
+    if (unindexable.contains(f))
+        return nullptr;
+    if (auto it = valueIndex.constFind(f); it != valueIndex.cend())
+        return &it.value();
+    QMultiHash<qint64, qint64> index;
+    index.reserve(rawRows);
+    for (qint64 r = 0; r < rawRows; ++r) {
+        qint64 v = 0;
+        if (store.wholeNumber(r, f, &v))
+            index.insert(v, r);
+        else if (!store.isNull(r, f)) {
+            unindexable.insert(f);
+            return nullptr;
+        }
+    }
+    return &valueIndex.insert(f, std::move(index)).value();
+}
+
+void Recordset::Impl::indexRow(qint64 raw)
+{
+    for (auto it = valueIndex.begin(); it != valueIndex.end();) {
+        qint64 v = 0;
+        if (store.wholeNumber(raw, it.key(), &v)) {
+            it.value().insert(v, raw);
+            ++it;
+        } else if (store.isNull(raw, it.key())) {
+            ++it;
+        } else {
+            unindexable.insert(it.key());
+            it = valueIndex.erase(it);
+        }
+    }
+}
 
 } // namespace arq::db

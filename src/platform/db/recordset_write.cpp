@@ -117,13 +117,16 @@ bool Recordset::Impl::writeEdit()
         err = conn->lastError();
         return false;
     }
+    touch();
     // The snapshot takes the stored values (every field showing the same column).
     for (auto it = byRef.cbegin(); it != byRef.cend(); ++it)
         for (const auto& p : it.value())
             for (int g = 0; g < fields.size(); ++g)
                 if (fieldRef[g] == it.key()
-                    && fields[g].baseColumn.compare(fields[p.first].baseColumn, Qt::CaseInsensitive) == 0)
+                    && fields[g].baseColumn.compare(fields[p.first].baseColumn, Qt::CaseInsensitive) == 0) {
                     store.set(raw, g, p.second);
+                    valueIndex.remove(g);   // made again on its next use
+                }
     return true;
 }
 
@@ -206,7 +209,10 @@ bool Recordset::Impl::insertRow()
     for (auto it = rowids.cbegin(); it != rowids.cend(); ++it)
         refreshRow(raw, it.key(), it.value());
     lastKey = rowids.first();
+    indexRow(raw);
+    touch();
     view.append(raw);
+    posOf.append(view.size() - 1);
     cur = view.size() - 1;
     return true;
 }

@@ -146,6 +146,24 @@ bool SnapshotStore::isNull(qint64 row, int col) const
     return at(row * m_stride + col).kind == Null;
 }
 
+bool SnapshotStore::wholeNumber(qint64 row, int col, qint64* value) const
+{
+    const Cell& c = at(row * m_stride + col);
+    if (c.kind != Int)
+        return false;
+    *value = c.i;
+    return true;
+}
+
+const char* SnapshotStore::utf8(qint64 row, int col, qsizetype* length) const
+{
+    const Cell& c = at(row * m_stride + col);
+    *length = c.kind == Text ? qsizetype(c.len) : 0;
+    if (c.kind != Text)
+        return nullptr;
+    return c.p ? c.p : "";
+}
+
 void SnapshotStore::set(qint64 row, int col, const QVariant& v)
 {
     Cell& c = at(row * m_stride + col);

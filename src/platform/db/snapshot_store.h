@@ -20,6 +20,10 @@ public:
     void appendNullRow();
     QVariant get(qint64 row, int col) const;
     bool isNull(qint64 row, int col) const;
+    // The whole number a cell holds; false for Null, text, blobs and reals.
+    bool wholeNumber(qint64 row, int col, qint64* value) const;
+    // The text a cell holds as UTF-8 (nullptr and 0 for a cell without text).
+    const char* utf8(qint64 row, int col, qsizetype* length) const;
     void set(qint64 row, int col, const QVariant& v);
     void release();
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/recordset_model.h"
 #include <QComboBox>
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
@@ -30,8 +31,39 @@ void RecordsetModel::setRecordset(Recordset* rs)
     m_listener = 0;
     if (m_rs)
         m_listener = m_rs->addResetListener([this](bool before) { onRecordsetReset(before); });
-    m_rows = m_rs ? int(m_rs->rawRowCount()) : 0;
+    takeRowCount(false);
     endResetModel();
+}
+
+void RecordsetModel::takeRowCount(bool keepFetched)
+{
+    m_total = recordset() ? int(recordset()->rawRowCount()) : 0;
+    m_rows = m_batch > 0 ? std::min(m_total, std::max(m_batch, keepFetched ? m_rows : 0)) : m_total;
+}
+
+void RecordsetModel::setFetchBatch(int rows)
+{
+    beginResetModel();
+    m_batch = std::max(0, rows);
+    takeRowCount(false);
+    endResetModel();
+}
+
+bool RecordsetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && recordset() && m_rows < m_total;
+}
+
+void RecordsetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int n = std::min(m_batch > 0 ? m_batch : m_total, m_total - m_rows);
+    // The line that adds a row comes with the last batch.
+    const bool lineFollows = m_rows + n == m_total && m_allowAdd && !m_readOnly;
+    beginInsertRows({}, m_rows, m_rows + n - (lineFollows ? 0 : 1));
+    m_rows += n;
+    endInsertRows();
 }
 
 void RecordsetModel::onRecordsetReset(bool before)
@@ -41,7 +73,7 @@ void RecordsetModel::onRecordsetReset(bool before)
     if (before) {
         beginResetModel();
     } else {
-        m_rows = recordset() ? int(recordset()->rawRowCount()) : 0;
+        takeRowCount(true);
         endResetModel();
     }
 }
@@ -91,7 +123,7 @@ QList<int> RecordsetModel::hiddenColumns() const
 
 bool RecordsetModel::isNewRowLine(int row) const
 {
-    return m_allowAdd && row == m_rows;
+    return m_allowAdd && row == m_rows && m_rows == m_total;
 }
 
 void RecordsetModel::applyTo(QTableView* view)
@@ -140,7 +172,7 @@ int RecordsetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !recordset())
         return 0;
-    return m_rows + (m_allowAdd && !m_readOnly ? 1 : 0);
+    return m_rows + (addLineShown() ? 1 : 0);
 }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const
@@ -217,6 +249,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
             return fail(e);
         beginInsertRows({}, m_rows, m_rows);
         ++m_rows;
+        ++m_total;
         endInsertRows();
         emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
         return true;
@@ -245,6 +278,7 @@ bool RecordsetModel::removeRows(int row, int count, const QModelIndex& parent)
             return fail(recordset()->lastError());
         beginRemoveRows({}, row, row);
         --m_rows;
+        --m_total;
         endRemoveRows();
     }
     return true;

@@ -23,6 +23,13 @@ public:
     void setRecordset(Recordset* rs);
     Recordset* recordset() const { return m_token.expired() ? nullptr : m_rs; }
 
+    // Hands the rows to the view in batches of this many, the next batch when
+    // the view scrolls to the end of the last (0, the default: all at once).
+    // The line that adds a row follows the last batch.
+    void setFetchBatch(int rows);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     void setAllowAddNew(bool on);          // the empty line at the end that adds a row
     bool allowAddNew() const { return m_allowAdd; }
     void setReadOnly(bool on);
@@ -61,12 +68,16 @@ signals:
 
 private:
     void onRecordsetReset(bool before);
+    void takeRowCount(bool keepFetched);
+    bool addLineShown() const { return m_allowAdd && !m_readOnly && m_rows == m_total; }
     bool fail(const DbError& e);
 
     Recordset* m_rs = nullptr;
     std::weak_ptr<const void> m_token;   // expires with the recordset
     int m_listener = 0;
-    int m_rows = 0;
+    int m_rows = 0;                      // rows handed to the view
+    int m_total = 0;                     // rows of the recordset
+    int m_batch = 0;
     bool m_allowAdd = false;
     bool m_readOnly = false;
     bool m_ownChange = false;

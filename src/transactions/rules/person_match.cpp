@@ -3,6 +3,9 @@
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
 
+#include <QHash>
+#include <algorithm>
+
 namespace arq {
 
 QString trimBlanks(const QString& s)
@@ -21,6 +24,47 @@ bool samePersonText(const QString& a, const QString& b)
     return trimBlanks(a).toUpper() == trimBlanks(b).toUpper();
 }
 
+namespace {
+
+QString personKey(const QString& s)
+{
+    return trimBlanks(s).toUpper();
+}
+
+// The person rows by licence number and by last name (each as
+// samePersonText compares them), made from one version of the rows.
+struct PersonTables {
+    const db::Recordset* persons = nullptr;
+    quint64 version = 0;
+    QHash<QString, QVector<qint64>> byLicense;    // positions, in order; non-empty numbers only
+    QHash<QString, QVector<qint64>> byLastName;
+};
+
+const PersonTables& personTables(const db::Recordset& persons)
+{
+    static PersonTables tables;
+    if (tables.persons == &persons && tables.version == persons.rowsVersion())
+        return tables;
+    tables = PersonTables();
+    tables.persons = &persons;
+    tables.version = persons.rowsVersion();
+    const int license = persons.fieldIndex(QStringLiteral("LicenseNo"));
+    const int last = persons.fieldIndex(QStringLiteral("lastName"));
+    auto text = [&persons](qint64 row, int field) {
+        const QVariant v = persons.valueAt(row, field);
+        return db::isNullValue(v) ? QString() : v.toString();
+    };
+    for (qint64 row = 0; row < persons.recordCount(); ++row) {
+        const QString number = personKey(license >= 0 ? text(row, license) : QString());
+        if (!number.isEmpty())
+            tables.byLicense[number].append(row);
+        tables.byLastName[personKey(last >= 0 ? text(row, last) : QString())].append(row);
+    }
+    return tables;
+}
+
+} // namespace
+
 qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
                   const QString& busName, const QString& street1, const QString& licenseNo,
                   const QString& prefix, const QString& mi, const QString& suffix)
@@ -31,8 +75,14 @@ qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString
     const qint64 count = persons.recordCount();
     if (count <= 0)
         return -1;
-    persons.moveFirst();
-    for (qint64 i = 1; i <= count && !persons.eof(); ++i) {
+    // Only rows with the licence number or the last name can match: they are
+    // found through tables kept until the rows change, then tried in order.
+    const PersonTables& tables = personTables(persons);
+    QVector<qint64> candidates = tables.byLicense.value(personKey(licenseNo));
+    candidates += tables.byLastName.value(personKey(lastName));
+    std::sort(candidates.begin(), candidates.end());
+    for (qint64 row : candidates) {
+        persons.setAbsolutePosition(row + 1);
         // Null reads as empty text; the row is only read.
         const QString rowLicense = persons.text(QStringLiteral("LicenseNo"));
         const bool byLicense = !trimBlanks(rowLicense).isEmpty() && samePersonText(rowLicense, licenseNo);
@@ -45,9 +95,10 @@ qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString
                 && samePersonText(persons.text(QStringLiteral("BusName")), busName)
                 && samePersonText(persons.text(QStringLiteral("Street1")), street1));
         if (byName)
-            return i;
-        persons.moveNext();
+            return row + 1;
     }
+    persons.moveLast();
+    persons.moveNext();
     return -1;
 }
 
