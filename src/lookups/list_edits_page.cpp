@@ -4,6 +4,7 @@
 #include "platform/widgets/twips.h"
 
 #include <QGridLayout>
+#include <QLayout>
 #include <QTableView>
 
 namespace arq {
@@ -19,6 +20,18 @@ QStringList ListEditsPage::listEditsLists()
             QStringLiteral("State"),           QStringLiteral("StockOrGripType"),
             QStringLiteral("StorageLocation"), QStringLiteral("Type"),
             QStringLiteral("Zip")};
+}
+
+ListEditsPage::~ListEditsPage()
+{
+    // The handlers that watch the page's controls (the tab's state object)
+    // go before the controls do: a control's last events must not reach
+    // them through a page that is already being taken down.
+    const QObjectList helpers = children();
+    for (QObject* o : helpers) {
+        if (!o->isWidgetType() && !qobject_cast<QLayout*>(o))
+            delete o;
+    }
 }
 
 ListEditsPage::ListEditsPage(QWidget* parent) : QWidget(parent)

@@ -14,6 +14,7 @@ class ListEditsPage : public QWidget {
     Q_OBJECT
 public:
     explicit ListEditsPage(QWidget* parent = nullptr);
+    ~ListEditsPage() override;
 
     // The entries of cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     static QStringList listEditsLists();
