@@ -25,12 +25,8 @@ frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
     cmdClose = button("cmdClose", "Close");
     cmdAdd = button("cmdAdd", "Add Accessory");
     cmdRemove = button("cmdRemove", "Remove Accessory");
-    Label1 = new QLabel(
-        QStringLiteral("Click this button to add the accessory selected above to this items accessories."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(
-        QStringLiteral("Click this button to remove the accessory selected below from this items accessories."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label1 = label("Label1", QStringLiteral("Click this button to add the accessory selected above to this items accessories."));
+    Label2 = label("Label2", QStringLiteral("Click this button to remove the accessory selected below from this items accessories."));
     DataGrid1 = &addGrid(QStringLiteral("DataGrid1"));
     DataGrid2 = &addGrid(QStringLiteral("DataGrid2"));
     DataGrid2->editable = true;   // edits the accessory item itself

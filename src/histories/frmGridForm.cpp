@@ -34,10 +34,8 @@ frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
     cmdLoadTemplate = button("cmdLoadTemplate", "Load Selected Template From Above");
     cmdUpdate = button("cmdUpdate", "Save Changes");
     cmdCancel = button("cmdCancel", "Cancel Changes");
-    Label1 = new QLabel(QStringLiteral("To delete, highlight row and press delete key on keyboard."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label3 = new QLabel(QStringLiteral("Data Sheet Values For This Item"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label1 = label("Label1", QStringLiteral("To delete, highlight row and press delete key on keyboard."));
+    Label3 = label("Label3", QStringLiteral("Data Sheet Values For This Item"));
     QFont bold = Label3->font();
     bold.setBold(true);
     Label3->setFont(bold);

@@ -29,10 +29,8 @@ frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
     cmdClose = button("cmdClose", "Close");
     cmdAdd = button("cmdAdd", "Add From Above");
     cmdRemove = button("cmdRemove", "Remove Below");
-    LblAdd = new QLabel(QStringLiteral("Click this button to add the selected field trip to this item."), this);
-    LblAdd->setObjectName(QStringLiteral("LblAdd"));
-    lblRemove = new QLabel(QStringLiteral("Click this button to remove the selected field trip from this item."), this);
-    lblRemove->setObjectName(QStringLiteral("lblRemove"));
+    LblAdd = label("LblAdd", QStringLiteral("Click this button to add the selected field trip to this item."));
+    lblRemove = label("lblRemove", QStringLiteral("Click this button to remove the selected field trip from this item."));
     DataGrid1 = &addGrid(QStringLiteral("DataGrid1"));
     DataGrid2 = &addGrid(QStringLiteral("DataGrid2"));
     DataGrid1->editable = DataGrid1->addable = true;   // the catalogue is edited in place

@@ -26,8 +26,7 @@ frmMaintGridArray3::frmMaintGridArray3(db::Connection& conn, QWidget* parent)
     cmdPrintHistoryThisItem = button("cmdPrintHistoryThisItem", "View/Print This");
     cmdPrintHistoryAll = button("cmdPrintHistoryAll", "View/Print All");
     Command1 = button("Command1", "Apply Last Change");
-    Label1 = new QLabel(QStringLiteral("To delete, highlight row and press delete key.  "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = label("Label1", QStringLiteral("To delete, highlight row and press delete key.  "));
     DataGrid1 = &addGrid(QStringLiteral("DataGrid1"));
     DataGrid2 = &addGrid(QStringLiteral("DataGrid2"));
     DataGrid3 = &addGrid(QStringLiteral("DataGrid3"));

@@ -43,8 +43,7 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
     cmdCancelAddRowDG1->setVisible(false);
     cmdAddSelRowToCol->setVisible(false);
     lblSortMsg->setObjectName(QStringLiteral("Label46"));
-    Label1 = new QLabel(QStringLiteral("To delete, highlight row and press delete key on keyboard."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = label("Label1", QStringLiteral("To delete, highlight row and press delete key on keyboard."));
     DataGrid1 = &addGrid(QStringLiteral("DataGrid1"));
     DataGrid1->editable = true;
     DataGrid1->view->installEventFilter(this);

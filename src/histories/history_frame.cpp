@@ -95,6 +95,13 @@ QPushButton* HistoryFrame::button(const char* name, const char* text)
     return b;
 }
 
+QLabel* HistoryFrame::label(const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
 HistoryGrid& HistoryFrame::addGrid(const QString& name)
 {
     auto g = std::make_unique<HistoryGrid>();

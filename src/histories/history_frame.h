@@ -133,6 +133,7 @@ signals:
 protected:
     // A button of the window with its objectName and caption.
     QPushButton* button(const char* name, const char* text);
+    QLabel* label(const char* name, const QString& text);
     // Adds a grid named name ("DataGrid1", ...) with its caption label; the
     // window places both.
     HistoryGrid& addGrid(const QString& name);
