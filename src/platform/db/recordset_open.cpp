@@ -344,7 +344,9 @@ void Recordset::Impl::rebuildView(const Recordset& rs)
             view.append(r);
     if (!sortNames.isEmpty())
         sortView(rs);
-    if (view != before || version == 0)
+    // Compared element by element: QList's own comparison hands memcmp a
+    // null pointer when both lists are empty, which is undefined.
+    if (version == 0 || view.size() != before.size() || !std::equal(view.cbegin(), view.cend(), before.cbegin()))
         touch();
     posOf.fill(-1, rawRows);
     renumber(0, view.size());
