@@ -219,7 +219,9 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
         : kNewItem;
-    selectFirstEntry(w, [&search](const QString& entry) { return entry.contains(search); });
+    const qsizetype first = firstCaptionContaining(comboEntries(w.comboItemSelect), search);
+    if (first >= 0)
+        w.setItemSelectListIndex(int(first));
 
     if (blnFrmWishList) {
         {

@@ -34,12 +34,15 @@ QString personDisplayName(const QVariant& seqKey)
                                  "or are in conflict with one another.");
     } else {
         persons->requery();
-        if (persons->recordCount() > 0) {
-            persons->moveFirst();
-            if (persons->findIf([key](const db::Recordset& rs) {
-                    return rs.value(QStringLiteral("seqKey")).toLongLong() == key;
-                }))
-                return personDisplayName(*persons);
+        // The first row holding the key, found through the key's table.
+        const qint64 position = persons->positionOf(QStringLiteral("seqKey"), key);
+        if (position >= 0) {
+            persons->setAbsolutePosition(position + 1);
+            return personDisplayName(*persons);
+        }
+        if (persons->recordCount() > 0) {   // left after the last row, as a search that fails leaves it
+            persons->moveLast();
+            persons->moveNext();
         }
         failure = QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                                  "Requested operation requires a current record.");

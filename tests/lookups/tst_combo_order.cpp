@@ -3,6 +3,7 @@
 // entry inserted or removed in place keeps that order; the look-up of a text
 // gives the first entry equal to it, also after the entries changed.
 #include "lookups/combo_lists.h"
+#include "lookups/rules/item_caption.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +45,7 @@ private slots:
     void sortOrdersAsTheComparison();
     void entriesInsertedAndRemovedInPlace();
     void lookupGivesFirstEqualEntry();
+    void firstCaptionContainingAsContains();
 };
 
 void TestComboOrder::sortOrdersAsTheComparison()
@@ -129,6 +131,32 @@ void TestComboOrder::lookupGivesFirstEqualEntry()
     plain.addItems({"x", "y", "x"});
     QCOMPARE(arq::findComboEntry(&plain, QStringLiteral("x")), 0);
     QCOMPARE(arq::findComboEntry(&plain, QStringLiteral("y")), 1);
+}
+
+// The search for the first caption holding a text finds what a walk with
+// QString::contains finds, for texts at the start, inside, at the end, in
+// none, repeated first characters and the empty text.
+void TestComboOrder::firstCaptionContainingAsContains()
+{
+    const QStringList captions = mixedTexts(3000, 11)
+        + QStringList{"New Ite", "NNew Item", "xNew Item", "New Item  (Bar Code = 5)", "colt New Item"};
+    const QStringList texts = {"New Item", "New Item  (Bar Code = 5)", "colt", "COLT", "Colt Colt", "a", "ǅ",
+                               "(Bar Code = 1)", "1)", "straßeStraße", "NN", "missing", ""};
+    for (const QString& text : texts) {
+        qsizetype walked = -1;
+        for (qsizetype i = 0; i < captions.size() && walked < 0; ++i)
+            if (captions[i].contains(text))
+                walked = i;
+        QCOMPARE(arq::firstCaptionContaining(captions, text), walked);
+        QCOMPARE(arq::firstCaptionContaining(captions.mid(walked + 1), text),
+                 walked < 0 ? qsizetype(-1) : [&] {
+                     for (qsizetype i = walked + 1; i < captions.size(); ++i)
+                         if (captions[i].contains(text))
+                             return i - walked - 1;
+                     return qsizetype(-1);
+                 }());
+    }
+    QCOMPARE(arq::firstCaptionContaining({}, QString()), qsizetype(-1));
 }
 
 QTEST_MAIN(TestComboOrder)

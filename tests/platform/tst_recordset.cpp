@@ -3,6 +3,7 @@
 #include "tst_recordset_fixture.h"
 #include "platform/widgets/recordset_model.h"
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace arq::db;
@@ -38,6 +39,7 @@ private slots:
     void requeryReadsEveryChange_data();
     void requeryReadsEveryChange();
     void requeryOfUnchangedRowsStartsOver();
+    void requeryKeepsRowsWhenOtherTablesChange();
 };
 
 void TstRecordset::navigation_data()
@@ -519,7 +521,10 @@ QStringList rowsOf(Recordset& rs)
     return out;
 }
 
-enum class Change { SameConnection, OtherConnection, RolledBack, ViewRedefined, RandomValue, RandomInView };
+enum class Change {
+    SameConnection, OtherConnection, RolledBack, ViewRedefined, RandomValue, RandomInView, EmptiedAtOnce,
+    ByTrigger, ByQtQuery, ThroughView, CountOnly, InSubquery, WithoutRowid, ByRecordset
+};
 
 } // namespace
 
@@ -534,6 +539,17 @@ void TstRecordset::requeryReadsEveryChange_data()
     QTest::newRow("view defined anew") << int(Change::ViewRedefined) << QStringLiteral("SELECT * FROM vNames");
     QTest::newRow("random value") << int(Change::RandomValue) << QStringLiteral("SELECT random() AS r, LastName FROM Person");
     QTest::newRow("random value in a view") << int(Change::RandomInView) << QStringLiteral("SELECT * FROM vRandom");
+    QTest::newRow("table emptied by a DELETE without WHERE") << int(Change::EmptiedAtOnce) << persons;
+    QTest::newRow("changed by a trigger of another table") << int(Change::ByTrigger) << persons;
+    QTest::newRow("written through a Qt SQL query") << int(Change::ByQtQuery) << persons;
+    QTest::newRow("base table of a view written") << int(Change::ThroughView)
+                                                  << QStringLiteral("SELECT * FROM qryReceipts");
+    QTest::newRow("count of the rows only") << int(Change::CountOnly) << QStringLiteral("SELECT count(*) FROM Person");
+    QTest::newRow("table of a subquery written")
+        << int(Change::InSubquery)
+        << QStringLiteral("SELECT LastName FROM Person WHERE seqKey IN (SELECT PersonSeqKey FROM Receipt)");
+    QTest::newRow("table without rowid written") << int(Change::WithoutRowid) << QStringLiteral("SELECT tag FROM Tags");
+    QTest::newRow("written through another recordset") << int(Change::ByRecordset) << persons;
 }
 
 // A requery gives what a new read gives, whatever changed since the rows
@@ -545,6 +561,10 @@ void TstRecordset::requeryReadsEveryChange()
     RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
     QVERIFY(db.conn.execute(QStringLiteral("CREATE VIEW vNames AS SELECT LastName FROM Person WHERE seqKey = 1")));
     QVERIFY(db.conn.execute(QStringLiteral("CREATE VIEW vRandom AS SELECT random() AS r FROM Person")));
+    QVERIFY(db.conn.execute(QStringLiteral("CREATE TABLE Tags (tag TEXT PRIMARY KEY) WITHOUT ROWID")));
+    QVERIFY(db.conn.execute(QStringLiteral("CREATE TRIGGER renameFirst AFTER INSERT ON Notes "
+                                           "BEGIN UPDATE Person SET LastName = NEW.note WHERE seqKey = 1; END")));
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey) VALUES (7, 1)")));
     if (Change(change) == Change::RolledBack) {
         QVERIFY(db.conn.beginTransaction());
         QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Carter')")));
@@ -573,6 +593,34 @@ void TstRecordset::requeryReadsEveryChange()
     case Change::RandomValue:
     case Change::RandomInView:
         break;
+    case Change::EmptiedAtOnce:
+        QVERIFY(db.conn.execute(QStringLiteral("DELETE FROM Person")));
+        break;
+    case Change::ByTrigger:
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES ('Allen')")));
+        break;
+    case Change::ByQtQuery: {
+        QSqlQuery q(db.conn.database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE Person SET LastName = 'Allen' WHERE seqKey = 1")));
+        break;
+    }
+    case Change::ThroughView:
+    case Change::ByRecordset: {
+        Recordset writer;
+        QVERIFY(writer.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE seqKey = 1")));
+        writer.setValue(QStringLiteral("LastName"), QStringLiteral("Allen"));
+        QVERIFY(writer.update());
+        break;
+    }
+    case Change::CountOnly:
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Carter')")));
+        break;
+    case Change::InSubquery:
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey) VALUES (8, 2)")));
+        break;
+    case Change::WithoutRowid:
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Tags (tag) VALUES ('new')")));
+        break;
     }
     QVERIFY(rs.requery());
     const QStringList after = rowsOf(rs);
@@ -582,6 +630,29 @@ void TstRecordset::requeryReadsEveryChange()
         QVERIFY(fresh.open(db.conn, sql));
         QCOMPARE(after, rowsOf(fresh));
     }
+}
+
+// Rows of tables a snapshot does not read may change without it being read
+// again; a write to one of its own tables has it read again.
+void TstRecordset::requeryKeepsRowsWhenOtherTablesChange()
+{
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
+    Recordset rs;
+    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT seqKey, LastName FROM Person ORDER BY seqKey")));
+    const quint64 version = rs.rowsVersion();
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES ('n')")));
+    QVERIFY(db.conn.execute(QStringLiteral("DELETE FROM Notes WHERE note = 'n'")));
+    Recordset receipts;
+    QVERIFY(receipts.openTable(db.conn, QStringLiteral("Receipt")));
+    receipts.addNew();
+    receipts.setValue(QStringLiteral("ItemSeqKey"), 3);
+    QVERIFY(receipts.update());
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.rowsVersion(), version);   // not read again
+    QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET LastName = LastName WHERE seqKey = 2")));
+    QVERIFY(rs.requery());
+    QVERIFY(rs.rowsVersion() != version);
+    QCOMPARE(rowsOf(rs), QStringList({QStringLiteral("1|Adams"), QStringLiteral("2|Baker")}));
 }
 
 // A requery with nothing changed drops the pending edit and stands on the

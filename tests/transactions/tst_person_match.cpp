@@ -3,6 +3,7 @@
 #include "transactions/rules/person_match.h"
 #include "platform/update_log.h"
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace arqtest;
@@ -155,6 +156,75 @@ private slots:
         const qint64 key = db.add({"Late", "Comer", "", "", "", "", "1 Road", ""});
         QCOMPARE(arq::findPerson("Late", "Comer", "", "1 Road", "", "", "", ""), qint64(1));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), key);
+    }
+
+    // The matching tables are kept while the person rows stay as they are,
+    // also across writes to other tables; a person added, edited or removed
+    // by any path is seen by the next match.
+    void findPersonSeesEveryPersonChange_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("inserted through the connection") << "insert";
+        QTest::newRow("inserted through a Qt SQL query") << "query";
+        QTest::newRow("renamed through another recordset") << "recordset";
+        QTest::newRow("renamed by a trigger on another table") << "trigger";
+        QTest::newRow("inserted by another connection") << "other connection";
+        QTest::newRow("every person deleted at once") << "delete all";
+    }
+
+    void findPersonSeesEveryPersonChange()
+    {
+        QFETCH(QString, path);
+        PersonDb db;
+        const People p = addPeople(db);
+        QVERIFY(db.conn().execute("CREATE TABLE Item (seqKey INTEGER PRIMARY KEY, name TEXT)"));
+        QVERIFY(db.conn().execute("CREATE TRIGGER renameJones AFTER INSERT ON Item WHEN NEW.name = 'rename' "
+                                  "BEGIN UPDATE Person SET lastName = 'Late' WHERE seqKey = "
+                                  + QString::number(p.jones) + "; END"));
+        db.openPersons();
+        QCOMPARE(arq::findPerson("Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
+        QCOMPARE(arq::findPerson("Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
+        // A write to another table leaves the persons' snapshot and tables as they are.
+        const quint64 version = db.persons().rowsVersion();
+        QVERIFY(db.conn().execute("INSERT INTO Item (name) VALUES ('other')"));
+        QCOMPARE(arq::findPerson("Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
+        QCOMPARE(db.persons().rowsVersion(), version);
+
+        qint64 late = 0;   // the key the new or renamed person has
+        if (path == "insert") {
+            late = db.add({"Late", "Comer", "", "", "", "", "1 Road", ""});
+        } else if (path == "query") {
+            QSqlQuery q(db.conn().database());
+            QVERIFY(q.exec("INSERT INTO Person (lastName, firstName, Street1) VALUES ('Late', 'Comer', '1 Road')"));
+            late = q.lastInsertId().toLongLong();
+        } else if (path == "recordset" || path == "trigger") {
+            late = p.jones;
+            QVERIFY(db.conn().execute("UPDATE Person SET firstName = 'Comer', Street1 = '1 Road' WHERE seqKey = ?",
+                                      {late}));
+            QCOMPARE(arq::findPerson("Jones", "Comer", "", "1 Road", "", "", "", ""), db.rowOfKey(late));
+            if (path == "recordset") {
+                arq::db::Recordset editor;
+                QVERIFY(editor.open(db.conn(), "SELECT * FROM Person WHERE seqKey = ?", {late}));
+                editor.setValue("lastName", "Late");
+                QVERIFY(editor.update());
+            } else {
+                QVERIFY(db.conn().execute("INSERT INTO Item (name) VALUES ('rename')"));
+            }
+        } else if (path == "other connection") {
+            arq::db::Connection other;
+            QVERIFY(other.open(db.path));
+            QVERIFY(other.execute("INSERT INTO Person (lastName, firstName, Street1) VALUES ('Late', 'Comer', '1 Road')"));
+            late = other.lastInsertId();
+        } else if (path == "delete all") {
+            QVERIFY(db.conn().execute("DELETE FROM Person"));
+            QCOMPARE(arq::findPerson("Jones", "Mary", "", "", "", "", "", ""), qint64(-1));
+            QCOMPARE(arq::findPerson("Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
+            return;
+        }
+        QVERIFY(late > 0);
+        const qint64 row = arq::findPerson("Late", "Comer", "", "1 Road", "", "", "", "");
+        QCOMPARE(row, db.rowOfKey(late));
+        QCOMPARE(db.persons().value("seqKey").toLongLong(), late);
     }
 
     void matchingWritesNothing()

@@ -88,4 +88,22 @@ std::optional<qint64> keyOfItemCaption(const QString& caption)
     return key;
 }
 
+qsizetype firstCaptionContaining(const QStringList& captions, const QString& text)
+{
+    if (text.isEmpty())
+        return captions.isEmpty() ? -1 : 0;
+    // Each caption is searched for the first character of text, a search the
+    // library does many characters at a time, and compared only where it is.
+    const QChar first = text.front();
+    const QStringView rest = QStringView(text).mid(1);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const QStringView entry(captions[i]);
+        for (qsizetype at = entry.indexOf(first); at >= 0 && at + text.size() <= entry.size();
+             at = entry.indexOf(first, at + 1))
+            if (entry.mid(at + 1, rest.size()) == rest)
+                return i;
+    }
+    return -1;
+}
+
 } // namespace arq

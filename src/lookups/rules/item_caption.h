@@ -3,6 +3,7 @@
 // and Importer of a Firearm row, each followed by one blank (a Null column
 // adds only the blank), then "(Bar Code = ", the key and ")".
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -36,5 +37,9 @@ private:
 // The key that a caption names in its bar-code part, or nullopt when the
 // text does not end with one.
 std::optional<qint64> keyOfItemCaption(const QString& caption);
+
+// The position of the first of the captions that holds text anywhere (letter
+// case counts), or -1; with an empty text, the first caption.
+qsizetype firstCaptionContaining(const QStringList& captions, const QString& text);
 
 } // namespace arq

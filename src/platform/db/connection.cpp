@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace arq::db {
@@ -71,11 +72,72 @@ bool Connection::open(const QString& path, bool mustExist)
     execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     m_lastError.clear();
     m_openSerial = ++g_openSerial;
+    watchChanges();
     return true;
+}
+
+// Every row SQLite changes through this connection is counted by table, so
+// that a snapshot of some tables can tell that none of its rows changed
+// while other tables were written.
+void Connection::watchChanges()
+{
+    m_tableChanges.clear();
+    m_rowsReported = 0;
+    m_rowsReportedAtLastStatement = 0;
+    m_uncounted = 0;
+    if (sqlite3* h = handle()) {
+        sqlite3_update_hook(h, &Connection::onRowChanged, this);
+        sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, &Connection::onStatementTrace, this);
+    }
+}
+
+void Connection::onRowChanged(void* self, int, const char* database, const char* table, long long)
+{
+    auto* c = static_cast<Connection*>(self);
+    ++c->m_rowsReported;
+    const size_t dbLength = std::strlen(database);
+    for (auto& [name, count] : c->m_tableChanges) {
+        if (name.size() > dbLength && name.compare(0, dbLength, database) == 0 && name[dbLength] == '.'
+            && sqlite3_stricmp(name.c_str() + dbLength + 1, table) == 0) {
+            ++count;
+            return;
+        }
+    }
+    c->m_tableChanges.emplace_back(std::string(database) + '.' + table, 1);
+}
+
+// At the end of each statement: a statement that changed rows of which
+// SQLite reported none emptied a table at once (or wrote a table whose rows
+// are not reported); no table count shows that, so the uncounted count moves.
+int Connection::onStatementTrace(unsigned type, void* self, void* statement, void*)
+{
+    auto* c = static_cast<Connection*>(self);
+    if (type != SQLITE_TRACE_PROFILE)
+        return 0;
+    auto* st = static_cast<sqlite3_stmt*>(statement);
+    if (!sqlite3_stmt_readonly(st) && c->m_rowsReported == c->m_rowsReportedAtLastStatement
+        && sqlite3_changes64(sqlite3_db_handle(st)) > 0)
+        ++c->m_uncounted;
+    c->m_rowsReportedAtLastStatement = c->m_rowsReported;
+    return 0;
+}
+
+qint64 Connection::tableChanges(const char* database, const char* table) const
+{
+    const size_t dbLength = std::strlen(database);
+    for (const auto& [name, count] : m_tableChanges)
+        if (name.size() > dbLength && name.compare(0, dbLength, database) == 0 && name[dbLength] == '.'
+            && sqlite3_stricmp(name.c_str() + dbLength + 1, table) == 0)
+            return count;
+    return 0;
 }
 
 void Connection::close()
 {
+    if (sqlite3* h = handle()) {
+        sqlite3_update_hook(h, nullptr, nullptr);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    }
     if (m_db.isValid()) {
         if (m_db.isOpen())
             m_db.close();

@@ -7,6 +7,9 @@
 #include <QVariantList>
 #include <QString>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -69,7 +72,26 @@ public:
     // Whether the name is a view (false for tables and unknown names).
     bool isView(const QString& name) const;
 
+    // Rows inserted, updated or deleted through this connection since it
+    // opened in one table of one database ("main", "Person"), as SQLite
+    // reports each row it changes (also those changed by triggers). Only
+    // tables with rowids are counted: for a table without rowid or a
+    // virtual table the count stays 0 however it changes.
+    qint64 tableChanges(const char* database, const char* table) const;
+    // Moves whenever rows changed that no table count shows: a DELETE
+    // without WHERE empties a table in one step, without naming its rows.
+    qint64 uncountedChanges() const { return m_uncounted; }
+
 private:
+    void watchChanges();
+    static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
+    static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
+
+    std::vector<std::pair<std::string, qint64>> m_tableChanges;   // "database.table" -> rows changed
+    qint64 m_rowsReported = 0;       // rows reported by SQLite, all tables
+    qint64 m_rowsReportedAtLastStatement = 0;
+    qint64 m_uncounted = 0;
+
     QSqlDatabase m_db;
     QString m_name;
     QString m_path;

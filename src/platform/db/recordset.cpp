@@ -64,7 +64,7 @@ bool Recordset::requery()
     }
     // Rows read while the database stood as it stands now are the rows a
     // new read would give: only the edit state and the order are renewed.
-    if (d->readAt && d->readAt == detail::dataStamp(*d->conn)) {
+    if (d->readAt && d->readAt == d->stampNow()) {
         d->notify(true);
         d->mode = EditMode::None;
         d->pending.clear();

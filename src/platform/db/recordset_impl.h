@@ -57,23 +57,32 @@ struct Stmt {
     ~Stmt() { if (st) sqlite3_finalize(st); }
 };
 
+// A table a SELECT reads: its database ("main", "temp") and name.
+struct ReadTable {
+    QByteArray database;
+    QByteArray table;
+    bool operator==(const ReadTable&) const = default;
+};
+
 // The state of an open connection's database: equal stamps mean that no
-// row and no schema object changed in between, through this connection or
-// any other.
+// row of the tables watched and no schema object changed in between,
+// through this connection or any other.
 struct DataStamp {
     const Connection* conn = nullptr;
     quint64 openSerial = 0;
     sqlite3* handle = nullptr;
-    qint64 changes = 0;             // rows changed through this connection
+    qint64 changes = 0;             // rows changed through this connection (in the tables watched)
+    qint64 uncounted = 0;           // see Connection::uncountedChanges
     qint64 dataVersion = 0;         // moves when another connection commits
     qint64 schemaVersion = 0;
     qint64 tempSchemaVersion = 0;
     bool operator==(const DataStamp&) const = default;
 };
-// The stamp of the connection now; none while a transaction is open (its
-// changes may still be rolled back), with other databases attached, or when
-// the connection is closed.
-std::optional<DataStamp> dataStamp(const Connection& c);
+// The stamp of the connection now, watching the given tables (every table
+// when tables is null); none while a transaction is open (its changes may
+// still be rolled back), with other databases attached, or when the
+// connection is closed.
+std::optional<DataStamp> dataStamp(const Connection& c, const QVector<ReadTable>* tables = nullptr);
 
 } // namespace detail
 
@@ -117,6 +126,13 @@ struct Recordset::Impl {
     // result depends on the stored data alone: while the database keeps this
     // stamp, a requery would read the very same rows.
     std::optional<detail::DataStamp> readAt;
+    // The tables the SELECT reads, when each one's changes are counted (a
+    // stamp then watches only them); else none, and the stamp watches all.
+    std::optional<QVector<detail::ReadTable>> readTables;
+    std::optional<detail::DataStamp> stampNow() const
+    {
+        return detail::dataStamp(*conn, readTables ? &*readTables : nullptr);
+    }
 
     std::shared_ptr<const char> token = std::make_shared<const char>('\0');
     QMap<int, std::function<void(bool)>> listeners;

@@ -43,7 +43,7 @@ void detail::bindParam(sqlite3_stmt* st, int i, const QVariant& raw)
 
 // ---------------------------------------------------------------- opening
 
-std::optional<DataStamp> detail::dataStamp(const Connection& c)
+std::optional<DataStamp> detail::dataStamp(const Connection& c, const QVector<ReadTable>* tables)
 {
     sqlite3* h = c.handle();
     if (!h || !sqlite3_get_autocommit(h) || sqlite3_db_name(h, 2))
@@ -52,7 +52,14 @@ std::optional<DataStamp> detail::dataStamp(const Connection& c)
     s.conn = &c;
     s.openSerial = c.openSerial();
     s.handle = h;
-    s.changes = sqlite3_total_changes64(h);
+    if (tables) {
+        // Counts only grow: their sum is the same only when each one is.
+        for (const ReadTable& t : *tables)
+            s.changes += c.tableChanges(t.database.constData(), t.table.constData());
+    } else {
+        s.changes = sqlite3_total_changes64(h);
+    }
+    s.uncounted = c.uncountedChanges();
     auto pragma = [h](const char* text, qint64* out) {
         Stmt st;
         if (sqlite3_prepare_v2(h, text, -1, &st.st, nullptr) != SQLITE_OK || sqlite3_step(st.st) != SQLITE_ROW)
@@ -72,13 +79,28 @@ namespace {
 // functions whose result depends on their arguments alone (no time, no
 // random numbers, no connection state). SQLite names to the authorizer
 // every function the statement calls, also those inside the views it reads.
+// It also collects the tables the statement reads: SQLite names each one,
+// also those read through views and those of which no column is read.
 struct PurityCheck {
     bool pure = true;
+    QVector<ReadTable> tables;
+    bool tablesKnown = true;
 
-    static int authorize(void* self, int action, const char*, const char* function, const char*, const char*)
+    static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* database,
+                         const char*)
     {
-        if (action == SQLITE_FUNCTION && !isPure(function))
-            static_cast<PurityCheck*>(self)->pure = false;
+        auto* check = static_cast<PurityCheck*>(self);
+        if (action == SQLITE_FUNCTION && !isPure(arg2))
+            check->pure = false;
+        if (action == SQLITE_READ) {
+            if (!arg1 || !database) {
+                check->tablesKnown = false;
+            } else {
+                const ReadTable t{QByteArray(database), QByteArray(arg1)};
+                if (!check->tables.contains(t))
+                    check->tables.append(t);
+            }
+        }
         return SQLITE_OK;
     }
     static bool isPure(const char* function)
@@ -106,19 +128,47 @@ int prepareWatched(sqlite3* h, const QByteArray& text, sqlite3_stmt** st, Purity
     return rc;
 }
 
+// Whether every change to the tables shows in the connection's table
+// counts: SQLite reports the rows it changes in tables with rowids only;
+// its own tables change with the schema, which the stamp watches anyway.
+bool changesCounted(sqlite3* h, const QVector<ReadTable>& tables)
+{
+    for (const ReadTable& t : tables) {
+        const QByteArray name = t.table.toLower();
+        if (name == "sqlite_master" || name == "sqlite_schema" || name == "sqlite_temp_master"
+            || name == "sqlite_temp_schema")
+            continue;
+        if (name.startsWith("sqlite_"))
+            return false;
+        const QByteArray sql = "SELECT sql FROM \"" + QByteArray(t.database).replace('"', "\"\"")
+                               + "\".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
+        Stmt st;
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st.st, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_text(st.st, 1, t.table.constData(), int(t.table.size()), SQLITE_STATIC);
+        if (sqlite3_step(st.st) != SQLITE_ROW)
+            return false;
+        const QByteArray definition = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)))
+                                          .simplified().toUpper();
+        if (definition.startsWith("CREATE VIRTUAL") || definition.contains("WITHOUT ROWID"))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariantList& ps)
 {
     err.clear();
     readAt.reset();
+    readTables.reset();
     forgetIndexes();
     sqlite3* h = c.handle();
     if (!h) {
         err = closedError();
         return false;
     }
-    const std::optional<DataStamp> stamp = dataStamp(c);
     PurityCheck purity;
     // Add each FROM table's rowid as a hidden column, so that every row can
     // be written back even when the SELECT leaves its key out.
@@ -173,6 +223,11 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     }
     for (int i = 0; i < ps.size(); ++i)
         bindParam(s.st, i + 1, ps[i]);
+    // Nothing is written between here and the read.
+    std::optional<QVector<ReadTable>> tablesRead;
+    if (purity.pure && purity.tablesKnown && changesCounted(h, purity.tables))
+        tablesRead = purity.tables;
+    const std::optional<DataStamp> stamp = dataStamp(c, tablesRead ? &*tablesRead : nullptr);
 
     mapFields(h, s.st, parsed, fromRef);
 
@@ -207,8 +262,10 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     params = ps;
     open = true;
     touch();
-    if (purity.pure)
+    if (purity.pure) {
         readAt = stamp;
+        readTables = std::move(tablesRead);
+    }
     return true;
 }
 
