@@ -209,7 +209,7 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
 
     // The new row goes into the items and the selector where a new read
     // would put it; nothing else is read again.
-    addItemSelectEntry();
+    const int added = addItemSelectEntry();
     rs->moveLast();
     w.CommandDeleteRecord->setEnabled(true);
     w.gblnNewItemAdded = true;
@@ -219,7 +219,11 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
         : kNewItem;
-    const qsizetype first = firstCaptionContaining(comboEntries(w.comboItemSelect), search);
+    // When the new entry holds the text, no entry after it can be the first.
+    const QStringList entries = comboEntries(w.comboItemSelect);
+    const qsizetype searched = added >= 0 && added < entries.size() && entries[added].contains(search)
+        ? added + 1 : entries.size();
+    const qsizetype first = firstCaptionContaining(entries, search, searched);
     if (first >= 0)
         w.setItemSelectListIndex(int(first));
 

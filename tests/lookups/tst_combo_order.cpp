@@ -157,6 +157,13 @@ void TestComboOrder::firstCaptionContainingAsContains()
                  }());
     }
     QCOMPARE(arq::firstCaptionContaining({}, QString()), qsizetype(-1));
+    // Only the first count captions are searched.
+    const qsizetype last = captions.size() - 1;   // "colt New Item"
+    QCOMPARE(arq::firstCaptionContaining(captions, "colt New Item"), last);
+    QCOMPARE(arq::firstCaptionContaining(captions, "colt New Item", last), qsizetype(-1));
+    QCOMPARE(arq::firstCaptionContaining(captions, "colt New Item", last + 1), last);
+    QCOMPARE(arq::firstCaptionContaining(captions, "colt New Item", last + 5), last);
+    QCOMPARE(arq::firstCaptionContaining(captions, QString(), 0), qsizetype(-1));
 }
 
 QTEST_MAIN(TestComboOrder)

@@ -2,6 +2,8 @@
 
 #include "platform/db/recordset.h"
 
+#include <algorithm>
+
 namespace arq {
 
 namespace {
@@ -88,15 +90,16 @@ std::optional<qint64> keyOfItemCaption(const QString& caption)
     return key;
 }
 
-qsizetype firstCaptionContaining(const QStringList& captions, const QString& text)
+qsizetype firstCaptionContaining(const QStringList& captions, const QString& text, qsizetype count)
 {
+    count = count < 0 ? captions.size() : std::min(count, captions.size());
     if (text.isEmpty())
-        return captions.isEmpty() ? -1 : 0;
+        return count > 0 ? 0 : -1;
     // Each caption is searched for the first character of text, a search the
     // library does many characters at a time, and compared only where it is.
     const QChar first = text.front();
     const QStringView rest = QStringView(text).mid(1);
-    for (qsizetype i = 0; i < captions.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         const QStringView entry(captions[i]);
         for (qsizetype at = entry.indexOf(first); at >= 0 && at + text.size() <= entry.size();
              at = entry.indexOf(first, at + 1))

@@ -39,7 +39,8 @@ private:
 std::optional<qint64> keyOfItemCaption(const QString& caption);
 
 // The position of the first of the captions that holds text anywhere (letter
-// case counts), or -1; with an empty text, the first caption.
-qsizetype firstCaptionContaining(const QStringList& captions, const QString& text);
+// case counts), or -1; with an empty text, the first caption. Only the first
+// count captions are searched (all when count is negative).
+qsizetype firstCaptionContaining(const QStringList& captions, const QString& text, qsizetype count = -1);
 
 } // namespace arq
