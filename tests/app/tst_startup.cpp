@@ -87,6 +87,9 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void fullDiskAtStart_data();
+    void fullDiskAtStart();
+    void endedStartLeavesLicenceFileAlone();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -468,6 +471,63 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::fullDiskAtStart_data()
+{
+    QTest::addColumn<bool>("firstStart");
+    QTest::newRow("existing data folder") << false;
+    QTest::newRow("first start") << true;
+}
+
+// A full disk is told once, before anything is written there: no log, no
+// databases, no lock, and not the message of a copy already running.
+void TestStartup::fullDiskAtStart()
+{
+    QFETCH(bool, firstStart);
+    std::unique_ptr<arqtest::TempDataFolder> folder;
+    std::unique_ptr<arqtest::CollectionFixture> fx;
+    if (firstStart) {
+        folder = std::make_unique<arqtest::TempDataFolder>();
+    } else {
+        fx = std::make_unique<arqtest::CollectionFixture>();
+        QVERIFY(fx->ok());
+    }
+    QFile::remove(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    const QStringList before = QDir(arq::dataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    arq::setFreeSpaceReader([](const QString&) { return qint64(4096); });
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const StartupOutcome outcome = arq::startProgram();
+    arq::endProgram();
+    arq::setFreeSpaceReader(nullptr);
+    QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("ARQB Startup Error|The disk that holds ") + arq::dataFolder()
+                         + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.")});
+    QCOMPARE(coretest::dialogs(prompts), QStringList());
+    QCOMPARE(QDir(arq::dataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot), before);
+}
+
+// A start that ends before the main window (here: another copy runs) writes
+// no licence file, neither at its end nor later when the program's objects go.
+void TestStartup::endedStartLeavesLicenceFileAlone()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString ffl = arq::classFFL::iniPath();
+    QFile::remove(ffl);
+    QLockFile otherCopy(arq::instanceLockPath());
+    QVERIFY(otherCopy.tryLock(0));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(int(arq::startProgram().end), int(End::AlreadyRunning));
+    arq::endProgram();
+    arq::releaseObjFFL();   // what the end of the process would do
+    QVERIFY(!QFile::exists(ffl));
+    QCOMPARE(coretest::messages(prompts).size(), 1);
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()
