@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 using arq::StartupOutcome;
 using End = StartupOutcome::End;
 
@@ -373,6 +375,9 @@ void TestStartup::brokenDataFiles_data()
         << QStringLiteral("The collection database {path} is damaged (*).") + backup;
     QTest::newRow("folder in the collection's place") << "arqb.db" << "folder"
         << QStringLiteral("The collection database {path} cannot be read: *");
+    QTest::newRow("read-only collection") << "arqb.db" << "read-only"
+        << QStringLiteral("The collection database {path} cannot be written: permission denied.  Give your user "
+                          "account read and write access to it and start Arquebel again.");
     QTest::newRow("newer collection") << "arqb.db" << "version 7.1"
         << QStringLiteral("The collection database {path} is of version 7.1, made by a newer Arquebel than this one "
                           "(version " ARQ_VERSION ").  The file has not been changed; open it with that version of "
@@ -417,6 +422,10 @@ void TestStartup::brokenDataFiles()
         QVERIFY(f.size() > 8192);
         f.seek(100);
         f.write(QByteArray(int(f.size()) - 100, '\x5a'));
+    } else if (how == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("the superuser may write any file");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     } else if (how.startsWith(QLatin1String("version "))) {
         QVERIFY(coretest::execOn(path, {QStringLiteral("UPDATE System SET Version = ?")}, {{how.mid(8)}}));
     }
