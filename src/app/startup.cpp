@@ -10,6 +10,7 @@
 #include "core/rules/owner_name.h"
 #include "core/rules/support_email.h"
 #include "platform/widgets/wait_cursor.h"
+#include "reports/rules/classFFL.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmSupport.h"
 #include "platform/app_state.h"
@@ -380,6 +381,10 @@ void endProgram()
     closeAuxRecordSets();
     releaseStartupState();
     releaseInstanceLock();
+    // Closing the main window wrote the licence file; a run that ended before
+    // leaves it as it is, and nothing is left to write it after the
+    // application object is gone.
+    discardObjFFL();
 }
 
 StartupOutcome startProgram()
@@ -387,6 +392,13 @@ StartupOutcome startProgram()
     QString error;
     if (!ensureDataFolder(&error)) {
         msgBox(error, Buttons::Ok, Icon::Critical);
+        return {StartupOutcome::End::DataFilesFailed};
+    }
+    // A full disk is told before anything is written to it (the log, a
+    // first start's databases, the lock), once.
+    if (dataDiskFull()) {
+        msgBox(instanceLockFailureText(InstanceLockFailure::DiskFull), Buttons::Ok, Icon::Critical,
+               QStringLiteral("ARQB Startup Error"));
         return {StartupOutcome::End::DataFilesFailed};
     }
     // A first start (neither database there) makes the data files. When only

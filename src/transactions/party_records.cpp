@@ -9,13 +9,13 @@
 #include "core/options.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <cmath>
 #include <optional>
 
 namespace arq {
@@ -161,7 +161,9 @@ std::optional<double> parseAmount(const QString& text)
     double v = QLocale::system().toDouble(t, &ok);
     if (!ok)
         v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    // An amount no Currency column holds is refused here with the price's
+    // own message, as text that is no number is.
+    if (!ok || !db::currencyInRange(v))
         return std::nullopt;
     return v;
 }

@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 using arq::StartupOutcome;
 using End = StartupOutcome::End;
 
@@ -87,6 +89,9 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void fullDiskAtStart_data();
+    void fullDiskAtStart();
+    void endedStartLeavesLicenceFileAlone();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -370,6 +375,9 @@ void TestStartup::brokenDataFiles_data()
         << QStringLiteral("The collection database {path} is damaged (*).") + backup;
     QTest::newRow("folder in the collection's place") << "arqb.db" << "folder"
         << QStringLiteral("The collection database {path} cannot be read: *");
+    QTest::newRow("read-only collection") << "arqb.db" << "read-only"
+        << QStringLiteral("The collection database {path} cannot be written: permission denied.  Give your user "
+                          "account read and write access to it and start Arquebel again.");
     QTest::newRow("newer collection") << "arqb.db" << "version 7.1"
         << QStringLiteral("The collection database {path} is of version 7.1, made by a newer Arquebel than this one "
                           "(version " ARQ_VERSION ").  The file has not been changed; open it with that version of "
@@ -414,6 +422,10 @@ void TestStartup::brokenDataFiles()
         QVERIFY(f.size() > 8192);
         f.seek(100);
         f.write(QByteArray(int(f.size()) - 100, '\x5a'));
+    } else if (how == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("the superuser may write any file");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     } else if (how.startsWith(QLatin1String("version "))) {
         QVERIFY(coretest::execOn(path, {QStringLiteral("UPDATE System SET Version = ?")}, {{how.mid(8)}}));
     }
@@ -468,6 +480,63 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::fullDiskAtStart_data()
+{
+    QTest::addColumn<bool>("firstStart");
+    QTest::newRow("existing data folder") << false;
+    QTest::newRow("first start") << true;
+}
+
+// A full disk is told once, before anything is written there: no log, no
+// databases, no lock, and not the message of a copy already running.
+void TestStartup::fullDiskAtStart()
+{
+    QFETCH(bool, firstStart);
+    std::unique_ptr<arqtest::TempDataFolder> folder;
+    std::unique_ptr<arqtest::CollectionFixture> fx;
+    if (firstStart) {
+        folder = std::make_unique<arqtest::TempDataFolder>();
+    } else {
+        fx = std::make_unique<arqtest::CollectionFixture>();
+        QVERIFY(fx->ok());
+    }
+    QFile::remove(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    const QStringList before = QDir(arq::dataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    arq::setFreeSpaceReader([](const QString&) { return qint64(4096); });
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const StartupOutcome outcome = arq::startProgram();
+    arq::endProgram();
+    arq::setFreeSpaceReader(nullptr);
+    QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("ARQB Startup Error|The disk that holds ") + arq::dataFolder()
+                         + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.")});
+    QCOMPARE(coretest::dialogs(prompts), QStringList());
+    QCOMPARE(QDir(arq::dataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot), before);
+}
+
+// A start that ends before the main window (here: another copy runs) writes
+// no licence file, neither at its end nor later when the program's objects go.
+void TestStartup::endedStartLeavesLicenceFileAlone()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString ffl = arq::classFFL::iniPath();
+    QFile::remove(ffl);
+    QLockFile otherCopy(arq::instanceLockPath());
+    QVERIFY(otherCopy.tryLock(0));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(int(arq::startProgram().end), int(End::AlreadyRunning));
+    arq::endProgram();
+    arq::releaseObjFFL();   // what the end of the process would do
+    QVERIFY(!QFile::exists(ffl));
+    QCOMPARE(coretest::messages(prompts).size(), 1);
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

@@ -202,6 +202,10 @@ private slots:
         QTest::newRow("sale set back to 0") << true << "0" << QVariant(0.0) << "";
         QTest::newRow("sale changed") << true << "475.25" << QVariant(475.25) << "";
         QTest::newRow("sale not a number") << true << "lots" << QVariant(450.0) << arq::invalidPriceText();
+        QTest::newRow("purchase beyond a Currency amount") << false << "1e308" << QVariant(300.0)
+                                                           << arq::invalidPriceText();
+        QTest::newRow("sale beyond a Currency amount") << true << "-922337203685478" << QVariant(450.0)
+                                                       << arq::invalidPriceText();
     }
 
     void priceWriters()

@@ -311,7 +311,14 @@ QString collectionFileProblem(const QString& path)
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true);
     switch (c.fault) {
     case FileFault::None:
-        return collectionVersionProblem(path, c.version);
+        if (const QString problem = collectionVersionProblem(path, c.version); !problem.isEmpty())
+            return problem;
+        // Every edit writes to it: a file the user may only read is told now,
+        // not by the first write that fails.
+        if (!QFileInfo(path).isWritable())
+            return subject + QStringLiteral(" cannot be written: permission denied.  Give your user account read and "
+                                            "write access to it and start Arquebel again.");
+        return {};
     case FileFault::Missing:
         return subject + QStringLiteral(" is missing.  Put a backup copy of it in its place and start Arquebel again.");
     case FileFault::Unreadable:

@@ -31,6 +31,27 @@ InstanceLockFailure& lastFailure()
 // Less room than this on the data folder's disk counts as a full disk.
 constexpr qint64 kFullDiskBytes = 64 * 1024;
 
+std::function<qint64(const QString&)>& freeSpaceReader()
+{
+    static std::function<qint64(const QString&)> reader;
+    return reader;
+}
+
+// The room left on the disk of folder; -1 when it cannot be told.
+qint64 freeSpace(const QString& folder)
+{
+    if (freeSpaceReader())
+        return freeSpaceReader()(folder);
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+bool diskFull(const QString& folder)
+{
+    const qint64 room = freeSpace(folder);
+    return room >= 0 && room < kFullDiskBytes;
+}
+
 } // namespace
 
 InstanceLockFailure lastInstanceLockFailure()
@@ -71,10 +92,9 @@ bool acquireInstanceLock()
     const bool locked = lock->tryLock(0);
     ::umask(oldMask);
     if (!locked) {
-        const QStorageInfo disk(QFileInfo(path).absolutePath());
         if (lock->error() == QLockFile::LockFailedError)
             lastFailure() = InstanceLockFailure::HeldByAnotherCopy;
-        else if (disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
+        else if (diskFull(QFileInfo(path).absolutePath()))
             lastFailure() = InstanceLockFailure::DiskFull;
         else
             lastFailure() = InstanceLockFailure::CannotWrite;
@@ -91,6 +111,16 @@ void releaseInstanceLock()
 {
     heldLock().reset();
     heldPath().clear();
+}
+
+bool dataDiskFull()
+{
+    return diskFull(QFileInfo(instanceLockPath()).absolutePath());
+}
+
+void setFreeSpaceReader(std::function<qint64(const QString& folder)> reader)
+{
+    freeSpaceReader() = std::move(reader);
 }
 
 } // namespace arq

@@ -2,6 +2,7 @@
 // The one running copy of the program: a lock file in the data folder, held
 // for the rest of the run.
 #include <QString>
+#include <functional>
 
 namespace arq {
 
@@ -16,5 +17,12 @@ InstanceLockFailure lastInstanceLockFailure();
 // running copy: the full disk, or the file that cannot be written.
 QString instanceLockFailureText(InstanceLockFailure failure);
 void releaseInstanceLock();
+
+// True when the disk that holds the data folder has too little room left for
+// the program to start: nothing is written there then.
+bool dataDiskFull();
+// Replaces the reading of the room left on a folder's disk (in bytes); tests
+// set it, nullptr restores the disk's own figure.
+void setFreeSpaceReader(std::function<qint64(const QString& folder)> reader);
 
 } // namespace arq

@@ -165,6 +165,8 @@ classFFL::~classFFL()
 {
     // Save has written every change already; this writes the file when it is
     // missing or differs (the first regular shutdown makes it).
+    if (!m_writeOnRelease)
+        return;
     IniFile current;
     if (current.read(iniPath()) && current.lines() == fflIniLines(m))
         return;
@@ -228,6 +230,14 @@ classFFL& objFFL()
 void releaseObjFFL()
 {
     instanceSlot().reset();
+}
+
+void discardObjFFL()
+{
+    if (std::unique_ptr<classFFL>& slot = instanceSlot()) {
+        slot->m_writeOnRelease = false;
+        slot.reset();
+    }
 }
 
 } // namespace arq

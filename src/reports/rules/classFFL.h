@@ -106,11 +106,16 @@ private:
     void readFFLIni();
     bool writeFFLIni(const FFLData& data, QString* error) const;
     FFLData m;
+    bool m_writeOnRelease = true;
+    friend void discardObjFFL();
 };
 
 // The single instance, created on first use (which reads FFL.ini).
 classFFL& objFFL();
 // Releases the instance, which writes FFL.ini.
 void releaseObjFFL();
+// Releases the instance without writing FFL.ini (every save has written it
+// already).
+void discardObjFFL();
 
 } // namespace arq
