@@ -254,7 +254,8 @@ void frmCollection::setItemSelectListIndex(int index)
         const QSignalBlocker block(comboItemSelect);
         comboItemSelect->setCurrentIndex(index);
     }
-    emit itemSelectClick();
+    if (!m_holdItemLoad)
+        emit itemSelectClick();
 }
 
 int frmCollection::findItemSelectEntry(const QString& caption) const

@@ -209,4 +209,7 @@ private:
     QSize m_lastFullContentSize;
     int m_lastTab = 0;
     bool m_unloaded = false;
+    // While the window's load opens its recordsets, the selector is filled
+    // without showing an item: the load shows the remembered one after.
+    bool m_holdItemLoad = false;
 };

@@ -100,7 +100,9 @@ void runService(const std::function<void()>& f)
 bool frmCollection::load()
 {
     m_unloaded = false;
+    m_holdItemLoad = true;
     const bool opened = openCollectionRecordsets();
+    m_holdItemLoad = false;
 
     if (opened) {
         if (SSTab1->currentIndex() != 1) {

@@ -38,6 +38,8 @@ private slots:
     void removeWithNoRows();
     void missingFileReportedEachTimeShown_data();
     void missingFileReportedEachTimeShown();
+    void missingFileAtStartReportedOnce_data();
+    void missingFileAtStartReportedOnce();
     void missingFolderShowsCaptionOnly();
     void largePictureScrollsInViewOne();
     void fitZoomAndRestore();
@@ -278,6 +280,39 @@ void TestPictures::removeWithNoRows()
     h.tab()->removePicture();
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("No more pictures to delete for this item")});
     QCOMPARE(h.prompts.last().title, arq::applicationTitle());
+}
+
+void TestPictures::missingFileAtStartReportedOnce_data()
+{
+    QTest::addColumn<bool>("rememberFirst");
+    QTest::newRow("the first item remembered") << true;
+    QTest::newRow("another item remembered") << false;
+}
+
+// The window's load shows the remembered item once: a missing picture of
+// the first item is told once when that item is the one remembered, and not
+// at all when another is.
+void TestPictures::missingFileAtStartReportedOnce()
+{
+    QFETCH(bool, rememberFirst);
+    PicturesHarness h;
+    QVERIFY(h.open());
+    const qint64 first = h.w()->shownItemKey().toLongLong();
+    QVERIFY(first > 0);
+    const qint64 other = first == h.fx->data.remington ? h.fx->data.colt : h.fx->data.remington;
+    const qint64 remembered = rememberFirst ? first : other;
+    QVERIFY(picturestest::selectItem(h.w(), remembered));
+    h.w()->SSTab1->setCurrentIndex(0);
+    frmCollection::unload();   // remembers the item and the tab shown
+    const QString missing = h.fx->file(QStringLiteral("gone.png"));
+    h.scalar(QStringLiteral("update Picture set ItemPicture = '%1' where ItemSeqKey = %2").arg(missing).arg(first));
+    h.prompts.clear();
+    arq::resetMainOptions();
+    QVERIFY(h.open());
+    QCOMPARE(h.w()->shownItemKey().toLongLong(), remembered);
+    const QStringList told = rememberFirst ? QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing}
+                                           : QStringList{};
+    QCOMPARE(h.prompts.texts(), told);
 }
 
 void TestPictures::missingFileReportedEachTimeShown_data()
