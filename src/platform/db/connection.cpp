@@ -76,6 +76,23 @@ bool Connection::open(const QString& path, bool mustExist)
     return true;
 }
 
+namespace {
+
+// The count kept for "database.table" (the table's name in any letter case),
+// or nullptr when none is kept yet.
+template <class Counts>
+auto countOfTable(Counts& counts, const char* database, const char* table) -> decltype(&counts.front().second)
+{
+    const size_t dbLength = std::strlen(database);
+    for (auto& [name, count] : counts)
+        if (name.size() > dbLength && name.compare(0, dbLength, database) == 0 && name[dbLength] == '.'
+            && sqlite3_stricmp(name.c_str() + dbLength + 1, table) == 0)
+            return &count;
+    return nullptr;
+}
+
+} // namespace
+
 // Every row SQLite changes through this connection is counted by table, so
 // that a snapshot of some tables can tell that none of its rows changed
 // while other tables were written.
@@ -95,15 +112,10 @@ void Connection::onRowChanged(void* self, int, const char* database, const char*
 {
     auto* c = static_cast<Connection*>(self);
     ++c->m_rowsReported;
-    const size_t dbLength = std::strlen(database);
-    for (auto& [name, count] : c->m_tableChanges) {
-        if (name.size() > dbLength && name.compare(0, dbLength, database) == 0 && name[dbLength] == '.'
-            && sqlite3_stricmp(name.c_str() + dbLength + 1, table) == 0) {
-            ++count;
-            return;
-        }
-    }
-    c->m_tableChanges.emplace_back(std::string(database) + '.' + table, 1);
+    if (qint64* count = countOfTable(c->m_tableChanges, database, table))
+        ++*count;
+    else
+        c->m_tableChanges.emplace_back(std::string(database) + '.' + table, 1);
 }
 
 // At the end of each statement: a statement that changed rows of which
@@ -124,12 +136,8 @@ int Connection::onStatementTrace(unsigned type, void* self, void* statement, voi
 
 qint64 Connection::tableChanges(const char* database, const char* table) const
 {
-    const size_t dbLength = std::strlen(database);
-    for (const auto& [name, count] : m_tableChanges)
-        if (name.size() > dbLength && name.compare(0, dbLength, database) == 0 && name[dbLength] == '.'
-            && sqlite3_stricmp(name.c_str() + dbLength + 1, table) == 0)
-            return count;
-    return 0;
+    const qint64* count = countOfTable(m_tableChanges, database, table);
+    return count ? *count : 0;
 }
 
 void Connection::close()
