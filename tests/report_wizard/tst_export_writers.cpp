@@ -128,6 +128,28 @@ private slots:
         QCOMPARE(written, goldenFile(golden));
     }
 
+    // A computed money column keeps the cents of every row although its
+    // first value is whole, read through a recordset or straight from the
+    // query (the export kinds).
+    void computedMoneyKeepsItsCents()
+    {
+        const QString sql = QStringLiteral("SELECT Price * 2 AS Twice, Price - 0.01 AS Less FROM Sample "
+                                           "WHERE Price IS NOT NULL ORDER BY seqKey");
+        const QByteArray expected = "Twice;Less\r\n2469;1234.49\r\n0.0002;-0.0099\r\n-199.98;-100\r\n";
+        db::Recordset rs;
+        QVERIFY(rs.open(m_conn, sql));
+        QCOMPARE(rs.fieldInfo(0).type, db::FieldType::Currency);
+        RecordsetRowSource fromRecordset(rs);
+        QueryRowSource fromQuery(m_conn, sql);
+        for (RowSource* rows : {static_cast<RowSource*>(&fromRecordset), static_cast<RowSource*>(&fromQuery)}) {
+            QCOMPARE(rows->columnType(0), db::FieldType::Currency);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(exportDelimitedText(buffer, QStringLiteral(";"), *rows, true).completed);
+            QCOMPARE(buffer.data(), expected);
+        }
+    }
+
     // An empty row source gives a complete file: the heading alone, or nothing.
     void emptyRows_data()
     {

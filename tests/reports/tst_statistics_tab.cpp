@@ -167,9 +167,21 @@ void TestStatisticsTab::totalsAreExactInMoney()
         sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
     arq::db::Recordset rs;
     QVERIFY(rs.open(*arq::app().adoMainConn, sql));
-    const StatisticsTotals t = sumStatistics(rs, QString());
+    StatisticsTotals t = sumStatistics(rs, QString());
     QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.2"));
     QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("0"));
+    // Amounts a double does not hold: three items bought for 19.99, worth 0.07,
+    // one sold for 19.99 that cost 0.07.
+    for (int i = 11; i <= 13; ++i)
+        sql += QStringLiteral(" UNION ALL SELECT %1, 19.99, 0.07, NULL, NULL").arg(i);
+    sql += QStringLiteral(" UNION ALL SELECT 14, 0.07, NULL, 19.99, '2020-01-02'");
+    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    t = sumStatistics(rs, QString());
+    QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.41"));
+    QCOMPARE(arq::reports::totalText(t.totalCost(), u'.'), QStringLiteral("61.24"));
+    QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("-59.76"));
+    QCOMPARE(arq::reports::totalText(t.netProceeds(), u'.'), QStringLiteral("19.92"));
+    QCOMPARE(arq::reports::totalText(t.cumulativeNetValue(), u'.'), QStringLiteral("-39.84"));
     QCOMPARE(t.currentRow, 0);
 }
 
