@@ -99,6 +99,15 @@ void TestCustomWindows::itemWindowShowsItsRecord()
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column3")), QStringLiteral("blue"));
     QCOMPARE(h.value(QStringLiteral("SELECT \"Column3 Heading\" FROM customStatsTable WHERE seqKey = ?"),
                      {h.fx->data.colt}).toString(), QStringLiteral("blue"));
+    // An emptied box stores the empty text; the statistics copy is emptied
+    // too (its table holds no empty text, so Null).
+    typeAndLeave(f, f->txtCustom[0], QString());
+    QCOMPARE(h.value(QStringLiteral("SELECT typeof(columnData) || ':' || columnData FROM auxFirearm "
+                                    "WHERE seqKey = ? AND columnKey = 'Column1'"),
+                     {h.fx->data.colt}).toString(),
+             QStringLiteral("text:"));
+    QVERIFY(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
+                    {h.fx->data.colt}).isNull());
     // Boxes 7 and 8 take line breaks and at most 50 characters.
     typeAndLeave(f, f->txtCustom[7], QStringLiteral("one"));
     QTest::keyClick(f->txtCustom[7], Qt::Key_Return);
