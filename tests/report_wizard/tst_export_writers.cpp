@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -211,6 +212,39 @@ private slots:
                      qPrintable(r.message));
             QVERIFY(r.message.contains(path));
             QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    // A full disk is told with its cause and the file; a device is written
+    // where it stands, never replaced by a file.
+    void fullDiskNamesTheCauseAndTheFile()
+    {
+        const QString full = QStringLiteral("/dev/full");
+        if (QFileInfo(full).isFile() || !QFileInfo::exists(full))
+            QSKIP("no /dev/full device here");
+        db::Recordset rs;
+        QVERIFY(rs.open(m_conn, m_select));
+        RecordsetRowSource rows(rs);
+        const ExportResult r = exportToFile(full, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
+        QVERIFY(!r.completed);
+        QCOMPARE(r.message, QStringLiteral("Error 61: No space left on device (/dev/full) occurred.  Export aborted."));
+        QVERIFY(!QFileInfo(full).isFile());
+    }
+
+    // An exported file holds the owner's data: the owner alone may read it,
+    // also where it replaces a file others could read.
+    void exportedFileIsTheOwnersAlone()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("owner.csv"));
+        for (int pass = 0; pass < 2; ++pass) {
+            db::Recordset rs;
+            QVERIFY(rs.open(m_conn, m_select));
+            RecordsetRowSource rows(rs);
+            const ExportResult r = exportToFile(path, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
+            QVERIFY2(r.completed, qPrintable(r.message));
+            QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x7777),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         }
     }
 

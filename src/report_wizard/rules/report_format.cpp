@@ -1,8 +1,9 @@
 #include "report_wizard/rules/report_format.h"
 
+#include "platform/owner_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <limits>
 #include <optional>
@@ -77,14 +78,17 @@ bool classReportFormat::saveToFile(QString* error) const
                             .arg(i < 20 ? QLatin1String(names[i]) : QLatin1String("value")));
     if (FileName.isEmpty())
         return fail(QStringLiteral("No file name was given."));
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
+    OwnerFile f(FileName);
+    if (!f.open())
+        return fail(f.error());
     const QByteArray bytes = fileBytes();
-    if (f.write(bytes) != bytes.size())
-        return fail(f.errorString());
+    if (f.device().write(bytes) != bytes.size()) {
+        const QString why = f.error();
+        f.cancel();
+        return fail(why);
+    }
     if (!f.commit())
-        return fail(f.errorString());
+        return fail(f.error());
     return true;
 }
 
