@@ -114,6 +114,8 @@ private slots:
     void refusedFilesKeepTheDefinition_data();
     void refusedFilesKeepTheDefinition();
     void longFileIgnoresExtraLines();
+    void lineEndsOfOtherSystems_data();
+    void lineEndsOfOtherSystems();
     void lineBreakRefusedOnSave();
     void unwritablePathKeepsEarlierFile();
     void savedDefinitionIsTheOwnersAlone();
@@ -222,6 +224,22 @@ void TestReportDefinition::longFileIgnoresExtraLines()
 {
     classReportFormat f;
     QVERIFY(f.loadFromBytes(sampleBytes() + "extra line\r\nDELETE FROM Firearm\r\n"));
+    QCOMPARE(f.fileBytes(), sampleBytes());
+}
+
+void TestReportDefinition::lineEndsOfOtherSystems_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void TestReportDefinition::lineEndsOfOtherSystems()
+{
+    QFETCH(QByteArray, lineEnd);
+    classReportFormat f;
+    QString why;
+    QVERIFY2(f.loadFromBytes(sampleBytes().replace("\r\n", lineEnd), &why), qPrintable(why));
     QCOMPARE(f.fileBytes(), sampleBytes());
 }
 

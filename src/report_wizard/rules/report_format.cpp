@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
 #include <optional>
@@ -159,10 +160,10 @@ bool classReportFormat::loadFromBytes(const QByteArray& bytes, QString* error)
         text.remove(0, 1);
     if (text.contains(QChar(0)))
         return fail(QStringLiteral("The file is not a report definition (it holds binary data)."));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    // Lines end with CR LF; a file that passed through another system may
+    // end them with LF or CR alone.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
     // The line end after the last line leaves an empty part behind it.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
