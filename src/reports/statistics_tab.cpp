@@ -145,6 +145,7 @@ void StatisticsTab::fillStatistics()
     bindGrid(rs);
     formatYesNoColumns(grid);
     formatDateColumns(grid);
+    fitColumnsToCaptions(grid);
     c.txtItemCount->setText(QString::number(rs.recordCount()));
     m_totals = reports::sumStatistics(rs, s.strCurrentItemKey ? *s.strCurrentItemKey : QString());
     const QChar point = QLocale().decimalPoint().at(0);
