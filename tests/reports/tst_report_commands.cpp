@@ -12,6 +12,7 @@
 #include "reports/frmReportCriteria.h"
 #include "reports/report_commands.h"
 #include "reports/report_recordset.h"
+#include "reports/rules/bound_book_sql.h"
 #include "support/fixtures.h"
 #include "support/pdf_reader.h"
 #include "platform/db/recordset.h"
@@ -121,6 +122,8 @@ private slots:
     void boundBookKeepsToItsRules();
     void listReportsKeepToTheirRules_data();
     void listReportsKeepToTheirRules();
+    void boundBookPrintsEveryColumn();
+    void reportMissingAColumnIsRefused();
     void boundBookLicenceNumberOnlyWhenKept();
     void candROnlyTakesEveryTrueValue();
     void blankFormPrintsOnePage();
@@ -409,6 +412,38 @@ void TestReportCommands::listReportsKeepToTheirRules()
     }
     const QString problems = geometryProblems(p, control);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestReportCommands::boundBookPrintsEveryColumn()
+{
+    addBookRows();
+    const QString pdf = render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("columns"));
+    const QString text = arqtest::pdfText(pdf).simplified();
+    // The Mauser's row: every one of its thirteen cells is filled and printed.
+    for (const char* value : {"Mauser", "Interarms", "K98k", "K98-1944-7731", "Rifle", "8mm Mauser", "11/25/2011",
+                              "Frontier Arms LLC", "12/15/2022", "Mr. Hans K Mueller, Sr. Mueller Sport",
+                              "5-55-555-55-5E-55555", "12 Lake Rd, Apt 4, Dayton, OH, 45402", "10/30/1975",
+                              "OH DL 987654321", "I-551 Permanent Resident Card"})
+        QVERIFY2(text.contains(QString::fromLatin1(value)), value);
+}
+
+void TestReportCommands::reportMissingAColumnIsRefused()
+{
+    // The bound book over rows that lack the alien's residence document.
+    arq::db::Recordset rs;
+    const QString sql = boundBookSQL(BoundBookRows::All, arq::app().gstrFirearmExtraFields)
+                            .replace(QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc, "), QString());
+    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    QVERIFY(rs.fieldIndex(QStringLiteral("DispAlienResDoc")) < 0);
+    QVERIFY(!showReport(rptCR1(currentLayoutContext()), &rs));
+    QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptCR1")));
+    QCOMPARE(m_prompts->last().text,
+             QStringLiteral("The report \"rptCR1\" prints the field DispAlienResDoc, which its rows do not hold."));
+    QFile log(arq::app().gstrLogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("Error, rptCR1; Err.Number = 3265 Err.Description = The report \"rptCR1\" "
+                                         "prints the field DispAlienResDoc, which its rows do not hold.")));
 }
 
 void TestReportCommands::boundBookLicenceNumberOnlyWhenKept()

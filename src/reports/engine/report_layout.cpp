@@ -390,18 +390,30 @@ qreal wrapText(QTextLayout& layout, qreal width, Qt::Alignment alignment)
 }
 
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
-                                             const QDate& today)
+                                             const QDate& today, QString* error)
 {
     auto doc = std::make_shared<ReportDocument>();
     doc->report = report;
     doc->data = std::move(data);
     doc->printDate = today;
+    QStringList missing;
     for (int s = 0; s < kSectionCount; ++s) {
         const ReportSection& sec = doc->report.section(s);
         auto& idx = doc->fieldIndex[size_t(s)];
         idx.resize(sec.controls.size());
-        for (int i = 0; i < sec.controls.size(); ++i)
-            idx[i] = (doc->data && !sec.controls[i].field.isEmpty()) ? doc->data->fieldIndex(sec.controls[i].field) : -1;
+        for (int i = 0; i < sec.controls.size(); ++i) {
+            const QString& field = sec.controls[i].field;
+            idx[i] = field.isEmpty() ? -1 : doc->data ? doc->data->fieldIndex(field) : -1;
+            if (!field.isEmpty() && idx[i] < 0 && !missing.contains(field, Qt::CaseInsensitive))
+                missing << field;
+        }
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The report \"%1\" prints the field%2 %3, which its rows do not hold.")
+                         .arg(report.name, missing.size() > 1 ? QStringLiteral("s") : QString(),
+                              missing.join(QStringLiteral(", ")));
+        return nullptr;
     }
     computeFunctions(*doc);
     Layouter(*doc).run();

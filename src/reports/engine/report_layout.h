@@ -53,9 +53,11 @@ public:
     QString controlText(int section, int control, qint64 row, int pageIndex) const;
 };
 
-// Lays the report out over the rows. today is "%D".
+// Lays the report out over the rows. today is "%D". A control bound to a
+// column the rows do not hold is a fault of the report, not an empty value:
+// the layout is refused (nullptr) and error names the report and the columns.
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
-                                             const QDate& today = QDate::currentDate());
+                                             const QDate& today = QDate::currentDate(), QString* error = nullptr);
 
 // The text height in twips that a growing control needs for its text (its
 // own height when that is enough).
