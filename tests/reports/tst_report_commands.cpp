@@ -124,6 +124,8 @@ private slots:
     void listReportsKeepToTheirRules();
     void boundBookPrintsEveryColumn();
     void reportMissingAColumnIsRefused();
+    void boundBookOrdersOneDayByKey_data();
+    void boundBookOrdersOneDayByKey();
     void boundBookLicenceNumberOnlyWhenKept();
     void candROnlyTakesEveryTrueValue();
     void blankFormPrintsOnePage();
@@ -444,6 +446,33 @@ void TestReportCommands::reportMissingAColumnIsRefused()
     QVERIFY(QString::fromUtf8(log.readAll())
                 .contains(QStringLiteral("Error, rptCR1; Err.Number = 3265 Err.Description = The report \"rptCR1\" "
                                          "prints the field DispAlienResDoc, which its rows do not hold.")));
+}
+
+void TestReportCommands::boundBookOrdersOneDayByKey_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("all") << QStringLiteral("mnuCandRAll");
+    QTest::newRow("C and R only") << QStringLiteral("mnuCandROnly");
+}
+
+void TestReportCommands::boundBookOrdersOneDayByKey()
+{
+    QFETCH(QString, control);
+    addBookRows();
+    // The items read in the reverse of their key order: the order in which the
+    // rows come out of the join no longer follows the keys.
+    QVERIFY(arq::app().adoMainConn->execute(
+        QStringLiteral("CREATE TEMP VIEW Firearm AS SELECT * FROM main.Firearm ORDER BY seqKey DESC LIMIT -1")));
+    ReportPreview* p = runReportCommand(control);
+    QVERIFY(p);
+    const arq::report::ReportData& rows = *p->document().data;
+    const int maker = rows.fieldIndex(QStringLiteral("Manufacturer"));
+    QStringList order;
+    for (qint64 r = 0; r < rows.rowCount(); ++r)
+        order << rows.value(r, maker).toString();
+    // Browning and Ruger were both acquired on 10/5/2021; the Browning has the smaller key.
+    QVERIFY2(order.indexOf(QStringLiteral("Browning")) + 1 == order.indexOf(QStringLiteral("Ruger")),
+             qPrintable(order.join(QStringLiteral(", "))));
 }
 
 void TestReportCommands::boundBookLicenceNumberOnlyWhenKept()
