@@ -353,6 +353,10 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::db::Connection& 
                            + QStringLiteral(" custom field headings."));
     Label1->setWordWrap(true);
     cmdClose = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    // A click on Close leaves the focus where it is: the heading being typed
+    // is stored (or refused, once) by the closing alone, not first by the
+    // focus moving to the button and then again by the closing.
+    cmdClose->setFocusPolicy(Qt::TabFocus);
 
     auto* grid = new QGridLayout;
     for (int i = 0; i < arq::kCustomFieldCount; ++i) {

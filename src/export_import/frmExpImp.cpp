@@ -287,8 +287,13 @@ void frmExpImp::runImport()
     request.separator = cmbSeparator->currentText();
     request.headings = chkHeadings->isChecked();
     if (expimp::asksBeforeImport(request.kind)
-        && msgBox(expimp::duplicateItemsQuestion(), Buttons::YesNo) != Answer::Yes)
+        && msgBox(expimp::duplicateItemsQuestion(), Buttons::YesNo) != Answer::Yes) {
+        // No imports nothing and ends the run as an import does: the item
+        // selector is refilled and the end message shown.
+        emit imported(request.kind);
+        msgBox(endMessage());
         return;
+    }
     startRun();
     const expimp::ImportOutcome out = expimp::importFile(
         m_conn, request, chosenPath(), [this](qint64 done, qint64 total) { return progress(done, total); });

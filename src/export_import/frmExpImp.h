@@ -50,8 +50,9 @@ public:
     void run();
 
 signals:
-    // After an import that completed: the main window's lists and item
-    // selector are to be read again. kind is the imported data kind.
+    // After an import that completed, and after No to the question of the
+    // item kinds: the main window's lists and item selector are to be read
+    // again. kind is the imported data kind.
     void imported(const QString& kind);
 
 protected:

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,8 +79,7 @@ frmFontDialog::frmFontDialog(QWidget* parent) : QDialog(parent)
     v->addLayout(h);
 
     fillFontList(Combo1);
-    const int arial = Combo1->findText(QStringLiteral("Arial"));
-    Combo1->setCurrentIndex(arial);   // none selected when the list lacks it
+    selectFamily(QStringLiteral("Arial"));
     applySample();
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Combo1, &QComboBox::currentTextChanged, this, [this] { applySample(); });
@@ -90,17 +90,28 @@ frmFontDialog::frmFontDialog(QWidget* parent) : QDialog(parent)
 
 void frmFontDialog::preset(const QString& family, const QString& size, bool italic, bool bold, bool underline)
 {
-    if (!family.isEmpty()) {
-        const int i = Combo1->findText(family, Qt::MatchFixedString);
-        if (i >= 0)
-            Combo1->setCurrentIndex(i);
-    }
+    if (!family.isEmpty())
+        selectFamily(family);
     if (!size.isEmpty())
         Text1->setText(size);
     Check1->setChecked(italic);
     Check2->setChecked(bold);
     Check3->setChecked(underline);
     applySample();
+}
+
+QString usedFamily(const QString& family)
+{
+    return QFontInfo(QFont(family)).family();
+}
+
+void frmFontDialog::selectFamily(const QString& family)
+{
+    int i = Combo1->findText(family, Qt::MatchFixedString);
+    if (i < 0)
+        i = Combo1->findText(usedFamily(family), Qt::MatchFixedString);
+    if (i >= 0)
+        Combo1->setCurrentIndex(i);
 }
 
 void frmFontDialog::applySample()

@@ -14,13 +14,18 @@ namespace arq::wizard {
 
 // Fills the list with every installed font family, sorted.
 void fillFontList(QComboBox* combo);
+// The installed family the system draws a font of this family with: the
+// family itself when installed, else the one it resolves to (Arial, where
+// it is missing, often resolves to Liberation Sans).
+QString usedFamily(const QString& family);
 
 class frmFontDialog : public QDialog {
     Q_OBJECT
 public:
     explicit frmFontDialog(QWidget* parent = nullptr);
 
-    // Presets the controls; a family the list lacks leaves its selection.
+    // Presets the controls. A family that is not installed selects the
+    // family the system uses in its place.
     void preset(const QString& family, const QString& size, bool italic, bool bold, bool underline);
 
     QComboBox* Combo1 = nullptr;     // family
@@ -31,6 +36,9 @@ public:
     QLineEdit* Text2 = nullptr;      // the sample
 
 private:
+    // Selects the family, or the one used in its place; none when the list
+    // holds neither.
+    void selectFamily(const QString& family);
     void applySample();
 };
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -293,7 +294,9 @@ void frmFormat::applySampleFont(QLineEdit* box)
     f.setBold(*g.bold);
     f.setUnderline(*g.underline);
     g.sample->setFont(f);
-    const QString text = *g.family + QLatin1Char(' ') + QString::number(f.pointSizeF()) + QStringLiteral("  (click to change)");
+    // The box names the family its text is really drawn with.
+    const QString text = QFontInfo(f).family() + QLatin1Char(' ') + QString::number(f.pointSizeF())
+                         + QStringLiteral("  (click to change)");
     (box == txtReportTitle ? txtSetTitleFont : box)->setText(text);
 }
 

@@ -374,6 +374,7 @@ void frmWizard::enterFieldStep()
 {
     ReportDescription& r = wizardContext().report;
     m_opened = false;
+    bool refused = false;
     const QString file = txtOpenFile->text();
     if (file != kClickToSelect && file != QLatin1String("*.arq") && !optNew->isChecked()) {
         QString error;
@@ -385,11 +386,14 @@ void frmWizard::enterFieldStep()
             msgBox(QStringLiteral("The report definition \"%1\" cannot be opened.\r\n%2\r\nThe current report is kept.")
                        .arg(file, conn ? error : QStringLiteral("The collection is not open.")),
                    Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Report Wizard"));
+            refused = true;
         }
     } else if (file == QLatin1String("*.arq")) {
         lblCriteria->clear();
     }
-    if (m_back)
+    // A refused definition leaves the report as it was: the fields listed
+    // and chosen so far stay, with their expressions.
+    if (m_back || (refused && m_fieldsListed))
         return;
     listAvailable->clear();
     listSelected->clear();
@@ -401,6 +405,7 @@ void frmWizard::enterFieldStep()
         m_opened = false;
         moveListItems(listAvailable, listSelected, true, true);
     }
+    m_fieldsListed = true;
 }
 
 void frmWizard::setStep(int n)
@@ -451,13 +456,22 @@ void frmWizard::setNavButtons(int n)
     cmdNav[4]->setEnabled(m_finish);
 }
 
+namespace {
+// A report without columns is neither shown nor saved: its query selects nothing.
+bool refuseWithoutColumns(const ReportDescription& r)
+{
+    if (!r.colReportColumns.isEmpty())
+        return false;
+    msgBox(QStringLiteral("No report columns selected.  Please go back and make selections."));
+    return true;
+}
+} // namespace
+
 void frmWizard::preview()
 {
     const ReportDescription& r = wizardContext().report;
-    if (r.colReportColumns.isEmpty()) {
-        msgBox(QStringLiteral("No report columns selected.  Please go back and make selections."));
+    if (refuseWithoutColumns(r))
         return;
-    }
     if (!wizardSetting(QStringLiteral("ConfirmScreen")).isEmpty())
         return;
     showReportPreview(r.objReportFormat.reportSQL, this);
@@ -467,6 +481,8 @@ void frmWizard::webPage() { showFormatWindow(this); }
 
 void frmWizard::saveReport()
 {
+    if (refuseWithoutColumns(wizardContext().report))
+        return;
     const QString folder = wizardContext().folder.isEmpty() ? dataFolder() : wizardContext().folder;
     QString path = prompts().saveFile(QStringLiteral("Save Report"), folder + QStringLiteral("/Report.arq"),
                                       QStringLiteral("Arquebel Report (*.arq)"));

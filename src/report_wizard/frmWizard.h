@@ -82,6 +82,7 @@ private:
     bool m_finish = false;
     bool m_back = false;
     bool m_opened = false;
+    bool m_fieldsListed = false;   // the field step has filled its lists
 };
 
 // The list procedures of the field and column steps.

@@ -12,6 +12,7 @@
 #include "platform/data_folder.h"
 #include "platform/update_log.h"
 #include "support/fixtures.h"
+#include "support/unfinished_write.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,8 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void unfinishedWriteRolledBackAtStart_data();
+    void unfinishedWriteRolledBackAtStart();
     void fullDiskAtStart_data();
     void fullDiskAtStart();
     void endedStartLeavesLicenceFileAlone();
@@ -385,6 +388,12 @@ void TestStartup::brokenDataFiles_data()
     QTest::newRow("collection of no version") << "arqb.db" << "version banana"
         << QStringLiteral("The collection database {path} holds the version \"banana\", which is not a version of "
                           "Arquebel.  The file has not been changed.");
+    QTest::newRow("unfinished write in a collection that may not be written") << "arqb.db" << "unfinished, protected"
+        << QStringLiteral("The collection database {path} holds changes left unfinished when Arquebel or the computer "
+                          "stopped while writing, and they cannot be rolled back: the file {path} cannot be written.  "
+                          "Give your user account read and write access to the folder {folder} and its files and "
+                          "start Arquebel again.  Do not remove {path}-journal: it is needed to make the database "
+                          "whole.");
     QTest::newRow("zero-byte security") << "security.db" << "empty"
         << QStringLiteral("The security database {path} is not an Arquebel security database: the file is empty.")
                + recover;
@@ -400,6 +409,7 @@ void TestStartup::brokenDataFiles()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     const QString path = arq::dataPath(file);
+    std::unique_ptr<arqtest::WriteProtection> protection;
     if (how == QLatin1String("empty") || how == QLatin1String("text") || how == QLatin1String("folder")) {
         QVERIFY(QFile::remove(path));
         if (how == QLatin1String("folder")) {
@@ -422,6 +432,12 @@ void TestStartup::brokenDataFiles()
         QVERIFY(f.size() > 8192);
         f.seek(100);
         f.write(QByteArray(int(f.size()) - 100, '\x5a'));
+    } else if (how == QLatin1String("unfinished, protected")) {
+        QString error;
+        QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error), qPrintable(error));
+        protection = std::make_unique<arqtest::WriteProtection>(path);
+        if (!protection->ok())
+            QSKIP("the file system cannot keep a file from being written");
     } else if (how == QLatin1String("read-only")) {
         if (::geteuid() == 0)
             QSKIP("the superuser may write any file");
@@ -444,7 +460,8 @@ void TestStartup::brokenDataFiles()
     QVERIFY(outcome.programEnds());
     const QStringList shown = coretest::messages(prompts);
     QCOMPARE(shown.size(), 1);
-    const QString want = QStringLiteral("ARQB Startup Error|") + QString(expected).replace(QStringLiteral("{path}"), path);
+    const QString want = QStringLiteral("ARQB Startup Error|")
+        + QString(expected).replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{folder}"), fx.path());
     QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
                                     want, QRegularExpression::UnanchoredWildcardConversion)
                                     .prepend(u'^')
@@ -480,6 +497,35 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::unfinishedWriteRolledBackAtStart_data()
+{
+    QTest::addColumn<int>("journal");
+    QTest::newRow("rollback journal") << int(arqtest::WriterJournal::Rollback);
+    QTest::newRow("write-ahead log") << int(arqtest::WriterJournal::WriteAhead);
+}
+
+// A collection left by a writer killed in the middle of a transaction opens:
+// SQLite rolls the unfinished changes back, and every committed row is there.
+void TestStartup::unfinishedWriteRolledBackAtStart()
+{
+    QFETCH(int, journal);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QString error;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(fx.collectionPath(), arqtest::WriterJournal(journal), &error),
+             qPrintable(error));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    arq::db::Connection& c = *arq::app().adoMainConn;
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Unfinished %'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), fx.data.items.size());
 }
 
 void TestStartup::fullDiskAtStart_data()

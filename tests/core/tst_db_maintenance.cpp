@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/unfinished_write.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,8 @@ private slots:
     void collectionCheck();
     void failedReplacementKeepsCollection();
     void clearThenReopenShowsEmptyCollection();
+    void unfinishedWriteRolledBackBeforeCheck_data();
+    void unfinishedWriteRolledBackBeforeCheck();
 
     void compactSuccessKeepsOnlySafetyCopy();
     void compactFailureLeavesOriginal_data();
@@ -265,6 +268,68 @@ void TestDbMaintenance::clearThenReopenShowsEmptyCollection()
     fx.closeConnections();
     QCOMPARE(readAll(fx.clearPath()), clearBefore);   // the shipped empty collection is never changed
     QVERIFY(ownerOnly(fx.collectionPath()));
+}
+
+void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck_data()
+{
+    QTest::addColumn<int>("journal");
+    QTest::addColumn<QString>("protect");    // "", "folder" or "file": what may not be written
+    QTest::addColumn<QString>("cause");      // in the message; {folder} and {path} are replaced
+    using J = arqtest::WriterJournal;
+    QTest::newRow("rollback journal") << int(J::Rollback) << "" << "";
+    QTest::newRow("write-ahead log") << int(J::WriteAhead) << "" << "";
+    QTest::newRow("rollback journal in a folder that may not be written")
+        << int(J::Rollback) << "folder" << "the folder {folder} cannot be written";
+    QTest::newRow("rollback journal of a file that may not be written")
+        << int(J::Rollback) << "file" << "the file {path} cannot be written";
+}
+
+// A collection whose writer was killed in the middle of a transaction is
+// judged after SQLite has rolled the unfinished changes back: every committed
+// row is there, none of the unfinished ones. A journal that cannot be rolled
+// back is told by its cause, and the file and its journal are kept.
+void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck()
+{
+    QFETCH(int, journal);
+    QFETCH(QString, protect);
+    QFETCH(QString, cause);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    const QString left = path
+        + QLatin1String(journal == int(arqtest::WriterJournal::Rollback) ? "-journal" : "-wal");
+    QString error;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal(journal), &error), qPrintable(error));
+    QVERIFY(QFileInfo(left).size() > 0);
+
+    std::unique_ptr<arqtest::WriteProtection> protection;
+    if (!protect.isEmpty()) {
+        protection = std::make_unique<arqtest::WriteProtection>(protect == QLatin1String("folder") ? fx.path() : path);
+        if (!protection->ok())
+            QSKIP("the file system cannot keep a file from being written");
+        const QByteArray before = readAll(path);
+        const QString want = QStringLiteral("The collection database ") + path
+            + QStringLiteral(" holds changes left unfinished when Arquebel or the computer stopped while writing, and "
+                             "they cannot be rolled back: ")
+            + QString(cause).replace(QStringLiteral("{folder}"), fx.path()).replace(QStringLiteral("{path}"), path)
+            + QStringLiteral(".  Give your user account read and write access to the folder ") + fx.path()
+            + QStringLiteral(" and its files and start Arquebel again.  Do not remove ") + left
+            + QStringLiteral(": it is needed to make the database whole.");
+        QCOMPARE(collectionFileProblem(path), want);
+        QVERIFY(QFileInfo(left).size() > 0);
+        if (protect == QLatin1String("file"))
+            QCOMPARE(readAll(path), before);
+        protection.reset();
+    }
+    QCOMPARE(collectionFileProblem(path), QString());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    db::Connection c;
+    QVERIFY(c.open(path));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Unfinished %'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()

@@ -169,9 +169,15 @@ void TestCustomRules::valueEdges()
     QVERIFY(arq::loadAuxFields(big, rs, &v));
     QCOMPARE(*v[7], QStringLiteral("line one\nline two"));
 
-    // An emptied value is stored as Null.
+    // An emptied value is stored as the empty text, not Null; so is a first
+    // value that is empty.
     QCOMPARE(arq::auxUpdate(QStringLiteral("Column8"), big, rs, QString()), arq::AuxStoreResult::Updated);
-    QVERIFY(o.scalar(QStringLiteral("SELECT columnData IS NULL FROM auxPicture WHERE seqKey = ?"), {big}).toBool());
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column7"), big, rs, QStringLiteral("")), arq::AuxStoreResult::Added);
+    for (const char* column : {"Column8", "Column7"})
+        QCOMPARE(o.scalar(QStringLiteral("SELECT typeof(columnData) || ':' || columnData FROM auxPicture "
+                                         "WHERE seqKey = ? AND columnKey = ?"),
+                          {big, QLatin1String(column)}).toString(),
+                 QStringLiteral("text:"));
 
     // No record to store under: refused, logged, nothing written.
     arq::db::DbError e;

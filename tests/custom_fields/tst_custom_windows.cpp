@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 
 using arq::CustomFieldKind;
 using editingtest::EditingHarness;
@@ -77,6 +78,7 @@ private slots:
     void readOnlyLock();
     void partyAndPictureWindows();
     void headingWindowRenamesAndRefuses();
+    void refusedHeadingIsToldOnce();
 };
 
 void TestCustomWindows::itemWindowShowsItsRecord()
@@ -99,6 +101,15 @@ void TestCustomWindows::itemWindowShowsItsRecord()
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column3")), QStringLiteral("blue"));
     QCOMPARE(h.value(QStringLiteral("SELECT \"Column3 Heading\" FROM customStatsTable WHERE seqKey = ?"),
                      {h.fx->data.colt}).toString(), QStringLiteral("blue"));
+    // An emptied box stores the empty text; the statistics copy is emptied
+    // too (its table holds no empty text, so Null).
+    typeAndLeave(f, f->txtCustom[0], QString());
+    QCOMPARE(h.value(QStringLiteral("SELECT typeof(columnData) || ':' || columnData FROM auxFirearm "
+                                    "WHERE seqKey = ? AND columnKey = 'Column1'"),
+                     {h.fx->data.colt}).toString(),
+             QStringLiteral("text:"));
+    QVERIFY(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
+                    {h.fx->data.colt}).isNull());
     // Boxes 7 and 8 take line breaks and at most 50 characters.
     typeAndLeave(f, f->txtCustom[7], QStringLiteral("one"));
     QTest::keyClick(f->txtCustom[7], Qt::Key_Return);
@@ -285,6 +296,32 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     QCOMPARE(h.conn().columnNames(QStringLiteral("customStatsTable")).value(2), QStringLiteral("Barrel Length"));
     QVERIFY(arq::objCFHeadings().strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
     QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Barrel Length"));
+}
+
+// A refused heading is told once when Close is clicked while its box has
+// the focus, and the window stays open with the text kept.
+void TestCustomWindows::refusedHeadingIsToldOnce()
+{
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    QVERIFY(f);
+    f->cmdColumnHeadings->click();
+    QApplication::processEvents();
+    QPointer<frmCustomHeadings> hw = frmCustomHeadings::loadedWindow(CustomFieldKind::Firearm);
+    QVERIFY(hw && hw->isVisible());
+    QApplication::setActiveWindow(hw);
+    editingtest::typeInto(hw->txtCustomHeading[1], QStringLiteral("Barrel.Length"));
+    QVERIFY(hw->txtCustomHeading[1]->hasFocus());
+    h.prompts.clear();
+    QTest::mouseClick(hw->cmdClose, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(h.prompts.texts(),
+             QStringList{QStringLiteral("Invalid character entered.  Please do not use any of the following "
+                                        "characters in Custom Column Names: null ` ! [ ] . \" '")});
+    QVERIFY(hw && hw->isVisible());
+    QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
+    QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
 }
 
 QTEST_MAIN(TestCustomWindows)

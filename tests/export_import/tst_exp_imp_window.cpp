@@ -158,9 +158,15 @@ private slots:
         w.cmbData->setCurrentText(QStringLiteral("Firearms"));
         b.prompts.queueAnswer(Answer::No);
         QTest::mouseClick(w.Command1, Qt::LeftButton);
-        QCOMPARE(b.prompts.last().text, QStringLiteral("This action may result in duplicate firearm entries.  Do you want to continue?"));
-        QCOMPARE(b.prompts.last().buttons, Buttons::YesNo);
-        QCOMPARE(imported.size(), 1);
+        QCOMPARE(b.prompts.shown().at(b.prompts.shown().size() - 2).text,
+                 QStringLiteral("This action may result in duplicate firearm entries.  Do you want to continue?"));
+        QCOMPARE(b.prompts.shown().at(b.prompts.shown().size() - 2).buttons, Buttons::YesNo);
+        // No imports nothing, yet ends as an import does: the item selector
+        // is refilled and the end message shown.
+        QCOMPARE(messages(b.prompts).last(),
+                 QStringLiteral("Import Successful!  Select another file to Import or click Cancel to exit Import utility."));
+        QCOMPARE(imported.size(), 2);
+        QCOMPARE(imported.last().first().toString(), QStringLiteral("Firearms"));
 
         QTest::mouseClick(w.Command2, Qt::LeftButton);
         QVERIFY(!w.isVisible());

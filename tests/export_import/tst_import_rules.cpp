@@ -214,6 +214,22 @@ private slots:
         QTest::newRow("value too long")
             << "City" << "Toledo\n" + QString(60, u'x') + "\nAkron"
             << "Import Error at line 2 []: the collection refused the row: ";
+        const QString money = QStringLiteral("\") is not an amount from -922,337,203,685,477.5807 to 922,337,203,685,477.5807.");
+        QTest::newRow("value beyond a Currency column")
+            << "Firearms" << "1;Colt;;SAA;C-9;Revolver;.45;Good;;;19.99;;0;;;;;0;;;;;0.07\n"
+                             "2;Sako;;85;S-1;Rifle;.308;Good;;;1e308;;0;;;;;0;;;;;0.07"
+            << "Invalid data type encountered during import at line 2 [Sako]: field 11 (\"1e308" + money;
+        QTest::newRow("insured value beyond a Currency column")
+            << "Firearms" << "1;Colt;;SAA;C-9;Revolver;.45;Good;;;19.99;;0;;;;;0;;;;;0.07\n"
+                             "2;Sako;;85;S-1;Rifle;.308;Good;;;0.07;;0;;;;;0;;;;;-922337203685478"
+            << "Invalid data type encountered during import at line 2 [Sako]: field 23 (\"-922337203685478" + money;
+        QTest::newRow("NUL character")
+            << "City" << QStringLiteral("Toledo\nAk") + QChar(0) + QStringLiteral("ron\nDayton")
+            << "Import Error at line 2 []: the line holds the control character U+0000 at character 3, which no text "
+               "of the collection holds.  Please make sure the import file is a delimited text file.  Nothing was imported.";
+        QTest::newRow("control character in a code list")
+            << "Type" << "Pistol;Handgun\nCarbine;Short\x1b rifle"
+            << "Import Error at line 2 []: the line holds the control character U+001B at character 14";
         QTest::newRow("bad date in a person")
             << "BoundBookPerson" << ";Ann;;Lee;;;1 Rd;;;;;;;;;\n;Bo;;Ray;;;2 Rd;;;;;;;;31/31/1990;"
             << "Invalid data type encountered during import at line 2 []: field 15 (\"31/31/1990\") is not a date.  "
@@ -232,6 +248,36 @@ private slots:
         QCOMPARE(out.failedLine, 2);
         QVERIFY2(out.message.startsWith(message), qPrintable(out.message));
         QVERIFY(out.message.endsWith(QStringLiteral("Nothing was imported.")));
+        QVERIFY2(!out.message.contains(QStringLiteral("..")), qPrintable(out.message));   // one full stop ends a sentence
+        QCOMPARE(arqtest::dataSnapshot(conn()), before);
+    }
+
+    // Bytes that are no text, in short lines, are refused at the first line
+    // holding a control character, and nothing is imported.
+    void randomBytesAreRefused()
+    {
+        QByteArray bytes;
+        quint32 state = 35;
+        for (int line = 0; line < 40; ++line) {
+            for (int i = 0; i < 6; ++i) {
+                state = state * 1664525u + 1013904223u;
+                const char c = char(state >> 24);
+                bytes += (c == '\r' || c == '\n') ? 'x' : c;
+            }
+            bytes += "\r\n";
+        }
+        const QString path = m_fixture->file(QStringLiteral("random.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const QString before = arqtest::dataSnapshot(conn());
+        const ImportOutcome out = importFile(conn(), {QStringLiteral("City"), QStringLiteral(";"), false}, path);
+        QVERIFY(!out.completed);
+        QVERIFY(out.failedLine >= 1);
+        QVERIFY2(out.message.startsWith(QStringLiteral("Import Error at line %1 []: the line holds the control character U+")
+                                            .arg(out.failedLine)),
+                 qPrintable(out.message));
         QCOMPARE(arqtest::dataSnapshot(conn()), before);
     }
 

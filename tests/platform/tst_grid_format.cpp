@@ -3,6 +3,7 @@
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/widgets/recordset_model.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -68,6 +69,8 @@ private slots:
     void shownValues();
     void formatGridOnAGrid();
     void rebindingKeepsNoStaleFormat();
+    void recordsetGridUnderLocales_data();
+    void recordsetGridUnderLocales();
     void barCode_data();
     void barCode();
     void blankNullFieldsWritesNothing();
@@ -182,11 +185,11 @@ void TestGridFormat::shownValues_data()
     QTest::newRow("no") << GridColumnFormat::YesNo << QVariant(0) << "No";
     QTest::newRow("empty is No") << GridColumnFormat::YesNo << QVariant() << "No";
     QTest::newRow("bool") << GridColumnFormat::YesNo << QVariant(true) << "Yes";
-    QTest::newRow("date") << GridColumnFormat::Date << QVariant(QDate(2021, 3, 4)) << "3/4/2021";
+    QTest::newRow("date") << GridColumnFormat::Date << QVariant(QDate(2021, 3, 4)) << "3/04/2021";
     QTest::newRow("datetime") << GridColumnFormat::Date << QVariant(QDateTime(QDate(2021, 11, 24), QTime(13, 5)))
                               << "11/24/2021";
     QTest::newRow("iso text") << GridColumnFormat::Date << QVariant(QStringLiteral("2020-01-09 00:00:00"))
-                              << "1/9/2020";
+                              << "1/09/2020";
     QTest::newRow("empty date") << GridColumnFormat::Date << QVariant() << "";
     QTest::newRow("month year") << GridColumnFormat::MonthYear << QVariant(QStringLiteral("1943-06-01"))
                                 << "6/1943";
@@ -230,6 +233,50 @@ void TestGridFormat::rebindingKeepsNoStaleFormat()
     QCOMPARE(arq::gridColumnFormat(&g.view, 0), GridColumnFormat::None);
     QCOMPARE(g.shownText(0), QStringLiteral("1"));
     QCOMPARE(g.shownText(1), QStringLiteral("No"));
+}
+
+void TestGridFormat::recordsetGridUnderLocales_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("de_DE") << "de_DE";
+    QTest::newRow("en_GB") << "en_GB";
+}
+
+// A grid over a recordset shows what formatGrid says, whatever the user's
+// locale: dates "M/dd/yyyy", DateManufactured "M/yyyy", flags Yes or No
+// (Null as No).
+void TestGridFormat::recordsetGridUnderLocales()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.openConnections());
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET dateCurValue = '2024-04-20 00:00:00', "
+                                        "DateManufactured = '2022-11-25', CandR = NULL WHERE seqKey = ?"),
+                         {fx.data.remington}));
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(conn, QStringLiteral("SELECT Firearm.seqKey, Manufacturer, CandR, dateCurValue, DateManufactured, "
+                                         "Receipt.\"Date\" AS RecDate FROM Firearm LEFT JOIN Receipt "
+                                         "ON Receipt.ItemSeqKey = Firearm.seqKey ORDER BY Firearm.seqKey")));
+    arq::db::RecordsetModel model;
+    model.setRecordset(&rs);
+    QTableView view;
+    model.applyTo(&view);
+    arq::formatGrid(&view, QString());
+    const QList<qint64> items = fx.data.items;
+    const int colt = int(items.indexOf(fx.data.colt));
+    const int remington = int(items.indexOf(fx.data.remington));
+    QCOMPARE(arq::gridShownText(&view, colt, 2), QStringLiteral("Yes"));
+    QCOMPARE(arq::gridShownText(&view, colt, 3), QStringLiteral("4/01/2019"));
+    QCOMPARE(arq::gridShownText(&view, colt, 5), QStringLiteral("5/01/2010"));
+    QCOMPARE(arq::gridShownText(&view, remington, 2), QStringLiteral("No"));
+    QCOMPARE(arq::gridShownText(&view, remington, 3), QStringLiteral("4/20/2024"));
+    QCOMPARE(arq::gridShownText(&view, remington, 4), QStringLiteral("11/2022"));
+    QCOMPARE(arq::gridShownText(&view, remington, 5), QStringLiteral("1/10/2016"));
+    QLocale::setDefault(before);
 }
 
 void TestGridFormat::barCode_data()

@@ -9,6 +9,8 @@
 using namespace arq::db;
 using arqtest::RecordsetDb;
 
+Q_DECLARE_METATYPE(arq::db::FieldType)
+
 class TstRecordset : public QObject {
     Q_OBJECT
 private slots:
@@ -28,6 +30,8 @@ private slots:
     void refusedUpdateStaysPending();
     void joinEditsLandInTheirBaseTables();
     void viewWritesGoToBaseTable();
+    void computedColumnsTypedFromWhatTheyCompute_data();
+    void computedColumnsTypedFromWhatTheyCompute();
     void duplicateFieldNames();
     void nullDistinctFromEmpty();
     void storedForms_data();
@@ -673,6 +677,67 @@ void TstRecordset::requeryOfUnchangedRowsStartsOver()
     QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
     QCOMPARE(rowsOf(rs), before);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName = 'Zorn'")).toInt(), 0);
+}
+
+void TstRecordset::computedColumnsTypedFromWhatTheyCompute_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<QStringList>("values");
+    // Receipts of items 1 to 4 bought for 250, 200.05, 19.99 and 0.07: the
+    // first value of each column is whole, the later ones are not.
+    const QString from = QStringLiteral(" FROM Receipt r ORDER BY r.ItemSeqKey");
+    QTest::newRow("money less a number") << "SELECT (purchPrice - ItemSeqKey) AS v" + from << FieldType::Currency
+                                         << QStringList{"249", "198.05", "16.99", "-3.93"};
+    QTest::newRow("money less money") << QStringLiteral("SELECT r.purchPrice - p.Balance AS v FROM Receipt r "
+                                                        "JOIN Person p ON p.seqKey = r.PersonSeqKey ORDER BY r.ItemSeqKey")
+                                      << FieldType::Currency << QStringList{"249.5", "199.55", "19.49", "-0.43"};
+    QTest::newRow("money over a number") << "SELECT r.purchPrice / 2 AS v" + from << FieldType::Currency
+                                         << QStringList{"125", "100.025", "9.995", "0.035"};
+    QTest::newRow("money times a number") << "SELECT 2 * purchPrice v" + from << FieldType::Currency
+                                          << QStringList{"500", "400.1", "39.98", "0.14"};
+    QTest::newRow("ifnull") << "SELECT IFNULL(r.purchPrice, 0) AS v" + from << FieldType::Currency
+                            << QStringList{"250", "200.05", "19.99", "0.07"};
+    QTest::newRow("case") << "SELECT CASE WHEN ItemSeqKey > 0 THEN purchPrice ELSE NULL END AS v" + from
+                          << FieldType::Currency << QStringList{"250", "200.05", "19.99", "0.07"};
+    QTest::newRow("through a view") << QStringLiteral("SELECT q.purchPrice + 0 AS v FROM qryReceipts q "
+                                                      "ORDER BY q.ItemSeqKey")
+                                    << FieldType::Currency << QStringList{"250", "200.05", "19.99", "0.07"};
+    QTest::newRow("sum by group") << QStringLiteral("SELECT sum(purchPrice) AS v FROM Receipt "
+                                                    "GROUP BY ItemSeqKey > 1 ORDER BY ItemSeqKey > 1")
+                                  << FieldType::Currency << QStringList{"250", "220.11"};
+    QTest::newRow("whole numbers") << "SELECT ItemSeqKey * 10 + 1 AS v" + from << FieldType::Long
+                                   << QStringList{"11", "21", "31", "41"};
+    QTest::newRow("whole over real") << "SELECT ItemSeqKey / 2.0 AS v" + from << FieldType::Double
+                                     << QStringList{"0.5", "1", "1.5", "2"};
+    QTest::newRow("count") << QStringLiteral("SELECT count(*) AS v FROM Receipt") << FieldType::Long
+                           << QStringList{"4"};
+    QTest::newRow("text") << "SELECT 'No ' || ItemSeqKey AS v" + from << FieldType::Text
+                          << QStringList{"No 1", "No 2", "No 3", "No 4"};
+    // Values alone: nothing to type them from, each read as SQLite gives it.
+    QTest::newRow("values alone") << "SELECT CASE ItemSeqKey WHEN 1 THEN 250 ELSE 0.5 END AS v" + from
+                                  << FieldType::Text << QStringList{"250", "0.5", "0.5", "0.5"};
+}
+
+// A computed column is typed from what it computes, never from its first
+// value: a whole first amount does not make the later amounts whole.
+void TstRecordset::computedColumnsTypedFromWhatTheyCompute()
+{
+    QFETCH(QString, sql);
+    QFETCH(FieldType, type);
+    QFETCH(QStringList, values);
+    RecordsetDb db({QStringLiteral("Adams")});
+    QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET Balance = 0.5")));
+    for (const auto& [item, price] : {std::pair{1, 250.0}, {2, 200.05}, {3, 19.99}, {4, 0.07}})
+        QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) "
+                                               "VALUES (?, 1, ?)"), {item, price}));
+    Recordset rs;
+    QVERIFY2(rs.open(db.conn, sql), qPrintable(rs.lastError().description));
+    QCOMPARE(rs.fieldInfo(0).type, type);
+    QStringList read;
+    for (qint64 r = 0; r < rs.recordCount(); ++r)
+        read << rs.valueAt(r, 0).toString();
+    QCOMPARE(read, values);
 }
 
 QTEST_MAIN(TstRecordset)

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +129,28 @@ private slots:
         QCOMPARE(written, goldenFile(golden));
     }
 
+    // A computed money column keeps the cents of every row although its
+    // first value is whole, read through a recordset or straight from the
+    // query (the export kinds).
+    void computedMoneyKeepsItsCents()
+    {
+        const QString sql = QStringLiteral("SELECT Price * 2 AS Twice, Price - 0.01 AS Less FROM Sample "
+                                           "WHERE Price IS NOT NULL ORDER BY seqKey");
+        const QByteArray expected = "Twice;Less\r\n2469;1234.49\r\n0.0002;-0.0099\r\n-199.98;-100\r\n";
+        db::Recordset rs;
+        QVERIFY(rs.open(m_conn, sql));
+        QCOMPARE(rs.fieldInfo(0).type, db::FieldType::Currency);
+        RecordsetRowSource fromRecordset(rs);
+        QueryRowSource fromQuery(m_conn, sql);
+        for (RowSource* rows : {static_cast<RowSource*>(&fromRecordset), static_cast<RowSource*>(&fromQuery)}) {
+            QCOMPARE(rows->columnType(0), db::FieldType::Currency);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(exportDelimitedText(buffer, QStringLiteral(";"), *rows, true).completed);
+            QCOMPARE(buffer.data(), expected);
+        }
+    }
+
     // An empty row source gives a complete file: the heading alone, or nothing.
     void emptyRows_data()
     {
@@ -189,6 +212,39 @@ private slots:
                      qPrintable(r.message));
             QVERIFY(r.message.contains(path));
             QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    // A full disk is told with its cause and the file; a device is written
+    // where it stands, never replaced by a file.
+    void fullDiskNamesTheCauseAndTheFile()
+    {
+        const QString full = QStringLiteral("/dev/full");
+        if (QFileInfo(full).isFile() || !QFileInfo::exists(full))
+            QSKIP("no /dev/full device here");
+        db::Recordset rs;
+        QVERIFY(rs.open(m_conn, m_select));
+        RecordsetRowSource rows(rs);
+        const ExportResult r = exportToFile(full, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
+        QVERIFY(!r.completed);
+        QCOMPARE(r.message, QStringLiteral("Error 61: No space left on device (/dev/full) occurred.  Export aborted."));
+        QVERIFY(!QFileInfo(full).isFile());
+    }
+
+    // An exported file holds the owner's data: the owner alone may read it,
+    // also where it replaces a file others could read.
+    void exportedFileIsTheOwnersAlone()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("owner.csv"));
+        for (int pass = 0; pass < 2; ++pass) {
+            db::Recordset rs;
+            QVERIFY(rs.open(m_conn, m_select));
+            RecordsetRowSource rows(rs);
+            const ExportResult r = exportToFile(path, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
+            QVERIFY2(r.completed, qPrintable(r.message));
+            QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x7777),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         }
     }
 

@@ -27,6 +27,8 @@ private slots:
     void thicknessAndTitleAndPictures();
     void fontDialogListsTheInstalledFamilies();
     void fontDialogPresetAndReadBack();
+    void missingFamilyShowsTheFamilyUsed_data();
+    void missingFamilyShowsTheFamilyUsed();
     void viewReportWritesAndOpensThePage();
     void viewReportOfNoRowsWritesNothing();
 
@@ -61,8 +63,9 @@ void TestFormatWindow::defaultsOfAnUnsetDefinition()
     QVERIFY(f.headerFontBold);
     QVERIFY(!w.cbPictures->isChecked());
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - Select Report Format Options"));
-    QCOMPARE(w.txtBodyFont->text(), QStringLiteral("Arial 8  (click to change)"));
-    QCOMPARE(w.txtSetTitleFont->text(), QStringLiteral("Arial 12  (click to change)"));
+    // The boxes name the family the text is drawn with (Arial or the one used in its place).
+    QCOMPARE(w.txtBodyFont->text(), usedFamily(QStringLiteral("Arial")) + QStringLiteral(" 8  (click to change)"));
+    QCOMPARE(w.txtSetTitleFont->text(), usedFamily(QStringLiteral("Arial")) + QStringLiteral(" 12  (click to change)"));
     QCOMPARE(frmFormat::labelColour(w.lblBGColor), QColor(Qt::white));
     QVERIFY(w.cmdClose->isDefault());
     QVERIFY(w.lblInsideBorderColor->isHidden() && w.cmbInsideBorderThickness->isHidden());
@@ -129,7 +132,8 @@ void TestFormatWindow::fontDialogListsTheInstalledFamilies()
         listed << dlg.Combo1->itemText(i);
     QCOMPARE(listed, families);
     QCOMPARE(dlg.Text1->text(), QStringLiteral("12"));
-    QCOMPARE(dlg.Combo1->currentText(), families.contains(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QString());
+    QCOMPARE(dlg.Combo1->currentText(), usedFamily(QStringLiteral("Arial")));
+    QVERIFY(!dlg.Combo1->currentText().isEmpty());
     QCOMPARE(dlg.windowTitle(), QStringLiteral(" Arquebel - Report Wizard Font Properties"));
     // The sample follows the controls; a size that is no number leaves it.
     dlg.Text1->setText(QStringLiteral("20"));
@@ -176,6 +180,44 @@ void TestFormatWindow::fontDialogPresetAndReadBack()
     });
     w.chooseFont(w.txtHeaderFont);
     QCOMPARE(f.headerFontSize, QStringLiteral("16"));
+}
+
+void TestFormatWindow::missingFamilyShowsTheFamilyUsed_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("unset (Arial)") << QString();
+    QTest::newRow("not installed") << QStringLiteral("Nonesuch Grotesk");
+}
+
+void TestFormatWindow::missingFamilyShowsTheFamilyUsed()
+{
+    QFETCH(QString, stored);
+    const QString requested = stored.isEmpty() ? QStringLiteral("Arial") : stored;
+    const QString used = usedFamily(requested);
+    QVERIFY(!used.isEmpty());
+    if (used == requested)
+        QSKIP("the family is installed here");
+    classReportFormat f;
+    f.FontType = stored;
+    if (!stored.isEmpty())
+        f.fontSize = QStringLiteral("9");
+    frmFormat w(f);
+    QCOMPARE(w.txtBodyFont->text(), used + (stored.isEmpty() ? QStringLiteral(" 8") : QStringLiteral(" 9"))
+                                        + QStringLiteral("  (click to change)"));
+    // The dialog preselects the family used; a change of the size alone is kept.
+    arq::ScriptedPrompts prompts;
+    QString shown;
+    prompts.queueDialog([&](QDialog* d) {
+        auto* dlg = static_cast<frmFontDialog*>(d);
+        shown = dlg->Combo1->currentText();
+        dlg->Text1->setText(QStringLiteral("14"));
+        return int(QDialog::Accepted);
+    });
+    w.chooseFont(w.txtBodyFont);
+    QCOMPARE(shown, used);
+    QCOMPARE(f.FontType, used);
+    QCOMPARE(f.fontSize, QStringLiteral("14"));
+    QCOMPARE(w.txtBodyFont->text(), used + QStringLiteral(" 14  (click to change)"));
 }
 
 void TestFormatWindow::viewReportWritesAndOpensThePage()

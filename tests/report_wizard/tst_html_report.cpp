@@ -114,6 +114,7 @@ private slots:
     void picturesAsFileUrls();
     void refusedFormats();
     void unwritablePathLeavesNothing();
+    void pageIsTheOwnersAlone();
 
 private:
     void openRows(arqtest::CollectionFixture& fx, const QStringList& columns, arq::db::Recordset& rs,
@@ -320,6 +321,22 @@ void TestHtmlReport::unwritablePathLeavesNothing()
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("test.htm*")}, QDir::Files), QStringList{"test.htm"});
+}
+
+// A written page holds the owner's data: the owner alone may read it, also
+// where it replaces a page others could read.
+void TestHtmlReport::pageIsTheOwnersAlone()
+{
+    arqtest::CollectionFixture fx;
+    arq::db::Recordset rs;
+    openRows(fx, {QStringLiteral("Firearm.Model AS Model")}, rs);
+    const QString path = fx.file(QStringLiteral("test.htm"));
+    QString error;
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY2(writeHtmlReportFile(format(), rs, path, {}, &error), qPrintable(error));
+        QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
 }
 
 QTEST_MAIN(TestHtmlReport)

@@ -114,8 +114,11 @@ private slots:
     void refusedFilesKeepTheDefinition_data();
     void refusedFilesKeepTheDefinition();
     void longFileIgnoresExtraLines();
+    void lineEndsOfOtherSystems_data();
+    void lineEndsOfOtherSystems();
     void lineBreakRefusedOnSave();
     void unwritablePathKeepsEarlierFile();
+    void savedDefinitionIsTheOwnersAlone();
     void openedDefinitionRestoresColumnsAndClauses();
     void hostileQueriesAreRefused_data();
     void hostileQueriesAreRefused();
@@ -224,6 +227,22 @@ void TestReportDefinition::longFileIgnoresExtraLines()
     QCOMPARE(f.fileBytes(), sampleBytes());
 }
 
+void TestReportDefinition::lineEndsOfOtherSystems_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void TestReportDefinition::lineEndsOfOtherSystems()
+{
+    QFETCH(QByteArray, lineEnd);
+    classReportFormat f;
+    QString why;
+    QVERIFY2(f.loadFromBytes(sampleBytes().replace("\r\n", lineEnd), &why), qPrintable(why));
+    QCOMPARE(f.fileBytes(), sampleBytes());
+}
+
 void TestReportDefinition::lineBreakRefusedOnSave()
 {
     QTemporaryDir dir;
@@ -251,6 +270,21 @@ void TestReportDefinition::unwritablePathKeepsEarlierFile()
         QSKIP("the folder could still be written (running as root)");
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(path), QByteArray("earlier"));
+}
+
+// A definition names the owner's columns and filters: the owner alone may
+// read the file, also one saved over a file others could read.
+void TestReportDefinition::savedDefinitionIsTheOwnersAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.arq"));
+    QVERIFY(writeFile(path, "earlier"));
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    classReportFormat f = sampleFormat();
+    f.FileName = path;
+    QString error;
+    QVERIFY2(f.saveToFile(&error), qPrintable(error));
+    QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
 }
 
 void TestReportDefinition::openedDefinitionRestoresColumnsAndClauses()

@@ -27,6 +27,8 @@ private slots:
     void f1OpensHelpAtTheStepSection();
     void walkFromNewToPreview();
     void previewWithoutColumnsIsRefused();
+    void refusedDefinitionKeepsTheReport();
+    void saveWithoutColumnsIsRefused();
     void listButtonsMoveAndOrder();
     void backToStepThreeResetsTheOrder();
     void secondStartBringsTheWindowForward();
@@ -215,6 +217,85 @@ void TestWizardWindow::previewWithoutColumnsIsRefused()
         QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
     QTest::mouseClick(w->cmdPreview, Qt::LeftButton);
     QCOMPARE(prompts.texts(), QStringList{"No report columns selected.  Please go back and make selections."});
+}
+
+void TestWizardWindow::refusedDefinitionKeepsTheReport()
+{
+    // A definition with two columns, a filter, a sort and a title.
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.arq"));
+    {
+        ReportDescription r;
+        r.objReportFields.strCustomReportSQL = r.objReportFields.updateStrCustomReportSQL(Profile::Program, {});
+        r.colReportColumns = {QStringLiteral("Firearm.Model AS Model"), QStringLiteral("Firearm.Type As Type")};
+        r.strReportWhere = QStringLiteral("Where Firearm.Manufacturer Like '%o%' ");
+        r.strReportOrderBy = QStringLiteral(" Order By Firearm.Model DESC");
+        r.objReportFormat.title = QStringLiteral("Mine");
+        r.objReportFormat.FontType = QStringLiteral("Courier");
+        buildReportSQL(r);
+        QString error;
+        QVERIFY2(saveReportDefinition(r, good, &error), qPrintable(error));
+    }
+    const QString bad = dir.filePath(QStringLiteral("bad.arq"));
+    {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Report Properties]\r\nSELECT 1\r\nTitle\r\n");
+    }
+
+    arq::ScriptedPrompts prompts;
+    frmWizard* w = start();
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 1
+    w->chooseExisting(true);
+    prompts.queueFile(good);
+    w->chooseFile();
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // to step 5
+    const ReportDescription& r = wizardContext().report;
+    const QString sql = r.objReportFormat.reportSQL;
+    const QString label = w->lblCriteria->text();
+    QVERIFY(sql.startsWith(QStringLiteral("SELECT Firearm.Model AS Model, Firearm.Type As Type FROM")));
+    QVERIFY(label.contains(QStringLiteral("Like '%o%'")));
+
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(w->cmdNav[2], Qt::LeftButton);   // back to step 1
+    prompts.clear();
+    prompts.queueFile(bad);
+    w->chooseFile();
+    QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 2: refused
+    QCOMPARE(prompts.shown().size(), 2);
+    QVERIFY(prompts.last().text.endsWith(QStringLiteral("The current report is kept.")));
+    QCOMPARE(wiztest::items(w->listSelected), (QStringList{" Model", " Type"}));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // to step 5
+    QCOMPARE(r.objReportFormat.reportSQL, sql);
+    QCOMPARE(w->lblCriteria->text(), label);
+    QCOMPARE(r.objReportFormat.title, QStringLiteral("Mine"));
+    QCOMPARE(r.objReportFormat.FontType, QStringLiteral("Courier"));
+
+    // Saved whole.
+    const QString saved = dir.filePath(QStringLiteral("saved.arq"));
+    prompts.clear();
+    prompts.queueFile(saved);
+    QTest::mouseClick(w->cmdSaveReport, Qt::LeftButton);
+    QCOMPARE(prompts.shown().size(), 1);
+    classReportFormat back;
+    back.FileName = saved;
+    QVERIFY(back.loadFromFile());
+    QCOMPARE(back.reportSQL, sql);
+}
+
+void TestWizardWindow::saveWithoutColumnsIsRefused()
+{
+    QTemporaryDir dir;
+    arq::ScriptedPrompts prompts;
+    frmWizard* w = start();
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
+    prompts.queueFile(dir.filePath(QStringLiteral("empty.arq")));
+    QTest::mouseClick(w->cmdSaveReport, Qt::LeftButton);
+    QCOMPARE(prompts.texts(), QStringList{"No report columns selected.  Please go back and make selections."});
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.arq"))));
 }
 
 void TestWizardWindow::listButtonsMoveAndOrder()

@@ -136,6 +136,7 @@ private slots:
     void missingPictureGivesPlaceholderOnce();
     void customFieldsShowTheHeadings();
     void statisticsReport();
+    void statisticsReportKeepsCents();
 
 private:
     QString render(ReportPreview* preview, const QString& name);
@@ -645,6 +646,33 @@ void TestReportCommands::statisticsReport()
     QVERIFY(text.contains(QStringLiteral("$2,750.00")));   // purchase prices
     QVERIFY(text.contains(QStringLiteral("$4,600.00")));   // appraised values
     QVERIFY(text.contains(QStringLiteral("$150.00")));     // realized: 450 - 300
+}
+
+// The computed money columns print their cents although the first row's
+// amount is whole, in the rows and in the totals (summed exactly).
+void TestReportCommands::statisticsReportKeepsCents()
+{
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    const arqtest::FixtureData& d = m_fx->data;
+    // Net values in name order: Colt 700, Remington 0.07, Smith & Wesson 150,
+    // Winchester 200.07; realized: Smith & Wesson 150, Winchester 19.99.
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 850.07 WHERE seqKey = ?"), {d.winchester}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Disposition SET salePrice = 669.99 WHERE ItemSeqKey = ?"),
+                         {d.winchester}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Receipt SET purchPrice = 349.93 WHERE ItemSeqKey = ?"),
+                         {d.remington}));
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(conn, QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
+                                         "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
+                                         "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
+                                         "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
+                                         "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey "
+                                         "ORDER BY Manufacturer")));
+    const QString text = arqtest::pdfText(render(showStatisticsReport(rs), QStringLiteral("cents")));
+    for (const char* shown : {"700.00", "0.07", "200.07", "19.99", "$1,050.14", "$169.99"})
+        QVERIFY2(text.contains(QLatin1String(shown)), shown);
+    QVERIFY(!text.contains(QStringLiteral("200.00")));
+    QVERIFY(!text.contains(QStringLiteral("$1,050.00")));
 }
 
 QTEST_MAIN(TestReportCommands)

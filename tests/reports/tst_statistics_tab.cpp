@@ -68,6 +68,8 @@ private slots:
 
     // The tab on the main window
     void fillShowsCountTotalsAndDefaultOrder();
+    void gridShowsCentsFlagsAndDates_data();
+    void gridShowsCentsFlagsAndDates();
     void headerClickSortsAscendingThenDescending();
     void goToLandsOnItemAndTab();
     void criteriaNarrowAndKeepTheirOrder();
@@ -167,9 +169,21 @@ void TestStatisticsTab::totalsAreExactInMoney()
         sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
     arq::db::Recordset rs;
     QVERIFY(rs.open(*arq::app().adoMainConn, sql));
-    const StatisticsTotals t = sumStatistics(rs, QString());
+    StatisticsTotals t = sumStatistics(rs, QString());
     QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.2"));
     QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("0"));
+    // Amounts a double does not hold: three items bought for 19.99, worth 0.07,
+    // one sold for 19.99 that cost 0.07.
+    for (int i = 11; i <= 13; ++i)
+        sql += QStringLiteral(" UNION ALL SELECT %1, 19.99, 0.07, NULL, NULL").arg(i);
+    sql += QStringLiteral(" UNION ALL SELECT 14, 0.07, NULL, 19.99, '2020-01-02'");
+    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    t = sumStatistics(rs, QString());
+    QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.41"));
+    QCOMPARE(arq::reports::totalText(t.totalCost(), u'.'), QStringLiteral("61.24"));
+    QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("-59.76"));
+    QCOMPARE(arq::reports::totalText(t.netProceeds(), u'.'), QStringLiteral("19.92"));
+    QCOMPARE(arq::reports::totalText(t.cumulativeNetValue(), u'.'), QStringLiteral("-39.84"));
     QCOMPARE(t.currentRow, 0);
 }
 
@@ -233,11 +247,57 @@ void TestStatisticsTab::fillShowsCountTotalsAndDefaultOrder()
              QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
     // The grid stands on the current item's row.
     QCOMPARE(w->tabStatistics->DataGridStatistics->currentIndex().row(), 2);
-    // Flags show as Yes or No, dates in the user's short date as every grid shows them.
+    // Flags show as Yes or No, dates as "M/dd/yyyy" as every grid shows them.
     QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, w->tabStatistics->DataGridStatistics->model()->columnCount() > 8 ? 8 : 0),
              QStringLiteral("Yes"));
     QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, arq::app().adoStatisticsRS->fieldIndex("RecDate")),
-             arq::db::shortDateText(QDate(2010, 5, 1)));
+             QStringLiteral("5/01/2010"));
+}
+
+// The grid shows what its rows hold whatever the first row holds: the
+// computed money columns keep their cents, a Null flag shows No, dates
+// show "M/dd/yyyy" in any locale.
+void TestStatisticsTab::gridShowsCentsFlagsAndDates_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("en_GB") << "en_GB";
+}
+
+void TestStatisticsTab::gridShowsCentsFlagsAndDates()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    QVERIFY(h->openShown());
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    const arqtest::FixtureData& d = h->fx->data;
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 850.07 WHERE seqKey = ?"), {d.winchester}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Disposition SET salePrice = 669.99 WHERE ItemSeqKey = ?"),
+                         {d.winchester}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Receipt SET purchPrice = 349.93 WHERE ItemSeqKey = ?"),
+                         {d.remington}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CandR = NULL, dateCurValue = '2024-04-20 00:00:00' "
+                                        "WHERE seqKey = ?"), {d.scope}));
+    QVERIFY(openOnStatistics());
+    QCOMPARE(h->prompts.texts(), QStringList());
+    QTableView* grid = h->w()->tabStatistics->DataGridStatistics;
+    auto shown = [&](const char* field) {
+        const int column = arq::app().adoStatisticsRS->fieldIndex(QLatin1String(field));
+        QStringList out;
+        for (int r = 0; column >= 0 && r < grid->model()->rowCount(); ++r)
+            out << arq::gridShownText(grid, r, column);
+        return out;
+    };
+    // Colt, Leupold, Remington, Smith & Wesson, Winchester.
+    QCOMPARE(shown("netValue"), QStringList({"$700.00", "", "$0.07", "$150.00", "$200.07"}));
+    QCOMPARE(shown("realizedValue"), QStringList({"", "", "", "$150.00", "$19.99"}));
+    QCOMPARE(shown("CandR"), QStringList({"Yes", "No", "No", "No", "Yes"}));
+    QCOMPARE(shown("dateCurValue"), QStringList({"4/01/2019", "4/20/2024", "", "", "4/01/2019"}));
+    QCOMPARE(shown("RecDate"), QStringList({"5/01/2010", "", "1/10/2016", "9/20/2014", "3/15/2012"}));
+    QCOMPARE(box(h->w()->tabStatistics->txtNetValue), QStringLiteral("1300.14"));
+    QCOMPARE(box(h->w()->tabStatistics->txtTotalProceeds), QStringLiteral("450"));
+    QLocale::setDefault(before);
 }
 
 void TestStatisticsTab::headerClickSortsAscendingThenDescending()

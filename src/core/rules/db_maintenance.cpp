@@ -26,21 +26,30 @@ namespace arq {
 
 namespace {
 
-// A private read-only SQLite connection to one file, removed again when it
+// How a private connection opens its file.
+enum class Access {
+    ReadOnly,     // nothing is written, not even to finish what a writer left
+    Recovering    // for writing when the file allows: the first read rolls
+                  // back a journal a writer that died left behind
+};
+
+// A private SQLite connection to one existing file, removed again when it
 // goes out of scope.
-class ReadOnlyDb {
+class PrivateDb {
 public:
-    explicit ReadOnlyDb(const QString& path)
+    explicit PrivateDb(const QString& path, Access access = Access::ReadOnly)
     {
         static QAtomicInteger<int> counter;
         m_name = QStringLiteral("arq-maint-%1").arg(counter.fetchAndAddRelaxed(1));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(access == Access::ReadOnly
+                                 ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             m_error = db::Connection::fromSqlError(db.lastError());
     }
-    ~ReadOnlyDb()
+    ~PrivateDb()
     {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -149,7 +158,7 @@ QString folderOfFile(const QString& filePath)
 
 bool checkIntegrity(const QString& path, db::DbError* error)
 {
-    ReadOnlyDb db(path);
+    PrivateDb db(path);
     if (!db.isOpen()) {
         if (error)
             *error = db.error();
@@ -189,7 +198,7 @@ bool isCollectionDatabase(const QString& path, QString* reason)
     if (!checkIntegrity(path, &error))
         return refuse(error.description);
 
-    ReadOnlyDb db(path);
+    PrivateDb db(path);
     QSqlQuery q(db.database());
     for (const char* table : {"System", "Firearm"}) {
         q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
@@ -206,17 +215,48 @@ bool isCollectionDatabase(const QString& path, QString* reason)
 
 namespace {
 
-enum class FileFault { None, Missing, Unreadable, Empty, NotSqlite, MissingTable, Damaged };
+enum class FileFault { None, Missing, Unreadable, Empty, NotSqlite, MissingTable, Damaged, UnfinishedWrite };
 
 struct FileCheck {
     FileFault fault = FileFault::None;
     QString detail;   // the cause in the system's or SQLite's words
+    QString journal;  // the journal left by a writer that died (UnfinishedWrite)
     QString version;  // System.Version of a sound collection
 };
 
-// Reads a database file without changing it: its header, its integrity and
-// the tables it must hold; the collection's version too when asked.
-FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool readVersion)
+// The journal or write-ahead log a writer left beside the database file
+// with something in it; empty when there is none.
+QString leftJournal(const QString& path)
+{
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QFileInfo journal(path + QLatin1String(suffix));
+        if (journal.exists() && journal.size() > 0)
+            return journal.filePath();
+    }
+    return {};
+}
+
+// Why SQLite could not finish or roll back what a writer left in the
+// journal: the folder or a file that may not be written, else SQLite's words.
+QString unfinishedWriteCause(const QString& path, const QString& journal, const QString& sqliteText)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("the folder ") + folder.filePath() + QStringLiteral(" cannot be written");
+    for (const QString& file : {path, journal}) {
+        if (!QFileInfo(file).isWritable())
+            return QStringLiteral("the file ") + file + QStringLiteral(" cannot be written");
+    }
+    return sqliteText;
+}
+
+// Reads a database file: its header, its integrity and the tables it must
+// hold; the collection's version too when asked. With Access::Recovering
+// the file is opened for writing, so that SQLite rolls back what a writer
+// that died left unfinished before the file is judged; a journal that
+// cannot be rolled back is its own fault. Nothing else is written.
+FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool readVersion,
+                            Access access = Access::ReadOnly)
 {
     FileCheck r;
     const QFileInfo info(path);
@@ -242,13 +282,21 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         r.fault = FileFault::NotSqlite;
         return r;
     }
-    ReadOnlyDb db(path);
+    PrivateDb db(path, access);
     if (!db.isOpen()) {
         r.fault = FileFault::Damaged;
         r.detail = db.error().description;
         return r;
     }
     QSqlQuery q(db.database());
+    // The first read finishes the journal's work, or fails on it.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString text = db::Connection::fromSqlError(q.lastError()).description;
+        r.journal = leftJournal(path);
+        r.fault = r.journal.isEmpty() ? FileFault::Damaged : FileFault::UnfinishedWrite;
+        r.detail = r.journal.isEmpty() ? text : unfinishedWriteCause(path, r.journal, text);
+        return r;
+    }
     if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
         r.fault = FileFault::Damaged;
         r.detail = db::Connection::fromSqlError(q.lastError()).description;
@@ -281,6 +329,17 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
     return r;
 }
 
+// The message for a database whose unfinished changes cannot be rolled back.
+QString unfinishedWriteText(const QString& subject, const QString& path, const FileCheck& c)
+{
+    return subject
+        + QStringLiteral(" holds changes left unfinished when Arquebel or the computer stopped while writing, and "
+                         "they cannot be rolled back: ")
+        + c.detail + QStringLiteral(".  Give your user account read and write access to the folder ")
+        + QFileInfo(path).absolutePath() + QStringLiteral(" and its files and start Arquebel again.  Do not remove ")
+        + c.journal + QStringLiteral(": it is needed to make the database whole.");
+}
+
 } // namespace
 
 QString collectionVersionProblem(const QString& path, const QString& version)
@@ -308,7 +367,8 @@ QString readCollectionVersion(const QString& path)
 QString collectionFileProblem(const QString& path)
 {
     const QString subject = QStringLiteral("The collection database ") + path;
-    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true);
+    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true,
+                                          Access::Recovering);
     switch (c.fault) {
     case FileFault::None:
         if (const QString problem = collectionVersionProblem(path, c.version); !problem.isEmpty())
@@ -336,6 +396,8 @@ QString collectionFileProblem(const QString& path)
     case FileFault::Damaged:
         return subject + QStringLiteral(" is damaged (") + c.detail
             + QStringLiteral(").  Put a backup copy of it in its place and start Arquebel again.");
+    case FileFault::UnfinishedWrite:
+        return unfinishedWriteText(subject, path, c);
     }
     return {};
 }
@@ -345,7 +407,8 @@ QString securityFileProblem(const QString& path)
     const QString subject = QStringLiteral("The security database ") + path;
     const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
                                            "no user accounts.");
-    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false);
+    const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false,
+                                          Access::Recovering);
     switch (c.fault) {
     case FileFault::None:
     case FileFault::Missing:
@@ -362,6 +425,8 @@ QString securityFileProblem(const QString& path)
             + QStringLiteral(" table.") + recover;
     case FileFault::Damaged:
         return subject + QStringLiteral(" is damaged (") + c.detail + QStringLiteral(").") + recover;
+    case FileFault::UnfinishedWrite:
+        return unfinishedWriteText(subject, path, c);
     }
     return {};
 }
@@ -375,7 +440,7 @@ QString securityFileMissingQuestion(const QString& path)
 
 bool vacuumInto(const QString& source, const QString& target, db::DbError* error)
 {
-    ReadOnlyDb db(source);
+    PrivateDb db(source);
     if (!db.isOpen()) {
         if (error)
             *error = db.error();

@@ -57,13 +57,15 @@ QString readCollectionVersion(const QString& path);
 
 // What keeps the program from opening the collection database at path, as
 // one message that names the file and the cause (missing, unreadable, not an
-// Arquebel collection, damaged, of a newer or unknown version); empty when
-// it is sound. Reads the file only.
+// Arquebel collection, damaged, of a newer or unknown version, unfinished
+// changes that cannot be rolled back); empty when it is sound. The file is
+// opened for writing, so that SQLite first rolls back what a writer that
+// died left in its journal; nothing else is written.
 QString collectionFileProblem(const QString& path);
 
 // Likewise for the security database: unreadable, not an Arquebel security
-// database or damaged, with the ways to recover. A missing file is not
-// looked at here (securityFileMissingQuestion).
+// database, damaged or with unfinished changes, with the ways to recover. A
+// missing file is not looked at here (securityFileMissingQuestion).
 QString securityFileProblem(const QString& path);
 // The question asked when the security database is missing: Yes makes a new
 // one with security off and no accounts.

@@ -151,7 +151,8 @@ AuxStoreResult auxUpdate(const QString& columnKey, qint64 ownerKey, db::Recordse
         db::DbError e{db::ErrBofEof, QStringLiteral("There is no record to store the custom value for.")};
         return failStore(rs, e, error);
     }
-    const QVariant stored = value.isEmpty() ? QVariant() : QVariant(value);
+    // The value as typed: an emptied box stores the empty text, never Null.
+    const QVariant stored = QVariant(value.isNull() ? QStringLiteral("") : value);
     if (findAuxRecord(ownerKey, rs, columnKey)) {
         rs.setValue(kColumnData, stored);
         if (!rs.update())

@@ -42,8 +42,9 @@ bool loadAuxFields(qint64 ownerKey, db::Recordset& rs, AuxFieldValues* values);
 enum class AuxStoreResult { Failed, Updated, Added };
 
 // Stores one value: updates the owner's row of that column key, or adds the
-// row. An empty value is stored as Null. A failure is written to the update
-// log, the pending change is cancelled and the reason returned in error.
+// row. The value is stored as given, an empty one as the empty text (not
+// Null). A failure is written to the update log, the pending change is
+// cancelled and the reason returned in error.
 AuxStoreResult auxUpdate(const QString& columnKey, qint64 ownerKey, db::Recordset& rs, const QString& value,
                          db::DbError* error = nullptr);
 

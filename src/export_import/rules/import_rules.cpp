@@ -37,6 +37,25 @@ QString plural(qint64 n, const char* one, const char* many)
     return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
 }
 
+// A cause as the end of a sentence: one full stop, not two.
+QString sentence(const QString& cause)
+{
+    return cause.endsWith(u'.') ? cause : cause + u'.';
+}
+
+// The first control character of a line that no collection value holds (tab
+// is a character of a value, and a line break inside a quoted value belongs
+// to it); -1 when there is none.
+qsizetype controlCharacterAt(const QString& line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
+            return i;
+    }
+    return -1;
+}
+
 // ---- reading a field ----------------------------------------------------------
 
 // Empty gives Null; otherwise a number in the program's form or the user's.
@@ -159,13 +178,17 @@ private:
     bool importBoundBookFirearms();
     bool importPersons(bool boundBook);
 
-    // The next record that is not blank; false at the end of the file or
-    // when the user cancelled.
+    // The next record that is not blank; false at the end of the file, when
+    // the user cancelled, or at a line holding a control character.
     bool nextRecord(ImportRecord* record);
+    // Whether the loop of records ended at the end of the file: not cancelled,
+    // nor stopped by a line that is no text.
+    bool readToTheEnd() const { return !m_out.cancelled && !m_stopped; }
     // Cuts the record by a layout of count fields, or fails with the separator message.
     bool cut(const ImportRecord& record, int count, QStringList* fields);
 
     bool separatorError(const ImportRecord& record, int needed);
+    bool controlCharacterError(const ImportRecord& record, qsizetype at);
     bool typeError(const ImportRecord& record, int field, const QString& text, const QString& what);
     bool refused(const ImportRecord& record, const db::DbError& error);
     bool generalError(const QString& why);
@@ -177,6 +200,7 @@ private:
     ImportOutcome m_out;
     QString m_manufacturer;     // the manufacturer of the line being read, shown in line messages
     qint64 m_records = 0;
+    bool m_stopped = false;     // nextRecord met a line it refuses
 };
 
 bool ImportRun::nextRecord(ImportRecord* record)
@@ -188,9 +212,25 @@ bool ImportRun::nextRecord(ImportRecord* record)
             return false;
         }
         *record = m_reader.next();
+        if (const qsizetype at = controlCharacterAt(record->raw); at >= 0)
+            return controlCharacterError(*record, at);
         if (!record->isBlank())
             return true;
     }
+    return false;
+}
+
+bool ImportRun::controlCharacterError(const ImportRecord& record, qsizetype at)
+{
+    m_out.failedLine = record.line;
+    m_stopped = true;
+    m_out.message = QStringLiteral("Import Error at line %1 [%2]: the line holds the control character U+%3 at "
+                                   "character %4, which no text of the collection holds.  Please make sure the import "
+                                   "file is a delimited text file.")
+                        .arg(QString::number(record.line), m_manufacturer,
+                             QStringLiteral("%1").arg(record.raw[at].unicode(), 4, 16, QLatin1Char('0')).toUpper(),
+                             QString::number(at + 1))
+        + kNothingImported;
     return false;
 }
 
@@ -220,15 +260,15 @@ bool ImportRun::typeError(const ImportRecord& record, int field, const QString& 
 bool ImportRun::refused(const ImportRecord& record, const db::DbError& error)
 {
     m_out.failedLine = record.line;
-    m_out.message = QStringLiteral("Import Error at line %1 [%2]: the collection refused the row: %3.")
-                        .arg(QString::number(record.line), m_manufacturer, error.description)
+    m_out.message = QStringLiteral("Import Error at line %1 [%2]: the collection refused the row: %3")
+                        .arg(QString::number(record.line), m_manufacturer, sentence(error.description))
         + kNothingImported;
     return false;
 }
 
 bool ImportRun::generalError(const QString& why)
 {
-    m_out.message = QStringLiteral("Error during Import: ") + why + u'.' + kNothingImported;
+    m_out.message = QStringLiteral("Error during Import: ") + sentence(why) + kNothingImported;
     return false;
 }
 
@@ -285,7 +325,7 @@ bool ImportRun::importLookupList(const LookupList& list)
         held.insert(key);
         ++m_out.added;
     }
-    return !m_out.cancelled;
+    return readToTheEnd();
 }
 
 bool ImportRun::importFirearms()
@@ -318,6 +358,10 @@ bool ImportRun::importFirearms()
                 const auto v = readNumber(text);
                 if (!v)
                     return typeError(record, field, text, QStringLiteral("a number"));
+                // An amount the Currency column cannot hold is refused, not stored as Null.
+                if (!v->isNull() && !db::currencyInRange(v->toDouble()))
+                    return typeError(record, field, text,
+                                     QStringLiteral("an amount from -922,337,203,685,477.5807 to 922,337,203,685,477.5807"));
                 values << *v;
                 break;
             }
@@ -348,7 +392,7 @@ bool ImportRun::importFirearms()
             return refused(record, insert.error());
         ++m_out.added;
     }
-    return !m_out.cancelled;
+    return readToTheEnd();
 }
 
 bool ImportRun::importBoundBookFirearms()
@@ -379,7 +423,7 @@ bool ImportRun::importBoundBookFirearms()
             return refused(record, disposition.error());
         ++m_out.added;
     }
-    return !m_out.cancelled;
+    return readToTheEnd();
 }
 
 bool ImportRun::importPersons(bool boundBook)
@@ -457,7 +501,7 @@ bool ImportRun::importPersons(bool boundBook)
             licences.insert(licence);
         ++m_out.added;
     }
-    return !m_out.cancelled;
+    return readToTheEnd();
 }
 
 ImportOutcome ImportRun::run()

@@ -158,7 +158,8 @@ struct Recordset::Impl {
     bool hasCurrent() const { return open && !onDeleted && curRaw() >= 0; }
 
     bool load(Connection& c, const QString& sqlText, const QVariantList& ps);
-    void mapFields(sqlite3* h, sqlite3_stmt* st, const detail::ParsedSelect& parsed, const QVector<int>& fromRef);
+    void mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sqlText, const detail::ParsedSelect& parsed,
+                   const QVector<int>& fromRef);
     void rebuildView(const Recordset& rs);
     void sortView(const Recordset& rs);
     void renumber(qint64 from, qint64 to);   // posOf of view[from..to)

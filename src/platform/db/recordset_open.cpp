@@ -1,4 +1,5 @@
 #include "platform/db/recordset_impl.h"
+#include "platform/db/column_types.h"
 #include "platform/db/value_compare.h"
 #include <atomic>
 #include <cstring>
@@ -229,7 +230,7 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
         tablesRead = purity.tables;
     const std::optional<DataStamp> stamp = dataStamp(c, tablesRead ? &*tablesRead : nullptr);
 
-    mapFields(h, s.st, parsed, fromRef);
+    mapFields(h, s.st, sqlText, parsed, fromRef);
 
     store.reset(stride);
     int rc;
@@ -244,19 +245,6 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     }
     deleted = QVector<char>(rawRows, 0);
 
-    // Computed columns have no declared type: take it from the first value.
-    for (int f = 0; f < fields.size(); ++f) {
-        if (!fields[f].baseTable.isEmpty() || sqlite3_column_decltype(s.st, f))
-            continue;
-        for (qint64 r = 0; r < rawRows; ++r) {
-            if (store.isNull(r, f))
-                continue;
-            const QVariant v = cell(r, f);
-            fields[f].type = v.typeId() == QMetaType::LongLong ? FieldType::Long
-                             : v.typeId() == QMetaType::Double ? FieldType::Double : FieldType::Text;
-            break;
-        }
-    }
     conn = &c;
     sql = sqlText;
     params = ps;
@@ -269,8 +257,8 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     return true;
 }
 
-void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const detail::ParsedSelect& parsed,
-                                const QVector<int>& fromRef)
+void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sqlText,
+                                const detail::ParsedSelect& parsed, const QVector<int>& fromRef)
 {
     const int total = sqlite3_column_count(st);
     fields.clear();
@@ -299,20 +287,15 @@ void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const detail::Pars
         if (it.star)
             itemsLineUp = false;
 
-    const SchemaRegistry* reg = conn ? conn->registry() : nullptr;
     Q_UNUSED(h);
+    const QVector<ColumnType> types = resultColumnTypes(st, sqlText, conn ? conn->registry() : nullptr, visible);
     for (int f = 0; f < visible; ++f) {
         FieldInfo fi;
         fi.name = str(sqlite3_column_name(st, f));
         fi.baseTable = str(sqlite3_column_table_name(st, f));
         fi.baseColumn = str(sqlite3_column_origin_name(st, f));
-        const ColumnDef* def = reg && !fi.baseTable.isEmpty() ? reg->column(fi.baseTable, fi.baseColumn) : nullptr;
-        if (def) {
-            fi.type = def->type;
-            fi.size = def->size;
-        } else {
-            fi.type = fieldTypeFromDeclared(str(sqlite3_column_decltype(st, f)), &fi.size);
-        }
+        fi.type = types[f].type;
+        fi.size = types[f].size;
         int ref = -1;
         if (!fi.baseTable.isEmpty()) {
             QVector<int> cands;

@@ -472,10 +472,15 @@ QVariant fromStorage(FieldType t, const QVariant& v)
         return v.toLongLong();
     case FieldType::Single:
     case FieldType::Double:
-    case FieldType::Currency:
         if (v.typeId() == QMetaType::Double)
             return v;
         return v.toDouble();
+    case FieldType::Currency: {
+        // Money is exact to ten-thousandths; a computed amount (200.05 - 2)
+        // reads as the amount it stands for.
+        const double d = v.toDouble();
+        return std::isfinite(d) && std::abs(d) < kCurrencyMax ? std::round(d * 10000.0) / 10000.0 : d;
+    }
     case FieldType::Date: {
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
             return v;

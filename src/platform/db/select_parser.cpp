@@ -5,17 +5,13 @@ namespace arq::db::detail {
 
 namespace {
 
-enum class Kind { Word, Ident, String, Number, Punct };
+using Kind = TokenKind;
 
-struct Tok {
-    Kind kind;
-    QString text;     // as written; identifiers and strings without their quotes
-    int start;
-    int end;
-    int depth;        // parenthesis depth before the token
-};
+using Tok = SqlToken;
 
-QVector<Tok> tokenize(const QString& s)
+} // namespace
+
+QVector<SqlToken> tokenizeSql(const QString& s)
 {
     QVector<Tok> out;
     int depth = 0;
@@ -67,6 +63,8 @@ QVector<Tok> tokenize(const QString& s)
     return out;
 }
 
+namespace {
+
 bool isWord(const Tok& t, const char* w)
 {
     return t.kind == Kind::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
@@ -110,7 +108,7 @@ bool isName(const Tok& t)
 ParsedSelect parseSelect(const QString& sql)
 {
     ParsedSelect p;
-    const QVector<Tok> t = tokenize(sql);
+    const QVector<Tok> t = tokenizeSql(sql);
     if (t.isEmpty() || !isWord(t[0], "SELECT"))
         return p;
     int i = 1;
@@ -198,7 +196,7 @@ bool parseSortSpec(const QString& spec, QStringList* names, QVector<bool>* desce
 {
     names->clear();
     descending->clear();
-    const QVector<Tok> t = tokenize(spec);
+    const QVector<Tok> t = tokenizeSql(spec);
     int i = 0;
     while (i < t.size()) {
         if (!(t[i].kind == Kind::Word || t[i].kind == Kind::Ident))

@@ -8,6 +8,19 @@
 
 namespace arq::db::detail {
 
+// A token of SQL text.
+enum class TokenKind { Word, Ident, String, Number, Punct };
+struct SqlToken {
+    TokenKind kind;
+    QString text;     // as written; identifiers and strings without their quotes
+    int start;
+    int end;
+    int depth;        // parenthesis depth before the token
+};
+// Splits SQL text into tokens, comments left out; each punctuation
+// character is a token of its own.
+QVector<SqlToken> tokenizeSql(const QString& sql);
+
 struct FromTable {
     QString table;   // name as written (unquoted, schema prefix dropped)
     QString alias;   // alias, or the table name when none

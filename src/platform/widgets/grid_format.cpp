@@ -37,7 +37,10 @@ protected:
         db::RecordsetDelegate::initStyleOption(option, index);
         const GridColumnFormat f = format(captionOf(index.model(), index.column()));
         if (f != GridColumnFormat::None) {
-            option->text = formatGridValue(f, index.data(Qt::DisplayRole));
+            // The format applies to the stored value, not to the text the
+            // model would show for it (a date in the user's form, a Null as
+            // empty).
+            option->text = formatGridValue(f, index.data(Qt::EditRole));
             option->features |= QStyleOptionViewItem::HasDisplay;
         }
     }
@@ -178,8 +181,8 @@ QString formatGridValue(GridColumnFormat format, const QVariant& value)
         const auto date = dateOfValue(value);
         if (!date)
             return value.toString();
-        return format == GridColumnFormat::Date ? db::shortDateText(date->date())
-                                                : date->date().toString(QStringLiteral("M/yyyy"));
+        return date->date().toString(format == GridColumnFormat::Date ? QStringLiteral("M/dd/yyyy")
+                                                                       : QStringLiteral("M/yyyy"));
     }
     case GridColumnFormat::Currency: {
         if (empty)
@@ -263,7 +266,9 @@ QString gridShownText(const QTableView* grid, int row, int column)
     if (!grid || !grid->model())
         return {};
     const QModelIndex index = grid->model()->index(row, column);
-    return formatGridValue(gridColumnFormat(grid, column), index.data(Qt::DisplayRole));
+    if (const auto* delegate = dynamic_cast<const db::RecordsetDelegate*>(grid->itemDelegate()))
+        return delegate->shownText(index);
+    return formatGridValue(gridColumnFormat(grid, column), index.data(Qt::EditRole));
 }
 
 void blankNullFields(db::Recordset& rs)

@@ -50,8 +50,8 @@ std::optional<GridColumnFormat> yesNoFormatFor(const QString& caption);
 std::optional<GridColumnFormat> dateFormatFor(const QString& caption);
 std::optional<GridColumnFormat> currencyFormatFor(const QString& caption);
 
-// The text a cell of the grid shows, its column's format applied (for
-// printing what the grid shows).
+// The text a cell of the grid shows, as the grid paints it: its column's
+// format applied to the stored value.
 QString gridShownText(const QTableView* grid, int row, int column);
 
 // A value as a column of the given format shows it.

@@ -1,10 +1,10 @@
 #include "report_wizard/rules/export_writers.h"
 
 #include "platform/db/db_error.h"
+#include "platform/owner_file.h"
 
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QXmlStreamWriter>
 #include <optional>
@@ -330,21 +330,21 @@ ExportResult exportDelimitedText(QIODevice& out, const QString& separator, RowSo
 
 ExportResult exportToFile(const QString& path, const std::function<ExportResult(QIODevice&)>& writer)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    OwnerFile file(path);
+    if (!file.open()) {
         const bool folderMissing = !QFileInfo(QFileInfo(path).absolutePath()).isDir();
-        return failure(folderMissing ? db::ErrPathNotFound : db::ErrPermissionDenied,
-                       file.errorString() + QStringLiteral(" (") + path + u')', 0);
+        return failure(folderMissing ? db::ErrPathNotFound : db::ErrPermissionDenied, file.error(), 0);
     }
-    ExportResult r = writer(file);
+    ExportResult r = writer(file.device());
     if (!r.completed) {
-        file.cancelWriting();
+        // A write the file refused is told with its cause and the file.
+        if (file.writeFailed())
+            r.message = exportErrorMessage(kErrWrite, file.error());
+        file.cancel();
         return r;
     }
-    if (!file.commit()) {
-        ExportResult f = failure(kErrWrite, file.errorString() + QStringLiteral(" (") + path + u')', r.rows);
-        return f;
-    }
+    if (!file.commit())
+        return failure(kErrWrite, file.error(), r.rows);
     return r;
 }
 

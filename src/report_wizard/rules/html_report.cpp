@@ -2,10 +2,11 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/owner_file.h"
 #include "report_wizard/rules/report_format.h"
 #include "report_wizard/rules/row_source.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 #include <QTextStream>
 #include <QUrl>
 #include <cmath>
@@ -241,19 +242,21 @@ bool writeHtmlReportFile(const classReportFormat& format, db::Recordset& rows, c
             *error = QStringLiteral("The report has no rows.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    OwnerFile file(path);
+    if (!file.open()) {
         if (error)
-            *error = file.errorString();
+            *error = file.error();
         return false;
     }
-    if (!writeHtmlReport(format, rows, file, pictures, error)) {
-        file.cancelWriting();
+    if (!writeHtmlReport(format, rows, file.device(), pictures, error)) {
+        if (error && file.writeFailed())
+            *error = file.error();
+        file.cancel();
         return false;
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = file.error();
         return false;
     }
     return true;

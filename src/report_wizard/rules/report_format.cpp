@@ -1,8 +1,10 @@
 #include "report_wizard/rules/report_format.h"
 
+#include "platform/owner_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
 #include <optional>
@@ -77,14 +79,17 @@ bool classReportFormat::saveToFile(QString* error) const
                             .arg(i < 20 ? QLatin1String(names[i]) : QLatin1String("value")));
     if (FileName.isEmpty())
         return fail(QStringLiteral("No file name was given."));
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
+    OwnerFile f(FileName);
+    if (!f.open())
+        return fail(f.error());
     const QByteArray bytes = fileBytes();
-    if (f.write(bytes) != bytes.size())
-        return fail(f.errorString());
+    if (f.device().write(bytes) != bytes.size()) {
+        const QString why = f.error();
+        f.cancel();
+        return fail(why);
+    }
     if (!f.commit())
-        return fail(f.errorString());
+        return fail(f.error());
     return true;
 }
 
@@ -155,10 +160,10 @@ bool classReportFormat::loadFromBytes(const QByteArray& bytes, QString* error)
         text.remove(0, 1);
     if (text.contains(QChar(0)))
         return fail(QStringLiteral("The file is not a report definition (it holds binary data)."));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    // Lines end with CR LF; a file that passed through another system may
+    // end them with LF or CR alone.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
     // The line end after the last line leaves an empty part behind it.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -58,6 +58,7 @@ public:
     // no number in its range, or a switch that is neither True, False nor a
     // number refuses it with the reason, and the definition keeps every
     // value it had. Lines after the 29th are ignored; line 1 is not checked.
+    // Lines may end with CR LF, LF or CR.
     bool loadFromFile(QString* error = nullptr);
     // The same over bytes already read.
     bool loadFromBytes(const QByteArray& bytes, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "report_wizard/rules/row_source.h"
 
+#include "platform/db/column_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -114,14 +115,11 @@ QueryRowSource::QueryRowSource(db::Connection& conn, const QString& sql, const Q
         m_stmt = nullptr;
         return;
     }
-    const db::SchemaRegistry* reg = conn.registry();
-    for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
+    const int columns = sqlite3_column_count(m_stmt);
+    for (int c = 0; c < columns; ++c)
         m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
-        const QString table = QString::fromUtf8(sqlite3_column_table_name(m_stmt, c));
-        const QString origin = QString::fromUtf8(sqlite3_column_origin_name(m_stmt, c));
-        const db::ColumnDef* def = reg && !table.isEmpty() ? reg->column(table, origin) : nullptr;
-        m_types << (def ? def->type : db::fieldTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(m_stmt, c))));
-    }
+    for (const db::ColumnType& type : db::resultColumnTypes(m_stmt, sql, conn.registry(), columns))
+        m_types << type.type;
     bool ok = false;
     const QVariant rows =
         conn.scalar(countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')' : countSql, {}, &ok);

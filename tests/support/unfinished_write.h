@@ -1,0 +1,37 @@
+#pragma once
+// What a writer that dies in the middle of a transaction leaves in a
+// database file, and files that may not be written.
+#include <QString>
+
+namespace arqtest {
+
+// The journal the dying writer keeps.
+enum class WriterJournal { Rollback, WriteAhead };
+
+// In a child process on the collection at path: commits the Manufacturer row
+// "Committed Arms", then, in a second transaction, sets every item's Model to
+// "UNFINISHED" and adds 20,000 Manufacturer rows "Unfinished <n>" with a page
+// cache so small that the changed pages reach the file or the log, and is
+// killed (SIGKILL) before it commits. False, with the cause, when the child
+// did not get that far.
+bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* error = nullptr);
+
+// Keeps a file or folder from being written until it goes: by the file
+// system's immutable flag for the superuser (whom modes do not stop), else
+// by taking away its write permissions. ok() is false when neither works.
+class WriteProtection {
+public:
+    explicit WriteProtection(const QString& path);
+    ~WriteProtection();
+    WriteProtection(const WriteProtection&) = delete;
+    WriteProtection& operator=(const WriteProtection&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+    bool m_immutable = false;
+    unsigned m_mode = 0;
+};
+
+} // namespace arqtest
