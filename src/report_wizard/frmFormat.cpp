@@ -345,8 +345,10 @@ bool frmFormat::viewReport()
     WaitCursor wait;
     db::Recordset rs;
     QString error;
-    if (!openReportRows(rs, &error)) {
-        msgBox(abortMessage(error, QString()));
+    bool cancelled = false;
+    if (!openReportRows(rs, &error, &cancelled)) {
+        if (!cancelled)
+            msgBox(abortMessage(error, QString()));
         return false;
     }
     if (rs.recordCount() <= 0)

@@ -245,6 +245,12 @@ void StatisticsTab::criteriaClick()
     if (!slot)
         slot = std::make_unique<db::Recordset>();
     const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics);
+    if (result.interrupted) {
+        // Stopped by the user, who was told: the tab shows again what it
+        // showed, and its next selection does not run the query again.
+        reopenShown();
+        return;
+    }
     if (result.finalQueryBuilt) {
         // The next selection of the tab opens the same rows.
         if (s.strStatisticsSQL)

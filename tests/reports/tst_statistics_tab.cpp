@@ -2,6 +2,7 @@
 // the real main window over the fixture collection; and the totals rules.
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/interruptible_query.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
@@ -75,6 +76,7 @@ private slots:
     void criteriaNarrowAndKeepTheirOrder();
     void criteriaThatFail();
     void criteriaThatMatchNothingSaySo();
+    void endlessCriteriaQueryIsCancelled();
     void reportSortDoesNotLeakIntoTheTab();
     void renamedHeadingIsTheColumnTitle();
     void repairBringsTheTableInLine();
@@ -399,6 +401,42 @@ void TestStatisticsTab::criteriaThatMatchNothingSaySo()
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display.  Please adjust criteria.")}));
     QVERIFY(w->tabStatistics->DataGridStatistics->isVisible());
     QVERIFY(w->tabStatistics->DataGridStatistics->updatesEnabled());
+}
+
+void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
+{
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    const QString shownSQL = w->strShownStatisticsSQL;
+    const QString statisticsSQL = w->strStatisticsSQL;
+    auto& env = arq::reportEnvironment();
+    const auto original = env.statisticsSQL;
+    QVERIFY(original);
+    env.statisticsSQL = [original] {
+        return QStringLiteral("SELECT * FROM (") + original()
+               + QStringLiteral(") WHERE BarCodeValue IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                                "SELECT x FROM c)");
+    };
+    h->prompts.clear();
+    arq::ScriptedProgress progress;
+    progress.queueCancel();   // Cancel in the progress window
+    w->tabStatistics->cmdCriteria->click();
+    QCOMPARE(progress.shown(), QStringList{arq::kQueryRunning});
+    QCOMPARE(h->prompts.texts(), QStringList{"The query was cancelled."});
+    // The tab shows its rows again, and its next selection does not run the query.
+    QVERIFY(arq::app().adoStatisticsRS->isOpen());
+    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QCOMPARE(gridColumn("Manufacturer").size(), 5);
+    QCOMPARE(w->strShownStatisticsSQL, shownSQL);
+    QCOMPARE(w->strStatisticsSQL, statisticsSQL);
+    // The tab stays usable: criteria work as before.
+    env.statisticsSQL = original;
+    h->prompts.clear();
+    h->prompts.queueDialog(criteria("CandR", "=", "1", "Manufacturer"));
+    w->tabStatistics->cmdCriteria->click();
+    QCOMPARE(h->prompts.texts(), QStringList({QString()}));
+    QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
+    QCOMPARE(progress.shown().size(), 1);
 }
 
 void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
