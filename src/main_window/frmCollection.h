@@ -93,6 +93,7 @@ public:
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     QString shownItemKey() const override;
+    QString currentItemKey() const override { return strCurrentItemKey; }
     bool securityLocked() const override;
     bool listReloadPending(const QString& list) const override { return blnComboReload.value(list); }
     void markListForReload(const QString& list) override { blnComboReload[list] = true; }
@@ -178,12 +179,6 @@ public:
     // Load-error flags of the Pictures tab
     int intErr53Shown = 0;
     int intErr71Shown = 0;
-    // Statistics: the criteria SELECT and the SELECT shown last, each with
-    // the values bound to its placeholders.
-    QString strStatisticsSQL;
-    QVariantList strStatisticsParams;
-    QString strShownStatisticsSQL;
-    QVariantList strShownStatisticsParams;
     // Places of the history windows (twips; a left of 0 or less: none stored)
     int intFrmMaintGridArrayL = 0, intFrmMaintGridArrayT = 0, intFrmMaintGridArrayH = 0,
         intFrmMaintGridArrayW = 0;

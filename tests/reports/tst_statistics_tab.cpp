@@ -8,6 +8,8 @@
 #include "main_window/editing_harness.h"
 #include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
+#include "reports/engine/report_layout.h"
+#include "reports/engine/report_preview.h"
 #include "reports/statistics_page.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
@@ -89,7 +91,6 @@ private:
 
     std::unique_ptr<EditingHarness> h;
     std::unique_ptr<ServicesGuard> guard;
-    QString m_sql;
 };
 
 void TestStatisticsTab::init()
@@ -100,7 +101,6 @@ void TestStatisticsTab::init()
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::gstrCriteriaOrderBy().clear();
     arq::releaseObjCFHeadings();
-    m_sql.clear();
 }
 
 void TestStatisticsTab::cleanup()
@@ -116,8 +116,6 @@ bool TestStatisticsTab::openOnStatistics()
     if (!frmCollection::exists() || !h->w()->isVisible())
         if (!h->openShown())
             return false;
-    if (!m_sql.isEmpty())
-        arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
     return h->w()->tabStatistics->DataGridStatistics->isVisible() && h->w()->tabStatistics->DataGridStatistics->updatesEnabled();
@@ -362,7 +360,7 @@ void TestStatisticsTab::criteriaNarrowAndKeepTheirOrder()
     w->SSTab1->setCurrentIndex(arq::TabDescription);
     w->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
-    QCOMPARE(w->strShownStatisticsSQL, w->strStatisticsSQL);
+    QCOMPARE(w->tabStatistics->shownStatisticsSql(), w->tabStatistics->statisticsSql());
     QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
     // A custom heading filters by its text.
     h->prompts.queueDialog(criteria("Column1 Heading", "=", "Nickel"));
@@ -477,8 +475,7 @@ void TestStatisticsTab::repairBringsTheTableInLine()
 
     // A repair that fails says so and shows no rows.
     h->prompts.clear();
-    arq::mainWindowServices().customStatsSQL = [] { return QStringLiteral("SELECT nothing FROM NoSuchTable"); };
-    arq::mainWindowServices().synchCustomStatsTable = [] { return false; };
+    QVERIFY(h->conn().execute("DROP TABLE customStatsTable"));
     h->w()->SSTab1->setCurrentIndex(arq::TabDescription);
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
@@ -491,10 +488,11 @@ void TestStatisticsTab::repairBringsTheTableInLine()
 void TestStatisticsTab::reportWithoutRows()
 {
     QVERIFY(openOnStatistics());
-    int shown = 0;
-    arq::mainWindowServices().showStatisticsReport = [&](arq::db::Recordset& rows) { shown = int(rows.recordCount()); };
     h->w()->tabStatistics->cmdPrintRpt->click();
-    QCOMPARE(shown, 5);
+    auto* preview = arq::report::ReportPreview::openPreview(QStringLiteral("rptStatistics"));
+    QVERIFY(preview);
+    QCOMPARE(preview->document().data->rowCount(), qint64(5));
+    delete preview;
     arq::app().adoStatisticsRS->close();
     h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
