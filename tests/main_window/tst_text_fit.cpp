@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QPointer>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace mainwintest;
@@ -158,6 +161,7 @@ class TestTextFit : public QObject {
     Q_OBJECT
 
 private slots:
+    void checkFindsCutAndCoveredTexts();
     void mainWindowPages();
     void windowsOpenedFromTheMainWindow();
     void startupAndPersonWindows();
@@ -165,6 +169,33 @@ private slots:
     void reportWizardStepsAndDialogs();
     void exportImportAndCustomFieldWindows();
 };
+
+// The check itself: a label under a button, a box lower than its line and a
+// caption wider than its column are each found.
+void TestTextFit::checkFindsCutAndCoveredTexts()
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("sample"));
+    window.resize(400, 300);
+    auto* title = new QLabel(QStringLiteral("Maintenance Operations"), &window);
+    title->setGeometry(0, 0, 300, 24);
+    auto* button = new QPushButton(QStringLiteral("Print Preview"), &window);
+    button->setGeometry(60, 0, 120, 24);
+    auto* box = new QLineEdit(QStringLiteral("Report Title"), &window);
+    box->setObjectName(QStringLiteral("txtReportTitle"));
+    box->setGeometry(0, 40, 200, 8);
+    auto* grid = new QTableView(&window);
+    grid->setObjectName(QStringLiteral("DataGrid1"));
+    grid->setGeometry(0, 60, 300, 200);
+    QStandardItemModel model(1, 1);
+    model.setHorizontalHeaderLabels({QStringLiteral("RoundsFiredSinceMaint")});
+    grid->setModel(&model);
+    grid->setColumnWidth(0, 40);
+    const QStringList problems = checkShown(&window, QStringLiteral("sample"));
+    QCOMPARE(problems.filter(QStringLiteral("\"Maintenance Operations\": covered by")).size(), 1);
+    QCOMPARE(problems.filter(QStringLiteral("txtReportTitle \"Report Title\": needs")).size(), 1);
+    QCOMPARE(problems.filter(QStringLiteral("DataGrid1 \"RoundsFiredSinceMaint\": column needs")).size(), 1);
+}
 
 void TestTextFit::mainWindowPages()
 {
