@@ -405,8 +405,8 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
 {
     QVERIFY(openOnStatistics());
     frmCollection* w = h->w();
-    const QString shownSQL = w->strShownStatisticsSQL;
-    const QString statisticsSQL = w->strStatisticsSQL;
+    const QString shownSQL = w->tabStatistics->shownStatisticsSql();
+    const QString statisticsSQL = w->tabStatistics->statisticsSql();
     auto& env = arq::reportEnvironment();
     const auto original = env.statisticsSQL;
     QVERIFY(original);
@@ -425,8 +425,8 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     QVERIFY(arq::app().adoStatisticsRS->isOpen());
     QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
     QCOMPARE(gridColumn("Manufacturer").size(), 5);
-    QCOMPARE(w->strShownStatisticsSQL, shownSQL);
-    QCOMPARE(w->strStatisticsSQL, statisticsSQL);
+    QCOMPARE(w->tabStatistics->shownStatisticsSql(), shownSQL);
+    QCOMPARE(w->tabStatistics->statisticsSql(), statisticsSQL);
     // The tab stays usable: criteria work as before.
     env.statisticsSQL = original;
     h->prompts.clear();
