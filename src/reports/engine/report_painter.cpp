@@ -1,6 +1,7 @@
 #include "reports/engine/report_painter.h"
 
 #include "platform/barcode.h"
+#include "platform/print_memory.h"
 #include "platform/prompt.h"
 
 #include <QFileInfo>
@@ -217,6 +218,7 @@ void paintPage(QPainter& painter, const ReportDocument& doc, int pageIndex)
 
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
 {
+    const PrintMemory memory;
     QPdfWriter writer(path);
     writer.setResolution(1440);
     writer.setTitle(doc.report.title);
@@ -251,6 +253,7 @@ bool printPages(const ReportDocument& doc, QPrinter& printer, QString* error)
         from = std::max(1, printer.fromPage());
         to = std::min(doc.pageCount(), printer.toPage() > 0 ? printer.toPage() : doc.pageCount());
     }
+    const PrintMemory memory;
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
