@@ -159,12 +159,13 @@ void paintBand(QPainter& p, DrawCache& metrics, const ReportDocument& doc, const
             drawText(p, metrics, c, box, doc.controlText(band.section, i, band.row, pageIndex));
             break;
         case ControlKind::Line: {
+            // Rules follow one another with one pen: it is set only when it changes.
             QPen pen(c.foreground);
             pen.setWidthF(c.lineWidth);
             pen.setCapStyle(Qt::FlatCap);
-            p.setPen(pen);
+            if (p.pen() != pen)
+                p.setPen(pen);
             p.drawLine(box.topLeft(), box.topLeft() + QPointF(box.width(), box.height()));
-            p.setPen(c.foreground);
             break;
         }
         case ControlKind::Rect:
