@@ -1,7 +1,7 @@
 // The preview grid and its printout on large lists of field trips: opening
 // the preview grid on 100,000 rows (a view over the rows' model), and
 // printing 10,000 rows to a PDF file. Aims on the development machine:
-// opening within 300 ms, printing within 3 s.
+// opening within 300 ms, printing within 1.5 s.
 //
 //   QT_QPA_PLATFORM=offscreen bench_grid_print [previewRows] [printRows] [runs]
 #include "support/fixtures.h"

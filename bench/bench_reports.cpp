@@ -1,7 +1,7 @@
 // Printed reports: laying out and writing to PDF a 100,000-row detail report
-// (goal: at least 200 pages a second), the bound book of 10,000 items (goal:
-// 5 s at most), 3,000 labels (goal: 3 s at most), and the preview's first
-// page of a 100,000-row report (goal: 2 s at most).
+// (goal: at least 300 pages a second), the bound book of 10,000 items (goal:
+// 3 s at most), 3,000 labels (goal: 3 s at most), and the preview's first
+// page of a 100,000-row report with its rows in memory (goal: 1 s at most).
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_painter.h"
 #include "reports/engine/report_preview.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         const auto rows = itemRows(100000);
         Report r = rptDescription2(ctx);
         const Timing t = toPdf(r, rows, dir.filePath(QStringLiteral("detail.pdf")));
-        std::printf("detail report, 100000 rows: %d pages, layout %.2f s, PDF %.2f s, %.0f pages/s (goal >= 200), %lld KiB\n",
+        std::printf("detail report, 100000 rows: %d pages, layout %.2f s, PDF %.2f s, %.0f pages/s (goal >= 300), %lld KiB\n",
                     t.pages, t.layout, t.pdf, t.pages / (t.layout + t.pdf),
                     QFileInfo(dir.filePath(QStringLiteral("detail.pdf"))).size() / 1024);
 
@@ -89,14 +89,14 @@ int main(int argc, char** argv)
         auto* preview = ReportPreview::showDocument(doc);
         preview->repaint();
         QApplication::processEvents();
-        std::printf("preview of 100000 rows: first page shown after %.2f s (goal <= 2 s), %d pages\n",
+        std::printf("preview of 100000 rows: first page shown after %.2f s (goal <= 1 s), %d pages\n",
                     timer.nsecsElapsed() / 1e9, doc->pageCount());
         preview->close();
     }
     {
         Report r = rptCR1(ctx);
         const Timing t = toPdf(r, itemRows(10000), dir.filePath(QStringLiteral("book.pdf")));
-        std::printf("bound book, 10000 items: %d pages, layout %.2f s, PDF %.2f s, total %.2f s (goal <= 5 s)\n", t.pages,
+        std::printf("bound book, 10000 items: %d pages, layout %.2f s, PDF %.2f s, total %.2f s (goal <= 3 s)\n", t.pages,
                     t.layout, t.pdf, t.layout + t.pdf);
     }
     {

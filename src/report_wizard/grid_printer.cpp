@@ -2,6 +2,7 @@
 
 #include "platform/widgets/grid_format.h"
 #include "platform/db/recordset.h"
+#include "platform/print_memory.h"
 #include "report_wizard/rules/grid_layout.h"
 
 #include <QFontMetrics>
@@ -148,6 +149,7 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
     for (int c = 0; c < columns; ++c)
         formats[c] = gridColumnFormat(grid, c);
 
+    const PrintMemory memory;
     QPainter p;
     if (!p.begin(&printer)) {
         restore();

@@ -1,6 +1,7 @@
 #include "reports/engine/report_painter.h"
 
 #include "platform/barcode.h"
+#include "platform/print_memory.h"
 #include "platform/prompt.h"
 
 #include <QFileInfo>
@@ -158,12 +159,13 @@ void paintBand(QPainter& p, DrawCache& metrics, const ReportDocument& doc, const
             drawText(p, metrics, c, box, doc.controlText(band.section, i, band.row, pageIndex));
             break;
         case ControlKind::Line: {
+            // Rules follow one another with one pen: it is set only when it changes.
             QPen pen(c.foreground);
             pen.setWidthF(c.lineWidth);
             pen.setCapStyle(Qt::FlatCap);
-            p.setPen(pen);
+            if (p.pen() != pen)
+                p.setPen(pen);
             p.drawLine(box.topLeft(), box.topLeft() + QPointF(box.width(), box.height()));
-            p.setPen(c.foreground);
             break;
         }
         case ControlKind::Rect:
@@ -217,6 +219,7 @@ void paintPage(QPainter& painter, const ReportDocument& doc, int pageIndex)
 
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
 {
+    const PrintMemory memory;
     QPdfWriter writer(path);
     writer.setResolution(1440);
     writer.setTitle(doc.report.title);
@@ -251,6 +254,7 @@ bool printPages(const ReportDocument& doc, QPrinter& printer, QString* error)
         from = std::max(1, printer.fromPage());
         to = std::min(doc.pageCount(), printer.toPage() > 0 ? printer.toPage() : doc.pageCount());
     }
+    const PrintMemory memory;
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
