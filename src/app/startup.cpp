@@ -284,6 +284,7 @@ StartupOutcome Main()
     pauseEvents(200);
     upgradePersonKey();
     upgradeItemKeyIndexes();
+    upgradeItemOrderIndex();
     upgradeEmptyTextRules();
     upgradeDateForms();
     setUpgradeHost(nullptr);
