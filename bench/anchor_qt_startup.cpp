@@ -5,7 +5,8 @@
 // Arquebel is linked.
 //
 //   anchor_qt_startup <collection file>
-// prints "anchor <elapsed ms> <peak resident MB>"; the elapsed time runs
+// prints "anchor <elapsed ms> <peak resident MB> <MB before the read> <entries>";
+// the elapsed time runs
 // from the QApplication to the filled combo box with its first entry shown.
 #include <QApplication>
 #include <QComboBox>
@@ -15,7 +16,19 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdio>
-#include <sys/resource.h>
+#include <QFile>
+
+// VmHWM: the peak resident size of this process alone, in megabytes
+// (ru_maxrss keeps the peak of the process that started it).
+static double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
@@ -28,6 +41,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: anchor_qt_startup <collection file>\n");
         return 1;
     }
+    const double baseMegabytes = peakMegabytes();
     QStringList captions;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anchor"));
@@ -60,8 +74,6 @@ int main(int argc, char** argv)
     combo.addItems(captions);
     combo.setCurrentIndex(0);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("anchor %.1f %.1f %lld\n", ms, double(u.ru_maxrss) / 1024.0, static_cast<long long>(combo.count()));
+    std::printf("anchor %.1f %.1f %.1f %lld\n", ms, peakMegabytes(), baseMegabytes, static_cast<long long>(combo.count()));
     return 0;
 }

@@ -224,9 +224,15 @@ int fail(const QString& why)
     return 1;
 }
 
-// The peak resident size of the process so far, in megabytes.
+// The peak resident size of the process so far, in megabytes (VmHWM, which
+// unlike ru_maxrss starts anew in a process this one starts).
 double peakMegabytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
@@ -248,17 +254,17 @@ bool writePhoto(const QString& path)
 
 // The bare Qt start-up program on the collection: its elapsed time, or a
 // negative value when it could not run.
-double runQtAnchor(const QString& collection, double* peakMegabytes)
+double runQtAnchor(const QString& collection, double* peakMegabytes, double* baseMegabytes)
 {
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/anchor_qt_startup"), {collection});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
         return -1;
     const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (parts.size() < 3 || parts[0] != QLatin1String("anchor"))
+    if (parts.size() < 4 || parts[0] != QLatin1String("anchor"))
         return -1;
-    if (peakMegabytes)
-        *peakMegabytes = parts[2].toDouble();
+    *peakMegabytes = parts[2].toDouble();
+    *baseMegabytes = parts[3].toDouble();
     return parts[1].toDouble();
 }
 
@@ -389,7 +395,7 @@ int main(int argc, char** argv)
 
     // (1) Start to the first item: a new window and its load, on open connections.
     Figures opening, firstAdding, firstDeleting, qtAnchor;
-    double anchorMegabytes = 0;
+    double anchorMegabytes = 0, anchorBaseMegabytes = 0;
     for (int r = 0; r < runs; ++r) {
         if (frmCollection::exists())
             frmCollection::unload();   // closes the database
@@ -414,7 +420,7 @@ int main(int argc, char** argv)
         f->CommandDeleteRecord->click();
         firstDeleting.add(timer);
         // The bare Qt start-up program, back to back with this start.
-        const double anchor = runQtAnchor(h.fx->collectionPath(), &anchorMegabytes);
+        const double anchor = runQtAnchor(h.fx->collectionPath(), &anchorMegabytes, &anchorBaseMegabytes);
         if (anchor < 0)
             return fail(QStringLiteral("the bare Qt start-up program did not run"));
         qtAnchor.wall << anchor;
@@ -614,8 +620,11 @@ int main(int argc, char** argv)
                     r + 1, pf.start, pf.add, pf.remove, pf.peakMegabytes, pf.baseMegabytes);
     }
     const double ratio = medianOf(opening.wall) / medianOf(qtAnchor.wall);
-    std::printf("bare Qt start-up program: median %.1f ms, peak %.1f MB; our start / it = %.2f (aim 0.50: %s)\n",
-                medianOf(qtAnchor.wall), anchorMegabytes, ratio, ratio <= 0.5 ? "met" : "MISSED");
+    std::printf("bare Qt start-up program: median %.1f ms, peak %.1f MB (%.2f KB per item); our start / it = %.2f "
+                "(aim 0.50: %s)\n",
+                medianOf(qtAnchor.wall), anchorMegabytes,
+                (anchorMegabytes - anchorBaseMegabytes) * 1024.0 / double(std::max(1, items)), ratio,
+                ratio <= 0.5 ? "met" : "MISSED");
     std::printf("process of its own: start median %.1f ms, first Add median %.1f ms, first Delete median %.1f ms, "
                 "%.2f KB per item (aim 0.50: %s)\n",
                 medianOf(processStart), medianOf(processAdd), medianOf(processDelete), medianOf(processPerItem),

@@ -132,7 +132,7 @@ QString captionToSelect(frmCollection* f)
 
 } // namespace
 
-bool loadComboItemSelect(qint64& fallbackPosition)
+bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError)
 {
     frmCollection* f = frmCollection::instance();
     ItemCaptionModel* model = itemSelectorModel(f);
@@ -143,7 +143,7 @@ bool loadComboItemSelect(qint64& fallbackPosition)
     {
         const QSignalBlocker blocker(f->comboItemSelect);
         model->clear();
-        if (!conn || !conn->isOpen() || !model->reload(*conn)) {
+        if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
             model->clear();
             return false;
         }

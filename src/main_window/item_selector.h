@@ -16,6 +16,7 @@ class frmCollection;
 namespace arq::db {
 class Connection;
 class Recordset;
+struct DbError;
 }
 
 namespace arq {
@@ -53,8 +54,9 @@ std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
 // fallbackPosition is selected. Selecting runs the item load before this
 // returns. False when the table has no rows or cannot be read (the selector
 // is left empty, txtMaxSeqKey unchanged) or when the position lies outside
-// the list (nothing selected).
-bool loadComboItemSelect(qint64& fallbackPosition);
+// the list (nothing selected). A failed read is told through readError
+// when given.
+bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError = nullptr);
 
 // The selection of loadComboItemSelect without the rebuild, for a selector
 // kept up to date in place: sets gstrCurrentItemCaption and selects the

@@ -6,7 +6,6 @@
 #include "core/rules/aux_recordsets.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"
-#include "lookups/rules/item_caption_list.h"
 #include "platform/db/connection.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
@@ -174,17 +173,14 @@ bool frmCollection::openCollectionRecordsets()
         // items recordset holds the row of the item shown, first the first
         // item by maker.
         {
-            arq::db::DbError error;
-            arq::ItemCaptionModel* captions = arq::itemSelectorModel(this);
-            if (!captions->reload(*app().adoMainConn, &error))
-                throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
-            const std::optional<qint64> first =
-                captions->list().size() > 0 ? arq::firstItemKey(*app().adoMainConn) : std::nullopt;
+            const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
             openShared(&S::adoFirearmRS, arq::currentItemSql(), {first.value_or(0)});
-            if (captions->list().size() > 0) {
+            if (first) {
                 gblnNewItemAdded = false;
                 qint64 position = 0;
-                arq::loadComboItemSelect(position);
+                arq::db::DbError error;
+                if (!arq::loadComboItemSelect(position, &error) && error.isError())
+                    throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
                 if (!arq::userIsReadOnly())
                     CommandDeleteRecord->setEnabled(true);
             }
