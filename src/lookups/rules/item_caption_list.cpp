@@ -282,9 +282,11 @@ qsizetype ItemCaptionList::firstContaining(const QString& text, qsizetype count)
         return count > 0 ? 0 : -1;
     // A caption holds the text exactly when its UTF-8 holds the text's.
     const QByteArray wanted = text.toUtf8();
-    for (qsizetype i = 0; i < count; ++i)
-        if (bytes(m_entries[size_t(i)]).indexOf(QByteArrayView(wanted)) >= 0)
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView entry = bytes(m_entries[size_t(i)]);
+        if (memmem(entry.data(), size_t(entry.size()), wanted.constData(), size_t(wanted.size())))
             return i;
+    }
     return -1;
 }
 
