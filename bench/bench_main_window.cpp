@@ -6,6 +6,14 @@
 // 100,000-row list, the thumbnails window on 60 twelve-megapixel photos, and
 // the peak memory (ru_maxrss) per item.
 //
+// Beside them, back to back, the anchors: the bare Qt start-up program
+// (anchor_qt_startup: the file opened, the captions read, sorted and put in
+// an editable combo box) and a one-row insert and delete with their commits
+// in bare SQLite. The start and the first write action are also measured in
+// a process of their own (this program run again with --process): the
+// window loaded on the built collection, then the first Add and the first
+// Delete, with the peak memory of that process.
+//
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
 #include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
@@ -15,8 +23,15 @@
 #include "platform/db/connection.h"
 #include "main_window/description_page.h"
 
+#include "lookups/rules/item_caption_list.h"
+#include "platform/data_folder.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -31,6 +46,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using arq::db::Connection;
@@ -208,9 +224,15 @@ int fail(const QString& why)
     return 1;
 }
 
-// The peak resident size of the process so far, in megabytes.
+// The peak resident size of the process so far, in megabytes (VmHWM, which
+// unlike ru_maxrss starts anew in a process this one starts).
 double peakMegabytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
@@ -230,10 +252,129 @@ bool writePhoto(const QString& path)
     return image.save(path, "JPG", 90);
 }
 
+// The bare Qt start-up program on the collection: its elapsed time, or a
+// negative value when it could not run.
+double runQtAnchor(const QString& collection, double* peakMegabytes, double* baseMegabytes)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/anchor_qt_startup"), {collection});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        return -1;
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (parts.size() < 4 || parts[0] != QLatin1String("anchor"))
+        return -1;
+    *peakMegabytes = parts[2].toDouble();
+    *baseMegabytes = parts[3].toDouble();
+    return parts[1].toDouble();
+}
+
+// One row inserted and deleted again in bare SQLite, each in autocommit
+// (its own commit), on the collection file as it is set up.
+bool runSqliteAnchor(const QString& collection, Figures& inserting, Figures& deleting);
+
+// What a process of its own measures: start to first item, first Add,
+// first Delete (ms) and its peak memory (MB) before and after the start.
+struct ProcessFigures {
+    double start = -1, add = -1, remove = -1, baseMegabytes = 0, peakMegabytes = 0;
+};
+ProcessFigures runProcess(const QString& folder)
+{
+    ProcessFigures f;
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--process"), folder});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s", p.readAllStandardError().constData());
+        return f;
+    }
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (parts.size() < 6 || parts[0] != QLatin1String("process"))
+        return f;
+    f.start = parts[1].toDouble();
+    f.add = parts[2].toDouble();
+    f.remove = parts[3].toDouble();
+    f.baseMegabytes = parts[4].toDouble();
+    f.peakMegabytes = parts[5].toDouble();
+    return f;
+}
+
+// --process: a fresh process opens the collection of the data folder, loads
+// the main window, adds an item and deletes it again, and prints its times
+// and peak memory.
+int processMain(const QString& folder)
+{
+    arq::app().reset();
+    arq::setDataFolder(folder);
+    arq::app().gstrLogFile = QDir(folder).filePath(QStringLiteral("arqbUpdate.log"));
+    arq::ScriptedPrompts prompts;
+    const double baseMegabytes = peakMegabytes();
+    Stopwatch timer;
+    timer.start();
+    arq::AppState& a = arq::app();
+    a.gstrConnect = arq::dataPath(QStringLiteral("arqb.db"));
+    a.adoSecurityConn = std::make_unique<Connection>();
+    a.adoSecurityConn->setRegistry(&arq::db::SchemaRegistry::security());
+    a.adoSecurityRS = std::make_unique<arq::db::Recordset>();
+    a.adoMainConn = std::make_unique<Connection>();
+    a.adoMainConn->setRegistry(&arq::db::SchemaRegistry::collection());
+    a.adoSystemRS = std::make_unique<arq::db::Recordset>();
+    if (!a.adoSecurityConn->open(arq::dataPath(QStringLiteral("security.db")))
+        || !a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"))
+        || !a.adoMainConn->open(a.gstrConnect)
+        || !a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System")))
+        return fail(QStringLiteral("the process cannot open the connections"));
+    a.gstrAccessLevel = QStringLiteral("3");
+    frmCollection* w = frmCollection::instance();
+    if (!w->load())
+        return fail(QStringLiteral("the process did not load the window: ") + w->lastLoadError());
+    const double start = double(timer.wallNs()) / 1e6;
+    const qint64 shown = w->strCurrentItemKey.toLongLong();
+    timer.start();
+    w->cmdNew->click();
+    const double add = double(timer.wallNs()) / 1e6;
+    if (w->strCurrentItemKey.toLongLong() == shown)
+        return fail(QStringLiteral("the process did not show its new item"));
+    prompts.queueAnswer(arq::Answer::Yes);
+    timer.start();
+    w->CommandDeleteRecord->click();
+    const double remove = double(timer.wallNs()) / 1e6;
+    std::printf("process %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes, peakMegabytes());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+bool runSqliteAnchor(const QString& collection, Figures& inserting, Figures& deleting)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(collection.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    Stopwatch timer;
+    bool ok = true;
+    timer.start();
+    ok = sqlite3_exec(db, "INSERT INTO Firearm (Manufacturer) VALUES ('New Item')", nullptr, nullptr, nullptr)
+         == SQLITE_OK;
+    inserting.add(timer);
+    const std::string remove = "DELETE FROM Firearm WHERE seqKey = " + std::to_string(sqlite3_last_insert_rowid(db));
+    timer.start();
+    ok = sqlite3_exec(db, remove.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    deleting.add(timer);
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && QByteArray(argv[1]) == "--process") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return processMain(QString::fromLocal8Bit(argv[2]));
+    }
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -253,7 +394,8 @@ int main(int argc, char** argv)
     const double baseMegabytes = peakMegabytes();
 
     // (1) Start to the first item: a new window and its load, on open connections.
-    Figures opening;
+    Figures opening, firstAdding, firstDeleting, qtAnchor;
+    double anchorMegabytes = 0, anchorBaseMegabytes = 0;
     for (int r = 0; r < runs; ++r) {
         if (frmCollection::exists())
             frmCollection::unload();   // closes the database
@@ -266,6 +408,23 @@ int main(int argc, char** argv)
         opening.add(timer);
         if (!loaded)
             return fail(QStringLiteral("the window did not load: ") + f->lastLoadError());
+        // The first write actions after the start: an Add, and its Delete.
+        const qint64 shown = h.currentKey();
+        timer.start();
+        f->cmdNew->click();
+        firstAdding.add(timer);
+        if (h.currentKey() == shown)
+            return fail(QStringLiteral("the first Add did not show its item"));
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        timer.start();
+        f->CommandDeleteRecord->click();
+        firstDeleting.add(timer);
+        // The bare Qt start-up program, back to back with this start.
+        const double anchor = runQtAnchor(h.fx->collectionPath(), &anchorMegabytes, &anchorBaseMegabytes);
+        if (anchor < 0)
+            return fail(QStringLiteral("the bare Qt start-up program did not run"));
+        qtAnchor.wall << anchor;
+        qtAnchor.cpu << anchor;
     }
     const double openedMegabytes = peakMegabytes();
     frmCollection* w = h.w();
@@ -443,7 +602,40 @@ int main(int argc, char** argv)
                 baseMegabytes, openedMegabytes, usedMegabytes, peak,
                 (usedMegabytes - baseMegabytes) * 1024.0 / double(std::max(1, items)));
 
-    bool met = report("start to first item", opening, 1200);
+    // The anchors and the process of its own, after the actions above.
+    Figures sqliteInserting, sqliteDeleting;
+    QList<double> processStart, processAdd, processDelete, processPerItem;
+    for (int r = 0; r < runs; ++r) {
+        if (!runSqliteAnchor(h.fx->collectionPath(), sqliteInserting, sqliteDeleting))
+            return fail(QStringLiteral("the bare SQLite insert did not run"));
+        const ProcessFigures pf = runProcess(h.fx->path());
+        if (pf.start < 0)
+            return fail(QStringLiteral("the process of its own did not run"));
+        processStart << pf.start;
+        processAdd << pf.add;
+        processDelete << pf.remove;
+        processPerItem << (pf.peakMegabytes - pf.baseMegabytes) * 1024.0 / double(std::max(1, items));
+        std::printf("process run %d: start %.1f ms, first Add %.1f ms, first Delete %.1f ms, peak %.1f MB "
+                    "(%.1f MB before the start)\n",
+                    r + 1, pf.start, pf.add, pf.remove, pf.peakMegabytes, pf.baseMegabytes);
+    }
+    const double ratio = medianOf(opening.wall) / medianOf(qtAnchor.wall);
+    std::printf("bare Qt start-up program: median %.1f ms, peak %.1f MB (%.2f KB per item); our start / it = %.2f "
+                "(aim 0.50: %s)\n",
+                medianOf(qtAnchor.wall), anchorMegabytes,
+                (anchorMegabytes - anchorBaseMegabytes) * 1024.0 / double(std::max(1, items)), ratio,
+                ratio <= 0.5 ? "met" : "MISSED");
+    std::printf("process of its own: start median %.1f ms, first Add median %.1f ms, first Delete median %.1f ms, "
+                "%.2f KB per item (aim 0.50: %s)\n",
+                medianOf(processStart), medianOf(processAdd), medianOf(processDelete), medianOf(processPerItem),
+                medianOf(processPerItem) <= 0.5 ? "met" : "MISSED");
+    report("bare SQLite insert + commit", sqliteInserting, 30);
+    report("bare SQLite delete + commit", sqliteDeleting, 30);
+
+    bool met = ratio <= 0.5 && medianOf(processPerItem) <= 0.5;
+    met = report("start to first item", opening, 1200) && met;
+    met = report("first Add after the start", firstAdding, 30) && met;
+    met = report("first Delete after the start", firstDeleting, 30) && met;
     met = report("selector switch", switching, 10) && met;
     met = report("go-to by bar code", goingTo, 10) && met;
     met = report("Add item", adding, 30) && met;

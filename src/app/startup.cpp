@@ -287,6 +287,7 @@ StartupOutcome Main()
     pauseEvents(200);
     upgradePersonKey();
     upgradeItemKeyIndexes();
+    upgradeItemOrderIndex();
     upgradeEmptyTextRules();
     upgradeDateForms();
     setUpgradeHost(nullptr);

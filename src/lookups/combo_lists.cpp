@@ -59,31 +59,6 @@ private:
 
 } // namespace
 
-// QString::compare(a, b, Qt::CaseInsensitive) < 0, with a fast walk over
-// the ASCII part the texts of a long list mostly have; at the first unit
-// beyond ASCII the full comparison decides.
-bool lessWithoutLetterCase(const QString& a, const QString& b)
-{
-    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = pa[i];
-        char16_t cb = pb[i];
-        if ((ca | cb) >= 0x80)
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        if (ca == cb)
-            continue;
-        if (ca >= u'A' && ca <= u'Z')
-            ca = char16_t(ca + (u'a' - u'A'));
-        if (cb >= u'A' && cb <= u'Z')
-            cb = char16_t(cb + (u'a' - u'A'));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
-
 void sortWithoutLetterCase(QStringList& entries)
 {
     // Each entry of plain ASCII has its capitals made small once, into one
@@ -134,6 +109,9 @@ int findSortedEntry(const QComboBox* combo, const QString& text)
 {
     if (!combo)
         return -1;
+    if (const auto* captions = dynamic_cast<const ItemCaptionModel*>(combo->model());
+        captions && combo->modelColumn() == 0 && !combo->rootModelIndex().isValid())
+        return int(captions->list().find(text));
     const QAbstractItemModel* model = combo->model();
     const int column = combo->modelColumn();
     const QModelIndex root = combo->rootModelIndex();
@@ -195,6 +173,9 @@ int findComboEntry(const QComboBox* combo, const QString& text)
     if (const auto* model = dynamic_cast<const LookupListModel*>(combo->model());
         model && combo->modelColumn() == 0 && !combo->rootModelIndex().isValid())
         return model->position(text);
+    if (const auto* captions = dynamic_cast<const ItemCaptionModel*>(combo->model());
+        captions && combo->modelColumn() == 0 && !combo->rootModelIndex().isValid())
+        return int(captions->list().find(text));
     return combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 

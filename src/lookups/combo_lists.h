@@ -2,6 +2,8 @@
 // Filling combo boxes from recordsets. A combo box keeps the text it shows
 // through a refill; sorted combo boxes keep their entries in alphabetical
 // order with letter case ignored, whatever the order in which they came.
+#include "lookups/rules/item_caption_list.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,10 +20,9 @@ namespace arq {
 // A single blank for Null, else the value as text (an empty text stays empty).
 QString nullToSpace(const QVariant& value);
 
-// Stable sort that ignores letter case.
+// Stable sort that ignores letter case, in the order of
+// lessWithoutLetterCase (lookups/rules/item_caption_list.h).
 void sortWithoutLetterCase(QStringList& entries);
-// The order of that sort: a before b.
-bool lessWithoutLetterCase(const QString& a, const QString& b);
 
 // Entries of a combo box kept in the order of sortWithoutLetterCase: the
 // position of the first entry equal to text (letter case counting), or -1;

@@ -6,6 +6,7 @@
 #include "transactions/party_fillers.h"
 #include "transactions/party_tabs.h"
 #include "platform/app_state.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 #include <memory>
@@ -22,16 +23,15 @@ bool requery(std::unique_ptr<db::Recordset>& rs)
 void reloadListsAfterImport()
 {
     AppState& a = app();
-    if (a.adoFirearmRS && a.adoFirearmRS->isOpen()) {
-        const bool hadRow = !a.adoFirearmRS->bof() && !a.adoFirearmRS->eof();
-        const QVariant current = hadRow ? a.adoFirearmRS->value(QStringLiteral("seqKey")) : QVariant();
-        if (requery(a.adoFirearmRS) && a.adoFirearmRS->recordCount() > 0) {
+    // The shown item's row read again as the import left it (the first item
+    // by maker is selected when it is gone), and the selector rebuilt.
+    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && a.adoMainConn
+        && a.adoMainConn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
+        requery(a.adoFirearmRS);
+        if (a.adoFirearmRS->recordCount() > 0)
             a.adoFirearmRS->moveFirst();
-            if (current.isValid() && !a.adoFirearmRS->find(QStringLiteral("seqKey"), QStringLiteral("="), current))
-                a.adoFirearmRS->moveFirst();
-            qint64 position = 0;
-            loadComboItemSelect(position);
-        }
+        qint64 position = 0;
+        loadComboItemSelect(position);
     }
     const struct {
         std::unique_ptr<db::Recordset> AppState::*rs;

@@ -3,6 +3,8 @@
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_load.h"
+#include "main_window/item_selector.h"
+#include "platform/db/connection.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
 #include "platform/app_state.h"
@@ -154,31 +156,24 @@ std::optional<qint64> parseItemKey(const QString& text)
 void cmdBarCodeScan_Click()
 {
     frmCollection* f = frmCollection::instance();
-    db::Recordset* rs = app().adoFirearmRS.get();
-    const bool usable = rs && rs->isOpen() && rs->recordCount() > 0;
-    const bool onRow = usable && !rs->bof() && !rs->eof();
-    const db::Recordset::Bookmark current = onRow ? rs->bookmark() : 0;
-
+    db::Connection* conn = app().adoMainConn.get();
     const std::optional<qint64> key = parseItemKey(f->tabDescription->txtGoTo->text());
-    if (usable && key) {
-        rs->moveFirst();
-        if (rs->find(QStringLiteral("seqKey"), QStringLiteral("="), *key)) {
-            const QString caption = itemSelectCaption(*rs);
-            const int entry = f->findItemSelectEntry(caption);
-            if (entry >= 0) {
-                f->setItemSelectListIndex(entry);
-            } else {
-                setComboText(f->comboItemSelect, caption);
-                comboItemSelect_Click();
-            }
-            return;
+    const std::optional<QString> caption =
+        key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;
+    if (caption) {
+        const int entry = f->findItemSelectEntry(*caption);
+        if (entry >= 0) {
+            f->setItemSelectListIndex(entry);
+        } else {
+            setComboText(f->comboItemSelect, *caption);
+            comboItemSelect_Click();
         }
+        return;
     }
+    // The current item stays shown; adoFirearmRS never left its row.
     msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
     f->tabDescription->txtGoTo->clear();
     f->tabDescription->txtGoTo->setFocus();
-    if (onRow)
-        rs->setBookmark(current);
 }
 
 void installItemSelectionHandlers(frmCollection* f)

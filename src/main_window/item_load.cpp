@@ -7,6 +7,7 @@
 #include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
+#include "main_window/item_selector.h"
 #include "main_window/main_window_services.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
@@ -38,37 +39,23 @@ QString textOf(const QVariant& v)
     return (!v.isValid() || v.isNull()) ? QString() : v.toString();
 }
 
-// Moves rs to the first row whose item caption equals caption. Every
-// caption ends with its row's key, so only the row with that key can match.
-bool findItemRow(db::Recordset& rs, const QString& caption)
+// Opens adoFirearmRS on the row of the item whose caption is caption: only
+// the item with the key its bar-code part names can have it. False, with
+// adoFirearmRS read again on the item it stood on, when no row has it.
+bool openRowOfCaption(const QString& caption)
 {
-    const qint64 count = rs.isOpen() ? rs.recordCount() : 0;
-    const ItemCaptionBuilder builder(rs);
-    if (count <= 0 || !builder.valid())
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (!rs)
         return false;
     const std::optional<qint64> key = keyOfItemCaption(caption);
-    if (key) {
-        // Only the rows with that key: found through the key's table.
-        rs.moveFirst();
-        bool skip = false;
-        while (rs.find(QStringLiteral("seqKey"), QStringLiteral("="), *key, skip)) {
-            if (builder.currentRow() == caption)
-                return true;
-            skip = true;
-        }
+    if (!key)
         return false;
-    }
-    for (qint64 row = 0; row < count; ++row) {
-        if (key) {
-            const QVariant k = builder.keyAt(row);
-            if (k.isNull() || k.toLongLong() != *key)
-                continue;
-        }
-        if (builder.atRow(row) == caption) {
-            rs.setAbsolutePosition(row + 1);
-            return true;
-        }
-    }
+    const bool onRow = rs->isOpen() && !rs->bof() && !rs->eof();
+    const QVariant before = onRow ? rs->value(QStringLiteral("seqKey")) : QVariant();
+    if (openItemRow(*key) && itemSelectCaption(*rs) == caption)
+        return true;
+    if (!before.isNull() && before.isValid())
+        openItemRow(before.toLongLong());
     return false;
 }
 
@@ -239,14 +226,10 @@ void comboItemSelect_Click()
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen())
         return;
-    const qint64 before = rs->absolutePosition();
     const QString caption = comboText(f->comboItemSelect);
-    if (!findItemRow(*rs, caption)) {
-        // No row has this caption: the window goes on showing its item.
-        if (before > 0)
-            rs->setAbsolutePosition(before);
+    // No row has this caption: the window goes on showing its item.
+    if (!openRowOfCaption(caption))
         return;
-    }
 
     showItemRow(f, *rs);
     rememberShownValues(f);

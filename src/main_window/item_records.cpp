@@ -4,6 +4,8 @@
 #include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
+#include "lookups/rules/item_caption_list.h"
+#include "platform/db/connection.h"
 #include "main_window/item_load.h"
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
@@ -85,18 +87,18 @@ bool storeNewRow(db::Recordset& rs)
     return false;
 }
 
-qint64 currentListPosition(const db::Recordset& rs)
+// The selector's list of captions.
+const ItemCaptionList& selectorList(frmCollection& w)
 {
-    const qint64 position = rs.absolutePosition();
-    return position > 0 ? position - 1 : 0;
+    return itemSelectorModel(&w)->list();
 }
 
 // Selects the first selector entry for which the test holds; true when one did.
 template <class Test> bool selectFirstEntry(frmCollection& w, Test test)
 {
-    const QStringList entries = comboEntries(w.comboItemSelect);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (test(entries[i])) {
+    const ItemCaptionList& list = selectorList(w);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (test(list.caption(i))) {
             w.setItemSelectListIndex(int(i));
             return true;
         }
@@ -117,7 +119,7 @@ QString barCodeEnd(const QString& caption)
 // the item whose key wanted names can have it: that entry is looked up
 // instead of every entry being read. A wanted text of another form is
 // looked for in every entry.
-bool selectBarCodeEntry(frmCollection& w, const db::Recordset& rs, const QString& wanted)
+bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
 {
     static const QString head = QStringLiteral("r Code = ");
     std::optional<qint64> key;
@@ -125,16 +127,26 @@ bool selectBarCodeEntry(frmCollection& w, const db::Recordset& rs, const QString
         key = keyOfItemCaption(QStringLiteral("(Bar Code = ") + wanted.mid(head.size()));
     if (!key)
         return selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
-    const ItemCaptionBuilder builder(rs);
-    const qint64 row = rs.positionOf(QStringLiteral("seqKey"), *key);
-    if (!builder.valid() || row < 0)
+    db::Connection* conn = app().adoMainConn.get();
+    const std::optional<QString> caption = conn ? itemCaptionOfKey(*conn, *key) : std::nullopt;
+    if (!caption)
         return false;
-    const QString caption = builder.atRow(row);
-    const int entry = w.findItemSelectEntry(caption);
-    if (entry < 0 || barCodeEnd(caption) != wanted)
+    const int entry = w.findItemSelectEntry(*caption);
+    if (entry < 0 || barCodeEnd(*caption) != wanted)
         return false;
     w.setItemSelectListIndex(entry);
     return true;
+}
+
+// Selects the first item by maker, the one a new read of the items stands on.
+void showFirstItem()
+{
+    db::Connection* conn = app().adoMainConn.get();
+    const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
+    if (first)
+        openItemRow(*first);
+    qint64 position = 0;
+    reselectComboItem(position);
 }
 
 void showNoDate(NullableDatePicker* picker)
@@ -207,23 +219,23 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
     if (!storeNewRow(*rs))
         return;
 
-    // The new row goes into the items and the selector where a new read
-    // would put it; nothing else is read again.
+    // The new row goes into the selector where a new read would put it;
+    // nothing else is read again. The selection falls back on the last
+    // entry, the position of the last of all items.
     const int added = addItemSelectEntry();
-    rs->moveLast();
     w.CommandDeleteRecord->setEnabled(true);
     w.gblnNewItemAdded = true;
-    qint64 position = currentListPosition(*rs);
+    qint64 position = selectorList(w).size() - 1;
     reselectComboItem(position);
 
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
         : kNewItem;
     // When the new entry holds the text, no entry after it can be the first.
-    const QStringList entries = comboEntries(w.comboItemSelect);
-    const qsizetype searched = added >= 0 && added < entries.size() && entries[added].contains(search)
-        ? added + 1 : entries.size();
-    const qsizetype first = firstCaptionContaining(entries, search, searched);
+    const ItemCaptionList& list = selectorList(w);
+    const qsizetype searched = added >= 0 && added < list.size() && list.caption(added).contains(search)
+        ? added + 1 : list.size();
+    const qsizetype first = list.firstContaining(search, searched);
     if (first >= 0)
         w.setItemSelectListIndex(int(first));
 
@@ -284,18 +296,18 @@ void cmdDuplicate_Click()
         + QLatin1Char(' ') + w.gstrOldSerialNo + QLatin1Char(' ');
 
     addItemSelectEntry();
-    rs->moveFirst();
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
         showNoDate(w.tabDescription->dtAppraised);
     if (noManufacture)
         showNoDate(w.tabDescription->dtManufactured);
-    qint64 position = currentListPosition(*rs);
-    reselectComboItem(position);
+    // The selection falls back on the first item by maker, as after a new
+    // read of the items.
+    showFirstItem();
 
     const QString wanted =
         barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
-    selectBarCodeEntry(w, *rs, wanted);
+    selectBarCodeEntry(w, wanted);
     focusCurrentTab();
 }
 
@@ -307,7 +319,7 @@ void CommandDeleteRecord_Click()
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen())
         return;
-    if (rs->recordCount() == 1) {
+    if (selectorList(w).size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
                QStringLiteral("ARQB No Items to Delete"));
         return;
@@ -318,10 +330,8 @@ void CommandDeleteRecord_Click()
         bool ok = false;
         const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
         // The row of the item shown, wherever the recordset stands.
-        if (ok && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != key)) {
-            rs->moveFirst();
-            rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key);
-        }
+        if (ok && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != key))
+            openItemRow(key);
         const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
@@ -329,16 +339,13 @@ void CommandDeleteRecord_Click()
                    Icon::Critical, QStringLiteral("ARQB Delete Error"));
             return;
         }
-        // The row leaves the items and its entry the selector; nothing else is read again.
+        // The row leaves the selector; nothing else is read again.
         removeItemSelectEntry(caption);
     }
-    if (rs->recordCount() > 0) {
-        rs->moveFirst();
-        qint64 position = 0;
-        reselectComboItem(position);
-    } else {
+    if (selectorList(w).size() > 0)
+        showFirstItem();
+    else
         clearItemFields(w);
-    }
 }
 
 void connectItemRecords(frmCollection& w)

@@ -2,13 +2,16 @@
 
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
+#include "lookups/rules/item_caption_list.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace arq {
 
@@ -33,17 +36,64 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs)
     return entries;
 }
 
-QString itemReadOrder()
+ItemCaptionModel* itemSelectorModel(frmCollection* f)
 {
-    return QStringLiteral("Manufacturer, seqKey");
+    QComboBox* combo = f->comboItemSelect;
+    if (auto* model = dynamic_cast<ItemCaptionModel*>(combo->model()))
+        return model;
+    auto* model = new ItemCaptionModel(combo);
+    const QSignalBlocker blocker(combo);
+    combo->setModel(model);
+    combo->setCurrentIndex(-1);
+    return model;
+}
+
+QString currentItemSql()
+{
+    return QStringLiteral("Select * From Firearm Where seqKey = ?");
+}
+
+bool openItemRow(qint64 key)
+{
+    db::Connection* conn = app().adoMainConn.get();
+    if (!conn || !conn->isOpen())
+        return false;
+    auto& rs = app().adoFirearmRS;
+    if (!rs)
+        rs = std::make_unique<db::Recordset>();
+    if (!rs->open(*conn, currentItemSql(), {key}))
+        return false;
+    return rs->recordCount() > 0;
+}
+
+std::optional<qint64> firstItemKey(db::Connection& conn)
+{
+    bool ok = false;
+    const QVariant key =
+        conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm ORDER BY Manufacturer, seqKey LIMIT 1"), {}, &ok);
+    if (!ok || !key.isValid() || key.isNull())
+        return std::nullopt;
+    return key.toLongLong();
+}
+
+std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key)
+{
+    db::Recordset row;
+    if (!row.open(conn,
+                  QStringLiteral("SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer "
+                                 "FROM Firearm WHERE seqKey = ?"),
+                  {key})
+        || row.recordCount() <= 0)
+        return std::nullopt;
+    return itemSelectCaption(row);
 }
 
 namespace {
 
 // txtMaxSeqKey: the largest key of the collection's items, 0 when none is above 0.
-void renewMaxSeqKey(frmCollection* f, db::Recordset& rs)
+void renewMaxSeqKey(frmCollection* f)
 {
-    db::Connection* conn = rs.connection();
+    db::Connection* conn = app().adoMainConn.get();
     if (!conn)
         return;
     bool ok = false;
@@ -64,38 +114,53 @@ bool selectEntry(frmCollection* f, const QString& toSelect, qint64& fallbackPosi
     return true;
 }
 
-QString captionToSelect(frmCollection* f, db::Recordset* rs)
+// The caption to select again: "New Item" while an added item waits, else
+// the item where adoFirearmRS stands, or the first item by maker.
+QString captionToSelect(frmCollection* f)
 {
-    return f->gblnNewItemAdded ? QStringLiteral("New Item") : (rs ? itemSelectCaption(*rs) : QString());
+    if (f->gblnNewItemAdded)
+        return QStringLiteral("New Item");
+    db::Recordset* rs = app().adoFirearmRS.get();
+    if (rs && rs->isOpen() && !rs->bof() && !rs->eof())
+        return itemSelectCaption(*rs);
+    db::Connection* conn = app().adoMainConn.get();
+    if (!conn || !conn->isOpen())
+        return QString();
+    const std::optional<qint64> first = firstItemKey(*conn);
+    return first ? itemCaptionOfKey(*conn, *first).value_or(QString()) : QString();
 }
 
 } // namespace
 
-bool loadComboItemSelect(qint64& fallbackPosition)
+bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError)
 {
     frmCollection* f = frmCollection::instance();
-    db::Recordset* rs = app().adoFirearmRS.get();
+    ItemCaptionModel* model = itemSelectorModel(f);
+    db::Connection* conn = app().adoMainConn.get();
 
-    const QString toSelect = captionToSelect(f, rs);
+    const QString toSelect = captionToSelect(f);
     f->gstrCurrentItemCaption = toSelect;
-    replaceComboEntries(f->comboItemSelect, {}, true);
-    if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
+    {
+        const QSignalBlocker blocker(f->comboItemSelect);
+        model->clear();
+        if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
+            model->clear();
+            return false;
+        }
+        f->comboItemSelect->setCurrentIndex(-1);
+    }
+    if (model->list().size() <= 0)
         return false;
-
-    f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("0"));
-    ItemSelectorEntries entries = buildItemSelectorEntries(*rs);
-    f->tabDescription->txtMaxSeqKey->setText(QString::number(entries.maxSeqKey));
-    replaceComboEntries(f->comboItemSelect, std::move(entries.captions), true);
+    f->tabDescription->txtMaxSeqKey->setText(QString::number(model->list().maxKey()));
     return selectEntry(f, toSelect, fallbackPosition);
 }
 
 bool reselectComboItem(qint64& fallbackPosition)
 {
     frmCollection* f = frmCollection::instance();
-    db::Recordset* rs = app().adoFirearmRS.get();
-    const QString toSelect = captionToSelect(f, rs);
+    const QString toSelect = captionToSelect(f);
     f->gstrCurrentItemCaption = toSelect;
-    if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
+    if (itemSelectorModel(f)->list().size() <= 0)
         return false;
     return selectEntry(f, toSelect, fallbackPosition);
 }
@@ -104,20 +169,22 @@ int addItemSelectEntry()
 {
     frmCollection* f = frmCollection::instance();
     db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen())
+    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
         return -1;
-    rs->placeCurrentInOrder(itemReadOrder());
-    const int at = insertSortedEntry(f->comboItemSelect, itemSelectCaption(*rs));
-    renewMaxSeqKey(f, *rs);
+    const QSignalBlocker blocker(f->comboItemSelect);
+    const int at = itemSelectorModel(f)->insertCaption(itemSelectCaption(*rs));
+    renewMaxSeqKey(f);
     return at;
 }
 
 void removeItemSelectEntry(const QString& caption)
 {
     frmCollection* f = frmCollection::instance();
-    removeSortedEntry(f->comboItemSelect, caption);
-    if (db::Recordset* rs = app().adoFirearmRS.get())
-        renewMaxSeqKey(f, *rs);
+    {
+        const QSignalBlocker blocker(f->comboItemSelect);
+        itemSelectorModel(f)->removeCaption(caption);
+    }
+    renewMaxSeqKey(f);
 }
 
 void moveItemSelectEntry(const QString& oldCaption)
@@ -126,9 +193,10 @@ void moveItemSelectEntry(const QString& oldCaption)
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
         return;
-    removeSortedEntry(f->comboItemSelect, oldCaption);
-    rs->placeCurrentInOrder(itemReadOrder());
-    insertSortedEntry(f->comboItemSelect, itemSelectCaption(*rs));
+    const QSignalBlocker blocker(f->comboItemSelect);
+    ItemCaptionModel* model = itemSelectorModel(f);
+    model->removeCaption(oldCaption);
+    model->insertCaption(itemSelectCaption(*rs));
 }
 
 } // namespace arq

@@ -1,13 +1,27 @@
 #pragma once
-// Filling the item selector comboItemSelect from adoFirearmRS.
+// The item selector comboItemSelect and the current item's row.
+//
+// The selector lists one caption per item from a compact list read once
+// (the key and the six caption columns of every item, sorted once in
+// memory); adoFirearmRS holds the whole row of the item shown alone, read
+// when the item is shown. Add, Duplicate, Delete and the writers of the
+// caption columns keep the list up to date in place.
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
+
+class frmCollection;
 
 namespace arq::db {
+class Connection;
 class Recordset;
+struct DbError;
 }
 
 namespace arq {
+
+class ItemCaptionModel;
 
 // The selector's entries built from every row of rs, and the largest key.
 struct ItemSelectorEntries {
@@ -17,40 +31,49 @@ struct ItemSelectorEntries {
 // Walks rs from its first row and moves it back to its first row.
 ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs);
 
-// Rebuilds comboItemSelect from adoFirearmRS and sets txtMaxSeqKey and
+// The model of comboItemSelect (set on it when it has another).
+ItemCaptionModel* itemSelectorModel(frmCollection* f);
+
+// The SELECT of adoFirearmRS: the row of one item, by its key.
+QString currentItemSql();
+// Opens adoFirearmRS on the item with that key; false when the read failed
+// or no item has the key (adoFirearmRS is then open without rows).
+bool openItemRow(qint64 key);
+// The key of the first item by maker (rows of one maker in the order they
+// were added), nullopt when there is none or the read fails.
+std::optional<qint64> firstItemKey(db::Connection& conn);
+// The selector caption of the item with that key, nullopt when none has it.
+std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
+
+// Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey and
 // gstrCurrentItemCaption. The caption to select again is "New Item" while
-// gblnNewItemAdded is set, else the caption of the row where adoFirearmRS
-// stands. The first entry equal to it (letter case counting) is selected and
-// its position written into fallbackPosition; with none, the entry at
+// gblnNewItemAdded is set, else the caption of the item on the row where
+// adoFirearmRS stands, or of the first item by maker when it stands on none.
+// The first entry equal to it (letter case counting) is selected and its
+// position written into fallbackPosition; with none, the entry at
 // fallbackPosition is selected. Selecting runs the item load before this
-// returns. False when adoFirearmRS is closed or has no rows (the selector is
-// left empty, txtMaxSeqKey unchanged) or when the position lies outside the
-// list (nothing selected).
-bool loadComboItemSelect(qint64& fallbackPosition);
+// returns. False when the table has no rows or cannot be read (the selector
+// is left empty, txtMaxSeqKey unchanged) or when the position lies outside
+// the list (nothing selected). A failed read is told through readError
+// when given.
+bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError = nullptr);
 
 // The selection of loadComboItemSelect without the rebuild, for a selector
 // kept up to date in place: sets gstrCurrentItemCaption and selects the
 // entry to select again, or the one at fallbackPosition.
 bool reselectComboItem(qint64& fallbackPosition);
 
-// The in-place updates of the selector and of adoFirearmRS after one item
-// changed, instead of a new read of every item and a rebuild of the list.
-// adoFirearmRS keeps the order of its SELECT, the selector that of its
-// captions; txtMaxSeqKey is renewed.
+// The in-place updates of the selector after one item changed, instead of a
+// new read of every item and a rebuild of the list; txtMaxSeqKey is renewed.
 //
-// A row was added to adoFirearmRS and is its current row: it is moved to its
-// place in the recordset's order and its caption inserted. Returns the
-// entry's position.
+// The current row of adoFirearmRS was just added: its caption is inserted.
+// Returns the entry's position.
 int addItemSelectEntry();
 // The current item's row was deleted; caption was its selector caption.
 void removeItemSelectEntry(const QString& caption);
 // A caption column of the current row of adoFirearmRS was written;
-// oldCaption was its caption before: the row moves to its new place and its
-// entry to the new caption's place.
+// oldCaption was its caption before: its entry moves to the new caption's
+// place.
 void moveItemSelectEntry(const QString& oldCaption);
-
-// The order adoFirearmRS is read in: by maker, rows of one maker in the
-// order they were added.
-QString itemReadOrder();
 
 } // namespace arq

@@ -6,6 +6,7 @@
 #include "core/rules/aux_recordsets.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"
+#include "platform/db/connection.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
@@ -62,7 +63,7 @@ struct OpenFailure {
 };
 
 // Opens one shared recordset on the main connection; throws OpenFailure.
-void openShared(RecordsetSlot slot, const QString& sql)
+void openShared(RecordsetSlot slot, const QString& sql, const QVariantList& params = {})
 {
     auto& rs = app().*slot;
     if (!rs)
@@ -74,7 +75,7 @@ void openShared(RecordsetSlot slot, const QString& sql)
         e.description = QStringLiteral("Operation is not allowed when the object is closed.");
         throw OpenFailure{QStringLiteral("openCollectionRecordsets"), e};
     }
-    if (!rs->open(*conn, sql))
+    if (!rs->open(*conn, sql, params))
         throw OpenFailure{QStringLiteral("openCollectionRecordsets"), rs->lastError()};
 }
 
@@ -114,15 +115,15 @@ bool frmCollection::load()
             runService(arq::mainWindowServices().showBasicInstructionsModal);
 
         auto& items = app().adoFirearmRS;
-        if (items && items->isOpen() && items->recordCount() > 0) {
-            items->moveFirst();
+        if (items && items->isOpen() && comboItemSelect->count() > 0) {
             bool ok = false;
             const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
-            // A key that is no number is looked for like a missing one.
-            if (ok)
-                items->find(QStringLiteral("seqKey"), QStringLiteral("="), key);
-            if (!ok || items->eof())
-                items->moveFirst();
+            // A key that is no number is looked for like a missing one: the
+            // first item by maker is shown.
+            if (!ok || !arq::openItemRow(key)) {
+                const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
+                arq::openItemRow(first.value_or(0));
+            }
             gstrCurrentItemCaption = arq::itemSelectCaption(*items);
             const int entry = findItemSelectEntry(gstrCurrentItemCaption);
             setItemSelectListIndex(entry >= 0 ? entry : 0);
@@ -168,14 +169,21 @@ bool frmCollection::openCollectionRecordsets()
                                   "From Person Order By lastName, firstName, BusName"));
         runService(arq::mainWindowServices().showNoPicture);
 
-        openShared(&S::adoFirearmRS, QStringLiteral("Select * From Firearm Order by Manufacturer"));
-        if (app().adoFirearmRS->recordCount() > 0) {
-            gblnNewItemAdded = false;
-            app().adoFirearmRS->moveFirst();
-            qint64 position = 0;
-            arq::loadComboItemSelect(position);
-            if (!arq::userIsReadOnly())
-                CommandDeleteRecord->setEnabled(true);
+        // The selector reads the key and caption columns of every item; the
+        // items recordset holds the row of the item shown, first the first
+        // item by maker.
+        {
+            const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
+            openShared(&S::adoFirearmRS, arq::currentItemSql(), {first.value_or(0)});
+            if (first) {
+                gblnNewItemAdded = false;
+                qint64 position = 0;
+                arq::db::DbError error;
+                if (!arq::loadComboItemSelect(position, &error) && error.isError())
+                    throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
+                if (!arq::userIsReadOnly())
+                    CommandDeleteRecord->setEnabled(true);
+            }
         }
 
         openShared(&S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));

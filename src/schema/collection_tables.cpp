@@ -349,6 +349,15 @@ QList<IndexDef> itemKeyIndexes()
     return out;
 }
 
+QList<IndexDef> itemOrderIndexes()
+{
+    IndexDef maker;
+    maker.table = QStringLiteral("Firearm");
+    maker.name = QStringLiteral("Firearm_Manufacturer");
+    maker.columns = {QStringLiteral("Manufacturer")};
+    return {maker};
+}
+
 } // namespace schema
 
 QString currentSchemaVersion() { return QStringLiteral("6.0"); }
@@ -394,7 +403,7 @@ void registerSchemas()
     registerCustomFieldTables(c);
     for (const TableDef& t : version6Tables())
         c.addTable(t);
-    for (const IndexDef& i : schema::version6Indexes() + schema::itemKeyIndexes())
+    for (const IndexDef& i : schema::version6Indexes() + schema::itemKeyIndexes() + schema::itemOrderIndexes())
         c.addIndex(i);
     for (const db::ViewDef& v : {schema::viewReceipts(), schema::viewDispositions(), schema::qryReceipts(),
                                  schema::qryDispositions(), schema::rptCandR1()})

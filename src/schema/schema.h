@@ -47,6 +47,10 @@ QList<db::IndexDef> version6Indexes();
 // customStatsTable, by which an item's pictures, transactions and
 // statistics copy of its custom fields are found.
 QList<db::IndexDef> itemKeyIndexes();
+// The index on Firearm's Manufacturer, by which the first item by maker
+// (the item shown when no other is chosen) is found without reading every
+// item.
+QList<db::IndexDef> itemOrderIndexes();
 
 // Stored queries and views.
 db::ViewDef viewReceipts();

@@ -159,7 +159,8 @@ bool createVersion6Tables(db::Connection& conn)
     }
     upgradeHost().progress(50);
     writeUpdateLog(QStringLiteral("Start CreateIndexes for upgradeTo6"));
-    for (const db::IndexDef& i : schema::version6Indexes() + schema::itemKeyIndexes()) {
+    for (const db::IndexDef& i :
+         schema::version6Indexes() + schema::itemKeyIndexes() + schema::itemOrderIndexes()) {
         if (!schema::ensureIndex(conn, i)) {
             writeUpdateLog(QStringLiteral("Error In CreateIndexes%1 / %2")
                                .arg(conn.lastError().number)
@@ -679,6 +680,27 @@ bool upgradeItemKeyIndexes()
     if (missing.isEmpty())
         return false;
     writeUpdateLog(QStringLiteral("Create ItemSeqKey indexes"));
+    return runStep(step, [&missing](db::Connection& c) {
+        for (const db::IndexDef& i : missing)
+            if (!schema::ensureIndex(c, i))
+                return false;
+        return true;
+    });
+}
+
+bool upgradeItemOrderIndex()
+{
+    const QString step = QStringLiteral("upgradeItemOrderIndex");
+    if (!atCurrentVersion(step))
+        return false;
+    const db::Connection* conn = mainConnection();
+    QList<db::IndexDef> missing;
+    for (const db::IndexDef& i : schema::itemOrderIndexes())
+        if (!conn->indexExists(i.name))
+            missing << i;
+    if (missing.isEmpty())
+        return false;
+    writeUpdateLog(QStringLiteral("Create the Manufacturer index of the items"));
     return runStep(step, [&missing](db::Connection& c) {
         for (const db::IndexDef& i : missing)
             if (!schema::ensureIndex(c, i))

@@ -60,6 +60,11 @@ bool upgradePersonKey();
 // it was and is logged. True only when it created indexes.
 bool upgradeItemKeyIndexes();
 
+// Run after upgradeItemKeyIndexes: a collection without the index on the
+// items' Manufacturer gets it, in one transaction; a failure leaves the file
+// as it was and is logged. True only when it created the index.
+bool upgradeItemOrderIndex();
+
 // Run after upgradeItemKeyIndexes: the text columns the version-6 step adds
 // (Firearm.CustomTag … HeadSpace, Picture.PictureNote, Person.Email, Web,
 // TransactionComments) refuse the empty text. A collection whose columns

@@ -28,15 +28,23 @@ QList<qint64> keysInOrder(const arq::db::Recordset& rs)
     return keys;
 }
 
-// The selector and txtMaxSeqKey as a new read makes them, and with
-// itemsOrder the items in the order of a new read (which Add, Duplicate and
-// Delete give; a caption write leaves the items' order to the next of them).
-void compareWithNewRead(EditingHarness& h, bool itemsOrder = true)
+// The items' keys in the order of a new read.
+QList<qint64> itemsByMaker(EditingHarness& h)
+{
+    arq::db::Recordset fresh;
+    fresh.open(h.conn(), kItemsSql);
+    return keysInOrder(fresh);
+}
+
+// The selector and txtMaxSeqKey as a new read of every item makes them;
+// the items recordset holds the shown item's row, as stored.
+void compareWithNewRead(EditingHarness& h)
 {
     arq::db::Recordset fresh;
     QVERIFY(fresh.open(h.conn(), kItemsSql));
-    if (itemsOrder)
-        QCOMPARE(keysInOrder(*arq::app().adoFirearmRS), keysInOrder(fresh));
+    const arq::db::Recordset& shown = *arq::app().adoFirearmRS;
+    QCOMPARE(shown.recordCount(), qint64(1));
+    QCOMPARE(keysInOrder(shown), QList<qint64>{h.currentKey()});
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(fresh);
     arq::sortWithoutLetterCase(entries.captions);
     QCOMPARE(arq::comboEntries(h.w()->comboItemSelect), entries.captions);
@@ -101,7 +109,7 @@ void TestItemActionsInPlace::addAtEveryPlace()
         setManufacturer(h, maker);
         QCOMPARE(h.currentKey(), maxKey(h));
         QVERIFY(h.w()->comboItemSelect->currentText().startsWith(maker + QLatin1Char(' ')));
-        compareWithNewRead(h, false);
+        compareWithNewRead(h);
     }
     // From the wish list: the new item is found by its first columns.
     arq::frmCollectionAddNew(true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
@@ -116,7 +124,7 @@ void TestItemActionsInPlace::duplicateFirstAndLast()
     EditingHarness h;
     QVERIFY(h.openShown());
     addMakers(h, {"aaa first", "zzz last", "Colt"});
-    const QList<qint64> order = keysInOrder(*arq::app().adoFirearmRS);
+    const QList<qint64> order = itemsByMaker(h);
     for (qint64 original : {order.first(), order.last(), h.fx->data.colt}) {
         QVERIFY(h.selectItem(original));
         QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
@@ -144,7 +152,7 @@ void TestItemActionsInPlace::deleteFirstLastAndBetween()
     EditingHarness h;
     QVERIFY(h.openShown());
     addMakers(h, {"aaa", "AAA", "aaa", "zzz"});
-    const QList<qint64> order = keysInOrder(*arq::app().adoFirearmRS);
+    const QList<qint64> order = itemsByMaker(h);
     const qint64 victim = which == 0 ? order.first() : which == 1 ? order.last() : which == 2 ? order[order.size() / 2] : order[1];
     QVERIFY(h.selectItem(victim));
     h.prompts.queueAnswer(arq::Answer::Yes);
@@ -185,14 +193,14 @@ void TestItemActionsInPlace::captionWritesMoveTheEntry()
     EditingHarness h;
     QVERIFY(h.openShown());
     addMakers(h, {"Winchester", "bbb"});
-    for (qint64 key : {keysInOrder(*arq::app().adoFirearmRS).first(), keysInOrder(*arq::app().adoFirearmRS).last(),
+    for (qint64 key : {itemsByMaker(h).first(), itemsByMaker(h).last(),
                        h.fx->data.winchester}) {
         QVERIFY(h.selectItem(key));
         typeInto(h.w()->findChild<QWidget*>(field), value + QString::number(key));
         leave(h.w());
         QCOMPARE(h.currentKey(), key);
         QVERIFY(h.w()->comboItemSelect->currentText().contains(value + QString::number(key)));
-        compareWithNewRead(h, false);
+        compareWithNewRead(h);
     }
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -203,7 +211,7 @@ void TestItemActionsInPlace::goToAndSwitchAfterChanges()
     QVERIFY(h.openShown());
     addMakers(h, {"mmm", "aaa"});
     QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
-    const QList<qint64> order = keysInOrder(*arq::app().adoFirearmRS);
+    const QList<qint64> order = itemsByMaker(h);
     for (qint64 key : order) {
         h.w()->tabDescription->txtGoTo->setText(QString::number(key));
         QTest::mouseClick(h.w()->tabDescription->cmdBarCodeScan, Qt::LeftButton);

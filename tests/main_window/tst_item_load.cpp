@@ -100,6 +100,7 @@ private slots:
     void enterInTheSelector();
     void focusOfTheCurrentTab_data();
     void focusOfTheCurrentTab();
+    void showReadsTheShownRowAlone();
 };
 
 void TestItemLoad::load_data()
@@ -441,6 +442,46 @@ void TestItemLoad::focusOfTheCurrentTab()
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);
     QCOMPARE(now->objectName(), focused.isEmpty() ? QStringLiteral("txtGoTo") : focused);
+}
+
+// The items recordset holds the whole row of the shown item alone, read
+// when the item is shown: a change made to the row elsewhere shows the next
+// time the item is shown. Switching items and the go-to write nothing.
+void TestItemLoad::showReadsTheShownRowAlone()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* f = h.w();
+    const qint64 before = totalChanges(h.conn());
+    auto checkRow = [&] {
+        const arq::db::Recordset& rs = *arq::app().adoFirearmRS;
+        QCOMPARE(rs.recordCount(), qint64(1));
+        arq::db::Recordset stored;
+        QVERIFY(stored.open(h.conn(), QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"),
+                            {f->strCurrentItemKey.toLongLong()}));
+        QCOMPARE(stored.recordCount(), qint64(1));
+        QCOMPARE(rs.fieldCount(), stored.fieldCount());
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            QCOMPARE(rs.value(i), stored.value(i));
+    };
+    for (int i = 0; i < f->comboItemSelect->count(); ++i) {
+        f->setItemSelectListIndex(i);
+        QCOMPARE(f->strCurrentItemKey.toLongLong(), arq::keyOfItemCaption(f->comboItemSelect->itemText(i)).value_or(-1));
+        checkRow();
+    }
+    const qint64 colt = h.fx->data.colt;
+    f->tabDescription->txtGoTo->setText(QString::number(colt));
+    QTest::mouseClick(f->tabDescription->cmdBarCodeScan, Qt::LeftButton);
+    QCOMPARE(f->strCurrentItemKey.toLongLong(), colt);
+    checkRow();
+    QCOMPARE(totalChanges(h.conn()), before);
+
+    // Changed elsewhere while another item is shown: shown as stored.
+    QVERIFY(selectItem(f, h.fx->data.remington));
+    QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Comments = 'Changed elsewhere' WHERE seqKey = ?"), {colt}));
+    QVERIFY(selectItem(f, colt));
+    QCOMPARE(f->tabDescription->txtComments->toPlainText(), QStringLiteral("Changed elsewhere"));
+    checkRow();
 }
 
 QTEST_MAIN(TestItemLoad)

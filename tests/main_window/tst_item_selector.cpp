@@ -102,7 +102,7 @@ void TestItemSelector::fillListsEveryItemSortedWithoutCase()
     arq::app().gstrAccessLevel = QStringLiteral("3");
     QVERIFY(h.w()->load());
     QComboBox* combo = h.w()->comboItemSelect;
-    QCOMPARE(qint64(combo->count()), arq::app().adoFirearmRS->recordCount());
+    QCOMPARE(qint64(combo->count()), h.conn().scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong());
     QStringList manufacturers;
     for (int i = 0; i < combo->count(); ++i)
         manufacturers << combo->itemText(i).section(QLatin1Char(' '), 0, 0);
@@ -127,7 +127,11 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     QVERIFY(h.open());
     arq::db::Recordset& items = *arq::app().adoFirearmRS;
     if (rowPosition > 0) {
-        items.setAbsolutePosition(rowPosition);
+        // The item at that place of the items by maker.
+        arq::db::Recordset byMaker;
+        QVERIFY(byMaker.open(h.conn(), QStringLiteral("Select seqKey From Firearm Order by Manufacturer, seqKey")));
+        byMaker.setAbsolutePosition(rowPosition);
+        QVERIFY(arq::openItemRow(byMaker.value(QStringLiteral("seqKey")).toLongLong()));
     } else {
         items.moveLast();
         items.moveNext();
@@ -214,10 +218,7 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     frmCollection* f = h.w();
     const qint64 remington = h.fx->data.remington;
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
-    arq::db::Recordset& items = *arq::app().adoFirearmRS;
-    QVERIFY(items.requery());
-    items.moveFirst();
-    QVERIFY(items.find(QStringLiteral("seqKey"), QStringLiteral("="), remington));
+    QVERIFY(arq::openItemRow(remington));
     qint64 position = 0;
     QVERIFY(arq::loadComboItemSelect(position));
     QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(remington));

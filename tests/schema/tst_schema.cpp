@@ -120,6 +120,7 @@ const char* const kIndexes[] = {
     "FirearmCalOrGauge WishList CalOrGauge", "FirearmType WishList Type",
     "Picture_ItemSeqKey Picture ItemSeqKey", "Receipt_ItemSeqKey Receipt ItemSeqKey",
     "Disposition_ItemSeqKey Disposition ItemSeqKey", "customStatsTable_seqKey customStatsTable seqKey",
+    "Firearm_Manufacturer Firearm Manufacturer",
 };
 
 struct ExpectedColumn {

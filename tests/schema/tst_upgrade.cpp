@@ -707,6 +707,39 @@ private slots:
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
     }
 
+    // A version-6 collection without the index on the items' Manufacturer
+    // gets it at the next start; the start after changes nothing. An index
+    // that cannot be made leaves the file as it was and is logged.
+    void itemOrderIndexAdded()
+    {
+        Start s(QStringLiteral("5.2"));
+        ScriptedPrompts p;
+        withoutItemKeyIndexes();
+        QVERIFY(upgradeItemKeyIndexes());
+        db::Connection& conn = *app().adoMainConn;
+        QVERIFY(conn.execute(QStringLiteral("DROP INDEX Firearm_Manufacturer")));
+        QVERIFY(conn.execute(QStringLiteral("CREATE TABLE Firearm_Manufacturer (x)")));
+        s.close();
+        const QString before = snapshotOf(s.path, true);
+        s.open();
+        QVERIFY(!upgradeItemOrderIndex());
+        QVERIFY(logText().contains(QStringLiteral("Error, upgradeItemOrderIndex")));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), before);
+
+        s.open();
+        QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP TABLE Firearm_Manufacturer")));
+        QVERIFY(upgradeItemOrderIndex());
+        QVERIFY(logText().contains(QStringLiteral("Create the Manufacturer index of the items\r\n")));
+        s.close();
+        QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
+        const QString after = snapshotOf(s.path, true);
+        s.open();
+        QVERIFY(!upgradeItemOrderIndex());
+        s.close();
+        QCOMPARE(snapshotOf(s.path, true), after);
+    }
+
     // Stamping needs the System row; without it nothing runs.
     void noSystemRow()
     {

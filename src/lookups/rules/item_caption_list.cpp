@@ -1,0 +1,351 @@
+#include "lookups/rules/item_caption_list.h"
+
+#include "lookups/rules/item_caption.h"
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace arq {
+
+namespace {
+
+inline char16_t smallLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+inline unsigned char smallByte(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
+}
+
+bool isAscii(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if ((unsigned char)p[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// Two texts of plain ASCII in the selector's order.
+bool lessAscii(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const unsigned char ca = smallByte(pa[i]);
+        const unsigned char cb = smallByte(pb[i]);
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+// QString::compare(a, b, Qt::CaseInsensitive) < 0, with a fast walk over
+// the ASCII part the texts of a long list mostly have; at the first unit
+// beyond ASCII the full comparison decides.
+bool lessWithoutLetterCase(const QString& a, const QString& b)
+{
+    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = pa[i];
+        const char16_t cb = pb[i];
+        if ((ca | cb) >= 0x80)
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        if (ca == cb)
+            continue;
+        const char16_t fa = smallLetter(ca);
+        const char16_t fb = smallLetter(cb);
+        if (fa != fb)
+            return fa < fb;
+    }
+    return a.size() < b.size();
+}
+
+// ---- ItemCaptionList ---------------------------------------------------------
+
+ItemCaptionList::Entry ItemCaptionList::append(const char* utf8, qsizetype n)
+{
+    Entry e;
+    e.offset = quint32(m_text.size());
+    e.length = quint32(n) | (isAscii(utf8, n) ? 0u : kWide);
+    m_text.append(utf8, n);
+    return e;
+}
+
+QByteArrayView ItemCaptionList::bytes(const Entry& e) const
+{
+    return QByteArrayView(m_text.constData() + e.offset, qsizetype(e.length & ~kWide));
+}
+
+bool ItemCaptionList::less(const Entry& a, const Entry& b) const
+{
+    if (!((a.length | b.length) & kWide))
+        return lessAscii(bytes(a), bytes(b));
+    return lessWithoutLetterCase(QString::fromUtf8(bytes(a)), QString::fromUtf8(bytes(b)));
+}
+
+QString ItemCaptionList::caption(qsizetype row) const
+{
+    return QString::fromUtf8(bytes(m_entries[size_t(row)]));
+}
+
+qint64 ItemCaptionList::maxKey() const
+{
+    qint64 max = 0;
+    for (const Entry& e : m_entries)
+        max = std::max(max, e.key);
+    return max;
+}
+
+void ItemCaptionList::clear()
+{
+    m_text.clear();
+    m_entries.clear();
+    m_wasted = 0;
+}
+
+void ItemCaptionList::sortAll()
+{
+    // The ASCII captions compare through a copy of the text with capitals
+    // made small: the same positions, compared by memcmp.
+    QByteArray folded(m_text.size(), Qt::Uninitialized);
+    {
+        const auto* from = reinterpret_cast<const unsigned char*>(m_text.constData());
+        auto* to = reinterpret_cast<unsigned char*>(folded.data());
+        for (qsizetype i = 0; i < m_text.size(); ++i)
+            to[i] = smallByte(from[i]);
+    }
+    const char* base = folded.constData();
+    std::stable_sort(m_entries.begin(), m_entries.end(), [this, base](const Entry& a, const Entry& b) {
+        if ((a.length | b.length) & kWide)
+            return less(a, b);
+        const size_t la = a.length, lb = b.length;
+        const int c = std::memcmp(base + a.offset, base + b.offset, std::min(la, lb));
+        return c != 0 ? c < 0 : la < lb;
+    });
+}
+
+bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
+{
+    clear();
+    sqlite3* db = conn.handle();
+    auto fail = [&](int code) {
+        if (error)
+            *error = db::Connection::fromSqlite(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+        clear();
+        return false;
+    };
+    if (!db)
+        return fail(SQLITE_MISUSE);
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer FROM Firearm";
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    static const char kOpen[] = "(Bar Code = ";
+    std::string caption;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        caption.clear();
+        for (int c = 1; c <= 6; ++c) {
+            if (sqlite3_column_type(st, c) != SQLITE_NULL) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                caption.append(text, size_t(sqlite3_column_bytes(st, c)));
+            }
+            caption.push_back(' ');
+        }
+        caption.append(kOpen);
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        caption.append(key, size_t(sqlite3_column_bytes(st, 0)));
+        caption.push_back(')');
+        Entry e = append(caption.data(), qsizetype(caption.size()));
+        e.key = sqlite3_column_int64(st, 0);
+        m_entries.push_back(e);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return fail(rc);
+    m_entries.shrink_to_fit();
+    m_text.squeeze();
+    sortAll();
+    return true;
+}
+
+void ItemCaptionList::assign(const QStringList& captions)
+{
+    clear();
+    m_entries.reserve(size_t(captions.size()));
+    for (const QString& c : captions) {
+        const QByteArray utf8 = c.toUtf8();
+        Entry e = append(utf8.constData(), utf8.size());
+        e.key = keyOfItemCaption(c).value_or(0);
+        m_entries.push_back(e);
+    }
+    sortAll();
+}
+
+qsizetype ItemCaptionList::insertionPoint(const QString& caption) const
+{
+    const QByteArray utf8 = caption.toUtf8();
+    const bool wide = !isAscii(utf8.constData(), utf8.size());
+    auto probeBefore = [&](const Entry& e) {   // caption before e
+        if (!wide && !(e.length & kWide))
+            return lessAscii(QByteArrayView(utf8), bytes(e));
+        return lessWithoutLetterCase(caption, QString::fromUtf8(bytes(e)));
+    };
+    qsizetype low = 0, high = size();
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (probeBefore(m_entries[size_t(mid)]))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+qsizetype ItemCaptionList::find(const QString& caption) const
+{
+    const QByteArray utf8 = caption.toUtf8();
+    const bool wide = !isAscii(utf8.constData(), utf8.size());
+    auto entryBefore = [&](const Entry& e) {   // e before caption
+        if (!wide && !(e.length & kWide))
+            return lessAscii(bytes(e), QByteArrayView(utf8));
+        return lessWithoutLetterCase(QString::fromUtf8(bytes(e)), caption);
+    };
+    // The first entry not before caption, then the entries equal to it in
+    // the order (an exact match can only be among them).
+    qsizetype low = 0, high = size();
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (entryBefore(m_entries[size_t(mid)]))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (qsizetype row = low; row < size(); ++row) {
+        const QByteArrayView entry = bytes(m_entries[size_t(row)]);
+        if (entry == QByteArrayView(utf8))
+            return row;
+        if (lessWithoutLetterCase(caption, QString::fromUtf8(entry)))
+            break;
+    }
+    return -1;
+}
+
+qsizetype ItemCaptionList::insert(const QString& caption)
+{
+    const qsizetype at = insertionPoint(caption);
+    const QByteArray utf8 = caption.toUtf8();
+    Entry e = append(utf8.constData(), utf8.size());
+    e.key = keyOfItemCaption(caption).value_or(0);
+    m_entries.insert(m_entries.begin() + at, e);
+    return at;
+}
+
+void ItemCaptionList::removeAt(qsizetype row)
+{
+    m_wasted += qsizetype(m_entries[size_t(row)].length & ~kWide);
+    m_entries.erase(m_entries.begin() + row);
+    compactIfWasteful();
+}
+
+void ItemCaptionList::compactIfWasteful()
+{
+    if (m_wasted < (1 << 20) || m_wasted * 2 < m_text.size())
+        return;
+    QByteArray text;
+    text.reserve(m_text.size() - m_wasted);
+    for (Entry& e : m_entries) {
+        const QByteArrayView b = bytes(e);
+        e.offset = quint32(text.size());
+        text.append(b);
+    }
+    m_text = std::move(text);
+    m_wasted = 0;
+}
+
+qsizetype ItemCaptionList::firstContaining(const QString& text, qsizetype count) const
+{
+    count = count < 0 ? size() : std::min(count, size());
+    if (text.isEmpty())
+        return count > 0 ? 0 : -1;
+    // A caption holds the text exactly when its UTF-8 holds the text's.
+    const QByteArray wanted = text.toUtf8();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView entry = bytes(m_entries[size_t(i)]);
+        if (memmem(entry.data(), size_t(entry.size()), wanted.constData(), size_t(wanted.size())))
+            return i;
+    }
+    return -1;
+}
+
+// ---- ItemCaptionModel --------------------------------------------------------
+
+ItemCaptionModel::ItemCaptionModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int ItemCaptionModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.size());
+}
+
+QVariant ItemCaptionModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_list.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return m_list.caption(index.row());
+}
+
+bool ItemCaptionModel::reload(db::Connection& conn, db::DbError* error)
+{
+    beginResetModel();
+    const bool ok = m_list.read(conn, error);
+    endResetModel();
+    return ok;
+}
+
+void ItemCaptionModel::assign(const QStringList& captions)
+{
+    beginResetModel();
+    m_list.assign(captions);
+    endResetModel();
+}
+
+void ItemCaptionModel::clear()
+{
+    beginResetModel();
+    m_list.clear();
+    endResetModel();
+}
+
+int ItemCaptionModel::insertCaption(const QString& caption)
+{
+    const qsizetype at = m_list.insertionPoint(caption);
+    beginInsertRows({}, int(at), int(at));
+    m_list.insert(caption);
+    endInsertRows();
+    return int(at);
+}
+
+bool ItemCaptionModel::removeCaption(const QString& caption)
+{
+    const qsizetype row = m_list.find(caption);
+    if (row < 0)
+        return false;
+    beginRemoveRows({}, int(row), int(row));
+    m_list.removeAt(row);
+    endRemoveRows();
+    return true;
+}
+
+} // namespace arq
