@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"
+#include "core/rules/access_levels.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"

@@ -316,16 +316,6 @@ QString ReportDocument::controlText(int s, int i, qint64 row, int pageIndex) con
     }
 }
 
-int neededHeight(const ReportControl& c, const QString& text)
-{
-    if (text.isEmpty())
-        return c.box.height();
-    const QFontMetricsF fm(c.font);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, c.box.width(), 1e9),
-                                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
-    return std::max(c.box.height(), int(std::ceil(r.height())));
-}
-
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
                                              const QDate& today)
 {

@@ -55,8 +55,4 @@ public:
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
                                              const QDate& today = QDate::currentDate());
 
-// The text height in twips that a growing control needs for its text (its
-// own height when that is enough).
-int neededHeight(const ReportControl& c, const QString& text);
-
 } // namespace arq::report
