@@ -140,8 +140,6 @@ bool frmCollection::openCollectionRecordsets()
     arq::WaitCursor wait;
     try {
         readStartupIni();
-        intErr53Shown = 0;
-        intErr71Shown = 0;
         tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
 
         const arq::MainWindowOptions& o = arq::mainOptions();
