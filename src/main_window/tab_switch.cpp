@@ -17,6 +17,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "lookups/list_edits_page.h"
 #include "transactions/party_page.h"
 
 #include <QLabel>
@@ -122,7 +123,7 @@ void leaveTab(frmCollection& w, int previousTab)
         w.tabDisposition->personChanged = false;
         break;
     case TabListEdits:
-        run(mainWindowServices().listEditsGridLostFocus);
+        w.tabListEdits->gridLostFocus();
         for (const ListReload& r : listReloads()) {
             const QString list = QLatin1String(r.list);
             if (!w.blnComboReload.value(list))
@@ -183,7 +184,7 @@ void enterTab(frmCollection& w, int tab)
         break;
     case TabListEdits:
         w.enableItemButtons(false);
-        run(mainWindowServices().selectTableClick);
+        w.tabListEdits->selectTableClick();
         break;
     case TabStatistics:
         w.enableItemButtons(false);
