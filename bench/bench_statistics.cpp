@@ -8,7 +8,6 @@
 #include "main_window/editing_harness.h"
 #include "main_window/tab_switch.h"
 #include "reports/statistics_page.h"
-#include "reports/statistics_tab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -160,9 +160,12 @@ bool dataFilesUsable()
                           + QStringLiteral(" cannot be made: ") + error.description);
         writeUpdateLog(QStringLiteral("New security database made: ") + security);
     }
-    if (const QString problem = securityFileProblem(security); !problem.isEmpty())
+    // Every page is read only when the last run did not end cleanly: a
+    // start reads what it needs, whatever the size of the collection.
+    const FileScan scan = lastRunEndedUncleanly() ? FileScan::Whole : FileScan::Quick;
+    if (const QString problem = securityFileProblem(security, scan); !problem.isEmpty())
         return refuse(problem);
-    if (const QString problem = collectionFileProblem(collectionDbPath()); !problem.isEmpty())
+    if (const QString problem = collectionFileProblem(collectionDbPath(), scan); !problem.isEmpty())
         return refuse(problem);
     return true;
 }

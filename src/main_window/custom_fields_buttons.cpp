@@ -53,7 +53,6 @@ void connectCustomFieldButtons(frmCollection& w)
              w.comboItemSelect->currentText());
     });
     MainWindowServices& services = mainWindowServices();
-    services.customStatsSQL = [] { return objCFHeadings().strCustomStatsSQL(); };
     services.releaseSingleInstances = [] { releaseObjCFHeadings(); };
 }
 

@@ -6,6 +6,7 @@
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "platform/app_state.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
@@ -175,7 +176,7 @@ void frmCollection::buildTopRow(QWidget* central)
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage;
-    tabStatistics = new arq::StatisticsPage;
+    tabStatistics = new arq::StatisticsPage(*this, arq::app().adoMainConn);
     const QStringList captions = defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};
     for (int i = 0; i < 6; ++i)

@@ -93,6 +93,7 @@ public:
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     QString shownItemKey() const override;
+    QString currentItemKey() const override { return strCurrentItemKey; }
     bool securityLocked() const override;
     bool listReloadPending(const QString& list) const override { return blnComboReload.value(list); }
     void markListForReload(const QString& list) override { blnComboReload[list] = true; }
@@ -175,12 +176,6 @@ public:
     // in cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     QMap<QString, bool> blnComboReload;
     void clearComboReloadFlags();
-    // Statistics: the criteria SELECT and the SELECT shown last, each with
-    // the values bound to its placeholders.
-    QString strStatisticsSQL;
-    QVariantList strStatisticsParams;
-    QString strShownStatisticsSQL;
-    QVariantList strShownStatisticsParams;
     // Layout values of the last layout run (twips)
     int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
 

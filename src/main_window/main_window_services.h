@@ -2,7 +2,7 @@
 // What the main window's opening, closing and tab switch run of its pages
 // and subsystems. Only src/main_window uses it: the main window's wiring
 // sets the entries (install_handlers.cpp, help_menu.cpp, pictures_tab.cpp,
-// custom_fields_buttons.cpp, reports_menu.cpp, reports_wiring.cpp); tests may
+// custom_fields_buttons.cpp, reports_menu.cpp); tests may
 // set their own to watch the calls. An entry left empty is skipped.
 #include <QString>
 #include <functional>
@@ -28,18 +28,6 @@ struct MainWindowServices {
     // window unloads): the custom headings object.
     std::function<void()> releaseSingleInstances;
 
-    // The Statistics page (reports): the default statistics SELECT (the
-    // custom headings' statistics SELECT), and fillStatistics, which binds the
-    // grid to adoStatisticsRS and fills the totals, or repairs the
-    // custom-field statistics table when adoStatisticsRS could not be opened.
-    std::function<QString()> customStatsSQL;
-    std::function<void()> fillStatistics;
-    // The repair of the Statistics tab: renames the custom statistics table's
-    // columns to the item custom headings, rebuilds the statistics SELECT and
-    // reopens adoStatisticsRS on it; false when it failed.
-    std::function<bool()> synchCustomStatsTable;
-    // The statistics report over the rows, in a modeless landscape preview.
-    std::function<void(db::Recordset& rows)> showStatisticsReport;
 };
 
 MainWindowServices& mainWindowServices();

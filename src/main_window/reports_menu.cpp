@@ -3,10 +3,10 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/pictures_page.h"
-#include "main_window/main_window_services.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/report_windows.h"
 #include "reports/report_commands.h"
+#include "reports/statistics_page.h"
 
 namespace arq {
 
@@ -22,12 +22,7 @@ void installReportsMenu(frmCollection* w)
             return QString();
         return rs->text(QStringLiteral("ItemPicture"));
     };
-    reports::reportMenuHooks().refillStatistics = [] {
-        if (const auto& fill = mainWindowServices().fillStatistics)
-            fill();
-    };
-    // The Statistics tab's Report button prints its rows on the statistics layout.
-    mainWindowServices().showStatisticsReport = [](db::Recordset& rows) { reports::showStatisticsReport(rows); };
+    reports::reportMenuHooks().refillStatistics = [w] { w->tabStatistics->fillStatistics(); };
 }
 
 } // namespace arq

@@ -18,6 +18,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "lookups/list_edits_page.h"
+#include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
 #include <QLabel>
@@ -188,43 +189,13 @@ void enterTab(frmCollection& w, int tab)
         break;
     case TabStatistics:
         w.enableItemButtons(false);
-        enterStatisticsTab();
+        w.tabStatistics->enterTab();
         break;
     default: break;
     }
 }
 
-bool s_fillingStatistics = false;
-
 } // namespace
-
-void enterStatisticsTab()
-{
-    frmCollection& w = *frmCollection::instance();
-    auto& rs = app().adoStatisticsRS;
-    if (!rs)
-        rs = std::make_unique<db::Recordset>();
-    if (rs->isOpen())
-        rs->close();
-    QString source = w.strStatisticsSQL;
-    QVariantList params = w.strStatisticsParams;
-    if (source.isEmpty() && mainWindowServices().customStatsSQL) {
-        source = mainWindowServices().customStatsSQL();
-        params.clear();
-    }
-    if (app().adoMainConn && app().adoMainConn->isOpen() && !source.isEmpty())
-        rs->open(*app().adoMainConn, source, params);
-    w.strShownStatisticsSQL = source;
-    w.strShownStatisticsParams = params;
-    // The fill repairs the statistics table when the recordset could not be
-    // opened; the repair reloads the item, which comes back here. That nested
-    // entry leaves the filling to the fill already running.
-    if (s_fillingStatistics)
-        return;
-    s_fillingStatistics = true;
-    run(mainWindowServices().fillStatistics);
-    s_fillingStatistics = false;
-}
 
 void SSTab1_Click(int previousTab)
 {

@@ -15,12 +15,6 @@ enum TabIndex { TabPictures = 0, TabDescription = 1, TabReceipt = 2, TabDisposit
 
 void SSTab1_Click(int previousTab);
 
-// Opens adoStatisticsRS on the criteria (or the default statistics SELECT)
-// and fills the Statistics tab. A fill asked while one is running (the
-// statistics repair reloads the item, which enters the tab again) only
-// reopens the recordset; the repair is never started inside itself.
-void enterStatisticsTab();
-
 // Connects the handler to the window's tab control (once per window).
 void connectTabSwitch(frmCollection& w);
 

@@ -150,9 +150,11 @@ bool frmExportReport::runExport()
     WaitCursor wait;
     db::Recordset rs;
     QString error;
-    if (!openReportRows(rs, &error)) {
+    bool cancelled = false;
+    if (!openReportRows(rs, &error, &cancelled)) {
         wait.restore();
-        msgBox(abortMessage(error, QStringLiteral("  Export aborted.")));
+        if (!cancelled)
+            msgBox(abortMessage(error, QStringLiteral("  Export aborted.")));
         return false;
     }
     if (rs.recordCount() <= 0) {

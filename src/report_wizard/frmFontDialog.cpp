@@ -31,6 +31,7 @@ frmFontDialog::frmFontDialog(QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(this);
     auto* lbl = new QLabel(QStringLiteral("Use this screen to select your report Font Properties."), this);
     lbl->setObjectName(QStringLiteral("lblInstructions"));
+    lbl->setWordWrap(true);   // the heading's font is wider than the window in some fonts
     QFont big = lbl->font();
     big.setPointSize(12);
     big.setBold(true);

@@ -188,6 +188,9 @@ frmFormat::frmFormat(classReportFormat& format, QWidget* parent) : QDialog(paren
     connect(cmdViewReport, &QPushButton::clicked, this, [this] { viewReport(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(txtReportTitle, &QLineEdit::returnPressed, this, &QDialog::accept);
+    // As high as the wrapped note and the sample fonts need at that width.
+    const int width = qMax(541, minimumSizeHint().width());
+    resize(width, qMax(482, heightForWidth(width)));
 }
 
 qint32& frmFormat::propertyOf(QLabel* l)
@@ -342,8 +345,10 @@ bool frmFormat::viewReport()
     WaitCursor wait;
     db::Recordset rs;
     QString error;
-    if (!openReportRows(rs, &error)) {
-        msgBox(abortMessage(error, QString()));
+    bool cancelled = false;
+    if (!openReportRows(rs, &error, &cancelled)) {
+        if (!cancelled)
+            msgBox(abortMessage(error, QString()));
         return false;
     }
     if (rs.recordCount() <= 0)

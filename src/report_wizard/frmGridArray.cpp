@@ -1,6 +1,7 @@
 #include "report_wizard/frmGridArray.h"
 
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/interruptible_query.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
@@ -116,14 +117,18 @@ frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
 bool frmGridArray::setRecordSource(const QString& sql, const QVariantList& params)
 {
     QString error;
-    const bool opened = m_reportQuery ? wizard::openReportQuery(m_conn, sql, *m_rs, &error)
-                                      : m_rs->open(m_conn, sql, params);
+    bool opened = false;
+    const bool ran = runInterruptible(m_conn, [&] {
+        opened = m_reportQuery ? wizard::openReportQuery(m_conn, sql, *m_rs, &error) : m_rs->open(m_conn, sql, params);
+    });
     if (!opened && error.isEmpty())
         error = m_rs->lastError().description;
     m_model->refresh();
     // Other rows: no column stays hidden from the rows shown before.
     for (int c = 0; c < m_model->columnCount(); ++c)
         DataGrid1->setColumnHidden(c, false);
+    if (!ran)
+        return false;   // stopped by the user, who has been told
     if (!opened) {
         msgBox(m_failureText + error, Buttons::Ok, Icon::Critical);
         return false;

@@ -36,7 +36,10 @@ GridPrintPanel::GridPrintPanel(QWidget* parent)
         auto* c = new QCheckBox(QString::fromLatin1(text), this);
         c->setObjectName(QString::fromLatin1(name));
         c->setChecked(true);
-        c->setGeometry(twipRect(360, top, 1215, 255, this));
+        // Wide and high enough for its text in the font in force.
+        QRect r = twipRect(360, top, 1215, 255, this);
+        r.setSize(r.size().expandedTo(c->sizeHint()));
+        c->setGeometry(r);
         return c;
     };
     chkGrid = check("chkGrid", "Grid Lines", 60);

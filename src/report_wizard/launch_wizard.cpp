@@ -2,6 +2,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/widgets/interruptible_query.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
 #include "report_wizard/rules/query_guard.h"
@@ -33,15 +34,23 @@ QString abortMessage(const QString& reason, const QString& abandoned)
     return QStringLiteral("Error: ") + r + QStringLiteral(" occurred.") + abandoned;
 }
 
-bool openReportRows(db::Recordset& rs, QString* error)
+bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     db::Connection* conn = wizardConnection();
     if (!conn) {
         if (error)
             *error = QStringLiteral("The collection is not open.");
         return false;
     }
-    return openReportQuery(*conn, wizardContext().report.objReportFormat.reportSQL, rs, error);
+    bool opened = false;
+    const bool ran = runInterruptible(*conn, [&] {
+        opened = openReportQuery(*conn, wizardContext().report.objReportFormat.reportSQL, rs, error);
+    });
+    if (!ran && cancelled)
+        *cancelled = true;
+    return ran && opened;
 }
 
 } // namespace arq::wizard

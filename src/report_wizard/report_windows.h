@@ -18,9 +18,10 @@ namespace arq::wizard {
 // A failure is told to the user and no window is shown.
 void launchWizard(const QString& ignored = {}, QWidget* parent = nullptr);
 
-// Opens the report query's rows (read-only, checked first). False with the
-// reason in *error.
-bool openReportRows(db::Recordset& rs, QString* error);
+// Opens the report query's rows (read-only, checked first); the user can
+// stop a long query (runInterruptible). False with the reason in *error, or
+// with *cancelled set when the user stopped it (and has been told).
+bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled);
 
 // Shows the rows of the query in the preview grid, modeless. A failure is
 // told to the user. Returns whether the preview is shown.

@@ -66,14 +66,6 @@ db::Recordset& ensure(std::unique_ptr<db::Recordset>& rs)
     return *rs;
 }
 
-// Lays the report out over the recordset's rows and shows its preview.
-ReportPreview* preview(const Report& report, const db::Recordset* rows)
-{
-    std::shared_ptr<const report::ReportData> data =
-        rows ? report::rowsOf(*rows, report.boundFields()) : std::make_shared<report::ReportTable>();
-    return ReportPreview::showDocument(report::layoutReport(report, data));
-}
-
 // The record count, or false after telling the user why there is nothing to print.
 bool hasRows(const db::Recordset& rs)
 {
@@ -101,7 +93,7 @@ ReportPreview* runBuilder(const BuilderCommand& cmd)
     setOrientation(r, cmd.landscape);
     if (cmd.labelMargins)
         r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
-    return preview(r, &rs);
+    return showReport(r, &rs);
 }
 
 // The custom headings: the names of the statistics recordset's custom columns
@@ -130,7 +122,7 @@ ReportPreview* runDescriptionCustom()
         objCFHeadings().refreshAdoStatisticsRS(objCFHeadings().strCustomStatsSQL());
         Report r = rptDescriptionCustom(currentLayoutContext());
         setOrientation(r, true);
-        shown = preview(r, &rs);
+        shown = showReport(r, &rs);
     }
     if (reportMenuHooks().refillStatistics)
         reportMenuHooks().refillStatistics();
@@ -191,7 +183,7 @@ ReportPreview* runDescriptionSingle()
         }
         r.control(QStringLiteral("Image1"))->picture = image;
     }
-    return preview(r, &rs);
+    return showReport(r, &rs);
 }
 
 // Opens the bound book's own SELECT (in gstrSQL) into a new adoBoundBookRS; a
@@ -219,7 +211,7 @@ ReportPreview* runBoundBook(BoundBookRows rows, const QString& procedure)
         return nullptr;
     Report r = rptCR1(currentLayoutContext());
     setOrientation(r, true);
-    return preview(r, &rs);
+    return showReport(r, &rs);
 }
 
 ReportPreview* runBoundBookCriteria()
@@ -230,7 +222,7 @@ ReportPreview* runBoundBookCriteria()
         return nullptr;
     Report r = rptCR1(currentLayoutContext());
     setOrientation(r, true);
-    return preview(r, &rs);
+    return showReport(r, &rs);
 }
 
 ReportPreview* runBlankForm()
@@ -243,10 +235,24 @@ ReportPreview* runBlankForm()
         rs.open(*app().adoMainConn, app().gstrSQL);
     Report r = rptCRBlank(currentLayoutContext());
     setOrientation(r, true);
-    return preview(r, nullptr);
+    return showReport(r, nullptr);
 }
 
 } // namespace
+
+ReportPreview* showReport(const Report& report, const db::Recordset* rows)
+{
+    std::shared_ptr<const report::ReportData> data =
+        rows ? report::rowsOf(*rows, report.boundFields()) : std::make_shared<report::ReportTable>();
+    QString error;
+    auto doc = report::layoutReport(report, data, QDate::currentDate(), &error);
+    if (!doc) {
+        msgBox(error, Buttons::Ok, Icon::Critical);
+        writeUpdateLog(errorLine(report.name, db::ErrItemNotFound, error));
+        return nullptr;
+    }
+    return ReportPreview::showDocument(std::move(doc));
+}
 
 ReportMenuHooks& reportMenuHooks()
 {
@@ -289,7 +295,7 @@ ReportPreview* showStatisticsReport(const db::Recordset& statistics)
     ctx.ownerName = app().gstrOwnerName;
     Report r = rptStatistics(ctx);
     setOrientation(r, true);
-    return preview(r, &statistics);
+    return showReport(r, &statistics);
 }
 
 void buildReportsMenu(QMenu* menu)

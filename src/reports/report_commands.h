@@ -37,6 +37,11 @@ void buildReportsMenu(QMenu* mnuReports);
 // Returns the preview it opened, or nullptr when none opened.
 report::ReportPreview* runReportCommand(const QString& menuControl);
 
+// Lays the report out over the rows (none when rows is null) and shows its
+// preview. A report that prints a column the rows do not hold is refused: the
+// user is told which, the update log gets the line, and nullptr is returned.
+report::ReportPreview* showReport(const report::Report& report, const db::Recordset* rows);
+
 // The statistics list over the Statistics tab's rows, in its preview.
 report::ReportPreview* showStatisticsReport(const db::Recordset& statistics);
 

@@ -1,5 +1,8 @@
 #include "reports/report_layouts.h"
 
+#include "reports/engine/report_layout.h"
+
+#include <QFontMetricsF>
 #include <QRegularExpression>
 
 namespace arq::reports {
@@ -277,6 +280,23 @@ const BookColumn kBookColumns[] = {
 };
 constexpr int kBookWidth = 14400;
 
+// The font of the face at the largest size, at most points, in which every
+// date ("12/28/2000" in the face's widest digits) prints whole in width twips.
+QFont dateFont(const QString& family, double points, int width)
+{
+    QFont font = pointFont(family, points);
+    for (double size = points; size >= 4.0; size -= 0.25) {
+        font = pointFont(family, size);
+        const QFontMetricsF fm(font);
+        qreal digit = 0;
+        for (char d = '0'; d <= '9'; ++d)
+            digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(d)));
+        if (8 * digit + 2 * fm.horizontalAdvance(u'/') <= width)
+            break;
+    }
+    return font;
+}
+
 // The captions and rules over the bound book's columns (the page header of
 // the book, the top of the blank form).
 void bookHeading(SectionBuilder& b, int y)
@@ -290,9 +310,14 @@ void bookHeading(SectionBuilder& b, int y)
         c.background = grey;
         c.box.adjust(0, 0, 0, 0);
     }
-    for (const BookColumn& col : kBookColumns)
-        b.label(QString::fromLatin1(col.caption), {col.left + 20, y + 300, col.right - col.left - 40, 700},
-                pointFont(kNarrow, col.size, true), Qt::AlignHCenter);
+    // Each caption keeps clear of the rules at 288 and 1008: a caption whose
+    // lines would not fit between them takes a smaller size.
+    for (const BookColumn& col : kBookColumns) {
+        ReportControl& c = b.label(QString::fromLatin1(col.caption), {col.left + 20, y + 296, col.right - col.left - 40, 700},
+                                   pointFont(kNarrow, col.size, true), Qt::AlignHCenter);
+        for (double size = col.size - 0.25; size >= 4.0 && neededHeight(c, c.caption) > c.box.height(); size -= 0.25)
+            c.font = pointFont(kNarrow, size, true);
+    }
     for (int at : {0, 288, 1008, 1152})
         b.hline(0, y + at, kBookWidth);
     for (const auto& g : groups) {
@@ -624,10 +649,16 @@ Report rptCR1(const LayoutContext& ctx)
     {
         SectionBuilder b(section(r, SectionKind::Detail, 864, QStringLiteral("CmdCR_Detail")));
         const QFont f = pointFont(kNarrow, 7.5);
+        // The date columns are the narrowest: a ten-character date takes a
+        // smaller size of the face, so that it prints whole between the rules.
+        constexpr int kDateInset = 24;
+        const QFont date = dateFont(kNarrow, 7.5, kBookColumns[5].right - kBookColumns[5].left - 2 * kDateInset);
         auto cell = [&](int col, const QString& field, int top, int height, FormatKind format, const QString& name,
                         Qt::Alignment align = Qt::AlignHCenter) -> ReportControl& {
             const BookColumn& c = kBookColumns[col];
-            return b.text(field, {c.left + 30, top, c.right - c.left - 60, height}, f, align, format, true, name);
+            const int inset = format == FormatKind::DateRule ? kDateInset : 30;
+            return b.text(field, {c.left + inset, top, c.right - c.left - 2 * inset, height},
+                          format == FormatKind::DateRule ? date : f, align, format, true, name);
         };
         cell(0, QStringLiteral("Manufacturer"), 40, 240, FormatKind::AsStored, {}, Qt::AlignLeft);
         cell(0, QStringLiteral("Importer"), 288, 240, FormatKind::AsStored, {}, Qt::AlignLeft);

@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
+#include "platform/widgets/interruptible_query.h"
 #include "reports/frmReportCriteria.h"
 
 namespace arq {
@@ -15,7 +16,10 @@ void tellInvalidCriteria() { msgBox(reports::kInvalidCriteria); }
 
 void logFailure(const db::DbError& e) { writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), e.number, e.description)); }
 
-bool openOn(db::Recordset& rs, const reports::ReportQuery& q)
+enum class Opened { Yes, No, Cancelled };
+
+// The user can stop the query (runInterruptible), and has then been told.
+Opened openOn(db::Recordset& rs, const reports::ReportQuery& q)
 {
     if (rs.isOpen())
         rs.close();
@@ -24,12 +28,17 @@ bool openOn(db::Recordset& rs, const reports::ReportQuery& q)
         writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), db::ErrNotOpen,
                                  q.isEmpty() ? QStringLiteral("no SELECT for this report")
                                              : QStringLiteral("the collection is not open")));
-        return false;
+        return Opened::No;
     }
-    if (rs.open(*conn, q.sql, q.params))
-        return true;
+    bool opened = false;
+    if (!runInterruptible(*conn, [&] { opened = rs.open(*conn, q.sql, q.params); })) {
+        rs.close();
+        return Opened::Cancelled;
+    }
+    if (opened)
+        return Opened::Yes;
     logFailure(rs.lastError());
-    return false;
+    return Opened::No;
 }
 
 QStringList headings()
@@ -77,7 +86,12 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         in.statisticsSQL = env.statisticsSQL();
 
     const reports::ReportQuery base = reports::reportBaseSelect(caller, in);
-    if (!openOn(rs, base)) {
+    const Opened baseOpened = openOn(rs, base);
+    if (baseOpened == Opened::Cancelled) {
+        result.interrupted = true;
+        return result;
+    }
+    if (baseOpened == Opened::No) {
         // Not the user's criteria: the report's own rows cannot be read (a
         // custom heading that names no column, a locked or damaged file).
         rs.close();
@@ -120,7 +134,12 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
     }
     result.query = final;
     result.finalQueryBuilt = true;
-    if (!openOn(rs, final)) {
+    const Opened finalOpened = openOn(rs, final);
+    if (finalOpened == Opened::Cancelled) {
+        result.interrupted = true;
+        return result;
+    }
+    if (finalOpened == Opened::No) {
         rs.close();
         tellInvalidCriteria();
         return result;

@@ -34,6 +34,7 @@ QString& gstrCriteriaOrderBy();
 struct ReportRecordsetResult {
     bool opened = false;          // the recordset is open on the final SELECT
     bool canceled = false;        // the dialog was left without OK
+    bool interrupted = false;     // the user stopped a query (and was told so)
     bool finalQueryBuilt = false; // the SELECT with the user's clauses was made (opened or not)
     reports::ReportQuery query;   // that SELECT (the base SELECT after Cancel)
     QString orderBy;              // its ORDER BY clause ("" after Cancel or without sort rows)
@@ -43,6 +44,8 @@ struct ReportRecordsetResult {
 // to the user here ("Invalid Criteria.  Please re-enter criteria." for
 // criteria that cannot select rows; a report whose rows cannot be read says
 // so) and leave rs closed; the database's own error goes to the update log.
+// The user can stop either query while it runs (runInterruptible): rs is
+// then closed and result.interrupted set, with nothing more said.
 // A caller prints nothing unless result.opened.
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller);
 

@@ -12,7 +12,7 @@
 
 namespace arq {
 
-StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent)
+void StatisticsPage::buildControls()
 {
     setObjectName(QStringLiteral("tabStatistics"));
     using namespace forms;

@@ -1,7 +1,17 @@
 #pragma once
-// The Statistics page of the main window: counts and totals of the items
-// that meet the criteria, and their grid.
+// The Statistics page of the main window: every item (or those of the last
+// criteria) as one row of the grid, with the count and the money totals
+// above it; header sort, go-to an item, criteria and the statistics report.
+// The page owns its handlers and the SELECTs it shows; what it needs of the
+// shell comes through ItemShell, what the shell must do it says with a
+// signal.
+#include "reports/rules/statistics_totals.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariantList>
 #include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -10,12 +20,23 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace arq::db {
+class Connection;
+class Recordset;
+class RecordsetModel;
+}
+
 namespace arq {
+
+class ItemShell;
 
 class StatisticsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit StatisticsPage(QWidget* parent = nullptr);
+    // connection: the slot holding the main connection (it is opened anew
+    // after a restore or a heading change), read at each use.
+    StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Connection>& connection, QWidget* parent = nullptr);
+    ~StatisticsPage() override;
 
     QPushButton* cmdCriteria = nullptr;          // "Criteria"
     QGroupBox* Frame4 = nullptr;                 // "Go To Item"
@@ -33,6 +54,72 @@ public:
     QLineEdit* txtNetProceeds = nullptr;
     QLabel* Label47 = nullptr;
     QTableView* DataGridStatistics = nullptr;
+
+    // Entering the tab: opens adoStatisticsRS on the criteria SELECT (or the
+    // default statistics SELECT) and fills the page.
+    void enterTab();
+    // Fills the grid and the boxes from adoStatisticsRS; repairs the custom
+    // statistics table first when the recordset could not be opened.
+    void fillStatistics();
+    // Requeries adoStatisticsRS, fills, and moves to the first row; false
+    // when the recordset is not open or cannot be read again.
+    bool refreshStatistics();
+
+    // The handlers of the page's controls.
+    void gridRowRecorder();
+    void goToItem();                 // double click and "Go"
+    void headerClick(int column);
+    void criteriaClick();
+    void reportClick();
+
+    // The criteria SELECT the tab opens next ("" for the default) with its
+    // bound values, and the SELECT it opened last.
+    QString statisticsSql() const { return m_sql; }
+    QVariantList statisticsParams() const { return m_params; }
+    void setStatisticsSql(const QString& sql, const QVariantList& params = {});
+    QString shownStatisticsSql() const { return m_shownSql; }
+    // The default statistics SELECT (the custom headings' one).
+    static QString defaultStatisticsSql();
+
+    const reports::StatisticsTotals& lastTotals() const { return m_totals; }
+
+signals:
+    // The user chose the grid's row: the shell loads the item of that row
+    // (the selector's entry with the row's caption) and shows the tab.
+    void itemChosen(const db::Recordset& row, int tab);
+    // The grid's current row belongs to this item ("" when none).
+    void currentItemRecorded(const QString& itemKey);
+    // The repair renamed the statistics table's columns: the shell opens
+    // its recordsets again; *opened tells whether they opened.
+    void recordsetsReopenRequested(bool* opened);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void bindGrid(db::Recordset& rs);
+    bool repair();
+    void fillFailed(const QString& description);
+    bool reopenShown();
+    db::Connection* connection() const;
+
+    ItemShell& m_shell;
+    const std::unique_ptr<db::Connection>& m_connection;
+    db::RecordsetModel* m_model = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_shownSql;
+    QVariantList m_shownParams;
+    // The criteria SELECTs of this page that carry their own ORDER BY: the
+    // default sort applies to every other SELECT.
+    QSet<QString> m_orderedQueries;
+    reports::StatisticsTotals m_totals;
+    bool m_repairing = false;
+    bool m_entering = false;
 };
+
+// The message tail naming the update log and the support address.
+QString sendUpdateLogText();
 
 } // namespace arq

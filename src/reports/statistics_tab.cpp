@@ -1,6 +1,11 @@
-#include "reports/statistics_tab.h"
+#include "reports/statistics_page.h"
 
 #include "platform/widgets/grid_format.h"
+#include "core/item_shell.h"
+#include "core/options.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "platform/db/connection.h"
+#include "reports/report_commands.h"
 #include "core/rules/support_email.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
@@ -10,7 +15,6 @@
 #include "platform/update_log.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/report_recordset.h"
-#include "reports/statistics_page.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -52,73 +56,112 @@ QString sendUpdateLogText()
     return dataFolder() + QStringLiteral("/arqbUpdate.log to ") + supportEmail();
 }
 
-StatisticsTab::StatisticsTab(StatisticsPage& page, const StatisticsState& state, const StatisticsServices& svc,
-                             QObject* parent)
-    : QObject(parent), c(page), s(state), services(svc)
+StatisticsPage::StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Connection>& connection,
+                               QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_connection(connection)
 {
+    buildControls();
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);
     m_model->setAllowAddNew(false);
-    c.DataGridStatistics->setSelectionBehavior(QAbstractItemView::SelectRows);
-    c.DataGridStatistics->setSelectionMode(QAbstractItemView::SingleSelection);
-    c.DataGridStatistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    c.DataGridStatistics->installEventFilter(this);
-    c.comboItemSelection->installEventFilter(this);
-    connect(m_model, &db::RecordsetModel::headerClicked, this, &StatisticsTab::headerClick);
-    connect(c.DataGridStatistics, &QTableView::doubleClicked, this, [this] { goToItem(); });
-    connect(c.Command3, &QPushButton::clicked, this, [this] { goToItem(); });
-    connect(c.cmdCriteria, &QPushButton::clicked, this, [this] { criteriaClick(); });
-    connect(c.cmdPrintRpt, &QPushButton::clicked, this, [this] { reportClick(); });
-    connect(c.cmdRefresh, &QPushButton::clicked, this, [this] { refreshStatistics(); });
+    DataGridStatistics->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGridStatistics->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGridStatistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGridStatistics->installEventFilter(this);
+    comboItemSelection->installEventFilter(this);
+    connect(m_model, &db::RecordsetModel::headerClicked, this, &StatisticsPage::headerClick);
+    connect(DataGridStatistics, &QTableView::doubleClicked, this, [this] { goToItem(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { goToItem(); });
+    connect(cmdCriteria, &QPushButton::clicked, this, [this] { criteriaClick(); });
+    connect(cmdPrintRpt, &QPushButton::clicked, this, [this] { reportClick(); });
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { refreshStatistics(); });
 }
 
-StatisticsTab::~StatisticsTab() = default;
+StatisticsPage::~StatisticsPage()
+{
+    DataGridStatistics->removeEventFilter(this);
+    comboItemSelection->removeEventFilter(this);
+    m_model->setRecordset(nullptr);
+}
 
-bool StatisticsTab::eventFilter(QObject* watched, QEvent* event)
+db::Connection* StatisticsPage::connection() const
+{
+    db::Connection* conn = m_connection.get();
+    return conn && conn->isOpen() ? conn : nullptr;
+}
+
+QString StatisticsPage::defaultStatisticsSql()
+{
+    return objCFHeadings().strCustomStatsSQL();
+}
+
+void StatisticsPage::setStatisticsSql(const QString& sql, const QVariantList& params)
+{
+    m_sql = sql;
+    m_params = params;
+}
+
+void StatisticsPage::enterTab()
+{
+    m_shownSql = m_sql.isEmpty() ? defaultStatisticsSql() : m_sql;
+    m_shownParams = m_sql.isEmpty() ? QVariantList() : m_params;
+    reopenShown();
+    // The fill repairs the statistics table when the recordset could not be
+    // opened; the repair reloads the item, which comes back here. That nested
+    // entry leaves the filling to the fill already running.
+    if (m_entering)
+        return;
+    m_entering = true;
+    fillStatistics();
+    m_entering = false;
+}
+
+bool StatisticsPage::eventFilter(QObject* watched, QEvent* event)
 {
     // The grid records its row when the focus leaves it (for "Go").
-    if (watched == c.DataGridStatistics && event->type() == QEvent::FocusOut)
+    if (watched == DataGridStatistics && event->type() == QEvent::FocusOut)
         gridRowRecorder();
-    if (watched == c.comboItemSelection && event->type() == QEvent::KeyPress && services.tabOnReturn) {
+    if (watched == comboItemSelection && event->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(event)->key();
-        services.tabOnReturn(key);
+        tabOnReturn(key);
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
-void StatisticsTab::bindGrid(db::Recordset& rs)
+void StatisticsPage::bindGrid(db::Recordset& rs)
 {
     if (m_model->recordset() != &rs)
         m_model->setRecordset(&rs);
     else
         m_model->refresh();
-    m_model->applyTo(c.DataGridStatistics);
+    m_model->applyTo(DataGridStatistics);
 }
 
-void StatisticsTab::fillFailed(const QString& description)
+void StatisticsPage::fillFailed(const QString& description)
 {
     writeUpdateLog(errorLine(QStringLiteral("fillStatistics"), db::ErrSqlite, description));
     msgBox(description + QStringLiteral(" encountered.  Please send this error message and ") + sendUpdateLogText());
 }
 
-bool StatisticsTab::repair()
+bool StatisticsPage::repair()
 {
     if (m_repairing)
         return false;   // the repair never starts inside itself
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
-    const bool ok = services.synchCustomStatsTable && services.synchCustomStatsTable()
-        && services.openCollectionRecordsets && services.openCollectionRecordsets() && refreshStatistics();
+    bool reopened = false;
+    const bool ok = objCFHeadings().synchCustomStatsTable()
+                    && (emit recordsetsReopenRequested(&reopened), reopened) && refreshStatistics();
     m_repairing = false;
     if (ok)
         msgBox(QStringLiteral("Inconsistent custom field values repair successful."));
     return ok;
 }
 
-void StatisticsTab::fillStatistics()
+void StatisticsPage::fillStatistics()
 {
     // The grid does not repaint while it is rebound, sorted and totalled.
-    QTableView* grid = c.DataGridStatistics;
+    QTableView* grid = DataGridStatistics;
     GridFreeze freeze(grid);
     WaitCursor wait;
     if (!statisticsRS() && !repair()) {
@@ -145,21 +188,22 @@ void StatisticsTab::fillStatistics()
     bindGrid(rs);
     formatYesNoColumns(grid);
     formatDateColumns(grid);
-    c.txtItemCount->setText(QString::number(rs.recordCount()));
-    m_totals = reports::sumStatistics(rs, s.strCurrentItemKey ? *s.strCurrentItemKey : QString());
+    fitColumnsToCaptions(grid);
+    txtItemCount->setText(QString::number(rs.recordCount()));
+    m_totals = reports::sumStatistics(rs, m_shell.currentItemKey());
     const QChar point = QLocale().decimalPoint().at(0);
     const struct { QLineEdit* box; reports::Money amount; } boxes[] = {
-        {c.txtTotalCost, m_totals.totalCost()},          {c.txtTotalValue, m_totals.totalValue()},
-        {c.txtNetValue, m_totals.netValue()},            {c.txtTotalProceeds, m_totals.totalProceeds()},
-        {c.txtNetProceeds, m_totals.netProceeds()},      {c.txtTotCumValue, m_totals.cumulativeValue()},
-        {c.txtTotCumNetValue, m_totals.cumulativeNetValue()}};
+        {txtTotalCost, m_totals.totalCost()},          {txtTotalValue, m_totals.totalValue()},
+        {txtNetValue, m_totals.netValue()},            {txtTotalProceeds, m_totals.totalProceeds()},
+        {txtNetProceeds, m_totals.netProceeds()},      {txtTotCumValue, m_totals.cumulativeValue()},
+        {txtTotCumNetValue, m_totals.cumulativeNetValue()}};
     for (const auto& b : boxes)
         b.box->setText(reports::totalText(b.amount, point));
     rs.setAbsolutePosition(m_totals.currentRow + 1);
     grid->setCurrentIndex(m_model->index(int(m_totals.currentRow), 0));
 }
 
-bool StatisticsTab::refreshStatistics()
+bool StatisticsPage::refreshStatistics()
 {
     db::Recordset* rs = statisticsRS();
     if (!rs || !rs->requery())
@@ -169,26 +213,25 @@ bool StatisticsTab::refreshStatistics()
     if (!rs || rs->recordCount() <= 0)
         return rs != nullptr;
     rs->moveFirst();
-    c.DataGridStatistics->setCurrentIndex(m_model->index(0, 0));
+    DataGridStatistics->setCurrentIndex(m_model->index(0, 0));
     return true;
 }
 
 // The grid's current row: the row the user chose in the grid, else the recordset's own.
-void StatisticsTab::gridRowRecorder()
+void StatisticsPage::gridRowRecorder()
 {
     db::Recordset* rs = statisticsRS();
     if (!rs || m_model->recordset() != rs)
         return;
-    const QModelIndex current = c.DataGridStatistics->currentIndex();
+    const QModelIndex current = DataGridStatistics->currentIndex();
     if (current.isValid())
         rs->setAbsolutePosition(current.row() + 1);
     if (rs->bof() || rs->eof())
         return;
-    if (s.strCurrentItemKey)
-        *s.strCurrentItemKey = rs->text(QStringLiteral("BarCodeValue"));
+    emit currentItemRecorded(rs->text(QStringLiteral("BarCodeValue")));
 }
 
-void StatisticsTab::goToItem()
+void StatisticsPage::goToItem()
 {
     db::Recordset* rs = statisticsRS();
     if (!rs || m_model->recordset() != rs || rs->recordCount() <= 0) {
@@ -202,14 +245,11 @@ void StatisticsTab::goToItem()
                kNoticeCaption);
         return;
     }
-    GridFreeze freeze(c.DataGridStatistics);
-    if (services.selectItemOfRow)
-        services.selectItemOfRow(*rs);
-    if (services.selectTab)
-        services.selectTab(reports::goToTabIndex(c.comboItemSelection->currentText()));
+    GridFreeze freeze(DataGridStatistics);
+    emit itemChosen(*rs, reports::goToTabIndex(comboItemSelection->currentText()));
 }
 
-void StatisticsTab::headerClick(int column)
+void StatisticsPage::headerClick(int column)
 {
     db::Recordset* rs = statisticsRS();
     if (!rs || column < 0 || column >= rs->fieldCount())
@@ -224,32 +264,35 @@ void StatisticsTab::headerClick(int column)
     }
 }
 
-bool StatisticsTab::reopenShown()
+bool StatisticsPage::reopenShown()
 {
     auto& rs = app().adoStatisticsRS;
     if (!rs)
         rs = std::make_unique<db::Recordset>();
     if (rs->isOpen())
         rs->close();
-    db::Connection* conn = app().adoMainConn.get();
-    if (!conn || !conn->isOpen() || !s.strShownStatisticsSQL || s.strShownStatisticsSQL->isEmpty())
+    db::Connection* conn = connection();
+    if (!conn || m_shownSql.isEmpty())
         return false;
-    return rs->open(*conn, *s.strShownStatisticsSQL, s.shownStatisticsParams ? *s.shownStatisticsParams
-                                                                              : QVariantList());
+    return rs->open(*conn, m_shownSql, m_shownParams);
 }
 
-void StatisticsTab::criteriaClick()
+void StatisticsPage::criteriaClick()
 {
     auto& slot = app().adoStatisticsRS;
     if (!slot)
         slot = std::make_unique<db::Recordset>();
     const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics);
+    if (result.interrupted) {
+        // Stopped by the user, who was told: the tab shows again what it
+        // showed, and its next selection does not run the query again.
+        reopenShown();
+        return;
+    }
     if (result.finalQueryBuilt) {
         // The next selection of the tab opens the same rows.
-        if (s.strStatisticsSQL)
-            *s.strStatisticsSQL = result.query.sql;
-        if (s.statisticsParams)
-            *s.statisticsParams = result.query.params;
+        m_sql = result.query.sql;
+        m_params = result.query.params;
         if (!result.canceled && !result.orderBy.isEmpty())
             m_orderedQueries.insert(result.query.sql);
     }
@@ -270,19 +313,18 @@ void StatisticsTab::criteriaClick()
     fillStatistics();
     if ((rs = statisticsRS()) && rs->recordCount() > 0) {
         rs->moveFirst();
-        c.DataGridStatistics->setCurrentIndex(m_model->index(0, 0));
+        DataGridStatistics->setCurrentIndex(m_model->index(0, 0));
     }
 }
 
-void StatisticsTab::reportClick()
+void StatisticsPage::reportClick()
 {
     db::Recordset* rs = statisticsRS();
     if (!rs || rs->recordCount() <= 0) {
         msgBox(kNoData);
         return;
     }
-    if (services.showStatisticsReport)
-        services.showStatisticsReport(*rs);
+    reports::showStatisticsReport(*rs);
 }
 
 } // namespace arq

@@ -27,14 +27,25 @@ public:
     void setProgressCaption(const QString&) override {}
     bool backupDB(const QString& suffix) override
     {
-        const QString source = app().gstrConnect;
+        db::Connection* conn = app().adoMainConn.get();
+        if (!conn || !conn->isOpen())
+            return false;
         const QString base = dataPath(QStringLiteral("ARQBBUpreUpgrade") + suffix);
         QString target = base + QStringLiteral(".db");
         for (int n = 1; QFileInfo::exists(target); ++n)
             target = base + QStringLiteral("-%1.db").arg(n);
-        if (source.isEmpty() || !QFile::copy(source, target))
+        // Written through the open connection, so that the rows its
+        // write-ahead log still holds come along; the file is the owner's
+        // only from its first byte.
+        QFile made(target);
+        if (!made.open(QIODevice::WriteOnly))
             return false;
+        made.close();
         restrictFile(target);
+        if (!conn->execute(QStringLiteral("VACUUM INTO ?"), {target})) {
+            QFile::remove(target);
+            return false;
+        }
         return true;
     }
     void closeConnections() override
@@ -441,6 +452,25 @@ bool rewriteDateForms(db::Connection& conn, const DateColumn& c, qint64* rewritt
     return true;
 }
 
+// Steps that run once in a collection's life record that they ran in the
+// file's user version (PRAGMA user_version), one bit each: the record goes
+// with every copy of the file, and a file of an earlier program, which
+// holds 0, runs them.
+enum class OneTimeStep : qint64 { DateForms = 1 };
+
+bool stepRecorded(db::Connection& conn, OneTimeStep step, bool* ok)
+{
+    return (conn.scalar(QStringLiteral("PRAGMA user_version"), {}, ok).toLongLong() & qint64(step)) != 0;
+}
+
+// Records the step in the file (inside the caller's transaction, if any).
+bool recordStep(db::Connection& conn, OneTimeStep step)
+{
+    bool ok = false;
+    const qint64 recorded = conn.scalar(QStringLiteral("PRAGMA user_version"), {}, &ok).toLongLong();
+    return ok && conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(recorded | qint64(step)));
+}
+
 void versionSixFailed()
 {
     msgBox(QStringLiteral("Upgrade of database to version 6.0 failed.  Please send ") + dataFolder()
@@ -685,7 +715,17 @@ bool upgradeDateForms()
     if (!atCurrentVersion(step))
         return false;
     db::Connection* conn = mainConnection();
-    // Only a collection that holds dates of another form is written to.
+    // The search reads every date of the collection: it runs once, and the
+    // collection records that it ran.
+    bool read = false;
+    const bool done = stepRecorded(*conn, OneTimeStep::DateForms, &read);
+    if (!read) {
+        logError(step, conn->lastError());
+        return false;
+    }
+    if (done)
+        return false;
+    // Only a collection that holds dates of another form is rewritten.
     bool any = false;
     for (const DateColumn& c : storedDateColumns(*conn)) {
         bool ok = false;
@@ -701,14 +741,17 @@ bool upgradeDateForms()
             break;
         }
     }
-    if (!any)
+    if (!any) {
+        if (!recordStep(*conn, OneTimeStep::DateForms))
+            logError(step, conn->lastError());
         return false;
+    }
     qint64 rewritten = 0;
     const bool ok = runStep(step, [&rewritten](db::Connection& c) {
         for (const DateColumn& col : storedDateColumns(c))
             if (!rewriteDateForms(c, col, &rewritten))
                 return false;
-        return true;
+        return recordStep(c, OneTimeStep::DateForms);
     });
     if (ok)
         writeUpdateLog(QStringLiteral("Dates stored in one form: %1 values rewritten").arg(rewritten));

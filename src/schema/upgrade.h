@@ -70,7 +70,9 @@ bool upgradeEmptyTextRules();
 
 // Run after upgradeEmptyTextRules: every Date column holds its dates in the
 // one stored form "YYYY-MM-DD HH:MM:SS"; values in another form that read as
-// dates are rewritten, in one transaction. True only when it rewrote values.
+// dates are rewritten, in one transaction. Runs once per collection: the
+// file records that it ran (with its rewriting, or alone when nothing was to
+// be rewritten), and later starts skip it. True only when it rewrote values.
 bool upgradeDateForms();
 
 } // namespace arq

@@ -12,7 +12,7 @@
 #include "platform/data_folder.h"
 #include "platform/update_log.h"
 #include "support/fixtures.h"
-#include "support/unfinished_write.h"
+#include "support/file_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +92,8 @@ private slots:
     void missingSecurityDatabaseMadeAnew();
     void unfinishedWriteRolledBackAtStart_data();
     void unfinishedWriteRolledBackAtStart();
+    void wholeFileReadAfterUncleanEnd_data();
+    void wholeFileReadAfterUncleanEnd();
     void fullDiskAtStart_data();
     void fullDiskAtStart();
     void endedStartLeavesLicenceFileAlone();
@@ -521,11 +523,53 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(coretest::messages(prompts), QStringList());
-    arq::db::Connection& c = *arq::app().adoMainConn;
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'")).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Unfinished %'")).toInt(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED'")).toInt(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), fx.data.items.size());
+    QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
+    QCOMPARE(arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
+             fx.data.items.size());
+}
+
+void TestStartup::wholeFileReadAfterUncleanEnd_data()
+{
+    QTest::addColumn<bool>("killedRun");    // the last run was killed, leaving its lock file
+    QTest::addColumn<bool>("unusedPages");  // damage only a check of every page finds
+    QTest::addColumn<int>("end");
+    QTest::newRow("clean end, damage not looked for") << false << true << int(End::MainWindow);
+    QTest::newRow("killed run, damage found") << true << true << int(End::DataFilesFailed);
+    QTest::newRow("killed run, sound collection") << true << false << int(End::MainWindow);
+}
+
+// A start reads what it needs of the collection, whatever its size; every
+// page is read only when the last run did not end cleanly. A start that got
+// through takes the lock over, and the next start reads what it needs again.
+void TestStartup::wholeFileReadAfterUncleanEnd()
+{
+    QFETCH(bool, killedRun);
+    QFETCH(bool, unusedPages);
+    QFETCH(int, end);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QString error;
+    if (unusedPages)
+        QVERIFY2(arqtest::leaveUnusedPages(fx.collectionPath(), &error), qPrintable(error));
+    if (killedRun)
+        QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
+    QCOMPARE(arq::lastRunEndedUncleanly(), killedRun);
+    {
+        coretest::RunGuard guard;
+        arq::ScriptedPrompts prompts;
+        queueDispatcher(prompts);
+        QCOMPARE(int(arq::startProgram().end), end);
+        if (end == int(End::DataFilesFailed)) {
+            const QStringList shown = coretest::messages(prompts);
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().startsWith(QStringLiteral("ARQB Startup Error|The collection database ")
+                                              + fx.collectionPath() + QStringLiteral(" is damaged (")),
+                     qPrintable(shown.first()));
+            QVERIFY2(shown.first().contains(QLatin1String("is never used")), qPrintable(shown.first()));
+        }
+    }
+    // Until a start gets through, every start reads the whole file.
+    QCOMPARE(arq::lastRunEndedUncleanly(), end != int(End::MainWindow));
 }
 
 void TestStartup::fullDiskAtStart_data()

@@ -8,7 +8,10 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -36,6 +39,11 @@ private slots:
     void closeDatabaseClosesEverything();
     void closeDatabaseKeepsConnections();
     void refusedSwitchIsReported();
+
+    void collectionJournalIsDurable();
+    void refusedLogFallsBackToRollbackJournal();
+    void writeAheadLogAllowed_data();
+    void writeAheadLogAllowed();
 };
 
 void TestConnections::cleanup()
@@ -164,6 +172,97 @@ void TestConnections::refusedSwitchIsReported()
              qPrintable(shown.first()));
     QVERIFY(!arq::app().adoMainConn);   // the closing ran to its end
     QCOMPARE(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
+}
+
+// The collection keeps a write-ahead log with synchronous FULL: one disk
+// sync per commit, and a committed row survives a power loss. The log's
+// files are the owner's only, whatever mode the database file was left
+// with, and at close the file alone holds every row.
+void TestConnections::collectionJournalIsDurable()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    arq::ScriptedPrompts prompts;
+    QVERIFY(arq::openConnection());
+    arq::db::Connection& c = *arq::app().adoMainConn;
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Logged Arms')")));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        QVERIFY2(QFileInfo::exists(file), suffix);
+        const QFileDevice::Permissions mode = QFile::permissions(file);
+        QCOMPARE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QVERIFY((mode & QFileDevice::ReadOwner) && (mode & QFileDevice::WriteOwner));
+    }
+    QVERIFY(arq::closeConnections());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
+    // The file alone, copied where no log is beside it, holds the row.
+    const QString copy = fx.file(QStringLiteral("copy.db"));
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Logged Arms'"))
+                 .toInt(),
+             1);
+    QCOMPARE(prompts.shown().size(), 0);
+}
+
+// Where SQLite refuses the write-ahead log (here: a file system layer
+// without shared memory), the collection keeps the rollback journal, as
+// durable, and works as before.
+void TestConnections::refusedLogFallsBackToRollbackJournal()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs* withoutSharedMemory = sqlite3_vfs_find("unix-dotfile");
+    QVERIFY(standard && withoutSharedMemory);
+    QCOMPARE(sqlite3_vfs_register(withoutSharedMemory, 1), SQLITE_OK);
+    struct Restore {
+        sqlite3_vfs* vfs;
+        ~Restore() { sqlite3_vfs_register(vfs, 1); }
+    } restore{standard};
+    arq::ScriptedPrompts prompts;
+    QVERIFY(arq::openConnection());
+    arq::db::Connection& c = *arq::app().adoMainConn;
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
+    QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
+    QVERIFY(arq::closeConnections());
+    QCOMPARE(coretest::scalarOn(fx.collectionPath(),
+                                QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Journaled Arms'"))
+                 .toInt(),
+             1);
+    QCOMPARE(openConnectionErrorLines(), 0);
+}
+
+void TestConnections::writeAheadLogAllowed_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("ext4") << QByteArray("ext4") << true;
+    QTest::newRow("btrfs") << QByteArray("btrfs") << true;
+    QTest::newRow("tmpfs") << QByteArray("tmpfs") << true;
+    QTest::newRow("NFS") << QByteArray("nfs") << false;
+    QTest::newRow("NFS 4") << QByteArray("nfs4") << false;
+    QTest::newRow("Windows share") << QByteArray("cifs") << false;
+    QTest::newRow("SMB 3") << QByteArray("smb3") << false;
+    QTest::newRow("SSH file system") << QByteArray("fuse.sshfs") << false;
+}
+
+// A network file system keeps the rollback journal: its locks and shared
+// memory do not reach the other computers that open the file.
+void TestConnections::writeAheadLogAllowed()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, allowed);
+    QCOMPARE(arq::writeAheadLogAllowed(type), allowed);
 }
 
 QTEST_MAIN(TestConnections)

@@ -8,7 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
-#include "support/unfinished_write.h"
+#include "support/file_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +97,8 @@ private slots:
     void clearThenReopenShowsEmptyCollection();
     void unfinishedWriteRolledBackBeforeCheck_data();
     void unfinishedWriteRolledBackBeforeCheck();
+    void rowsOnlyInTheLogKept_data();
+    void rowsOnlyInTheLogKept();
 
     void compactSuccessKeepsOnlySafetyCopy();
     void compactFailureLeavesOriginal_data();
@@ -323,13 +325,66 @@ void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck()
     }
     QCOMPARE(collectionFileProblem(path), QString());
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
-    db::Connection c;
-    QVERIFY(c.open(path));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'")).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Unfinished %'")).toInt(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED'")).toInt(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
+    QCOMPARE(itemRows(path).size(), 5);
+    QVERIFY(checkIntegrity(path));
+}
+
+void TestDbMaintenance::rowsOnlyInTheLogKept_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("compact") << "compact";
+    QTest::newRow("clear") << "clear";
+}
+
+// A write-ahead log left by a writer that was killed holds committed rows the
+// database file does not: a backup, a restore of such a file and a
+// compaction (its safety copy too) keep them; a clear keeps none, and no log
+// of the replaced file is played into the new one.
+void TestDbMaintenance::rowsOnlyInTheLogKept()
+{
+    QFETCH(QString, work);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    const QString logged = work == QLatin1String("restore") ? fx.file(QStringLiteral("backup.db")) : fx.collectionPath();
+    if (work == QLatin1String("restore"))
+        QVERIFY(QFile::copy(fx.collectionPath(), logged));
+    QString failure;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(logged, arqtest::WriterJournal::WriteAhead, &failure), qPrintable(failure));
+    QVERIFY(QFileInfo(logged + QStringLiteral("-wal")).size() > 0);
+
+    QStringList results;   // the files whose rows are checked
+    db::DbError error;
+    if (work == QLatin1String("backup")) {
+        results << fx.file(QStringLiteral("ARQBBU.db"));
+        QVERIFY2(backupDatabase(fx.collectionPath(), results.first(), &error), qPrintable(error.description));
+    } else if (work == QLatin1String("restore") || work == QLatin1String("clear")) {
+        results << fx.collectionPath();
+        const QString source = work == QLatin1String("restore") ? logged : fx.clearPath();
+        QVERIFY2(replaceCollectionDatabase(source, &error), qPrintable(error.description));
+    } else {
+        QVERIFY(CompactDB());
+        QCOMPARE(prompts.shown().size(), 0);
+        results << fx.collectionPath() << compactionFiles(fx.collectionPath()).safetyCopy;
+    }
+    const int committed = work == QLatin1String("clear") ? 0 : 1;
+    for (const QString& result : results) {
+        // Read alone, where no log is beside it.
+        const QString alone = fx.file(QStringLiteral("alone/") + QFileInfo(result).fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(alone).absolutePath()));
+        QFile::remove(alone);
+        QVERIFY(QFile::copy(result, alone));
+        QCOMPARE(arqtest::writerRowsIn(alone), QStringLiteral("committed %1, unfinished 0").arg(committed));
+        QCOMPARE(itemRows(alone).size(), committed ? 5 : 0);
+        QVERIFY(checkIntegrity(alone));
+    }
+    if (work != QLatin1String("backup")) {
+        QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-journal")));
+    }
 }
 
 void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
@@ -370,6 +425,7 @@ void TestDbMaintenance::compactFailureLeavesOriginal_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("work file cannot be written") << "blocked";
     QTest::newRow("damaged database") << "damaged";
+    QTest::newRow("damage only a check of every page finds") << "unused pages";
 }
 
 void TestDbMaintenance::compactFailureLeavesOriginal()
@@ -381,6 +437,8 @@ void TestDbMaintenance::compactFailureLeavesOriginal()
     const CompactionFiles files = compactionFiles(fx.collectionPath());
     if (cause == QLatin1String("blocked"))
         QVERIFY(QDir().mkpath(files.workFile + QStringLiteral("/inside")));   // a folder in the work file's place
+    else if (cause == QLatin1String("unused pages"))
+        QVERIFY(arqtest::leaveUnusedPages(fx.collectionPath()));
     else
         damage(fx.collectionPath());
     const QByteArray before = readAll(fx.collectionPath());

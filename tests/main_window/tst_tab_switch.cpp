@@ -6,6 +6,7 @@
 #include "main_window/tab_switch.h"
 #include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
+#include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
 #include <QLabel>
@@ -275,61 +276,56 @@ void TestTabSwitch::personChangeReloadsTheOtherTab()
 
 void TestTabSwitch::statisticsSource()
 {
-    ServicesGuard guard;
     EditingHarness h;
     QVERIFY(h.openShown());
     frmCollection* w = h.w();
-    const QString defaultSql = QStringLiteral("Select seqKey, Manufacturer From Firearm");
-    QStringList filledWith;
-    arq::mainWindowServices().customStatsSQL = [&] { return defaultSql; };
-    arq::mainWindowServices().fillStatistics = [&] {
-        auto& rs = arq::app().adoStatisticsRS;
-        filledWith << (rs && rs->isOpen() ? QString::number(rs->recordCount()) : QStringLiteral("closed"));
-    };
+    arq::StatisticsPage* page = w->tabStatistics;
 
     showTab(w, arq::TabStatistics);
-    QCOMPARE(w->strShownStatisticsSQL, defaultSql);
-    QCOMPARE(filledWith, QStringList{"5"});
+    QCOMPARE(page->shownStatisticsSql(), arq::StatisticsPage::defaultStatisticsSql());
+    QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
     QVERIFY(!w->cmdNew->isEnabled());
     // Every item load on the tab reopens and refills.
+    arq::app().adoStatisticsRS->close();
+    page->txtItemCount->clear();
     QVERIFY(h.selectItem(h.fx->data.remington));
-    QCOMPARE(filledWith, (QStringList{"5", "5"}));
+    QVERIFY(arq::app().adoStatisticsRS->isOpen());
+    QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
     QVERIFY(!w->comboItemSelect->isEnabled());
 
     // The criteria stay in force for every later entry.
-    w->strStatisticsSQL = QStringLiteral("Select seqKey From Firearm Where Manufacturer = 'Colt'");
+    page->setStatisticsSql(QStringLiteral("Select * From Firearm Where Manufacturer = 'Colt'"));
     showTab(w, arq::TabDescription);
     showTab(w, arq::TabStatistics);
-    QCOMPARE(w->strShownStatisticsSQL, w->strStatisticsSQL);
-    QCOMPARE(filledWith.last(), QStringLiteral("1"));
+    QCOMPARE(page->shownStatisticsSql(), page->statisticsSql());
+    QCOMPARE(page->txtItemCount->text(), QStringLiteral("1"));
 }
 
 void TestTabSwitch::statisticsRepairNeverReentersItself()
 {
-    ServicesGuard guard;
     EditingHarness h;
     QVERIFY(h.openShown());
     frmCollection* w = h.w();
-    int fills = 0, depth = 0, deepest = 0;
-    arq::mainWindowServices().customStatsSQL = [] { return QStringLiteral("Select nothing From NoSuchTable"); };
-    // The fill repairs when the recordset is closed; its repair reloads the
-    // item, which enters the Statistics tab again.
-    arq::mainWindowServices().fillStatistics = [&] {
-        ++fills;
-        ++depth;
-        deepest = std::max(deepest, depth);
-        if (depth < 5 && !arq::app().adoStatisticsRS->isOpen())
-            w->setItemSelectListIndex(0);
-        --depth;
-    };
+    arq::StatisticsPage* page = w->tabStatistics;
+    page->setStatisticsSql(QStringLiteral("Select nothing From NoSuchTable"));
+    // The repair reloads the recordsets and the item, which enters the
+    // Statistics tab again while the repair runs.
+    int reopens = 0;
+    QObject::connect(page, &arq::StatisticsPage::recordsetsReopenRequested, w, [&] {
+        ++reopens;
+        w->setItemSelectListIndex(0);
+    });
+    const QString detected =
+        QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds.");
     showTab(w, arq::TabStatistics);
-    QCOMPARE(fills, 1);
-    QCOMPARE(deepest, 1);
+    QCOMPARE(reopens, 1);
+    QCOMPARE(h.prompts.texts().count(detected), 1);
     QVERIFY(!arq::app().adoStatisticsRS->isOpen());
     // A later entry may repair again.
     showTab(w, arq::TabDescription);
     showTab(w, arq::TabStatistics);
-    QCOMPARE(fills, 2);
+    QCOMPARE(reopens, 2);
+    QCOMPARE(h.prompts.texts().count(detected), 2);
 }
 
 QTEST_MAIN(TestTabSwitch)

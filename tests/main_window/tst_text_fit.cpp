@@ -1,10 +1,19 @@
-// Every window the program opens shows its labels' and buttons' texts
-// whole: the main window on each tab at its default size and at 800 x 500,
-// the windows its menus and buttons open, and the windows of the start-up.
+// Every window the program opens shows its labels', buttons', boxes' and
+// grid headers' texts whole and uncovered: the main window on each tab at its
+// default size and at 800 x 500, the windows its menus and buttons open, the
+// history windows and their all-items views, the report wizard's steps and
+// dialogs, the export and import window, the custom-field windows and the
+// windows of the start-up. With ARQ_TEXT_FIT_SHOTS set to a folder, each
+// window checked is saved there as a picture.
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 
 #include "core/frmChangeName.h"
+#include "custom_fields/custom_field_windows.h"
+#include "export_import/frmExpImp.h"
+#include "report_wizard/frmFormat.h"
+#include "report_wizard/frmWizard.h"
+#include "report_wizard/report_windows.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
@@ -14,12 +23,21 @@
 #include "transactions/frmSelectPerson.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace mainwintest;
@@ -36,6 +54,11 @@ QStringList checkShown(QWidget* window, const QString& where)
 {
     window->show();
     settle();
+    if (const QString shots = qEnvironmentVariable("ARQ_TEXT_FIT_SHOTS"); !shots.isEmpty()) {
+        QString name = where + u' ' + window->objectName();
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+    }
     QStringList problems;
     for (const QString& p : arqtest::textFitProblems(window))
         problems << where + QStringLiteral(": ") + p;
@@ -68,16 +91,111 @@ QList<QAction*> windowCommands(QMenu* menu)
     return out;
 }
 
+// Checks the windows a command opens: a modal one while it is shown, the
+// modeless ones once the command returned (then closes them). inside runs
+// on each window opened, before it closes, to open the windows it leads to.
+struct WindowWalk {
+    explicit WindowWalk(arq::ScriptedPrompts& p) : prompts(p) {}
+    arq::ScriptedPrompts& prompts;
+    QStringList problems;
+    QStringList opened;
+    std::function<void(QWidget*, const QString&)> inside;
+
+    void check(QWidget* t, const QString& how)
+    {
+        opened << t->objectName();
+        problems << checkShown(t, how);
+        if (inside)
+            inside(t, how);
+    }
+    void run(const QString& how, const std::function<void()>& command)
+    {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        prompts.queueDialog([this, how](QDialog* d) {
+            check(d, how);
+            d->hide();
+            return int(QDialog::Rejected);
+        });
+        command();
+        settle();
+        if (prompts.pending() > 0)   // the command opened no modal window
+            prompts.clear();
+        QList<QPointer<QWidget>> shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!before.contains(t) && t->isVisible() && !qobject_cast<QMenu*>(t))
+                shown << t;
+        for (const QPointer<QWidget>& t : shown) {
+            if (!t)
+                continue;
+            check(t, how);
+            if (t)
+                t->close();
+        }
+        settle();
+    }
+};
+
+// The main window shown on one of its pages.
+frmCollection* showOnTab(Harness& h, int tab)
+{
+    frmCollection* w = h.w();
+    w->show();
+    w->SSTab1->setCurrentIndex(tab);
+    settle();
+    return w;
+}
+
+// Clicks the buttons of a window that open views of their own.
+void openViews(WindowWalk& walk, QWidget* window, const QString& how, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        auto* b = window->findChild<QPushButton*>(QLatin1String(name));
+        if (b && b->isVisible() && b->isEnabled())
+            walk.run(how + QStringLiteral(" > ") + b->text(), [b] { b->click(); });
+    }
+}
+
 } // namespace
 
 class TestTextFit : public QObject {
     Q_OBJECT
 
 private slots:
+    void checkFindsCutAndCoveredTexts();
     void mainWindowPages();
     void windowsOpenedFromTheMainWindow();
     void startupAndPersonWindows();
+    void historyWindowsAndTheirViews();
+    void reportWizardStepsAndDialogs();
+    void exportImportAndCustomFieldWindows();
 };
+
+// The check itself: a label under a button, a box lower than its line and a
+// caption wider than its column are each found.
+void TestTextFit::checkFindsCutAndCoveredTexts()
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("sample"));
+    window.resize(400, 300);
+    auto* title = new QLabel(QStringLiteral("Maintenance Operations"), &window);
+    title->setGeometry(0, 0, 300, 24);
+    auto* button = new QPushButton(QStringLiteral("Print Preview"), &window);
+    button->setGeometry(60, 0, 120, 24);
+    auto* box = new QLineEdit(QStringLiteral("Report Title"), &window);
+    box->setObjectName(QStringLiteral("txtReportTitle"));
+    box->setGeometry(0, 40, 200, 8);
+    auto* grid = new QTableView(&window);
+    grid->setObjectName(QStringLiteral("DataGrid1"));
+    grid->setGeometry(0, 60, 300, 200);
+    QStandardItemModel model(1, 1);
+    model.setHorizontalHeaderLabels({QStringLiteral("RoundsFiredSinceMaint")});
+    grid->setModel(&model);
+    grid->setColumnWidth(0, 40);
+    const QStringList problems = checkShown(&window, QStringLiteral("sample"));
+    QCOMPARE(problems.filter(QStringLiteral("\"Maintenance Operations\": covered by")).size(), 1);
+    QCOMPARE(problems.filter(QStringLiteral("txtReportTitle \"Report Title\": needs")).size(), 1);
+    QCOMPARE(problems.filter(QStringLiteral("DataGrid1 \"RoundsFiredSinceMaint\": column needs")).size(), 1);
+}
 
 void TestTextFit::mainWindowPages()
 {
@@ -185,6 +303,86 @@ void TestTextFit::startupAndPersonWindows()
         frmSelectPerson select;
         problems << checkShown(&select, QStringLiteral("select person"));
     }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestTextFit::historyWindowsAndTheirViews()
+{
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = showOnTab(h, 1);
+    WindowWalk walk(h.prompts);
+    walk.inside = [&walk](QWidget* t, const QString& how) {
+        // The all-items views, the preview and the print panel of the history windows.
+        if (how.count(QLatin1Char('>')) < 2)
+            openViews(walk, t, how, {"cmdPrintAll", "cmdViewAllGunsmithing", "cmdPrintHistoryThisItem",
+                                     "cmdPrintHistoryAll", "cmdPrintThisItem", "cmdPrintPreview"});
+    };
+    for (QPushButton* b : {w->tabDescription->cmdFieldItem, w->tabDescription->cmdMaintenanceHistory,
+                           w->tabDescription->cmdLoadDataHistory, w->tabDescription->cmdAmmoHistory,
+                           w->tabDescription->cmdGunsmithHistory, w->tabDescription->cmdDataSheetItem,
+                           w->tabDescription->cmdAccessories, w->cmdWishlist}) {
+        walk.run(QStringLiteral("> ") + b->text(), [b] { b->click(); });
+        h.prompts.clear();
+    }
+    for (const char* name : {"frmMaintGridArray", "frmMaintGridArray3", "frmMaintGridArrayPrint", "frmGridForm",
+                             "frmGridArrayAdd", "frmMaintGridArrayPrintModal"})
+        QVERIFY2(walk.opened.contains(QLatin1String(name)), qPrintable(walk.opened.join(QLatin1Char(','))));
+    QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(QLatin1Char('\n'))));
+}
+
+void TestTextFit::reportWizardStepsAndDialogs()
+{
+    Harness h;
+    QVERIFY(h.open());
+    arq::wizard::launchWizard();
+    arq::wizard::frmWizard* wz = arq::wizard::frmWizard::current();
+    QVERIFY(wz);
+    WindowWalk walk(h.prompts);
+    walk.inside = [&walk](QWidget* t, const QString& how) {
+        // The format window's font dialog.
+        if (auto* format = qobject_cast<arq::wizard::frmFormat*>(t))
+            walk.run(how + QStringLiteral(" > font"), [format] { format->chooseFont(format->txtSetTitleFont); });
+    };
+    for (int step = 0; step < 6; ++step) {
+        wz->setStep(step);
+        settle();
+        if (step == 2)
+            wz->cmdSelectAll->click();
+        walk.problems << checkShown(wz, QStringLiteral("wizard step %1").arg(step));
+    }
+    walk.run(QStringLiteral("criteria"), [wz] { wz->setCriteria(); });
+    walk.run(QStringLiteral("preview"), [wz] { wz->preview(); });
+    walk.run(QStringLiteral("format"), [wz] { wz->webPage(); });
+    walk.run(QStringLiteral("export"), [wz] { wz->exportReport(); });
+    wz->close();
+    settle();
+    for (const char* name : {"frmXTReportCriteria", "frmGridArray", "frmFormat", "frmFontDialog", "frmExportReport"})
+        QVERIFY2(walk.opened.contains(QLatin1String(name)), qPrintable(walk.opened.join(QLatin1Char(','))));
+    QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(QLatin1Char('\n'))));
+}
+
+void TestTextFit::exportImportAndCustomFieldWindows()
+{
+    Harness h;
+    QVERIFY(h.open());
+    QStringList problems;
+    for (const auto mode : {frmExpImp::Mode::Export, frmExpImp::Mode::Import}) {
+        frmExpImp window(*arq::app().adoMainConn, mode, h.fx->path());
+        problems << checkShown(&window, window.windowTitle());
+        window.opttxt->setChecked(true);
+        problems << checkShown(&window, window.windowTitle() + QStringLiteral(", text file"));
+    }
+    frmCollection* w = showOnTab(h, 1);
+    WindowWalk walk(h.prompts);
+    walk.inside = [&walk](QWidget* t, const QString& how) {
+        if (auto* fields = qobject_cast<frmCustomFields*>(t))
+            walk.run(how + QStringLiteral(" > headings"), [fields] { fields->cmdColumnHeadings->click(); });
+    };
+    walk.run(QStringLiteral("custom fields"), [w] { w->tabDescription->cmdCustomFirearm->click(); });
+    QVERIFY2(walk.opened.join(QLatin1Char(',')).contains(QLatin1String("Headings")),
+             qPrintable(walk.opened.join(QLatin1Char(','))));
+    problems << walk.problems;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 

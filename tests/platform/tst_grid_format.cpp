@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QStandardItemModel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 
@@ -109,7 +110,7 @@ void TestGridFormat::widths_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("formName");
     QTest::addColumn<QString>("gridName");
-    QTest::addColumn<int>("twips");   // -1: unchanged
+    QTest::addColumn<int>("twips");   // -1: none set; the column keeps its width or widens to its caption
     QTest::newRow("Notes maint") << "Notes" << "frmMaintGridArray" << "DataGrid2" << 4000;
     QTest::newRow("Notes maint print") << "Notes" << "frmMaintGridArrayPrint" << "x" << 4000;
     QTest::newRow("Notes ammo DataGrid2") << "Notes" << "frmMaintGridArray3" << "DataGrid2" << 4000;
@@ -141,7 +142,10 @@ void TestGridFormat::widths()
     QCOMPARE(rule.value_or(-1), twips);
     Grid g({caption}, gridName);
     arq::setColumnWidths(&g.view, formName);
-    QCOMPARE(g.view.columnWidth(0), twips < 0 ? 77 : arq::twipsToPixels(twips, &g.view));
+    QCOMPARE(g.view.columnWidth(0),
+             twips < 0 ? qMax(77, g.view.horizontalHeader()->sectionSizeHint(0)) : arq::twipsToPixels(twips, &g.view));
+    if (twips < 0 && caption == QLatin1String("OperationDescription"))
+        QVERIFY(g.view.columnWidth(0) > 77);   // a caption wider than the column widens it
 }
 
 void TestGridFormat::formats_data()

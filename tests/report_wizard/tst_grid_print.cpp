@@ -141,7 +141,7 @@ void TestGridPrint::printsToPdfWithHeadersPagesAndFittedCells()
     QVERIFY(text.contains(QStringLiteral("fieldTripID")));   // hidden columns print too
     QVERIFY(text.contains(QStringLiteral("Longnotexxx")));
     QVERIFY(!text.contains(QStringLiteral("ENDMARK")));     // the long cell is cut to its width
-    QVERIFY(text.contains(arq::db::shortDateText(QDate(2020, 6, 1))));   // dates as the grid shows them
+    QVERIFY(text.contains(QStringLiteral("6/01/2020")));   // dates as the grid shows them
     // The grid is presented again after printing.
     QVERIFY(w->DataGrid1->isColumnHidden(0));
 }

@@ -12,8 +12,11 @@
 #include "reports/frmReportCriteria.h"
 #include "reports/report_commands.h"
 #include "reports/report_recordset.h"
+#include "reports/rules/bound_book_sql.h"
 #include "support/fixtures.h"
 #include "support/pdf_reader.h"
+#include "platform/db/recordset.h"
+#include "reports/engine/report_layout.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -25,6 +28,7 @@
 
 using namespace arq::reports;
 using arq::report::ReportPreview;
+using arqtest::PdfRule;
 using arqtest::PdfWord;
 
 namespace {
@@ -56,6 +60,50 @@ bool hasRegex(const QString& text, const QString& pattern)
     return QRegularExpression(pattern).match(text).hasMatch();
 }
 
+// Every rule of every page of the file.
+QList<PdfRule> rulesOf(const QString& pdf)
+{
+    QList<PdfRule> rules;
+    for (int page = 1; page <= arqtest::pdfPageCount(pdf); ++page)
+        rules += arqtest::pdfRules(pdf, page);
+    return rules;
+}
+
+// One line for each word printed in a detail row that does not lie within
+// the width of a text box of that row, the column it prints in.
+QStringList wordsOutsideTheirColumns(const arq::report::ReportDocument& doc, const QList<PdfWord>& words)
+{
+    using namespace arq::report;
+    constexpr double slack = 0.5;   // points
+    const ReportSection& detail = doc.report.section(SectionKind::Detail);
+    QStringList problems;
+    for (int page = 0; page < doc.pageCount(); ++page)
+        for (const Band& band : doc.pages[page].bands) {
+            if (band.section != int(SectionKind::Detail))
+                continue;
+            for (const PdfWord& w : words) {
+                const double middle = w.box.center().y() * 20;
+                if (w.page != page + 1 || middle < band.top || middle > band.top + band.height)
+                    continue;
+                bool inside = false;
+                for (const ReportControl& c : detail.controls) {
+                    if (!c.visible || (c.kind != ControlKind::TextBox && c.kind != ControlKind::Label))
+                        continue;
+                    const double left = (band.left + c.box.left()) / 20.0, right = left + c.box.width() / 20.0;
+                    if (w.box.left() >= left - slack && w.box.right() <= right + slack)
+                        inside = true;
+                }
+                if (!inside)
+                    problems << QStringLiteral("\"%1\" on page %2 from x %3 to %4 lies in no column")
+                                    .arg(w.text)
+                                    .arg(w.page)
+                                    .arg(w.box.left(), 0, 'f', 1)
+                                    .arg(w.box.right(), 0, 'f', 1);
+            }
+        }
+    return problems;
+}
+
 } // namespace
 
 class TestReportCommands : public QObject {
@@ -71,6 +119,13 @@ private slots:
     void ownerNameIsReadAtEveryPrint();
     void noRowsSaysSoAndOpensNothing();
     void boundBookListsEveryItemInAcquisitionOrder();
+    void boundBookKeepsToItsRules();
+    void listReportsKeepToTheirRules_data();
+    void listReportsKeepToTheirRules();
+    void boundBookPrintsEveryColumn();
+    void reportMissingAColumnIsRefused();
+    void boundBookOrdersOneDayByKey_data();
+    void boundBookOrdersOneDayByKey();
     void boundBookLicenceNumberOnlyWhenKept();
     void candROnlyTakesEveryTrueValue();
     void blankFormPrintsOnePage();
@@ -86,6 +141,8 @@ private slots:
 private:
     QString render(ReportPreview* preview, const QString& name);
     void addItems(int n);
+    void addBookRows();
+    QString geometryProblems(ReportPreview* preview, const QString& name);
 
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     std::unique_ptr<arq::ScriptedPrompts> m_prompts;
@@ -134,6 +191,55 @@ void TestReportCommands::addItems(int n)
         QVERIFY(arq::app().adoMainConn->execute(
             QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) VALUES (?, ?, ?, 0)"),
             {QStringLiteral("Extra%1").arg(i), QStringLiteral("M%1").arg(i), QStringLiteral("X-%1").arg(i)}));
+}
+
+// Rows that try the bound book: acquisitions and dispositions from October
+// to December (ten-character dates), a sale to an alien with every printed
+// field filled (the residence document wraps in its narrow cell), and two
+// items acquired on one day, the later entered first.
+void TestReportCommands::addBookRows()
+{
+    arq::db::Connection& c = *arq::app().adoMainConn;
+    auto item = [&c](const char* maker, const char* importer, const char* model, const char* type,
+                     const char* calibre, const char* serial) {
+        const bool ok = c.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, Importer, Model, Type, CalOrGauge, "
+                                                 "SerialNo, CandR) VALUES (?, ?, ?, ?, ?, ?, 1)"),
+                                  {maker, importer, model, type, calibre, serial});
+        return ok ? c.lastInsertId() : 0;
+    };
+    const qint64 mauser = item("Mauser", "Interarms", "K98k", "Rifle", "8mm Mauser", "K98-1944-7731");
+    const qint64 walther = item("Walther", "", "PPK", "Pistol", ".32 ACP", "WP-2211");
+    const qint64 browning = item("Browning", "", "Hi-Power", "Pistol", "9mm", "BHP-1001");
+    const qint64 ruger = item("Ruger", "", "Blackhawk", "Revolver", ".357 Magnum", "RB-1002");
+    QVERIFY(mauser && walther && browning && ruger);
+    QVERIFY(c.execute(QStringLiteral(
+        "INSERT INTO Person (seqKey, prefix, firstName, mi, lastName, suffix, busName, Street1, Street2, City, State, "
+        "Zip, Country, LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known) VALUES (5, 'Mr.', 'Hans', "
+        "'K', 'Mueller', 'Sr.', 'Mueller Sport', '12 Lake Rd', 'Apt 4', 'Dayton', 'OH', '45402', 'USA', "
+        "'5-55-555-55-5E-55555', 'OH DL 987654321', '1975-10-30', 'I-551 Permanent Resident Card', 0)")));
+    const QString receipt =
+        QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, \"Date\", purchPrice) VALUES (?, ?, ?, 100)");
+    QVERIFY(c.execute(receipt, {mauser, m_fx->data.business, "2011-11-25"}));
+    QVERIFY(c.execute(receipt, {walther, m_fx->data.johnSmith1, "2019-12-15"}));
+    QVERIFY(c.execute(receipt, {ruger, m_fx->data.johnSmith1, "2021-10-05"}));
+    QVERIFY(c.execute(receipt, {browning, m_fx->data.johnSmith1, "2021-10-05"}));
+    QVERIFY(c.execute(QStringLiteral("INSERT INTO Disposition (ItemSeqKey, PersonSeqKey, \"Date\", salePrice) "
+                                     "VALUES (?, 5, '2022-12-15', 150)"),
+                      {mauser}));
+}
+
+// The geometry faults of the previewed report: words a rule runs through,
+// and words of a detail row outside the column they print in.
+QString TestReportCommands::geometryProblems(ReportPreview* preview, const QString& name)
+{
+    if (!preview)
+        return QStringLiteral("no preview");
+    const QString pdf = render(preview, name);
+    const QList<PdfWord> words = arqtest::pdfWords(pdf);
+    if (words.isEmpty())
+        return QStringLiteral("no words in ") + pdf;
+    return (arqtest::wordsOverRules(words, rulesOf(pdf)) + wordsOutsideTheirColumns(preview->document(), words))
+        .join(u'\n');
 }
 
 void TestReportCommands::menuHoldsEveryEntry()
@@ -248,6 +354,126 @@ void TestReportCommands::boundBookListsEveryItemInAcquisitionOrder()
         QVERIFY2(tops[i] > tops[i - 1], qPrintable(QString::number(i)));
     QCOMPARE(arq::app().gstrSQL.left(7), QStringLiteral("SELECT "));
     QVERIFY(arq::app().gstrSQL.contains(QStringLiteral("ORDER BY viewReceipts.\"Date\"")));
+}
+
+void TestReportCommands::boundBookKeepsToItsRules()
+{
+    addBookRows();
+    ReportPreview* p = runReportCommand(QStringLiteral("mnuCandRAll"));
+    const QString problems = geometryProblems(p, QStringLiteral("rules"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    const QString pdf = m_fx->file(QStringLiteral("rules.pdf"));
+    const QList<PdfWord> words = arqtest::pdfWords(pdf);
+    // Every date whole, also those of ten characters.
+    for (const char* date : {"11/25/2011", "12/15/2022", "12/15/2019", "10/30/1975", "10/5/2021"})
+        QVERIFY2(!arqtest::findWords(words, QString::fromLatin1(date)).isEmpty(), date);
+    // The alien's residence document wraps; the importer keeps its place
+    // under the maker (288 twips below the row's first line at 40).
+    QVERIFY(!arqtest::findWords(words, QStringLiteral("Card")).isEmpty());
+    const double maker = arqtest::findWords(words, QStringLiteral("Mauser")).first().box.top();
+    const double importer = arqtest::findWords(words, QStringLiteral("Interarms")).first().box.top();
+    QVERIFY2(qAbs(importer - maker - (288 - 40) / 20.0) < 0.5, qPrintable(QString::number(importer - maker)));
+    // Each row starts right under the rule that closes the row above it.
+    const QList<PdfRule> rules = rulesOf(pdf);
+    for (const char* m : {"Leupold", "Colt", "Mauser", "Winchester", "Smith", "Remington", "Walther", "Browning",
+                          "Ruger"}) {
+        const PdfWord w = arqtest::findWords(words, QString::fromLatin1(m)).first();
+        double above = -1;
+        for (const PdfRule& r : rules)
+            if (!r.vertical && r.page == w.page && r.at < w.box.top() && r.from < w.box.left() && w.box.left() < r.to)
+                above = std::max(above, r.at);
+        QVERIFY2(w.box.top() - above < 80 / 20.0, qPrintable(QStringLiteral("%1: %2 below its rule").arg(m).arg(w.box.top() - above)));
+    }
+}
+
+void TestReportCommands::listReportsKeepToTheirRules_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char* c : {"mnuCandROnly", "mnuCondensedFormatPP", "mnuCondensedFormatAV", "mnuBarCodesListing",
+                          "mnuRecDisp", "statistics"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void TestReportCommands::listReportsKeepToTheirRules()
+{
+    QFETCH(QString, control);
+    addBookRows();
+    ReportPreview* p = nullptr;
+    arq::db::Recordset statistics;
+    if (control == QLatin1String("statistics")) {
+        QVERIFY(statistics.open(
+            *arq::app().adoMainConn,
+            QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
+                           "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
+                           "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
+                           "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
+                           "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
+        p = showStatisticsReport(statistics);
+    } else {
+        m_prompts->queueDialog(okAll());
+        p = runReportCommand(control);
+    }
+    const QString problems = geometryProblems(p, control);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestReportCommands::boundBookPrintsEveryColumn()
+{
+    addBookRows();
+    const QString pdf = render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("columns"));
+    const QString text = arqtest::pdfText(pdf).simplified();
+    // The Mauser's row: every one of its thirteen cells is filled and printed.
+    for (const char* value : {"Mauser", "Interarms", "K98k", "K98-1944-7731", "Rifle", "8mm Mauser", "11/25/2011",
+                              "Frontier Arms LLC", "12/15/2022", "Mr. Hans K Mueller, Sr. Mueller Sport",
+                              "5-55-555-55-5E-55555", "12 Lake Rd, Apt 4, Dayton, OH, 45402", "10/30/1975",
+                              "OH DL 987654321", "I-551 Permanent Resident Card"})
+        QVERIFY2(text.contains(QString::fromLatin1(value)), value);
+}
+
+void TestReportCommands::reportMissingAColumnIsRefused()
+{
+    // The bound book over rows that lack the alien's residence document.
+    arq::db::Recordset rs;
+    const QString sql = boundBookSQL(BoundBookRows::All, arq::app().gstrFirearmExtraFields)
+                            .replace(QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc, "), QString());
+    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    QVERIFY(rs.fieldIndex(QStringLiteral("DispAlienResDoc")) < 0);
+    QVERIFY(!showReport(rptCR1(currentLayoutContext()), &rs));
+    QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptCR1")));
+    QCOMPARE(m_prompts->last().text,
+             QStringLiteral("The report \"rptCR1\" prints the field DispAlienResDoc, which its rows do not hold."));
+    QFile log(arq::app().gstrLogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("Error, rptCR1; Err.Number = 3265 Err.Description = The report \"rptCR1\" "
+                                         "prints the field DispAlienResDoc, which its rows do not hold.")));
+}
+
+void TestReportCommands::boundBookOrdersOneDayByKey_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("all") << QStringLiteral("mnuCandRAll");
+    QTest::newRow("C and R only") << QStringLiteral("mnuCandROnly");
+}
+
+void TestReportCommands::boundBookOrdersOneDayByKey()
+{
+    QFETCH(QString, control);
+    addBookRows();
+    // The items read in the reverse of their key order: the order in which the
+    // rows come out of the join no longer follows the keys.
+    QVERIFY(arq::app().adoMainConn->execute(
+        QStringLiteral("CREATE TEMP VIEW Firearm AS SELECT * FROM main.Firearm ORDER BY seqKey DESC LIMIT -1")));
+    ReportPreview* p = runReportCommand(control);
+    QVERIFY(p);
+    const arq::report::ReportData& rows = *p->document().data;
+    const int maker = rows.fieldIndex(QStringLiteral("Manufacturer"));
+    QStringList order;
+    for (qint64 r = 0; r < rows.rowCount(); ++r)
+        order << rows.value(r, maker).toString();
+    // Browning and Ruger were both acquired on 10/5/2021; the Browning has the smaller key.
+    QVERIFY2(order.indexOf(QStringLiteral("Browning")) + 1 == order.indexOf(QStringLiteral("Ruger")),
+             qPrintable(order.join(QStringLiteral(", "))));
 }
 
 void TestReportCommands::boundBookLicenceNumberOnlyWhenKept()

@@ -137,6 +137,7 @@ private slots:
     void labelSheetPlacesAtPitch_data();
     void labelSheetPlacesAtPitch();
     void controlsByName();
+    void fieldTheRowsLackRefusesTheLayout();
     void twoPageReportToPdf();
     void barCodeMatchesLibzint();
     void previewDrawsOnlyThePageOnView();
@@ -296,6 +297,18 @@ void TestReportEngine::controlsByName()
     const QString text = arqtest::pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("Jane Owner")));
     QVERIFY(!text.contains(QStringLiteral("Collection for")));
+}
+
+void TestReportEngine::fieldTheRowsLackRefusesTheLayout()
+{
+    // The rows lack Tag and Key, which the detail prints.
+    auto rows = std::make_shared<ReportTable>(QStringList{"Name", "Notes", "Amount"});
+    rows->addRow({QStringLiteral("Item0"), QStringLiteral("short"), 1.5});
+    QString error;
+    QVERIFY(!layoutReport(testReport(), rows, QDate(2026, 12, 14), &error));
+    QCOMPARE(error, QStringLiteral("The report \"rptTest\" prints the fields Tag, Key, which its rows do not hold."));
+    // Every bound column present: laid out.
+    QVERIFY(layoutReport(testReport(), testRows(1), QDate(2026, 12, 14), &error));
 }
 
 void TestReportEngine::twoPageReportToPdf()

@@ -5,6 +5,7 @@
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/widgets/interruptible_query.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
 #include "support/fixtures.h"
@@ -73,6 +74,8 @@ private slots:
     void singleItemShowsNoDialog();
     void customReportOffersHeadings();
     void unreadableRowsSaySo();
+    void endlessQueryIsCancelled_data();
+    void endlessQueryIsCancelled();
 
 private:
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
@@ -317,6 +320,53 @@ void TestReportRecordset::unreadableRowsSaySo()
     QCOMPARE(p.shown().size(), 1);
     QVERIFY(p.texts().first().startsWith(QStringLiteral("The rows of this report cannot be read.")));
     QVERIFY(!p.texts().first().contains(QStringLiteral("no such column")));
+}
+
+void TestReportRecordset::endlessQueryIsCancelled_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::newRow("description report") << kCallerDescription;
+    QTest::newRow("statistics criteria") << kCallerStatistics;
+}
+
+void TestReportRecordset::endlessQueryIsCancelled()
+{
+    QFETCH(QString, caller);
+    const QString endless = QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT max(x) FROM c)");
+    const QString extra = arq::app().gstrFirearmExtraFields;
+    bool stop = true;
+    if (caller == kCallerDescription)
+        arq::app().gstrFirearmExtraFields = endless + QStringLiteral(" AS Endless, ") + extra;
+    else
+        arq::reportEnvironment().statisticsSQL = [=, &stop] {
+            return QStringLiteral("SELECT customStatsTable.*") + (stop ? QStringLiteral(", ") + endless + QStringLiteral(" AS Endless") : QString())
+                   + QStringLiteral(" FROM customStatsTable");
+        };
+    arq::ScriptedPrompts p;
+    arq::ScriptedProgress progress;
+    progress.queueCancel();   // Cancel in the progress window
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, caller);
+    QVERIFY(r.interrupted);
+    QVERIFY(!r.opened);
+    QVERIFY(!rs.isOpen());
+    QCOMPARE(progress.shown(), QStringList{arq::kQueryRunning});
+    QCOMPARE(p.texts(), QStringList{"The query was cancelled."});
+
+    // The next report runs as usual, without the window.
+    arq::app().gstrFirearmExtraFields = extra;
+    stop = false;
+    p.clear();
+    p.queueDialog(answer({}, {}, false));
+    const auto again = arq::openReportRecordset(rs, caller);
+    QVERIFY(again.opened);
+    const qint64 rows = caller == kCallerDescription
+                            ? 5
+                            : arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM customStatsTable")).toLongLong();
+    QCOMPARE(rs.recordCount(), rows);
+    QCOMPARE(p.shown().size(), 1);
+    QCOMPARE(p.shown().at(0).kind, QStringLiteral("dialog"));
+    QCOMPARE(progress.shown().size(), 1);
 }
 
 QTEST_MAIN(TestReportRecordset)

@@ -2,11 +2,14 @@
 // the real main window over the fixture collection; and the totals rules.
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/interruptible_query.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
 #include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
+#include "reports/engine/report_layout.h"
+#include "reports/engine/report_preview.h"
 #include "reports/statistics_page.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
@@ -75,6 +78,7 @@ private slots:
     void criteriaNarrowAndKeepTheirOrder();
     void criteriaThatFail();
     void criteriaThatMatchNothingSaySo();
+    void endlessCriteriaQueryIsCancelled();
     void reportSortDoesNotLeakIntoTheTab();
     void renamedHeadingIsTheColumnTitle();
     void repairBringsTheTableInLine();
@@ -87,7 +91,6 @@ private:
 
     std::unique_ptr<EditingHarness> h;
     std::unique_ptr<ServicesGuard> guard;
-    QString m_sql;
 };
 
 void TestStatisticsTab::init()
@@ -98,7 +101,6 @@ void TestStatisticsTab::init()
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::gstrCriteriaOrderBy().clear();
     arq::releaseObjCFHeadings();
-    m_sql.clear();
 }
 
 void TestStatisticsTab::cleanup()
@@ -114,8 +116,6 @@ bool TestStatisticsTab::openOnStatistics()
     if (!frmCollection::exists() || !h->w()->isVisible())
         if (!h->openShown())
             return false;
-    if (!m_sql.isEmpty())
-        arq::mainWindowServices().customStatsSQL = [this] { return m_sql; };
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
     return h->w()->tabStatistics->DataGridStatistics->isVisible() && h->w()->tabStatistics->DataGridStatistics->updatesEnabled();
@@ -360,7 +360,7 @@ void TestStatisticsTab::criteriaNarrowAndKeepTheirOrder()
     w->SSTab1->setCurrentIndex(arq::TabDescription);
     w->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
-    QCOMPARE(w->strShownStatisticsSQL, w->strStatisticsSQL);
+    QCOMPARE(w->tabStatistics->shownStatisticsSql(), w->tabStatistics->statisticsSql());
     QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
     // A custom heading filters by its text.
     h->prompts.queueDialog(criteria("Column1 Heading", "=", "Nickel"));
@@ -401,6 +401,42 @@ void TestStatisticsTab::criteriaThatMatchNothingSaySo()
     QVERIFY(w->tabStatistics->DataGridStatistics->updatesEnabled());
 }
 
+void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
+{
+    QVERIFY(openOnStatistics());
+    frmCollection* w = h->w();
+    const QString shownSQL = w->tabStatistics->shownStatisticsSql();
+    const QString statisticsSQL = w->tabStatistics->statisticsSql();
+    auto& env = arq::reportEnvironment();
+    const auto original = env.statisticsSQL;
+    QVERIFY(original);
+    env.statisticsSQL = [original] {
+        return QStringLiteral("SELECT * FROM (") + original()
+               + QStringLiteral(") WHERE BarCodeValue IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                                "SELECT x FROM c)");
+    };
+    h->prompts.clear();
+    arq::ScriptedProgress progress;
+    progress.queueCancel();   // Cancel in the progress window
+    w->tabStatistics->cmdCriteria->click();
+    QCOMPARE(progress.shown(), QStringList{arq::kQueryRunning});
+    QCOMPARE(h->prompts.texts(), QStringList{"The query was cancelled."});
+    // The tab shows its rows again, and its next selection does not run the query.
+    QVERIFY(arq::app().adoStatisticsRS->isOpen());
+    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QCOMPARE(gridColumn("Manufacturer").size(), 5);
+    QCOMPARE(w->tabStatistics->shownStatisticsSql(), shownSQL);
+    QCOMPARE(w->tabStatistics->statisticsSql(), statisticsSQL);
+    // The tab stays usable: criteria work as before.
+    env.statisticsSQL = original;
+    h->prompts.clear();
+    h->prompts.queueDialog(criteria("CandR", "=", "1", "Manufacturer"));
+    w->tabStatistics->cmdCriteria->click();
+    QCOMPARE(h->prompts.texts(), QStringList({QString()}));
+    QCOMPARE(gridColumn("Manufacturer"), QStringList({"Winchester", "Colt"}));
+    QCOMPARE(progress.shown().size(), 1);
+}
+
 void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
 {
     // A report command's criteria with a sort row.
@@ -439,8 +475,7 @@ void TestStatisticsTab::repairBringsTheTableInLine()
 
     // A repair that fails says so and shows no rows.
     h->prompts.clear();
-    arq::mainWindowServices().customStatsSQL = [] { return QStringLiteral("SELECT nothing FROM NoSuchTable"); };
-    arq::mainWindowServices().synchCustomStatsTable = [] { return false; };
+    QVERIFY(h->conn().execute("DROP TABLE customStatsTable"));
     h->w()->SSTab1->setCurrentIndex(arq::TabDescription);
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
     QApplication::processEvents();
@@ -453,10 +488,11 @@ void TestStatisticsTab::repairBringsTheTableInLine()
 void TestStatisticsTab::reportWithoutRows()
 {
     QVERIFY(openOnStatistics());
-    int shown = 0;
-    arq::mainWindowServices().showStatisticsReport = [&](arq::db::Recordset& rows) { shown = int(rows.recordCount()); };
     h->w()->tabStatistics->cmdPrintRpt->click();
-    QCOMPARE(shown, 5);
+    auto* preview = arq::report::ReportPreview::openPreview(QStringLiteral("rptStatistics"));
+    QVERIFY(preview);
+    QCOMPARE(preview->document().data->rowCount(), qint64(5));
+    delete preview;
     arq::app().adoStatisticsRS->close();
     h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));

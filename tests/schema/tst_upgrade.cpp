@@ -2,6 +2,7 @@
 // schema of a new collection, a second run changes nothing, and a step that
 // fails half-way leaves the file as it was and succeeds at the next start.
 #include "support/fixtures.h"
+#include "support/file_faults.h"
 #include "schema/aux_seed.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
@@ -12,6 +13,7 @@
 #include "schema/upgrade.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace arq;
@@ -465,7 +467,6 @@ private slots:
     {
         Start s(QStringLiteral("6.0"));
         db::Connection& conn = *app().adoMainConn;
-        QVERIFY(!upgradeDateForms());   // nothing to rewrite yet
         const QStringList stored = {"2019-04-01", "4/2/2019", "2019-04-03 00:00:00", "2019-04-04T13:05:00",
                                     "not a date"};
         for (const QString& d : stored)
@@ -484,6 +485,57 @@ private slots:
         QVERIFY(!upgradeDateForms());
         s.close();
         QCOMPARE(snapshotOf(s.path, true), after);
+    }
+
+    // The search for dates of another form reads every date of the
+    // collection: it runs once per collection, whether it found some or
+    // not, and the file records that it ran.
+    void dateFormsSearchedOnce_data()
+    {
+        QTest::addColumn<bool>("otherForms");   // the first search finds dates of another form
+        QTest::newRow("nothing to rewrite") << false;
+        QTest::newRow("dates rewritten") << true;
+    }
+    void dateFormsSearchedOnce()
+    {
+        QFETCH(bool, otherForms);
+        Start s(QStringLiteral("6.0"));
+        const QString insert = QStringLiteral("INSERT INTO Receipt (ItemSeqKey, Date) VALUES (?, '4/2/2019')");
+        if (otherForms)
+            QVERIFY(app().adoMainConn->execute(insert, {998}));
+        QCOMPARE(upgradeDateForms(), otherForms);
+        // The record is in the file: a later start skips the search.
+        s.close();
+        s.open();
+        QVERIFY(app().adoMainConn->execute(insert, {999}));
+        QVERIFY(!upgradeDateForms());
+        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT Date FROM Receipt WHERE ItemSeqKey = 999")).toString(),
+                 QStringLiteral("4/2/2019"));
+        QVERIFY(!logText().contains(QLatin1String("Error, upgradeDateForms")));
+    }
+
+    // The backup the upgrade makes when no window serves it holds the rows
+    // the collection's write-ahead log holds and its file does not yet.
+    void defaultBackupHoldsLoggedRows()
+    {
+        arqtest::TempDataFolder folder;
+        const QString path = folder.file(kCollectionFile);
+        QString error;
+        QVERIFY2(arqtest::buildCollectionAtVersion(path, QStringLiteral("4.8.24"), &error), qPrintable(error));
+        QVERIFY(QFile::copy(path, folder.file(QStringLiteral("built.db"))));   // the schema before the upgrade
+        QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::WriteAhead, &error), qPrintable(error));
+        app().gstrConnect = path;
+        setUpgradeHost(nullptr);
+        QVERIFY(upgradeHost().openConnection());
+        ScriptedPrompts p;
+        upgradeDB();   // offers the backup first
+        upgradeHost().closeConnections();
+        const QString backup = folder.file(QStringLiteral("ARQBBUpreUpgrade.db"));
+        QVERIFY(QFileInfo::exists(backup));
+        QVERIFY(!QFileInfo::exists(backup + QStringLiteral("-wal")));
+        QCOMPARE(QFile::permissions(backup) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(arqtest::writerRowsIn(backup), QStringLiteral("committed 1, unfinished 0"));
+        QCOMPARE(snapshotOf(backup, false), snapshotOf(folder.file(QStringLiteral("built.db")), false));
     }
 
     // The country list is added once: a second copy adds nothing, and a

@@ -26,6 +26,20 @@ QList<PdfWord> pdfWords(const QString& path);
 // The words of one page whose text equals the given one.
 QList<PdfWord> findWords(const QList<PdfWord>& words, const QString& text, int page = 0);
 
+// A straight rule printed on a page, found on the page's picture; in points
+// from the page's top left corner.
+struct PdfRule {
+    int page = 0;
+    bool vertical = false;
+    double at = 0;               // x of a vertical rule, y of a horizontal one
+    double from = 0, to = 0;     // where it starts and ends along its length
+};
+// The rules of one page at least minLength points long.
+QList<PdfRule> pdfRules(const QString& path, int page, double minLength = 12);
+// One line for each word a rule runs through: "<word> on page N at (x, y)
+// crossed by the rule ...". Empty when every word keeps clear of the rules.
+QStringList wordsOverRules(const QList<PdfWord>& words, const QList<PdfRule>& rules);
+
 // One page drawn at the resolution (dots per inch).
 QImage pdfPageImage(const QString& path, int page, int dpi);
 

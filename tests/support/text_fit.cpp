@@ -1,6 +1,15 @@
 #include "support/text_fit.h"
 
+#include "platform/widgets/grid_format.h"
+
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,11 +68,130 @@ void checkLabel(QWidget* window, QLabel* l, QStringList* out)
     if (needed > room.width())
         *out << describe(window, l, l->text())
                     + QStringLiteral(": needs %1 px, has %2 px").arg(needed).arg(room.width());
+    const int lines = int(l->text().count(QLatin1Char('\n'))) + 1;
+    const int tall = l->fontMetrics().height() + (lines - 1) * l->fontMetrics().lineSpacing();
+    if (tall > room.height() + 1)
+        *out << describe(window, l, l->text())
+                    + QStringLiteral(": needs %1 px of height, has %2 px").arg(tall).arg(room.height());
+}
+
+// A box that shows one line of text: cut at its top and bottom when it is
+// lower than the line and its frame.
+void checkTextBox(QWidget* window, QWidget* box, const QString& text, QStringList* out)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const int needed = box->fontMetrics().height() + 2 * frame;
+    if (needed > box->height())
+        *out << describe(window, box, text)
+                    + QStringLiteral(": needs %1 px of height, has %2 px").arg(needed).arg(box->height());
+}
+
+// The captions of a grid's columns, each whole in its column, but for the
+// columns whose width is fixed by name.
+void checkHeader(QWidget* window, QTableView* grid, QStringList* out)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    if (!header->isVisible() || !grid->model())
+        return;
+    const QString formName = window->objectName();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
+    const QFontMetrics fm(header->font());
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (caption.isEmpty() || arq::columnWidthTwips(caption, formName, grid->objectName()))
+            continue;
+        const int needed = fm.horizontalAdvance(caption) + 2 * margin;
+        if (needed > header->sectionSize(c))
+            *out << describe(window, grid, caption)
+                        + QStringLiteral(": column needs %1 px, has %2 px").arg(needed).arg(header->sectionSize(c));
+    }
+}
+
+// Whether a widget paints over what lies beneath it: controls, and frames
+// that fill their background.
+bool paintsOver(QWidget* w)
+{
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+        || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+        return true;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return !l->text().isEmpty() || !l->pixmap().isNull();
+    return w->autoFillBackground();
+}
+
+// Whether a is drawn above b: at their nearest common ancestor, a's branch
+// comes later among the children.
+bool drawnAbove(QWidget* a, QWidget* b)
+{
+    for (QWidget* pa = a; pa; pa = pa->parentWidget()) {
+        for (QWidget* pb = b; pb; pb = pb->parentWidget()) {
+            if (pa->parentWidget() && pa->parentWidget() == pb->parentWidget() && pa != pb) {
+                const QObjectList& kids = pa->parentWidget()->children();
+                return kids.indexOf(pa) > kids.indexOf(pb);
+            }
+        }
+    }
+    return false;
+}
+
+// The part of a widget that shows its text, in window coordinates.
+QRect textArea(QWidget* window, QWidget* w)
+{
+    QRect r = w->rect();
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap()) {
+        const QRect room = l->contentsRect();
+        const int width = qMin(room.width(), textWidth(l->fontMetrics(), l->text()) + qMax(0, l->indent()));
+        const int height = qMin(room.height(), l->fontMetrics().height());
+        const Qt::Alignment a = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
+        const int x = (a & Qt::AlignRight) ? room.right() + 1 - width
+                      : (a & Qt::AlignHCenter) ? room.left() + (room.width() - width) / 2
+                                               : room.left();
+        const int y = (a & Qt::AlignTop) ? room.top() : (a & Qt::AlignBottom) ? room.bottom() + 1 - height
+                                                                                : room.top() + (room.height() - height) / 2;
+        r = QRect(x, y, width, height);
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        r.setWidth(qMin(r.width(), w->minimumSizeHint().width()));
+    }
+    return QRect(w->mapTo(window, r.topLeft()), r.size());
+}
+
+// Texts that another control of the window covers.
+void checkCovered(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList* out)
+{
+    for (QWidget* w : shownWidgets) {
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        if (text.isEmpty())
+            continue;
+        const QRect area = textArea(window, w);
+        for (QWidget* o : shownWidgets) {
+            if (o == w || o->isAncestorOf(w) || w->isAncestorOf(o) || !paintsOver(o) || !drawnAbove(o, w))
+                continue;
+            const QRect over = QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersected(area);
+            if (over.width() > 1 && over.height() > 1) {
+                const QString by = o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                             : o->objectName();
+                *out << describe(window, w, text) + QStringLiteral(": covered by %1").arg(by);
+            }
+        }
+    }
 }
 
 void checkButton(QWidget* window, QAbstractButton* b, QStringList* out)
 {
     if (b->text().isEmpty())
+        return;
+    // A tool button showing its icon alone keeps its text for its tip.
+    if (auto* t = qobject_cast<QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
         return;
     int needed = 0;
     if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
@@ -98,17 +226,23 @@ void checkGroupBox(QWidget* window, QGroupBox* g, QStringList* out)
 QStringList textFitProblems(QWidget* window)
 {
     QStringList out;
-    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
+    QList<QWidget*> shownWidgets;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!shown(w, window) || w->window() != window)
             continue;
+        shownWidgets << w;
         if (auto* l = qobject_cast<QLabel*>(w))
             checkLabel(window, l, &out);
         else if (auto* b = qobject_cast<QAbstractButton*>(w))
             checkButton(window, b, &out);
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             checkGroupBox(window, g, &out);
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty() && e->hasFrame())
+            checkTextBox(window, e, e->text(), &out);
+        else if (auto* t = qobject_cast<QTableView*>(w))
+            checkHeader(window, t, &out);
     }
+    checkCovered(window, shownWidgets, &out);
     return out;
 }
 

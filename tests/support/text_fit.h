@@ -7,8 +7,11 @@ class QWidget;
 
 namespace arqtest {
 
-// One line per label or button of the window (shown, with a text) whose
-// text is wider, or for a word-wrapped label taller, than the space it gets:
+// One line per text of the window (shown) that does not show whole: a
+// label's or button's text wider, or a label's text taller, than the space it
+// gets; a framed text box lower than its line; a grid column narrower than
+// its caption (but for the columns whose width is set by name, see
+// arq::columnWidthTwips); a label or button whose text another control covers:
 // "<window> <object name or class> \"<text>\": needs N px, has M px".
 QStringList textFitProblems(QWidget* window);
 

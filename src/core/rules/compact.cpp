@@ -76,6 +76,10 @@ bool CompactDB()
     QFile::remove(files.workFile);
     QFile::remove(files.workLock);
 
+    // The safety copy is the file's bytes: what the write-ahead log holds is
+    // put into the file first. A file that cannot be settled is damaged; its
+    // copy is made all the same, and the check below refuses to compact it.
+    settleDatabase(files.database);
     db::DbError error;
     if (!replaceFileAtomically(files.database, files.safetyCopy, &error))
         return reportFailure(SafetyCopy, files, error);

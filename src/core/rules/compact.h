@@ -13,9 +13,11 @@ struct CompactionFiles {
 };
 CompactionFiles compactionFiles(const QString& databasePath);
 
-// Checks the collection database (PRAGMA integrity_check), writes a compacted
-// copy to the work file and renames it over the database, keeping a safety
-// copy of the database as it was. No connection to the database may be open.
+// Settles the collection database (settleDatabase: the file alone then holds
+// every committed row), checks it (PRAGMA integrity_check), writes a
+// compacted copy to the work file and renames it over the database, keeping
+// a safety copy of the database as it was. No connection to the database
+// may be open.
 // True when the database has been compacted and replaced; false after a
 // failure, which has been shown and logged, and which leaves the database
 // file exactly as it was.

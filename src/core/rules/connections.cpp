@@ -11,6 +11,8 @@
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
+#include <QFileInfo>
+#include <QStorageInfo>
 
 namespace arq {
 
@@ -85,6 +87,8 @@ void openDataConnection()
     s.gstrConnect = collectionDbPath();
     if (!s.adoMainConn->open(s.gstrConnect, true))
         reportOpenFailure(s.adoMainConn->lastError());
+    else
+        useDurableJournal(*s.adoMainConn);
 
     if (!s.adoSystemRS)
         s.adoSystemRS = std::make_unique<db::Recordset>();
@@ -94,6 +98,43 @@ void openDataConnection()
         s.adoSystemRS->close();
     if (!openRecordset(*s.adoSystemRS, s.adoMainConn.get(), s.gstrSQL, &error))
         reportOpenFailure(error);
+}
+
+bool writeAheadLogAllowed(const QByteArray& fileSystemType)
+{
+    static const QByteArrayList network{"nfs",  "nfs4", "cifs", "smb3",      "smbfs",          "ncpfs",
+                                        "9p",   "afs",  "ceph", "glusterfs", "fuse.glusterfs", "fuse.sshfs",
+                                        "lustre"};
+    return !network.contains(fileSystemType.toLower());
+}
+
+QString useDurableJournal(db::Connection& conn)
+{
+    const QString path = conn.path();
+    const bool wal = writeAheadLogAllowed(QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType());
+    // The mode is kept in the file: one whose folder went to a network disk
+    // goes back to the rollback journal. SQLite answers with the mode in
+    // force, the rollback journal where it refuses the log.
+    bool ok = false;
+    const QString mode = conn.scalar(wal ? QStringLiteral("PRAGMA journal_mode = WAL")
+                                         : QStringLiteral("PRAGMA journal_mode = DELETE"),
+                                     {}, &ok)
+                             .toString()
+                             .toLower();
+    if (!ok || !conn.execute(QStringLiteral("PRAGMA synchronous = FULL")))
+        writeUpdateLog(errorLine(QStringLiteral("useDurableJournal"), conn.lastError().number,
+                                 conn.lastError().description));
+    if (mode == QLatin1String("wal")) {
+        // SQLite makes the log's files, when it needs them, with the
+        // database file's mode, which an earlier program may have left
+        // wider; files a killed run left keep theirs.
+        restrictFile(path);
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (QFileInfo::exists(path + QLatin1String(suffix)))
+                restrictFile(path + QLatin1String(suffix));
+        }
+    }
+    return mode;
 }
 
 bool closeConnections(db::DbError* error)
@@ -106,6 +147,9 @@ bool closeConnections(db::DbError* error)
     };
     if (!s.adoMainConn || !s.adoMainConn->isOpen())
         return fail();
+    // Without waiting for readers; the last connection's close copies the
+    // rest and removes the log.
+    s.adoMainConn->execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     s.adoMainConn->close();
     if (!s.adoSecurityConn || !s.adoSecurityConn->isOpen())
         return fail();

@@ -114,6 +114,25 @@ void syncFolderOf(const QString& path)
     syncFile(QFileInfo(path).absolutePath());
 }
 
+// Reads every page of the open database (PRAGMA integrity_check): what it
+// finds wrong, empty when the file is whole. False with the error when the
+// check could not run.
+bool integrityFindings(const QSqlDatabase& db, QStringList* problems, db::DbError* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        if (error)
+            *error = db::Connection::fromSqlError(q.lastError());
+        return false;
+    }
+    problems->clear();
+    while (q.next())
+        *problems << q.value(0).toString();
+    if (*problems == QStringList{QStringLiteral("ok")})
+        problems->clear();
+    return true;
+}
+
 } // namespace
 
 // ---- ARQB.ini ---------------------------------------------------------------
@@ -164,19 +183,31 @@ bool checkIntegrity(const QString& path, db::DbError* error)
             *error = db.error();
         return false;
     }
+    QStringList problems;
+    if (!integrityFindings(db.database(), &problems, error))
+        return false;
+    if (problems.isEmpty())
+        return true;
+    setError(error, 11, QStringLiteral("The database failed its integrity check: ") + problems.join(QStringLiteral("; ")));
+    return false;
+}
+
+bool settleDatabase(const QString& path, db::DbError* error)
+{
+    PrivateDb db(path, Access::Recovering);
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.error();
+        return false;
+    }
     QSqlQuery q(db.database());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+        || !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
         if (error)
             *error = db::Connection::fromSqlError(q.lastError());
         return false;
     }
-    QStringList problems;
-    while (q.next())
-        problems << q.value(0).toString();
-    if (problems == QStringList{QStringLiteral("ok")})
-        return true;
-    setError(error, 11, QStringLiteral("The database failed its integrity check: ") + problems.join(QStringLiteral("; ")));
-    return false;
+    return true;
 }
 
 bool isCollectionDatabase(const QString& path, QString* reason)
@@ -250,13 +281,15 @@ QString unfinishedWriteCause(const QString& path, const QString& journal, const 
     return sqliteText;
 }
 
-// Reads a database file: its header, its integrity and the tables it must
-// hold; the collection's version too when asked. With Access::Recovering
-// the file is opened for writing, so that SQLite rolls back what a writer
-// that died left unfinished before the file is judged; a journal that
-// cannot be rolled back is its own fault. Nothing else is written.
+// Reads a database file: its header and the tables it must hold, the
+// collection's version too when asked, and with FileScan::Whole every page;
+// the whole file is read as well when the schema cannot be, to name the
+// damage. With Access::Recovering the file is opened for writing, so that
+// SQLite rolls back what a writer that died left unfinished before the file
+// is judged; a journal that cannot be rolled back is its own fault. Nothing
+// else is written.
 FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool readVersion,
-                            Access access = Access::ReadOnly)
+                            Access access = Access::ReadOnly, FileScan scan = FileScan::Quick)
 {
     FileCheck r;
     const QFileInfo info(path);
@@ -297,35 +330,43 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         r.detail = r.journal.isEmpty() ? text : unfinishedWriteCause(path, r.journal, text);
         return r;
     }
-    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+    // A damaged file: what the whole file's check finds, else the error of
+    // the read that failed.
+    auto damaged = [&r, &db](const QString& failedRead) {
+        QStringList problems;
         r.fault = FileFault::Damaged;
-        r.detail = db::Connection::fromSqlError(q.lastError()).description;
+        r.detail = failedRead;
+        if (integrityFindings(db.database(), &problems, nullptr) && !problems.isEmpty())
+            r.detail = problems.mid(0, 3).join(QStringLiteral("; "));
         return r;
-    }
-    QStringList problems;
-    while (q.next())
-        problems << q.value(0).toString();
-    if (problems != QStringList{QStringLiteral("ok")}) {
-        r.fault = FileFault::Damaged;
-        r.detail = problems.mid(0, 3).join(QStringLiteral("; "));
-        return r;
+    };
+    if (scan == FileScan::Whole) {
+        QStringList problems;
+        db::DbError error;
+        const bool checked = integrityFindings(db.database(), &problems, &error);
+        if (!checked || !problems.isEmpty()) {
+            r.fault = FileFault::Damaged;
+            r.detail = checked ? problems.mid(0, 3).join(QStringLiteral("; ")) : error.description;
+            return r;
+        }
     }
     for (const QString& table : tables) {
         q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
         q.addBindValue(table);
-        if (!q.exec() || !q.next()) {
-            r.fault = FileFault::Damaged;
-            r.detail = db::Connection::fromSqlError(q.lastError()).description;
-            return r;
-        }
+        if (!q.exec() || !q.next())
+            return damaged(db::Connection::fromSqlError(q.lastError()).description);
         if (q.value(0).toLongLong() == 0) {
             r.fault = FileFault::MissingTable;
             r.detail = table;
             return r;
         }
     }
-    if (readVersion && q.exec(QStringLiteral("SELECT Version FROM System LIMIT 1")) && q.next())
-        r.version = q.value(0).isNull() ? QString() : q.value(0).toString();
+    if (readVersion) {
+        if (!q.exec(QStringLiteral("SELECT Version FROM System LIMIT 1")))
+            return damaged(db::Connection::fromSqlError(q.lastError()).description);
+        if (q.next())
+            r.version = q.value(0).isNull() ? QString() : q.value(0).toString();
+    }
     return r;
 }
 
@@ -364,11 +405,11 @@ QString readCollectionVersion(const QString& path)
     return checkDatabaseFile(path, {QStringLiteral("System")}, true).version;
 }
 
-QString collectionFileProblem(const QString& path)
+QString collectionFileProblem(const QString& path, FileScan scan)
 {
     const QString subject = QStringLiteral("The collection database ") + path;
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true,
-                                          Access::Recovering);
+                                          Access::Recovering, scan);
     switch (c.fault) {
     case FileFault::None:
         if (const QString problem = collectionVersionProblem(path, c.version); !problem.isEmpty())
@@ -402,13 +443,13 @@ QString collectionFileProblem(const QString& path)
     return {};
 }
 
-QString securityFileProblem(const QString& path)
+QString securityFileProblem(const QString& path, FileScan scan)
 {
     const QString subject = QStringLiteral("The security database ") + path;
     const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
                                            "no user accounts.");
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false,
-                                          Access::Recovering);
+                                          Access::Recovering, scan);
     switch (c.fault) {
     case FileFault::None:
     case FileFault::Missing:
@@ -556,8 +597,10 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error)
 {
     // Read through SQLite, so that what the source's journal still holds
     // comes along; the copy goes to a file beside the collection and takes
-    // its place in one rename.
+    // its place in one rename. The collection is settled first: no journal
+    // or log of the file it replaces is left to be played into the copy.
     const QString target = collectionDbPath();
+    settleDatabase(target);   // a file that cannot be settled is replaced all the same
     if (!backupDatabase(source, target, error))
         return false;
     removeJournalFiles(target);

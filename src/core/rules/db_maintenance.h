@@ -39,11 +39,25 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
 // reports "ok".
 bool checkIntegrity(const QString& path, db::DbError* error = nullptr);
 
+// Opens the database at path for writing and closes it again, so that SQLite
+// rolls back what a writer that died left in the journal and copies what
+// the write-ahead log holds into the file: the file alone then holds every
+// committed row, and no journal or log is left beside it (unless another
+// program has it open). False when it cannot be opened or read.
+bool settleDatabase(const QString& path, db::DbError* error = nullptr);
+
 // True when the file is a sound collection database: an SQLite file that
 // passes the integrity check and holds the System and Firearm tables.
 bool isCollectionDatabase(const QString& path, QString* reason = nullptr);
 
 // ---- Checks before a database file is opened ---------------------------------
+
+// How much of a data file the checks before it is opened read.
+enum class FileScan {
+    Quick,   // its header, its schema and the rows the start needs; every
+             // page only when these cannot be read, to name the damage
+    Whole    // every page as well (PRAGMA integrity_check)
+};
 
 // The message that refuses a collection whose System.Version is newer than
 // this program or is no version at all ("banana"), naming the file and the
@@ -60,13 +74,14 @@ QString readCollectionVersion(const QString& path);
 // Arquebel collection, damaged, of a newer or unknown version, unfinished
 // changes that cannot be rolled back); empty when it is sound. The file is
 // opened for writing, so that SQLite first rolls back what a writer that
-// died left in its journal; nothing else is written.
-QString collectionFileProblem(const QString& path);
+// died left in its journal; nothing else is written. The start reads the
+// whole file after a run that did not end cleanly.
+QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick);
 
 // Likewise for the security database: unreadable, not an Arquebel security
 // database, damaged or with unfinished changes, with the ways to recover. A
 // missing file is not looked at here (securityFileMissingQuestion).
-QString securityFileProblem(const QString& path);
+QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick);
 // The question asked when the security database is missing: Yes makes a new
 // one with security off and no accounts.
 QString securityFileMissingQuestion(const QString& path);

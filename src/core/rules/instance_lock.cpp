@@ -2,11 +2,15 @@
 
 #include "platform/data_folder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QStorageInfo>
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace arq {
@@ -111,6 +115,33 @@ void releaseInstanceLock()
 {
     heldLock().reset();
     heldPath().clear();
+}
+
+bool lastRunEndedUncleanly()
+{
+    const QString path = instanceLockPath();
+    if (!QFileInfo::exists(path))
+        return false;
+    if (heldLock() && heldLock()->isLocked() && heldPath() == path)
+        return false;
+    // The file holds the process id, the program's name, the host's name and
+    // its id, and the id of the boot it was written in, one to a line. A file
+    // that cannot be read or is cut short was left by a run that stopped.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    bool isNumber = false;
+    const qint64 pid = lines.value(0).toLongLong(&isNumber);
+    if (lines.size() < 3 || !isNumber || pid <= 0)
+        return true;
+    // A lock of another computer (a shared folder) cannot be judged here.
+    if (QString::fromUtf8(lines.at(2)) != QSysInfo::machineHostName())
+        return false;
+    const QByteArray boot = lines.value(4);
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        return true;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool dataDiskFull()

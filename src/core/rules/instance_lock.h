@@ -18,6 +18,12 @@ InstanceLockFailure lastInstanceLockFailure();
 QString instanceLockFailureText(InstanceLockFailure failure);
 void releaseInstanceLock();
 
+// True when the last run that held the lock did not end cleanly (it was
+// killed, it crashed, or the computer stopped): its lock file is still
+// there, and no running copy holds it. A clean end removes the file. Only
+// reads; the next acquireInstanceLock takes the file over.
+bool lastRunEndedUncleanly();
+
 // True when the disk that holds the data folder has too little room left for
 // the program to start: nothing is written there then.
 bool dataDiskFull();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -238,12 +239,25 @@ void hideKeyColumns(QTableView* grid)
     });
 }
 
+void fitColumnToCaption(QTableView* grid, int column)
+{
+    if (!grid->isColumnHidden(column))
+        grid->setColumnWidth(column, qMax(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)));
+}
+
+void fitColumnsToCaptions(QTableView* grid)
+{
+    forEachColumn(grid, [grid](int column, const QString&) { fitColumnToCaption(grid, column); });
+}
+
 void setColumnWidths(QTableView* grid, const QString& formName)
 {
     const QString gridName = grid ? grid->objectName() : QString();
     forEachColumn(grid, [&](int column, const QString& caption) {
         if (const auto twips = columnWidthTwips(caption, formName, gridName))
             grid->setColumnWidth(column, twipsToPixels(*twips, grid));
+        else
+            fitColumnToCaption(grid, column);
     });
 }
 

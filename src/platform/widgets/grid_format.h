@@ -34,6 +34,9 @@ enum class GridColumnFormat {
 void formatGrid(QTableView* grid, const QString& formName);
 void hideKeyColumns(QTableView* grid);
 void setColumnWidths(QTableView* grid, const QString& formName);
+// Widens a shown column, or every shown column, whose caption is wider than it.
+void fitColumnToCaption(QTableView* grid, int column);
+void fitColumnsToCaptions(QTableView* grid);
 void formatYesNoColumns(QTableView* grid);
 void formatDateColumns(QTableView* grid);
 void formatCurrencyColumns(QTableView* grid);
@@ -43,7 +46,8 @@ GridColumnFormat gridColumnFormat(const QTableView* grid, int column);
 
 // The rules, by caption.
 bool isKeyColumnCaption(const QString& caption);
-// Width in twips for a column, or nullopt when the column keeps its width.
+// Width in twips for a column, or nullopt when the column is given the width
+// its caption needs (or keeps its width when that is more).
 std::optional<int> columnWidthTwips(const QString& caption, const QString& formName,
                                     const QString& gridName);
 std::optional<GridColumnFormat> yesNoFormatFor(const QString& caption);

@@ -1,6 +1,7 @@
 #include "reports/engine/report_layout.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -26,6 +27,29 @@ std::optional<qint64> tenThousandths(const QVariant& v)
     if (!ok)
         return std::nullopt;
     return qint64(std::llround(d * 10000.0));
+}
+
+// Whether two boxes share some of their width (a rule, of no width, counts as one twip wide).
+bool sharesColumns(const QRect& a, const QRect& b)
+{
+    return a.left() < b.left() + std::max(1, b.width()) && b.left() < a.left() + std::max(1, a.width());
+}
+
+enum class Edge { None, Down, Bottom };
+
+// A rule down the whole band, or along its bottom edge: it keeps to the
+// band's edges when the band grows.
+Edge edgeRule(const ReportSection& sec, int i)
+{
+    const ReportControl& c = sec.controls[i];
+    if (c.kind != ControlKind::Line)
+        return Edge::None;
+    const QRect& r = c.box;
+    if (r.width() == 0 && r.top() <= 15 && r.top() + r.height() >= sec.height - 15)
+        return Edge::Down;
+    if (r.height() == 0 && r.top() >= sec.height - 15)
+        return Edge::Bottom;
+    return Edge::None;
 }
 
 bool textShowing(const ReportControl& c)
@@ -163,11 +187,8 @@ private:
             if (hit == known.constEnd()) {
                 int growth = 0;
                 const QFontMetricsF& fm = plan.metrics[size_t(i)];
-                if (text.contains(u'\n') || fm.horizontalAdvance(text) > c.box.width()) {
-                    const QRectF r = fm.boundingRect(QRectF(0, 0, c.box.width(), 1e9),
-                                                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
-                    growth = std::max(0, int(std::ceil(r.height())) - c.box.height());
-                }
+                if (text.contains(u'\n') || text.contains(u'\r') || fm.horizontalAdvance(text) > c.box.width())
+                    growth = std::max(0, neededHeight(c, text) - c.box.height());
                 if (known.size() > 4096)
                     known.clear();
                 hit = known.insert(text, growth);
@@ -180,31 +201,47 @@ private:
         if (!any)
             return sec.height;
         // Each control moves down by the largest move-plus-growth of the
-        // controls that end above it.
+        // controls above it in its own columns (a cell that grows in one
+        // column leaves the others where they are), and the controls of one
+        // row move together.
         m_shift.fill(0, sec.controls.size());
-        int bandGrowth = 0;
-        for (int oi = 0; oi < plan.order.size(); ++oi) {
-            const int i = plan.order[oi];
-            const QRect& ri = sec.controls[i].box;
-            int shift = 0;
-            for (int oj = 0; oj < oi; ++oj) {
-                const int j = plan.order[oj];
-                const QRect& rj = sec.controls[j].box;
-                if (rj.top() + rj.height() <= ri.top() && ri.height() > 0)
-                    shift = std::max(shift, m_shift[j] + m_growth[j]);
+        for (int first = 0; first < plan.order.size();) {
+            const int rowTop = sec.controls[plan.order[first]].box.top();
+            int last = first;
+            int rowShift = 0;
+            for (; last < plan.order.size() && sec.controls[plan.order[last]].box.top() == rowTop; ++last) {
+                const QRect& ri = sec.controls[plan.order[last]].box;
+                for (int oj = 0; oj < last; ++oj) {
+                    const int j = plan.order[oj];
+                    const QRect& rj = sec.controls[j].box;
+                    if (rj.top() + rj.height() <= ri.top() && sharesColumns(ri, rj))
+                        rowShift = std::max(rowShift, m_shift[j] + m_growth[j]);
+                }
             }
-            m_shift[i] = shift;
-            bandGrowth = std::max(bandGrowth, shift + m_growth[i]);
+            for (int oi = first; oi < last; ++oi)
+                m_shift[plan.order[oi]] = rowShift;
+            first = last;
         }
+        // The band grows by as much as its lowest content moved down, so the
+        // room under it stays; rules down the whole band and along its
+        // bottom edge go with the band's edges.
+        int oldBottom = 0, newBottom = 0;
+        for (int i = 0; i < sec.controls.size(); ++i) {
+            if (edgeRule(sec, i) != Edge::None)
+                continue;
+            const QRect& r = sec.controls[i].box;
+            oldBottom = std::max(oldBottom, r.top() + r.height());
+            newBottom = std::max(newBottom, r.top() + r.height() + m_shift[i] + m_growth[i]);
+        }
+        const int bandGrowth = std::max(0, newBottom - oldBottom);
         const int height = sec.height + bandGrowth;
         for (int i = 0; i < sec.controls.size(); ++i) {
-            const ReportControl& c = sec.controls[i];
-            const QRect& r = c.box;
-            // A rule down the whole band lengthens with it.
-            const bool fullRule = c.kind == ControlKind::Line && r.width() == 0 && r.top() <= 15
-                && r.top() + r.height() >= sec.height - 15;
-            if (fullRule)
+            const QRect& r = sec.controls[i].box;
+            const Edge edge = edgeRule(sec, i);
+            if (edge == Edge::Down)
                 placed->append({i, r.top(), r.height() + bandGrowth});
+            else if (edge == Edge::Bottom)
+                placed->append({i, r.top() + bandGrowth, r.height()});
             else if (m_shift[i] || m_growth[i])
                 placed->append({i, r.top() + m_shift[i], r.height() + m_growth[i]});
         }
@@ -316,19 +353,67 @@ QString ReportDocument::controlText(int s, int i, qint64 row, int pageIndex) con
     }
 }
 
+int neededHeight(const ReportControl& c, const QString& text)
+{
+    if (text.isEmpty())
+        return c.box.height();
+    QTextLayout layout(printedLines(text), c.font);
+    return std::max(c.box.height(), int(std::ceil(wrapText(layout, c.box.width(), Qt::AlignLeft))));
+}
+
+QString printedLines(const QString& text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    s.replace(u'\n', QChar::LineSeparator);
+    s.replace(u'\r', QChar::LineSeparator);
+    return s;
+}
+
+qreal wrapText(QTextLayout& layout, qreal width, Qt::Alignment alignment)
+{
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
-                                             const QDate& today)
+                                             const QDate& today, QString* error)
 {
     auto doc = std::make_shared<ReportDocument>();
     doc->report = report;
     doc->data = std::move(data);
     doc->printDate = today;
+    QStringList missing;
     for (int s = 0; s < kSectionCount; ++s) {
         const ReportSection& sec = doc->report.section(s);
         auto& idx = doc->fieldIndex[size_t(s)];
         idx.resize(sec.controls.size());
-        for (int i = 0; i < sec.controls.size(); ++i)
-            idx[i] = (doc->data && !sec.controls[i].field.isEmpty()) ? doc->data->fieldIndex(sec.controls[i].field) : -1;
+        for (int i = 0; i < sec.controls.size(); ++i) {
+            const QString& field = sec.controls[i].field;
+            idx[i] = field.isEmpty() ? -1 : doc->data ? doc->data->fieldIndex(field) : -1;
+            if (!field.isEmpty() && idx[i] < 0 && !missing.contains(field, Qt::CaseInsensitive))
+                missing << field;
+        }
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The report \"%1\" prints the field%2 %3, which its rows do not hold.")
+                         .arg(report.name, missing.size() > 1 ? QStringLiteral("s") : QString(),
+                              missing.join(QStringLiteral(", ")));
+        return nullptr;
     }
     computeFunctions(*doc);
     Layouter(*doc).run();

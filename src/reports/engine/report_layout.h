@@ -11,6 +11,8 @@
 #include <QVector>
 #include <memory>
 
+class QTextLayout;
+
 namespace arq::report {
 
 // A control whose place differs from the layout's within one band.
@@ -51,8 +53,23 @@ public:
     QString controlText(int section, int control, qint64 row, int pageIndex) const;
 };
 
-// Lays the report out over the rows. today is "%D".
+// Lays the report out over the rows. today is "%D". A control bound to a
+// column the rows do not hold is a fault of the report, not an empty value:
+// the layout is refused (nullptr) and error names the report and the columns.
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
-                                             const QDate& today = QDate::currentDate());
+                                             const QDate& today = QDate::currentDate(), QString* error = nullptr);
+
+// The text height in twips that a growing control needs for its text (its
+// own height when that is enough).
+int neededHeight(const ReportControl& c, const QString& text);
+
+// A value's text as the lines it prints: its line breaks ("\r\n", "\n" or
+// "\r") as line separators.
+QString printedLines(const QString& text);
+
+// Lays the layout's text out in lines of the width, aligned as given:
+// wrapped at word boundaries, and inside a word only where the word alone is
+// wider than the line. Returns the height of the lines.
+qreal wrapText(QTextLayout& layout, qreal width, Qt::Alignment alignment);
 
 } // namespace arq::report

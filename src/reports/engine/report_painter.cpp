@@ -70,30 +70,36 @@ void drawText(QPainter& p, DrawCache& cache, const ReportControl& c, const QRect
         return;
     if (p.pen().color() != c.foreground)
         p.setPen(c.foreground);
-    const bool oneWord = !text.contains(u' ') && !text.contains(u'\t');
-    if (!text.contains(u'\n')) {
+    const bool breaks = text.contains(u'\n') || text.contains(u'\r');
+    if (!breaks) {
         const DrawCache::Line& line = cache.line(c, text);
-        if (line.advance <= box.width() || oneWord) {
-            // One line that fits (or a single word, such as an amount, that
-            // cannot wrap): its glyphs placed by hand.
+        // One line that fits, or a single word (such as an amount) in a box
+        // that does not grow, which is not broken: its glyphs placed by hand.
+        const bool oneWord = !text.contains(u' ') && !text.contains(u'\t');
+        if (line.advance <= box.width() || (oneWord && !c.canGrow) || !c.wordWrap) {
             qreal x = box.left();
             if (c.alignment & Qt::AlignRight)
                 x = box.right() - line.advance;
             else if (c.alignment & Qt::AlignHCenter)
                 x = box.left() + (box.width() - line.advance) / 2;
+            const bool clip = !c.wordWrap && line.advance > box.width();
+            if (clip) {
+                p.save();
+                p.setClipRect(box.adjusted(0, 0, 0, 1));
+            }
             for (const QGlyphRun& run : line.runs)
                 p.drawGlyphRun(QPointF(x, box.top()), run);
+            if (clip)
+                p.restore();
             return;
         }
     }
-    if (p.font() != c.font)
-        p.setFont(c.font);
+    // Lines wrapped into the box, as the layout measured them.
+    QTextLayout layout(printedLines(text), c.font);
+    wrapText(layout, box.width(), c.alignment);
     p.save();
     p.setClipRect(box.adjusted(0, 0, 0, 1));
-    int flags = int(c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    if (c.wordWrap)
-        flags |= Qt::TextWordWrap;
-    p.drawText(box, flags, text);
+    layout.draw(&p, box.topLeft());
     p.restore();
 }
 

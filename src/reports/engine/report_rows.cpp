@@ -4,12 +4,18 @@ namespace arq::report {
 
 std::shared_ptr<ReportTable> rowsOf(const db::Recordset& rs, const QStringList& fields)
 {
-    auto table = std::make_shared<ReportTable>(fields);
     if (!rs.isOpen())
-        return table;
+        return std::make_shared<ReportTable>(fields);
+    QStringList held;
     QVector<int> source;
-    for (const QString& f : fields)
-        source << rs.fieldIndex(f);
+    for (const QString& f : fields) {
+        const int i = rs.fieldIndex(f);
+        if (i >= 0) {
+            held << f;
+            source << i;
+        }
+    }
+    auto table = std::make_shared<ReportTable>(held);
     const qint64 rows = rs.rawRowCount();
     table->reserve(rows);
     QVariantList values;
@@ -17,7 +23,7 @@ std::shared_ptr<ReportTable> rowsOf(const db::Recordset& rs, const QStringList& 
     for (qint64 r = 0; r < rows; ++r) {
         values.clear();
         for (int f : source)
-            values << (f >= 0 ? rs.rawValue(r, f) : QVariant());
+            values << rs.rawValue(r, f);
         table->addRow(values);
     }
     return table;

@@ -8,7 +8,8 @@
 namespace arq::report {
 
 // The named columns of every row of the recordset (in its current order);
-// a name the recordset lacks gives an empty column. A closed recordset gives no rows.
+// a name the recordset lacks is left out, so that laying a report out over
+// the rows finds the missing column. A closed recordset gives no rows.
 std::shared_ptr<ReportTable> rowsOf(const db::Recordset& rs, const QStringList& fields);
 
 } // namespace arq::report

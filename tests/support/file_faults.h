@@ -1,6 +1,7 @@
 #pragma once
-// What a writer that dies in the middle of a transaction leaves in a
-// database file, and files that may not be written.
+// Faults a data file meets: what a writer that dies in the middle of a
+// transaction leaves, files that may not be written, damage that only a
+// check of every page finds, and the lock file of a run that was killed.
 #include <QString>
 
 namespace arqtest {
@@ -15,6 +16,9 @@ enum class WriterJournal { Rollback, WriteAhead };
 // killed (SIGKILL) before it commits. False, with the cause, when the child
 // did not get that far.
 bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* error = nullptr);
+// What the database at path holds of that writer's work:
+// "committed N, unfinished N" (Manufacturer rows, and items' Models).
+QString writerRowsIn(const QString& path);
 
 // Keeps a file or folder from being written until it goes: by the file
 // system's immutable flag for the superuser (whom modes do not stop), else
@@ -33,5 +37,14 @@ private:
     bool m_immutable = false;
     unsigned m_mode = 0;
 };
+
+// Takes an index out of the schema of the database at path and leaves its
+// pages behind: the file opens and reads as before, and only a check of
+// every page finds the damage ("Page N is never used").
+bool leaveUnusedPages(const QString& path, QString* error = nullptr);
+
+// Leaves at lockPath the lock file of a run that was killed: as QLockFile
+// writes it, naming a process that no longer runs.
+bool leaveLockOfKilledRun(const QString& lockPath, QString* error = nullptr);
 
 } // namespace arqtest

@@ -1,6 +1,9 @@
-#include "support/unfinished_write.h"
+#include "support/file_faults.h"
+
+#include "platform/db/connection.h"
 
 #include <QFile>
+#include <QLockFile>
 
 #include <csignal>
 #include <fcntl.h>
@@ -65,6 +68,19 @@ bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* e
     return true;
 }
 
+QString writerRowsIn(const QString& path)
+{
+    arq::db::Connection c;
+    if (!c.open(path, true))
+        return c.lastError().description;
+    const QVariant committed
+        = c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'"));
+    const QVariant unfinished = c.scalar(
+        QStringLiteral("SELECT (SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Unfinished %') "
+                       "+ (SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED')"));
+    return QStringLiteral("committed %1, unfinished %2").arg(committed.toLongLong()).arg(unfinished.toLongLong());
+}
+
 namespace {
 
 bool setImmutable(const QString& path, bool on)
@@ -105,6 +121,54 @@ WriteProtection::~WriteProtection()
         setImmutable(m_path, false);
     else
         ::chmod(QFile::encodeName(m_path).constData(), m_mode);
+}
+
+bool leaveUnusedPages(const QString& path, QString* error)
+{
+    arq::db::Connection c;
+    const QString index = QStringLiteral("arq_test_unused");
+    const bool ok = c.open(path, true)
+        && c.execute(QStringLiteral("CREATE TABLE arq_test_pages (x TEXT)"))
+        && c.execute(QStringLiteral("CREATE INDEX %1 ON arq_test_pages (x)").arg(index))
+        && c.execute(QStringLiteral("INSERT INTO arq_test_pages VALUES ('a'), ('b')"))
+        && c.execute(QStringLiteral("PRAGMA writable_schema = ON"))
+        && c.execute(QStringLiteral("DELETE FROM sqlite_master WHERE name = ?"), {index});
+    if (!ok && error)
+        *error = c.lastError().description;
+    return ok;
+}
+
+bool leaveLockOfKilledRun(const QString& lockPath, QString* error)
+{
+    QByteArray contents;
+    {
+        QLockFile lock(lockPath);
+        if (!lock.tryLock(0)) {
+            if (error)
+                *error = QStringLiteral("the lock is held");
+            return false;
+        }
+        QFile made(lockPath);
+        if (made.open(QIODevice::ReadOnly))
+            contents = made.readAll();
+    }
+    // A process that has ended: its id names no running process.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    if (child < 0 || ::waitpid(child, nullptr, 0) != child || contents.indexOf('\n') < 0) {
+        if (error)
+            *error = QStringLiteral("no ended process to name");
+        return false;
+    }
+    QFile file(lockPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(QByteArray::number(qint64(child)) + contents.mid(contents.indexOf('\n')));
+    return true;
 }
 
 } // namespace arqtest
