@@ -15,7 +15,6 @@
 // Delete, with the peak memory of that process.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
-#include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"
@@ -539,15 +538,15 @@ int main(int argc, char** argv)
     Figures listing;
     for (int r = 0; r < runs; ++r) {
         w->tabListEdits->cmbSelectTable->setCurrentIndex(w->tabListEdits->cmbSelectTable->findText(QStringLiteral("Appraiser")));
-        arq::cmbSelectTable_Click();
+        w->tabListEdits->selectTableClick();
         QApplication::processEvents();
         timer.start();
         w->tabListEdits->cmbSelectTable->setCurrentIndex(w->tabListEdits->cmbSelectTable->findText(QStringLiteral("Model")));
-        arq::cmbSelectTable_Click();
+        w->tabListEdits->selectTableClick();
         w->tabListEdits->DataGridTableEdits->repaint();
         listing.add(timer);
-        if (arq::listEditsCaption() != QStringLiteral("Model") || !arq::adoTableEditsRS()
-            || arq::adoTableEditsRS()->recordCount() < kListRows)
+        if (w->tabListEdits->listCaption() != QStringLiteral("Model") || !w->tabListEdits->shownRecordset()
+            || w->tabListEdits->shownRecordset()->recordCount() < kListRows)
             return fail(QStringLiteral("List Edits does not show the Model list"));
     }
     w->SSTab1->setCurrentIndex(1);

@@ -3,6 +3,7 @@
 #include "app/frmSplash.h"
 #include "core/frmLogin.h"
 #include "core/frmUtilities.h"
+#include "core/rules/access_levels.h"
 #include "core/rules/aux_recordsets.h"
 #include "core/rules/connections.h"
 #include "core/rules/db_maintenance.h"

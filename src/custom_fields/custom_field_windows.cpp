@@ -3,6 +3,7 @@
 #include "core/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"
+#include "core/rules/access_levels.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -89,6 +89,12 @@ frmGridForm* frmGridForm::launch(db::Connection& conn, qint64 itemID, const QStr
 
 frmGridForm* frmGridForm::existing() { return s_instance; }
 
+WindowPlace& frmGridForm::rememberedPlace()
+{
+    static WindowPlace place;
+    return place;
+}
+
 void frmGridForm::applyKind()
 {
     m_added.reset();

@@ -20,6 +20,9 @@ public:
     static frmGridForm* launch(db::Connection& conn, qint64 itemID, const QString& itemCaption,
                                const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {});
     static frmGridForm* existing();
+    // Where the window opens: the place it had when it was last closed, or
+    // the one Startup.ini kept (see WindowPlace).
+    static WindowPlace& rememberedPlace();
 
     void loadTemplate();     // cmdLoadTemplate
     bool saveChanges();      // cmdUpdate: true when written (the window then closes)

@@ -79,6 +79,12 @@ frmMaintGridArray* frmMaintGridArray::launch(db::Connection& conn, const QString
 
 frmMaintGridArray* frmMaintGridArray::existing() { return s_instance; }
 
+WindowPlace& frmMaintGridArray::rememberedPlace()
+{
+    static WindowPlace place;
+    return place;
+}
+
 void frmMaintGridArray::applyKind()
 {
     m_activationFailureShown = false;

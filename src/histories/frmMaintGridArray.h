@@ -23,6 +23,9 @@ public:
                                      const QString& itemCaption, const WindowPlace& saved = {},
                                      std::function<void(const WindowPlace&)> store = {});
     static frmMaintGridArray* existing();
+    // Where the window opens: the place it had when it was last closed, or
+    // the one Startup.ini kept (see WindowPlace).
+    static WindowPlace& rememberedPlace();
 
     void add();      // cmdAdd
     void remove();   // cmdRemove

@@ -79,6 +79,12 @@ frmMaintGridArray3* frmMaintGridArray3::launch(db::Connection& conn, const QStri
 
 frmMaintGridArray3* frmMaintGridArray3::existing() { return s_instance; }
 
+WindowPlace& frmMaintGridArray3::rememberedPlace()
+{
+    static WindowPlace place;
+    return place;
+}
+
 void frmMaintGridArray3::applyKind()
 {
     // A window pointed at another item or kind starts without the choices

@@ -270,8 +270,6 @@ void frmMaintGridArrayPrint::addSelectedRowToCollection()
     close();
 }
 
-bool frmMaintGridArrayPrint::cmdPrint_Click() { return Picture1->print(); }
-
 bool frmMaintGridArrayPrint::eventFilter(QObject* watched, QEvent* event)
 {
     if (isDeleteKey(*DataGrid1, watched, event)) {

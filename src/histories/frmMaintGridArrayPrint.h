@@ -46,7 +46,6 @@ public:
     void cancelAddRow();      // cmdCancelAddRowDG1
     void viewAllGunsmithing();
     void addSelectedRowToCollection();
-    bool cmdPrint_Click();
 
     HistoryGrid* DataGrid1 = nullptr;
     QPushButton* cmdViewAllGunsmithing = nullptr;

@@ -1,6 +1,7 @@
 #include "histories/history_frame.h"
 
 #include "platform/widgets/grid_format.h"
+#include "core/rules/access_levels.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"

@@ -62,6 +62,12 @@ struct AllItemsRequest {
 
 class HistoryFrame;
 
+// A store for launchHistoryWindow that keeps the place in the variable.
+inline std::function<void(const WindowPlace&)> rememberIn(WindowPlace& place)
+{
+    return [&place](const WindowPlace& p) { place = p; };
+}
+
 // Opens the one window of class W (on conn) for the item and kind, or
 // re-points the open one; a new window takes the saved place.
 template <class W>

@@ -1,13 +1,104 @@
 #include "lookups/list_edits_page.h"
 
+#include "core/rules/access_levels.h"
+#include "lookups/list_edits.h"
+#include "platform/db/recordset.h"
+#include "platform/prompt.h"
 #include "platform/widgets/form_builders.h"
+#include "platform/widgets/grid_format.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/widgets/twips.h"
+#include "platform/widgets/wait_cursor.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QTableView>
+#include <algorithm>
+#include <functional>
 
 namespace arq {
+
+namespace {
+
+const QString kPerson = QStringLiteral("Person");
+
+// The grid's model: a cell accepted or a row deleted marks the list, and a
+// person who is the party of a record is never deleted.
+class ListEditsModel : public db::RecordsetModel {
+public:
+    explicit ListEditsModel(ListEditsPage* page) : RecordsetModel(page), m_page(page) {}
+    std::function<bool(int row)> mayDelete;
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override
+    {
+        const bool accepted = RecordsetModel::setData(index, value, role);
+        if (accepted)
+            m_page->afterColUpdate();
+        return accepted;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override
+    {
+        for (int r = row; r < row + count; ++r)
+            if (mayDelete && !mayDelete(r))
+                return false;
+        const bool removed = RecordsetModel::removeRows(row, count, parent);
+        if (removed)
+            m_page->afterDelete();
+        return removed;
+    }
+
+private:
+    ListEditsPage* m_page;
+};
+
+// Starting to type in the empty last row is the grid's BeforeInsert.
+class ListEditsDelegate : public db::RecordsetDelegate {
+public:
+    ListEditsDelegate(ListEditsPage* page, QObject* parent) : RecordsetDelegate(parent), m_page(page) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        const auto* model = qobject_cast<const db::RecordsetModel*>(index.model());
+        if (model && model->isNewRowLine(index.row()))
+            m_page->beforeInsert();
+        return RecordsetDelegate::createEditor(parent, option, index);
+    }
+
+private:
+    ListEditsPage* m_page;
+};
+
+void reportWriteFailure(const db::DbError& e)
+{
+    msgBox(e.description.isEmpty() ? QStringLiteral("The change could not be saved.") : e.description,
+           Buttons::Ok, Icon::Critical);
+}
+
+// Stores the row still being edited and requeries the list; a failure is
+// shown and leaves the list unsaved, with the change still pending.
+bool saveList(db::Recordset* rs)
+{
+    if (!rs || !rs->isOpen())
+        return true;
+    if (rs->editMode() != db::EditMode::None && !rs->update()) {
+        reportWriteFailure(rs->lastError());
+        return false;
+    }
+    if (!rs->requery()) {
+        reportWriteFailure(rs->lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QStringList ListEditsPage::listEditsLists()
 {
@@ -24,9 +115,11 @@ QStringList ListEditsPage::listEditsLists()
 
 ListEditsPage::~ListEditsPage()
 {
-    // The handlers that watch the page's controls (the tab's state object)
-    // go before the controls do: a control's last events must not reach
-    // them through a page that is already being taken down.
+    // The handlers that watch the page's controls go before the controls do:
+    // a control's last events must not reach a page that is already being
+    // taken down.
+    disconnect(qApp, nullptr, this, nullptr);
+    DataGridTableEdits->removeEventFilter(this);
     const QObjectList helpers = children();
     for (QObject* o : helpers) {
         if (!o->isWidgetType() && !qobject_cast<QLayout*>(o))
@@ -71,6 +164,190 @@ ListEditsPage::ListEditsPage(QWidget* parent) : QWidget(parent)
     g->setColumnMinimumWidth(2, twipsToPxX(100, this));
     g->setColumnStretch(3, 1);
     g->setRowStretch(3, 1);
+    connectHandlers();
 }
+
+void ListEditsPage::connectHandlers()
+{
+    auto* model = new ListEditsModel(this);
+    m_model = model;
+    // A list of many thousands of rows opens at once: the grid is handed
+    // its rows a screenful or so at a time as it scrolls.
+    m_model->setFetchBatch(256);
+    for (const EditableList& l : editableLists())
+        m_listEdited[l.entry] = false;
+    QTableView* grid = DataGridTableEdits;
+    grid->setModel(m_model);
+    grid->setItemDelegate(new ListEditsDelegate(this, grid));
+    grid->installEventFilter(this);
+    model->mayDelete = [this](int row) { return personMayBeDeleted(row); };
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyKeyColumn(); });
+    connect(m_model, &db::RecordsetModel::writeFailed, this, &reportWriteFailure, Qt::QueuedConnection);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
+    connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
+    connect(qApp, &QApplication::focusChanged, this, &ListEditsPage::focusChanged);
+}
+
+void ListEditsPage::applyKeyColumn() const
+{
+    if (DataGridTableEdits->model() == m_model && m_model->columnCount() > 0)
+        DataGridTableEdits->setColumnHidden(0, m_keyColumnHidden);
+}
+
+// The grid loses the focus when the focus goes from it (or its cell editor)
+// to another widget of the program.
+void ListEditsPage::focusChanged(QWidget* old, QWidget* now)
+{
+    const auto inGrid = [this](QWidget* w) {
+        return w && (w == DataGridTableEdits || DataGridTableEdits->isAncestorOf(w));
+    };
+    if (inGrid(old) && now && !inGrid(now))
+        gridLostFocus();
+}
+
+bool ListEditsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DataGridTableEdits && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        deleteSelectedRows();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Whether the Person row of the grid's row may go: not while an acquisition
+// or disposition names it as its party. A check that cannot be made refuses.
+bool ListEditsPage::personMayBeDeleted(int row)
+{
+    db::Recordset* rs = m_model->recordset();
+    if (m_caption != kPerson || !rs)
+        return true;
+    const int keyField = rs->fieldIndex(QStringLiteral("seqKey"));
+    db::Connection* conn = rs->connection();
+    if (keyField < 0 || !conn)
+        return false;
+    const QVariant key = rs->rawValue(row, keyField);
+    if (db::isNullValue(key))
+        return true;
+    bool ok = false;
+    const qint64 uses = conn->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE PersonSeqKey = ?) "
+                                                    "+ (SELECT COUNT(*) FROM Disposition WHERE PersonSeqKey = ?)"),
+                                     {key, key}, &ok)
+                            .toLongLong();
+    if (!ok) {
+        reportWriteFailure(conn->lastError());
+        return false;
+    }
+    if (uses > 0) {
+        msgBox(personInUseText(), Buttons::Ok, Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void ListEditsPage::markEdited()
+{
+    if (editableList(m_caption))
+        m_listEdited[m_caption] = true;
+}
+
+void ListEditsPage::selectTableClick()
+{
+    for (auto it = m_listEdited.begin(); it != m_listEdited.end(); ++it)
+        it.value() = false;
+
+    m_model->setReadOnly(userIsReadOnly());
+    m_model->setAllowAddNew(true);
+    m_keyColumnHidden = false;
+    applyKeyColumn();
+    lblHint1->setText(insertRowHint());
+
+    if (const EditableList* list = editableList(cmbSelectTable->currentText())) {
+        if (list->entry == kPerson) {
+            lblHint1->setText(QString());
+            m_model->setAllowAddNew(false);
+        }
+        m_caption = list->entry;
+        DataGridTableEdits->setAccessibleName(list->entry);
+        db::Recordset* rs = (app().*(list->recordset)).get();
+        m_model->setRecordset(rs);
+        if (rs) {
+            rs->setSort(list->startingSort);
+            m_model->refresh();
+            rs->requery();
+        }
+        m_keyColumnHidden = list->keyColumnHidden;
+        applyKeyColumn();
+    }
+
+    if (db::Recordset* rs = shownRecordset())
+        blankNullFields(*rs);
+}
+
+void ListEditsPage::afterColUpdate() { markEdited(); }
+
+void ListEditsPage::afterDelete() { markEdited(); }
+
+void ListEditsPage::beforeInsert()
+{
+    db::Recordset* rs = shownRecordset();
+    if (rs && rs->isOpen() && !rs->bof() && !rs->eof())
+        rs->moveLast();
+}
+
+void ListEditsPage::headClick(int colIndex)
+{
+    db::Recordset* rs = shownRecordset();
+    if (!rs || !rs->isOpen() || colIndex < 0 || colIndex >= rs->fieldCount())
+        return;
+    const QString name = rs->fieldInfo(colIndex).name;
+    const QString ascending = name + QStringLiteral(" ASC");
+    // A sort the recordset refuses leaves the order it had.
+    rs->setSort(rs->sort() == ascending ? name + QStringLiteral(" DESC") : ascending);
+}
+
+void ListEditsPage::gridLostFocus()
+{
+    const bool anyEdited = std::any_of(m_listEdited.cbegin(), m_listEdited.cend(), [](bool b) { return b; });
+    if (!anyEdited || !requireWriteAccess())
+        return;
+    WaitCursor wait;
+    for (const EditableList& list : editableLists()) {
+        if (!m_listEdited.value(list.entry))
+            continue;
+        if (!saveList((app().*(list.recordset)).get()))
+            continue;
+        m_listEdited[list.entry] = false;
+        emit listSaved(list.entry);
+    }
+}
+
+void ListEditsPage::deleteSelectedRows()
+{
+    if (!m_model->recordset() || !DataGridTableEdits->selectionModel())
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : DataGridTableEdits->selectionModel()->selectedRows())
+        if (!m_model->isNewRowLine(index.row()))
+            rows << index.row();
+    if (rows.isEmpty() || !requireWriteAccess())
+        return;
+    for (int row : rows)
+        if (!personMayBeDeleted(row))
+            return;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows)
+        if (!m_model->removeRows(row, 1))
+            return;
+}
+
+bool ListEditsPage::listEdited(const QString& entry) const { return m_listEdited.value(entry); }
+
+QString ListEditsPage::listCaption() const { return m_caption; }
+
+db::Recordset* ListEditsPage::shownRecordset() const { return m_model->recordset(); }
+
+db::RecordsetModel* ListEditsPage::gridModel() const { return m_model; }
 
 } // namespace arq

@@ -1,6 +1,12 @@
 #pragma once
-// The List Edits page of the main window: the seventeen lists behind the
-// look-up fields, one at a time in a grid.
+// The List Edits page of the main window: the list selector cmbSelectTable
+// binds the grid DataGridTableEdits to the shared recordset of one of the
+// seventeen editable lists. What the user changes, adds or deletes in the
+// grid goes straight into the database; when the grid loses the focus each
+// changed list is requeried and the page tells the shell with listSaved.
+// The page keeps its handlers and its state (which lists were edited, the
+// list shown) as members.
+#include <QMap>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,6 +16,11 @@ class QTableView;
 
 namespace arq {
 
+namespace db {
+class Recordset;
+class RecordsetModel;
+}
+
 class ListEditsPage : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +29,29 @@ public:
 
     // The entries of cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     static QStringList listEditsLists();
+
+    // ---- The page's handlers ------------------------------------------------
+    // cmbSelectTable's Click: binds the grid to the chosen list (also run
+    // when the page is entered).
+    void selectTableClick();
+    // A cell accepted, a row deleted: the shown list is marked edited.
+    void afterColUpdate();
+    void afterDelete();
+    // Typing starts in the grid's new-row line.
+    void beforeInsert();
+    // A click on a column's header: sorts by it, ascending then descending.
+    void headClick(int colIndex);
+    // The grid lost the focus (or the page is left): saves each edited list
+    // and says listSaved for it.
+    void gridLostFocus();
+    // The Delete key in the grid: deletes the rows the user selected.
+    void deleteSelectedRows();
+
+    // ---- What the page keeps ---------------------------------------------------
+    bool listEdited(const QString& entry) const;   // blnListEdited of a list
+    QString listCaption() const;                    // "" before a list is chosen
+    db::Recordset* shownRecordset() const;          // the recordset the grid shows, or nullptr
+    db::RecordsetModel* gridModel() const;          // the grid's model
 
     QLabel* Label33 = nullptr;                   // "Edit which list?"
     QComboBox* cmbSelectTable = nullptr;
@@ -30,6 +64,21 @@ signals:
     // A list was saved: the fields that show it must refill before next use
     // (the persons' fields at once).
     void listSaved(const QString& entry);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectHandlers();
+    void applyKeyColumn() const;
+    void markEdited();
+    void focusChanged(QWidget* old, QWidget* now);
+    bool personMayBeDeleted(int row);
+
+    db::RecordsetModel* m_model = nullptr;
+    QMap<QString, bool> m_listEdited;
+    QString m_caption;
+    bool m_keyColumnHidden = false;
 };
 
 } // namespace arq

@@ -3,7 +3,6 @@
 #include "main_window/frmCollection.h"
 
 #include "lookups/combo_lists.h"
-#include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -47,7 +46,6 @@ frmCollection* frmCollection::instance()
         arq::connectDescriptionFields(*s_instance);
         arq::connectItemRecords(*s_instance);
         arq::connectTabSwitch(*s_instance);
-        arq::connectListEdits(*s_instance->tabListEdits);
     }
     return s_instance;
 }

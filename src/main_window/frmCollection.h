@@ -176,15 +176,6 @@ public:
     // in cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     QMap<QString, bool> blnComboReload;
     void clearComboReloadFlags();
-    // Load-error flags of the Pictures tab
-    int intErr53Shown = 0;
-    int intErr71Shown = 0;
-    // Places of the history windows (twips; a left of 0 or less: none stored)
-    int intFrmMaintGridArrayL = 0, intFrmMaintGridArrayT = 0, intFrmMaintGridArrayH = 0,
-        intFrmMaintGridArrayW = 0;
-    int intFrmMaintGridArray3L = 0, intFrmMaintGridArray3T = 0, intFrmMaintGridArray3H = 0,
-        intFrmMaintGridArray3W = 0;
-    int intFrmGridFormL = 0, intFrmGridFormT = 0, intFrmGridFormH = 0, intFrmGridFormW = 0;
     // Layout values of the last layout run (twips)
     int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
 

@@ -35,16 +35,9 @@ void launchMaint(frmCollection& w, const QString& kind)
     const auto key = currentItemKey();
     if (!key)
         return;
-    frmCollection* main = &w;
-    frmMaintGridArray::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(),
-                              {w.intFrmMaintGridArrayL, w.intFrmMaintGridArrayT, w.intFrmMaintGridArrayW,
-                               w.intFrmMaintGridArrayH},
-                              [main](const WindowPlace& p) {
-                                  main->intFrmMaintGridArrayL = p.left;
-                                  main->intFrmMaintGridArrayT = p.top;
-                                  main->intFrmMaintGridArrayW = p.width;
-                                  main->intFrmMaintGridArrayH = p.height;
-                              });
+    WindowPlace& place = frmMaintGridArray::rememberedPlace();
+    frmMaintGridArray::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(), place,
+                              rememberIn(place));
 }
 
 void launchUsage(frmCollection& w, const QString& kind)
@@ -52,16 +45,9 @@ void launchUsage(frmCollection& w, const QString& kind)
     const auto key = currentItemKey();
     if (!key)
         return;
-    frmCollection* main = &w;
-    frmMaintGridArray3::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(),
-                               {w.intFrmMaintGridArray3L, w.intFrmMaintGridArray3T, w.intFrmMaintGridArray3W,
-                                w.intFrmMaintGridArray3H},
-                               [main](const WindowPlace& p) {
-                                   main->intFrmMaintGridArray3L = p.left;
-                                   main->intFrmMaintGridArray3T = p.top;
-                                   main->intFrmMaintGridArray3W = p.width;
-                                   main->intFrmMaintGridArray3H = p.height;
-                               });
+    WindowPlace& place = frmMaintGridArray3::rememberedPlace();
+    frmMaintGridArray3::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(), place,
+                               rememberIn(place));
 }
 
 } // namespace
@@ -96,15 +82,8 @@ void connectItemListButtons(frmCollection& w)
         const auto key = currentItemKey();
         if (!key)
             return;
-        frmCollection* main = &w;
-        frmGridForm::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText(),
-                            {w.intFrmGridFormL, w.intFrmGridFormT, w.intFrmGridFormW, w.intFrmGridFormH},
-                            [main](const WindowPlace& p) {
-                                main->intFrmGridFormL = p.left;
-                                main->intFrmGridFormT = p.top;
-                                main->intFrmGridFormW = p.width;
-                                main->intFrmGridFormH = p.height;
-                            });
+        WindowPlace& place = frmGridForm::rememberedPlace();
+        frmGridForm::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText(), place, rememberIn(place));
     });
     QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey())

@@ -4,7 +4,6 @@
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
 #include "core/rules/security_switch.h"
-#include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
@@ -55,8 +54,6 @@ void installPages(frmCollection* w)
     MainWindowServices& services = mainWindowServices();
     services.loadComboRecName = &loadComboRecName;
     services.loadComboDispName = &loadComboDispName;
-    services.selectTableClick = [] { cmbSelectTable_Click(); };
-    services.listEditsGridLostFocus = [] { DataGridTableEdits_LostFocus(); };
 }
 
 void installMainWindowHandlers(frmCollection* w)

@@ -28,11 +28,6 @@ struct MainWindowServices {
     // window unloads): the custom headings object.
     std::function<void()> releaseSingleInstances;
 
-    // The List Edits tab (its table selector and grid): the grid's LostFocus,
-    // which saves the changed lists and sets their reload flags, and the
-    // table selector's Click, which binds the grid to the chosen list.
-    std::function<void()> listEditsGridLostFocus;
-    std::function<void()> selectTableClick;
 };
 
 MainWindowServices& mainWindowServices();

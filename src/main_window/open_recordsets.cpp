@@ -11,9 +11,10 @@
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
-#include "main_window/history_sql.h"
+#include "histories/rules/history_sql.h"
 #include "main_window/main_window_services.h"
 #include "core/options.h"
+#include "core/rules/access_levels.h"
 #include "platform/app_state.h"
 #include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
@@ -140,8 +141,6 @@ bool frmCollection::openCollectionRecordsets()
     arq::WaitCursor wait;
     try {
         readStartupIni();
-        intErr53Shown = 0;
-        intErr71Shown = 0;
         tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
 
         const arq::MainWindowOptions& o = arq::mainOptions();

@@ -4,6 +4,9 @@
 #include "main_window/frmCollection.h"
 
 #include "core/options.h"
+#include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArray3.h"
 #include "main_window/startup_settings.h"
 #include "platform/widgets/twips.h"
 #include "platform/app_state.h"
@@ -18,13 +21,17 @@
 
 namespace {
 
-int* placeSlot(frmCollection* w, size_t i)
+// The file's twelve place values: left, top, height and width of the field
+// trips and maintenance window, the usage window and the data sheets window,
+// each kept by its window.
+int* placeSlot(size_t i)
 {
-    int* places[] = {&w->intFrmMaintGridArrayL,  &w->intFrmMaintGridArrayT,  &w->intFrmMaintGridArrayH,
-                    &w->intFrmMaintGridArrayW,  &w->intFrmMaintGridArray3L, &w->intFrmMaintGridArray3T,
-                    &w->intFrmMaintGridArray3H, &w->intFrmMaintGridArray3W, &w->intFrmGridFormL,
-                    &w->intFrmGridFormT,        &w->intFrmGridFormH,        &w->intFrmGridFormW};
-    return places[i];
+    arq::WindowPlace* windows[] = {&arq::frmMaintGridArray::rememberedPlace(),
+                                   &arq::frmMaintGridArray3::rememberedPlace(),
+                                   &arq::frmGridForm::rememberedPlace()};
+    arq::WindowPlace& p = *windows[i / 4];
+    int* values[] = {&p.left, &p.top, &p.height, &p.width};
+    return values[i % 4];
 }
 
 QString startupIniPath() { return arq::dataPath(QStringLiteral("Startup.ini")); }
@@ -57,7 +64,7 @@ void frmCollection::readStartupIni()
 
     for (size_t i = 0; i < 12; ++i)
         if (r.places[i])
-            *placeSlot(this, i) = *r.places[i];
+            *placeSlot(i) = *r.places[i];
 
     arq::MainWindowOptions& o = arq::mainOptions();
     if (r.autoDropDown)
@@ -90,7 +97,7 @@ bool frmCollection::writeStartupIni()
     v.top = arq::pxToTwipsY(outer.y(), this);
     v.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     for (size_t i = 0; i < 12; ++i)
-        v.places[i] = *placeSlot(this, i);
+        v.places[i] = *placeSlot(i);
     v.autoFitPicture = mnuOptionsAutoFitPicture->isChecked();
     v.autoDropDown = mnuOptionsAutoDD->isChecked();
     v.tabOnReturn = mnuOptionsTabOnRet->isChecked();

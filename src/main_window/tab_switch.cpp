@@ -11,11 +11,13 @@
 #include "core/options.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"
+#include "core/rules/access_levels.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "lookups/list_edits_page.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
@@ -122,7 +124,7 @@ void leaveTab(frmCollection& w, int previousTab)
         w.tabDisposition->personChanged = false;
         break;
     case TabListEdits:
-        run(mainWindowServices().listEditsGridLostFocus);
+        w.tabListEdits->gridLostFocus();
         for (const ListReload& r : listReloads()) {
             const QString list = QLatin1String(r.list);
             if (!w.blnComboReload.value(list))
@@ -183,7 +185,7 @@ void enterTab(frmCollection& w, int tab)
         break;
     case TabListEdits:
         w.enableItemButtons(false);
-        run(mainWindowServices().selectTableClick);
+        w.tabListEdits->selectTableClick();
         break;
     case TabStatistics:
         w.enableItemButtons(false);

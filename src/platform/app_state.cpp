@@ -1,5 +1,7 @@
 #include "app_state.h"
 
+#include <iterator>
+
 namespace arq {
 
 AppState& app()
@@ -8,35 +10,37 @@ AppState& app()
     return state;
 }
 
-int AppState::closingOrderCount() { return 36; }
+namespace {
+
+using SharedRecordset = std::unique_ptr<db::Recordset> AppState::*;
+
+// The order in which closeDatabase closes the shared recordsets.
+constexpr SharedRecordset kClosingOrder[] = {
+    &AppState::adoSecurityRS, &AppState::adoBoundBookRS, &AppState::adoReportRS, &AppState::adoMaxKeyRS,
+    &AppState::adoSystemRS, &AppState::adoDefaultTabRS, &AppState::adoFirearmRS,
+    &AppState::adoManufacturerRS, &AppState::adoCountryRS, &AppState::adoMetalFinishRS,
+    &AppState::adoStockOrGripTypeRS, &AppState::adoStorageLocationRS, &AppState::adoImporterRS,
+    &AppState::adoTypeRS, &AppState::adoCalOrGaugeRS, &AppState::adoNRAConditionsRS, &AppState::adoModelRS,
+    &AppState::adoQryReceiptsRS, &AppState::adoReceiptRS, &AppState::adoQryDispositionsRS,
+    &AppState::adoDispositionRS, &AppState::adoPersonRS, &AppState::adoAppraiserRS, &AppState::adoCityRS,
+    &AppState::adoDispIDRS, &AppState::adoStateRS, &AppState::adoZipRS, &AppState::adoAlienRS,
+    &AppState::adoStatisticsRS, &AppState::adoAmmunitionRS, &AppState::adoFieldItemRS,
+    &AppState::adoAmmoRoundsRS, &AppState::adoLoadRoundsRS, &AppState::adoAccessoriesRS,
+    &AppState::adoOperationHistoryRS, &AppState::adoDataSheetItemRS,
+};
+
+} // namespace
+
+int AppState::closingOrderCount() { return int(std::size(kClosingOrder)); }
 
 std::unique_ptr<db::Recordset>* AppState::closingOrder(int i)
 {
-    std::unique_ptr<db::Recordset>* order[] = {
-        &adoSecurityRS, &adoBoundBookRS, &adoReportRS, &adoMaxKeyRS, &adoSystemRS,
-        &adoDefaultTabRS, &adoFirearmRS, &adoManufacturerRS, &adoCountryRS,
-        &adoMetalFinishRS, &adoStockOrGripTypeRS, &adoStorageLocationRS,
-        &adoImporterRS, &adoTypeRS, &adoCalOrGaugeRS, &adoNRAConditionsRS,
-        &adoModelRS, &adoQryReceiptsRS, &adoReceiptRS, &adoQryDispositionsRS,
-        &adoDispositionRS, &adoPersonRS, &adoAppraiserRS, &adoCityRS, &adoDispIDRS,
-        &adoStateRS, &adoZipRS, &adoAlienRS, &adoStatisticsRS, &adoAmmunitionRS,
-        &adoFieldItemRS, &adoAmmoRoundsRS, &adoLoadRoundsRS, &adoAccessoriesRS,
-        &adoOperationHistoryRS, &adoDataSheetItemRS,
-    };
-    constexpr int n = int(sizeof(order) / sizeof(order[0]));
-    return (i >= 0 && i < n) ? order[i] : nullptr;
+    return (i >= 0 && i < closingOrderCount()) ? &(this->*kClosingOrder[i]) : nullptr;
 }
 
 void AppState::reset()
 {
     *this = AppState();
-}
-
-bool isReadOnlyLevel(const QString& level)
-{
-    bool ok = false;
-    const double v = level.trimmed().toDouble(&ok);
-    return !ok || v <= 1.0;
 }
 
 } // namespace arq

@@ -27,7 +27,8 @@ struct AppState {
     std::unique_ptr<db::Recordset> adoSecurityRS;
     std::unique_ptr<db::Recordset> adoSystemRS;
 
-    // The shared recordsets of the main window, in the order closeDatabase closes them.
+    // The shared recordsets of the main window. closeDatabase closes them, with
+    // the security and system recordsets above, in the order of closingOrder.
     std::unique_ptr<db::Recordset> adoBoundBookRS;
     std::unique_ptr<db::Recordset> adoReportRS;
     std::unique_ptr<db::Recordset> adoMaxKeyRS;
@@ -77,7 +78,9 @@ struct AppState {
     std::unique_ptr<db::Recordset> adoAuxNRAConditionRS;
     std::unique_ptr<db::Recordset> adoAuxNRAConditionHeadingsRS;
 
-    // The shared recordsets in closeDatabase's closing order (36 of them).
+    // The shared recordsets in closeDatabase's closing order: the security
+    // recordset, the bound book, report and max-key recordsets, the system
+    // recordset, then the rest in the order listed above. Null past the end.
     std::unique_ptr<db::Recordset>* closingOrder(int i);
     static int closingOrderCount();
 
@@ -86,9 +89,5 @@ struct AppState {
 };
 
 AppState& app();
-
-// Access-level rule: a user is read-only unless the level, read as a number, is greater than 1.
-bool isReadOnlyLevel(const QString& level);
-inline bool userIsReadOnly() { return isReadOnlyLevel(app().gstrAccessLevel); }
 
 } // namespace arq

@@ -111,7 +111,6 @@ public:
     void queueInput(std::optional<QString> text);
     void queueFile(const QString& path);       // for openFile/saveFile/folder
     void queueColour(std::optional<QColor> c);
-    void queueFont(std::optional<QFont> f);
     void queuePrinter(bool accept);
     void queueDialog(std::function<int(QDialog*)> handler);
 

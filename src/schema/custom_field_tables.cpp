@@ -62,14 +62,6 @@ QString customFieldKindName(CustomFieldKind kind)
 QString auxValueTable(CustomFieldKind kind) { return QStringLiteral("aux") + customFieldKindName(kind); }
 QString auxHeadingTable(CustomFieldKind kind) { return auxValueTable(kind) + QStringLiteral("Headings"); }
 
-QStringList customFieldTableNames()
-{
-    QStringList names;
-    for (const TableDef& t : customFieldTables())
-        names << t.name;
-    return names;
-}
-
 void registerCustomFieldTables(db::SchemaRegistry& registry)
 {
     for (const TableDef& t : customFieldTables())

@@ -18,9 +18,6 @@ QString auxValueTable(CustomFieldKind kind);        // "auxFirearm", …
 QString auxHeadingTable(CustomFieldKind kind);      // "auxFirearmHeadings", …
 inline const QString kCustomStatsTable = QStringLiteral("customStatsTable");
 
-// The thirteen tables in creation order.
-QStringList customFieldTableNames();
-
 // Adds the thirteen tables to a registry.
 void registerCustomFieldTables(db::SchemaRegistry& registry);
 

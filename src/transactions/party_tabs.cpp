@@ -4,6 +4,7 @@
 #include "transactions/person_lists.h"
 #include "core/item_shell.h"
 #include "transactions/party_page.h"
+#include "core/rules/access_levels.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"

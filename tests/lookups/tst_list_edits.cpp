@@ -25,6 +25,12 @@ using arq::app;
 namespace {
 
 constexpr int kListEditsTab = 4;
+
+// The List Edits page of the open main window.
+arq::ListEditsPage* listEdits()
+{
+    return frmCollection::instance()->tabListEdits;
+}
 constexpr int kDescriptionTab = 1;
 
 QStringList items(const QComboBox* c)
@@ -55,13 +61,13 @@ void chooseList(frmCollection* w, const QString& entry)
 
 int column(const QString& field)
 {
-    return arq::adoTableEditsRS()->fieldIndex(field);
+    return listEdits()->shownRecordset()->fieldIndex(field);
 }
 
 // The grid row showing the value in the field, or -1.
 int rowOf(const QString& field, const QString& value, int occurrence = 0)
 {
-    arq::db::RecordsetModel* m = arq::listEditsModel();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->index(r, column(field)).data(Qt::EditRole).toString() == value && occurrence-- == 0)
             return r;
@@ -180,11 +186,11 @@ void TestListEdits::chooseEachList()
 
     const arq::EditableList* list = arq::editableList(entry);
     QVERIFY(list);
-    arq::db::Recordset* rs = arq::adoTableEditsRS();
+    arq::db::Recordset* rs = listEdits()->shownRecordset();
     QCOMPARE(rs, (app().*(list->recordset)).get());
-    QCOMPARE(arq::listEditsCaption(), entry);
+    QCOMPARE(listEdits()->listCaption(), entry);
     QCOMPARE(rs->sort(), sort);
-    arq::db::RecordsetModel* m = arq::listEditsModel();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
     QCOMPARE(w->tabListEdits->DataGridTableEdits->model(), m);
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), firstField);
     QCOMPARE(w->tabListEdits->DataGridTableEdits->isColumnHidden(0), keyHidden);
@@ -209,9 +215,9 @@ void TestListEdits::chooseEachList()
 
     // Text that names no list keeps the list, but shows the first column and the hint.
     w->tabListEdits->cmbSelectTable->setEditText(entry.toLower() + QStringLiteral("x"));
-    arq::cmbSelectTable_Click();
-    QCOMPARE(arq::adoTableEditsRS(), rs);
-    QCOMPARE(arq::listEditsCaption(), entry);
+    listEdits()->selectTableClick();
+    QCOMPARE(listEdits()->shownRecordset(), rs);
+    QCOMPARE(listEdits()->listCaption(), entry);
     QVERIFY(!w->tabListEdits->DataGridTableEdits->isColumnHidden(0));
     QCOMPARE(w->tabListEdits->lblHint1->text(), arq::insertRowHint());
     QVERIFY(h.prompts.texts().isEmpty());
@@ -225,12 +231,12 @@ void TestListEdits::beforeAnyChoice()
     const QString before = databaseData(h.conn());
     QVERIFY(enterListEdits(w));
     QVERIFY(w->tabListEdits->cmbSelectTable->currentText().isEmpty());
-    QVERIFY(!arq::adoTableEditsRS());
-    QCOMPARE(arq::listEditsModel()->rowCount(), 0);
-    QCOMPARE(arq::listEditsModel()->columnCount(), 0);
-    arq::DataGridTableEdits_HeadClick(0);
-    arq::DataGridTableEdits_AfterColUpdate();
-    QVERIFY(!arq::listEdited(QStringLiteral("City")));
+    QVERIFY(!listEdits()->shownRecordset());
+    QCOMPARE(listEdits()->gridModel()->rowCount(), 0);
+    QCOMPARE(listEdits()->gridModel()->columnCount(), 0);
+    listEdits()->headClick(0);
+    listEdits()->afterColUpdate();
+    QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     w->SSTab1->setCurrentIndex(kDescriptionTab);
     for (const QString& list : arq::ListEditsPage::listEditsLists())
         QVERIFY(!w->blnComboReload.value(list));
@@ -251,7 +257,7 @@ void TestListEdits::viewingWritesNothing()
     QVERIFY(enterListEdits(w));
     for (const arq::EditableList& list : arq::editableLists()) {
         chooseList(w, list.entry);
-        QCOMPARE(arq::listEditsCaption(), list.entry);
+        QCOMPARE(listEdits()->listCaption(), list.entry);
         w->tabListEdits->DataGridTableEdits->setFocus();
         leaveGrid(w);
         w->SSTab1->setCurrentIndex(kDescriptionTab);
@@ -307,8 +313,8 @@ void TestListEdits::changesReachDatabaseAndCombos()
     QVERIFY(enterListEdits(w));
     chooseList(w, list);
     QTableView* grid = w->tabListEdits->DataGridTableEdits;
-    arq::db::RecordsetModel* m = arq::listEditsModel();
-    arq::db::Recordset* rs = arq::adoTableEditsRS();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
+    arq::db::Recordset* rs = listEdits()->shownRecordset();
 
     if (action == u"edit") {
         QVERIFY(typeIntoCell(grid, m->index(rowOf(field, oldValue), column(field)), newValue));
@@ -327,7 +333,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
         QCOMPARE(count(h, table, field, newValue), qint64(1));
     if (!oldValue.isEmpty())
         QCOMPARE(count(h, table, field, oldValue), qint64(0));
-    QVERIFY(arq::listEdited(list));
+    QVERIFY(listEdits()->listEdited(list));
     for (const QString& name : combos) {
         const QComboBox* combo = w->findChild<QComboBox*>(name);
         QVERIFY2(combo, qPrintable(name));
@@ -335,7 +341,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
     }
 
     leaveGrid(w);
-    QVERIFY(!arq::listEdited(list));
+    QVERIFY(!listEdits()->listEdited(list));
     QVERIFY(w->blnComboReload.value(list));
     QCOMPARE(rs->recordCount(), h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong());
 
@@ -360,18 +366,18 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
     frmCollection* w = h.w();
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Person"));
-    arq::db::RecordsetModel* m = arq::listEditsModel();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("lastName", "Jones"), column("lastName")),
                          QStringLiteral("Jonas")));
     QCOMPARE(h.conn().scalar(QStringLiteral("SELECT lastName FROM Person WHERE seqKey = ?"), {h.fx->data.maryJones})
                  .toString(),
              QStringLiteral("Jonas"));
-    QVERIFY(arq::listEdited(QStringLiteral("Person")));
+    QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
     const QString jonas = QStringLiteral("Jonas, Mrs., Mary, B, ");
     QVERIFY(!items(w->tabReceipt->ComboName).contains(jonas));
 
     leaveGrid(w);
-    QVERIFY(!arq::listEdited(QStringLiteral("Person")));
+    QVERIFY(!listEdits()->listEdited(QStringLiteral("Person")));
     for (const QComboBox* c : {w->tabReceipt->ComboName, w->tabDisposition->ComboName}) {
         QVERIFY(items(c).contains(jonas));
         QVERIFY(!items(c).contains(QStringLiteral("Jones, Mrs., Mary, B, ")));
@@ -388,7 +394,7 @@ void TestListEdits::headerClickTogglesSort()
     frmCollection* w = h.w();
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Person"));
-    arq::db::Recordset* rs = arq::adoTableEditsRS();
+    arq::db::Recordset* rs = listEdits()->shownRecordset();
     QHeaderView* header = w->tabListEdits->DataGridTableEdits->horizontalHeader();
     const auto click = [&](const QString& field) {
         const int c = rs->fieldIndex(field);
@@ -449,14 +455,14 @@ void TestListEdits::referencedPersonIsNotDeleted()
     QTest::keyClick(grid, Qt::Key_Delete);
     QCOMPARE(h.prompts.texts(), QStringList{arq::personInUseText()});
     QCOMPARE(databaseData(h.conn()), before);
-    QVERIFY(!arq::listEdited(QStringLiteral("Person")));
+    QVERIFY(!listEdits()->listEdited(QStringLiteral("Person")));
 
     // A person no record names goes.
     h.prompts.clear();
     deleteRow(grid, rowOf("lastName", "Unused"));
     QVERIFY(h.prompts.texts().isEmpty());
     QCOMPARE(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Person WHERE seqKey = 5")).toLongLong(), 0);
-    QVERIFY(arq::listEdited(QStringLiteral("Person")));
+    QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
     leaveGrid(w);
     QVERIFY(!items(w->tabReceipt->ComboName).contains(QStringLiteral("Unused, , Walter, , ")));
     QCOMPARE(app().adoPersonRS->recordCount(), qint64(4));
@@ -470,13 +476,13 @@ void TestListEdits::readOnlyUserChangesNothing()
     const QString before = databaseData(h.conn());
     QVERIFY(enterListEdits(w));
     QVERIFY(!w->tabListEdits->cmbSelectTable->isEnabled());
-    QVERIFY(!arq::adoTableEditsRS());
-    QCOMPARE(arq::listEditsModel()->rowCount(), 0);
+    QVERIFY(!listEdits()->shownRecordset());
+    QCOMPARE(listEdits()->gridModel()->rowCount(), 0);
 
     // Even bound by code, the grid takes no change.
     w->tabListEdits->cmbSelectTable->setEditText(QStringLiteral("City"));
-    arq::cmbSelectTable_Click();
-    arq::db::RecordsetModel* m = arq::listEditsModel();
+    listEdits()->selectTableClick();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
     QCOMPARE(qint64(m->rowCount()), app().adoCityRS->recordCount());
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!m->setData(m->index(0, 0), QStringLiteral("Xenia")));
@@ -497,12 +503,12 @@ void TestListEdits::failedWriteIsReported()
     const QString before = databaseData(h.conn());
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("City"));
-    arq::db::RecordsetModel* m = arq::listEditsModel();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
     QTRY_COMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
     QCOMPARE(h.prompts.last().icon, arq::Icon::Critical);
-    QVERIFY(!arq::listEdited(QStringLiteral("City")));
+    QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     QCOMPARE(rowOf("City", "Xenia"), -1);
     leaveGrid(w);
     QVERIFY(!w->blnComboReload.value(QStringLiteral("City")));
@@ -516,9 +522,9 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     frmCollection* w = h.w();
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("City"));
-    arq::db::RecordsetModel* m = arq::listEditsModel();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
-    QVERIFY(arq::listEdited(QStringLiteral("City")));
+    QVERIFY(listEdits()->listEdited(QStringLiteral("City")));
 
     // The row still being edited when the grid is left cannot be stored.
     QVERIFY(h.exec(QStringLiteral("CREATE TRIGGER noCityChange BEFORE UPDATE ON City "
@@ -530,7 +536,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     leaveGrid(w);
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
-    QVERIFY(arq::listEdited(QStringLiteral("City")));
+    QVERIFY(listEdits()->listEdited(QStringLiteral("City")));
     QVERIFY(!w->blnComboReload.value(QStringLiteral("City")));
     QCOMPARE(rs->text(QStringLiteral("City")), QStringLiteral("Kettering"));   // the typed value is kept
 
@@ -540,7 +546,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     w->tabListEdits->DataGridTableEdits->setFocus();
     leaveGrid(w);
     QVERIFY(h.prompts.texts().isEmpty());
-    QVERIFY(!arq::listEdited(QStringLiteral("City")));
+    QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     QVERIFY(w->blnComboReload.value(QStringLiteral("City")));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Kettering")), qint64(1));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
@@ -565,7 +571,7 @@ void TestListEdits::oneOfTwoEqualEntries()
     const int second = rowOf("City", "Dayton", 1);
     QVERIFY(second >= 0);
     if (action == u"edit")
-        QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, arq::listEditsModel()->index(second, 0),
+        QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, listEdits()->gridModel()->index(second, 0),
                              QStringLiteral("Kettering")));
     else
         deleteRow(w->tabListEdits->DataGridTableEdits, second);
@@ -594,8 +600,8 @@ void TestListEdits::longListComesAsTheGridScrolls()
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Model"));
     QTableView* grid = w->tabListEdits->DataGridTableEdits;
-    arq::db::RecordsetModel* m = arq::listEditsModel();
-    const qint64 rows = arq::adoTableEditsRS()->recordCount();
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
+    const qint64 rows = listEdits()->shownRecordset()->recordCount();
     QVERIFY(rows > kExtra);
 
     // The grid starts with the first rows; the line that adds a row waits for the last.
@@ -603,7 +609,7 @@ void TestListEdits::longListComesAsTheGridScrolls()
     QVERIFY(m->canFetchMore({}));
     QVERIFY(!m->isNewRowLine(m->rowCount() - 1));
     QCOMPARE(m->index(0, column(QStringLiteral("Model"))).data(Qt::EditRole),
-             arq::adoTableEditsRS()->valueAt(0, column(QStringLiteral("Model"))));
+             listEdits()->shownRecordset()->valueAt(0, column(QStringLiteral("Model"))));
 
     // Scrolling to the end brings every row, then the line.
     for (int i = 0; i < 100 && m->canFetchMore({}); ++i) {

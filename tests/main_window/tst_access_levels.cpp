@@ -30,6 +30,8 @@ private slots:
     void readOnlyWriteRefusedWithControlForcedEnabled();
     void requireWriteAccess_data();
     void requireWriteAccess();
+    void oneRuleAtTheEdges_data();
+    void oneRuleAtTheEdges();
 };
 
 void TstAccessLevels::levelTable_data()
@@ -137,6 +139,8 @@ void TstAccessLevels::requireWriteAccess_data()
     QTest::newRow("3") << "3" << true;
     QTest::newRow("0") << "0" << false;
     QTest::newRow("x") << "x" << false;
+    QTest::newRow("4 above the levels") << "4" << false;
+    QTest::newRow("2.5 not a whole number") << "2.5" << false;
 }
 
 void TstAccessLevels::requireWriteAccess()
@@ -152,6 +156,49 @@ void TstAccessLevels::requireWriteAccess()
         QCOMPARE(prompts.texts(), QStringList(arq::readOnlyRefusalText()));
         QCOMPARE(prompts.last().title, QStringLiteral("ARQB Notice"));
     }
+}
+
+// Every reader of a level (the main window's effect, the write check, the
+// administrator's rights) parses it the same way.
+void TstAccessLevels::oneRuleAtTheEdges_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("expected");
+    const int ro = int(arq::AccessLevel::ReadOnly);
+    const int rw = int(arq::AccessLevel::ReadWrite);
+    const int admin = int(arq::AccessLevel::Administrator);
+    QTest::newRow("1") << "1" << ro;
+    QTest::newRow("2") << "2" << rw;
+    QTest::newRow("3") << "3" << admin;
+    QTest::newRow("0 saved without a level") << "0" << ro;
+    QTest::newRow("-1 below the levels") << "-1" << ro;
+    QTest::newRow("4 above the levels") << "4" << ro;
+    QTest::newRow("99 above the levels") << "99" << ro;
+    QTest::newRow("2.5 not a whole number") << "2.5" << ro;
+    QTest::newRow("3.0 not a whole number") << "3.0" << ro;
+    QTest::newRow("blanks around 3") << " 3 " << admin;
+    QTest::newRow("blanks around 2") << "2 " << rw;
+    QTest::newRow("text") << "Administrator" << ro;
+    QTest::newRow("number then text") << "3a" << ro;
+    QTest::newRow("empty") << "" << ro;
+}
+
+void TstAccessLevels::oneRuleAtTheEdges()
+{
+    QFETCH(QString, level);
+    QFETCH(int, expected);
+    const auto parsed = arq::accessLevelOf(level);
+    QCOMPARE(int(parsed), expected);
+    QCOMPARE(arq::isReadOnlyLevel(level), parsed == arq::AccessLevel::ReadOnly);
+    QCOMPARE(arq::isAdministratorLevel(level), parsed == arq::AccessLevel::Administrator);
+    const arq::AccessEffect effect = parsed == arq::AccessLevel::Administrator ? arq::AccessEffect::None
+                                     : parsed == arq::AccessLevel::ReadWrite  ? arq::AccessEffect::NoSecurityMenu
+                                                                              : arq::AccessEffect::ReadOnlyAndNoSecurity;
+    QCOMPARE(arq::accessEffectFor(level), effect);
+    arq::ScriptedPrompts prompts;
+    arq::app().gstrAccessLevel = level;
+    QCOMPARE(arq::userIsReadOnly(), parsed == arq::AccessLevel::ReadOnly);
+    QCOMPARE(arq::requireWriteAccess(), parsed != arq::AccessLevel::ReadOnly);
 }
 
 QTEST_MAIN(TstAccessLevels)

@@ -5,7 +5,7 @@
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
-#include "main_window/history_sql.h"
+#include "histories/rules/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
 
 #include <QAbstractItemView>

@@ -3,6 +3,9 @@
 #include "mainwin_harness.h"
 #include "main_window/description_page.h"
 
+#include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArray3.h"
 #include "main_window/frmChangeTabs.h"
 #include "main_window/startup_settings.h"
 #include "platform/widgets/twips.h"
@@ -224,9 +227,9 @@ void TstStartupIni::roundTripThroughWindow()
     w->setTabCaption(5, QStringLiteral("Totals"));
     w->resize(arq::twipsToPxX(13005, w), arq::twipsToPxY(9000, w));
     w->move(arq::twipsToPxX(1500, w), arq::twipsToPxY(900, w));
-    w->intFrmMaintGridArrayL = 1000;
-    w->intFrmMaintGridArray3H = 2000;
-    w->intFrmGridFormW = 3000;
+    arq::frmMaintGridArray::rememberedPlace().left = 1000;
+    arq::frmMaintGridArray3::rememberedPlace().height = 2000;
+    arq::frmGridForm::rememberedPlace().width = 3000;
     // No settings file yet: every option starts off.
     w->mnuOptionsAutoDD->trigger();          // on
     w->mnuOptionsTabOnRet->trigger();        // on
@@ -238,15 +241,19 @@ void TstStartupIni::roundTripThroughWindow()
     frmCollection::unload();
 
     arq::resetMainOptions();
+    // The history windows' places come back from the file.
+    for (arq::WindowPlace* p : {&arq::frmMaintGridArray::rememberedPlace(), &arq::frmMaintGridArray3::rememberedPlace(),
+                                &arq::frmGridForm::rememberedPlace()})
+        *p = {};
     QVERIFY(h.open());
     w = h.w();
     QCOMPARE(w->tabCaption(0), QStringLiteral("Photos"));
     QCOMPARE(w->tabCaption(1), QStringLiteral("Description"));
     QCOMPARE(w->tabCaption(5), QStringLiteral("Totals"));
     QCOMPARE(w->frameGeometry().size(), size);
-    QCOMPARE(w->intFrmMaintGridArrayL, 1000);
-    QCOMPARE(w->intFrmMaintGridArray3H, 2000);
-    QCOMPARE(w->intFrmGridFormW, 3000);
+    QCOMPARE(arq::frmMaintGridArray::rememberedPlace().left, 1000);
+    QCOMPARE(arq::frmMaintGridArray3::rememberedPlace().height, 2000);
+    QCOMPARE(arq::frmGridForm::rememberedPlace().width, 3000);
     QVERIFY(arq::mainOptions().gblnAutoDropDown);
     QVERIFY(arq::mainOptions().gblnTabOnReturn);
     QVERIFY(!arq::mainOptions().gblnShowCandRNote);

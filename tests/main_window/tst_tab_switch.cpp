@@ -4,9 +4,12 @@
 #include "editing_harness.h"
 #include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
+#include "lookups/list_edits.h"
+#include "lookups/list_edits_page.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using editingtest::EditingHarness;
@@ -198,30 +201,28 @@ void TestTabSwitch::toolsOfEachTab()
 
 void TestTabSwitch::listEditsReloads()
 {
-    ServicesGuard guard;
     EditingHarness h;
     QVERIFY(h.openShown());
     frmCollection* w = h.w();
-    int gridSaves = 0, tableClicks = 0;
-    bool zipChanged = false;
-    // The grid's save runs first and sets the reload flags of the lists it saved.
-    arq::mainWindowServices().listEditsGridLostFocus = [&] {
-        ++gridSaves;
-        if (zipChanged)
-            w->blnComboReload[QStringLiteral("Zip")] = true;
-        w->blnComboReload[QStringLiteral("Person")] = true;
-    };
-    arq::mainWindowServices().selectTableClick = [&] { ++tableClicks; };
-
+    arq::ListEditsPage* page = w->tabListEdits;
+    QSignalSpy saved(page, &arq::ListEditsPage::listSaved);
+    // Entering the page runs its selector's Click, which puts the hint back.
+    page->lblHint1->setText(QString());
     showTab(w, arq::TabListEdits);
-    QCOMPARE(tableClicks, 1);
+    QCOMPARE(page->lblHint1->text(), arq::insertRowHint());
+    page->cmbSelectTable->setCurrentIndex(page->cmbSelectTable->findText(QStringLiteral("Zip")));
+    page->selectTableClick();
+    QCOMPARE(page->listCaption(), QStringLiteral("Zip"));
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
     arq::app().adoZipRS->requery();
-    zipChanged = true;
+    page->afterColUpdate();   // as when the grid accepts a cell of the list
+    w->blnComboReload[QStringLiteral("Person")] = true;
     RefillCounter recZip(w->tabReceipt->ComboZip), dispZip(w->tabDisposition->ComboZip), state(w->tabReceipt->ComboState);
     showTab(w, arq::TabDescription);
 
-    QCOMPARE(gridSaves, 1);
+    // Leaving the page saved the list first; the shell then refilled its fields.
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("Zip"));
     QCOMPARE(recZip.refills, 1);
     QCOMPARE(dispZip.refills, 1);
     QCOMPARE(state.refills, 0);
@@ -230,11 +231,10 @@ void TestTabSwitch::listEditsReloads()
     QVERIFY(!w->blnComboReload.value(QStringLiteral("Zip")));
     QVERIFY(w->blnComboReload.value(QStringLiteral("Person")));   // not this handler's flag
 
-    // Leaving again without further changes refills nothing.
-    zipChanged = false;
+    // Leaving again without further changes saves and refills nothing.
     showTab(w, arq::TabListEdits);
     showTab(w, arq::TabDescription);
-    QCOMPARE(gridSaves, 2);
+    QCOMPARE(saved.count(), 1);
     QCOMPARE(recZip.refills, 1);
     QCOMPARE(dispZip.refills, 1);
 }

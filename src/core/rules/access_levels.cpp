@@ -5,12 +5,32 @@
 
 namespace arq {
 
+AccessLevel accessLevelOf(const QString& level)
+{
+    bool ok = false;
+    const int n = level.trimmed().toInt(&ok, 10);
+    if (ok && n == 3)
+        return AccessLevel::Administrator;
+    if (ok && n == 2)
+        return AccessLevel::ReadWrite;
+    return AccessLevel::ReadOnly;
+}
+
+bool userIsReadOnly()
+{
+    return isReadOnlyLevel(app().gstrAccessLevel);
+}
+
 AccessEffect accessEffectFor(const QString& level)
 {
-    if (level == QLatin1String("3"))
+    switch (accessLevelOf(level)) {
+    case AccessLevel::Administrator:
         return AccessEffect::None;
-    if (level == QLatin1String("2"))
+    case AccessLevel::ReadWrite:
         return AccessEffect::NoSecurityMenu;
+    case AccessLevel::ReadOnly:
+        break;
+    }
     return AccessEffect::ReadOnlyAndNoSecurity;
 }
 

@@ -17,7 +17,7 @@ namespace arq {
 
 namespace {
 
-// The user IDs of the accounts above level 2 (levels read as numbers), or
+// The user IDs of the administrators' accounts, or
 // nullopt with a message when the accounts cannot be read.
 std::optional<QStringList> administrators()
 {
@@ -33,9 +33,7 @@ std::optional<QStringList> administrators()
     }
     QStringList ids;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        bool ok = false;
-        const double level = rs.text(QStringLiteral("accessLevel")).trimmed().toDouble(&ok);
-        if (ok && level > 2)
+        if (isAdministratorLevel(rs.text(QStringLiteral("accessLevel"))))
             ids << rs.text(QStringLiteral("userID"));
     }
     rs.close();

@@ -1,5 +1,6 @@
 #include "core/rules/user_accounts.h"
 
+#include "core/rules/access_levels.h"
 #include "core/rules/passwords.h"
 
 #include <QSqlError>
@@ -31,13 +32,6 @@ QString msgLastAdministrator()
 {
     return QStringLiteral("This is the only administrator account and security is enabled.  "
                           "Deleting it or lowering its access level would lock everyone out.");
-}
-
-bool isAdministratorLevel(const QString& level)
-{
-    bool ok = false;
-    const double v = level.trimmed().toDouble(&ok);
-    return ok && v > 2.0;
 }
 
 bool UserAccounts::load(QVector<UserAccount>* accounts, db::DbError* error) const

@@ -22,9 +22,6 @@ QString msgLevelRequired();
 QString msgPasswordRequired();
 QString msgLastAdministrator();
 
-// An administrator's level, read as a number, is above 2.
-bool isAdministratorLevel(const QString& level);
-
 struct AccountResult {
     bool ok = true;
     bool refused = false;    // a rule refused it (message says which); else a database failure

@@ -316,11 +316,6 @@ bool Connection::viewExists(const QString& view) const
     return v.toLongLong() > 0;
 }
 
-bool Connection::isView(const QString& name) const
-{
-    return viewExists(name);
-}
-
 bool Connection::indexExists(const QString& index) const
 {
     auto* self = const_cast<Connection*>(this);

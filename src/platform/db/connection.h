@@ -69,8 +69,6 @@ public:
     // The form in which a parameter is bound: QDate -> "YYYY-MM-DD",
     // QDateTime -> "YYYY-MM-DD HH:MM:SS", bool -> -1/0 (as Yes/No is stored).
     static QVariant bindForm(const QVariant& v);
-    // Whether the name is a view (false for tables and unknown names).
-    bool isView(const QString& name) const;
 
     // Rows inserted, updated or deleted through this connection since it
     // opened in one table of one database ("main", "Person"), as SQLite

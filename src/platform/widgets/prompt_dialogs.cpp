@@ -151,7 +151,6 @@ struct ScriptedPrompts::Impl {
     std::deque<std::optional<QString>> inputs;
     std::deque<QString> files;
     std::deque<std::optional<QColor>> colours;
-    std::deque<std::optional<QFont>> fonts;
     std::deque<bool> printers;
     std::deque<std::function<int(QDialog*)>> dialogs;
 
@@ -184,7 +183,6 @@ void ScriptedPrompts::queueAnswer(Answer a) { d->answers.push_back(a); }
 void ScriptedPrompts::queueInput(std::optional<QString> text) { d->inputs.push_back(std::move(text)); }
 void ScriptedPrompts::queueFile(const QString& path) { d->files.push_back(path); }
 void ScriptedPrompts::queueColour(std::optional<QColor> c) { d->colours.push_back(c); }
-void ScriptedPrompts::queueFont(std::optional<QFont> f) { d->fonts.push_back(std::move(f)); }
 void ScriptedPrompts::queuePrinter(bool accept) { d->printers.push_back(accept); }
 void ScriptedPrompts::queueDialog(std::function<int(QDialog*)> handler) { d->dialogs.push_back(std::move(handler)); }
 
@@ -209,7 +207,7 @@ void ScriptedPrompts::clear()
 
 int ScriptedPrompts::pending() const
 {
-    return int(d->answers.size() + d->inputs.size() + d->files.size() + d->colours.size() + d->fonts.size()
+    return int(d->answers.size() + d->inputs.size() + d->files.size() + d->colours.size()
                + d->printers.size() + d->dialogs.size());
 }
 
@@ -287,7 +285,7 @@ std::optional<QFont> ScriptedPrompts::font(const QFont& initial, const QString& 
 {
     PromptRecord r = promptRecord("font", title, initial.toString(), {});
     m_shown.append(r);
-    return Impl::take(d->fonts).value_or(std::nullopt);
+    return std::nullopt;   // cancelled
 }
 
 bool ScriptedPrompts::printer(QPrinter*, const QString& title)

@@ -96,11 +96,6 @@ int findTopLevelKeyword(const QString& sql, const QString& keyword, int from)
     return found;
 }
 
-int keywordLengthAt(const QString& sql, int pos, const QString& keyword)
-{
-    return matchAt(sql, pos, keyword.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-}
-
 QStringList splitTopLevel(const QString& text, QChar separator)
 {
     QStringList parts;

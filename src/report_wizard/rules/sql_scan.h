@@ -12,8 +12,6 @@ namespace arq::wizard {
 // or after `from`; a keyword of several words ("ORDER BY") matches with any
 // blanks between them. Letter case is ignored. -1 when there is none.
 int findTopLevelKeyword(const QString& sql, const QString& keyword, int from = 0);
-// Length of the keyword as it stands at that position ("Order  By" is 9).
-int keywordLengthAt(const QString& sql, int pos, const QString& keyword);
 
 // Cuts a list at its top-level commas; the parts are trimmed.
 QStringList splitTopLevel(const QString& text, QChar separator = QLatin1Char(','));
