@@ -667,19 +667,21 @@ bool upgradePersonKey()
     return runStep(step, [](db::Connection& c) { return rebuildPerson(c); });
 }
 
-bool upgradeItemKeyIndexes()
+namespace {
+
+// Adds those of the indexes the collection lacks, in one step named step.
+bool addMissingIndexes(const QString& step, const QList<db::IndexDef>& indexes, const QString& logLine)
 {
-    const QString step = QStringLiteral("upgradeItemKeyIndexes");
     if (!atCurrentVersion(step))
         return false;
     const db::Connection* conn = mainConnection();
     QList<db::IndexDef> missing;
-    for (const db::IndexDef& i : schema::itemKeyIndexes())
+    for (const db::IndexDef& i : indexes)
         if (!conn->indexExists(i.name))
             missing << i;
     if (missing.isEmpty())
         return false;
-    writeUpdateLog(QStringLiteral("Create ItemSeqKey indexes"));
+    writeUpdateLog(logLine);
     return runStep(step, [&missing](db::Connection& c) {
         for (const db::IndexDef& i : missing)
             if (!schema::ensureIndex(c, i))
@@ -688,25 +690,18 @@ bool upgradeItemKeyIndexes()
     });
 }
 
+} // namespace
+
+bool upgradeItemKeyIndexes()
+{
+    return addMissingIndexes(QStringLiteral("upgradeItemKeyIndexes"), schema::itemKeyIndexes(),
+                             QStringLiteral("Create ItemSeqKey indexes"));
+}
+
 bool upgradeItemOrderIndex()
 {
-    const QString step = QStringLiteral("upgradeItemOrderIndex");
-    if (!atCurrentVersion(step))
-        return false;
-    const db::Connection* conn = mainConnection();
-    QList<db::IndexDef> missing;
-    for (const db::IndexDef& i : schema::itemOrderIndexes())
-        if (!conn->indexExists(i.name))
-            missing << i;
-    if (missing.isEmpty())
-        return false;
-    writeUpdateLog(QStringLiteral("Create the Manufacturer index of the items"));
-    return runStep(step, [&missing](db::Connection& c) {
-        for (const db::IndexDef& i : missing)
-            if (!schema::ensureIndex(c, i))
-                return false;
-        return true;
-    });
+    return addMissingIndexes(QStringLiteral("upgradeItemOrderIndex"), schema::itemOrderIndexes(),
+                             QStringLiteral("Create the Manufacturer index of the items"));
 }
 
 bool upgradeEmptyTextRules()
