@@ -26,6 +26,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "support/fixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -309,17 +310,8 @@ int processMain(const QString& folder)
     Stopwatch timer;
     timer.start();
     arq::AppState& a = arq::app();
-    a.gstrConnect = arq::dataPath(QStringLiteral("arqb.db"));
-    a.adoSecurityConn = std::make_unique<Connection>();
-    a.adoSecurityConn->setRegistry(&arq::db::SchemaRegistry::security());
-    a.adoSecurityRS = std::make_unique<arq::db::Recordset>();
-    a.adoMainConn = std::make_unique<Connection>();
-    a.adoMainConn->setRegistry(&arq::db::SchemaRegistry::collection());
-    a.adoSystemRS = std::make_unique<arq::db::Recordset>();
-    if (!a.adoSecurityConn->open(arq::dataPath(QStringLiteral("security.db")))
-        || !a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"))
-        || !a.adoMainConn->open(a.gstrConnect)
-        || !a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System")))
+    if (!arqtest::openAppConnections(arq::dataPath(QStringLiteral("arqb.db")),
+                                     arq::dataPath(QStringLiteral("security.db"))))
         return fail(QStringLiteral("the process cannot open the connections"));
     a.gstrAccessLevel = QStringLiteral("3");
     frmCollection* w = frmCollection::instance();

@@ -212,21 +212,23 @@ QString CollectionFixture::collectionPath() const { return file(arq::kCollection
 QString CollectionFixture::securityPath() const { return file(arq::kSecurityFile); }
 QString CollectionFixture::clearPath() const { return file(arq::kClearFile); }
 
-bool CollectionFixture::openConnections()
+bool openAppConnections(const QString& collectionPath, const QString& securityPath)
 {
     arq::AppState& a = arq::app();
-    a.gstrConnect = collectionPath();
+    a.gstrConnect = collectionPath;
     a.adoSecurityConn = std::make_unique<Connection>();
     a.adoSecurityConn->setRegistry(&arq::db::SchemaRegistry::security());
     a.adoSecurityRS = std::make_unique<arq::db::Recordset>();
     a.adoMainConn = std::make_unique<Connection>();
     a.adoMainConn->setRegistry(&arq::db::SchemaRegistry::collection());
     a.adoSystemRS = std::make_unique<arq::db::Recordset>();
-    return a.adoSecurityConn->open(securityPath())
+    return a.adoSecurityConn->open(securityPath)
            && a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"))
-           && a.adoMainConn->open(collectionPath())
+           && a.adoMainConn->open(collectionPath)
            && a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
 }
+
+bool CollectionFixture::openConnections() { return openAppConnections(collectionPath(), securityPath()); }
 
 void CollectionFixture::closeConnections()
 {

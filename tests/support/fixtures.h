@@ -31,6 +31,10 @@ bool populateCollection(arq::db::Connection& conn, const QString& pictureFolder,
 // A temporary data folder holding arqb.db (populated), clearARQB.db and
 // security.db (security off, no accounts), with app().gstrConnect and
 // gstrLogFile pointing into it. Check ok() before use.
+// Opens the application's security and main connections with their
+// recordsets on the two files, as start-up does.
+bool openAppConnections(const QString& collectionPath, const QString& securityPath);
+
 class CollectionFixture : public TempDataFolder {
 public:
     CollectionFixture();
