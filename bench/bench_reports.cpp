@@ -1,18 +1,33 @@
 // Printed reports: laying out and writing to PDF a 100,000-row detail report
 // (goal: at least 300 pages a second), the bound book of 10,000 items (goal:
-// 3 s at most), 3,000 labels (goal: 3 s at most), and the preview's first
-// page of a 100,000-row report with its rows in memory (goal: 1 s at most).
+// 3 s at most), 3,000 labels (goal: 3 s at most), the preview's first page
+// of a 100,000-row report with its rows in memory, and the whole way of a
+// Reports menu command over a collection of 100,000 items: from OK in the
+// criteria dialog to the preview with its first page painted (goal: 1 s at
+// most for both).
+//
+//   QT_QPA_PLATFORM=offscreen bench_reports [folder for the PDFs, "" for none] [runs]
+#include "platform/app_state.h"
+#include "platform/prompt.h"
+#include "reports/rules/classFFL.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_painter.h"
 #include "reports/engine/report_preview.h"
+#include "reports/frmReportCriteria.h"
+#include "reports/report_commands.h"
 #include "reports/report_layouts.h"
+#include "schema/firearm_extra_fields.h"
+#include "support/fixtures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace arq::report;
 using namespace arq::reports;
@@ -64,6 +79,99 @@ Timing toPdf(const Report& r, std::shared_ptr<const ReportData> rows, const QStr
     return t;
 }
 
+// 100,000 items with their acquisitions, a third of them sold, made by
+// SQLite itself from a counter.
+bool fillCollection(arq::db::Connection& conn, int items, QString* error)
+{
+    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(items);
+    const QStringList steps = {
+        counter + QStringLiteral(
+            "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer, ConditionCode, CandR, "
+            "curValue, dateCurValue, Comments) "
+            "SELECT 'Maker ' || (i * 7919 % 300), 'Model ' || (i * 104729 % 1000), "
+            "CASE i % 4 WHEN 0 THEN 'Revolver' WHEN 1 THEN 'Rifle' WHEN 2 THEN 'Shotgun' ELSE 'Pistol' END, "
+            "'.' || (i % 50) || ' cal', 'SN-' || i, CASE WHEN i % 5 = 0 THEN 'Century Arms' END, 'Very Good', "
+            "i % 3 = 0, (i * 37 % 500000) / 100.0, date('1990-01-01', '+' || (i % 12000) || ' days'), "
+            "CASE WHEN i % 10 = 0 THEN 'Bought at the spring show with the original box and papers' END FROM n"),
+        QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, \"Date\", purchPrice) "
+                       "SELECT seqKey, 1, date('1990-01-01', '+' || (seqKey % 12000) || ' days'), "
+                       "(seqKey * 31 % 300000) / 100.0 FROM Firearm WHERE SerialNo LIKE 'SN-%'"),
+        QStringLiteral("INSERT INTO Disposition (ItemSeqKey, PersonSeqKey, \"Date\", salePrice) "
+                       "SELECT seqKey, 2, date('2020-01-01', '+' || (seqKey % 1500) || ' days'), "
+                       "(seqKey * 43 % 400000) / 100.0 FROM Firearm WHERE SerialNo LIKE 'SN-%' AND seqKey % 3 = 0"),
+    };
+    arq::db::Transaction tx(conn);
+    for (const QString& sql : steps)
+        if (!conn.execute(sql)) {
+            *error = conn.lastError().description;
+            return false;
+        }
+    return tx.commit();
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+double processorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+// The condensed list (purchase price) of every item, as the Reports menu
+// runs it: the criteria dialog answered with OK, the report's rows read,
+// the preview opened and its first page painted. Then the time until the
+// whole report is laid out (its page count known).
+void measureCommand(int items, int runs)
+{
+    arqtest::CollectionFixture fx;
+    QString error;
+    if (!fx.ok() || !fx.openConnections() || !fillCollection(*arq::app().adoMainConn, items, &error)) {
+        std::fprintf(stderr, "collection: %s %s\n", qPrintable(fx.error()), qPrintable(error));
+        return;
+    }
+    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
+    arq::app().gstrOwnerName = QStringLiteral("Jane Owner");
+    arq::ScriptedPrompts prompts;
+    QList<double> firstPage, firstPageCpu, whole;
+    int pages = 0;
+    qint64 rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        double cpuStart = 0;
+        prompts.queueDialog([&](QDialog* d) {
+            clock.start();
+            cpuStart = processorSeconds();
+            static_cast<frmReportCriteria*>(d)->OKButton->click();
+            return int(QDialog::Accepted);
+        });
+        ReportPreview* preview = runReportCommand(QStringLiteral("mnuCondensedFormatPP"));
+        if (!preview) {
+            std::fprintf(stderr, "no preview: %s\n", qPrintable(prompts.texts().join(u'\n')));
+            return;
+        }
+        while (preview->pagesDrawn() == 0)
+            QApplication::processEvents();
+        firstPage << clock.nsecsElapsed() / 1e9;
+        firstPageCpu << processorSeconds() - cpuStart;
+        pages = preview->document().pageCount();   // waits for the whole layout
+        rows = preview->document().data->rowCount();
+        whole << clock.nsecsElapsed() / 1e9;
+        preview->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::printf("OK to first preview page, %lld rows (median of %lld runs): %.2f s (best %.2f s, goal <= 1 s: %s), "
+                "processor %.2f s; whole layout, %d pages: %.2f s\n",
+                rows, static_cast<long long>(runs), median(firstPage),
+                *std::min_element(firstPage.begin(), firstPage.end()), median(firstPage) <= 1.0 ? "met" : "MISSED",
+                median(firstPageCpu), pages, median(whole));
+    QStringList each;
+    for (double t : firstPage)
+        each << QString::number(t, 'f', 2);
+    std::printf("  each run: %s s\n", qPrintable(each.join(QStringLiteral(", "))));
+    arq::releaseObjFFL();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,9 +179,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // With a folder as argument the PDFs stay there for a look.
     QTemporaryDir temp;
-    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path());
+    const QDir dir(argc > 1 && *argv[1] ? QString::fromLocal8Bit(argv[1]) : temp.path());
     dir.mkpath(QStringLiteral("."));
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
     LayoutContext ctx{QStringLiteral("Jane Owner"), QStringLiteral("1-23-456-01-2A-12345"), {}};
+    measureCommand(100000, runs);
 
     {
         const auto rows = itemRows(100000);
@@ -85,12 +195,14 @@ int main(int argc, char** argv)
 
         QElapsedTimer timer;
         timer.start();
-        const auto doc = layoutReport(r, rows);
-        auto* preview = ReportPreview::showDocument(doc);
-        preview->repaint();
-        QApplication::processEvents();
-        std::printf("preview of 100000 rows: first page shown after %.2f s (goal <= 1 s), %d pages\n",
-                    timer.nsecsElapsed() / 1e9, doc->pageCount());
+        auto* preview = ReportPreview::showDocument(ReportLayout::start(r, rows));
+        while (preview->pagesDrawn() == 0)
+            QApplication::processEvents();
+        const double shown = timer.nsecsElapsed() / 1e9;
+        while (!preview->layoutComplete())
+            QApplication::processEvents();
+        std::printf("preview of 100000 rows: first page shown after %.2f s (goal <= 1 s), all %d pages laid out after %.2f s\n",
+                    shown, preview->document().pageCount(), timer.nsecsElapsed() / 1e9);
         preview->close();
     }
     {

@@ -242,16 +242,20 @@ ReportPreview* runBlankForm()
 
 ReportPreview* showReport(const Report& report, const db::Recordset* rows)
 {
-    std::shared_ptr<const report::ReportData> data =
-        rows ? report::rowsOf(*rows, report.boundFields()) : std::make_shared<report::ReportTable>();
+    std::shared_ptr<const report::ReportData> data;
+    if (rows)
+        data = report::rowsOf(*rows, report.boundFields());
+    else
+        data = std::make_shared<report::ReportTable>();
     QString error;
-    auto doc = report::layoutReport(report, data, QDate::currentDate(), &error);
-    if (!doc) {
+    // The preview shows the first page while it lays out the rest.
+    auto layout = report::ReportLayout::start(report, data, QDate::currentDate(), &error);
+    if (!layout) {
         msgBox(error, Buttons::Ok, Icon::Critical);
         writeUpdateLog(errorLine(report.name, db::ErrItemNotFound, error));
         return nullptr;
     }
-    return ReportPreview::showDocument(std::move(doc));
+    return ReportPreview::showDocument(std::move(layout));
 }
 
 ReportMenuHooks& reportMenuHooks()

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -137,6 +138,7 @@ private slots:
     void customFieldsShowTheHeadings();
     void statisticsReport();
     void statisticsReportKeepsCents();
+    void longReportShowsItsFirstPageWhileLayingOut();
 
 private:
     QString render(ReportPreview* preview, const QString& name);
@@ -673,6 +675,41 @@ void TestReportCommands::statisticsReportKeepsCents()
         QVERIFY2(text.contains(QLatin1String(shown)), shown);
     QVERIFY(!text.contains(QStringLiteral("200.00")));
     QVERIFY(!text.contains(QStringLiteral("$1,050.00")));
+}
+
+void TestReportCommands::longReportShowsItsFirstPageWhileLayingOut()
+{
+    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) SELECT 'Extra' || i, 'M' || i, 'X-' || i, 0 FROM n")));
+    m_prompts->queueDialog(okAll());
+    ReportPreview* p = runReportCommand(QStringLiteral("mnuCondensedFormatPP"));
+    QVERIFY(p);
+    // The command returns with page 1 on view and most rows still to lay out.
+    QVERIFY(!p->layoutComplete());
+    QCOMPARE(p->currentPage(), 0);
+    QCOMPARE(p->lblPageCount->text(), QStringLiteral("of ..."));
+    // The next command reopens the report rows on one item; this report
+    // keeps its own rows.
+    m_prompts->queueDialog(okFilter(QStringLiteral("Manufacturer"), QStringLiteral("="), QStringLiteral("Colt")));
+    QVERIFY(runReportCommand(QStringLiteral("mnuCondensedFormatAV")));
+    QCOMPARE(arq::app().adoReportRS->recordCount(), qint64(1));
+    QVERIFY(!p->layoutComplete());
+    // Once laid out, it prints as the report laid out in one pass.
+    const QString shown = render(p, QStringLiteral("shown"));
+    QVERIFY(p->layoutComplete());
+    const arq::report::ReportDocument& doc = p->document();
+    const QString whole = m_fx->file(QStringLiteral("whole.pdf"));
+    QVERIFY(arq::report::writePdf(*arq::report::layoutReport(doc.report, doc.data, doc.printDate), whole));
+    const int pages = arqtest::pdfPageCount(whole);
+    QVERIFY(pages > 5);
+    QCOMPARE(p->lblPageCount->text(), QStringLiteral("of %1").arg(pages));
+    QCOMPARE(arqtest::pdfPageCount(shown), pages);
+    QCOMPARE(arqtest::pdfText(shown), arqtest::pdfText(whole));
+    const QString text = arqtest::pdfText(shown);
+    QVERIFY(text.contains(QStringLiteral("Extra300")));
+    QVERIFY(text.contains(QStringLiteral("Extra600")));
+    QVERIFY(arqtest::pdfPageText(shown, pages).contains(QStringLiteral("605")));   // the count of items
 }
 
 QTEST_MAIN(TestReportCommands)

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -124,6 +126,71 @@ std::shared_ptr<ReportTable> testRows(int rows)
 
 double toPoints(int twips) { return twips / 20.0; }
 
+// The report's rows as a label sheet of five labels a page.
+Report labelReport()
+{
+    Report r(QStringLiteral("rptLabels"));
+    r.width = 5760;
+    r.setMargins(720, 720, 6300, 180);
+    r.labelSheet.pitch = 2880;
+    r.section(SectionKind::Detail).height = 2840;
+    r.section(SectionKind::Detail).add(textBox(QStringLiteral("txtName"), QStringLiteral("Name"), {0, 100, 2000, 280}));
+    return r;
+}
+
+// The test report with the count of names, growing, in the page footer
+// too: it is measured with its total.
+Report countInPageFooter()
+{
+    Report r = testReport();
+    ReportControl count = *r.control(QStringLiteral("funCount"));
+    count.name = QStringLiteral("funPageCount");
+    count.canGrow = true;
+    count.box = {0, 60, 300, 300};
+    r.section(SectionKind::PageFooter).add(count);
+    return r;
+}
+
+// What differs between two laid-out documents: pages, bands, moved
+// controls, totals (empty when they print alike).
+QString differences(const ReportDocument& a, const ReportDocument& b)
+{
+    if (a.pageCount() != b.pageCount())
+        return QStringLiteral("%1 pages against %2").arg(a.pageCount()).arg(b.pageCount());
+    for (int p = 0; p < a.pageCount(); ++p) {
+        const QVector<Band>& x = a.pages[p].bands;
+        const QVector<Band>& y = b.pages[p].bands;
+        if (x.size() != y.size())
+            return QStringLiteral("page %1: %2 bands against %3").arg(p + 1).arg(x.size()).arg(y.size());
+        for (int i = 0; i < x.size(); ++i)
+            if (x[i].section != y[i].section || x[i].row != y[i].row || x[i].left != y[i].left || x[i].top != y[i].top
+                || x[i].height != y[i].height || x[i].firstPlaced != y[i].firstPlaced
+                || x[i].placedCount != y[i].placedCount)
+                return QStringLiteral("page %1: band %2 differs").arg(p + 1).arg(i);
+    }
+    if (a.placed.size() != b.placed.size())
+        return QStringLiteral("%1 moved controls against %2").arg(a.placed.size()).arg(b.placed.size());
+    for (int i = 0; i < a.placed.size(); ++i)
+        if (a.placed[i].control != b.placed[i].control || a.placed[i].top != b.placed[i].top
+            || a.placed[i].height != b.placed[i].height)
+            return QStringLiteral("moved control %1 differs").arg(i);
+    if (a.functionText != b.functionText)
+        return QStringLiteral("the totals differ");
+    return {};
+}
+
+// A page as it prints, drawn at 30 dots to the inch.
+QImage pagePicture(const ReportDocument& doc, int page)
+{
+    const QSize paper = doc.report.pageSize();
+    QImage image(paper / 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.scale(1 / 48.0, 1 / 48.0);
+    paintPage(p, doc, page);
+    return image;
+}
+
 } // namespace
 
 class TestReportEngine : public QObject {
@@ -143,6 +210,10 @@ private slots:
     void previewDrawsOnlyThePageOnView();
     void previewSavesPdfAndPrints();
     void unwritablePdfIsReported();
+    void layoutInSharesGivesTheSamePages_data();
+    void layoutInSharesGivesTheSamePages();
+    void previewShowsFirstPageWhileLayingOut();
+    void closingThePreviewWhileLayingOutIsSafe();
 };
 
 void TestReportEngine::formats_data()
@@ -424,6 +495,139 @@ void TestReportEngine::unwritablePdfIsReported()
     QString error;
     QVERIFY(!writePdf(*layoutReport(testReport(), testRows(1)), QStringLiteral("/nonexistent-folder/x.pdf"), &error));
     QVERIFY(error.contains(QStringLiteral("cannot be written")));
+}
+
+void TestReportEngine::layoutInSharesGivesTheSamePages_data()
+{
+    QTest::addColumn<int>("kind");   // 0 the test report, 1 labels, 2 a growing count in the page footer
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("share");
+    QTest::newRow("report, one row at a time") << 0 << 200 << 1;
+    QTest::newRow("report, seven rows at a time") << 0 << 200 << 7;
+    QTest::newRow("report without rows") << 0 << 0 << 5;
+    QTest::newRow("labels, three at a time") << 1 << 23 << 3;
+    QTest::newRow("labels, a sheet at a time") << 1 << 20 << 5;
+    QTest::newRow("count in the page footer") << 2 << 90 << 4;
+}
+
+void TestReportEngine::layoutInSharesGivesTheSamePages()
+{
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+    QFETCH(int, share);
+    const Report r = kind == 0 ? testReport() : kind == 1 ? labelReport() : countInPageFooter();
+    const auto data = testRows(rows);
+    const QDate day(2026, 12, 14);
+    const auto whole = layoutReport(r, data, day);
+    auto layout = ReportLayout::start(r, data, day);
+    QVERIFY(layout);
+    const auto doc = layout->document();
+    int shares = 0;
+    while (!layout->advance(share)) {
+        ++shares;
+        QVERIFY(!doc->complete);
+        QCOMPARE(layout->rowsPlaced(), qint64(shares) * share);
+        // Until the layout ends, the number of pages and the totals print empty.
+        if (kind == 0) {
+            QCOMPARE(doc->controlText(int(SectionKind::ReportFooter), 2, -1, 0), QString());
+            QCOMPARE(doc->controlText(int(SectionKind::PageFooter), 0, -1, 0), QStringLiteral("Page 1 of "));
+        }
+    }
+    QVERIFY(doc->complete);
+    QCOMPARE(doc->finishedPages(), doc->pageCount());
+    QCOMPARE(differences(*doc, *whole), QString());
+    // Every page prints the same, with its number of pages and totals.
+    for (int page = 0; page < doc->pageCount(); ++page)
+        QVERIFY2(pagePicture(*doc, page) == pagePicture(*whole, page), qPrintable(QString::number(page + 1)));
+    QTemporaryDir dir;
+    QVERIFY(writePdf(*doc, dir.filePath(QStringLiteral("shares.pdf"))));
+    QVERIFY(writePdf(*whole, dir.filePath(QStringLiteral("whole.pdf"))));
+    QCOMPARE(arqtest::pdfText(dir.filePath(QStringLiteral("shares.pdf"))),
+             arqtest::pdfText(dir.filePath(QStringLiteral("whole.pdf"))));
+}
+
+void TestReportEngine::previewShowsFirstPageWhileLayingOut()
+{
+    const QDate day(2026, 12, 14);
+    const auto rows = testRows(100000);
+    auto layout = ReportLayout::start(testReport(), rows, day);
+    QVERIFY(layout);
+    auto* preview = ReportPreview::showDocument(std::move(layout));
+    // Page 1 is on view and drawn while most rows are still to be laid out.
+    QVERIFY(!preview->layoutComplete());
+    QCOMPARE(preview->currentPage(), 0);
+    QCOMPARE(preview->lblPageCount->text(), QStringLiteral("of ..."));
+    QVERIFY(preview->cmdNext->isEnabled());
+    QVERIFY(preview->cmdLast->isEnabled());
+    QVERIFY(!preview->cmdPrevious->isEnabled());
+    preview->grab();
+    QVERIFY(preview->pagesDrawn() >= 1);
+    QVERIFY(!preview->layoutComplete());
+    // Page 2 is at hand as soon as it is laid out.
+    preview->cmdNext->click();
+    QCOMPARE(preview->currentPage(), 1);
+    QVERIFY(!preview->layoutComplete());
+    // The rest is laid out while the window runs; then the number of pages shows.
+    QTRY_VERIFY_WITH_TIMEOUT(preview->layoutComplete(), 60000 * arqtest::kTimeScale);
+    const auto whole = layoutReport(testReport(), rows, day);
+    QCOMPARE(preview->lblPageCount->text(), QStringLiteral("of %1").arg(whole->pageCount()));
+    QCOMPARE(differences(preview->document(), *whole), QString());
+    QCOMPARE(preview->document().controlText(int(SectionKind::PageFooter), 0, -1, 0),
+             QStringLiteral("Page 1 of %1").arg(whole->pageCount()));
+    QCOMPARE(pagePicture(preview->document(), 0), pagePicture(*whole, 0));
+    QCOMPARE(pagePicture(preview->document(), whole->pageCount() - 1), pagePicture(*whole, whole->pageCount() - 1));
+    preview->cmdLast->click();
+    QCOMPARE(preview->currentPage(), whole->pageCount() - 1);
+    QVERIFY(!preview->cmdNext->isEnabled());
+    // The last page, asked for while rows are left, waits for the layout.
+    auto again = ReportLayout::start(testReport(), testRows(3000), day);
+    ReportPreview::showDocument(std::move(again));
+    QVERIFY(!preview->layoutComplete());
+    preview->cmdLast->click();
+    QVERIFY(preview->layoutComplete());
+    QCOMPARE(preview->currentPage(), preview->document().pageCount() - 1);
+    QCOMPARE(preview->document().controlText(int(SectionKind::ReportFooter), 1, -1, 0), QStringLiteral("2999"));
+    // Saving waits for the layout too: every page with its number of pages.
+    auto third = ReportLayout::start(testReport(), testRows(300), day);
+    ReportPreview::showDocument(std::move(third));
+    QVERIFY(!preview->layoutComplete());
+    QTemporaryDir dir;
+    arq::ScriptedPrompts prompts;
+    prompts.queueFile(dir.filePath(QStringLiteral("saved.pdf")));
+    QVERIFY(preview->saveAsPdf());
+    QVERIFY(preview->layoutComplete());
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    const int pages = arqtest::pdfPageCount(saved);
+    QCOMPARE(pages, layoutReport(testReport(), testRows(300), day)->pageCount());
+    QVERIFY(arqtest::pdfPageText(saved, pages).contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    preview->close();
+}
+
+void TestReportEngine::closingThePreviewWhileLayingOutIsSafe()
+{
+    auto layout = ReportLayout::start(testReport(), testRows(100000));
+    const std::weak_ptr<ReportDocument> doc = layout->document();
+    QPointer<ReportPreview> preview = ReportPreview::showDocument(std::move(layout));
+    QTest::qWait(30);
+    QVERIFY(!preview->layoutComplete());
+    preview->close();
+    QTRY_VERIFY(!preview);
+    QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptTest")));
+    // The window took its layout and rows with it; the event loop runs on.
+    QVERIFY(doc.expired());
+    QTest::qWait(30);
+    // Another report shown into a preview mid-layout drops the first layout.
+    auto first = ReportLayout::start(testReport(), testRows(100000));
+    const std::weak_ptr<ReportDocument> firstDoc = first->document();
+    preview = ReportPreview::showDocument(std::move(first));
+    QVERIFY(!preview->layoutComplete());
+    QCOMPARE(ReportPreview::showDocument(layoutReport(testReport(), testRows(3))), preview.data());
+    QVERIFY(firstDoc.expired());
+    QVERIFY(preview->layoutComplete());
+    QCOMPARE(preview->lblPageCount->text(), QStringLiteral("of 1"));
+    QTest::qWait(30);
+    preview->close();
+    QTRY_VERIFY(!preview);
 }
 
 QTEST_MAIN(TestReportEngine)

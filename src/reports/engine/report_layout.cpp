@@ -4,6 +4,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace arq::report {
@@ -64,12 +65,73 @@ struct SectionPlan {
     std::vector<QHash<QString, int>> growthOf;   // per control: growth by text
 };
 
-class Layouter {
+// The sums and counts of the function controls, added up row by row in
+// the order of the rows.
+class FunctionTotals {
 public:
-    Layouter(ReportDocument& doc)
+    explicit FunctionTotals(const ReportDocument& doc)
+    {
+        for (int s = 0; s < kSectionCount; ++s) {
+            const ReportSection& sec = doc.report.section(s);
+            for (int i = 0; i < sec.controls.size(); ++i)
+                if (sec.controls[i].kind == ControlKind::Function)
+                    m_totals.push_back({s, i, doc.fieldIndex[size_t(s)][i]});
+        }
+    }
+
+    void add(const ReportDocument& doc, qint64 from, qint64 to)
+    {
+        for (Total& t : m_totals) {
+            if (t.field < 0)
+                continue;
+            const bool count = doc.report.section(t.section).controls[t.control].function == FunctionKind::Count;
+            for (qint64 r = from; r < to; ++r) {
+                const QVariant v = doc.data->value(r, t.field);
+                if (count) {
+                    t.count += isEmptyValue(v) ? 0 : 1;
+                } else if (const auto n = tenThousandths(v)) {
+                    t.overflow = t.overflow || __builtin_add_overflow(t.sum, *n, &t.sum);
+                    t.doubleSum += double(*n) / 10000.0;
+                }
+            }
+        }
+    }
+
+    void write(ReportDocument& doc) const
+    {
+        for (const Total& t : m_totals) {
+            const ReportControl& c = doc.report.section(t.section).controls[t.control];
+            QVariant result;
+            if (c.function == FunctionKind::Count)
+                result = t.count;
+            else
+                result = t.overflow ? QVariant(t.doubleSum) : QVariant(double(t.sum) / 10000.0);
+            doc.functionText.insert(t.section * 65536 + t.control, formatValue(result, c.format));
+        }
+    }
+
+private:
+    struct Total {
+        int section = 0, control = 0, field = -1;
+        qint64 count = 0, sum = 0;
+        double doubleSum = 0;
+        bool overflow = false;
+    };
+    std::vector<Total> m_totals;
+};
+
+} // namespace
+
+// Places the sections row by row: begin() starts the first page, place()
+// adds rows, end() adds the report footer and closes the last page.
+class ReportLayout::Layouter {
+public:
+    explicit Layouter(ReportDocument& doc)
         : m_doc(doc)
         , m_report(doc.report)
+        , m_totals(doc)
     {
+        m_rows = m_doc.data ? m_doc.data->rowCount() : 0;
         const QSize page = m_report.pageSize();
         m_pageTop = m_report.topMargin;
         m_pageBottom = page.height() - m_report.bottomMargin;
@@ -81,8 +143,12 @@ public:
                 plan.metrics.emplace_back(sec.controls[i].font);
                 plan.growthOf.emplace_back();
                 const ReportControl& c = sec.controls[i];
-                if (c.visible && c.canGrow && textShowing(c))
+                if (c.visible && c.canGrow && textShowing(c)) {
                     plan.growing << i;
+                    // A growing function outside the report footer is measured with
+                    // its total: the totals are added up before any row is placed.
+                    m_totalsFirst = m_totalsFirst || (c.kind == ControlKind::Function && s != int(SectionKind::ReportFooter));
+                }
             }
             std::stable_sort(plan.order.begin(), plan.order.end(), [&sec](int a, int b) {
                 const QRect& ra = sec.controls[a].box;
@@ -92,21 +158,49 @@ public:
         }
     }
 
-    void run()
+    void begin()
     {
-        const qint64 rows = m_doc.data ? m_doc.data->rowCount() : 0;
-        if (m_report.labelSheet.pitch > 0) {
-            runLabels(rows);
-            return;
+        if (m_totalsFirst) {
+            m_totals.add(m_doc, 0, m_rows);
+            m_totals.write(m_doc);
         }
+        if (labels())
+            return;
         newPage(true);
         placeFlowing(int(SectionKind::ReportHeader), -1);
         placePageHeaderOnce();
-        for (qint64 r = 0; r < rows; ++r)
-            placeFlowing(int(SectionKind::Detail), r);
+    }
+
+    // Places up to count more rows; true when every row is placed.
+    bool place(qint64 count)
+    {
+        const qint64 end = m_next + std::min(count, m_rows - m_next);
+        if (!m_totalsFirst)
+            m_totals.add(m_doc, m_next, end);
+        for (qint64 r = m_next; r < end; ++r) {
+            if (labels())
+                placeLabel(r);
+            else
+                placeFlowing(int(SectionKind::Detail), r);
+        }
+        m_next = end;
+        return m_next >= m_rows;
+    }
+
+    void end()
+    {
+        if (!m_totalsFirst)
+            m_totals.write(m_doc);
+        if (labels()) {
+            if (m_doc.pages.isEmpty())
+                m_doc.pages.append(Page{});
+            return;
+        }
         placeFlowing(int(SectionKind::ReportFooter), -1);
         finishPage();
     }
+
+    qint64 placed() const { return m_next; }
 
 private:
     bool printable(int s) const
@@ -265,65 +359,31 @@ private:
         m_y += h;
     }
 
-    void runLabels(qint64 rows)
+    bool labels() const { return m_report.labelSheet.pitch > 0; }
+
+    void placeLabel(qint64 r)
     {
         const ReportSection& detail = m_report.section(SectionKind::Detail);
         const int pitch = m_report.labelSheet.pitch;
         const int avail = m_pageBottom - m_pageTop;
         const int perPage = avail >= detail.height ? 1 + (avail - detail.height) / pitch : 1;
-        for (qint64 r = 0; r < rows; ++r) {
-            const int slot = int(r % perPage);
-            if (slot == 0)
-                m_doc.pages.append(Page{});
-            if (printable(int(SectionKind::Detail)))
-                addBand(int(SectionKind::Detail), r, m_pageTop + slot * pitch, detail.height, {});
-        }
-        if (m_doc.pages.isEmpty())
+        const int slot = int(r % perPage);
+        if (slot == 0)
             m_doc.pages.append(Page{});
+        if (printable(int(SectionKind::Detail)))
+            addBand(int(SectionKind::Detail), r, m_pageTop + slot * pitch, detail.height, {});
     }
 
     ReportDocument& m_doc;
     const Report& m_report;
+    FunctionTotals m_totals;
     std::array<SectionPlan, kSectionCount> m_plans;
     QVector<int> m_growth, m_shift;
     int m_pageTop = 0, m_pageBottom = 0, m_y = 0;
     bool m_pageHeaderDone = false;
+    bool m_totalsFirst = false;
+    qint64 m_rows = 0, m_next = 0;
 };
-
-void computeFunctions(ReportDocument& doc)
-{
-    const qint64 rows = doc.data ? doc.data->rowCount() : 0;
-    for (int s = 0; s < kSectionCount; ++s) {
-        const ReportSection& sec = doc.report.section(s);
-        for (int i = 0; i < sec.controls.size(); ++i) {
-            const ReportControl& c = sec.controls[i];
-            if (c.kind != ControlKind::Function)
-                continue;
-            const int f = doc.fieldIndex[size_t(s)][i];
-            qint64 count = 0;
-            qint64 sum = 0;
-            double doubleSum = 0;
-            bool overflow = false;
-            for (qint64 r = 0; f >= 0 && r < rows; ++r) {
-                const QVariant v = doc.data->value(r, f);
-                if (c.function == FunctionKind::Count) {
-                    count += isEmptyValue(v) ? 0 : 1;
-                } else if (const auto t = tenThousandths(v)) {
-                    overflow = overflow || __builtin_add_overflow(sum, *t, &sum);
-                    doubleSum += double(*t) / 10000.0;
-                }
-            }
-            QVariant result;
-            if (c.function == FunctionKind::Count)
-                result = count;
-            else
-                result = overflow ? QVariant(doubleSum) : QVariant(double(sum) / 10000.0);
-            doc.functionText.insert(s * 65536 + i, formatValue(result, c.format));
-        }
-    }
-}
-
-} // namespace
 
 QString ReportDocument::controlText(int s, int i, qint64 row, int pageIndex) const
 {
@@ -336,7 +396,7 @@ QString ReportDocument::controlText(int s, int i, qint64 row, int pageIndex) con
         t.replace(QStringLiteral("%D"), longDate(printDate));
         if (pageIndex >= 0) {
             t.replace(QStringLiteral("%p"), QString::number(pageIndex + 1));
-            t.replace(QStringLiteral("%P"), QString::number(pageCount()));
+            t.replace(QStringLiteral("%P"), complete ? QString::number(pageCount()) : QString());
         }
         return t;
     }
@@ -392,6 +452,16 @@ qreal wrapText(QTextLayout& layout, qreal width, Qt::Alignment alignment)
 std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_ptr<const ReportData> data,
                                              const QDate& today, QString* error)
 {
+    const auto layout = ReportLayout::start(report, std::move(data), today, error);
+    if (!layout)
+        return nullptr;
+    layout->finish();
+    return layout->document();
+}
+
+std::unique_ptr<ReportLayout> ReportLayout::start(const Report& report, std::shared_ptr<const ReportData> data,
+                                                  const QDate& today, QString* error)
+{
     auto doc = std::make_shared<ReportDocument>();
     doc->report = report;
     doc->data = std::move(data);
@@ -415,9 +485,35 @@ std::shared_ptr<ReportDocument> layoutReport(const Report& report, std::shared_p
                               missing.join(QStringLiteral(", ")));
         return nullptr;
     }
-    computeFunctions(*doc);
-    Layouter(*doc).run();
-    return doc;
+    doc->complete = false;
+    std::unique_ptr<ReportLayout> layout(new ReportLayout);
+    layout->m_doc = std::move(doc);
+    layout->m_layouter = std::make_unique<Layouter>(*layout->m_doc);
+    layout->m_layouter->begin();
+    return layout;
+}
+
+ReportLayout::~ReportLayout() = default;
+
+bool ReportLayout::advance(qint64 rows)
+{
+    if (m_doc->complete)
+        return true;
+    if (m_layouter->place(std::max<qint64>(0, rows))) {
+        m_layouter->end();
+        m_doc->complete = true;
+    }
+    return m_doc->complete;
+}
+
+void ReportLayout::finish()
+{
+    advance(std::numeric_limits<qint64>::max());
+}
+
+qint64 ReportLayout::rowsPlaced() const
+{
+    return m_layouter->placed();
 }
 
 } // namespace arq::report

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace arq::report {
 
@@ -27,6 +30,13 @@ QMap<QString, QPointer<ReportPreview>>& openPreviews()
     static QMap<QString, QPointer<ReportPreview>> previews;
     return previews;
 }
+
+// The layout runs in shares of rows, each share a few milliseconds, for as
+// long as one turn of the event loop may take without the window lagging.
+constexpr qint64 kRowsPerShare = 50;
+constexpr qint64 kTurnMs = 25;
+
+constexpr int kLastPage = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -134,18 +144,25 @@ ReportPreview::ReportPreview(std::shared_ptr<const ReportDocument> doc, QWidget*
     connect(cmdFirst, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
     connect(cmdPrevious, &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
     connect(cmdNext, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
-    connect(cmdLast, &QToolButton::clicked, this, [this] { setCurrentPage(m_doc->pageCount() - 1); });
+    connect(cmdLast, &QToolButton::clicked, this, [this] { setCurrentPage(kLastPage); });
     connect(txtPage, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
     connect(cmbZoom, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(cmbZoom->itemData(i).toDouble()); });
     connect(cmdPrint, &QToolButton::clicked, this, [this] { printReport(); });
     connect(cmdSavePdf, &QToolButton::clicked, this, [this] { saveAsPdf(); });
     connect(cmdClose, &QToolButton::clicked, this, &QWidget::close);
 
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &ReportPreview::layoutSome);
+
     resize(900, 700);
     setDocument(m_doc);
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    m_layoutTimer->stop();
+}
 
 ReportPreview* ReportPreview::openPreview(const QString& reportName)
 {
@@ -169,31 +186,119 @@ ReportPreview* ReportPreview::showDocument(std::shared_ptr<const ReportDocument>
     return preview;
 }
 
+ReportPreview* ReportPreview::showDocument(std::unique_ptr<ReportLayout> layout)
+{
+    const QString name = layout->document()->report.name;
+    ReportPreview* preview = openPreview(name);
+    if (preview) {
+        preview->setDocument(std::move(layout));
+    } else {
+        preview = new ReportPreview(layout->document());
+        preview->setDocument(std::move(layout));
+        openPreviews().insert(name, preview);
+    }
+    preview->show();
+    preview->raise();
+    preview->activateWindow();
+    return preview;
+}
+
 void ReportPreview::setDocument(std::shared_ptr<const ReportDocument> doc)
 {
+    m_layoutTimer->stop();
+    m_layout.reset();
     m_doc = std::move(doc);
+    begin();
+}
+
+void ReportPreview::setDocument(std::unique_ptr<ReportLayout> layout)
+{
+    m_layoutTimer->stop();
+    m_doc = layout->document();
+    m_layout = std::move(layout);
+    layoutThrough(0);
+    begin();
+}
+
+void ReportPreview::begin()
+{
     setWindowTitle(m_doc->report.caption.isEmpty() ? m_doc->report.title : m_doc->report.caption);
-    txtPage->blockSignals(true);
-    txtPage->setMaximum(std::max(1, m_doc->pageCount()));
-    txtPage->blockSignals(false);
-    lblPageCount->setText(QStringLiteral("of %1").arg(m_doc->pageCount()));
     m_page = -1;
     setCurrentPage(0);
+    if (m_layout)
+        m_layoutTimer->start();
+}
+
+const ReportDocument& ReportPreview::document()
+{
+    layoutThrough(kLastPage);
+    return *m_doc;
+}
+
+std::shared_ptr<const ReportDocument> ReportPreview::documentPtr()
+{
+    layoutThrough(kLastPage);
+    return m_doc;
+}
+
+void ReportPreview::layoutThrough(int page)
+{
+    if (!m_layout)
+        return;
+    while (!m_layout->complete() && m_doc->finishedPages() <= page)
+        m_layout->advance(kRowsPerShare);
+    if (m_layout->complete())
+        layoutDone();
+}
+
+void ReportPreview::layoutSome()
+{
+    if (!m_layout) {
+        m_layoutTimer->stop();
+        return;
+    }
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_layout->advance(kRowsPerShare) && turn.elapsed() < kTurnMs) {
+    }
+    if (m_layout->complete())
+        layoutDone();
+    else
+        updateNavigation();
+}
+
+void ReportPreview::layoutDone()
+{
+    m_layoutTimer->stop();
+    m_layout.reset();
+    updateNavigation();
+    // The page on view gets its number of pages and totals.
+    refresh();
+}
+
+void ReportPreview::updateNavigation()
+{
+    const bool complete = m_doc->complete;
+    txtPage->blockSignals(true);
+    txtPage->setMaximum(complete ? std::max(1, m_doc->pageCount()) : kLastPage);
+    txtPage->setValue(m_page + 1);
+    txtPage->blockSignals(false);
+    lblPageCount->setText(complete ? QStringLiteral("of %1").arg(m_doc->pageCount()) : QStringLiteral("of ..."));
+    const bool more = !complete || m_page + 1 < m_doc->pageCount();
+    cmdFirst->setEnabled(m_page > 0);
+    cmdPrevious->setEnabled(m_page > 0);
+    cmdNext->setEnabled(more);
+    cmdLast->setEnabled(more);
 }
 
 void ReportPreview::setCurrentPage(int page)
 {
-    page = std::clamp(page, 0, std::max(0, m_doc->pageCount() - 1));
+    layoutThrough(page);
+    page = std::clamp(page, 0, std::max(0, m_doc->finishedPages() - 1));
     if (page == m_page)
         return;
     m_page = page;
-    txtPage->blockSignals(true);
-    txtPage->setValue(page + 1);
-    txtPage->blockSignals(false);
-    cmdFirst->setEnabled(page > 0);
-    cmdPrevious->setEnabled(page > 0);
-    cmdNext->setEnabled(page + 1 < m_doc->pageCount());
-    cmdLast->setEnabled(page + 1 < m_doc->pageCount());
+    updateNavigation();
     refresh();
     m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -229,7 +334,7 @@ int ReportPreview::pagesDrawn() const
 
 bool ReportPreview::printReport()
 {
-    return printWithDialog(*m_doc, this);
+    return printWithDialog(document(), this);
 }
 
 bool ReportPreview::saveAsPdf()
@@ -244,11 +349,18 @@ bool ReportPreview::saveAsPdf()
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     QString error;
-    if (!writePdf(*m_doc, path, &error)) {
+    if (!writePdf(document(), path, &error)) {
         msgBox(error, Buttons::Ok, Icon::Critical);
         return false;
     }
     return true;
+}
+
+void ReportPreview::closeEvent(QCloseEvent* e)
+{
+    // A closed preview lays out no more rows until it is shown again.
+    m_layoutTimer->stop();
+    QWidget::closeEvent(e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)
@@ -257,7 +369,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* e)
     case Qt::Key_PageDown: setCurrentPage(m_page + 1); return;
     case Qt::Key_PageUp: setCurrentPage(m_page - 1); return;
     case Qt::Key_Home: if (e->modifiers() & Qt::ControlModifier) { setCurrentPage(0); return; } break;
-    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { setCurrentPage(m_doc->pageCount() - 1); return; } break;
+    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { setCurrentPage(kLastPage); return; } break;
     case Qt::Key_Escape: close(); return;
     default: break;
     }

@@ -1,8 +1,12 @@
 #pragma once
 // The modeless print preview of a laid-out report: page navigation, zoom,
 // print and save as PDF. It draws only the page on view, so a report of
-// thousands of pages opens at once. One preview per report: showing a
-// report whose preview is open puts the new pages into that window.
+// thousands of pages opens at once. A report still being laid out shows its
+// first page as soon as that page is laid out; the rest is laid out a share
+// at a time while the window runs, and the number of pages, the "%P" codes
+// and the totals appear when it is done. Printing, saving and the document
+// wait for the whole layout. One preview per report: showing a report
+// whose preview is open puts the new pages into that window.
 #include "reports/engine/report_layout.h"
 #include <QWidget>
 #include <memory>
@@ -11,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace arq::report {
@@ -26,12 +31,18 @@ public:
     // Shows the document in the preview of its report (by the report's
     // name), opening one when none is open, and brings it to the front.
     static ReportPreview* showDocument(std::shared_ptr<const ReportDocument> doc);
+    // The same for a report being laid out: shown with its first page laid out.
+    static ReportPreview* showDocument(std::unique_ptr<ReportLayout> layout);
     // The open preview of the named report, or nullptr.
     static ReportPreview* openPreview(const QString& reportName);
 
     void setDocument(std::shared_ptr<const ReportDocument> doc);
-    const ReportDocument& document() const { return *m_doc; }
-    std::shared_ptr<const ReportDocument> documentPtr() const { return m_doc; }
+    void setDocument(std::unique_ptr<ReportLayout> layout);
+    // The whole document: lays out every row left first.
+    const ReportDocument& document();
+    std::shared_ptr<const ReportDocument> documentPtr();
+    // Whether every row is laid out.
+    bool layoutComplete() const { return m_doc->complete; }
 
     int currentPage() const { return m_page; }   // 0-based
     void setCurrentPage(int page);
@@ -60,12 +71,21 @@ public:
     int pagesDrawn() const;
 
 protected:
+    void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void refresh();
+    void begin();
+    void layoutSome();
+    // Lays rows out until the page (0-based) is finished or none are left.
+    void layoutThrough(int page);
+    void layoutDone();
+    void updateNavigation();
     std::shared_ptr<const ReportDocument> m_doc;
+    std::unique_ptr<ReportLayout> m_layout;   // while rows are left to lay out
+    QTimer* m_layoutTimer = nullptr;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
     int m_page = 0;
