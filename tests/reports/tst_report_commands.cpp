@@ -17,6 +17,7 @@
 #include "support/pdf_reader.h"
 #include "platform/db/recordset.h"
 #include "reports/engine/report_layout.h"
+#include "reports/engine/report_rows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -139,6 +140,8 @@ private slots:
     void statisticsReport();
     void statisticsReportKeepsCents();
     void longReportShowsItsFirstPageWhileLayingOut();
+    void reportRowsOutliveTheirRecordset_data();
+    void reportRowsOutliveTheirRecordset();
 
 private:
     QString render(ReportPreview* preview, const QString& name);
@@ -710,6 +713,52 @@ void TestReportCommands::longReportShowsItsFirstPageWhileLayingOut()
     QVERIFY(text.contains(QStringLiteral("Extra300")));
     QVERIFY(text.contains(QStringLiteral("Extra600")));
     QVERIFY(arqtest::pdfPageText(shown, pages).contains(QStringLiteral("605")));   // the count of items
+}
+
+void TestReportCommands::reportRowsOutliveTheirRecordset_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("reopened") << "reopened";
+    QTest::newRow("sorted") << "sorted";
+    QTest::newRow("closed") << "closed";
+    QTest::newRow("destroyed") << "destroyed";
+}
+
+void TestReportCommands::reportRowsOutliveTheirRecordset()
+{
+    QFETCH(QString, change);
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    QVERIFY(conn.execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 995) "
+        "INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) SELECT 'Extra' || i, 'M' || i, 'X-' || i, 0 FROM n")));
+    const QString sql = QStringLiteral("SELECT Manufacturer, SerialNo FROM Firearm ORDER BY seqKey");
+    auto rs = std::make_unique<arq::db::Recordset>();
+    QVERIFY(rs->open(conn, sql));
+    const auto rows = arq::report::rowsOf(*rs, {QStringLiteral("SerialNo"), QStringLiteral("Model")});
+    QCOMPARE(rows->rowCount(), qint64(1000));
+    QCOMPARE(rows->fieldIndex(QStringLiteral("Model")), -1);   // not in the recordset
+    // Rows are copied as they are read.
+    QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("SAA1001"));
+    QVERIFY(rows->rowsCopied() < 1000);
+    if (change == QLatin1String("reopened"))
+        QVERIFY(rs->open(conn, QStringLiteral("SELECT 'other' AS SerialNo")));
+    else if (change == QLatin1String("sorted"))
+        rs->setSort(QStringLiteral("SerialNo DESC"));
+    else if (change == QLatin1String("closed"))
+        rs->close();
+    else
+        rs.reset();
+    // The rest was copied as it stood before the change.
+    QCOMPARE(rows->rowsCopied(), qint64(1000));
+    QCOMPARE(rows->value(999, 0).toString(), QStringLiteral("X-995"));
+    QCOMPARE(rows->value(5, 0).toString(), QStringLiteral("X-1"));
+    // Rows dropped before their recordset leave it nothing to call.
+    if (rs) {
+        auto more = arq::report::rowsOf(*rs, {QStringLiteral("SerialNo")});
+        more.reset();
+        rs->close();
+        QVERIFY(rs->open(conn, sql));
+    }
 }
 
 QTEST_MAIN(TestReportCommands)
