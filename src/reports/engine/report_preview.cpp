@@ -216,7 +216,6 @@ void ReportPreview::setDocument(std::unique_ptr<ReportLayout> layout)
     m_layoutTimer->stop();
     m_doc = layout->document();
     m_layout = std::move(layout);
-    layoutThrough(0);
     begin();
 }
 
@@ -224,7 +223,7 @@ void ReportPreview::begin()
 {
     setWindowTitle(m_doc->report.caption.isEmpty() ? m_doc->report.title : m_doc->report.caption);
     m_page = -1;
-    setCurrentPage(0);
+    setCurrentPage(0);   // lays out page 1 first
     if (m_layout)
         m_layoutTimer->start();
 }
@@ -259,9 +258,11 @@ void ReportPreview::layoutSome()
     }
     QElapsedTimer turn;
     turn.start();
-    while (!m_layout->advance(kRowsPerShare) && turn.elapsed() < kTurnMs) {
-    }
-    if (m_layout->complete())
+    bool complete = false;
+    do
+        complete = m_layout->advance(kRowsPerShare);
+    while (!complete && turn.elapsed() < kTurnMs);
+    if (complete)
         layoutDone();
     else
         updateNavigation();
@@ -273,7 +274,8 @@ void ReportPreview::layoutDone()
     m_layout.reset();
     updateNavigation();
     // The page on view gets its number of pages and totals.
-    refresh();
+    if (m_page >= 0)
+        refresh();
 }
 
 void ReportPreview::updateNavigation()
