@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -276,6 +277,7 @@ bool runSqliteAnchor(const QString& collection, Figures& inserting, Figures& del
 // first Delete (ms) and its peak memory (MB) before and after the start.
 struct ProcessFigures {
     double start = -1, add = -1, remove = -1, baseMegabytes = 0, peakMegabytes = 0;
+    double startCpu = -1, addCpu = -1, removeCpu = -1;   // processor time of the same steps
 };
 ProcessFigures runProcess(const QString& folder)
 {
@@ -287,12 +289,15 @@ ProcessFigures runProcess(const QString& folder)
         return f;
     }
     const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (parts.size() < 6 || parts[0] != QLatin1String("process"))
+    if (parts.size() < 9 || parts[0] != QLatin1String("process"))
         return f;
     f.start = parts[1].toDouble();
     f.add = parts[2].toDouble();
     f.remove = parts[3].toDouble();
     f.baseMegabytes = parts[4].toDouble();
+    f.startCpu = parts[6].toDouble();
+    f.addCpu = parts[7].toDouble();
+    f.removeCpu = parts[8].toDouble();
     f.peakMegabytes = parts[5].toDouble();
     return f;
 }
@@ -318,17 +323,21 @@ int processMain(const QString& folder)
     if (!w->load())
         return fail(QStringLiteral("the process did not load the window: ") + w->lastLoadError());
     const double start = double(timer.wallNs()) / 1e6;
+    const double startCpu = double(timer.cpuNs()) / 1e6;
     const qint64 shown = w->strCurrentItemKey.toLongLong();
     timer.start();
     w->cmdNew->click();
     const double add = double(timer.wallNs()) / 1e6;
+    const double addCpu = double(timer.cpuNs()) / 1e6;
     if (w->strCurrentItemKey.toLongLong() == shown)
         return fail(QStringLiteral("the process did not show its new item"));
     prompts.queueAnswer(arq::Answer::Yes);
     timer.start();
     w->CommandDeleteRecord->click();
     const double remove = double(timer.wallNs()) / 1e6;
-    std::printf("process %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes, peakMegabytes());
+    const double removeCpu = double(timer.cpuNs()) / 1e6;
+    std::printf("process %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes,
+                peakMegabytes(), startCpu, addCpu, removeCpu);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -383,6 +392,17 @@ int main(int argc, char** argv)
     std::printf("collection of %d items built in %.1f s\n", items + int(h.fx->data.items.size()),
                 double(timer.wallNs()) / 1e9);
     const double baseMegabytes = peakMegabytes();
+    // ARQ_BENCH_KEEP=<folder>: a copy of the built data folder stays there, so
+    // that "--process <folder>" can be run again on its own (under a profiler).
+    const QString keep = qEnvironmentVariable("ARQ_BENCH_KEEP");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        for (const QString& name : {QStringLiteral("arqb.db"), QStringLiteral("security.db")}) {
+            QFile::remove(QDir(keep).filePath(name));
+            if (!QFile::copy(QDir(h.fx->path()).filePath(name), QDir(keep).filePath(name)))
+                return fail(QStringLiteral("cannot keep a copy of ") + name + QStringLiteral(" in ") + keep);
+        }
+    }
 
     // (1) Start to the first item: a new window and its load, on open connections.
     Figures opening, firstAdding, firstDeleting, qtAnchor;
@@ -596,6 +616,7 @@ int main(int argc, char** argv)
     // The anchors and the process of its own, after the actions above.
     Figures sqliteInserting, sqliteDeleting;
     QList<double> processStart, processAdd, processDelete, processPerItem;
+    QList<double> processStartCpu, processAddCpu, processDeleteCpu;
     for (int r = 0; r < runs; ++r) {
         if (!runSqliteAnchor(h.fx->collectionPath(), sqliteInserting, sqliteDeleting))
             return fail(QStringLiteral("the bare SQLite insert did not run"));
@@ -605,10 +626,14 @@ int main(int argc, char** argv)
         processStart << pf.start;
         processAdd << pf.add;
         processDelete << pf.remove;
+        processStartCpu << pf.startCpu;
+        processAddCpu << pf.addCpu;
+        processDeleteCpu << pf.removeCpu;
         processPerItem << (pf.peakMegabytes - pf.baseMegabytes) * 1024.0 / double(std::max(1, items));
-        std::printf("process run %d: start %.1f ms, first Add %.1f ms, first Delete %.1f ms, peak %.1f MB "
-                    "(%.1f MB before the start)\n",
-                    r + 1, pf.start, pf.add, pf.remove, pf.peakMegabytes, pf.baseMegabytes);
+        std::printf("process run %d: start %.1f ms (cpu %.1f), first Add %.1f ms (cpu %.1f), first Delete %.1f ms "
+                    "(cpu %.1f), peak %.1f MB (%.1f MB before the start)\n",
+                    r + 1, pf.start, pf.startCpu, pf.add, pf.addCpu, pf.remove, pf.removeCpu, pf.peakMegabytes,
+                    pf.baseMegabytes);
     }
     const double ratio = medianOf(opening.wall) / medianOf(qtAnchor.wall);
     std::printf("bare Qt start-up program: median %.1f ms, peak %.1f MB (%.2f KB per item); our start / it = %.2f "
@@ -616,9 +641,10 @@ int main(int argc, char** argv)
                 medianOf(qtAnchor.wall), anchorMegabytes,
                 (anchorMegabytes - anchorBaseMegabytes) * 1024.0 / double(std::max(1, items)), ratio,
                 ratio <= 0.5 ? "met" : "MISSED");
-    std::printf("process of its own: start median %.1f ms, first Add median %.1f ms, first Delete median %.1f ms, "
-                "%.2f KB per item (aim 0.50: %s)\n",
-                medianOf(processStart), medianOf(processAdd), medianOf(processDelete), medianOf(processPerItem),
+    std::printf("process of its own: start median %.1f ms (cpu %.1f), first Add median %.1f ms (cpu %.1f), "
+                "first Delete median %.1f ms (cpu %.1f), %.2f KB per item (aim 0.50: %s)\n",
+                medianOf(processStart), medianOf(processStartCpu), medianOf(processAdd), medianOf(processAddCpu),
+                medianOf(processDelete), medianOf(processDeleteCpu), medianOf(processPerItem),
                 medianOf(processPerItem) <= 0.5 ? "met" : "MISSED");
     report("bare SQLite insert + commit", sqliteInserting, 30);
     report("bare SQLite delete + commit", sqliteDeleting, 30);

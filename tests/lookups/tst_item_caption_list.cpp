@@ -64,6 +64,7 @@ private slots:
     void readEqualsTheFullRead();
     void keepsTheOrderThroughChanges();
     void findsAndSearches();
+    void longListAgreesWithPlainOrderAndSearch();
     void emptyTable();
 };
 
@@ -150,6 +151,46 @@ void TestItemCaptionList::findsAndSearches()
     QCOMPARE(list.firstContaining(QStringLiteral("brenner New")), qsizetype(3));
     QCOMPARE(list.firstContaining(QStringLiteral("new item")), qsizetype(-1));
     QCOMPARE(list.firstContaining(QString()), qsizetype(0));
+}
+
+// A list long enough that sorting and searching take their quick paths:
+// short captions and captions that begin one another (within and beyond
+// eight bytes), letter case, text beyond ASCII; a searched text that runs
+// across two neighbouring captions, one left only in a removed caption, and
+// one that stands in every caption.
+void TestItemCaptionList::longListAgreesWithPlainOrderAndSearch()
+{
+    const QStringList stems = {QStringLiteral("A"), QStringLiteral("a "), QStringLiteral("Colt"), QStringLiteral("COLT "),
+                               QStringLiteral("Colt Python"), QStringLiteral("colt python 357"), QStringLiteral("Colt Pytho"),
+                               QStringLiteral("Ölbrenner"), QStringLiteral("ölbrenner x"), QStringLiteral("Zz"),
+                               QStringLiteral("Remington 870"), QStringLiteral("Remington 8700")};
+    QStringList captions;
+    for (int i = 0; i < 6000; ++i)
+        captions << stems[i % stems.size()] + QStringLiteral(" (Bar Code = %1)").arg(6000 - i);
+    captions << stems << QStringLiteral("Colt Py") << QStringLiteral("Colt Pyt") << QStringLiteral("Colt Pyth");
+    ItemCaptionList list;
+    list.assign(captions);
+    QStringList expected = captions;
+    arq::sortWithoutLetterCase(expected);
+    QCOMPARE(captionsOf(list), expected);
+
+    const QString removed = QStringLiteral("Gone Maker (Bar Code = 7000)");
+    list.insert(removed);
+    list.insert(QStringLiteral("Last (Bar Code = 7001)"));
+    list.removeAt(list.find(removed));
+    auto plain = [&](const QString& text, qsizetype count) {
+        const qsizetype n = count < 0 ? list.size() : std::min(count, list.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (list.caption(i).contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    const QStringList searched = {QStringLiteral("Python 357"), QStringLiteral("python 357"), QStringLiteral("= 42)"),
+                                  QStringLiteral(")Colt"), QStringLiteral("Gone Maker"), QStringLiteral("Bar Code"),
+                                  QStringLiteral("brenner x (Bar"), QStringLiteral("Last")};
+    for (const QString& text : searched)
+        for (qsizetype count : {qsizetype(-1), qsizetype(5000), list.size() / 2})
+            QCOMPARE(list.firstContaining(text, count), plain(text, count));
 }
 
 void TestItemCaptionList::emptyTable()

@@ -118,7 +118,9 @@ void ItemCaptionList::clear()
 void ItemCaptionList::sortAll()
 {
     // The ASCII captions compare through a copy of the text with capitals
-    // made small: the same positions, compared by memcmp.
+    // made small: the same positions, compared by memcmp. Each entry first
+    // carries its first eight folded bytes as a number, so that most
+    // comparisons are decided without reaching into the text.
     QByteArray folded(m_text.size(), Qt::Uninitialized);
     {
         const auto* from = reinterpret_cast<const unsigned char*>(m_text.constData());
@@ -127,13 +129,38 @@ void ItemCaptionList::sortAll()
             to[i] = smallByte(from[i]);
     }
     const char* base = folded.constData();
-    std::stable_sort(m_entries.begin(), m_entries.end(), [this, base](const Entry& a, const Entry& b) {
+    struct Keyed {
+        quint64 prefix;   // the first eight folded bytes, the first one highest; zeros after the end
+        Entry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_entries.size());
+    for (const Entry& e : m_entries) {
+        quint64 prefix = 0;
+        if (!(e.length & kWide)) {
+            const auto* p = reinterpret_cast<const unsigned char*>(base + e.offset);
+            const quint32 n = std::min<quint32>(e.length, 8);
+            for (quint32 i = 0; i < 8; ++i)
+                prefix = (prefix << 8) | (i < n ? p[i] : 0u);
+        }
+        keyed.push_back({prefix, e});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [this, base](const Keyed& x, const Keyed& y) {
+        const Entry& a = x.entry;
+        const Entry& b = y.entry;
         if ((a.length | b.length) & kWide)
             return less(a, b);
+        // The zeros after a short text's end put it before the longer
+        // texts it begins, as the text order does; equal prefixes leave it
+        // to the whole texts.
+        if (x.prefix != y.prefix)
+            return x.prefix < y.prefix;
         const size_t la = a.length, lb = b.length;
         const int c = std::memcmp(base + a.offset, base + b.offset, std::min(la, lb));
         return c != 0 ? c < 0 : la < lb;
     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_entries[i] = keyed[i].entry;
 }
 
 bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
@@ -149,34 +176,50 @@ bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
     if (!db)
         return fail(SQLITE_MISUSE);
     sqlite3_stmt* st = nullptr;
+    // Room for every entry and their text at once, with some to spare for
+    // the items added later, so that neither grows by copying itself while
+    // hundreds of thousands of captions are read (room not written to
+    // takes no memory).
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM Firearm", -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    rc = sqlite3_step(st);
+    const qint64 count = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+    m_entries.reserve(size_t(count) + kSpareEntries);
+    m_text.reserve(qsizetype(count) * kTextPerEntry + kSpareText);
     const char* sql = "SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer FROM Firearm";
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
     static const char kOpen[] = "(Bar Code = ";
-    std::string caption;
+    // Each caption is put together where it stays, at the end of the text.
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        caption.clear();
+        const qsizetype start = m_text.size();
         for (int c = 1; c <= 6; ++c) {
             if (sqlite3_column_type(st, c) != SQLITE_NULL) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                caption.append(text, size_t(sqlite3_column_bytes(st, c)));
+                m_text.append(text, sqlite3_column_bytes(st, c));
             }
-            caption.push_back(' ');
+            m_text.append(' ');
         }
-        caption.append(kOpen);
+        m_text.append(kOpen, qsizetype(sizeof kOpen - 1));
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        caption.append(key, size_t(sqlite3_column_bytes(st, 0)));
-        caption.push_back(')');
-        Entry e = append(caption.data(), qsizetype(caption.size()));
+        m_text.append(key, sqlite3_column_bytes(st, 0));
+        m_text.append(')');
+        const qsizetype n = m_text.size() - start;
+        Entry e;
+        e.offset = quint32(start);
+        e.length = quint32(n) | (isAscii(m_text.constData() + start, n) ? 0u : kWide);
         e.key = sqlite3_column_int64(st, 0);
         m_entries.push_back(e);
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return fail(rc);
-    m_entries.shrink_to_fit();
-    m_text.squeeze();
     sortAll();
     return true;
 }
@@ -265,7 +308,7 @@ void ItemCaptionList::compactIfWasteful()
     if (m_wasted < (1 << 20) || m_wasted * 2 < m_text.size())
         return;
     QByteArray text;
-    text.reserve(m_text.size() - m_wasted);
+    text.reserve(m_text.size() - m_wasted + kSpareText);
     for (Entry& e : m_entries) {
         const QByteArrayView b = bytes(e);
         e.offset = quint32(text.size());
@@ -282,9 +325,43 @@ qsizetype ItemCaptionList::firstContaining(const QString& text, qsizetype count)
         return count > 0 ? 0 : -1;
     // A caption holds the text exactly when its UTF-8 holds the text's.
     const QByteArray wanted = text.toUtf8();
+    const auto holds = [&](const Entry& e) {
+        const QByteArrayView entry = bytes(e);
+        return memmem(entry.data(), size_t(entry.size()), wanted.constData(), size_t(wanted.size())) != nullptr;
+    };
+    // A long list is searched in the one text buffer first: the places
+    // where the text stands are few, and an entry holds the text when one
+    // of them lies within it. Too many places: each entry on its own.
+    constexpr qsizetype kSearchBufferFrom = 4096;
+    constexpr size_t kMostPlaces = 4096;
+    std::vector<quint32> places;
+    bool fewPlaces = count >= kSearchBufferFrom;
+    for (const char* from = m_text.constData(), *end = from + m_text.size(); fewPlaces && from < end;) {
+        const void* hit = memmem(from, size_t(end - from), wanted.constData(), size_t(wanted.size()));
+        if (!hit)
+            break;
+        const char* at = static_cast<const char*>(hit);
+        places.push_back(quint32(at - m_text.constData()));
+        fewPlaces = places.size() <= kMostPlaces;
+        from = at + 1;
+    }
+    if (!fewPlaces) {
+        for (qsizetype i = 0; i < count; ++i)
+            if (holds(m_entries[size_t(i)]))
+                return i;
+        return -1;
+    }
+    if (places.empty())
+        return -1;
+    const quint32 needed = quint32(wanted.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const QByteArrayView entry = bytes(m_entries[size_t(i)]);
-        if (memmem(entry.data(), size_t(entry.size()), wanted.constData(), size_t(wanted.size())))
+        const Entry& e = m_entries[size_t(i)];
+        const quint32 length = e.length & ~kWide;
+        if (length < needed)
+            continue;
+        // The first place at or after the entry's start must end within it.
+        const auto p = std::lower_bound(places.begin(), places.end(), e.offset);
+        if (p != places.end() && *p <= e.offset + (length - needed))
             return i;
     }
     return -1;

@@ -63,6 +63,10 @@ private:
         qint64 key = 0;
     };
     static constexpr quint32 kWide = 0x80000000u;
+    // What the read makes room for beyond the rows it counts.
+    static constexpr size_t kSpareEntries = 4096;
+    static constexpr qsizetype kTextPerEntry = 80;
+    static constexpr qsizetype kSpareText = 256 * 1024;
     Entry append(const char* utf8, qsizetype bytes);
     bool less(const Entry& a, const Entry& b) const;
     QByteArrayView bytes(const Entry& e) const;

@@ -85,6 +85,7 @@ void Recordset::close()
     d->fields.clear();
     d->fieldRef.clear();
     d->byName.clear();
+    d->byExactName.clear();
     d->refs.clear();
     d->store.release();
     d->readAt.reset();
@@ -201,6 +202,11 @@ const FieldInfo& Recordset::fieldInfo(int i) const
 
 int Recordset::fieldIndex(const QString& name) const
 {
+    // Most callers name a field as the result spells it: found without
+    // making a text of small letters.
+    const auto exact = d->byExactName.constFind(name);
+    if (exact != d->byExactName.cend())
+        return exact.value();
     QString n = name;
     if (n.size() >= 2 && n.startsWith(u'[') && n.endsWith(u']'))
         n = n.mid(1, n.size() - 2);

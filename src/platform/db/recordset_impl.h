@@ -95,6 +95,7 @@ struct Recordset::Impl {
     QVector<FieldInfo> fields;
     QVector<int> fieldRef;          // per field: index into refs, -1 when not writable
     QHash<QString, int> byName;     // lower-case name -> first field index
+    QHash<QString, int> byExactName;   // that first field's name as spelt -> its index
     QVector<detail::TableRef> refs;
     int stride = 0;                 // cells per row (fields + hidden rowids)
 

@@ -264,6 +264,7 @@ void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sql
     fields.clear();
     fieldRef.clear();
     byName.clear();
+    byExactName.clear();
     refs.clear();
     int visible = total;
     while (visible > 0 && str(sqlite3_column_name(st, visible - 1)).startsWith(kHiddenPrefix))
@@ -313,8 +314,10 @@ void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sql
         fields.append(fi);
         fieldRef.append(ref);
         const QString key = fi.name.toLower();
-        if (!byName.contains(key))
+        if (!byName.contains(key)) {
             byName.insert(key, f);
+            byExactName.insert(fi.name, f);
+        }
     }
 
     // Columns that reach a base table through a view or sub-query: the row is
