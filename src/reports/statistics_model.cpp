@@ -15,7 +15,10 @@ constexpr qsizetype kWindowsKept = 64;
 
 } // namespace
 
-StatisticsGridModel::StatisticsGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+StatisticsGridModel::StatisticsGridModel(const std::unique_ptr<db::Connection>& connection, QObject* parent)
+    : QAbstractTableModel(parent), m_connection(connection)
+{
+}
 
 void StatisticsGridModel::setRows(const db::OrderedWindows& windows, const QVector<db::FieldInfo>& fields,
                                   qint64 rows, qint64 seedRow, const db::OrderedWindows::Row& seed)
@@ -104,7 +107,7 @@ void StatisticsGridModel::readRest(qint64 window) const
 
 const db::OrderedWindows::Row* StatisticsGridModel::rowAt(qint64 row) const
 {
-    if (row < 0 || row >= m_rows || m_fields.isEmpty())
+    if (row < 0 || row >= m_rows || m_fields.isEmpty() || m_connection.get() != m_windows.connection())
         return nullptr;
     const qint64 window = row / kWindow;
     if (!m_read.contains(window))

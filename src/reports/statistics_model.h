@@ -10,13 +10,17 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <memory>
 
 namespace arq {
 
 class StatisticsGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit StatisticsGridModel(QObject* parent = nullptr);
+    // connection: the slot holding the main connection; rows are read only
+    // while it holds the connection the windows were opened on (it is
+    // opened anew after a restore).
+    explicit StatisticsGridModel(const std::unique_ptr<db::Connection>& connection, QObject* parent = nullptr);
 
     // Shows rows rows of windows, typed as the fields; the row at seedRow
     // is seed (none when seed is empty): the rows before it are read first.
@@ -50,6 +54,7 @@ private:
     // Reads the rows of a window that were left unread after its seed.
     void readRest(qint64 window) const;
 
+    const std::unique_ptr<db::Connection>& m_connection;
     mutable db::OrderedWindows m_windows;
     QVector<db::FieldInfo> m_fields;
     qint64 m_rows = 0;

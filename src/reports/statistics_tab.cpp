@@ -88,7 +88,7 @@ StatisticsPage::StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Conne
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);
     m_model->setAllowAddNew(false);
-    m_windows = new StatisticsGridModel(this);
+    m_windows = new StatisticsGridModel(m_connection, this);
     DataGridStatistics->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGridStatistics->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGridStatistics->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -162,9 +162,10 @@ bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantLi
             m_error = itemNotFound(name);
             return false;
         }
-        // Compared without affinity, as ORDER BY compares: a value of one
-        // storage class is never turned into another.
-        m_terms.append({QStringLiteral("(+%1) COLLATE NOCASE").arg(quoteIdent(*found)),
+        // A key's values come from the column itself, so that comparing them
+        // with the column's affinity changes none: the comparisons order as
+        // ORDER BY does, and SQLite may walk an index of the column.
+        m_terms.append({quoteIdent(*found) + QStringLiteral(" COLLATE NOCASE"),
                         int(found - m_names.cbegin()), sortDescending.value(i)});
     }
     for (int i = 0; i < rowids; ++i)
@@ -269,8 +270,20 @@ bool OrderedWindows::read(From from, const QVariantList& key, qint64 count, QVec
     QVariantList params = m_params;
     QString where;
     const bool reversed = from == From::Before;
-    if (from != From::Start)
-        where = QStringLiteral(" WHERE ") + beyond(key, reversed, from == From::AtOrAfter, &params);
+    if (from != From::Start) {
+        // The first term alone bounds the rows too: SQLite starts an index
+        // of its column at the key instead of reading every row up to it.
+        QString bound;
+        if (!m_terms.isEmpty() && !key.isEmpty() && !isNullValue(key.first())) {
+            const Term& first = m_terms.first();
+            bound = first.descending != reversed
+                        ? u'(' + first.expr + QStringLiteral(" <= ? OR ") + first.expr + QStringLiteral(" IS NULL)")
+                        : first.expr + QStringLiteral(" >= ?");
+            params << key.first();
+        }
+        const QString rest = beyond(key, reversed, from == From::AtOrAfter, &params);
+        where = QStringLiteral(" WHERE ") + (bound.isEmpty() ? rest : bound + QStringLiteral(" AND (") + rest + u')');
+    }
     const QString sql = QStringLiteral("SELECT * FROM (") + m_inner + u')' + where + orderBy(reversed)
                         + QStringLiteral(" LIMIT ") + QString::number(std::max<qint64>(count, 0));
     if (!run(sql, params, rows))

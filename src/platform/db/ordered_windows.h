@@ -33,6 +33,7 @@ public:
     // refused: its ties could not be kept as it orders them.
     bool open(Connection& conn, const QString& sql, const QVariantList& params, const QString& sort);
     bool isOpen() const { return m_conn != nullptr; }
+    Connection* connection() const { return m_conn; }
     int fieldCount() const { return m_fields; }
     const QStringList& fieldNames() const { return m_names; }
     const DbError& lastError() const { return m_error; }
@@ -61,7 +62,7 @@ public:
 
 private:
     struct Term {
-        QString expr;   // as compared, without affinity: +"field" COLLATE NOCASE
+        QString expr;   // as ordered and compared: "field" COLLATE NOCASE
         int column;     // in a Row
         bool descending;
     };
