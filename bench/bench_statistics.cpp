@@ -1,8 +1,11 @@
 // The Statistics tab on a large collection: 100,000 items, each with an
 // acquisition, every third disposed of, every tenth with a custom value.
-// Measures entering the tab (the statistics recordset opened, the grid bound
-// and sorted, count and totals taken) and a header-click sort.
-// Aims: the tab filled within 500 ms, a header sort within 300 ms.
+// Measures entering the tab until its first screen is painted (the
+// statistics recordset opened, the grid bound and sorted, count and totals
+// taken, the rows in view read) and a header-click sort until the grid is
+// painted again; wall time and the processor time of the process (the
+// machine may be shared).
+// Aims: the first screen within 150 ms, a header sort within 150 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_statistics [items] [runs]
 #include "main_window/editing_harness.h"
@@ -15,6 +18,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -50,17 +54,25 @@ bool fillCollection(arq::db::Connection& conn, int items, QString* error)
     return tx.commit();
 }
 
+// Processor time of the process so far, in ms.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-void print(const char* what, const QList<double>& ms, double aim)
+void print(const char* what, const QList<double>& ms, const QList<double>& cpu, double aim)
 {
-    std::printf("%-28s median %7.1f ms, best %7.1f ms over %lld runs (aim %.0f ms: %s)\n", what, median(ms),
-                *std::min_element(ms.begin(), ms.end()), static_cast<long long>(ms.size()), aim,
-                median(ms) <= aim ? "met" : "MISSED");
+    std::printf("%-28s median %7.1f ms, best %7.1f ms, processor median %7.1f ms over %lld runs (aim %.0f ms: %s)\n",
+                what, median(ms), *std::min_element(ms.begin(), ms.end()), median(cpu),
+                static_cast<long long>(ms.size()), aim, median(ms) <= aim ? "met" : "MISSED");
 }
 
 int fail(const QString& why)
@@ -89,31 +101,42 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("the main window did not open"));
     frmCollection* w = h.w();
 
-    QList<double> fills, sorts;
+    QList<double> fills, sorts, fillCpu, sortCpu;
     QElapsedTimer t;
+    QTableView* grid = w->tabStatistics->DataGridStatistics;
+    // Until the grid's rows in view are painted.
+    auto painted = [grid] {
+        QApplication::processEvents();
+        grid->viewport()->repaint();
+    };
     for (int r = 0; r < runs; ++r) {
         w->SSTab1->setCurrentIndex(arq::TabDescription);
         QApplication::processEvents();
         t.start();
+        const double c0 = cpuMs();
         w->SSTab1->setCurrentIndex(arq::TabStatistics);
+        painted();
         fills << double(t.nsecsElapsed()) / 1e6;
-        QApplication::processEvents();
+        fillCpu << cpuMs() - c0;
         if (w->tabStatistics->txtItemCount->text().toLongLong() < items)
             return fail(QStringLiteral("the tab shows %1 rows").arg(w->tabStatistics->txtItemCount->text()));
     }
-    QHeaderView* header = w->tabStatistics->DataGridStatistics->horizontalHeader();
+    QHeaderView* header = grid->horizontalHeader();
     const int columns[] = {2, 5, 1, 18};   // Model, SerialNo, Manufacturer, purchPrice
     for (int r = 0; r < runs; ++r)
         for (int column : columns) {
             t.start();
+            const double c0 = cpuMs();
             emit header->sectionClicked(column);
+            painted();
             sorts << double(t.nsecsElapsed()) / 1e6;
+            sortCpu << cpuMs() - c0;
         }
     if (!h.prompts.texts().isEmpty())
         return fail(QStringLiteral("unexpected message: ") + h.prompts.texts().first());
     std::printf("Statistics tab over %s items (total %s)\n", qPrintable(QString::number(items)),
                 qPrintable(w->tabStatistics->txtTotalCost->text()));
-    print("fill (open, grid, totals)", fills, 500);
-    print("header sort", sorts, 300);
+    print("first screen (fill, paint)", fills, fillCpu, 150);
+    print("header sort (sort, paint)", sorts, sortCpu, 150);
     return 0;
 }

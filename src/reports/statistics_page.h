@@ -29,6 +29,7 @@ class RecordsetModel;
 namespace arq {
 
 class ItemShell;
+class StatisticsGridModel;
 
 class StatisticsPage : public QWidget {
     Q_OBJECT
@@ -99,6 +100,11 @@ protected:
 private:
     void buildControls();
     void bindGrid(db::Recordset& rs);
+    // Shows the statistics rows in the recordset's Sort, read from SQLite
+    // as the grid shows them, standing on currentRow (whose values are
+    // given, when known); false when they cannot be read so.
+    bool showWindows(db::Recordset& rs, qint64 currentRow, const QVector<QVariant>& currentValues);
+    bool showsWindows() const;
     bool repair();
     void fillFailed(const QString& description);
     bool reopenShown();
@@ -107,6 +113,11 @@ private:
     ItemShell& m_shell;
     const std::unique_ptr<db::Connection>& m_connection;
     db::RecordsetModel* m_model = nullptr;
+    // The rows as the grid reads them from SQLite, and the row the page
+    // stands on in them (the recordset's current row when it shows the
+    // recordset itself).
+    StatisticsGridModel* m_windows = nullptr;
+    qint64 m_windowRow = -1;
     QString m_sql;
     QVariantList m_params;
     QString m_shownSql;

@@ -15,9 +15,12 @@
 #include "platform/update_log.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/report_recordset.h"
+#include "reports/statistics_model.h"
+#include "platform/db/ordered_windows.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -49,6 +52,27 @@ db::Recordset* statisticsRS()
     return rs && rs->isOpen() ? rs.get() : nullptr;
 }
 
+// A cell of the grid's first column (none while the grid has no rows).
+QModelIndex rowIndex(const QTableView* grid, qint64 row)
+{
+    return grid->model() ? grid->model()->index(int(row), 0) : QModelIndex();
+}
+
+QVector<db::FieldInfo> fieldsOf(const db::Recordset& rs)
+{
+    QVector<db::FieldInfo> fields;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        fields << rs.fieldInfo(i);
+    return fields;
+}
+
+// The recordset's rows as SQLite reads them in windows, in the sort given.
+bool openWindows(const db::Recordset& rs, const QString& sort, db::OrderedWindows* windows)
+{
+    return rs.connection() && windows->open(*rs.connection(), rs.source(), rs.parameters(), sort)
+           && windows->fieldCount() == rs.fieldCount();
+}
+
 } // namespace
 
 QString sendUpdateLogText()
@@ -64,12 +88,20 @@ StatisticsPage::StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Conne
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);
     m_model->setAllowAddNew(false);
+    m_windows = new StatisticsGridModel(m_connection, this);
     DataGridStatistics->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGridStatistics->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGridStatistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGridStatistics->installEventFilter(this);
     comboItemSelection->installEventFilter(this);
-    connect(m_model, &db::RecordsetModel::headerClicked, this, &StatisticsPage::headerClick);
+    connect(m_model, &db::RecordsetModel::headerClicked, this, [this](int column) {
+        if (!showsWindows())
+            headerClick(column);
+    });
+    connect(DataGridStatistics->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (showsWindows())
+            headerClick(column);
+    });
     connect(DataGridStatistics, &QTableView::doubleClicked, this, [this] { goToItem(); });
     connect(Command3, &QPushButton::clicked, this, [this] { goToItem(); });
     connect(cmdCriteria, &QPushButton::clicked, this, [this] { criteriaClick(); });
@@ -135,6 +167,28 @@ void StatisticsPage::bindGrid(db::Recordset& rs)
     else
         m_model->refresh();
     m_model->applyTo(DataGridStatistics);
+    m_windows->clear();
+}
+
+bool StatisticsPage::showsWindows() const
+{
+    return DataGridStatistics->model() == m_windows && !m_windows->isEmpty();
+}
+
+bool StatisticsPage::showWindows(db::Recordset& rs, qint64 currentRow, const QVector<QVariant>& currentValues)
+{
+    db::OrderedWindows windows;
+    if (!openWindows(rs, rs.sort(), &windows))
+        return false;
+    m_windows->setRows(windows, fieldsOf(rs), m_totals.rows, currentRow, currentValues);
+    if (DataGridStatistics->model() != m_windows) {
+        m_model->setRecordset(nullptr);
+        DataGridStatistics->setModel(m_windows);
+    }
+    // Formats are set anew, as for a grid bound again to a recordset.
+    DataGridStatistics->setItemDelegate(new db::RecordsetDelegate(DataGridStatistics));
+    m_windowRow = currentRow;
+    return true;
 }
 
 void StatisticsPage::fillFailed(const QString& description)
@@ -167,30 +221,45 @@ void StatisticsPage::fillStatistics()
     if (!statisticsRS() && !repair()) {
         wait.restore();
         m_model->setRecordset(nullptr);   // no rows of an earlier fill stay in view
+        m_windows->clear();
         writeUpdateLog(QStringLiteral("Error, fillStatistics; the custom statistics table could not be repaired"));
         msgBox(QStringLiteral("Inconsistent custom field values repair failed.  Please send ") + sendUpdateLogText());
         return;
     }
     db::Recordset& rs = *statisticsRS();
-    if (rs.recordCount() < 1) {
+    // The criteria's own ORDER BY decides the order when they had one;
+    // otherwise the default order. A report command's sort plays no part.
+    const bool ownOrder = m_orderedQueries.contains(rs.source());
+    // Rows in the default order are read from SQLite as the grid shows
+    // them, the count and totals taken by one aggregate; rows in the
+    // criteria's order are the recordset's own.
+    db::OrderedWindows windows;
+    reports::StatisticsTotals totals;
+    db::OrderedWindows::Row currentRow;
+    const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
+                          && reports::totalStatistics(windows, m_shell.currentItemKey(), &totals, &currentRow);
+    if ((windowed ? totals.rows : rs.recordCount()) < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
         return;
     }
-    // The criteria's own ORDER BY decides the order when they had one;
-    // otherwise the default order. A report command's sort plays no part.
-    rs.setSort(m_orderedQueries.contains(rs.source()) ? QString() : reports::kDefaultStatisticsSort);
+    rs.setSort(ownOrder ? QString() : reports::kDefaultStatisticsSort);
     if (rs.lastError().isError()) {
         wait.restore();
         fillFailed(rs.lastError().description);
         return;
     }
-    bindGrid(rs);
+    if (windowed) {
+        m_totals = totals;
+        showWindows(rs, totals.currentRow, currentRow);
+    } else {
+        bindGrid(rs);
+        m_totals = reports::sumStatistics(rs, m_shell.currentItemKey());
+    }
     formatYesNoColumns(grid);
     formatDateColumns(grid);
     fitColumnsToCaptions(grid);
-    txtItemCount->setText(QString::number(rs.recordCount()));
-    m_totals = reports::sumStatistics(rs, m_shell.currentItemKey());
+    txtItemCount->setText(QString::number(m_totals.rows));
     const QChar point = QLocale().decimalPoint().at(0);
     const struct { QLineEdit* box; reports::Money amount; } boxes[] = {
         {txtTotalCost, m_totals.totalCost()},          {txtTotalValue, m_totals.totalValue()},
@@ -199,8 +268,9 @@ void StatisticsPage::fillStatistics()
         {txtTotCumNetValue, m_totals.cumulativeNetValue()}};
     for (const auto& b : boxes)
         b.box->setText(reports::totalText(b.amount, point));
-    rs.setAbsolutePosition(m_totals.currentRow + 1);
-    grid->setCurrentIndex(m_model->index(int(m_totals.currentRow), 0));
+    if (!windowed)
+        rs.setAbsolutePosition(m_totals.currentRow + 1);
+    grid->setCurrentIndex(rowIndex(grid, m_totals.currentRow));
 }
 
 bool StatisticsPage::refreshStatistics()
@@ -210,16 +280,29 @@ bool StatisticsPage::refreshStatistics()
         return false;
     fillStatistics();
     rs = statisticsRS();
-    if (!rs || rs->recordCount() <= 0)
+    if (!rs || (showsWindows() ? m_totals.rows : rs->recordCount()) <= 0)
         return rs != nullptr;
-    rs->moveFirst();
-    DataGridStatistics->setCurrentIndex(m_model->index(0, 0));
+    if (showsWindows())
+        m_windowRow = 0;
+    else
+        rs->moveFirst();
+    DataGridStatistics->setCurrentIndex(rowIndex(DataGridStatistics, 0));
     return true;
 }
 
 // The grid's current row: the row the user chose in the grid, else the recordset's own.
 void StatisticsPage::gridRowRecorder()
 {
+    if (showsWindows()) {
+        const QModelIndex current = DataGridStatistics->currentIndex();
+        if (current.isValid())
+            m_windowRow = current.row();
+        if (m_windowRow < 0 || m_windowRow >= m_totals.rows)
+            return;
+        const QVariant key = m_windows->value(m_windowRow, m_windows->fieldIndex(QStringLiteral("BarCodeValue")));
+        emit currentItemRecorded(db::isNullValue(key) ? QString() : key.toString());
+        return;
+    }
     db::Recordset* rs = statisticsRS();
     if (!rs || m_model->recordset() != rs)
         return;
@@ -234,6 +317,21 @@ void StatisticsPage::gridRowRecorder()
 void StatisticsPage::goToItem()
 {
     db::Recordset* rs = statisticsRS();
+    if (rs && showsWindows()) {
+        // The chosen row read again by its key, as the shell reads it.
+        db::Recordset chosen;
+        if (m_totals.rows > 0)
+            gridRowRecorder();
+        if (m_totals.rows <= 0 || m_windowRow < 0 || m_windowRow >= m_totals.rows
+            || !m_windows->openRow(chosen, m_windowRow) || chosen.recordCount() < 1) {
+            msgBox(QStringLiteral("Please select an item to go to then click Go To Item."), Buttons::Ok, Icon::None,
+                   kNoticeCaption);
+            return;
+        }
+        GridFreeze freeze(DataGridStatistics);
+        emit itemChosen(chosen, reports::goToTabIndex(comboItemSelection->currentText()));
+        return;
+    }
     if (!rs || m_model->recordset() != rs || rs->recordCount() <= 0) {
         msgBox(QStringLiteral("Please select an item to go to then click Go To Item."), Buttons::Ok, Icon::None,
                kNoticeCaption);
@@ -261,6 +359,14 @@ void StatisticsPage::headerClick(int column)
         msgBox(field.contains(u' ') ? QStringLiteral("Sorry, can not perform this sort on a field name that contains "
                                                      "spaces.  Please use Criteria button instead.")
                                     : rs->lastError().description);
+        return;
+    }
+    // The grid reads the rows again in the new order, from the first; the
+    // recordset's own rows when SQLite cannot order them so.
+    if (showsWindows() && rs->sort() != before && !showWindows(*rs, 0, {})) {
+        bindGrid(*rs);
+        formatYesNoColumns(DataGridStatistics);
+        formatDateColumns(DataGridStatistics);
     }
 }
 
@@ -274,7 +380,9 @@ bool StatisticsPage::reopenShown()
     db::Connection* conn = connection();
     if (!conn || m_shownSql.isEmpty())
         return false;
-    return rs->open(*conn, m_shownSql, m_shownParams);
+    // The rows are read when a reader needs them all: the grid reads
+    // what it shows from SQLite.
+    return rs->openDeferred(*conn, m_shownSql, m_shownParams);
 }
 
 void StatisticsPage::criteriaClick()
@@ -313,7 +421,8 @@ void StatisticsPage::criteriaClick()
     fillStatistics();
     if ((rs = statisticsRS()) && rs->recordCount() > 0) {
         rs->moveFirst();
-        DataGridStatistics->setCurrentIndex(m_model->index(0, 0));
+        m_windowRow = 0;
+        DataGridStatistics->setCurrentIndex(rowIndex(DataGridStatistics, 0));
     }
 }
 

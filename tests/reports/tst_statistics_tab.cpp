@@ -11,6 +11,7 @@
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_preview.h"
 #include "reports/statistics_page.h"
+#include "reports/statistics_model.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
@@ -48,6 +49,44 @@ std::function<int(QDialog*)> criteria(const QString& field, const QString& op, c
     };
 }
 
+// Adds count items whose statistics rows tie and hold Nulls in the sorted
+// columns, with money of 19.99 and 0.07, some disposed of (one with an empty
+// date), every 97th with a second receipt (two rows of one item).
+bool addItems(arq::db::Connection& conn, int count)
+{
+    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(count);
+    const QStringList steps = {
+        counter + QStringLiteral(
+            "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer, CandR, curValue) "
+            "SELECT CASE WHEN i % 4 = 0 THEN NULL WHEN i % 5 = 0 THEN 'maker ' || (i % 3) ELSE 'Maker ' || (i % 3) END, "
+            "'M' || (i % 7), 'Rifle', '.22', 'W' || (i % 50), CASE WHEN i % 3 = 0 THEN NULL ELSE 'Imp' || (i % 2) END, "
+            "i % 2, CASE i % 3 WHEN 0 THEN 19.99 WHEN 1 THEN 0.07 END FROM n"),
+        QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, \"Date\", purchPrice) "
+                       "SELECT seqKey, 1, CASE WHEN seqKey % 6 <> 0 THEN date('2000-01-01', '+' || (seqKey % 40) || ' days') END, "
+                       "CASE seqKey % 4 WHEN 0 THEN NULL WHEN 1 THEN 0.07 ELSE 19.99 END "
+                       "FROM Firearm WHERE Type = 'Rifle' AND CalOrGauge = '.22'"),
+        QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, \"Date\", purchPrice) "
+                       "SELECT seqKey, 1, '1999-12-31', 0.07 FROM Firearm WHERE CalOrGauge = '.22' AND seqKey % 97 = 0"),
+        QStringLiteral("INSERT INTO Disposition (ItemSeqKey, PersonSeqKey, \"Date\", salePrice) "
+                       "SELECT seqKey, 2, CASE WHEN seqKey % 25 = 0 THEN '' ELSE '2020-02-02' END, 19.99 "
+                       "FROM Firearm WHERE CalOrGauge = '.22' AND seqKey % 5 = 0"),
+        QStringLiteral("INSERT INTO customStatsTable (seqKey, \"Column1 Heading\") "
+                       "SELECT seqKey, 'Nickel ' || (seqKey % 4) FROM Firearm WHERE CalOrGauge = '.22' AND seqKey % 6 = 0"),
+    };
+    for (const QString& sql : steps)
+        if (!conn.execute(sql))
+            return false;
+    return true;
+}
+
+// One text per statistics row: the item, its price and the receipt's date
+// tell apart the rows of an item.
+QString rowText(const QVariant& key, const QVariant& price, const QVariant& date)
+{
+    return key.toString() + u'|' + price.toString() + u'|' + date.toString();
+}
+
 struct ServicesGuard {
     arq::MainWindowServices saved = arq::mainWindowServices();
     ~ServicesGuard() { arq::mainWindowServices() = saved; }
@@ -83,9 +122,18 @@ private slots:
     void renamedHeadingIsTheColumnTitle();
     void repairBringsTheTableInLine();
     void reportWithoutRows();
+    // Many rows, read as the grid shows them
+    void rowsBeyondTheFirstWindowKeepTheOrder_data();
+    void rowsBeyondTheFirstWindowKeepTheOrder();
+    void totalsAndCurrentRowCoverEveryRow();
 
 private:
     bool openOnStatistics();
+    bool openOnManyItems(int count);
+    // The rows of the shown statistics SELECT in the recordset's Sort, read in full.
+    QStringList recordsetRows(arq::reports::StatisticsTotals* totals = nullptr, const QString& currentKey = {}) const;
+    // The same of the grid's row.
+    QString gridRow(int row) const;
     QStringList gridColumn(const QString& field) const;
     QString box(QLineEdit* e) const { return e->text(); }
 
@@ -496,6 +544,149 @@ void TestStatisticsTab::reportWithoutRows()
     arq::app().adoStatisticsRS->close();
     h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
+}
+
+// ---- many rows
+
+bool TestStatisticsTab::openOnManyItems(int count)
+{
+    return h->fx->openConnections() && addItems(*arq::app().adoMainConn, count) && h->openShown();
+}
+
+QStringList TestStatisticsTab::recordsetRows(StatisticsTotals* totals, const QString& currentKey) const
+{
+    arq::db::Recordset rs;
+    const arq::StatisticsPage* page = h->w()->tabStatistics;
+    if (!rs.open(*arq::app().adoMainConn, page->shownStatisticsSql(), page->statisticsSql().isEmpty()
+                                                                           ? QVariantList() : page->statisticsParams()))
+        return {};
+    rs.setSort(arq::app().adoStatisticsRS->sort());
+    QStringList rows;
+    for (qint64 r = 0; r < rs.recordCount(); ++r)
+        rows << rowText(rs.valueAt(r, rs.fieldIndex("BarCodeValue")), rs.valueAt(r, rs.fieldIndex("purchPrice")),
+                        rs.valueAt(r, rs.fieldIndex("RecDate")));
+    if (totals)
+        *totals = sumStatistics(rs, currentKey);
+    return rows;
+}
+
+QString TestStatisticsTab::gridRow(int row) const
+{
+    const QAbstractItemModel* m = h->w()->tabStatistics->DataGridStatistics->model();
+    const arq::db::Recordset& rs = *arq::app().adoStatisticsRS;
+    auto cell = [&](const char* field) { return m->index(row, rs.fieldIndex(field)).data(Qt::EditRole); };
+    return rowText(cell("BarCodeValue"), cell("purchPrice"), cell("RecDate"));
+}
+
+// The rows in the default order and after header clicks, read from the
+// end first (as after scrolling to the last row) and then from the start,
+// are the rows of the statistics recordset in its Sort: ties in their
+// order of reading, Nulls first, text without letter case.
+void TestStatisticsTab::rowsBeyondTheFirstWindowKeepTheOrder_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("sort");
+    QTest::newRow("default") << "" << 0 << kDefaultStatisticsSort;
+    QTest::newRow("ties ascending") << "Model" << 1 << "Model ASC";
+    QTest::newRow("ties descending") << "Model" << 2 << "Model DESC";
+    QTest::newRow("Nulls and letter case") << "Manufacturer" << 1 << "Manufacturer ASC";
+    QTest::newRow("Nulls descending") << "Importer" << 2 << "Importer DESC";
+    QTest::newRow("heading with blanks") << "Column1 Heading" << 2 << "Column1 Heading DESC";
+    QTest::newRow("money") << "purchPrice" << 1 << "purchPrice ASC";
+    QTest::newRow("dates") << "RecDate" << 2 << "RecDate DESC";
+}
+
+void TestStatisticsTab::rowsBeyondTheFirstWindowKeepTheOrder()
+{
+    QFETCH(QString, field);
+    QFETCH(int, clicks);
+    QFETCH(QString, sort);
+    QVERIFY(openOnManyItems(700));
+    QVERIFY(openOnStatistics());
+    QTableView* grid = h->w()->tabStatistics->DataGridStatistics;
+    for (int c = 0; c < clicks; ++c)
+        emit grid->horizontalHeader()->sectionClicked(arq::app().adoStatisticsRS->fieldIndex(field));
+    QCOMPARE(arq::app().adoStatisticsRS->sort(), sort);
+    // The tab read no more than it shows.
+    QVERIFY(!arq::app().adoStatisticsRS->rowsRead());
+    QVERIFY(qobject_cast<arq::StatisticsGridModel*>(grid->model()));
+    const QStringList expected = recordsetRows();
+    QVERIFY(expected.size() > 2 * arq::StatisticsGridModel::kWindow);
+    QAbstractItemModel* m = grid->model();
+    QCOMPARE(m->rowCount(), expected.size());
+    grid->scrollToBottom();
+    QApplication::processEvents();
+    QStringList fromTheEnd;
+    for (int r = m->rowCount() - 1; r >= 0; --r)
+        fromTheEnd.prepend(gridRow(r));
+    QCOMPARE(fromTheEnd, expected);
+    // Read again from the first row on.
+    if (clicks > 0) {
+        emit grid->horizontalHeader()->sectionClicked(arq::app().adoStatisticsRS->fieldIndex(field));
+        emit grid->horizontalHeader()->sectionClicked(arq::app().adoStatisticsRS->fieldIndex(field));
+        QCOMPARE(arq::app().adoStatisticsRS->sort(), sort);
+    } else {
+        h->w()->SSTab1->setCurrentIndex(arq::TabDescription);
+        QVERIFY(openOnStatistics());
+    }
+    QStringList fromTheStart;
+    for (int r = 0; r < m->rowCount(); ++r)
+        fromTheStart << gridRow(r);
+    QCOMPARE(fromTheStart, expected);
+    QCOMPARE(h->prompts.texts(), QStringList());
+}
+
+// The count and money totals of more rows than one window are those of
+// every row (19.99 and 0.07 summed exactly); the grid stands on the
+// current item's last row, and going to a row far from the first window
+// chooses its item.
+void TestStatisticsTab::totalsAndCurrentRowCoverEveryRow()
+{
+    QVERIFY(openOnManyItems(700));
+    const qint64 deep = h->count("SELECT seqKey FROM Firearm WHERE SerialNo LIKE 'W%' AND Manufacturer = 'Maker 2' "
+                                 "ORDER BY seqKey DESC LIMIT 1");
+    QVERIFY(h->selectItem(h->count("SELECT seqKey FROM Firearm WHERE seqKey % 97 = 0 AND Manufacturer = 'Maker 1' LIMIT 1")));
+    QVERIFY(openOnStatistics());
+    arq::StatisticsPage* page = h->w()->tabStatistics;
+    StatisticsTotals expected;
+    const QStringList rows = recordsetRows(&expected, QString::number(h->currentKey()));
+    QVERIFY(expected.currentRow > arq::StatisticsGridModel::kWindow);
+    QCOMPARE(page->lastTotals().rows, qint64(rows.size()));
+    const QChar dot(u'.');
+    QCOMPARE(box(page->txtItemCount), QString::number(rows.size()));
+    QCOMPARE(box(page->txtTotalCost), arq::reports::totalText(expected.totalCost(), dot));
+    QCOMPARE(box(page->txtTotCumValue), arq::reports::totalText(expected.cumulativeValue(), dot));
+    QCOMPARE(box(page->txtTotCumNetValue), arq::reports::totalText(expected.cumulativeNetValue(), dot));
+    QCOMPARE(box(page->txtTotalValue), arq::reports::totalText(expected.totalValue(), dot));
+    QCOMPARE(box(page->txtNetValue), arq::reports::totalText(expected.netValue(), dot));
+    QCOMPARE(box(page->txtTotalProceeds), arq::reports::totalText(expected.totalProceeds(), dot));
+    QCOMPARE(box(page->txtNetProceeds), arq::reports::totalText(expected.netProceeds(), dot));
+    // The item has two rows: the grid stands on the second.
+    QTableView* grid = page->DataGridStatistics;
+    QCOMPARE(grid->currentIndex().row(), int(expected.currentRow));
+    QCOMPARE(rows.at(expected.currentRow - 1).section(u'|', 0, 0), QString::number(h->currentKey()));
+    // The rows around it and after it, read on from its row.
+    QStringList shown;
+    for (int r = int(expected.currentRow) - 3; r < rows.size(); ++r)
+        shown << gridRow(r);
+    QCOMPARE(shown, rows.mid(expected.currentRow - 3));
+    QVERIFY(!arq::app().adoStatisticsRS->rowsRead());
+
+    // Go to the last row of an item far down the order.
+    int last = int(rows.size()) - 1;
+    while (last >= 0 && !rows.at(last).startsWith(QString::number(deep) + u'|'))
+        --last;
+    QVERIFY(last > 2 * arq::StatisticsGridModel::kWindow);
+    grid->scrollToBottom();
+    QApplication::processEvents();
+    grid->setCurrentIndex(grid->model()->index(last, 1));
+    choose(page->comboItemSelection, "Receipt");
+    page->Command3->click();
+    QApplication::processEvents();
+    QCOMPARE(h->w()->SSTab1->currentIndex(), int(arq::TabReceipt));
+    QCOMPARE(h->currentKey(), deep);
+    QCOMPARE(h->prompts.texts(), QStringList());
 }
 
 QTEST_MAIN(TestStatisticsTab)

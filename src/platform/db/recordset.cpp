@@ -29,14 +29,27 @@ bool Recordset::open(Connection& conn, const QString& sql, const QVariantList& p
     return reopen(conn, sql, params);
 }
 
-bool Recordset::reopen(Connection& conn, const QString& sql, const QVariantList& params)
+bool Recordset::openDeferred(Connection& conn, const QString& sql, const QVariantList& params)
+{
+    d->filter = nullptr;
+    d->sortSpec.clear();
+    d->sortNames.clear();
+    d->sortDesc.clear();
+    return reopen(conn, sql, params, false);
+}
+
+bool Recordset::rowsRead() const { return d->open && !d->deferred; }
+QVariantList Recordset::parameters() const { return d->params; }
+
+bool Recordset::reopen(Connection& conn, const QString& sql, const QVariantList& params, bool readRows)
 {
     d->notify(true);
     d->open = false;
+    d->deferred = false;
     d->mode = EditMode::None;
     d->pending.clear();
     d->conn = &conn;
-    const bool ok = d->load(conn, sql, params);
+    const bool ok = d->load(conn, sql, params, readRows);
     if (ok) {
         d->rebuildView(*this);
     } else {
@@ -62,6 +75,9 @@ bool Recordset::requery()
         d->err = closedError();
         return false;
     }
+    // A recordset whose rows were never read stays so: it is opened again.
+    if (d->deferred)
+        return reopen(*d->conn, d->sql, d->params, false);
     // Rows read while the database stood as it stands now are the rows a
     // new read would give: only the edit state and the order are renewed.
     if (d->readAt && d->readAt == d->stampNow()) {
@@ -82,6 +98,7 @@ void Recordset::close()
 {
     d->notify(true);
     d->open = false;
+    d->deferred = false;
     d->fields.clear();
     d->fieldRef.clear();
     d->byName.clear();
@@ -107,6 +124,7 @@ Connection* Recordset::connection() const { return d->conn; }
 
 bool Recordset::bof() const
 {
+    d->readDeferred(*this);
     if (!d->open) return true;
     if (d->mode == EditMode::Add || d->onDeleted) return false;
     return d->view.isEmpty() || d->cur < 0;
@@ -114,15 +132,21 @@ bool Recordset::bof() const
 
 bool Recordset::eof() const
 {
+    d->readDeferred(*this);
     if (!d->open) return true;
     if (d->mode == EditMode::Add || d->onDeleted) return false;
     return d->view.isEmpty() || d->cur >= d->view.size();
 }
 
-qint64 Recordset::recordCount() const { return d->open ? d->view.size() : -1; }
+qint64 Recordset::recordCount() const
+{
+    d->readDeferred(*this);
+    return d->open ? d->view.size() : -1;
+}
 
 qint64 Recordset::absolutePosition() const
 {
+    d->readDeferred(*this);
     if (!d->open || d->onDeleted || d->mode == EditMode::Add) return -3;
     if (d->view.isEmpty() || d->cur < 0) return -1;
     if (d->cur >= d->view.size()) return -2;
@@ -138,6 +162,7 @@ static bool flushBeforeMove(Recordset& rs, EditMode mode)
 
 void Recordset::setAbsolutePosition(qint64 pos)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     if (pos < 1 || pos > d->view.size()) { d->err = bofEofError(); return; }
@@ -147,6 +172,7 @@ void Recordset::setAbsolutePosition(qint64 pos)
 
 void Recordset::moveFirst()
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     d->onDeleted = false;
@@ -155,6 +181,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     d->onDeleted = false;
@@ -166,6 +193,7 @@ void Recordset::movePrevious() { move(-1); }
 
 void Recordset::move(qint64 n)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     const qint64 size = d->view.size();
@@ -181,10 +209,15 @@ void Recordset::move(qint64 n)
     d->cur = std::clamp<qint64>(target, -1, size);
 }
 
-Recordset::Bookmark Recordset::bookmark() const { return d->hasCurrent() ? d->curRaw() : -1; }
+Recordset::Bookmark Recordset::bookmark() const
+{
+    d->readDeferred(*this);
+    return d->hasCurrent() ? d->curRaw() : -1;
+}
 
 void Recordset::setBookmark(Bookmark b)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     d->onDeleted = false;
@@ -215,6 +248,7 @@ int Recordset::fieldIndex(const QString& name) const
 
 QVariant Recordset::value(int i) const
 {
+    d->readDeferred(*this);
     if (!d->open) { d->err = closedError(); return QVariant(); }
     if (i < 0 || i >= d->fields.size()) {
         d->err = itemNotFound();
@@ -254,6 +288,7 @@ QString Recordset::text(const QString& name) const
 
 void Recordset::setValue(int i, const QVariant& v)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (i < 0 || i >= d->fields.size()) {
         d->err = itemNotFound();
@@ -283,6 +318,7 @@ void Recordset::setValue(const QString& name, const QVariant& v)
 
 QVariant Recordset::valueAt(qint64 row, int field) const
 {
+    d->readDeferred(*this);
     if (!d->open || row < 0 || row >= d->view.size() || field < 0 || field >= d->fields.size())
         return QVariant();
     return fromStorage(d->fields[field].type, d->cell(d->view[row], field));
@@ -290,6 +326,7 @@ QVariant Recordset::valueAt(qint64 row, int field) const
 
 QVariant Recordset::rawRowValue(qint64 rawRow, int field) const
 {
+    d->readDeferred(*this);
     if (!d->open || rawRow < 0 || rawRow >= d->rawRows || field < 0 || field >= d->fields.size())
         return QVariant();
     return fromStorage(d->fields[field].type, d->cell(rawRow, field));
@@ -305,6 +342,7 @@ bool Recordset::isFieldUpdatable(int field) const
 
 bool Recordset::find(const QString& field, const QString& op, const QVariant& value, bool skipCurrent)
 {
+    d->readDeferred(*this);
     const int f = knownField(*this, field, d->err);
     if (f < 0)
         return false;
@@ -343,6 +381,7 @@ bool Recordset::find(const QString& field, const QString& op, const QVariant& va
 
 qint64 Recordset::positionOf(const QString& field, qint64 value) const
 {
+    d->readDeferred(*this);
     const int f = fieldIndex(field);
     if (!d->open || f < 0)
         return -1;
@@ -364,6 +403,7 @@ qint64 Recordset::positionOf(const QString& field, qint64 value) const
 
 bool Recordset::findIf(const std::function<bool(const Recordset&)>& pred, bool skipCurrent)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return false;
     if (!flushBeforeMove(*this, d->mode)) return false;
     qint64 start = d->onDeleted ? d->cur : std::max<qint64>(d->cur, 0) + (skipCurrent ? 1 : 0);
@@ -379,6 +419,7 @@ bool Recordset::findIf(const std::function<bool(const Recordset&)>& pred, bool s
 
 void Recordset::setFilter(const std::function<bool(const Recordset&, qint64)>& pred)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     d->notify(true);
@@ -474,6 +515,7 @@ int compareAsOrdered(const SnapshotStore& store, qint64 a, qint64 b, int f)
 
 bool Recordset::placeCurrentInOrder(const QString& orderBy)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return false;
     QStringList names;
     QVector<bool> desc;
@@ -520,6 +562,7 @@ EditMode Recordset::editMode() const { return d->mode; }
 
 void Recordset::addNew()
 {
+    d->readDeferred(*this);
     if (!d->ready()) return;
     if (!flushBeforeMove(*this, d->mode)) return;
     d->curBeforeAdd = d->cur;
@@ -564,6 +607,7 @@ void Recordset::cancelUpdate()
 
 bool Recordset::deleteCurrent()
 {
+    d->readDeferred(*this);
     if (!d->ready()) return false;
     if (d->mode == EditMode::Add) {
         cancelUpdate();
@@ -609,10 +653,15 @@ const DbError& Recordset::lastError() const { return d->err; }
 
 // ---------------------------------------------------------------- grid access
 
-qint64 Recordset::rawRowCount() const { return d->open ? d->view.size() : 0; }
+qint64 Recordset::rawRowCount() const
+{
+    d->readDeferred(*this);
+    return d->open ? d->view.size() : 0;
+}
 
 QVariant Recordset::rawValue(qint64 visibleRow, int field) const
 {
+    d->readDeferred(*this);
     if (d->mode == EditMode::InProgress && visibleRow == d->cur && d->pending.contains(field))
         return d->pending.value(field);
     return valueAt(visibleRow, field);
@@ -620,6 +669,7 @@ QVariant Recordset::rawValue(qint64 visibleRow, int field) const
 
 bool Recordset::setRawValue(qint64 visibleRow, int field, const QVariant& v)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return false;
     if (visibleRow < 0 || visibleRow >= d->view.size()) { d->err = bofEofError(); return false; }
     if (d->mode != EditMode::None && !update())
@@ -640,6 +690,7 @@ bool Recordset::setRawValue(qint64 visibleRow, int field, const QVariant& v)
 
 bool Recordset::deleteRow(qint64 visibleRow)
 {
+    d->readDeferred(*this);
     if (!d->ready()) return false;
     if (visibleRow < 0 || visibleRow >= d->view.size()) { d->err = bofEofError(); return false; }
     if (d->mode != EditMode::None && !update())

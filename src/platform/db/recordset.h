@@ -35,6 +35,16 @@ public:
 
     // Opens over a SELECT with bound parameters. Returns false and sets lastError().
     bool open(Connection& conn, const QString& sql, const QVariantList& params = {});
+    // Opens as open() does, but reads no row yet: the fields, the source and
+    // the Sort are known at once; the rows are read at the first call that
+    // needs them (a count, a move, a value, a Filter, an edit). For a reader
+    // that takes its rows from SQLite in windows and leaves this recordset to
+    // callers that want them all.
+    bool openDeferred(Connection& conn, const QString& sql, const QVariantList& params = {});
+    // Whether the rows are read (false while an openDeferred() waits for its first use).
+    bool rowsRead() const;
+    // The values bound to the SELECT's parameters.
+    QVariantList parameters() const;
     // Opens a whole table ("SELECT * FROM table").
     bool openTable(Connection& conn, const QString& table);
     bool requery();                      // re-runs the SELECT; keeps Sort and Filter
@@ -138,7 +148,7 @@ public:
     quint64 rowsVersion() const;
 
 private:
-    bool reopen(Connection& conn, const QString& sql, const QVariantList& params);
+    bool reopen(Connection& conn, const QString& sql, const QVariantList& params, bool readRows = true);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -158,7 +158,11 @@ struct Recordset::Impl {
     }
     bool hasCurrent() const { return open && !onDeleted && curRaw() >= 0; }
 
-    bool load(Connection& c, const QString& sqlText, const QVariantList& ps);
+    bool load(Connection& c, const QString& sqlText, const QVariantList& ps, bool readRows = true);
+    // Set by openDeferred() until the rows are read.
+    bool deferred = false;
+    // Reads the rows of a deferred open (listeners told as for a requery).
+    void readDeferred(const Recordset& rs);
     void mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sqlText, const detail::ParsedSelect& parsed,
                    const QVector<int>& fromRef);
     void rebuildView(const Recordset& rs);

@@ -159,7 +159,7 @@ bool changesCounted(sqlite3* h, const QVector<ReadTable>& tables)
 
 } // namespace
 
-bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariantList& ps)
+bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariantList& ps, bool readRows)
 {
     err.clear();
     readAt.reset();
@@ -233,8 +233,8 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     mapFields(h, s.st, sqlText, parsed, fromRef);
 
     store.reset(stride);
-    int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
+    int rc = SQLITE_DONE;
+    while (readRows && (rc = sqlite3_step(s.st)) == SQLITE_ROW)
         store.appendRow(s.st);
     rawRows = store.rows();
     if (rc != SQLITE_DONE) {
@@ -250,7 +250,8 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     params = ps;
     open = true;
     touch();
-    if (purity.pure) {
+    deferred = !readRows;
+    if (purity.pure && readRows) {
         readAt = stamp;
         readTables = std::move(tablesRead);
     }
@@ -369,6 +370,21 @@ void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sql
         }
         fieldRef[f] = keyRefOf.value(tbl);
     }
+}
+
+void Recordset::Impl::readDeferred(const Recordset& rs)
+{
+    if (!deferred || !open || !conn)
+        return;
+    deferred = false;
+    notify(true);
+    if (!load(*conn, sql, params)) {
+        store.reset(stride);
+        rawRows = 0;
+        deleted.clear();
+    }
+    rebuildView(rs);
+    notify(false);
 }
 
 void Recordset::Impl::touch()

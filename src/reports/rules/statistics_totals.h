@@ -5,8 +5,10 @@
 // header-click sort and the tab a go-to lands on.
 #include <QChar>
 #include <QString>
+#include <QVariantList>
 
 namespace arq::db {
+class OrderedWindows;
 class Recordset;
 }
 
@@ -39,6 +41,13 @@ struct StatisticsTotals {
 // moving it. A row is a disposed item when DispDate holds a date; an empty
 // price or value counts 0. currentItemKey is compared with BarCodeValue as text.
 StatisticsTotals sumStatistics(const db::Recordset& rs, const QString& currentItemKey);
+
+// The same totals taken by SQLite in one aggregate over the rows the
+// windows read, currentRow in their order. currentRowValues gets the
+// current item's row (empty when none). False, with the windows'
+// lastError(), when SQLite fails (a total beyond 64 bits among them).
+bool totalStatistics(db::OrderedWindows& rows, const QString& currentItemKey, StatisticsTotals* totals,
+                     QVector<QVariant>* currentRowValues);
 
 // A total as plain decimal text: no thousands separators or currency sign, no
 // trailing zeros after the decimal separator, "-" when negative (350, 1234.5, -250).
