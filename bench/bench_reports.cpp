@@ -19,6 +19,8 @@
 #include "schema/firearm_extra_fields.h"
 #include "support/fixtures.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,8 +85,7 @@ Timing toPdf(const Report& r, std::shared_ptr<const ReportData> rows, const QStr
 // SQLite itself from a counter.
 bool fillCollection(arq::db::Connection& conn, int items, QString* error)
 {
-    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                                .arg(items);
+    const QString counter = bench::counter(items);
     const QStringList steps = {
         counter + QStringLiteral(
             "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer, ConditionCode, CandR, "
@@ -101,20 +102,10 @@ bool fillCollection(arq::db::Connection& conn, int items, QString* error)
                        "SELECT seqKey, 2, date('2020-01-01', '+' || (seqKey % 1500) || ' days'), "
                        "(seqKey * 43 % 400000) / 100.0 FROM Firearm WHERE SerialNo LIKE 'SN-%' AND seqKey % 3 = 0"),
     };
-    arq::db::Transaction tx(conn);
-    for (const QString& sql : steps)
-        if (!conn.execute(sql)) {
-            *error = conn.lastError().description;
-            return false;
-        }
-    return tx.commit();
+    return bench::runInOneTransaction(conn, steps, error);
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
+using bench::median;
 
 double processorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 

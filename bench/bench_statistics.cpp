@@ -12,6 +12,8 @@
 #include "main_window/tab_switch.h"
 #include "reports/statistics_page.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -25,8 +27,7 @@ namespace {
 // Rows made by SQLite itself from a counter, so the collection builds in seconds.
 bool fillCollection(arq::db::Connection& conn, int items, QString* error)
 {
-    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                                .arg(items);
+    const QString counter = bench::counter(items);
     const QStringList steps = {
         counter + QStringLiteral(
             "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer, ConditionCode, CandR, "
@@ -45,13 +46,7 @@ bool fillCollection(arq::db::Connection& conn, int items, QString* error)
         QStringLiteral("INSERT INTO customStatsTable (seqKey, \"Column1 Heading\") "
                        "SELECT seqKey, 'Value ' || seqKey FROM Firearm WHERE SerialNo LIKE 'SN-%' AND seqKey % 10 = 0"),
     };
-    arq::db::Transaction tx(conn);
-    for (const QString& sql : steps)
-        if (!conn.execute(sql)) {
-            *error = conn.lastError().description;
-            return false;
-        }
-    return tx.commit();
+    return bench::runInOneTransaction(conn, steps, error);
 }
 
 // Processor time of the process so far, in ms.
@@ -62,11 +57,7 @@ double cpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
+using bench::median;
 
 void print(const char* what, const QList<double>& ms, const QList<double>& cpu, double aim)
 {
