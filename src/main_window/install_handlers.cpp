@@ -17,7 +17,6 @@
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_page.h"
-#include "transactions/party_records.h"
 #include "transactions/party_tabs.h"
 
 #include <QAction>
@@ -42,7 +41,7 @@ void installUtilitiesMenu(frmCollection* w)
 // The pages' handlers, and what the shell does when a page tells it something.
 void installPages(frmCollection* w)
 {
-    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition);
+    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, app());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {
             loadComboRecName();
