@@ -383,7 +383,7 @@ void endProgram()
             rs->reset();
         }
     }
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
     releaseStartupState();
     releaseInstanceLock();
     // Closing the main window wrote the licence file; a run that ended before

@@ -3,7 +3,7 @@
 
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
-#include "core/rules/security_switch.h"
+#include "core/write_access.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
@@ -29,7 +29,7 @@ namespace {
 void installUtilitiesMenu(frmCollection* w)
 {
     QObject::connect(w->mnuEnableSecurity, &QAction::triggered, w, [w] {
-        toggleSecurity();
+        toggleSecurity(app());
         w->mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });

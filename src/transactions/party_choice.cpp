@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "core/write_access.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "core/rules/field_writes.h"

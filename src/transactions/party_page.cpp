@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "core/write_access.h"
 
 #include "core/item_shell.h"
 #include "core/options.h"

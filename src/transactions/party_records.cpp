@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "core/write_access.h"
 #include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"

@@ -173,7 +173,7 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
         if (!done && !error.isError())
             error = conn->lastError();
     }
-    classCHeadings::requeryHeadings(CustomFieldKind::Firearm);
+    classCHeadings::requeryHeadings(app(), CustomFieldKind::Firearm);
     if (!done) {
         writeUpdateLog(errorLine(QStringLiteral("column%1Heading").arg(n), error.number, error.description));
         if (message)

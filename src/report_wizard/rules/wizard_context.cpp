@@ -44,7 +44,7 @@ bool logWrite(const QString& text)
 bool openXTAuxRecordsets(QString* error)
 {
     db::Connection* conn = wizardConnection();
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder()) {
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(app())) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
