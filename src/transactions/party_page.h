@@ -14,6 +14,7 @@
 // copied to the other page.
 #include "transactions/person_lists.h"
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -175,7 +176,7 @@ private:
     Side m_side;
     ItemShell& m_shell;
     PartySources m_sources;
-    PartyPage* m_partner = nullptr;
+    QPointer<PartyPage> m_partner;   // the other side, once paired
     PartyMemory m_memory;
     bool m_mirroring = false;
 };
