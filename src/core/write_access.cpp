@@ -2,6 +2,7 @@
 
 #include "core/rules/access_levels.h"
 #include "core/rules/compact.h"
+#include "core/rules/field_writes.h"
 #include "core/rules/connections.h"
 #include "core/rules/security_switch.h"
 #include "platform/app_state.h"
@@ -30,6 +31,11 @@ bool requireWriteAccess()
         return false;
     }
     return true;
+}
+
+void showWriteError(const QString& what, const db::DbError& error)
+{
+    show(writeErrorNotice(what, error));
 }
 
 bool CompactDB()

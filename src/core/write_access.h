@@ -6,6 +6,10 @@
 // show what they decided.
 #include <QString>
 
+namespace arq::db {
+struct DbError;
+}
+
 namespace arq {
 
 struct AppState;
@@ -17,6 +21,10 @@ bool userIsReadOnly();
 // per attempt) and returns false: the caller writes nothing and keeps the
 // remembered value.
 bool requireWriteAccess();
+
+// Tells the user that the named field's value could not be stored
+// (writeErrorNotice).
+void showWriteError(const QString& what, const db::DbError& error);
 
 // Compacts the collection database (compactDatabase), showing a failure.
 bool CompactDB();
