@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     if (!buildCollection(conn, items, &lastItem, &error))
         return fail(QStringLiteral("building the collection: ") + error);
     std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
-    arq::openAuxRecordsets(conn);
+    arq::openAuxRecordsets(arq::app(), conn);
     arq::classCFHeadings& headings = arq::objCFHeadings();
     if (!headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr))
         return fail(QStringLiteral("the statistics do not open"));
@@ -191,6 +191,6 @@ int main(int argc, char** argv)
     }
     opening.print("open an item custom-field window", 50);
     arq::releaseObjCFHeadings();
-    arq::closeAuxRecordSets();
+    arq::closeAuxRecordSets(arq::app());
     return 0;
 }

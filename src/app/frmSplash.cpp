@@ -1,4 +1,5 @@
 #include "app/frmSplash.h"
+#include "core/write_access.h"
 #include <QFontMetrics>
 #include <algorithm>
 
@@ -247,7 +248,7 @@ void frmSplash::cmdChangeName_Click()
 
     const QString name = dialog.txtUserName->text();
     arq::db::DbError error;
-    if (!arq::writeOwnerName(name, &error)) {
+    if (!arq::writeOwnerName(arq::app().adoSystemRS.get(), name, &error)) {
         // The stored name stays; the splash keeps waiting.
         arq::msgBox(QStringLiteral("The owner name could not be stored: ") + error.description);
         return;

@@ -81,6 +81,7 @@ public:
     void closeConnections() override { arq::closeConnections(); }
     bool openConnection() override { return arq::openConnection(); }
     QString supportEmail() const override { return arq::supportEmail(); }
+    AppState& state() override { return app(); }
 };
 
 // Reads System.Enabled of the security database: true, false (Null too), or
@@ -383,7 +384,7 @@ void endProgram()
             rs->reset();
         }
     }
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
     releaseStartupState();
     releaseInstanceLock();
     // Closing the main window wrote the licence file; a run that ended before

@@ -1,4 +1,5 @@
 #include "core/frmUsers.h"
+#include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"

@@ -1,4 +1,5 @@
 #include "core/frmUtilities.h"
+#include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
 #include "core/busy_indicator.h"

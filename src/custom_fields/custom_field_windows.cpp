@@ -1,4 +1,5 @@
 #include "custom_fields/custom_field_windows.h"
+#include "core/write_access.h"
 
 #include "core/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_values.h"
@@ -72,7 +73,7 @@ arq::db::Recordset* sharedRecordset(std::unique_ptr<arq::db::Recordset>& slot, a
     if (!conn)
         return nullptr;
     if (!slot || !slot->isOpen())
-        arq::openAuxRecordsets(*conn);
+        arq::openAuxRecordsets(arq::app(), *conn);
     return slot && slot->isOpen() ? slot.get() : nullptr;
 }
 
@@ -221,7 +222,7 @@ frmCustomFields* frmCustomFields::loadedWindow(CustomFieldKind kind)
 
 void frmCustomFields::reloadHeadings()
 {
-    arq::db::Recordset* rs = sharedRecordset(arq::auxHeadingRecordset(m_kind), m_conn);
+    arq::db::Recordset* rs = sharedRecordset(arq::auxHeadingRecordset(arq::app(), m_kind), m_conn);
     if (!rs)
         return;
     const arq::AuxHeadings headings = arq::classCHeadings::loadAuxHeadings(*rs);
@@ -232,7 +233,7 @@ void frmCustomFields::reloadHeadings()
 
 void frmCustomFields::loadValues()
 {
-    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(m_kind), m_conn);
+    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(arq::app(), m_kind), m_conn);
     if (!rs || m_ownerKey <= 0)
         return;
     arq::AuxFieldValues values;
@@ -281,7 +282,7 @@ bool frmCustomFields::commitBox(int i)
 bool frmCustomFields::storeBox(int i, const QString& text)
 {
     arq::db::DbError error;
-    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(m_kind), m_conn);
+    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(arq::app(), m_kind), m_conn);
     bool stored = false;
     if (!rs)
         error = {arq::db::ErrNotOpen, QStringLiteral("The custom fields of the collection could not be opened.")};
@@ -414,7 +415,7 @@ bool frmCustomHeadings::commitHeading(int i)
         std::optional<arq::WaitCursor> wait;
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
-        stored = arq::classCHeadings::auxUpdateHeadings(*conn, m_kind, arq::customColumnKey(i), text, &message);
+        stored = arq::classCHeadings::auxUpdateHeadings(arq::app(), *conn, m_kind, arq::customColumnKey(i), text, &message);
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.

@@ -15,10 +15,8 @@
 
 namespace arq {
 
-QPointer<frmGridArrayAdd> frmGridArrayAdd::s_instance;
-
 frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
-    : HistoryFrame(conn, QStringLiteral("frmGridArrayAdd"), parent)
+    : SingleHistoryWindow(conn, QStringLiteral("frmGridArrayAdd"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Grid Array"));
     cmdPrintPreview = button("cmdPrintPreview", "Print Preview");
@@ -61,11 +59,9 @@ frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
 
 frmGridArrayAdd* frmGridArrayAdd::launch(db::Connection& conn, qint64 itemID, const QString& itemCaption)
 {
-    return launchHistoryWindow(s_instance, conn, QStringLiteral("Accessories"), itemID, itemCaption, WindowPlace{},
+    return SingleHistoryWindow::launch(conn, QStringLiteral("Accessories"), itemID, itemCaption, WindowPlace{},
                                {});
 }
-
-frmGridArrayAdd* frmGridArrayAdd::existing() { return s_instance; }
 
 void frmGridArrayAdd::applyKind()
 {

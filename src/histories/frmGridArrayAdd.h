@@ -11,13 +11,12 @@ class QPushButton;
 
 namespace arq {
 
-class frmGridArrayAdd : public HistoryFrame {
+class frmGridArrayAdd : public SingleHistoryWindow<frmGridArrayAdd> {
     Q_OBJECT
 public:
     explicit frmGridArrayAdd(db::Connection& conn, QWidget* parent = nullptr);
 
     static frmGridArrayAdd* launch(db::Connection& conn, qint64 itemID, const QString& itemCaption);
-    static frmGridArrayAdd* existing();
 
     bool add();        // cmdAdd
     bool remove();     // cmdRemove
@@ -40,7 +39,6 @@ protected:
 
 private:
     void showItemRows();
-    static QPointer<frmGridArrayAdd> s_instance;
 };
 
 } // namespace arq

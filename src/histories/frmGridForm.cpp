@@ -20,10 +20,8 @@
 
 namespace arq {
 
-QPointer<frmGridForm> frmGridForm::s_instance;
-
 frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
-    : HistoryFrame(conn, QStringLiteral("frmGridForm"), parent)
+    : SingleHistoryWindow(conn, QStringLiteral("frmGridForm"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Grid Form"));
     cmdPrintAll = button("cmdPrintAll", "Print All");
@@ -83,16 +81,8 @@ frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
 frmGridForm* frmGridForm::launch(db::Connection& conn, qint64 itemID, const QString& itemCaption,
                                  const WindowPlace& saved, std::function<void(const WindowPlace&)> store)
 {
-    return launchHistoryWindow(s_instance, conn, QStringLiteral("DataSheet"), itemID, itemCaption, saved,
+    return SingleHistoryWindow::launch(conn, QStringLiteral("DataSheet"), itemID, itemCaption, saved,
                                std::move(store));
-}
-
-frmGridForm* frmGridForm::existing() { return s_instance; }
-
-WindowPlace& frmGridForm::rememberedPlace()
-{
-    static WindowPlace place;
-    return place;
 }
 
 void frmGridForm::applyKind()

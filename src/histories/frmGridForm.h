@@ -12,17 +12,13 @@ class QPushButton;
 
 namespace arq {
 
-class frmGridForm : public HistoryFrame {
+class frmGridForm : public SingleHistoryWindow<frmGridForm> {
     Q_OBJECT
 public:
     explicit frmGridForm(db::Connection& conn, QWidget* parent = nullptr);
 
     static frmGridForm* launch(db::Connection& conn, qint64 itemID, const QString& itemCaption,
                                const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {});
-    static frmGridForm* existing();
-    // Where the window opens: the place it had when it was last closed, or
-    // the one Startup.ini kept (see WindowPlace).
-    static WindowPlace& rememberedPlace();
 
     void loadTemplate();     // cmdLoadTemplate
     bool saveChanges();      // cmdUpdate: true when written (the window then closes)
@@ -55,7 +51,6 @@ protected:
 private:
     std::optional<AddedRow> m_added;
     QVariant m_templateID;   // the template the item's text was copied from
-    static QPointer<frmGridForm> s_instance;
 };
 
 } // namespace arq

@@ -19,10 +19,8 @@
 
 namespace arq {
 
-QPointer<frmMaintGridArray> frmMaintGridArray::s_instance;
-
 frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
-    : HistoryFrame(conn, QStringLiteral("frmMaintGridArray"), parent)
+    : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArray"), parent)
 {
     cmdPrintAll = button("cmdPrintAll", "View/Edit/Print All");
     cmdPrintPreview = button("cmdPrintPreview", "Print Preview");
@@ -68,21 +66,6 @@ frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(DataGrid2->model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex&) { itemCellEdited(topLeft); });
-}
-
-frmMaintGridArray* frmMaintGridArray::launch(db::Connection& conn, const QString& kind, qint64 itemID,
-                                             const QString& itemCaption, const WindowPlace& saved,
-                                             std::function<void(const WindowPlace&)> store)
-{
-    return launchHistoryWindow(s_instance, conn, kind, itemID, itemCaption, saved, std::move(store));
-}
-
-frmMaintGridArray* frmMaintGridArray::existing() { return s_instance; }
-
-WindowPlace& frmMaintGridArray::rememberedPlace()
-{
-    static WindowPlace place;
-    return place;
 }
 
 void frmMaintGridArray::applyKind()

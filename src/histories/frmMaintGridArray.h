@@ -11,21 +11,11 @@ class QPushButton;
 
 namespace arq {
 
-class frmMaintGridArray : public HistoryFrame {
+class frmMaintGridArray : public SingleHistoryWindow<frmMaintGridArray> {
     Q_OBJECT
 public:
     explicit frmMaintGridArray(db::Connection& conn, QWidget* parent = nullptr);
 
-    // Opens the one window of the program for the item and kind ("FieldTrip"
-    // or "Maintenance"), or re-points the open one. A new window takes the
-    // saved place; store is told the place when it closes.
-    static frmMaintGridArray* launch(db::Connection& conn, const QString& kind, qint64 itemID,
-                                     const QString& itemCaption, const WindowPlace& saved = {},
-                                     std::function<void(const WindowPlace&)> store = {});
-    static frmMaintGridArray* existing();
-    // Where the window opens: the place it had when it was last closed, or
-    // the one Startup.ini kept (see WindowPlace).
-    static WindowPlace& rememberedPlace();
 
     void add();      // cmdAdd
     void remove();   // cmdRemove
@@ -54,7 +44,6 @@ private:
 
     int m_standardRowHeight = 0;
     bool m_activationFailureShown = false;
-    static QPointer<frmMaintGridArray> s_instance;
 };
 
 } // namespace arq

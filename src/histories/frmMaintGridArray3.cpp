@@ -15,10 +15,8 @@
 
 namespace arq {
 
-QPointer<frmMaintGridArray3> frmMaintGridArray3::s_instance;
-
 frmMaintGridArray3::frmMaintGridArray3(db::Connection& conn, QWidget* parent)
-    : HistoryFrame(conn, QStringLiteral("frmMaintGridArray3"), parent)
+    : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArray3"), parent)
 {
     cmdClose = button("cmdClose", "Close");
     cmdPrintAll = button("cmdPrintAll", "View/Edit/Print All");
@@ -68,21 +66,6 @@ frmMaintGridArray3::frmMaintGridArray3(db::Connection& conn, QWidget* parent)
             [this] { catalogueRowChanged(); });
     connect(DataGrid2->view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { tripRowChanged(); });
-}
-
-frmMaintGridArray3* frmMaintGridArray3::launch(db::Connection& conn, const QString& kind, qint64 itemID,
-                                               const QString& itemCaption, const WindowPlace& saved,
-                                               std::function<void(const WindowPlace&)> store)
-{
-    return launchHistoryWindow(s_instance, conn, kind, itemID, itemCaption, saved, std::move(store));
-}
-
-frmMaintGridArray3* frmMaintGridArray3::existing() { return s_instance; }
-
-WindowPlace& frmMaintGridArray3::rememberedPlace()
-{
-    static WindowPlace place;
-    return place;
 }
 
 void frmMaintGridArray3::applyKind()

@@ -12,20 +12,11 @@ class QPushButton;
 
 namespace arq {
 
-class frmMaintGridArray3 : public HistoryFrame {
+class frmMaintGridArray3 : public SingleHistoryWindow<frmMaintGridArray3> {
     Q_OBJECT
 public:
     explicit frmMaintGridArray3(db::Connection& conn, QWidget* parent = nullptr);
 
-    // Opens the one window of the program for the item and kind ("LoadData"
-    // or "Ammo"), or re-points the open one.
-    static frmMaintGridArray3* launch(db::Connection& conn, const QString& kind, qint64 itemID,
-                                      const QString& itemCaption, const WindowPlace& saved = {},
-                                      std::function<void(const WindowPlace&)> store = {});
-    static frmMaintGridArray3* existing();
-    // Where the window opens: the place it had when it was last closed, or
-    // the one Startup.ini kept (see WindowPlace).
-    static WindowPlace& rememberedPlace();
 
     // What narrows the usage grid now.
     const UsageFilter& usageFilter() const { return m_filter; }
@@ -64,7 +55,6 @@ private:
 
     UsageFilter m_filter;
     bool m_binding = false;
-    static QPointer<frmMaintGridArray3> s_instance;
 };
 
 } // namespace arq

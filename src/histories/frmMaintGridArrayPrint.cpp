@@ -20,8 +20,6 @@
 
 namespace arq {
 
-QPointer<frmMaintGridArrayPrint> frmMaintGridArrayPrint::s_instance;
-
 namespace {
 std::function<void(const WishListPick&)>& addToCollection()
 {
@@ -31,7 +29,7 @@ std::function<void(const WishListPick&)>& addToCollection()
 } // namespace
 
 frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent)
-    : HistoryFrame(conn, QStringLiteral("frmMaintGridArrayPrint"), parent)
+    : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArrayPrint"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Item Grid Array"));
     cmdViewAllGunsmithing = button("cmdViewAllGunsmithing", "View All");
@@ -94,14 +92,6 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
             gridLostFocus();
     });
 }
-
-frmMaintGridArrayPrint* frmMaintGridArrayPrint::launch(db::Connection& conn, const QString& kind, qint64 itemID,
-                                                       const QString& itemCaption)
-{
-    return launchHistoryWindow(s_instance, conn, kind, itemID, itemCaption, WindowPlace{}, {});
-}
-
-frmMaintGridArrayPrint* frmMaintGridArrayPrint::existing() { return s_instance; }
 
 void frmMaintGridArrayPrint::setAddToCollection(std::function<void(const WishListPick&)> add)
 {

@@ -22,17 +22,11 @@ struct WishListPick {
     bool candR = false;
 };
 
-class frmMaintGridArrayPrint : public HistoryFrame {
+class frmMaintGridArrayPrint : public SingleHistoryWindow<frmMaintGridArrayPrint> {
     Q_OBJECT
 public:
     explicit frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent = nullptr);
 
-    // The modeless gunsmithing / wish-list window: opens it for the kind
-    // ("Gunsmithing" with the item, "WishList" for the collection) or
-    // re-points the open one.
-    static frmMaintGridArrayPrint* launch(db::Connection& conn, const QString& kind, qint64 itemID,
-                                          const QString& itemCaption);
-    static frmMaintGridArrayPrint* existing();
 
     // A modal all-items view of its own on the request's rows; returns when
     // the user closes it. The modeless window, if open, is left as it is.
@@ -70,7 +64,6 @@ private:
     std::optional<AddedRow> m_added;
     int m_standardRowHeight = 0;
     QDialog* m_modal = nullptr;
-    static QPointer<frmMaintGridArrayPrint> s_instance;
 };
 
 } // namespace arq

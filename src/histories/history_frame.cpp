@@ -1,4 +1,5 @@
 #include "histories/history_frame.h"
+#include "core/write_access.h"
 
 #include "platform/widgets/grid_format.h"
 #include "core/rules/access_levels.h"

@@ -68,23 +68,6 @@ inline std::function<void(const WindowPlace&)> rememberIn(WindowPlace& place)
     return [&place](const WindowPlace& p) { place = p; };
 }
 
-// Opens the one window of class W (on conn) for the item and kind, or
-// re-points the open one; a new window takes the saved place.
-template <class W>
-W* launchHistoryWindow(QPointer<W>& instance, db::Connection& conn, const QString& kind, qint64 itemID,
-                       const QString& itemCaption, const WindowPlace& saved,
-                       std::function<void(const WindowPlace&)> store)
-{
-    if (!instance || &instance->connection() != &conn) {
-        if (instance)
-            instance->close();
-        instance = new W(conn);
-        instance->setPlace(saved, std::move(store));
-    }
-    instance->pointTo(kind, itemID, itemCaption);
-    return instance;
-}
-
 class HistoryFrame : public QWidget {
     Q_OBJECT
 public:
@@ -176,6 +159,49 @@ private:
     std::function<void(const WindowPlace&)> m_storePlace;
     bool m_placeApplied = false;
     bool m_activating = false;
+};
+
+// A history window of which the program has one at a time: W derives from
+// SingleHistoryWindow<W>. Opening it again re-points the open window; the
+// place it opens at is remembered here while the program runs (and kept in
+// Startup.ini by the main window).
+template <class W>
+class SingleHistoryWindow : public HistoryFrame {
+public:
+    using HistoryFrame::HistoryFrame;
+
+    // Opens the one window (on conn) for the item and kind, or re-points the
+    // open one. A new window takes the saved place; store is told the place
+    // when it closes. A window open on another connection is closed first.
+    static W* launch(db::Connection& conn, const QString& kind, qint64 itemID, const QString& itemCaption,
+                     const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {})
+    {
+        QPointer<W>& open = instance();
+        if (!open || &open->connection() != &conn) {
+            if (open)
+                open->close();
+            open = new W(conn);
+            open->setPlace(saved, std::move(store));
+        }
+        open->pointTo(kind, itemID, itemCaption);
+        return open;
+    }
+    // The open window, or nullptr.
+    static W* existing() { return instance(); }
+    // Where the window opens: the place it had when it was last closed, or
+    // the one Startup.ini kept (see WindowPlace).
+    static WindowPlace& rememberedPlace()
+    {
+        static WindowPlace place;
+        return place;
+    }
+
+private:
+    static QPointer<W>& instance()
+    {
+        static QPointer<W> open;
+        return open;
+    }
 };
 
 } // namespace arq

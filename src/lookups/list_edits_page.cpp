@@ -1,4 +1,5 @@
 #include "lookups/list_edits_page.h"
+#include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
 #include "lookups/list_edits.h"

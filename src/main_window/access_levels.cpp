@@ -1,5 +1,6 @@
 // What the run's access level does to the main window's controls and menus.
 #include "core/rules/access_levels.h"
+#include "core/write_access.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/widgets/nullable_date_picker.h"

@@ -1,4 +1,5 @@
 #include "main_window/description_fields.h"
+#include "core/write_access.h"
 #include "core/rules/field_writes.h"
 
 #include "lookups/combo_lists.h"

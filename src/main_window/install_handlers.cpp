@@ -3,7 +3,7 @@
 
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
-#include "core/rules/security_switch.h"
+#include "core/write_access.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/custom_fields_buttons.h"
 #include "main_window/frmCollection.h"
@@ -17,7 +17,6 @@
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "transactions/party_page.h"
-#include "transactions/party_records.h"
 #include "transactions/party_tabs.h"
 
 #include <QAction>
@@ -30,7 +29,7 @@ namespace {
 void installUtilitiesMenu(frmCollection* w)
 {
     QObject::connect(w->mnuEnableSecurity, &QAction::triggered, w, [w] {
-        toggleSecurity();
+        toggleSecurity(app());
         w->mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });
@@ -42,7 +41,7 @@ void installUtilitiesMenu(frmCollection* w)
 // The pages' handlers, and what the shell does when a page tells it something.
 void installPages(frmCollection* w)
 {
-    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition);
+    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, app());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {
             loadComboRecName();

@@ -1,4 +1,5 @@
 #include "main_window/item_records.h"
+#include "core/write_access.h"
 #include "core/rules/field_writes.h"
 
 #include "core/rules/access_levels.h"

@@ -1,6 +1,7 @@
 // Opening and closing the main window: its Load, openCollectionRecordsets
 // with every shared recordset, and its Unload.
 #include "main_window/frmCollection.h"
+#include "core/write_access.h"
 
 #include "core/rules/connections.h"
 #include "core/rules/aux_recordsets.h"
@@ -158,7 +159,7 @@ bool frmCollection::openCollectionRecordsets()
             app().*slot = std::make_unique<Recordset>();
 
         if (app().adoMainConn && app().adoMainConn->isOpen())
-            openAuxRecordsets(*app().adoMainConn);
+            openAuxRecordsets(arq::app(), *app().adoMainConn);
 
         using S = arq::AppState;
         openShared(&S::adoPersonRS,

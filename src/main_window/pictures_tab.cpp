@@ -1,4 +1,5 @@
 #include "main_window/pictures_tab.h"
+#include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
 #include "main_window/ado_data_control.h"

@@ -3,6 +3,7 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/pictures_page.h"
+#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/report_windows.h"
 #include "reports/report_commands.h"
@@ -10,19 +11,36 @@
 
 namespace arq {
 
+namespace {
+
+// The path of the picture the Pictures tab shows ("" when none).
+QString shownPicturePath(const frmCollection& w)
+{
+    const db::Recordset* rs = w.tabPictures->AdoPictures ? w.tabPictures->AdoPictures->recordset() : nullptr;
+    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+        return QString();
+    return rs->text(QStringLiteral("ItemPicture"));
+}
+
+} // namespace
+
 void installReportsMenu(frmCollection* w)
 {
-    reports::buildReportsMenu(w->mnuReports);
+    auto* commands = new reports::ReportCommands(w);
+    // A command runs with the window's item, picture and state as they are when it is chosen.
+    QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
+        reports::ReportRun run;
+        run.state = &app();
+        run.environment.currentItemKey = w->shownItemKey();
+        run.environment.dialogParent = w;
+        run.currentPicturePath = shownPicturePath(*w);
+        commands->run(control, run);
+    });
     // Reports ▸ Rubrion starts the report wizard beside the main window.
-    reports::reportMenuHooks().launchWizard = [w] { wizard::launchWizard({}, w); };
-    // The single-item report frames the picture the Pictures tab shows.
-    reports::reportMenuHooks().currentPicturePath = [w] {
-        const db::Recordset* rs = w->tabPictures->AdoPictures ? w->tabPictures->AdoPictures->recordset() : nullptr;
-        if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
-            return QString();
-        return rs->text(QStringLiteral("ItemPicture"));
-    };
-    reports::reportMenuHooks().refillStatistics = [w] { w->tabStatistics->fillStatistics(); };
+    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard({}, w); });
+    QObject::connect(commands, &reports::ReportCommands::statisticsReopened, w->tabStatistics,
+                     &StatisticsPage::fillStatistics);
+    commands->buildMenu(w->mnuReports);
 }
 
 } // namespace arq

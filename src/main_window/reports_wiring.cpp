@@ -4,6 +4,7 @@
 
 #include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
+#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "reports/report_recordset.h"
 #include "reports/statistics_page.h"
@@ -14,9 +15,10 @@ namespace arq {
 
 void installReportHandlers(frmCollection* w)
 {
-    ReportEnvironment& env = reportEnvironment();
-    env.currentItemKey = [w] { return w->shownItemKey(); };
-    env.statisticsSQL = [] { return StatisticsPage::defaultStatisticsSql(); };
+    // The Statistics tab's criteria: the collection of the application
+    // state, the dialog over the window, the tab's own statistics SELECT.
+    ReportEnvironment& env = standingReportEnvironment();
+    env.state = &app();
     env.dialogParent = w;
 
     StatisticsPage* page = w->tabStatistics;

@@ -1,4 +1,5 @@
 #include "main_window/tab_switch.h"
+#include "core/write_access.h"
 
 #include "main_window/item_load.h"
 #include "lookups/lookup_fillers.h"

@@ -1,4 +1,5 @@
 #include "reports/frmFFLDataEntry.h"
+#include "core/write_access.h"
 #include "platform/db/schema_registry.h"
 
 #include "core/rules/access_levels.h"

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <optional>
 
@@ -83,13 +84,13 @@ void setOrientation(Report& r, bool landscape)
     r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-ReportPreview* runBuilder(const BuilderCommand& cmd)
+ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run)
 {
-    db::Recordset& rs = ensure(app().adoReportRS);
-    const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller));
+    db::Recordset& rs = ensure(run.state->adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller), run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = cmd.layout(currentLayoutContext());
+    Report r = cmd.layout(currentLayoutContext(*run.state));
     setOrientation(r, cmd.landscape);
     if (cmd.labelMargins)
         r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
@@ -98,9 +99,9 @@ ReportPreview* runBuilder(const BuilderCommand& cmd)
 
 // The custom headings: the names of the statistics recordset's custom columns
 // (fields 26 to 33) when it is open on them, else the headings themselves.
-QStringList customCaptions()
+QStringList customCaptions(const AppState& state)
 {
-    const db::Recordset* stats = app().adoStatisticsRS.get();
+    const db::Recordset* stats = state.adoStatisticsRS.get();
     QStringList names;
     if (stats && stats->isOpen() && stats->fieldCount() >= 34) {
         for (int i = 26; i < 34; ++i)
@@ -112,20 +113,18 @@ QStringList customCaptions()
     return names;
 }
 
-ReportPreview* runDescriptionCustom()
+ReportPreview* runDescriptionCustom(const ReportRun& run)
 {
-    db::Recordset& rs = ensure(app().adoReportRS);
-    const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionCustom);
+    db::Recordset& rs = ensure(run.state->adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionCustom, run.environment);
     ReportPreview* shown = nullptr;
     if (result.opened && hasRows(rs)) {
         // The captions come from the statistics rows reopened without criteria.
         objCFHeadings().refreshAdoStatisticsRS(objCFHeadings().strCustomStatsSQL());
-        Report r = rptDescriptionCustom(currentLayoutContext());
+        Report r = rptDescriptionCustom(currentLayoutContext(*run.state));
         setOrientation(r, true);
         shown = showReport(r, &rs);
     }
-    if (reportMenuHooks().refillStatistics)
-        reportMenuHooks().refillStatistics();
     return shown;
 }
 
@@ -145,10 +144,11 @@ QImage picturePlaceholder(const QString& path)
     return image;
 }
 
-ReportPreview* runDescriptionSingle()
+ReportPreview* runDescriptionSingle(const ReportRun& run)
 {
-    db::Recordset& rs = ensure(app().adoReportRS);
-    const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionSingle);
+    AppState& state = *run.state;
+    db::Recordset& rs = ensure(state.adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionSingle, run.environment);
     if (!result.opened)
         return nullptr;
     if (rs.recordCount() < 1) {
@@ -161,17 +161,17 @@ ReportPreview* runDescriptionSingle()
         rs.moveFirst();
         const qint64 picKey = rs.value(QStringLiteral("PicSeqKey")).toLongLong();
         rs.close();
-        if (!app().adoMainConn
-            || !rs.open(*app().adoMainConn, singleItemByPictureSQL(app().gstrFirearmExtraFields), {picKey})) {
+        if (!state.adoMainConn
+            || !rs.open(*state.adoMainConn, singleItemByPictureSQL(state.gstrFirearmExtraFields), {picKey})) {
             msgBox(rs.lastError().description, Buttons::Ok, Icon::Critical);
             return nullptr;
         }
     }
     rs.moveFirst();
-    Report r = rptDescriptionSingle(currentLayoutContext());
+    Report r = rptDescriptionSingle(currentLayoutContext(state));
     setOrientation(r, false);
     if (!rs.isNull(QStringLiteral("picture"))) {
-        const QString path = reportMenuHooks().currentPicturePath ? reportMenuHooks().currentPicturePath() : QString();
+        const QString& path = run.currentPicturePath;
         QImageReader reader(path);
         reader.setAutoTransform(true);
         QImage image = path.isEmpty() ? QImage() : reader.read();
@@ -188,52 +188,52 @@ ReportPreview* runDescriptionSingle()
 
 // Opens the bound book's own SELECT (in gstrSQL) into a new adoBoundBookRS; a
 // failure is shown and logged under the command's name.
-bool openBoundBook(const QString& sql, const QString& procedure)
+bool openBoundBook(AppState& state, const QString& sql, const QString& procedure)
 {
-    app().gstrSQL = sql;
-    app().adoBoundBookRS = std::make_unique<db::Recordset>();
-    db::Recordset& rs = *app().adoBoundBookRS;
-    if (app().adoMainConn && rs.open(*app().adoMainConn, app().gstrSQL))
+    state.gstrSQL = sql;
+    state.adoBoundBookRS = std::make_unique<db::Recordset>();
+    db::Recordset& rs = *state.adoBoundBookRS;
+    if (state.adoMainConn && rs.open(*state.adoMainConn, state.gstrSQL))
         return true;
-    const db::DbError e = app().adoMainConn ? rs.lastError()
+    const db::DbError e = state.adoMainConn ? rs.lastError()
                                             : db::DbError{db::ErrNotOpen, QStringLiteral("The collection is not open.")};
     msgBox(e.description, Buttons::Ok, Icon::Critical);
     writeUpdateLog(errorLine(procedure, e.number, e.description));
     return false;
 }
 
-ReportPreview* runBoundBook(BoundBookRows rows, const QString& procedure)
+ReportPreview* runBoundBook(AppState& state, BoundBookRows rows, const QString& procedure)
 {
-    if (!openBoundBook(boundBookSQL(rows, app().gstrFirearmExtraFields), procedure))
+    if (!openBoundBook(state, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
         return nullptr;
-    db::Recordset& rs = *app().adoBoundBookRS;
+    db::Recordset& rs = *state.adoBoundBookRS;
     if (!hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext());
+    Report r = rptCR1(currentLayoutContext(state));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBoundBookCriteria()
+ReportPreview* runBoundBookCriteria(const ReportRun& run)
 {
-    db::Recordset& rs = ensure(app().adoReportRS);
-    const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria);
+    db::Recordset& rs = ensure(run.state->adoReportRS);
+    const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria, run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext());
+    Report r = rptCR1(currentLayoutContext(*run.state));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBlankForm()
+ReportPreview* runBlankForm(AppState& state)
 {
     // The form prints from no rows; its query is only opened to check that the collection answers.
-    app().gstrSQL = blankFormSQL();
-    db::Recordset& rs = ensure(app().adoBoundBookRS);
+    state.gstrSQL = blankFormSQL();
+    db::Recordset& rs = ensure(state.adoBoundBookRS);
     rs.close();
-    if (app().adoMainConn)
-        rs.open(*app().adoMainConn, app().gstrSQL);
-    Report r = rptCRBlank(currentLayoutContext());
+    if (state.adoMainConn)
+        rs.open(*state.adoMainConn, state.gstrSQL);
+    Report r = rptCRBlank(currentLayoutContext(state));
     setOrientation(r, true);
     return showReport(r, nullptr);
 }
@@ -258,38 +258,39 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
     return ReportPreview::showDocument(std::move(layout));
 }
 
-ReportMenuHooks& reportMenuHooks()
-{
-    static ReportMenuHooks hooks;
-    return hooks;
-}
-
-LayoutContext currentLayoutContext()
+LayoutContext currentLayoutContext(const AppState& state)
 {
     LayoutContext ctx;
-    ctx.ownerName = app().gstrOwnerName;
+    ctx.ownerName = state.gstrOwnerName;
     ctx.licenseNumber = objFFL().LicenseNumber();
-    ctx.customCaptions = customCaptions();
+    ctx.customCaptions = customCaptions(state);
     return ctx;
 }
 
-ReportPreview* runReportCommand(const QString& control)
+ReportPreview* ReportCommands::run(const QString& control, const ReportRun& given)
 {
+    if (!given.state)
+        return nullptr;
+    ReportRun run = given;
+    run.environment.state = run.state;
     for (const BuilderCommand& cmd : kBuilderCommands)
         if (control == QLatin1String(cmd.control))
-            return runBuilder(cmd);
-    if (control == QLatin1String("mnuDescriptionCustom"))
-        return runDescriptionCustom();
+            return runBuilder(cmd, run);
+    if (control == QLatin1String("mnuDescriptionCustom")) {
+        ReportPreview* shown = runDescriptionCustom(run);
+        emit statisticsReopened();
+        return shown;
+    }
     if (control == QLatin1String("mnuDescriptionSingle"))
-        return runDescriptionSingle();
+        return runDescriptionSingle(run);
     if (control == QLatin1String("mnuCandRAll"))
-        return runBoundBook(BoundBookRows::All, QStringLiteral("mnuCandRAll"));
+        return runBoundBook(*run.state, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
     if (control == QLatin1String("mnuCandROnly"))
-        return runBoundBook(BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
+        return runBoundBook(*run.state, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
     if (control == QLatin1String("mnuCandRCriteria"))
-        return runBoundBookCriteria();
+        return runBoundBookCriteria(run);
     if (control == QLatin1String("mnuRecDisp"))
-        return runBlankForm();
+        return runBlankForm(*run.state);
     return nullptr;
 }
 
@@ -302,13 +303,13 @@ ReportPreview* showStatisticsReport(const db::Recordset& statistics)
     return showReport(r, &statistics);
 }
 
-void buildReportsMenu(QMenu* menu)
+void ReportCommands::buildMenu(QMenu* menu)
 {
-    auto entry = [](QMenu* m, const char* name, const QString& caption) {
+    auto entry = [this](QMenu* m, const char* name, const QString& caption) {
         QAction* a = m->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         const QString control = QString::fromLatin1(name);
-        QObject::connect(a, &QAction::triggered, a, [control] { runReportCommand(control); });
+        connect(a, &QAction::triggered, this, [this, control] { emit commandChosen(control); });
         return a;
     };
     auto submenu = [](QMenu* parent, const char* name, const QString& caption) {
@@ -318,11 +319,9 @@ void buildReportsMenu(QMenu* menu)
     };
     QAction* wizard = menu->addAction(QStringLiteral("&Rubrion"));
     wizard->setObjectName(QStringLiteral("mnuRubrion"));
-    QObject::connect(wizard, &QAction::triggered, wizard, [] {
-        if (reportMenuHooks().launchWizard)
-            reportMenuHooks().launchWizard();
-    });
-    QObject::connect(menu, &QMenu::aboutToShow, wizard, [wizard] { wizard->setEnabled(bool(reportMenuHooks().launchWizard)); });
+    connect(wizard, &QAction::triggered, this, [this] { emit wizardRequested(); });
+    connect(menu, &QMenu::aboutToShow, wizard,
+            [this, wizard] { wizard->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&ReportCommands::wizardRequested))); });
 
     QMenu* bar = submenu(menu, "mnuBarCodes", QStringLiteral("Bar Codes"));
     entry(bar, "mnuBarCodeLabels", QStringLiteral("Avery 8163"));

@@ -19,11 +19,11 @@ void logFailure(const db::DbError& e) { writeUpdateLog(errorLine(QStringLiteral(
 enum class Opened { Yes, No, Cancelled };
 
 // The user can stop the query (runInterruptible), and has then been told.
-Opened openOn(db::Recordset& rs, const reports::ReportQuery& q)
+Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvironment& env)
 {
     if (rs.isOpen())
         rs.close();
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = env.state ? env.state->adoMainConn.get() : nullptr;
     if (q.isEmpty() || !conn || !conn->isOpen()) {
         writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), db::ErrNotOpen,
                                  q.isEmpty() ? QStringLiteral("no SELECT for this report")
@@ -41,12 +41,11 @@ Opened openOn(db::Recordset& rs, const reports::ReportQuery& q)
     return Opened::No;
 }
 
-QStringList headings()
+QStringList headings(const ReportEnvironment& env)
 {
-    const ReportEnvironment& env = reportEnvironment();
     QStringList h;
-    if (env.itemHeadings) {
-        h = env.itemHeadings();
+    if (!env.itemHeadings.isEmpty()) {
+        h = env.itemHeadings;
     } else {
         const classCFHeadings& headings = objCFHeadings();
         for (int n = 1; n <= kCustomFieldCount; ++n)
@@ -59,7 +58,7 @@ QStringList headings()
 
 } // namespace
 
-ReportEnvironment& reportEnvironment()
+ReportEnvironment& standingReportEnvironment()
 {
     static ReportEnvironment env;
     return env;
@@ -73,20 +72,24 @@ QString& gstrCriteriaOrderBy()
 
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller)
 {
+    return openReportRecordset(rs, caller, standingReportEnvironment());
+}
+
+ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller, const ReportEnvironment& env)
+{
     ReportRecordsetResult result;
-    const ReportEnvironment& env = reportEnvironment();
     reports::ReportSqlInputs in;
-    in.firearmExtraFields = app().gstrFirearmExtraFields;
+    if (env.state)
+        in.firearmExtraFields = env.state->gstrFirearmExtraFields;
     if (caller == reports::kCallerDescriptionCustom || caller == reports::kCallerStatistics
         || caller == reports::kCallerDescription || caller == reports::kCallerCandRCriteria)
-        in.itemHeadings = headings();
-    if (env.currentItemKey)
-        in.currentItemKey = env.currentItemKey();
-    if (caller == reports::kCallerStatistics && env.statisticsSQL)
-        in.statisticsSQL = env.statisticsSQL();
+        in.itemHeadings = headings(env);
+    in.currentItemKey = env.currentItemKey;
+    if (caller == reports::kCallerStatistics)
+        in.statisticsSQL = env.statisticsSQL.isEmpty() ? objCFHeadings().strCustomStatsSQL() : env.statisticsSQL;
 
     const reports::ReportQuery base = reports::reportBaseSelect(caller, in);
-    const Opened baseOpened = openOn(rs, base);
+    const Opened baseOpened = openOn(rs, base, env);
     if (baseOpened == Opened::Cancelled) {
         result.interrupted = true;
         return result;
@@ -96,7 +99,7 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         // custom heading that names no column, a locked or damaged file).
         rs.close();
         msgBox(QStringLiteral("The rows of this report cannot be read.  The reason is written to ")
-               + app().gstrLogFile + QLatin1Char('.'));
+               + (env.state ? env.state->gstrLogFile : QString()) + QLatin1Char('.'));
         return result;
     }
     result.query = base;
@@ -134,7 +137,7 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
     }
     result.query = final;
     result.finalQueryBuilt = true;
-    const Opened finalOpened = openOn(rs, final);
+    const Opened finalOpened = openOn(rs, final, env);
     if (finalOpened == Opened::Cancelled) {
         result.interrupted = true;
         return result;

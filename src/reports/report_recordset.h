@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 
@@ -17,15 +16,23 @@ class Recordset;
 
 namespace arq {
 
-// What the builder reads from the main window and the custom fields; the
-// main window sets these when it installs its handlers.
+struct AppState;
+
+// What the builder reads of its caller, as it is when the rows are asked for.
 struct ReportEnvironment {
-    std::function<QStringList()> itemHeadings;   // the eight item custom headings (objCFHeadings when unset)
-    std::function<QString()> statisticsSQL;      // the statistics SELECT without criteria
-    std::function<QString()> currentItemKey;     // the current item's key as the main window shows it
+    // The collection's connection, its extra item fields and the update
+    // log's name (nothing opens without it).
+    const AppState* state = nullptr;
+    QStringList itemHeadings;     // the eight item custom headings (objCFHeadings when empty)
+    QString statisticsSQL;        // the statistics SELECT without criteria (the custom one when empty)
+    QString currentItemKey;       // the current item's key as the main window shows it
     QWidget* dialogParent = nullptr;
 };
-ReportEnvironment& reportEnvironment();
+
+// The environment of the callers that hand none (the Statistics tab's
+// Criteria button): the main window sets its state and dialog parent when
+// it installs its handlers.
+ReportEnvironment& standingReportEnvironment();
 
 // The ORDER BY clause of the last criteria confirmed with OK, from any
 // caller: "" when no sort row was filled, else " Order By ...".
@@ -47,6 +54,8 @@ struct ReportRecordsetResult {
 // The user can stop either query while it runs (runInterruptible): rs is
 // then closed and result.interrupted set, with nothing more said.
 // A caller prints nothing unless result.opened.
+ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller, const ReportEnvironment& env);
+// The same with the standing environment.
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller);
 
 } // namespace arq

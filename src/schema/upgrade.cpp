@@ -27,7 +27,7 @@ public:
     void setProgressCaption(const QString&) override {}
     bool backupDB(const QString& suffix) override
     {
-        db::Connection* conn = app().adoMainConn.get();
+        db::Connection* conn = upgradeHost().state().adoMainConn.get();
         if (!conn || !conn->isOpen())
             return false;
         const QString base = dataPath(QStringLiteral("ARQBBUpreUpgrade") + suffix);
@@ -50,7 +50,7 @@ public:
     }
     void closeConnections() override
     {
-        AppState& a = app();
+        AppState& a = upgradeHost().state();
         a.adoSystemRS.reset();
         a.adoSecurityRS.reset();
         a.adoMainConn.reset();
@@ -59,7 +59,7 @@ public:
     bool openConnection() override
     {
         registerSchemas();
-        AppState& a = app();
+        AppState& a = upgradeHost().state();
         bool ok = true;
         const QString security = dataPath(kSecurityFile);
         if (QFileInfo::exists(security)) {
@@ -88,7 +88,7 @@ void logError(const QString& procedure, const db::DbError& e)
 
 db::Connection* mainConnection()
 {
-    db::Connection* c = app().adoMainConn.get();
+    db::Connection* c = upgradeHost().state().adoMainConn.get();
     return c && c->isOpen() ? c : nullptr;
 }
 
@@ -113,7 +113,7 @@ bool runStep(const QString& step, const std::function<bool(db::Connection&)>& wo
     if (!ok)
         logError(step, error);
     // The settings row is read through adoSystemRS: show it the stored version.
-    if (auto& rs = app().adoSystemRS; rs && rs->isOpen())
+    if (auto& rs = upgradeHost().state().adoSystemRS; rs && rs->isOpen())
         rs->requery();
     return ok;
 }
@@ -480,6 +480,11 @@ void versionSixFailed()
 
 } // namespace
 
+AppState& UpgradeHost::state()
+{
+    return app();
+}
+
 void setUpgradeHost(UpgradeHost* host) { g_host = host; }
 
 UpgradeHost& upgradeHost()
@@ -524,7 +529,7 @@ bool setVersion(const QString& version)
 
 bool upgradeDB()
 {
-    AppState& a = app();
+    AppState& a = upgradeHost().state();
     a.gblnUpgradePrompted = false;
     QString version;
     if (!readVersion(QStringLiteral("upgradeDB"), &version))
@@ -571,7 +576,7 @@ bool upgradeDB2()
     if (!earlierStepDone(QStringLiteral("upgradeDB2"), version,
                          compareVersions(version, QStringLiteral("4.8.24")) > 0))
         return false;
-    if (!app().gblnUpgradePrompted)
+    if (!upgradeHost().state().gblnUpgradePrompted)
         offerBackup(QStringLiteral("upgradeDB2"),
                     QStringLiteral("Preparing to upgrade Person Table in Arquebel Software.  Please backup your "
                                    "database to a safe location in case you run into problems."),
@@ -601,7 +606,7 @@ bool upgradeDB6()
     }
     // Like the earlier steps, a backup that was not made does not stop the
     // step (the host has told the user): it is undone as a whole if it fails.
-    if (!app().gblnUpgradePrompted)
+    if (!upgradeHost().state().gblnUpgradePrompted)
         offerBackup(QStringLiteral("upgradeDB6"),
                     QStringLiteral("Preparing to upgrade Firearms Table in Arquebel Software.  Please backup "
                                    "your database to a safe location in case you run into problems."),

@@ -4,6 +4,8 @@
 
 namespace arq {
 
+struct AppState;
+
 // What the upgrade steps need of the start-up: the splash window's progress
 // line, its backup routine, and closing and reopening the connections.
 struct UpgradeHost {
@@ -20,15 +22,19 @@ struct UpgradeHost {
     virtual bool backupDB(const QString& suffix) = 0;
     // Closes the main and security connections (and their recordsets).
     virtual void closeConnections() = 0;
-    // Opens them again: app().adoMainConn and app().adoSystemRS afterwards.
+    // Opens them again: the state's adoMainConn and adoSystemRS afterwards.
     virtual bool openConnection() = 0;
     // The support address the failure messages name.
     virtual QString supportEmail() const = 0;
+    // The application state whose connections, System row and upgrade
+    // flags the steps work on (the program's own unless the host hands
+    // another).
+    virtual AppState& state();
 };
 
 // Installs the host (not owned); nullptr restores the default one, which
 // shows nothing, backs up by copying the collection into the data folder and
-// reopens adoMainConn and adoSystemRS on app().gstrConnect.
+// reopens adoMainConn and adoSystemRS on the state's gstrConnect.
 void setUpgradeHost(UpgradeHost* host);
 UpgradeHost& upgradeHost();
 

@@ -1,7 +1,7 @@
 #include "transactions/frmNewName.h"
 #include "transactions/rules/person_match.h"
 #include "platform/widgets/dialog_layout.h"
-#include "platform/app_state.h"
+#include "platform/db/recordset.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include <QGroupBox>
@@ -127,7 +127,7 @@ void frmNewName::OKButton_Click()
         txtStreet1->setFocus();
         return;
     }
-    if (arq::findPerson(txtLastName->text(), txtFirstName->text(), txtBusName->text(), txtStreet1->text(),
+    if (m_persons && arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(), txtStreet1->text(),
                         txtLicNo->text(), txtPrefix->text(), txtMI->text(), txtSuffix->text()) >= 0) {
         arq::msgBox(QStringLiteral("System detected that this person has already been entered."),
                     arq::Buttons::Ok, arq::Icon::None, kErrorCaption);
@@ -139,10 +139,16 @@ void frmNewName::OKButton_Click()
     accept();
 }
 
+void frmNewName::setSources(arq::db::Connection* connection, arq::db::Recordset* persons)
+{
+    m_connection = connection;
+    m_persons = persons;
+}
+
 bool frmNewName::insertPerson()
 {
     using arq::trimBlanks;
-    arq::db::Connection* conn = arq::app().adoMainConn.get();
+    arq::db::Connection* conn = m_connection;
     if (!conn || !conn->isOpen()) {
         arq::msgBox(QStringLiteral("The collection database is not open."), arq::Buttons::Ok,
                     arq::Icon::Critical, kErrorCaption);
@@ -171,9 +177,10 @@ QString NewPersonEntry::displayText() const
     return QStringList{lastName, prefix, firstName, mi, suffix}.join(QStringLiteral(", "));
 }
 
-std::optional<NewPersonEntry> enterNewPerson(QWidget* parent)
+std::optional<NewPersonEntry> enterNewPerson(db::Connection* connection, db::Recordset* persons, QWidget* parent)
 {
     auto dialog = std::make_unique<frmNewName>(parent);
+    dialog->setSources(connection, persons);
     prompts().exec(dialog.get());
     if (dialog->blnCanceled || dialog->newSeqKey < 0)
         return std::nullopt;

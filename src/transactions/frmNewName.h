@@ -12,11 +12,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QGroupBox;
+namespace arq::db { class Connection; class Recordset; }
 
 class frmNewName : public QDialog {
     Q_OBJECT
 public:
     explicit frmNewName(QWidget* parent = nullptr);
+    // The collection the person is added to and the person recordset the
+    // namesake check reads (without them OK adds nothing and says so).
+    void setSources(arq::db::Connection* connection, arq::db::Recordset* persons);
 
     // True after Cancel or the close box; False from the dialog's load.
     bool blnCanceled = false;
@@ -43,6 +47,9 @@ public:
 private:
     void OKButton_Click();
     bool insertPerson();
+
+    arq::db::Connection* m_connection = nullptr;
+    arq::db::Recordset* m_persons = nullptr;
 };
 
 namespace arq {
@@ -57,6 +64,7 @@ struct NewPersonEntry {
 };
 
 // Shows frmNewName modally (through the prompt seam); nothing when cancelled.
-std::optional<NewPersonEntry> enterNewPerson(QWidget* parent = nullptr);
+std::optional<NewPersonEntry> enterNewPerson(db::Connection* connection, db::Recordset* persons,
+                                            QWidget* parent = nullptr);
 
 } // namespace arq

@@ -1,18 +1,17 @@
-#include "transactions/party_choice.h"
-#include "core/rules/access_levels.h"
-#include "lookups/combo_lists.h"
-#include "transactions/party_tabs.h"
-#include "core/rules/field_writes.h"
 #include "transactions/party_page.h"
+#include "core/write_access.h"
 #include "core/options.h"
-#include "platform/app_state.h"
+#include "core/rules/access_levels.h"
+#include "core/rules/field_writes.h"
+#include "lookups/combo_lists.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
-#include "transactions/party_side.h"
+#include "transactions/frmNewName.h"
 #include "transactions/rules/person_match.h"
 #include "transactions/select_person.h"
 #include <QComboBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -22,54 +21,6 @@
 namespace arq {
 
 namespace {
-
-qint64 chosenPersonKey()
-{
-    return app().adoPersonRS->value(QStringLiteral("seqKey")).toLongLong();
-}
-
-void chooseByName(const PartySide& s)
-{
-    if (!requireWriteAccess()) {
-        setComboText(s.name, s.oldName());
-        return;
-    }
-    QString text = comboText(s.name);
-    QString lastName, prefix, firstName, mi, suffix;
-    if (!extractNames(text, lastName, prefix, firstName, mi, suffix)) {
-        if (s.receipt)
-            s.street2->setFocus();
-        return;
-    }
-    if (selectPersonByName(lastName, firstName, prefix, mi, suffix) <= 0) {
-        // The record keeps its party; the box shows it again when left.
-        showInvalidNameMessage();
-        s.enable();
-        s.street2->setFocus();
-        return;
-    }
-    assignParty(s, chosenPersonKey());
-    s.enable();
-    s.street2->setFocus();
-}
-
-void chooseByBusName(const PartySide& s)
-{
-    if (!requireWriteAccess()) {
-        setComboText(s.busName, s.oldBusName());
-        return;
-    }
-    const QString text = comboText(s.busName);
-    // A blank box names no business (it would match every person without one).
-    if (trimBlanks(text).isEmpty())
-        return;
-    if (selectPersonByBusName(text) <= 0) {
-        showInvalidNameMessage();
-        setComboText(s.busName, QString());
-        return;
-    }
-    assignParty(s, chosenPersonKey());
-}
 
 // The keyboard and wheel of one party box: no typing; moving through the
 // list chooses nothing until the user confirms the shown entry.
@@ -199,30 +150,117 @@ private:
     QString m_before;
 };
 
-void partyWriteFailed(const PartySide& s, const db::DbError& e)
-{
-    showWriteError(s.receipt ? QStringLiteral("The party of the receipt")
-                             : QStringLiteral("The party of the disposition"),
-                   e);
-}
-
 } // namespace
 
-void assignParty(const PartySide& s, qint64 personKey)
+void PartyPage::assignParty(qint64 personKey)
 {
-    db::Recordset* rs = s.records->get();
+    db::Recordset* rs = records();
     if (!rs || !rs->isOpen() || !rs->requery() || rs->recordCount() <= 0) {
-        msgBox(s.updateError);
+        msgBox(isReceipt() ? QStringLiteral("error updating receipt information")
+                           : QStringLiteral("error updating disposition information"));
     } else {
         rs->moveFirst();
         rs->setValue(QStringLiteral("PersonSeqKey"), personKey);
         if (!rs->update()) {
             const db::DbError e = rs->lastError();
             rs->cancelUpdate();
-            partyWriteFailed(s, e);
+            showWriteError(isReceipt() ? QStringLiteral("The party of the receipt")
+                                       : QStringLiteral("The party of the disposition"),
+                           e);
         }
     }
-    s.load(currentItemKey());
+    load(currentItemKey());
+}
+
+namespace {
+
+qint64 chosenPersonKey(const db::Recordset* persons)
+{
+    return persons ? persons->value(QStringLiteral("seqKey")).toLongLong() : 0;
+}
+
+void showInvalidNameMessage()
+{
+    msgBox(QStringLiteral("Invalid name selection.  Must select existing name or use New Person button to add a new name."));
+}
+
+} // namespace
+
+void PartyPage::chooseByName()
+{
+    if (!requireWriteAccess()) {
+        setComboText(ComboName, m_memory.name);
+        return;
+    }
+    QString text = comboText(ComboName);
+    QString lastName, prefix, firstName, mi, suffix;
+    if (!extractNames(text, lastName, prefix, firstName, mi, suffix)) {
+        if (isReceipt())
+            txtStreet2->setFocus();
+        return;
+    }
+    db::Recordset* rs = persons();
+    if (!rs || selectPersonByName(*rs, lastName, firstName, prefix, mi, suffix) <= 0) {
+        // The record keeps its party; the box shows it again when left.
+        showInvalidNameMessage();
+        enableFields();
+        txtStreet2->setFocus();
+        return;
+    }
+    assignParty(chosenPersonKey(rs));
+    enableFields();
+    txtStreet2->setFocus();
+}
+
+void PartyPage::chooseByBusName()
+{
+    if (!requireWriteAccess()) {
+        setComboText(ComboBusName, m_memory.busName);
+        return;
+    }
+    const QString text = comboText(ComboBusName);
+    // A blank box names no business (it would match every person without one).
+    if (trimBlanks(text).isEmpty())
+        return;
+    db::Recordset* rs = persons();
+    if (!rs || selectPersonByBusName(*rs, text) <= 0) {
+        showInvalidNameMessage();
+        setComboText(ComboBusName, QString());
+        return;
+    }
+    assignParty(chosenPersonKey(rs));
+}
+
+void PartyPage::leaveNameBox()
+{
+    setComboText(ComboName, m_memory.name);
+}
+
+void PartyPage::newPerson()
+{
+    if (!requireWriteAccess())
+        return;
+    const std::optional<NewPersonEntry> entry = enterNewPerson(connection(), persons(), window());
+    if (!entry)
+        return;   // cancelled: the page's party and person row stay
+
+    // The person row of the page; the look-up also requeries the persons for the lists.
+    db::Recordset* rs = persons();
+    m_memory.personRow = rs ? findPerson(*rs, entry->lastName, entry->firstName, entry->busName, entry->street1,
+                                         entry->licenseNo, entry->prefix, entry->mi, entry->suffix)
+                            : -1;
+    setComboText(ComboName, entry->displayText());
+    setComboText(ComboBusName, entry->busName);
+    loadPersonLists();
+
+    // The new person is the record's party by its key, whoever shares its name.
+    assignParty(entry->seqKey);
+    enableFields();
+
+    if (m_partner)
+        m_partner->loadPersonLists();
+    writeField(PartyField::Street1);
+    ComboName->setFocus();
 }
 
 QString partyTypingRefusalText()
@@ -231,29 +269,11 @@ QString partyTypingRefusalText()
                           "person using New Person button.");
 }
 
-void ComboRecName_Click() { chooseByName(receiptParty()); }
-void ComboDispName_Click() { chooseByName(dispositionParty()); }
-void ComboRecBusName_Click() { chooseByBusName(receiptParty()); }
-void ComboDispBusName_Click() { chooseByBusName(dispositionParty()); }
-
-void ComboRecName_LostFocus()
+void PartyPage::installChoiceHandlers()
 {
-    const PartySide s = receiptParty();
-    setComboText(s.name, s.oldName());
-}
-
-void ComboDispName_LostFocus()
-{
-    const PartySide s = dispositionParty();
-    setComboText(s.name, s.oldName());
-}
-
-void installPartyChoiceHandlers(PartyPage& receipt, PartyPage& disposition)
-{
-    new PartyComboGuard(receipt.ComboName, &ComboRecName_Click, &ComboRecName_LostFocus);
-    new PartyComboGuard(disposition.ComboName, &ComboDispName_Click, &ComboDispName_LostFocus);
-    new PartyComboGuard(receipt.ComboBusName, &ComboRecBusName_Click, {});
-    new PartyComboGuard(disposition.ComboBusName, &ComboDispBusName_Click, {});
+    new PartyComboGuard(ComboName, [this] { chooseByName(); }, [this] { leaveNameBox(); });
+    new PartyComboGuard(ComboBusName, [this] { chooseByBusName(); }, {});
+    connect(cmdNewPerson, &QPushButton::clicked, this, [this] { newPerson(); });
 }
 
 } // namespace arq

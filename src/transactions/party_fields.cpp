@@ -1,19 +1,15 @@
-#include "transactions/party_fields.h"
-#include "core/rules/access_levels.h"
-#include "lookups/combo_lists.h"
-#include "transactions/party_fillers.h"
-#include "transactions/party_tabs.h"
-#include "transactions/person_lists.h"
-#include "core/rules/field_writes.h"
 #include "transactions/party_page.h"
-#include "platform/app_state.h"
+#include "core/write_access.h"
+#include "core/rules/access_levels.h"
+#include "core/rules/field_writes.h"
+#include "lookups/combo_lists.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "transactions/party_side.h"
+#include "transactions/party_fillers.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,104 +19,57 @@ namespace arq {
 namespace {
 
 const QString kPerson = QStringLiteral("Person");
-
-// One party field and how it writes.
-struct PartyField {
-    PartySide side;
-    QWidget* control = nullptr;
-    QString column;                      // the Person column written
-    QString caption;                     // the field's label, for messages
-    QString PartyTabMemory::*remembered = nullptr;
-    QString notFound;                    // told when the party's row is missing; empty: nothing
-    int cacheColumn = 0;                 // street 1 or licence number: cache column and mirroring
-    bool setsChangedFlag = true;
-    // The lookup list that grows by new values (combo boxes only).
-    std::unique_ptr<db::Recordset> AppState::*listRs = nullptr;
-    QString listTable;
-    QString listColumn;
-    QList<bool (*)()> refill;
-};
-
 const QString kNotFound = QStringLiteral("Error finding current person");
 const QString kNotFoundStop = QStringLiteral("Error finding current person.");
 
-PartyField textField(const PartySide& side, QLineEdit* box, const char* column, const char* caption,
-                     QString PartyTabMemory::*remembered, int cacheColumn)
+// How one party field writes.
+struct FieldRule {
+    const char* column;                  // the Person column written
+    const char* caption;                 // the field's label, for messages
+    QString PartyMemory::*remembered;
+    int cacheColumn;                     // street 1 or licence number: cache column and mirroring
+    // The lookup list that grows by new values (combo boxes only).
+    std::unique_ptr<db::Recordset>* PartySources::*list;
+    const char* listTable;
+    const char* listColumn;
+    bool (*fillReceipt)();               // the fillers of the list's combo boxes
+    bool (*fillDisposition)();
+};
+
+FieldRule ruleOf(PartyField field)
 {
-    PartyField f;
-    f.side = side;
-    f.control = box;
-    f.column = QLatin1String(column);
-    f.caption = QLatin1String(caption);
-    f.remembered = remembered;
-    f.cacheColumn = cacheColumn;
-    // The street-2 writers stop silently when the person is missing.
-    f.notFound = cacheColumn ? kNotFound : QString();
-    return f;
+    using M = PartyMemory;
+    using S = PartySources;
+    switch (field) {
+    case PartyField::Licence: return {"LicenseNo", "License Number", &M::licence, CacheLicenseNo, nullptr, "", "", nullptr, nullptr};
+    case PartyField::Street1: return {"Street1", "Street1", &M::street1, CacheStreet1, nullptr, "", "", nullptr, nullptr};
+    case PartyField::Street2: return {"Street2", "Street2", &M::street2, 0, nullptr, "", "", nullptr, nullptr};
+    case PartyField::City: return {"City", "City", &M::city, 0, &S::cities, "City", "City", &loadComboRecCity, &loadComboDispCity};
+    case PartyField::State: return {"State", "State", &M::state, 0, &S::states, "State", "State", &loadComboRecState, &loadComboDispState};
+    case PartyField::Zip: return {"Zip", "Zip", &M::zip, 0, &S::zips, "Zip", "Zip", &loadComboRecZip, &loadComboDispZip};
+    case PartyField::Id:
+        return {"nonLicenseID", "I. D.", &M::id, 0, &S::identifications, "DispID", "DispID", nullptr, &loadComboDispID};
+    case PartyField::AlienRes:
+        return {"AlienResidenceDoc", "Alien Residency Documentation", &M::alienRes, 0, &S::residenceDocuments, "Alien",
+                "ResDOC", nullptr, &loadComboDispAlienRes};
+    }
+    return {};
 }
 
-PartyField listField(const PartySide& side, QComboBox* combo, const char* column, const char* caption,
-                     QString PartyTabMemory::*remembered, std::unique_ptr<db::Recordset> AppState::*listRs,
-                     const char* listTable, const char* listColumn, QList<bool (*)()> refill)
+// The identification and residence document (Disposition side only): a
+// message when the person is missing, and no changed flag.
+bool dispositionOnly(PartyField field)
 {
-    PartyField f;
-    f.side = side;
-    f.control = combo;
-    f.column = QLatin1String(column);
-    f.caption = QLatin1String(caption);
-    f.remembered = remembered;
-    f.listRs = listRs;
-    f.listTable = QLatin1String(listTable);
-    f.listColumn = QLatin1String(listColumn);
-    f.refill = std::move(refill);
-    return f;
+    return field == PartyField::Id || field == PartyField::AlienRes;
 }
 
-// The identification and residence document: a message when the person is
-// missing, and no changed flag (the Receipt tab shows neither).
-PartyField dispositionOnly(PartyField f)
+// Told when the party's row is missing; empty: nothing (the street-2
+// writers stop silently).
+QString notFoundText(PartyField field, const FieldRule& rule)
 {
-    f.notFound = kNotFoundStop;
-    f.setsChangedFlag = false;
-    return f;
-}
-
-using M = PartyTabMemory;
-using S = AppState;
-
-PartyField recLic() { return textField(receiptParty(), receiptPage()->txtLic, "LicenseNo", "License Number", &M::gstrOldRecLic, CacheLicenseNo); }
-PartyField recStreet1() { return textField(receiptParty(), receiptPage()->txtStreet1, "Street1", "Street1", &M::gstrOldRecStreet1, CacheStreet1); }
-PartyField recStreet2() { return textField(receiptParty(), receiptPage()->txtStreet2, "Street2", "Street2", &M::gstrOldRecStreet2, 0); }
-PartyField dispLic() { return textField(dispositionParty(), dispositionPage()->txtLic, "LicenseNo", "License Number", &M::gstrOldDispLic, CacheLicenseNo); }
-PartyField dispStreet1() { return textField(dispositionParty(), dispositionPage()->txtStreet1, "Street1", "Street1", &M::gstrOldDispStreet1, CacheStreet1); }
-PartyField dispStreet2() { return textField(dispositionParty(), dispositionPage()->txtStreet2, "Street2", "Street2", &M::gstrOldDispStreet2, 0); }
-
-PartyField city(const PartySide& s)
-{
-    return listField(s, s.city, "City", "City", s.receipt ? &M::gstrOldRecCity : &M::gstrOldDispCity, &S::adoCityRS,
-                     "City", "City", {&loadComboRecCity, &loadComboDispCity});
-}
-PartyField state(const PartySide& s)
-{
-    return listField(s, s.state, "State", "State", s.receipt ? &M::gstrOldRecState : &M::gstrOldDispState,
-                     &S::adoStateRS, "State", "State", {&loadComboRecState, &loadComboDispState});
-}
-PartyField zip(const PartySide& s)
-{
-    return listField(s, s.zip, "Zip", "Zip", s.receipt ? &M::gstrOldRecZip : &M::gstrOldDispZip, &S::adoZipRS,
-                     "Zip", "Zip", {&loadComboRecZip, &loadComboDispZip});
-}
-PartyField dispId()
-{
-    return dispositionOnly(listField(dispositionParty(), dispositionPage()->ComboID, "nonLicenseID",
-                                     "I. D.", &M::gstrOldDispID, &S::adoDispIDRS, "DispID", "DispID",
-                                     {&loadComboDispID}));
-}
-PartyField dispAlienRes()
-{
-    return dispositionOnly(listField(dispositionParty(), dispositionPage()->ComboAlienRes,
-                                     "AlienResidenceDoc", "Alien Residency Documentation", &M::gstrOldDispAlienRes,
-                                     &S::adoAlienRS, "Alien", "ResDOC", {&loadComboDispAlienRes}));
+    if (dispositionOnly(field))
+        return kNotFoundStop;
+    return rule.cacheColumn ? kNotFound : QString();
 }
 
 QString shownText(const QWidget* control)
@@ -141,9 +90,9 @@ void showText(QWidget* control, const QString& text)
 enum class Store { NotFound, Failed, Stored };
 
 // Stores one column of the Person row with this key. A failure is reported.
-Store storePersonColumn(qint64 key, const QString& column, const QVariant& value, const QString& caption)
+Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column, const QVariant& value,
+                        const QString& caption)
 {
-    db::Connection* conn = app().adoMainConn.get();
     if (key <= 0 || !conn || !conn->isOpen())
         return Store::NotFound;
     bool ok = false;
@@ -158,118 +107,9 @@ Store storePersonColumn(qint64 key, const QString& column, const QVariant& value
     return Store::Stored;
 }
 
-void refreshCache(const PartySide& s, int column, const QString& text)
-{
-    PersonListState& lists = personLists();
-    PersonCache& cache = s.receipt ? lists.gstrRecPersons : lists.gstrDispPersons;
-    const qint64 row = s.receipt ? lists.gintRecPersonRow : lists.gintDispPersonRow;
-    if (row >= 1 && row < cache.size())
-        cache[row][column] = text;
-}
-
-// Adds the value the combo box shows, as stored, to its lookup list when the
-// list lacks it (compared exactly), then refills the list's combo boxes.
-void growList(const PartyField& f)
-{
-    auto* combo = static_cast<QComboBox*>(f.control);
-    const QString text = comboText(combo);
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i) == text)
-            return;
-    db::Recordset* rs = (app().*(f.listRs)).get();
-    if (!rs || !rs->isOpen())
-        return;
-    if (rs->recordCount() > 0) {
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            const QVariant v = rs->value(f.listColumn);
-            if (!db::isNullValue(v) && v.toString() == text)
-                return;
-        }
-    }
-    const QVariant stored = storedTextValue(collectionColumn(f.listTable, f.listColumn), text);
-    if (db::isNullValue(stored))
-        return;   // a list holds no Null entry
-    rs->addNew();
-    rs->setValue(f.listColumn, stored);
-    if (!rs->update()) {
-        const db::DbError e = rs->lastError();
-        rs->cancelUpdate();
-        showWriteError(QStringLiteral("The new entry of the %1 list").arg(f.caption), e);
-    }
-    rs->requery();
-    for (bool (*fill)() : f.refill)
-        fill();
-}
-
-void mirror(const PartySide& from, int column)
-{
-    if (from.receipt)
-        mirrorToDisposition(column);
-    else
-        mirrorToReceipt(column);
-}
-
-// The party field writer. True when the value was stored.
-bool writePartyField(const PartyField& f)
-{
-    const PartySide& s = f.side;
-    if (!anyNameEntered(comboText(s.name), comboText(s.busName)))
-        return false;
-    const QString text = shownText(f.control);
-    const QString& remembered = partyTabMemory().*(f.remembered);
-    if (text == remembered)
-        return false;
-    if (!requireWriteAccess()) {
-        showText(f.control, remembered);
-        return false;
-    }
-    const QVariant value = storedTextValue(collectionColumn(kPerson, f.column), text);
-    switch (storePersonColumn(s.personKey(), f.column, value, f.caption)) {
-    case Store::NotFound:
-        if (!f.notFound.isEmpty())
-            msgBox(f.notFound);
-        return false;
-    case Store::Failed:
-        return false;   // told; the box keeps the typed text, the remembered value stays
-    case Store::Stored:
-        break;
-    }
-    if (f.cacheColumn)
-        refreshCache(s, f.cacheColumn, text);
-    if (f.setsChangedFlag)
-        s.changed() = true;
-    s.load(currentItemKey());
-    if (f.listRs)
-        growList(f);
-    if (f.cacheColumn)
-        mirror(s, f.cacheColumn);
-    return true;
-}
-
-void mirrorTo(const PartySide& target, int column)
-{
-    static bool mirroring = false;
-    if (mirroring)
-        return;
-    const PartySide source = otherParty(target);
-    const qint64 key = source.personKey();
-    if (key <= 0 || key != target.personKey() || !target.removeRecord->isEnabled())
-        return;
-    mirroring = true;
-    if (column == CacheStreet1) {
-        target.street1->setText(source.street1->text());
-        writePartyField(target.receipt ? recStreet1() : dispStreet1());
-    } else if (column == CacheLicenseNo) {
-        target.licence->setText(source.licence->text());
-        writePartyField(target.receipt ? recLic() : dispLic());
-    }
-    mirroring = false;
-}
-
 // The stored birth date; an invalid date when there is none.
-QDate storedDateOfBirth(qint64 key)
+QDate storedDateOfBirth(db::Connection* conn, qint64 key)
 {
-    db::Connection* conn = app().adoMainConn.get();
     if (!conn)
         return {};
     const QVariant v = db::fromStorage(db::FieldType::Date,
@@ -282,27 +122,124 @@ QDate storedDateOfBirth(qint64 key)
 
 } // namespace
 
-void txtRecLic_LostFocus() { writePartyField(recLic()); }
-void txtRecStreet1_LostFocus() { writePartyField(recStreet1()); }
-void txtRecStreet2_LostFocus() { writePartyField(recStreet2()); }
-void txtDispLic_LostFocus() { writePartyField(dispLic()); }
-void txtDispStreet1_LostFocus() { writePartyField(dispStreet1()); }
-void txtDispStreet2_LostFocus() { writePartyField(dispStreet2()); }
-void ComboRecCity_LostFocus() { writePartyField(city(receiptParty())); }
-void ComboRecState_LostFocus() { writePartyField(state(receiptParty())); }
-void ComboRecZip_LostFocus() { writePartyField(zip(receiptParty())); }
-void ComboDispCity_LostFocus() { writePartyField(city(dispositionParty())); }
-void ComboDispState_LostFocus() { writePartyField(state(dispositionParty())); }
-void ComboDispZip_LostFocus() { writePartyField(zip(dispositionParty())); }
-void ComboDispID_LostFocus() { writePartyField(dispId()); }
-void ComboDispAlienRes_LostFocus() { writePartyField(dispAlienRes()); }
-
-void DTPickerDispDOB_LostFocus()
+QWidget* PartyPage::fieldControl(PartyField field) const
 {
-    const qint64 key = partyTabMemory().dispPersonKey;
-    const std::optional<QDateTime> value = dispositionPage()->DTPickerDOB->value();
+    switch (field) {
+    case PartyField::Licence: return txtLic;
+    case PartyField::Street1: return txtStreet1;
+    case PartyField::Street2: return txtStreet2;
+    case PartyField::City: return ComboCity;
+    case PartyField::State: return ComboState;
+    case PartyField::Zip: return ComboZip;
+    case PartyField::Id: return ComboID;
+    case PartyField::AlienRes: return ComboAlienRes;
+    }
+    return nullptr;
+}
+
+// Adds the value the combo box shows, as stored, to its lookup list when the
+// list lacks it (compared exactly), then refills the list's combo boxes.
+void PartyPage::growList(PartyField field)
+{
+    const FieldRule rule = ruleOf(field);
+    auto* combo = static_cast<QComboBox*>(fieldControl(field));
+    const QString text = comboText(combo);
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text)
+            return;
+    std::unique_ptr<db::Recordset>* slot = m_sources.*(rule.list);
+    db::Recordset* rs = slot ? slot->get() : nullptr;
+    if (!rs || !rs->isOpen())
+        return;
+    const QString listColumn = QLatin1String(rule.listColumn);
+    if (rs->recordCount() > 0) {
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QVariant v = rs->value(listColumn);
+            if (!db::isNullValue(v) && v.toString() == text)
+                return;
+        }
+    }
+    const QVariant stored = storedTextValue(collectionColumn(QLatin1String(rule.listTable), listColumn), text);
+    if (db::isNullValue(stored))
+        return;   // a list holds no Null entry
+    rs->addNew();
+    rs->setValue(listColumn, stored);
+    if (!rs->update()) {
+        const db::DbError e = rs->lastError();
+        rs->cancelUpdate();
+        showWriteError(QStringLiteral("The new entry of the %1 list").arg(QLatin1String(rule.caption)), e);
+    }
+    rs->requery();
+    for (bool (*fill)() : {rule.fillReceipt, rule.fillDisposition})
+        if (fill)
+            fill();
+}
+
+bool PartyPage::writeField(PartyField field)
+{
+    const FieldRule rule = ruleOf(field);
+    QWidget* box = fieldControl(field);
+    if (!box || !anyNameEntered(comboText(ComboName), comboText(ComboBusName)))
+        return false;
+    const QString text = shownText(box);
+    const QString& remembered = m_memory.*(rule.remembered);
+    if (text == remembered)
+        return false;
+    if (!requireWriteAccess()) {
+        showText(box, remembered);
+        return false;
+    }
+    const QString column = QLatin1String(rule.column);
+    const QVariant value = storedTextValue(collectionColumn(kPerson, column), text);
+    switch (storePersonColumn(connection(), m_memory.personKey, column, value, QLatin1String(rule.caption))) {
+    case Store::NotFound:
+        if (const QString told = notFoundText(field, rule); !told.isEmpty())
+            msgBox(told);
+        return false;
+    case Store::Failed:
+        return false;   // told; the box keeps the typed text, the remembered value stays
+    case Store::Stored:
+        break;
+    }
+    if (rule.cacheColumn && m_memory.personRow >= 1 && m_memory.personRow < m_memory.persons.size())
+        m_memory.persons[m_memory.personRow][rule.cacheColumn] = text;
+    if (!dispositionOnly(field))
+        personChanged = true;
+    load(currentItemKey());
+    if (rule.list)
+        growList(field);
+    if (rule.cacheColumn && m_partner)
+        m_partner->mirrorFromPartner(rule.cacheColumn);
+    return true;
+}
+
+void PartyPage::mirrorFromPartner(int column)
+{
+    // Never re-entered: the copy's own write would mirror it back.
+    if (m_mirroring || !m_partner || m_partner->m_mirroring)
+        return;
+    const qint64 key = m_partner->m_memory.personKey;
+    if (key <= 0 || key != m_memory.personKey || !cmdRemove->isEnabled())
+        return;
+    m_mirroring = true;
+    if (column == CacheStreet1) {
+        txtStreet1->setText(m_partner->txtStreet1->text());
+        writeField(PartyField::Street1);
+    } else if (column == CacheLicenseNo) {
+        txtLic->setText(m_partner->txtLic->text());
+        writeField(PartyField::Licence);
+    }
+    m_mirroring = false;
+}
+
+void PartyPage::writeDateOfBirth()
+{
+    if (!DTPickerDOB)
+        return;
+    const qint64 key = m_memory.personKey;
+    const std::optional<QDateTime> value = DTPickerDOB->value();
     const QDate shown = value ? value->date() : QDate();
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = connection();
     const bool found = key > 0 && conn
                        && conn->scalar(QStringLiteral("SELECT count(*) FROM Person WHERE seqKey = ?"), {key})
                                   .toLongLong() > 0;
@@ -311,40 +248,33 @@ void DTPickerDispDOB_LostFocus()
         return;
     }
     // Passing through the picker without changing it stores nothing.
-    const QDate stored = storedDateOfBirth(key);
+    const QDate stored = storedDateOfBirth(conn, key);
     if (shown == stored)
         return;
     if (!requireWriteAccess()) {
-        dispositionPage()->DTPickerDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
+        DTPickerDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
         return;
     }
     const QVariant v = shown.isValid() ? db::toStorage(db::FieldType::Date, shown) : QVariant();
-    if (storePersonColumn(key, QStringLiteral("nonLicenseDOB"), v, QStringLiteral("D. O. B.")) != Store::Stored)
+    if (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, QStringLiteral("D. O. B.")) != Store::Stored)
         return;
-    loadDisposition(currentItemKey());
+    load(currentItemKey());
 }
 
-void mirrorToDisposition(int column) { mirrorTo(dispositionParty(), column); }
-void mirrorToReceipt(int column) { mirrorTo(receiptParty(), column); }
-
-void installPartyFieldHandlers(PartyPage& receipt, PartyPage& disposition)
+void PartyPage::installFieldHandlers()
 {
-    const QList<std::pair<QWidget*, void (*)()>> writers = {
-        {receipt.txtLic, &txtRecLic_LostFocus},           {receipt.txtStreet1, &txtRecStreet1_LostFocus},
-        {receipt.txtStreet2, &txtRecStreet2_LostFocus},   {disposition.txtLic, &txtDispLic_LostFocus},
-        {disposition.txtStreet1, &txtDispStreet1_LostFocus}, {disposition.txtStreet2, &txtDispStreet2_LostFocus},
-        {receipt.ComboCity, &ComboRecCity_LostFocus},     {receipt.ComboState, &ComboRecState_LostFocus},
-        {receipt.ComboZip, &ComboRecZip_LostFocus},       {disposition.ComboCity, &ComboDispCity_LostFocus},
-        {disposition.ComboState, &ComboDispState_LostFocus}, {disposition.ComboZip, &ComboDispZip_LostFocus},
-        {disposition.ComboID, &ComboDispID_LostFocus},       {disposition.ComboAlienRes, &ComboDispAlienRes_LostFocus},
-    };
-    for (const auto& [field, writer] : writers) {
-        new FocusCommit(field, writer);
-        installTabOnReturn(field);
-        if (auto* combo = qobject_cast<QComboBox*>(field))
+    for (PartyField field : {PartyField::Licence, PartyField::Street1, PartyField::Street2, PartyField::City,
+                             PartyField::State, PartyField::Zip, PartyField::Id, PartyField::AlienRes}) {
+        QWidget* box = fieldControl(field);
+        if (!box)
+            continue;   // the Disposition side's documents
+        new FocusCommit(box, [this, field] { writeField(field); });
+        installTabOnReturn(box);
+        if (auto* combo = qobject_cast<QComboBox*>(box))
             installAutoDropDown(combo);
     }
-    new FocusCommit(disposition.DTPickerDOB, &DTPickerDispDOB_LostFocus);
+    if (DTPickerDOB)
+        new FocusCommit(DTPickerDOB, [this] { writeDateOfBirth(); });
 }
 
 } // namespace arq

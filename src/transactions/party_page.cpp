@@ -1,9 +1,19 @@
 #include "transactions/party_page.h"
+#include "core/write_access.h"
 
+#include "core/item_shell.h"
+#include "core/options.h"
+#include "core/rules/access_levels.h"
+#include "platform/app_state.h"
+#include "platform/db/recordset.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/twips.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,6 +144,108 @@ PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(par
                             2, 2);
     for (QWidget* f : std::initializer_list<QWidget*>{DTPickerDOB, ComboID, ComboAlienRes})
         f->setEnabled(false);
+}
+
+PartySources PartyPage::sourcesOf(AppState& state, Side side)
+{
+    const bool receipt = side == Side::Receipt;
+    PartySources s;
+    s.connection = &state.adoMainConn;
+    s.records = receipt ? &state.adoReceiptRS : &state.adoDispositionRS;
+    s.query = receipt ? &state.adoQryReceiptsRS : &state.adoQryDispositionsRS;
+    s.persons = &state.adoPersonRS;
+    s.items = &state.adoFirearmRS;
+    s.cities = &state.adoCityRS;
+    s.states = &state.adoStateRS;
+    s.zips = &state.adoZipRS;
+    s.identifications = &state.adoDispIDRS;
+    s.residenceDocuments = &state.adoAlienRS;
+    return s;
+}
+
+void PartyPage::pair(PartyPage& receipt, PartyPage& disposition)
+{
+    receipt.m_partner = &disposition;
+    disposition.m_partner = &receipt;
+    receipt.installHandlers();
+    disposition.installHandlers();
+}
+
+void PartyPage::installHandlers()
+{
+    installRecordHandlers();
+    installChoiceHandlers();
+    installFieldHandlers();
+}
+
+db::Connection* PartyPage::connection() const
+{
+    return m_sources.connection ? m_sources.connection->get() : nullptr;
+}
+
+db::Recordset* PartyPage::persons() const
+{
+    return m_sources.persons ? m_sources.persons->get() : nullptr;
+}
+
+qint64 PartyPage::currentItemKey() const
+{
+    const db::Recordset* items = m_sources.items ? m_sources.items->get() : nullptr;
+    if (items && items->isOpen() && !items->bof() && !items->eof())
+        return items->value(QStringLiteral("seqKey")).toLongLong();
+    return m_shell.shownItemKey().toLongLong();
+}
+
+bool PartyPage::editAllowed() const
+{
+    return !userIsReadOnly() || m_shell.securityLocked();
+}
+
+QDateTime noDateRemembered()
+{
+    return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+
+namespace {
+
+// Runs a function on every event of a watched object; never eats it.
+class EventTap : public QObject {
+public:
+    EventTap(QObject* watched, std::function<void(QEvent*)> fn) : QObject(watched), m_fn(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        m_fn(e);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> m_fn;
+};
+
+} // namespace
+
+void installTabOnReturn(QWidget* field)
+{
+    new EventTap(field, [](QEvent* e) {
+        if (e->type() == QEvent::KeyPress) {
+            int key = static_cast<QKeyEvent*>(e)->key();
+            tabOnReturn(key);
+        }
+    });
+}
+
+void installAutoDropDown(QComboBox* combo)
+{
+    new EventTap(combo, [combo](QEvent* e) {
+        if (e->type() != QEvent::FocusIn)
+            return;
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !combo->view()->isVisible())
+            autoDropDown(combo);
+    });
 }
 
 } // namespace arq

@@ -5,7 +5,19 @@
 // licensee's address); the Disposition side adds the documents of a party
 // without a licence. objectNames are the side's own ("ComboRecName",
 // "ComboDispName", ...).
+//
+// The page owns its handlers and what they remember: the values shown at the
+// last load, the party's PersonSeqKey, the person cache of its lists and the
+// changed flag. The recordsets it works on are handed to it (setSources) by
+// whoever builds the window; the two pages know each other (pair) because a
+// licence number or first street line changed for a party shown on both is
+// copied to the other page.
+#include "transactions/person_lists.h"
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -15,8 +27,43 @@ class QPushButton;
 
 namespace arq {
 
+struct AppState;
 class ItemShell;
 class NullableDatePicker;
+namespace db { class Connection; class Recordset; }
+
+// The connection and recordsets a party page works on: the slots they live
+// in (a slot may be filled or replaced after the page is built).
+struct PartySources {
+    std::unique_ptr<db::Connection>* connection = nullptr;
+    std::unique_ptr<db::Recordset>* records = nullptr;   // the item's Receipt or Disposition row
+    std::unique_ptr<db::Recordset>* query = nullptr;     // qryReceipts or qryDispositions on the item
+    std::unique_ptr<db::Recordset>* persons = nullptr;   // every Person row, for the lists and choices
+    std::unique_ptr<db::Recordset>* items = nullptr;     // the items, standing on the current one
+    std::unique_ptr<db::Recordset>* cities = nullptr;
+    std::unique_ptr<db::Recordset>* states = nullptr;
+    std::unique_ptr<db::Recordset>* zips = nullptr;
+    std::unique_ptr<db::Recordset>* identifications = nullptr;   // Disposition side
+    std::unique_ptr<db::Recordset>* residenceDocuments = nullptr;   // Disposition side
+};
+
+// What each field of a page showed after the page's last load, with the
+// party's key and the person cache. A date without value is remembered as
+// 1 January 1900.
+struct PartyMemory {
+    QString name, licence, busName, price, street1, street2, city, state, zip;
+    QString id, alienRes;   // Disposition side
+    QDateTime date;
+    // The PersonSeqKey of the record the page shows (-1: no record, 0: no
+    // party yet); the party's writers address its Person row by this key.
+    qint64 personKey = -1;
+    // The page's person cache and the row of the person it shows (-1: none).
+    PersonCache persons;
+    qint64 personRow = -1;
+};
+
+// The party fields that write themselves into the party's Person row.
+enum class PartyField { Licence, Street1, Street2, City, State, Zip, Id, AlienRes };
 
 class PartyPage : public QWidget {
     Q_OBJECT
@@ -28,6 +75,65 @@ public:
     Side side() const { return m_side; }
     ItemShell& shell() const { return m_shell; }
     bool isReceipt() const { return m_side == Side::Receipt; }
+
+    // The recordsets of the page's side taken from the application state.
+    static PartySources sourcesOf(AppState& state, Side side);
+    void setSources(const PartySources& sources) { m_sources = sources; }
+    // Makes the pages partners and connects both pages' handlers to their
+    // controls (once, when the window is built).
+    static void pair(PartyPage& receipt, PartyPage& disposition);
+    PartyPage* partner() const { return m_partner; }
+
+    // Loading and the state of the fields.
+    // Opens the query recordset on the item's record and shows it (or clears
+    // the page when the item has none).
+    void load(qint64 itemKey);
+    // Shows the party of the query's current row and remembers the shown values.
+    void showParty();
+    // The edit rule: the access level allows editing, or the security entry
+    // of the menu is disabled.
+    bool editAllowed() const;
+    void enableFields();
+    void clearFields();
+    // Rebuilds the name and business-name lists from the person recordset
+    // (opened or requeried just before) and finds the shown person's row.
+    void loadPersonLists();
+    const PartyMemory& remembered() const { return m_memory; }
+    // The current item's key: the seqKey of the items' current row, else the
+    // key the item load showed.
+    qint64 currentItemKey() const;
+
+    // The record: adding and removing it, writing its price and date.
+    void addRecord();
+    void removeRecord();
+    // Writes when the text differs from the remembered price; a text that is
+    // not an amount is refused with a message and stays in the box.
+    void writePrice();
+    // Writes when the picker holds no date or differs from the remembered date.
+    void writeDate();
+
+    // The party: choosing it by name or business name (asking among
+    // namesakes), showing its name again when the name box is left, entering
+    // a new person, and making a Person row the party by key. A record that
+    // is missing, or a write that fails, is reported; the reload then shows
+    // the party still stored.
+    void chooseByName();
+    void chooseByBusName();
+    void leaveNameBox();
+    void newPerson();
+    void assignParty(qint64 personKey);
+
+    // The party's fields: each writes into the party's Person row when its
+    // text differs from the remembered one. A write that is refused or fails
+    // is reported, keeps the typed text and sets no changed flag. A list
+    // value not yet in its lookup list is added to it. True when stored.
+    bool writeField(PartyField field);
+    // Writes the birth date when it differs from the stored one.
+    void writeDateOfBirth();
+    // Copies street 1 (CacheStreet1) or the licence number (CacheLicenseNo)
+    // from the partner and writes it, when both pages' records name the same
+    // person and this page's record can be edited. Never re-entered.
+    void mirrorFromPartner(int column);
 
     QPushButton* cmdAdd = nullptr;               // "Add"  (cmdNewRec / cmdNewDisp)
     QPushButton* cmdRemove = nullptr;            // "Remove"
@@ -55,12 +161,45 @@ public:
     bool personChanged = false;
 
 private:
+    void installHandlers();
+    void installRecordHandlers();
+    void installChoiceHandlers();
+    void installFieldHandlers();
+    db::Connection* connection() const;
+    db::Recordset* persons() const;
+    db::Recordset* records() const;
+    // Sets the row of the shown person in the person recordset; the name is left trimmed.
+    void findPersonRow(QString& nameText, const QString& busName, const QString& street1, const QString& licenseNo);
+    QWidget* fieldControl(PartyField field) const;
+    void growList(PartyField field);
+
     Side m_side;
     ItemShell& m_shell;
+    PartySources m_sources;
+    QPointer<PartyPage> m_partner;   // the other side, once paired
+    PartyMemory m_memory;
+    bool m_mirroring = false;
 };
 
-// The page of each side on show (the last one built), or nullptr: the
-// party handlers work on these.
+// The date remembered for a picker without a date.
+QDateTime noDateRemembered();
+// The message of a price that is not an amount.
+QString invalidPriceText();
+// The message of a key typed into one of the name and business-name boxes.
+QString partyTypingRefusalText();
+// True when either text, without its outer blanks, is not empty.
+bool anyNameEntered(const QString& name, const QString& busName);
+
+// Enter moves on to the next field when Tab On Return is on; the key still
+// reaches the field.
+void installTabOnReturn(QWidget* field);
+// The list opens on focus entry with the Automatic Drop Down option (not
+// when the focus comes back from the list or another window).
+void installAutoDropDown(QComboBox* combo);
+
+// The page of each side on show (the last one built), or nullptr: the main
+// window's entry points below and the look-up fillers of the pages' lists
+// reach the pages through these.
 PartyPage* receiptPage();
 PartyPage* dispositionPage();
 

@@ -1,13 +1,6 @@
-#include "transactions/party_records.h"
-#include "core/rules/access_levels.h"
-#include "transactions/party_tabs.h"
-#include "transactions/new_person.h"
-#include "transactions/party_choice.h"
-#include "transactions/party_fields.h"
-#include "transactions/party_side.h"
 #include "transactions/party_page.h"
-#include "core/options.h"
-#include "platform/app_state.h"
+#include "core/write_access.h"
+#include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
@@ -22,48 +15,11 @@ namespace arq {
 
 namespace {
 
-// One tab's record: its recordsets, controls, messages and tab routines.
-struct RecordSide {
-    std::unique_ptr<db::Recordset>& records;
-    std::unique_ptr<db::Recordset>& query;
-    QPushButton* add;
-    QPushButton* remove;
-    QPushButton* custom;
-    NullableDatePicker* date;
-    QLineEdit* price;
-    QString priceColumn;
-    QString existsMessage;
-    void (*load)(qint64);
-    void (*enable)();
-    void (*clear)();
-    QString& oldPrice;
-    QDateTime& oldDate;
-};
-
-RecordSide receiptSide()
+void setRecordButtons(PartyPage& page, bool recordExists)
 {
-    PartyTabMemory& m = partyTabMemory();
-    return {app().adoReceiptRS, app().adoQryReceiptsRS, receiptPage()->cmdAdd, receiptPage()->cmdRemove, receiptPage()->cmdCustom,
-            receiptPage()->DTPickerDate, receiptPage()->txtPrice, QStringLiteral("purchPrice"),
-            QStringLiteral("Database error.  There is already a Receipt record for this item."),
-            &loadReceipt, &enableReceiptFields, &clearReceiptFields, m.gstrOldPurchPrice, m.gdtOldRecDate};
-}
-
-RecordSide dispositionSide()
-{
-    PartyTabMemory& m = partyTabMemory();
-    return {app().adoDispositionRS, app().adoQryDispositionsRS, dispositionPage()->cmdAdd, dispositionPage()->cmdRemove,
-            dispositionPage()->cmdCustom, dispositionPage()->DTPickerDate, dispositionPage()->txtPrice, QStringLiteral("salePrice"),
-            QStringLiteral("Database error.  There is already a Disposition record for this item."),
-            &loadDisposition, &enableDispositionFields, &clearDispositionFields, m.gstrOldSalePrice,
-            m.gdtOldDispDate};
-}
-
-void setRecordButtons(const RecordSide& s, bool recordExists)
-{
-    s.add->setEnabled(!recordExists);
-    s.remove->setEnabled(recordExists);
-    s.custom->setEnabled(recordExists);
+    page.cmdAdd->setEnabled(!recordExists);
+    page.cmdRemove->setEnabled(recordExists);
+    page.cmdCustom->setEnabled(recordExists);
 }
 
 void reportWriteFailure(const db::DbError& e)
@@ -84,41 +40,63 @@ bool toRecordRow(db::Recordset* rs)
     return true;
 }
 
-void requeryQuery(const RecordSide& s)
+void requeryQuery(std::unique_ptr<db::Recordset>* query)
 {
-    if (s.query && s.query->isOpen())
-        s.query->requery();
+    if (query && *query && (*query)->isOpen())
+        (*query)->requery();
 }
 
-void addRecord(const RecordSide& s)
+std::optional<double> parseAmount(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale::system().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    // An amount no Currency column holds is refused here with the price's
+    // own message, as text that is no number is.
+    if (!ok || !db::currencyInRange(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+db::Recordset* PartyPage::records() const
+{
+    return m_sources.records ? m_sources.records->get() : nullptr;
+}
+
+void PartyPage::addRecord()
 {
     if (!requireWriteAccess())
         return;
-    db::Recordset* rs = s.records.get();
+    db::Recordset* rs = records();
     if (!rs || !rs->isOpen() || rs->recordCount() != 0) {
-        msgBox(s.existsMessage);
+        msgBox(isReceipt() ? QStringLiteral("Database error.  There is already a Receipt record for this item.")
+                            : QStringLiteral("Database error.  There is already a Disposition record for this item."));
         return;
     }
     const qint64 key = currentItemKey();
-    setRecordButtons(s, true);
+    setRecordButtons(*this, true);
     rs->addNew();
     rs->setValue(QStringLiteral("Date"), QDateTime::currentDateTime());
     rs->setValue(QStringLiteral("ItemSeqKey"), key);
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        setRecordButtons(s, false);
+        setRecordButtons(*this, false);
         reportWriteFailure(e);
         return;
     }
-    requeryQuery(s);
-    s.date->setValue(QDateTime::currentDateTime());
-    s.oldDate = s.date->value().value_or(noDateRemembered());
-    s.enable();
-    s.load(key);
+    requeryQuery(m_sources.query);
+    DTPickerDate->setValue(QDateTime::currentDateTime());
+    m_memory.date = DTPickerDate->value().value_or(noDateRemembered());
+    enableFields();
+    load(key);
 }
 
-void removeRecord(const RecordSide& s)
+void PartyPage::removeRecord()
 {
     if (!requireWriteAccess())
         return;
@@ -126,7 +104,7 @@ void removeRecord(const RecordSide& s)
         msgBox(QString::number(e.number) + QStringLiteral("\r\n") + e.description, Buttons::Ok, Icon::None,
                QStringLiteral("ARQB Delete Error"));
     };
-    db::Recordset* rs = s.records.get();
+    db::Recordset* rs = records();
     if (!rs || !rs->isOpen()) {
         fail({db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")});
         return;
@@ -148,30 +126,16 @@ void removeRecord(const RecordSide& s)
         return;
     }
     rs->requery();
-    requeryQuery(s);
-    setRecordButtons(s, false);
-    s.clear();
-    s.load(key);
+    requeryQuery(m_sources.query);
+    setRecordButtons(*this, false);
+    clearFields();
+    load(key);
 }
 
-std::optional<double> parseAmount(const QString& text)
+void PartyPage::writePrice()
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    // An amount no Currency column holds is refused here with the price's
-    // own message, as text that is no number is.
-    if (!ok || !db::currencyInRange(v))
-        return std::nullopt;
-    return v;
-}
-
-void writePrice(const RecordSide& s)
-{
-    const QString text = s.price->text();
-    if (text == s.oldPrice)
+    const QString text = txtPrice->text();
+    if (text == m_memory.price)
         return;
     if (!requireWriteAccess())
         return;
@@ -181,27 +145,27 @@ void writePrice(const RecordSide& s)
         msgBox(invalidPriceText());
         return;
     }
-    db::Recordset* rs = s.records.get();
+    db::Recordset* rs = records();
     if (!toRecordRow(rs))
         return;
-    rs->setValue(s.priceColumn, *amount);
+    rs->setValue(isReceipt() ? QStringLiteral("purchPrice") : QStringLiteral("salePrice"), *amount);
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
         reportWriteFailure(e);
         return;
     }
-    s.load(currentItemKey());
+    load(currentItemKey());
 }
 
-void writeDate(const RecordSide& s)
+void PartyPage::writeDate()
 {
-    const std::optional<QDateTime> value = s.date->value();
-    if (value && *value == s.oldDate)
+    const std::optional<QDateTime> value = DTPickerDate->value();
+    if (value && *value == m_memory.date)
         return;
     if (!requireWriteAccess())
         return;
-    db::Recordset* rs = s.records.get();
+    db::Recordset* rs = records();
     if (!toRecordRow(rs))
         return;
     rs->setValue(QStringLiteral("Date"), value ? QVariant(*value) : QVariant());
@@ -211,40 +175,21 @@ void writeDate(const RecordSide& s)
         reportWriteFailure(e);
         return;
     }
-    requeryQuery(s);
+    requeryQuery(m_sources.query);
 }
-
-} // namespace
 
 QString invalidPriceText()
 {
     return QStringLiteral("Please enter the price as a number.");
 }
 
-void cmdNewRec_Click() { addRecord(receiptSide()); }
-void cmdNewDisp_Click() { addRecord(dispositionSide()); }
-void cmdRemoveRec_Click() { removeRecord(receiptSide()); }
-void cmdRemoveDisp_Click() { removeRecord(dispositionSide()); }
-void txtPurchPrice_LostFocus() { writePrice(receiptSide()); }
-void txtSalesPrice_LostFocus() { writePrice(dispositionSide()); }
-void DTPickerRecDate_LostFocus() { writeDate(receiptSide()); }
-void DTPickerDispDate_LostFocus() { writeDate(dispositionSide()); }
-
-void installPartyRecordHandlers(PartyPage& receipt, PartyPage& disposition)
+void PartyPage::installRecordHandlers()
 {
-    QObject::connect(receipt.cmdAdd, &QPushButton::clicked, &receipt, [] { cmdNewRec_Click(); });
-    QObject::connect(disposition.cmdAdd, &QPushButton::clicked, &receipt, [] { cmdNewDisp_Click(); });
-    QObject::connect(receipt.cmdRemove, &QPushButton::clicked, &receipt, [] { cmdRemoveRec_Click(); });
-    QObject::connect(disposition.cmdRemove, &QPushButton::clicked, &receipt, [] { cmdRemoveDisp_Click(); });
-    new FocusCommit(receipt.txtPrice, [] { txtPurchPrice_LostFocus(); });
-    new FocusCommit(disposition.txtPrice, [] { txtSalesPrice_LostFocus(); });
-    new FocusCommit(receipt.DTPickerDate, [] { DTPickerRecDate_LostFocus(); });
-    new FocusCommit(disposition.DTPickerDate, [] { DTPickerDispDate_LostFocus(); });
-    installTabOnReturn(receipt.txtPrice);
-    installTabOnReturn(disposition.txtPrice);
-    installPartyChoiceHandlers(receipt, disposition);
-    installPartyFieldHandlers(receipt, disposition);
-    installNewPersonHandlers(receipt, disposition);
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { addRecord(); });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
+    new FocusCommit(txtPrice, [this] { writePrice(); });
+    new FocusCommit(DTPickerDate, [this] { writeDate(); });
+    installTabOnReturn(txtPrice);
 }
 
 } // namespace arq

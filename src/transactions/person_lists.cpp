@@ -1,7 +1,6 @@
 #include "transactions/person_lists.h"
 #include "lookups/combo_lists.h"
 #include "transactions/rules/person_match.h"
-#include "platform/app_state.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
@@ -9,21 +8,14 @@
 
 namespace arq {
 
-PersonListState& personLists()
-{
-    static PersonListState state;
-    return state;
-}
-
 QString personDisplayName(const db::Recordset& persons)
 {
     auto t = [&](const char* column) { return persons.text(QString::fromLatin1(column)); };
     return QStringList{t("lastName"), t("prefix"), t("firstName"), t("mi"), t("suffix")}.join(QStringLiteral(", "));
 }
 
-QString personDisplayName(const QVariant& seqKey)
+QString personDisplayName(db::Recordset* persons, const QVariant& seqKey)
 {
-    db::Recordset* persons = app().adoPersonRS.get();
     QString failure;
     bool keyOk = false;
     const qint64 key = seqKey.toLongLong(&keyOk);
@@ -58,34 +50,6 @@ qint64 findPartyRow(db::Recordset& persons, QString& nameText, const QString& bu
     extractNames(nameText, lastName, prefix, firstName, mi, suffix);
     return findPerson(persons, lastName, firstName, busName, street1, licenseNo, prefix, mi, suffix);
 }
-
-namespace {
-
-qint64 sharedPartyRow(QString& nameText, const QString& busName, const QString& street1,
-                      const QString& licenseNo)
-{
-    db::Recordset* persons = app().adoPersonRS.get();
-    if (!persons) {
-        nameText = trimBlanks(nameText);
-        return -1;
-    }
-    return findPartyRow(*persons, nameText, busName, street1, licenseNo);
-}
-
-} // namespace
-
-void findRecPersonRow(QString& nameText, const QString& busName, const QString& street1,
-                      const QString& licenseNo)
-{
-    personLists().gintRecPersonRow = sharedPartyRow(nameText, busName, street1, licenseNo);
-}
-
-void findDispPersonRow(QString& nameText, const QString& busName, const QString& street1,
-                       const QString& licenseNo)
-{
-    personLists().gintDispPersonRow = sharedPartyRow(nameText, busName, street1, licenseNo);
-}
-
 
 qint64 fillPersonLists(db::Recordset& persons, const PersonListTargets& targets, PersonCache& cache)
 {

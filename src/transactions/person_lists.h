@@ -26,35 +26,19 @@ enum PersonCacheColumn {
     CachePrefix, CacheMi, CacheSuffix
 };
 
-// The caches and row numbers of the two tabs (-1: no person row matches).
-struct PersonListState {
-    PersonCache gstrRecPersons;
-    PersonCache gstrDispPersons;
-    qint64 gintRecPersonRow = -1;
-    qint64 gintDispPersonRow = -1;
-};
-PersonListState& personLists();
-
 // "last, prefix, first, mi, suffix" of the current row, values as stored,
 // Null contributing nothing.
 QString personDisplayName(const db::Recordset& persons);
-// The display name of the Person row with this key, from the shared
-// adoPersonRS (requeried), which is left on that row. A failure (no such row,
-// no key) is shown in a message box and gives empty text.
-QString personDisplayName(const QVariant& seqKey);
+// The display name of the Person row with this key, from the person
+// recordset (requeried), which is left on that row. A failure (no such row,
+// no key, no open recordset) is shown in a message box and gives empty text.
+QString personDisplayName(db::Recordset* persons, const QVariant& seqKey);
 
 // The row number of the person identified by a shown display name, business
 // name, street 1 and licence number (findPerson over the name parts; an
 // empty name gives empty parts). nameText is left trimmed.
 qint64 findPartyRow(db::Recordset& persons, QString& nameText, const QString& busName,
                     const QString& street1, const QString& licenseNo);
-
-// Set the tab's row number from what the tab shows (over adoPersonRS; -1
-// when it is not open). nameText is left trimmed.
-void findRecPersonRow(QString& nameText, const QString& busName, const QString& street1,
-                      const QString& licenseNo);
-void findDispPersonRow(QString& nameText, const QString& busName, const QString& street1,
-                       const QString& licenseNo);
 
 // How a tab lists its persons.
 struct PersonListTargets {

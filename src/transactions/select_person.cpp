@@ -1,7 +1,6 @@
 #include "transactions/select_person.h"
 #include "transactions/frmSelectPerson.h"
 #include "transactions/rules/person_match.h"
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include <QListWidget>
@@ -90,19 +89,6 @@ qint64 selectPersonByBusName(db::Recordset& persons, const QString& busName)
     return lookUp(persons, [&](const db::Recordset& rs) {
         return samePersonText(rs.text(QStringLiteral("BusName")), busName);
     });
-}
-
-qint64 selectPersonByName(const QString& lastName, const QString& firstName, const QString& prefix,
-                          const QString& mi, const QString& suffix)
-{
-    db::Recordset* persons = app().adoPersonRS.get();
-    return persons ? selectPersonByName(*persons, lastName, firstName, prefix, mi, suffix) : -1;
-}
-
-qint64 selectPersonByBusName(const QString& busName)
-{
-    db::Recordset* persons = app().adoPersonRS.get();
-    return persons ? selectPersonByBusName(*persons, busName) : -1;
 }
 
 } // namespace arq

@@ -15,11 +15,6 @@ qint64 selectPersonByName(db::Recordset& persons, const QString& lastName, const
                           const QString& prefix, const QString& mi, const QString& suffix);
 qint64 selectPersonByBusName(db::Recordset& persons, const QString& busName);
 
-// The same over the shared adoPersonRS (-1 when it is not open).
-qint64 selectPersonByName(const QString& lastName, const QString& firstName, const QString& prefix,
-                          const QString& mi, const QString& suffix);
-qint64 selectPersonByBusName(const QString& busName);
-
 // The namesake list entry of the current row: "row, prefix first mi last, suffix bus, licence, street 1".
 QString namesakeEntry(qint64 row, const db::Recordset& persons);
 

@@ -83,7 +83,7 @@ int Main(const QString& connectionString, QString* error)
         // The custom-field recordsets of another collection are released
         // (quietly: the library keeps no update log) and opened on the new one.
         if (QFileInfo(a.adoMainConn->path()) != QFileInfo(path))
-            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder())
+            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder(a))
                 slot.recordset->reset();
         retiredConnections().push_back(std::move(a.adoMainConn));
     }

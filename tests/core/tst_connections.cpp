@@ -117,7 +117,7 @@ void TestConnections::closeDatabaseClosesEverything()
     s.adoFirearmRS = std::make_unique<arq::db::Recordset>();
     QVERIFY(s.adoFirearmRS->open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
     s.adoPersonRS = std::make_unique<arq::db::Recordset>();   // made but never opened
-    arq::openAuxRecordsets(*s.adoMainConn);
+    arq::openAuxRecordsets(arq::app(), *s.adoMainConn);
     QVERIFY(s.adoAuxFirearmRS && s.adoAuxFirearmRS->isOpen());
 
     s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change

@@ -1,6 +1,7 @@
 // File work of the database utilities: ARQB.ini, backup, the collection
 // check, atomic replacement, clear, and compaction.
 #include "core/rules/compact.h"
+#include "core/write_access.h"
 #include "core/rules/connections.h"
 #include "core/rules/db_maintenance.h"
 #include "platform/app_state.h"

@@ -1,5 +1,6 @@
 // The login dialog, password storage and the security switch.
 #include "core_test_helpers.h"
+#include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
 #include "core/frmLogin.h"
@@ -251,7 +252,7 @@ void TestLogin::securitySwitch()
     arq::app().gstrAccessLevel = QStringLiteral("3");
 
     arq::ScriptedPrompts prompts;
-    QCOMPARE(arq::toggleSecurity(), flipped);
+    QCOMPARE(arq::toggleSecurity(arq::app()), flipped);
     QCOMPARE(arq::app().gblnSecurityEnabled, flipped ? !startsOn : startsOn);
     QCOMPARE(coretest::messages(prompts), flipped ? QStringList{} : QStringList{kNoAdmin});
     QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
@@ -264,7 +265,7 @@ void TestLogin::switchWithoutSecurityDatabase()
     QVERIFY(QFile::remove(arq::securityDbPath()));
     arq::app().gstrAccessLevel = QStringLiteral("3");
     arq::ScriptedPrompts prompts;
-    QVERIFY(!arq::toggleSecurity());
+    QVERIFY(!arq::toggleSecurity(arq::app()));
     QVERIFY(!arq::app().gblnSecurityEnabled);
     QCOMPARE(coretest::messages(prompts).size(), 1);
     QVERIFY(coretest::messages(prompts).first().startsWith(
@@ -277,9 +278,9 @@ void TestLogin::flippingTwiceRestores()
     QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
     arq::app().gstrAccessLevel = QStringLiteral("3");
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::toggleSecurity());
+    QVERIFY(arq::toggleSecurity(arq::app()));
     QVERIFY(arq::app().gblnSecurityEnabled);
-    QVERIFY(arq::toggleSecurity());
+    QVERIFY(arq::toggleSecurity(arq::app()));
     QVERIFY(!arq::app().gblnSecurityEnabled);
     QVERIFY(coretest::messages(prompts).isEmpty());
 }
@@ -307,7 +308,7 @@ void TestLogin::switchNeedsAdministrator()
     for (const bool startsOn : {false, true}) {
         arq::app().gblnSecurityEnabled = startsOn;
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::toggleSecurity(), refusal.isEmpty());
+        QCOMPARE(arq::toggleSecurity(arq::app()), refusal.isEmpty());
         QCOMPARE(arq::app().gblnSecurityEnabled, refusal.isEmpty() ? !startsOn : startsOn);
         QCOMPARE(coretest::messages(prompts), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     }

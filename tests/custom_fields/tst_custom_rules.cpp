@@ -30,12 +30,12 @@ struct Open {
         ok = fx.ok() && fx.openConnections();
         app().gstrFirearmExtraFields = arq::firearmExtraFields();
         if (ok)
-            arq::openAuxRecordsets(*app().adoMainConn);
+            arq::openAuxRecordsets(arq::app(), *app().adoMainConn);
     }
     ~Open()
     {
         arq::releaseObjCFHeadings();
-        arq::closeAuxRecordSets();
+        arq::closeAuxRecordSets(arq::app());
     }
     arq::db::Connection& conn() { return *app().adoMainConn; }
     QVariant scalar(const QString& sql, const QVariantList& p = {}) { return conn().scalar(sql, p); }
@@ -148,8 +148,8 @@ void TestCustomRules::valuesPerRecordAndKind()
     QCOMPARE(f[0], std::optional<QString>(QStringLiteral("Blued")));
 
     // The shared recordsets stay in step: a new snapshot reads the same.
-    arq::closeAuxRecordSets();
-    arq::openAuxRecordsets(o.conn());
+    arq::closeAuxRecordSets(arq::app());
+    arq::openAuxRecordsets(arq::app(), o.conn());
     arq::AuxFieldValues again;
     QVERIFY(arq::loadAuxFields(colt, *app().adoAuxFirearmRS, &again));
     QCOMPARE(again, f);
@@ -417,21 +417,21 @@ void TestCustomRules::otherKindHeadings()
     QVERIFY(o.ok);
     QString message;
     const QStringList columns = o.statsColumns();
-    QVERIFY(arq::classCHeadings::auxUpdateHeadings(o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),
+    QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),
                                                    QStringLiteral("Lens"), &message));
     QCOMPARE(arq::classCHeadings::loadAuxHeadings(*app().adoAuxPictureHeadingsRS)[1],
              std::optional<QString>(QStringLiteral("Lens")));
     QCOMPARE(o.statsColumns(), columns);
-    QVERIFY(!arq::classCHeadings::auxUpdateHeadings(o.conn(), CustomFieldKind::Picture, QStringLiteral("Column3"),
+    QVERIFY(!arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column3"),
                                                     QStringLiteral("LENS"), &message));
     // A column key without a heading row gets one.
     QVERIFY(o.conn().execute(QStringLiteral("DELETE FROM auxDispositionHeadings WHERE columnKey = 'Column5'")));
-    QVERIFY(arq::classCHeadings::auxUpdateHeadings(o.conn(), CustomFieldKind::Disposition,
+    QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Disposition,
                                                    QStringLiteral("Column5"), QStringLiteral("Carrier"), &message));
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxDispositionHeadings WHERE columnKey = 'Column5' "
                                      "AND columnHeading = 'Carrier'")).toInt(), 1);
     // Item headings through the same door rename their column.
-    QVERIFY(arq::classCHeadings::auxUpdateHeadings(o.conn(), CustomFieldKind::Firearm, QStringLiteral("Column8"),
+    QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Firearm, QStringLiteral("Column8"),
                                                    QStringLiteral("Provenance"), &message));
     QCOMPARE(o.statsColumns().value(8), QStringLiteral("Provenance"));
 }

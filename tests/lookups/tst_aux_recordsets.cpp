@@ -31,7 +31,7 @@ QStringList errorLines(const QString& path, const QString& prefix)
 int openCount()
 {
     int n = 0;
-    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder())
+    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder(arq::app()))
         n += (*s.recordset && (*s.recordset)->isOpen()) ? 1 : 0;
     return n;
 }
@@ -39,7 +39,7 @@ int openCount()
 int existingCount()
 {
     int n = 0;
-    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder())
+    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder(arq::app()))
         n += *s.recordset ? 1 : 0;
     return n;
 }
@@ -59,9 +59,9 @@ private slots:
 void TestAuxRecordsets::order()
 {
     QStringList open, close;
-    for (const auto& s : arq::auxRecordsetsInOpenOrder())
+    for (const auto& s : arq::auxRecordsetsInOpenOrder(arq::app()))
         open << s.table;
-    for (const auto& s : arq::auxRecordsetsInCloseOrder())
+    for (const auto& s : arq::auxRecordsetsInCloseOrder(arq::app()))
         close << s.table;
     QCOMPARE(open, (QStringList{"auxPictureHeadings", "auxFirearmHeadings", "auxPersonHeadings",
                                 "auxNRAConditionHeadings", "auxReceiptHeadings", "auxDispositionHeadings",
@@ -74,16 +74,16 @@ void TestAuxRecordsets::openAndClose()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    openAuxRecordsets(*arq::app().adoMainConn);
+    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
     QCOMPARE(openCount(), 12);
     QCOMPARE(arq::app().adoAuxFirearmRS->source(), QStringLiteral("select * from auxFirearm"));
     QCOMPARE(arq::app().adoAuxFirearmHeadingsRS->recordCount(), qint64(8));
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
     QCOMPARE(existingCount(), 0);
-    closeAuxRecordSets();   // a second close finds nothing and logs nothing
-    openAuxRecordsets(*arq::app().adoMainConn);
+    closeAuxRecordSets(arq::app());   // a second close finds nothing and logs nothing
+    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
     QCOMPARE(openCount(), 12);
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
     QVERIFY(errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error,")).isEmpty());
 }
 
@@ -91,26 +91,26 @@ void TestAuxRecordsets::openLeavesOpenOnesAlone()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    openAuxRecordsets(*arq::app().adoMainConn);
+    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
     arq::db::Recordset* kept = arq::app().adoAuxPictureRS.get();
     kept->moveLast();
     const qint64 position = kept->absolutePosition();
     arq::app().adoAuxReceiptRS->close();
-    openAuxRecordsets(*arq::app().adoMainConn);
+    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
     QCOMPARE(arq::app().adoAuxPictureRS.get(), kept);
     QCOMPARE(kept->absolutePosition(), position);
     QCOMPARE(openCount(), 12);
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
 }
 
 void TestAuxRecordsets::closeOfClosedOnesLogsOnce()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    openAuxRecordsets(*arq::app().adoMainConn);
-    for (const auto& s : arq::auxRecordsetsInOpenOrder())
+    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
+    for (const auto& s : arq::auxRecordsetsInOpenOrder(arq::app()))
         (*s.recordset)->close();
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
     QCOMPARE(existingCount(), 0);
     const QStringList lines =
         errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error, closeAuxRecordSets; Err.Number = "));
@@ -123,16 +123,16 @@ void TestAuxRecordsets::missingTablesLogOnce()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
     arq::db::Connection& conn = *arq::app().adoMainConn;
-    for (const auto& s : arq::auxRecordsetsInOpenOrder())
+    for (const auto& s : arq::auxRecordsetsInOpenOrder(arq::app()))
         QVERIFY(conn.execute(QStringLiteral("DROP TABLE \"%1\"").arg(s.table)));
-    openAuxRecordsets(conn);
+    openAuxRecordsets(arq::app(), conn);
     QCOMPARE(existingCount(), 12);
     QCOMPARE(openCount(), 0);
     QCOMPARE(errorLines(fx.file(QStringLiteral("arqbUpdate.log")),
                         QStringLiteral("Error, openAuxRecordsets; Err.Number = "))
                  .size(),
              1);
-    closeAuxRecordSets();
+    closeAuxRecordSets(arq::app());
     QCOMPARE(existingCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 // Access levels on the main window: what each level disables, the item
 // buttons across tab changes, and the check at every write.
 #include "mainwin_harness.h"
+#include "core/write_access.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"

@@ -144,6 +144,8 @@ private slots:
     void reportRowsOutliveTheirRecordset();
 
 private:
+    // Runs a command as the main window does, with m_run.
+    ReportPreview* runReportCommand(const QString& control) { return m_commands.run(control, m_run); }
     QString render(ReportPreview* preview, const QString& name);
     void addItems(int n);
     void addBookRows();
@@ -151,6 +153,8 @@ private:
 
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     std::unique_ptr<arq::ScriptedPrompts> m_prompts;
+    ReportCommands m_commands;
+    ReportRun m_run;
 };
 
 void TestReportCommands::init()
@@ -161,8 +165,10 @@ void TestReportCommands::init()
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::app().gstrOwnerName = QStringLiteral("Jane Owner");
     m_prompts = std::make_unique<arq::ScriptedPrompts>();
-    arq::reportEnvironment().currentItemKey = [this] { return QString::number(m_fx->data.colt); };
-    reportMenuHooks().currentPicturePath = [this] { return m_fx->data.picturePaths.value(1); };
+    m_run = {};
+    m_run.state = &arq::app();
+    m_run.environment.currentItemKey = QString::number(m_fx->data.colt);
+    m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
 }
 
 void TestReportCommands::cleanup()
@@ -171,8 +177,7 @@ void TestReportCommands::cleanup()
         if (qobject_cast<ReportPreview*>(w))
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    arq::reportEnvironment() = {};
-    reportMenuHooks() = {};
+    m_run = {};
     m_prompts.reset();
     arq::releaseObjFFL();
     arq::releaseObjCFHeadings();
@@ -250,7 +255,7 @@ QString TestReportCommands::geometryProblems(ReportPreview* preview, const QStri
 void TestReportCommands::menuHoldsEveryEntry()
 {
     QMenu menu;
-    buildReportsMenu(&menu);
+    m_commands.buildMenu(&menu);
     const QStringList controls = {"mnuRubrion", "mnuBarCodeLabels", "mnuBarCodesListing", "mnuCandRAll",
                                   "mnuCandROnly", "mnuCandRCriteria", "mnuRecDisp", "mnuDescription",
                                   "mnuDescriptionCustom", "mnuCondensedFormatPP", "mnuCondensedFormatAV",
@@ -263,9 +268,13 @@ void TestReportCommands::menuHoldsEveryEntry()
              QStringLiteral("Avery 05444  (prints 3 labels per page)"));
     QCOMPARE(menu.findChild<QAction*>(QStringLiteral("mnuLabelsAV5961"))->text(),
              QStringLiteral("Avery 5961 (prints 10 labels per page)"));
-    // An entry runs its command: the preview opens with the real rows.
+    // An entry asks for its command, which the window runs: the preview opens with the real rows.
     m_prompts->queueDialog(okAll());
+    QSignalSpy chosen(&m_commands, &ReportCommands::commandChosen);
     menu.findChild<QAction*>(QStringLiteral("mnuBarCodesListing"))->trigger();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), QStringLiteral("mnuBarCodesListing"));
+    runReportCommand(chosen.first().first().toString());
     ReportPreview* p = ReportPreview::openPreview(QStringLiteral("rptBarCodes"));
     QVERIFY(p);
     QCOMPARE(p->windowTitle(), QStringLiteral(" Bar Codes"));
@@ -443,7 +452,7 @@ void TestReportCommands::reportMissingAColumnIsRefused()
                             .replace(QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc, "), QString());
     QVERIFY(rs.open(*arq::app().adoMainConn, sql));
     QVERIFY(rs.fieldIndex(QStringLiteral("DispAlienResDoc")) < 0);
-    QVERIFY(!showReport(rptCR1(currentLayoutContext()), &rs));
+    QVERIFY(!showReport(rptCR1(currentLayoutContext(arq::app())), &rs));
     QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptCR1")));
     QCOMPARE(m_prompts->last().text,
              QStringLiteral("The report \"rptCR1\" prints the field DispAlienResDoc, which its rows do not hold."));
@@ -610,7 +619,7 @@ void TestReportCommands::singleItemWithPicture()
 
 void TestReportCommands::missingPictureGivesPlaceholderOnce()
 {
-    reportMenuHooks().currentPicturePath = [this] { return m_fx->file(QStringLiteral("gone.png")); };
+    m_run.currentPicturePath = m_fx->file(QStringLiteral("gone.png"));
     ReportPreview* p = runReportCommand(QStringLiteral("mnuDescriptionSingle"));
     QVERIFY(p);
     QCOMPARE(m_prompts->shown().size(), 1);
@@ -625,7 +634,9 @@ void TestReportCommands::customFieldsShowTheHeadings()
     for (int n = 1; n <= 8; ++n)
         headings << arq::objCFHeadings().columnHeading(n);
     m_prompts->queueDialog(okAll());
+    QSignalSpy reopened(&m_commands, &ReportCommands::statisticsReopened);
     const QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescriptionCustom")), "custom"));
+    QCOMPARE(reopened.count(), 1);   // the Statistics tab is told to show its rows again
     QVERIFY(text.contains(QStringLiteral("Firearm Description Report for")));
     for (const QString& h : headings)
         if (!h.isEmpty())

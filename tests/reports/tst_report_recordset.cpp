@@ -79,6 +79,7 @@ private slots:
 
 private:
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
+    arq::ReportEnvironment m_env;   // what the caller hands the builder
 };
 
 void TestReportRecordset::init()
@@ -87,14 +88,15 @@ void TestReportRecordset::init()
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
-    arq::reportEnvironment() = {};
+    m_env = {};
+    m_env.state = &arq::app();
     arq::gstrCriteriaOrderBy().clear();
     arq::releaseObjCFHeadings();
 }
 
 void TestReportRecordset::cleanup()
 {
-    arq::reportEnvironment() = {};
+    m_env = {};
     arq::releaseObjCFHeadings();
     m_fx->closeConnections();
     m_fx.reset();
@@ -181,7 +183,7 @@ void TestReportRecordset::okWithoutRowsOpensBaseAndClearsOrderBy()
     arq::ScriptedPrompts p;
     p.queueDialog(answer({}));
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerDescription);
+    const auto r = arq::openReportRecordset(rs, kCallerDescription, m_env);
     QVERIFY(r.opened);
     QVERIFY(!r.canceled);
     QVERIFY(rs.isOpen());
@@ -196,7 +198,7 @@ void TestReportRecordset::criteriaNarrowAndOrder()
     arq::ScriptedPrompts p;
     p.queueDialog(answer({"CandR|=|1"}, {"Manufacturer DESC"}));
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerDescription);
+    const auto r = arq::openReportRecordset(rs, kCallerDescription, m_env);
     QVERIFY(r.opened);
     QVERIFY(r.finalQueryBuilt);
     QCOMPARE(rs.recordCount(), 2);
@@ -211,7 +213,7 @@ void TestReportRecordset::cancelKeepsOrderByAndOpensBase()
     arq::ScriptedPrompts p;
     p.queueDialog(answer({"CandR|=|1"}, {}, false));
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerCandRCriteria);
+    const auto r = arq::openReportRecordset(rs, kCallerCandRCriteria, m_env);
     QVERIFY(r.opened);
     QVERIFY(r.canceled);
     QCOMPARE(rs.recordCount(), 5);
@@ -235,12 +237,12 @@ void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage()
 {
     QFETCH(QString, caller);
     QFETCH(QStringList, filters);
-    arq::reportEnvironment().itemHeadings = [] { return QStringList{"Model"}; };
+    m_env.itemHeadings = QStringList{"Model"};
     arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By \"Model\" ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer(filters, {"Manufacturer ASC"}));
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, caller);
+    const auto r = arq::openReportRecordset(rs, caller, m_env);
     QVERIFY(!r.opened);
     QVERIFY(!rs.isOpen());
     QCOMPARE(p.texts(), QStringList({QString(), kInvalidCriteria}));
@@ -263,8 +265,8 @@ void TestReportRecordset::dialogIsFreshAtEveryUse()
         return 1;
     });
     arq::db::Recordset rs;
-    QVERIFY(!arq::openReportRecordset(rs, kCallerDescription).opened);
-    QVERIFY(arq::openReportRecordset(rs, kCallerDescription).opened);
+    QVERIFY(!arq::openReportRecordset(rs, kCallerDescription, m_env).opened);
+    QVERIFY(arq::openReportRecordset(rs, kCallerDescription, m_env).opened);
     QVERIFY(secondRowClosed);
     QCOMPARE(secondNames.count(QStringLiteral("Manufacturer")), 1);
     QCOMPARE(secondNames.first(), QStringLiteral("BarCodeValue"));
@@ -274,10 +276,10 @@ void TestReportRecordset::dialogIsFreshAtEveryUse()
 void TestReportRecordset::singleItemShowsNoDialog()
 {
     const qint64 colt = m_fx->data.colt;
-    arq::reportEnvironment().currentItemKey = [colt] { return QStringLiteral("  %1 ").arg(colt); };
+    m_env.currentItemKey = QStringLiteral("  %1 ").arg(colt);
     arq::ScriptedPrompts p;
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerDescriptionSingle);
+    const auto r = arq::openReportRecordset(rs, kCallerDescriptionSingle, m_env);
     QVERIFY(r.opened);
     QCOMPARE(rs.recordCount(), 2);   // one row per picture
     QVERIFY(p.shown().isEmpty());
@@ -297,7 +299,7 @@ void TestReportRecordset::customReportOffersHeadings()
         return answer({"Caliber Notes|=|x"})(d);
     });
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerDescriptionCustom);
+    const auto r = arq::openReportRecordset(rs, kCallerDescriptionCustom, m_env);
     QVERIFY(r.opened);
     QCOMPARE(rs.recordCount(), 0);
     QVERIFY(names.contains(QStringLiteral("Caliber Notes")));
@@ -311,10 +313,10 @@ void TestReportRecordset::unreadableRowsSaySo()
 {
     // A heading that names no column of the custom statistics table: the
     // report's own rows cannot be read, and no dialog is shown.
-    arq::reportEnvironment().itemHeadings = [] { return QStringList{"No Such Heading"}; };
+    m_env.itemHeadings = QStringList{"No Such Heading"};
     arq::ScriptedPrompts p;
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerDescriptionCustom);
+    const auto r = arq::openReportRecordset(rs, kCallerDescriptionCustom, m_env);
     QVERIFY(!r.opened);
     QVERIFY(!rs.isOpen());
     QCOMPARE(p.shown().size(), 1);
@@ -334,19 +336,16 @@ void TestReportRecordset::endlessQueryIsCancelled()
     QFETCH(QString, caller);
     const QString endless = QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT max(x) FROM c)");
     const QString extra = arq::app().gstrFirearmExtraFields;
-    bool stop = true;
     if (caller == kCallerDescription)
         arq::app().gstrFirearmExtraFields = endless + QStringLiteral(" AS Endless, ") + extra;
     else
-        arq::reportEnvironment().statisticsSQL = [=, &stop] {
-            return QStringLiteral("SELECT customStatsTable.*") + (stop ? QStringLiteral(", ") + endless + QStringLiteral(" AS Endless") : QString())
-                   + QStringLiteral(" FROM customStatsTable");
-        };
+        m_env.statisticsSQL = QStringLiteral("SELECT customStatsTable.*, ") + endless
+                              + QStringLiteral(" AS Endless FROM customStatsTable");
     arq::ScriptedPrompts p;
     arq::ScriptedProgress progress;
     progress.queueCancel();   // Cancel in the progress window
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, caller);
+    const auto r = arq::openReportRecordset(rs, caller, m_env);
     QVERIFY(r.interrupted);
     QVERIFY(!r.opened);
     QVERIFY(!rs.isOpen());
@@ -355,10 +354,11 @@ void TestReportRecordset::endlessQueryIsCancelled()
 
     // The next report runs as usual, without the window.
     arq::app().gstrFirearmExtraFields = extra;
-    stop = false;
+    if (caller != kCallerDescription)
+        m_env.statisticsSQL = QStringLiteral("SELECT customStatsTable.* FROM customStatsTable");
     p.clear();
     p.queueDialog(answer({}, {}, false));
-    const auto again = arq::openReportRecordset(rs, caller);
+    const auto again = arq::openReportRecordset(rs, caller, m_env);
     QVERIFY(again.opened);
     const qint64 rows = caller == kCallerDescription
                             ? 5

@@ -155,7 +155,7 @@ void TestStatisticsTab::cleanup()
 {
     h.reset();
     guard.reset();
-    arq::reportEnvironment() = {};
+    arq::standingReportEnvironment() = {};
     arq::releaseObjCFHeadings();
 }
 
@@ -455,14 +455,15 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     frmCollection* w = h->w();
     const QString shownSQL = w->tabStatistics->shownStatisticsSql();
     const QString statisticsSQL = w->tabStatistics->statisticsSql();
-    auto& env = arq::reportEnvironment();
-    const auto original = env.statisticsSQL;
-    QVERIFY(original);
-    env.statisticsSQL = [original] {
-        return QStringLiteral("SELECT * FROM (") + original()
-               + QStringLiteral(") WHERE BarCodeValue IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
-                                "SELECT x FROM c)");
-    };
+    // The tab's criteria read the standing environment of the report recordset builder.
+    auto& env = arq::standingReportEnvironment();
+    QVERIFY(env.state == &arq::app());
+    QVERIFY(env.statisticsSQL.isEmpty());   // the tab's own statistics SELECT
+    const QString original = arq::StatisticsPage::defaultStatisticsSql();
+    QVERIFY(!original.isEmpty());
+    env.statisticsSQL = QStringLiteral("SELECT * FROM (") + original
+                        + QStringLiteral(") WHERE BarCodeValue IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                                         "SELECT x FROM c)");
     h->prompts.clear();
     arq::ScriptedProgress progress;
     progress.queueCancel();   // Cancel in the progress window
@@ -476,7 +477,7 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     QCOMPARE(w->tabStatistics->shownStatisticsSql(), shownSQL);
     QCOMPARE(w->tabStatistics->statisticsSql(), statisticsSQL);
     // The tab stays usable: criteria work as before.
-    env.statisticsSQL = original;
+    env.statisticsSQL.clear();
     h->prompts.clear();
     h->prompts.queueDialog(criteria("CandR", "=", "1", "Manufacturer"));
     w->tabStatistics->cmdCriteria->click();

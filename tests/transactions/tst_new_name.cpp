@@ -81,7 +81,7 @@ private slots:
         QString focused = "<none>";
         typeAndPressOk(prompts, values, &focused);
 
-        const auto entry = arq::enterNewPerson();
+        const auto entry = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
         if (message.isEmpty()) {
             QVERIFY(entry.has_value());
             QCOMPARE(personCount(db), before + 1);
@@ -103,7 +103,7 @@ private slots:
         db.openPersons();
         arq::ScriptedPrompts prompts;
         typeAndPressOk(prompts, {" Dr. ", "  Ann", "B ", " Lee ", " III ", "  Lee Arms ", " 9 Elm St ", "\t4-44 "});
-        const auto entry = arq::enterNewPerson();
+        const auto entry = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
         QVERIFY(entry.has_value());
         QCOMPARE(entry->displayText(), QString(" Lee ,  Dr. ,   Ann, B ,  III "));
 
@@ -127,19 +127,19 @@ private slots:
         db.openPersons();
         arq::ScriptedPrompts prompts;
         typeAndPressOk(prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
-        const auto first = arq::enterNewPerson();
+        const auto first = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
         QVERIFY(first.has_value());
         QCOMPARE(first->seqKey, qint64(1));
 
         typeAndPressOk(prompts, {"", "Bob", "", "Lee", "", "", "2 Road", ""});
-        const auto second = arq::enterNewPerson();
+        const auto second = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
         QVERIFY(second.has_value());
         QCOMPARE(second->seqKey, qint64(2));
 
         // The largest key is deleted: the next person still gets a new key.
         QVERIFY(db.conn().execute("DELETE FROM Person WHERE seqKey = ?", {second->seqKey}));
         typeAndPressOk(prompts, {"", "Cy", "", "Lee", "", "", "3 Road", ""});
-        const auto third = arq::enterNewPerson();
+        const auto third = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
         QVERIFY(third.has_value());
         QCOMPARE(third->seqKey, qint64(3));
     }
@@ -151,7 +151,7 @@ private slots:
         db.openPersons();
         arq::ScriptedPrompts prompts;
         typeAndPressOk(prompts, {"", "Next", "", "Key", "", "", "2 Far St", ""});
-        const auto entry = arq::enterNewPerson();
+        const auto entry = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
         QVERIFY(entry.has_value());
         QCOMPARE(entry->seqKey, 5000000001LL);
     }
@@ -183,7 +183,7 @@ private slots:
             canceled = static_cast<frmNewName*>(d)->blnCanceled;
             return d->result();
         });
-        QVERIFY(!arq::enterNewPerson().has_value());
+        QVERIFY(!arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get()).has_value());
         QVERIFY(canceled);
         QCOMPARE(personCount(db), qint64(0));
     }
@@ -206,7 +206,7 @@ private slots:
             typed = d->findChild<QLineEdit*>("txtFirstName")->text();
             return d->result();
         });
-        QVERIFY(!arq::enterNewPerson().has_value());
+        QVERIFY(!arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get()).has_value());
         QVERIFY(stillOpen);
         QCOMPARE(typed, QString("Ann"));
         QCOMPARE(prompts.shown().size(), 2);

@@ -4,8 +4,6 @@
 #include "party_window.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
-#include "transactions/new_person.h"
-#include "transactions/party_choice.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,19 +61,19 @@ private slots:
             return dlg->result();
         });
         f->tabReceipt->ComboName->setEditText("Smith, , John, A, ");
-        arq::ComboRecName_Click();
+        arq::receiptPage()->chooseByName();
         if (pick < 0) {
             QCOMPARE(h.prompts.texts().last(), kInvalid);
             QCOMPARE(lookupstest::databaseData(h.conn()), before);
-            arq::ComboRecName_LostFocus();
+            arq::receiptPage()->leaveNameBox();
             QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
-            QCOMPARE(arq::partyTabMemory().recPersonKey, d.johnSmith2);
+            QCOMPARE(arq::receiptPage()->remembered().personKey, d.johnSmith2);
             return;
         }
         // The namesake list stands in the order of the person recordset.
         const qint64 chosen = pick == 1 ? namesake : d.johnSmith1;
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), chosen);
-        QCOMPARE(arq::partyTabMemory().recPersonKey, chosen);
+        QCOMPARE(arq::receiptPage()->remembered().personKey, chosen);
         QCOMPARE(f->tabReceipt->txtStreet1->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
         QVERIFY(!f->tabReceipt->personChanged);   // a choice alone sets no flag
     }
@@ -103,7 +101,7 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         f->tabDisposition->ComboBusName->setEditText(text);
-        arq::ComboDispBusName_Click();
+        arq::dispositionPage()->chooseByBusName();
         QCOMPARE(h.prompts.texts(), messages);
         QCOMPARE(f->tabDisposition->ComboBusName->currentText(), shownAfter);
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), party < 0 ? d.maryJones : party);
@@ -229,7 +227,7 @@ private slots:
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         // Leaving the name box shows the tab's party again.
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::partyTabMemory().gstrOldRecName);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::receiptPage()->remembered().name);
     }
 
     void itemWithoutRecordIsTold()
@@ -240,7 +238,7 @@ private slots:
         QVERIFY(selectItem(h, d.scope));
         const QString before = lookupstest::databaseData(h.conn());
         h.w()->tabDisposition->ComboBusName->setEditText("Frontier Arms LLC");
-        arq::ComboDispBusName_Click();
+        arq::dispositionPage()->chooseByBusName();
         QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
@@ -256,14 +254,14 @@ private slots:
         QVERIFY(!f->tabReceipt->cmdNewPerson->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
         f->tabReceipt->ComboName->setEditText("Smith, , John, , Jr.");
-        arq::ComboRecName_Click();
+        arq::receiptPage()->chooseByName();
         f->tabReceipt->ComboBusName->setEditText("Frontier Arms LLC");
-        arq::ComboRecBusName_Click();
-        arq::cmdRecNewPerson_Click();
+        arq::receiptPage()->chooseByBusName();
+        arq::receiptPage()->newPerson();
         QCOMPARE(h.prompts.texts(), QStringList(3, arq::readOnlyRefusalText()));
         QCOMPARE(h.prompts.pending(), 0);
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::partyTabMemory().gstrOldRecName);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::receiptPage()->remembered().name);
     }
 };
 

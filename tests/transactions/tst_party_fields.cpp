@@ -6,7 +6,6 @@
 #include "core/rules/access_levels.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "transactions/party_fields.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include "transactions/party_page.h"
@@ -16,17 +15,18 @@ using lookupstest::totalChanges;
 
 namespace {
 
-using Writer = void (*)();
+using Writer = std::pair<bool, arq::PartyField>;   // receipt side, field
 const QHash<QString, Writer>& writers()
 {
+    using F = arq::PartyField;
     static const QHash<QString, Writer> w = {
-        {"txtRecLic", &arq::txtRecLic_LostFocus},       {"txtRecStreet1", &arq::txtRecStreet1_LostFocus},
-        {"txtRecStreet2", &arq::txtRecStreet2_LostFocus}, {"txtDispLic", &arq::txtDispLic_LostFocus},
-        {"txtDispStreet1", &arq::txtDispStreet1_LostFocus}, {"txtDispStreet2", &arq::txtDispStreet2_LostFocus},
-        {"ComboRecCity", &arq::ComboRecCity_LostFocus},   {"ComboRecState", &arq::ComboRecState_LostFocus},
-        {"ComboRecZip", &arq::ComboRecZip_LostFocus},     {"ComboDispCity", &arq::ComboDispCity_LostFocus},
-        {"ComboDispState", &arq::ComboDispState_LostFocus}, {"ComboDispZip", &arq::ComboDispZip_LostFocus},
-        {"ComboDispID", &arq::ComboDispID_LostFocus},     {"ComboDispAlienRes", &arq::ComboDispAlienRes_LostFocus},
+        {"txtRecLic", {true, F::Licence}},         {"txtRecStreet1", {true, F::Street1}},
+        {"txtRecStreet2", {true, F::Street2}},     {"txtDispLic", {false, F::Licence}},
+        {"txtDispStreet1", {false, F::Street1}},   {"txtDispStreet2", {false, F::Street2}},
+        {"ComboRecCity", {true, F::City}},         {"ComboRecState", {true, F::State}},
+        {"ComboRecZip", {true, F::Zip}},           {"ComboDispCity", {false, F::City}},
+        {"ComboDispState", {false, F::State}},     {"ComboDispZip", {false, F::Zip}},
+        {"ComboDispID", {false, F::Id}},           {"ComboDispAlienRes", {false, F::AlienRes}},
     };
     return w;
 }
@@ -46,7 +46,11 @@ void type(frmCollection* f, const QString& control, const QString& text)
         f->findChild<QLineEdit*>(control)->setText(text);
 }
 
-void leave(const QString& control) { writers().value(control)(); }
+void leave(const QString& control)
+{
+    const Writer w = writers().value(control);
+    (w.first ? arq::receiptPage() : arq::dispositionPage())->writeField(w.second);
+}
 
 qint64 zipRows(MainWindowHarness& h, const QString& zip)
 {
@@ -162,7 +166,7 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        const arq::PartyTabMemory remembered = arq::partyTabMemory();
+        const arq::PartyMemory remembered = arq::receiptPage()->remembered();
         const QString text(length, QChar('x'));
         type(f, control, text);
         leave(control);
@@ -173,9 +177,9 @@ private slots:
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(shown(f, control), text);
         QVERIFY(!f->tabReceipt->personChanged);
-        QCOMPARE(arq::partyTabMemory().gstrOldRecLic, remembered.gstrOldRecLic);
-        QCOMPARE(arq::partyTabMemory().gstrOldRecStreet2, remembered.gstrOldRecStreet2);
-        QCOMPARE(arq::partyTabMemory().gstrOldRecCity, remembered.gstrOldRecCity);
+        QCOMPARE(arq::receiptPage()->remembered().licence, remembered.licence);
+        QCOMPARE(arq::receiptPage()->remembered().street2, remembered.street2);
+        QCOMPARE(arq::receiptPage()->remembered().city, remembered.city);
     }
 
     void withoutPartyNothingIsWritten()
@@ -203,10 +207,10 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const qint64 changes = totalChanges(h.conn());
-        arq::DTPickerDispDOB_LostFocus();
+        arq::dispositionPage()->writeDateOfBirth();
         QCOMPARE(totalChanges(h.conn()), changes);
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
-        arq::DTPickerDispDOB_LostFocus();
+        arq::dispositionPage()->writeDateOfBirth();
         QCOMPARE(arq::db::fromStorage(arq::db::FieldType::Date, personValue(h, d.maryJones, "nonLicenseDOB")).toDate(),
                  QDate(1981, 7, 8));
         QCOMPARE(personValue(h, d.johnSmith2, "nonLicenseDOB").toString(), QString("1970-02-03"));
@@ -217,7 +221,7 @@ private slots:
         arq::loadDisposition(d.smithWesson);
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
-        arq::DTPickerDispDOB_LostFocus();
+        arq::dispositionPage()->writeDateOfBirth();
         QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
@@ -316,7 +320,7 @@ private slots:
             QCOMPARE(shown(f, control), old);
         }
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
-        arq::DTPickerDispDOB_LostFocus();
+        arq::dispositionPage()->writeDateOfBirth();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QVERIFY(!h.prompts.texts().isEmpty());
         for (const QString& text : h.prompts.texts())

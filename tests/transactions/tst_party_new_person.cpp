@@ -2,7 +2,6 @@
 // refusals, the stored person, the new person chosen as the record's party
 // by its key, and both tabs listing it.
 #include "party_window.h"
-#include "transactions/new_person.h"
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,14 +68,14 @@ private slots:
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
         const QStringList names = entries(f->tabReceipt->ComboName);
-        const qint64 row = arq::personLists().gintRecPersonRow;
+        const qint64 row = arq::receiptPage()->remembered().personRow;
         typeAndPressOk(h.prompts, values);
-        arq::cmdRecNewPerson_Click();
+        arq::receiptPage()->newPerson();
         QCOMPARE(messages(h.prompts), QStringList{message});
         QCOMPARE(h.prompts.shown().last().title, QString("ARQB Error"));
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(entries(f->tabReceipt->ComboName), names);
-        QCOMPARE(arq::personLists().gintRecPersonRow, row);
+        QCOMPARE(arq::receiptPage()->remembered().personRow, row);
         QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
     }
 
@@ -89,13 +88,13 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         typeAndPressOk(h.prompts, {" ", " John", "A ", " Smith ", "", "", "  55 New Rd ", ""});
-        arq::cmdRecNewPerson_Click();
+        arq::receiptPage()->newPerson();
         QCOMPARE(h.prompts.shown().size(), 1);   // the dialog only
         QCOMPARE(h.prompts.pending(), 0);
         const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
         QCOMPARE(key, qint64(5));
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), key);
-        QCOMPARE(arq::partyTabMemory().recPersonKey, key);
+        QCOMPARE(arq::receiptPage()->remembered().personKey, key);
         // Stored trimmed.
         QCOMPARE(personValue(h, key, "prefix").toString(), QString(""));
         QCOMPARE(personValue(h, key, "firstName").toString(), QString("John"));
@@ -118,7 +117,7 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         typeAndPressOk(h.prompts, {"", "", "", "", "", " Gun Shop ", "", "7-77"});
-        arq::cmdDispNewPers_Click();
+        arq::dispositionPage()->newPerson();
         const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), key);
         QCOMPARE(f->tabDisposition->ComboBusName->currentText(), QString("Gun Shop"));
@@ -138,15 +137,15 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        const qint64 row = arq::personLists().gintRecPersonRow;
+        const qint64 row = arq::receiptPage()->remembered().personRow;
         h.prompts.queueDialog([](QDialog* dlg) {
             dlg->findChild<QLineEdit*>("txtLastName")->setText("Lee");
             QTest::mouseClick(dlg->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
             return dlg->result();
         });
-        arq::cmdRecNewPerson_Click();
+        arq::receiptPage()->newPerson();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(arq::personLists().gintRecPersonRow, row);
+        QCOMPARE(arq::receiptPage()->remembered().personRow, row);
         QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
     }
 
@@ -171,7 +170,7 @@ private slots:
         reloadPersonLists();
         QVERIFY(selectItem(h, d.colt));
         typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
-        arq::cmdRecNewPerson_Click();
+        arq::receiptPage()->newPerson();
         const qint64 key = partyOf(h, "Receipt", d.colt).toLongLong();
         QVERIFY2(key > d.maryJones, qPrintable(QString::number(key)));
         if (stillNamed)

@@ -5,7 +5,6 @@
 #include "transactions/person_lists.h"
 #include "main_window/main_window_services.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "transactions/party_records.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,15 +61,15 @@ private slots:
         QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("1 Main St"));
         QCOMPARE(comboText(f->tabReceipt->ComboCity), QString("Springfield"));
         QCOMPARE(f->tabReceipt->txtLic->text(), QString("1-23-456-01-2A-12345"));
-        const arq::PartyTabMemory& m = arq::partyTabMemory();
-        QCOMPARE(m.gstrOldRecName, QString("Smith, , John, A,"));   // left trimmed by the row resolution
-        QCOMPARE(m.gstrOldPurchPrice, QString("1800"));
-        QCOMPARE(m.recPersonKey, d.johnSmith1);
-        QCOMPARE(m.gdtOldRecDate.date(), QDate(2010, 5, 1));
+        const arq::PartyMemory& m = arq::receiptPage()->remembered();
+        QCOMPARE(m.name, QString("Smith, , John, A,"));   // left trimmed by the row resolution
+        QCOMPARE(m.price, QString("1800"));
+        QCOMPARE(m.personKey, d.johnSmith1);
+        QCOMPARE(m.date.date(), QDate(2010, 5, 1));
         // The row number points at the shown person in the tab's cache.
-        const qint64 row = arq::personLists().gintRecPersonRow;
+        const qint64 row = arq::receiptPage()->remembered().personRow;
         QVERIFY(row >= 1);
-        QCOMPARE(arq::personLists().gstrRecPersons[row][arq::CacheStreet1], QString("1 Main St"));
+        QCOMPARE(arq::receiptPage()->remembered().persons[row][arq::CacheStreet1], QString("1 Main St"));
         for (QWidget* w : {(QWidget*)f->tabReceipt->ComboName, (QWidget*)f->tabReceipt->txtPrice, (QWidget*)f->tabReceipt->txtStreet1,
                            (QWidget*)f->tabReceipt->cmdNewPerson})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
@@ -86,13 +85,13 @@ private slots:
         QVERIFY(selectItem(h, d.winchester));
         QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
         QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString("Frontier Arms LLC"));
-        const qint64 row = arq::personLists().gintRecPersonRow;
+        const qint64 row = arq::receiptPage()->remembered().personRow;
         QVERIFY(row >= 1);
-        QCOMPARE(arq::personLists().gstrRecPersons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
+        QCOMPARE(arq::receiptPage()->remembered().persons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
         // The disposition has no price and no date.
         QCOMPARE(f->tabDisposition->txtPrice->text(), QString("0"));
         QVERIFY(f->tabDisposition->DTPickerDate->isNull());
-        QCOMPARE(arq::partyTabMemory().gdtOldDispDate, arq::noDateRemembered());
+        QCOMPARE(arq::dispositionPage()->remembered().date, arq::noDateRemembered());
         QCOMPARE(comboText(f->tabDisposition->ComboID), QString("Driver License"));
         QCOMPARE(f->tabDisposition->DTPickerDOB->value()->date(), QDate(1970, 2, 3));
 
@@ -102,7 +101,7 @@ private slots:
         QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString());
         QCOMPARE(f->tabReceipt->txtStreet1->text(), QString());
         QCOMPARE(f->tabReceipt->txtPrice->text(), QString("0"));
-        QCOMPARE(arq::partyTabMemory().recPersonKey, qint64(0));
+        QCOMPARE(arq::receiptPage()->remembered().personKey, qint64(0));
     }
 
     void itemWithoutRecords()
@@ -120,7 +119,7 @@ private slots:
         QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
         QVERIFY(f->tabReceipt->DTPickerDate->isNull());
         // The remembered values still hold those of the last receipt shown.
-        QCOMPARE(arq::partyTabMemory().gstrOldPurchPrice, QString("1800"));
+        QCOMPARE(arq::receiptPage()->remembered().price, QString("1800"));
     }
 
     void loadingWritesNothing()
@@ -142,8 +141,8 @@ private slots:
         QVERIFY(selectItem(h, h.fx->data.colt));
         const QString before = lookupstest::databaseData(h.conn());
         h.prompts.clear();
-        arq::cmdNewRec_Click();
-        arq::cmdNewDisp_Click();   // the Colt has no disposition: this one is added
+        arq::receiptPage()->addRecord();
+        arq::dispositionPage()->addRecord();   // the Colt has no disposition: this one is added
         QCOMPARE(h.prompts.texts(), QStringList{"Database error.  There is already a Receipt record for this item."});
         QCOMPARE(h.prompts.last().title, arq::applicationTitle());
         QVERIFY(lookupstest::databaseData(h.conn()) != before);
@@ -157,7 +156,7 @@ private slots:
         QVERIFY(selectItem(h, scope));
         frmCollection* f = h.w();
         h.prompts.clear();
-        arq::cmdNewRec_Click();
+        arq::receiptPage()->addRecord();
         QVERIFY(h.prompts.shown().isEmpty());
         QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 1);
         QVERIFY(stored(h, "SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?", scope).isNull());
@@ -173,7 +172,7 @@ private slots:
         QVERIFY(f->tabReceipt->cmdNewPerson->isEnabled());
         QVERIFY(!f->tabReceipt->txtPrice->isEnabled());
 
-        arq::cmdRemoveRec_Click();
+        arq::receiptPage()->removeRecord();
         QVERIFY(h.prompts.shown().isEmpty());
         QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 0);
         QVERIFY(f->tabReceipt->cmdAdd->isEnabled());
@@ -181,7 +180,7 @@ private slots:
         QVERIFY(!f->tabReceipt->ComboName->isEnabled());
 
         // Removing again finds no row: the delete error box, buttons unchanged.
-        arq::cmdRemoveRec_Click();
+        arq::receiptPage()->removeRecord();
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
         QVERIFY(h.prompts.last().text.startsWith("3021\r\n"));
@@ -225,7 +224,7 @@ private slots:
         const qint64 changesBefore = lookupstest::totalChanges(h.conn());
         h.prompts.clear();
         box->setText(typed);
-        sale ? arq::txtSalesPrice_LostFocus() : arq::txtPurchPrice_LostFocus();
+        sale ? arq::dispositionPage()->writePrice() : arq::receiptPage()->writePrice();
         QCOMPARE(stored(h, column, item).toDouble(), expected.toDouble());
         if (message.isEmpty()) {
             QVERIFY(h.prompts.shown().isEmpty());
@@ -246,14 +245,14 @@ private slots:
         QVERIFY(selectItem(h, item));
         frmCollection* f = h.w();
         const qint64 before = lookupstest::totalChanges(h.conn());
-        arq::DTPickerRecDate_LostFocus();   // unchanged: nothing written
+        arq::receiptPage()->writeDate();   // unchanged: nothing written
         QCOMPARE(lookupstest::totalChanges(h.conn()), before);
         f->tabReceipt->DTPickerDate->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
-        arq::DTPickerRecDate_LostFocus();
+        arq::receiptPage()->writeDate();
         QCOMPARE(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).toString().left(10),
                  QString("2015-01-02"));
         f->tabReceipt->DTPickerDate->setValue(std::nullopt);
-        arq::DTPickerRecDate_LostFocus();
+        arq::receiptPage()->writeDate();
         QVERIFY(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).isNull());
     }
 
@@ -267,11 +266,11 @@ private slots:
         QVERIFY(!f->tabReceipt->ComboName->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
         f->tabReceipt->txtPrice->setText("1");
-        arq::txtPurchPrice_LostFocus();
-        arq::cmdRemoveRec_Click();
-        arq::cmdRemoveDisp_Click();
+        arq::receiptPage()->writePrice();
+        arq::receiptPage()->removeRecord();
+        arq::dispositionPage()->removeRecord();
         QVERIFY(selectItem(h, h.fx->data.scope));
-        arq::cmdNewRec_Click();
+        arq::receiptPage()->addRecord();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
 };

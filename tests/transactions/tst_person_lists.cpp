@@ -56,7 +56,7 @@ private slots:
         db.openPersons();
         const QHash<QString, qint64> keys = p.byName();
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::personDisplayName(QVariant(keys.value(person))), expected);
+        QCOMPARE(arq::personDisplayName(arq::app().adoPersonRS.get(), QVariant(keys.value(person))), expected);
         QCOMPARE(db.persons().value("seqKey").toLongLong(), keys.value(person));
         QVERIFY(prompts.shown().isEmpty());
     }
@@ -75,7 +75,7 @@ private slots:
         addPeople(db);
         db.openPersons();
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::personDisplayName(key), QString());
+        QCOMPARE(arq::personDisplayName(arq::app().adoPersonRS.get(), key), QString());
         QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(prompts.last().title, arq::applicationTitle());
         QVERIFY(!prompts.last().text.isEmpty());
@@ -86,7 +86,7 @@ private slots:
         PersonDb db;
         const qint64 key = db.add({"Far", "Away", "", "", "", "", "", ""}, 6000000000LL);
         db.openPersons();
-        QCOMPARE(arq::personDisplayName(QVariant(key)), QString("Far, , Away, , "));
+        QCOMPARE(arq::personDisplayName(arq::app().adoPersonRS.get(), QVariant(key)), QString("Far, , Away, , "));
     }
 
     void listsOfEachTab()
@@ -133,7 +133,7 @@ private slots:
             const arq::PersonCacheRow& r = cache[i];
             if (i == db.rowOfKey(p.zeller))
                 continue;   // shares its licence with a person listed earlier
-            QCOMPARE(arq::findPerson(r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]), i);
+            QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]), i);
         }
     }
 
@@ -201,9 +201,9 @@ private slots:
         arq::PersonCache cache;
         arq::fillPersonLists(db.persons(), {&rec.name, true, &rec.busName, {}, {}}, cache);
         QString shown = "  Jones, , Mary, ,  ";
-        arq::findRecPersonRow(shown, "", "", "");
+        const qint64 row = arq::findPartyRow(db.persons(), shown, "", "", "");
         QCOMPARE(shown, QString("Jones, , Mary, ,"));
-        QCOMPARE(arq::personLists().gintRecPersonRow, db.rowOfKey(p.jones));
+        QCOMPARE(row, db.rowOfKey(p.jones));
         QCOMPARE(db.dump(), before);
     }
 };

@@ -1,7 +1,5 @@
 #include "core/rules/access_levels.h"
 
-#include "platform/app_state.h"
-#include "platform/prompt.h"
 
 namespace arq {
 
@@ -14,11 +12,6 @@ AccessLevel accessLevelOf(const QString& level)
     if (ok && n == 2)
         return AccessLevel::ReadWrite;
     return AccessLevel::ReadOnly;
-}
-
-bool userIsReadOnly()
-{
-    return isReadOnlyLevel(app().gstrAccessLevel);
 }
 
 AccessEffect accessEffectFor(const QString& level)
@@ -39,12 +32,11 @@ QString readOnlyRefusalText()
     return QStringLiteral("You have Read Only access.  Changes are not saved.");
 }
 
-bool requireWriteAccess()
+std::optional<RuleNotice> writeRefusal(const QString& level)
 {
-    if (!userIsReadOnly())
-        return true;
-    msgBox(readOnlyRefusalText(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
-    return false;
+    if (!isReadOnlyLevel(level))
+        return std::nullopt;
+    return RuleNotice{readOnlyRefusalText(), Icon::Information, QStringLiteral("ARQB Notice")};
 }
 
 } // namespace arq

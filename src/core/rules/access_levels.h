@@ -6,9 +6,11 @@
 // outside 0-3, an empty text, text that is not a whole number) is Read Only.
 // The level of a run never changes. The main window's procedures
 // enableItemButtons, setReadOnly and disableSecurityMenu carry it into the
-// controls; every writer of data checks it again with requireWriteAccess,
+// controls; every writer of data checks it again (core/write_access.h),
 // whatever state its control is in.
+#include "platform/prompt.h"
 #include <QString>
+#include <optional>
 
 namespace arq {
 
@@ -24,18 +26,22 @@ inline bool isAdministratorLevel(const QString& level)
 {
     return accessLevelOf(level) == AccessLevel::Administrator;
 }
-// The run's user (the level the login or the start-up set) is read-only.
-bool userIsReadOnly();
 
 enum class AccessEffect { ReadOnlyAndNoSecurity, NoSecurityMenu, None };
 
 // What the main window applies for a level when it opens its recordsets.
 AccessEffect accessEffectFor(const QString& level);
 
-// True when the run's user may change data. Otherwise tells the user (once
-// per attempt) and returns false: the caller writes nothing and keeps the
-// remembered value.
-bool requireWriteAccess();
+// A message a rule hands its window to show.
+struct RuleNotice {
+    QString text;
+    Icon icon = Icon::None;
+    QString title;
+};
+
+// The refusal of a write by a user of this level; nothing when the level
+// may change data.
+std::optional<RuleNotice> writeRefusal(const QString& level);
 
 // The text of the refusal.
 QString readOnlyRefusalText();

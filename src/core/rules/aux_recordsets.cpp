@@ -9,9 +9,8 @@ namespace arq {
 
 namespace {
 
-QList<AuxRecordsetSlot> headingSlots()
+QList<AuxRecordsetSlot> headingSlots(AppState& a)
 {
-    AppState& a = app();
     return {
         {&a.adoAuxPictureHeadingsRS, QStringLiteral("auxPictureHeadings")},
         {&a.adoAuxFirearmHeadingsRS, QStringLiteral("auxFirearmHeadings")},
@@ -22,9 +21,8 @@ QList<AuxRecordsetSlot> headingSlots()
     };
 }
 
-QList<AuxRecordsetSlot> valueSlots()
+QList<AuxRecordsetSlot> valueSlots(AppState& a)
 {
-    AppState& a = app();
     return {
         {&a.adoAuxPictureRS, QStringLiteral("auxPicture")},
         {&a.adoAuxFirearmRS, QStringLiteral("auxFirearm")},
@@ -55,20 +53,20 @@ private:
 
 } // namespace
 
-QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder()
+QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder(AppState& state)
 {
-    return headingSlots() + valueSlots();
+    return headingSlots(state) + valueSlots(state);
 }
 
-QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder()
+QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder(AppState& state)
 {
-    return valueSlots() + headingSlots();
+    return valueSlots(state) + headingSlots(state);
 }
 
-void openAuxRecordsets(db::Connection& conn)
+void openAuxRecordsets(AppState& state, db::Connection& conn)
 {
     FirstFailureLog log(QStringLiteral("openAuxRecordsets"));
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder()) {
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(state)) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
@@ -79,10 +77,10 @@ void openAuxRecordsets(db::Connection& conn)
     }
 }
 
-void closeAuxRecordSets()
+void closeAuxRecordSets(AppState& state)
 {
     FirstFailureLog log(QStringLiteral("closeAuxRecordSets"));
-    const QList<AuxRecordsetSlot> order = auxRecordsetsInCloseOrder();
+    const QList<AuxRecordsetSlot> order = auxRecordsetsInCloseOrder(state);
     for (const AuxRecordsetSlot& slot : order) {
         if (!*slot.recordset)
             continue;

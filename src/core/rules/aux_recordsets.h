@@ -1,8 +1,8 @@
 #pragma once
 // The twelve custom-field recordsets: one heading and one value recordset for
 // each of the six record kinds (picture, item, person, NRA condition,
-// receipt, disposition). They live in arq::app() and stay open for as long
-// as the main window is loaded.
+// receipt, disposition). They live in the application state and stay open
+// for as long as the main window is loaded.
 #include <QList>
 #include <QString>
 #include <memory>
@@ -14,15 +14,17 @@ class Recordset;
 
 namespace arq {
 
+struct AppState;
+
 // Creates the missing recordsets and opens those that are closed, each over
 // its whole table on the given connection. An open recordset is left alone.
 // The first failure is written to the update log; the other steps still run.
-void openAuxRecordsets(db::Connection& conn);
+void openAuxRecordsets(AppState& state, db::Connection& conn);
 
 // Closes the six value recordsets and then the six heading recordsets, and
 // releases all twelve. Closing one that exists but is not open fails; the
 // first failure is written to the update log. Nothing reaches the caller.
-void closeAuxRecordSets();
+void closeAuxRecordSets(AppState& state);
 
 // One custom-field recordset: the application state's slot and its table.
 struct AuxRecordsetSlot {
@@ -31,9 +33,9 @@ struct AuxRecordsetSlot {
 };
 
 // The twelve in opening order (the six heading tables, then the six value tables).
-QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder();
+QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder(AppState& state);
 // The twelve in closing order (the six value tables, then the six heading tables).
-QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder();
+QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder(AppState& state);
 
 } // namespace arq
 

@@ -44,12 +44,12 @@ QString locationText(Location at, const CompactionFiles& f)
     return {};
 }
 
-bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& error)
+bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& error, RuleNotice* failure)
 {
     const QString message = QStringLiteral("Error ") + QString::number(error.number) + QLatin1Char(' ')
         + locationText(at, f) + QStringLiteral("\r\n") + QStringLiteral("ERROR LOCATION: ") + QString::number(at)
         + QStringLiteral("\r\n") + QStringLiteral("DESCRIPTION: ") + error.description;
-    msgBox(message, Buttons::Ok, Icon::None, QStringLiteral("Error Encountered While Checking Database Integrity"));
+    *failure = {message, Icon::None, QStringLiteral("Error Encountered While Checking Database Integrity")};
     writeUpdateLog(QStringLiteral("Error, CompactDB; ") + message);
     // The database itself was never touched: the compacted copy only ever
     // replaces it by a rename. What the run made is removed.
@@ -62,12 +62,12 @@ bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& err
 
 } // namespace
 
-bool CompactDB()
+bool compactDatabase(RuleNotice* failure)
 {
     const QString path = collectionDbPath();
     if (!QFileInfo(path).isFile()) {
-        msgBox(QStringLiteral("File '") + path + QStringLiteral("' does not exist."), Buttons::Ok, Icon::None,
-               QStringLiteral("ARQB DB Error"));
+        *failure = {QStringLiteral("File '") + path + QStringLiteral("' does not exist."), Icon::None,
+                    QStringLiteral("ARQB DB Error")};
         return false;
     }
     const CompactionFiles files = compactionFiles(path);
@@ -82,13 +82,13 @@ bool CompactDB()
     settleDatabase(files.database);
     db::DbError error;
     if (!replaceFileAtomically(files.database, files.safetyCopy, &error))
-        return reportFailure(SafetyCopy, files, error);
+        return reportFailure(SafetyCopy, files, error, failure);
 
     if (!checkIntegrity(files.database, &error) || !vacuumInto(files.database, files.workFile, &error))
-        return reportFailure(Compaction, files, error);
+        return reportFailure(Compaction, files, error, failure);
 
     if (!renameOver(files.workFile, files.database, &error))
-        return reportFailure(Replacement, files, error);
+        return reportFailure(Replacement, files, error, failure);
     removeJournalFiles(files.database);
     QFile::remove(files.workLock);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 // Compaction and check of the collection database file.
+#include "core/rules/access_levels.h"
 #include <QString>
 
 namespace arq {
@@ -19,8 +20,8 @@ CompactionFiles compactionFiles(const QString& databasePath);
 // a safety copy of the database as it was. No connection to the database
 // may be open.
 // True when the database has been compacted and replaced; false after a
-// failure, which has been shown and logged, and which leaves the database
-// file exactly as it was.
-bool CompactDB();
+// failure, which has been logged, is handed back for the window to show, and
+// leaves the database file exactly as it was.
+bool compactDatabase(RuleNotice* failure);
 
 } // namespace arq

@@ -167,7 +167,7 @@ void closeDatabase(bool blnCloseConnections)
     // only for a user who may change it: a switch that another user's run
     // holds differently is never written.
     if (s.adoSecurityRS && s.adoSecurityRS->isOpen() && !s.adoSecurityRS->eof()
-        && (mayChangeSecuritySwitch()
+        && (mayChangeSecuritySwitch(s.gstrAccessLevel)
             || (s.adoSecurityRS->value(QStringLiteral("Enabled")).toLongLong() != 0) == s.gblnSecurityEnabled)) {
         s.adoSecurityRS->setValue(QStringLiteral("Enabled"), s.gblnSecurityEnabled ? 1 : 0);
         if (!s.adoSecurityRS->update()) {
@@ -191,7 +191,7 @@ void closeDatabase(bool blnCloseConnections)
             rs->reset();
     }
 
-    closeAuxRecordSets();
+    closeAuxRecordSets(s);
     if (blnCloseConnections)
         closeConnections();
 }

@@ -23,11 +23,11 @@ QVariant storedTextValue(const db::ColumnDef* column, const QString& text)
     return QVariant();
 }
 
-void showWriteError(const QString& what, const db::DbError& error)
+RuleNotice writeErrorNotice(const QString& what, const db::DbError& error)
 {
-    msgBox(QStringLiteral("%1 could not be saved.").arg(what) + QLatin1Char('\n') + QString::number(error.number)
-               + QLatin1Char(' ') + error.description,
-           Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
+    return {QStringLiteral("%1 could not be saved.").arg(what) + QLatin1Char('\n') + QString::number(error.number)
+                + QLatin1Char(' ') + error.description,
+            Icon::Warning, QStringLiteral("ARQB Save Error")};
 }
 
 QString moneyText(const QVariant& value)

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a typed text into a column of the collection: the value stored for
 // it, the column's definition, and the message of a failed write.
+#include "core/rules/access_levels.h"
 #include <QString>
 #include <QVariant>
 
@@ -18,8 +19,8 @@ namespace arq {
 QVariant storedTextValue(const db::ColumnDef* column, const QString& text);
 // A column of the collection's schema (nullptr when unknown).
 const db::ColumnDef* collectionColumn(const QString& table, const QString& column);
-// Tells the user that the named field's value could not be stored.
-void showWriteError(const QString& what, const db::DbError& error);
+// The message that the named field's value could not be stored.
+RuleNotice writeErrorNotice(const QString& what, const db::DbError& error);
 
 // An amount as its text box shows it ("1500", "1500.5"); empty for Null.
 QString moneyText(const QVariant& value);

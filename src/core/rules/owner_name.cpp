@@ -1,6 +1,5 @@
 #include "core/rules/owner_name.h"
 
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 
 namespace arq {
@@ -11,9 +10,8 @@ QString welcomeCaption(const QString& ownerName)
     return QStringLiteral("Welcome Back ") + padded.left(padded.indexOf(QLatin1Char(' ')) + 1);
 }
 
-bool writeOwnerName(const QString& name, db::DbError* error)
+bool writeOwnerName(db::Recordset* rs, const QString& name, db::DbError* error)
 {
-    db::Recordset* rs = app().adoSystemRS.get();
     if (!rs || !rs->isOpen() || rs->eof() || rs->bof()) {
         if (error)
             *error = db::DbError{db::ErrBofEof, QStringLiteral("The System row of the collection database cannot be read.")};

@@ -3,7 +3,6 @@
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
 #include "core/rules/user_accounts.h"
-#include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -17,18 +16,18 @@ namespace arq {
 
 namespace {
 
-// The user IDs of the administrators' accounts, or
-// nullopt with a message when the accounts cannot be read.
-std::optional<QStringList> administrators()
+// The user IDs of the administrators' accounts, or nullopt with the
+// message when the accounts cannot be read.
+std::optional<QStringList> administrators(const QString& securityDb, QString* failure)
 {
     registerSchemas();
     db::Connection conn;
     conn.setRegistry(&db::SchemaRegistry::security());
     db::Recordset rs;
-    if (!conn.open(securityDbPath(), true)
+    if (!conn.open(securityDb, true)
         || !rs.open(conn, QStringLiteral("select userID,password,accessLevel from Users Order by userID"))) {
         const db::DbError& e = conn.isOpen() ? rs.lastError() : conn.lastError();
-        msgBox(QStringLiteral("The user accounts cannot be read: ") + e.description);
+        *failure = QStringLiteral("The user accounts cannot be read: ") + e.description;
         return std::nullopt;
     }
     QStringList ids;
@@ -48,34 +47,38 @@ QString securitySwitchRefusalText()
     return QStringLiteral("Only an administrator can change the security setting.");
 }
 
-bool mayChangeSecuritySwitch()
+bool mayChangeSecuritySwitch(const QString& level)
 {
-    return isAdministratorLevel(app().gstrAccessLevel);
+    return isAdministratorLevel(level);
 }
 
-bool toggleSecurity()
+SecuritySwitch switchSecurity(const QString& level, bool enabled, const QString& securityDb)
 {
-    AppState& s = app();
+    SecuritySwitch result{enabled, std::nullopt};
     // Like every other write, the switch is guarded here and not only by
     // the menu's state.
-    if (!requireWriteAccess())
-        return false;
-    if (!mayChangeSecuritySwitch()) {
-        msgBox(securitySwitchRefusalText(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
-        return false;
+    if ((result.refusal = writeRefusal(level)))
+        return result;
+    if (!mayChangeSecuritySwitch(level)) {
+        result.refusal = RuleNotice{securitySwitchRefusalText(), Icon::Information, QStringLiteral("ARQB Notice")};
+        return result;
     }
-    if (!s.gblnSecurityEnabled) {
-        const std::optional<QStringList> admins = administrators();
-        if (!admins)
-            return false;
+    if (!enabled) {
+        QString failure;
+        const std::optional<QStringList> admins = administrators(securityDb, &failure);
+        if (!admins) {
+            result.refusal = RuleNotice{failure};
+            return result;
+        }
         if (admins->isEmpty() || (admins->size() == 1 && admins->first() == QLatin1String("Admin"))) {
-            msgBox(QStringLiteral("No administrative level user has been established.  Please set up an "
-                                  "administrative level user before enabling security"));
-            return false;
+            result.refusal = RuleNotice{QStringLiteral("No administrative level user has been established.  "
+                                                       "Please set up an administrative level user before "
+                                                       "enabling security")};
+            return result;
         }
     }
-    s.gblnSecurityEnabled = !s.gblnSecurityEnabled;
-    return true;
+    result.enabled = !enabled;
+    return result;
 }
 
 } // namespace arq

@@ -1,21 +1,28 @@
 #pragma once
 // The security switch of the Utilities menu ("Security", "enabled").
+#include "core/rules/access_levels.h"
 #include <QString>
+#include <optional>
 
 namespace arq {
 
-// Flips app().gblnSecurityEnabled. Turning security on is refused, with a
-// message, when no administrator set up by the user exists (none, or only
-// one named "Admin") or the accounts cannot be read. True when the switch
-// flipped; the menu's check mark follows app().gblnSecurityEnabled. Nothing is
-// stored here: closeDatabase stores the switch.
-// A read-only user is refused with the read-only notice, any other user
-// below the administrator level with securitySwitchRefusalText().
-bool toggleSecurity();
+// What flipping the switch comes to: the new state, or why it stays.
+struct SecuritySwitch {
+    bool enabled = false;
+    std::optional<RuleNotice> refusal;
+};
 
-// Whether the run's user may change the security switch: the administrator
-// level ("3"; a level read as a number greater than 2).
-bool mayChangeSecuritySwitch();
+// Flips the switch (enabled) for a user of this level. Turning security on
+// is refused when no administrator set up by the user exists in the security
+// database at securityDb (none, or only one named "Admin") or its accounts
+// cannot be read. A read-only user is refused with the read-only notice, any
+// other user below the administrator level with securitySwitchRefusalText().
+// Nothing is stored.
+SecuritySwitch switchSecurity(const QString& level, bool enabled, const QString& securityDb);
+
+// Whether a user of this level may change the security switch: the
+// administrator level ("3").
+bool mayChangeSecuritySwitch(const QString& level);
 QString securitySwitchRefusalText();
 
 } // namespace arq

@@ -93,14 +93,14 @@ bool classCHeadings::writeHeadingRow(db::Connection& conn, CustomFieldKind kind,
     return ok;
 }
 
-void classCHeadings::requeryHeadings(CustomFieldKind kind)
+void classCHeadings::requeryHeadings(AppState& state, CustomFieldKind kind)
 {
-    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(kind);
+    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(state, kind);
     if (rs && rs->isOpen())
         rs->requery();
 }
 
-bool classCHeadings::auxUpdateHeadings(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                        const QString& value, QString* message)
 {
     const int index = customColumnIndex(columnKey);
@@ -125,10 +125,10 @@ bool classCHeadings::auxUpdateHeadings(db::Connection& conn, CustomFieldKind kin
         writeUpdateLog(errorLine(QStringLiteral("auxUpdateHeadings"), error.number, error.description));
         if (message)
             *message = QStringLiteral("The heading could not be stored.\n") + error.description;
-        requeryHeadings(kind);
+        requeryHeadings(state, kind);
         return false;
     }
-    requeryHeadings(kind);
+    requeryHeadings(state, kind);
     return true;
 }
 

@@ -15,6 +15,8 @@ class Recordset;
 
 namespace arq {
 
+struct AppState;
+
 // Headings by column index ("Column1" is index 0); nullopt where the column
 // key has no heading row.
 using AuxHeadings = std::array<std::optional<QString>, kCustomFieldCount>;
@@ -43,7 +45,7 @@ public:
     // rename their statistics column (classCFHeadings). False with the
     // message to show when the heading was refused or could not be stored;
     // nothing is changed then.
-    static bool auxUpdateHeadings(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+    static bool auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                   const QString& value, QString* message);
 
     // Writes the heading row of a column key (updating it, or adding it when
@@ -51,7 +53,7 @@ public:
     static bool writeHeadingRow(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                 const QString& value, db::DbError* error);
     // Re-reads the kind's shared heading recordset when it is open.
-    static void requeryHeadings(CustomFieldKind kind);
+    static void requeryHeadings(AppState& state, CustomFieldKind kind);
 };
 
 } // namespace arq

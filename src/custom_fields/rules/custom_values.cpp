@@ -47,9 +47,8 @@ int customColumnIndex(const QString& columnKey)
     return -1;
 }
 
-std::unique_ptr<db::Recordset>& auxValueRecordset(CustomFieldKind kind)
+std::unique_ptr<db::Recordset>& auxValueRecordset(AppState& a, CustomFieldKind kind)
 {
-    AppState& a = app();
     switch (kind) {
     case CustomFieldKind::Disposition: return a.adoAuxDispositionRS;
     case CustomFieldKind::Firearm: return a.adoAuxFirearmRS;
@@ -61,9 +60,8 @@ std::unique_ptr<db::Recordset>& auxValueRecordset(CustomFieldKind kind)
     return a.adoAuxFirearmRS;
 }
 
-std::unique_ptr<db::Recordset>& auxHeadingRecordset(CustomFieldKind kind)
+std::unique_ptr<db::Recordset>& auxHeadingRecordset(AppState& a, CustomFieldKind kind)
 {
-    AppState& a = app();
     switch (kind) {
     case CustomFieldKind::Disposition: return a.adoAuxDispositionHeadingsRS;
     case CustomFieldKind::Firearm: return a.adoAuxFirearmHeadingsRS;

@@ -15,6 +15,8 @@ class Recordset;
 
 namespace arq {
 
+struct AppState;
+
 inline constexpr int kCustomFieldCount = 8;
 
 // "Column1" for index 0 … "Column8" for index 7.
@@ -23,8 +25,8 @@ QString customColumnKey(int index);
 int customColumnIndex(const QString& columnKey);
 
 // The shared recordsets of a kind (slots of the application state).
-std::unique_ptr<db::Recordset>& auxValueRecordset(CustomFieldKind kind);
-std::unique_ptr<db::Recordset>& auxHeadingRecordset(CustomFieldKind kind);
+std::unique_ptr<db::Recordset>& auxValueRecordset(AppState& state, CustomFieldKind kind);
+std::unique_ptr<db::Recordset>& auxHeadingRecordset(AppState& state, CustomFieldKind kind);
 
 // Moves to the first row of that owner and column key (exact, with case);
 // false when there is none (the recordset then stands past its last row,

@@ -93,7 +93,7 @@ QString buildCustomStatsSQL(const AuxHeadings& headings, const QString& extraFie
     return sql;
 }
 
-classCFHeadings::classCFHeadings()
+classCFHeadings::classCFHeadings(AppState& state) : m_state(state)
 {
     loadCustomFirearmHeadings();
     rebuild();
@@ -108,7 +108,7 @@ QString classCFHeadings::columnHeading(int n) const
 
 db::Connection* classCFHeadings::connection(db::DbError* error) const
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = m_state.adoMainConn.get();
     if (conn && conn->isOpen())
         return conn;
     if (error)
@@ -124,7 +124,7 @@ void classCFHeadings::loadCustomFirearmHeadings()
 
 void classCFHeadings::rebuild()
 {
-    m_sql = buildCustomStatsSQL(m_headings, app().gstrFirearmExtraFields);
+    m_sql = buildCustomStatsSQL(m_headings, m_state.gstrFirearmExtraFields);
 }
 
 bool classCFHeadings::renameStatsColumn(db::Connection& conn, const QString& from, const QString& to,
@@ -173,7 +173,7 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
         if (!done && !error.isError())
             error = conn->lastError();
     }
-    classCHeadings::requeryHeadings(CustomFieldKind::Firearm);
+    classCHeadings::requeryHeadings(m_state, CustomFieldKind::Firearm);
     if (!done) {
         writeUpdateLog(errorLine(QStringLiteral("column%1Heading").arg(n), error.number, error.description));
         if (message)
@@ -186,7 +186,7 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
     m_headings[index] = text;
     rebuild();
     // Open statistics follow the new name; closed ones read it when opened.
-    if (app().adoStatisticsRS && app().adoStatisticsRS->isOpen())
+    if (m_state.adoStatisticsRS && m_state.adoStatisticsRS->isOpen())
         refreshAdoStatisticsRS(m_sql);
     return true;
 }
@@ -301,7 +301,7 @@ bool classCFHeadings::synchCustomStatsTable(db::DbError* error)
 bool classCFHeadings::refreshAdoStatisticsRS(const QString& sql, db::DbError* error)
 {
     db::Connection* conn = connection(error);
-    std::unique_ptr<db::Recordset>& rs = app().adoStatisticsRS;
+    std::unique_ptr<db::Recordset>& rs = m_state.adoStatisticsRS;
     if (!rs)
         rs = std::make_unique<db::Recordset>();
     if (rs->isOpen())
@@ -319,7 +319,7 @@ classCFHeadings& objCFHeadings()
 {
     std::unique_ptr<classCFHeadings>& slot = instanceSlot();
     if (!slot)
-        slot = std::make_unique<classCFHeadings>();
+        slot = std::make_unique<classCFHeadings>(app());
     return *slot;
 }
 

@@ -16,6 +16,8 @@ class Connection;
 
 namespace arq {
 
+struct AppState;
+
 // The statistics SELECT over the items with their receipt, disposition and
 // customStatsTable row: 34 fields, the last eight named by the headings.
 // extraFields is the select list of the nine extra item columns (ending in
@@ -24,8 +26,9 @@ QString buildCustomStatsSQL(const AuxHeadings& headings, const QString& extraFie
 
 class classCFHeadings {
 public:
-    // Works on app().adoMainConn; loads the headings and builds the SQL.
-    classCFHeadings();
+    // Works on the state's adoMainConn and adoStatisticsRS; loads the
+    // headings and builds the SQL.
+    explicit classCFHeadings(AppState& state);
 
     // Heading n (1 … 8); "" when the column key has no heading row.
     QString columnHeading(int n) const;
@@ -54,7 +57,7 @@ public:
     // SQL and reopens the statistics recordset.
     bool synchCustomStatsTable(db::DbError* error = nullptr);
 
-    // Reopens app().adoStatisticsRS on the SQL text.
+    // Reopens the state's adoStatisticsRS on the SQL text.
     bool refreshAdoStatisticsRS(const QString& sql, db::DbError* error = nullptr);
 
 private:
@@ -62,11 +65,12 @@ private:
     bool renameStatsColumn(db::Connection& conn, const QString& from, const QString& to, db::DbError* error);
     void rebuild();
 
+    AppState& m_state;
     AuxHeadings m_headings;
     QString m_sql;
 };
 
-// The one instance, made at its first use.
+// The one instance, made at its first use over the application state.
 classCFHeadings& objCFHeadings();
 // Drops the instance (the main window's unload); the next use makes a new one.
 void releaseObjCFHeadings();

@@ -19,9 +19,22 @@ WizardContext& wizardContext()
     return c;
 }
 
+namespace {
+
+// The context's state; the program's when none was handed (taken at the
+// first use, not when the context is made, so that the program's state
+// outlives no part of Qt SQL).
+AppState& wizardState()
+{
+    WizardContext& c = wizardContext();
+    return c.state ? *c.state : app();
+}
+
+} // namespace
+
 db::Connection* wizardConnection()
 {
-    db::Connection* c = app().adoMainConn.get();
+    db::Connection* c = wizardState().adoMainConn.get();
     return c && c->isOpen() ? c : nullptr;
 }
 
@@ -44,7 +57,7 @@ bool logWrite(const QString& text)
 bool openXTAuxRecordsets(QString* error)
 {
     db::Connection* conn = wizardConnection();
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder()) {
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(wizardState())) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
@@ -67,7 +80,7 @@ bool openXTAuxRecordsets(QString* error)
 
 void rebuildCatalogue(ReportDescription& r)
 {
-    db::Recordset* headings = app().adoAuxFirearmHeadingsRS.get();
+    db::Recordset* headings = wizardState().adoAuxFirearmHeadingsRS.get();
     if (headings && headings->isOpen()) {
         r.objReportFields.loadCustomFirearmHeadings(*headings);
     } else if (db::Connection* conn = wizardConnection()) {

@@ -1,12 +1,16 @@
 #pragma once
 // The wizard's working context: one for the run of the program (or of the
-// library). It works on the program's one connection, app().adoMainConn.
+// library). It works on the connection of its application state.
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_profile.h"
 #include <QString>
 
 namespace arq::db {
 class Connection;
+}
+
+namespace arq {
+struct AppState;
 }
 
 namespace arq::wizard {
@@ -20,11 +24,14 @@ struct WizardContext {
     QString extraFields;
     // The program's, unless the Rubrion library started the wizard.
     Profile profile = Profile::Program;
+    // The application state whose connection and custom-field recordsets
+    // the wizard works on; nullptr: the program's.
+    AppState* state = nullptr;
 };
 
 WizardContext& wizardContext();
 
-// The connection the wizard works on (app().adoMainConn); null when closed.
+// The connection the wizard works on (the state's adoMainConn); null when closed.
 db::Connection* wizardConnection();
 
 // Appends one line, ended by CR LF, to arqbReportWriter.log in the context's

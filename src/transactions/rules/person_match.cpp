@@ -1,5 +1,4 @@
 #include "transactions/rules/person_match.h"
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
 
@@ -100,16 +99,6 @@ qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString
     persons.moveLast();
     persons.moveNext();
     return -1;
-}
-
-qint64 findPerson(const QString& lastName, const QString& firstName, const QString& busName,
-                  const QString& street1, const QString& licenseNo, const QString& prefix,
-                  const QString& mi, const QString& suffix)
-{
-    db::Recordset* persons = app().adoPersonRS.get();
-    if (!persons)
-        return -1;
-    return findPerson(*persons, lastName, firstName, busName, street1, licenseNo, prefix, mi, suffix);
 }
 
 namespace {

@@ -24,10 +24,6 @@ bool samePersonText(const QString& a, const QString& b);
 qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
                   const QString& busName, const QString& street1, const QString& licenseNo,
                   const QString& prefix, const QString& mi, const QString& suffix);
-// The same over the shared adoPersonRS (-1 when it is not open).
-qint64 findPerson(const QString& lastName, const QString& firstName, const QString& busName,
-                  const QString& street1, const QString& licenseNo, const QString& prefix,
-                  const QString& mi, const QString& suffix);
 
 // Splits a person display name ("last, prefix, first, mi, suffix") into its
 // parts. The text is replaced by its trimmed form. Returns false, touching no
