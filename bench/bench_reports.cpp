@@ -136,7 +136,10 @@ void measureCommand(int items, int runs)
             static_cast<frmReportCriteria*>(d)->OKButton->click();
             return int(QDialog::Accepted);
         });
-        ReportPreview* preview = runReportCommand(QStringLiteral("mnuCondensedFormatPP"));
+        ReportCommands commands;
+        ReportRun how;
+        how.state = &arq::app();
+        ReportPreview* preview = commands.run(QStringLiteral("mnuCondensedFormatPP"), how);
         if (!preview) {
             std::fprintf(stderr, "no preview: %s\n", qPrintable(prompts.texts().join(u'\n')));
             return;
