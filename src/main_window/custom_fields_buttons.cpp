@@ -4,10 +4,8 @@
 #include "transactions/party_page.h"
 
 #include "custom_fields/custom_field_windows.h"
-#include "custom_fields/rules/statistics_headings.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 
@@ -52,8 +50,6 @@ void connectCustomFieldButtons(frmCollection& w)
         open(CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
-    MainWindowServices& services = mainWindowServices();
-    services.releaseSingleInstances = [] { releaseObjCFHeadings(); };
 }
 
 } // namespace arq

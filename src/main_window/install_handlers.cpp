@@ -9,7 +9,6 @@
 #include "main_window/frmCollection.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/item_load.h"
-#include "main_window/main_window_services.h"
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
@@ -51,9 +50,6 @@ void installPages(frmCollection* w)
             w->markListForReload(entry);
         }
     });
-    MainWindowServices& services = mainWindowServices();
-    services.loadComboRecName = &loadComboRecName;
-    services.loadComboDispName = &loadComboDispName;
 }
 
 void installMainWindowHandlers(frmCollection* w)
@@ -61,7 +57,8 @@ void installMainWindowHandlers(frmCollection* w)
     installUtilitiesMenu(w);
     installItemSelectionHandlers(w);
     installPages(w);
-    connectPicturesTab(*w);
+    PicturesTab* pictures = connectPicturesTab(*w->tabPictures, *w);
+    QObject::connect(pictures, &PicturesTab::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
     connectHistoryButtons(*w);

@@ -8,7 +8,7 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
-#include "main_window/main_window_services.h"
+#include "main_window/pictures_tab.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
 #include "platform/barcode.h"
@@ -184,8 +184,8 @@ void showItemPictures(frmCollection* f, qint64 key)
         f->tabPictures->AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {key});
         f->tabPictures->AdoPictures->refresh();
     }
-    if (mainWindowServices().checkPictureRows)
-        mainWindowServices().checkPictureRows();
+    if (PicturesTab* pictures = picturesTab(f))
+        pictures->checkPictureRows();
     if (f->tabPictures->picPicture)
         f->tabPictures->picPicture->move(0, 0);
     if (f->tabPictures->hslPicPicture)

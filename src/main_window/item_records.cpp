@@ -10,7 +10,7 @@
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
+#include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -165,8 +165,8 @@ void clearItemFields(frmCollection& w)
                          w.tabDescription->ComboManufacturer, w.tabDescription->ComboModel, w.tabDescription->ComboType})
         setComboText(c, QString());
     w.tabDescription->txtSerialNumber->clear();
-    if (mainWindowServices().showNoPicture)
-        mainWindowServices().showNoPicture();
+    if (PicturesTab* pictures = picturesTab(&w))
+        pictures->showNoPicture();
     w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
     for (QLineEdit* e : {w.tabPictures->txtPictureNote, w.tabDescription->txtAppraisedValue, w.tabDescription->txtInsuredValue, w.tabDescription->txtHeadSpace, w.tabDescription->txtCustomTag})
         e->clear();

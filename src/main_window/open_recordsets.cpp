@@ -12,7 +12,10 @@
 #include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "histories/rules/history_sql.h"
-#include "main_window/main_window_services.h"
+#include "main_window/pictures_tab.h"
+#include "main_window/frmBasicInstr.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "transactions/party_tabs.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/app_state.h"
@@ -91,12 +94,6 @@ void fill(bool (*filler)(), const char* name)
     }
 }
 
-void runService(const std::function<void()>& f)
-{
-    if (f)
-        f();
-}
-
 } // namespace
 
 bool frmCollection::load()
@@ -113,7 +110,7 @@ bool frmCollection::load()
             tabDescription->lblComments->hide();
         }
         if (app().gblnShowBasicInstr)
-            runService(arq::mainWindowServices().showBasicInstructionsModal);
+            frmBasicInstr::showModal(this);
 
         auto& items = app().adoFirearmRS;
         if (items && items->isOpen() && comboItemSelect->count() > 0) {
@@ -166,7 +163,8 @@ bool frmCollection::openCollectionRecordsets()
                                   "busName, Street1, Street2, City, State, Zip, Country, "
                                   "LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known "
                                   "From Person Order By lastName, firstName, BusName"));
-        runService(arq::mainWindowServices().showNoPicture);
+        if (arq::PicturesTab* pictures = arq::picturesTab(this))
+            pictures->showNoPicture();
 
         // The selector reads the key and caption columns of every item; the
         // items recordset holds the row of the item shown, first the first
@@ -212,8 +210,8 @@ bool frmCollection::openCollectionRecordsets()
         fill(arq::loadComboCondition, "loadComboCondition");
         openShared(&S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
         fill(arq::loadComboModel, "loadComboModel");
-        runService(arq::mainWindowServices().loadComboRecName);
-        runService(arq::mainWindowServices().loadComboDispName);
+        arq::loadComboRecName();
+        arq::loadComboDispName();
         openShared(&S::adoCityRS, QStringLiteral("Select * From City Order By City"));
         fill(arq::loadComboRecCity, "loadComboRecCity");
         fill(arq::loadComboDispCity, "loadComboDispCity");
@@ -280,7 +278,8 @@ void frmCollection::runUnload()
     arq::closeDatabase(true);
     arq::setPicturesCloser({});
     arq::releaseObjFFL();
-    runService(arq::mainWindowServices().releaseSingleInstances);
+    // The custom headings live as long as the main window.
+    arq::releaseObjCFHeadings();
     app().gblnPicturesOpen = false;
     emit unloading();
     unloadOtherForms(objectName());

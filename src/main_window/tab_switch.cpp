@@ -7,7 +7,6 @@
 #include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
 #include "core/options.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"

@@ -6,7 +6,6 @@
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
-#include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_preview.h"
@@ -48,11 +47,6 @@ std::function<int(QDialog*)> criteria(const QString& field, const QString& op, c
     };
 }
 
-struct ServicesGuard {
-    arq::MainWindowServices saved = arq::mainWindowServices();
-    ~ServicesGuard() { arq::mainWindowServices() = saved; }
-};
-
 } // namespace
 
 class TestStatisticsTab : public QObject {
@@ -90,12 +84,10 @@ private:
     QString box(QLineEdit* e) const { return e->text(); }
 
     std::unique_ptr<EditingHarness> h;
-    std::unique_ptr<ServicesGuard> guard;
 };
 
 void TestStatisticsTab::init()
 {
-    guard = std::make_unique<ServicesGuard>();
     h = std::make_unique<EditingHarness>();
     QVERIFY(h->fx->ok());
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
@@ -106,7 +98,6 @@ void TestStatisticsTab::init()
 void TestStatisticsTab::cleanup()
 {
     h.reset();
-    guard.reset();
     arq::reportEnvironment() = {};
     arq::releaseObjCFHeadings();
 }
