@@ -3,11 +3,10 @@
 
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
-#include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
-#include "main_window/frmCollection.h"
+#include "core/item_shell.h"
 #include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -33,7 +32,7 @@ namespace arq {
 namespace {
 
 using S = AppState;
-using F = frmCollection;
+using F = DescriptionPage;
 
 // Runs a function on every event of a watched object (true: the event is eaten).
 class EventHook : public QObject {
@@ -141,12 +140,12 @@ QList<DescriptionField> buildFields()
     };
 }
 
-template <class T> T* control(frmCollection& w, const DescriptionField& f)
+template <class T> T* control(DescriptionPage& w, const DescriptionField& f)
 {
     return w.findChild<T*>(f.control);
 }
 
-QString shownText(frmCollection& w, const DescriptionField& f)
+QString shownText(DescriptionPage& w, const DescriptionField& f)
 {
     switch (f.kind) {
     case FieldKind::Combo: return comboText(control<QComboBox>(w, f));
@@ -162,7 +161,7 @@ QString shownText(frmCollection& w, const DescriptionField& f)
     }
 }
 
-void showText(frmCollection& w, const DescriptionField& f, const QString& value)
+void showText(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     if (f.kind == FieldKind::Combo) {
         setComboText(control<QComboBox>(w, f), value);
@@ -185,13 +184,13 @@ bool listEntrySelected(const QComboBox* c)
 
 // The current item's row of adoFirearmRS, or nullptr when no item is shown.
 // The row is found again by the shown key should the recordset have moved.
-db::Recordset* currentItemRow(frmCollection& w)
+db::Recordset* currentItemRow(DescriptionPage& w)
 {
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
         return nullptr;
     bool ok = false;
-    const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+    const qint64 key = w.shell().currentItemKey().toLongLong(&ok);
     if (!ok)
         return nullptr;
     if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
@@ -215,17 +214,8 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
     return false;
 }
 
-// The selector after a caption column of the current item was written: the
-// item's entry moves to its new caption's place and the item is loaded again.
-void rebuildSelector(const QString& oldCaption)
-{
-    moveItemSelectEntry(oldCaption);
-    qint64 position = 0;
-    reselectComboItem(position);
-}
-
 // A typed value that the field's list lacks becomes a new row of the list.
-void growLookupList(frmCollection& w, const DescriptionField& f, const QString& value)
+void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     auto* c = control<QComboBox>(w, f);
     db::Recordset* rs = lookupRecordset(f);
@@ -241,7 +231,7 @@ void growLookupList(frmCollection& w, const DescriptionField& f, const QString& 
                 break;
             }
         }
-        if (c == w.tabDescription->comboCondition)
+        if (c == w.comboCondition)
             c->setToolTip(getConditionDescription(value));
     }
     if (found)
@@ -261,7 +251,7 @@ void growLookupList(frmCollection& w, const DescriptionField& f, const QString& 
         f.filler();
 }
 
-bool writeText(frmCollection& w, const DescriptionField& f)
+bool writeText(DescriptionPage& w, const DescriptionField& f)
 {
     const QString value = shownText(w, f);
     QString& remembered = w.*(f.rememberedText);
@@ -292,11 +282,11 @@ bool writeText(frmCollection& w, const DescriptionField& f)
     if (f.renewsRemembered)
         remembered = value;
     if (f.rebuildsSelector)
-        rebuildSelector(oldCaption);
+        emit w.itemCaptionWritten(oldCaption);
     return true;
 }
 
-bool writeCheck(frmCollection& w, const DescriptionField& f)
+bool writeCheck(DescriptionPage& w, const DescriptionField& f)
 {
     auto* box = control<QCheckBox>(w, f);
     if (!box)
@@ -320,7 +310,7 @@ bool writeCheck(frmCollection& w, const DescriptionField& f)
     return true;
 }
 
-bool writeDate(frmCollection& w, const DescriptionField& f)
+bool writeDate(DescriptionPage& w, const DescriptionField& f)
 {
     auto* picker = control<NullableDatePicker>(w, f);
     if (!picker)
@@ -370,11 +360,11 @@ public:
     }
 };
 
-void connectCombo(frmCollection& w, QComboBox* c, const QString& name)
+void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
 {
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [c, name](int) {
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [&w, c, name](int) {
         c->setProperty(kTyped, false);
-        writeDescriptionField(name);
+        w.writeField(name);
     });
     if (QLineEdit* edit = c->lineEdit())
         QObject::connect(edit, &QLineEdit::textEdited, c, [c] { c->setProperty(kTyped, true); });
@@ -414,49 +404,89 @@ db::Recordset* lookupRecordset(const DescriptionField& field)
     return field.lookupRs ? (app().*(field.lookupRs)).get() : nullptr;
 }
 
-bool writeDescriptionField(const QString& name)
+bool DescriptionPage::writeField(const QString& name)
 {
-    if (!frmCollection::exists())
-        return true;
     const DescriptionField* f = descriptionField(name);
     if (!f)
         return true;
-    frmCollection& w = *frmCollection::instance();
     switch (f->kind) {
-    case FieldKind::Check: return writeCheck(w, *f);
-    case FieldKind::Date: return writeDate(w, *f);
-    default: return writeText(w, *f);
+    case FieldKind::Check: return writeCheck(*this, *f);
+    case FieldKind::Date: return writeDate(*this, *f);
+    default: return writeText(*this, *f);
     }
 }
 
-void connectDescriptionFields(frmCollection& w)
+namespace {
+
+void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNull)
 {
-    auto* commits = new FieldCommits(&w);
+    const std::optional<QDateTime> v = picker->value();
+    isNull = !v.has_value();
+    date = v ? *v : QDateTime::currentDateTime();
+}
+
+} // namespace
+
+void DescriptionPage::rememberShownValues()
+{
+    gstrOldManufacturer = comboText(ComboManufacturer);
+    gstrOldNationality = comboText(ComboNationality);
+    gstrOldMetalFinish = comboText(ComboMetalFinish);
+    gstrOldStockOrGripType = comboText(ComboStockOrGripType);
+    gstrOldStorageLocation = comboText(ComboStorageLocation);
+    gstrOldImporter = comboText(ComboImporter);
+    gstrOldModel = comboText(ComboModel);
+    gstrOldSerialNo = txtSerialNumber->text();
+    gstrOldType = comboText(ComboType);
+    gstrOldCalOrGauge = comboText(ComboCalOrGauge);
+    gstrOldCondition = comboText(comboCondition);
+    gstrOldCondComments = txtConditionComments->toPlainText();
+    gstrOldComments = txtComments->toPlainText();
+    gintOldCandR = ChkCandR->isChecked() ? 1 : 0;
+    gintOldAccessory = ChkAccessory->isChecked() ? 1 : 0;
+    gstrOldAppraisedValue = txtAppraisedValue->text();
+    gstrOldInsuredValue = txtInsuredValue->text();
+    gstrOldHeadSpace = txtHeadSpace->text();
+    gstrOldCustomTag = txtCustomTag->text();
+    gstrOldAppraisedBy = comboText(comboAppraisedBy);
+    rememberDate(dtAppraised, gdtOldAppraised, gblnOldAppraisedNull);
+    rememberDate(dtManufactured, gdtOldManufactured, gblnOldManufacturedNull);
+}
+
+void DescriptionPage::connectFields()
+{
+    if (m_fieldsConnected)
+        return;
+    m_fieldsConnected = true;
+    DescriptionPage& w = *this;
+    QWidget* window = m_shell.shellWindow();
+    // A helper of the shell's window, so that it goes before the window's controls.
+    auto* commits = new FieldCommits(window);
     for (const DescriptionField& f : descriptionFields()) {
-        QWidget* field = w.findChild<QWidget*>(f.control);
+        QWidget* field = findChild<QWidget*>(f.control);
         if (!field)
             continue;
         const QString name = f.control;
-        commits->commits << new FocusCommit(field, [name] { writeDescriptionField(name); });
+        commits->commits << new FocusCommit(field, [this, name] { writeField(name); });
         switch (f.kind) {
         case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
         case FieldKind::Check:
-            QObject::connect(static_cast<QCheckBox*>(field), &QCheckBox::clicked, &w,
-                             [name] { writeDescriptionField(name); });
+            QObject::connect(static_cast<QCheckBox*>(field), &QCheckBox::clicked, this,
+                             [this, name] { writeField(name); });
             break;
         case FieldKind::Date:
-            QObject::connect(static_cast<NullableDatePicker*>(field), &NullableDatePicker::edited, &w,
-                             [name] { writeDescriptionField(name); });
+            QObject::connect(static_cast<NullableDatePicker*>(field), &NullableDatePicker::edited, this,
+                             [this, name] { writeField(name); });
             break;
         default: break;
         }
     }
     // Enter moves on to the next field (Tab On Return) in these fields; the
     // field still receives the key.
-    QList<QWidget*> enterMovesOn = {w.tabDescription->txtSerialNumber, w.tabDescription->txtAppraisedValue, w.tabDescription->txtBarCode};
+    QList<QWidget*> enterMovesOn = {txtSerialNumber, txtAppraisedValue, txtBarCode};
     for (const DescriptionField& f : descriptionFields())
         if (f.kind == FieldKind::Combo)
-            if (auto* c = w.findChild<QComboBox*>(f.control))
+            if (auto* c = findChild<QComboBox*>(f.control))
                 enterMovesOn << c;
     for (QWidget* field : enterMovesOn) {
         if (!field)
@@ -474,7 +504,7 @@ void connectDescriptionFields(frmCollection& w)
             new EventHook(c->lineEdit(), field, moveOn);
     }
     // The field holding the focus is written before the window closes.
-    new EventHook(&w, commits, [commits](QEvent* e) {
+    new EventHook(window, commits, [commits](QEvent* e) {
         if (e->type() == QEvent::Close)
             commits->commitFocused();
         return false;

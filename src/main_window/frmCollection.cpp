@@ -43,7 +43,7 @@ frmCollection* frmCollection::instance()
     if (!s_instance) {
         s_instance = new frmCollection;
         arq::installMainWindowHandlers(s_instance);
-        arq::connectDescriptionFields(*s_instance);
+        s_instance->tabDescription->connectFields();
         arq::connectItemRecords(*s_instance);
         arq::connectTabSwitch(*s_instance);
     }
@@ -172,7 +172,7 @@ void frmCollection::buildTopRow(QWidget* central)
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     tabPictures = new arq::PicturesPage;
-    tabDescription = new arq::DescriptionPage;
+    tabDescription = new arq::DescriptionPage(*this);
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage;

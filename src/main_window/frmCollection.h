@@ -160,18 +160,6 @@ public:
     // Keyboard guard of the selector
     QString strItemSelectText;
     bool blnRestoreItemSelect = false;
-    // Remembered values of the Description fields
-    QString gstrOldManufacturer, gstrOldNationality, gstrOldMetalFinish, gstrOldStockOrGripType,
-        gstrOldStorageLocation, gstrOldImporter, gstrOldModel, gstrOldSerialNo, gstrOldType,
-        gstrOldCalOrGauge, gstrOldCondition, gstrOldCondComments, gstrOldComments,
-        gstrOldAppraisedValue, gstrOldInsuredValue, gstrOldHeadSpace, gstrOldCustomTag,
-        gstrOldAppraisedBy;
-    int gintOldCandR = 0;
-    int gintOldAccessory = 0;
-    QDateTime gdtOldAppraised;
-    bool gblnOldAppraisedNull = true;
-    QDateTime gdtOldManufactured;
-    bool gblnOldManufacturedNull = true;
     // Reload flags of the seventeen List Edits lists, keyed by the list's entry
     // in cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     QMap<QString, bool> blnComboReload;

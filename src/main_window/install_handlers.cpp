@@ -6,6 +6,8 @@
 #include "core/rules/security_switch.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/custom_fields_buttons.h"
+#include "main_window/description_page.h"
+#include "main_window/item_selector.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/item_load.h"
@@ -41,6 +43,12 @@ void installUtilitiesMenu(frmCollection* w)
 // The pages' handlers, and what the shell does when a page tells it something.
 void installPages(frmCollection* w)
 {
+    // A written caption field moves the item's entry in the selector and loads the item again.
+    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [](const QString& oldCaption) {
+        moveItemSelectEntry(oldCaption);
+        qint64 position = 0;
+        reselectComboItem(position);
+    });
     installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition);
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {

@@ -127,40 +127,6 @@ void showItemRow(frmCollection* f, const db::Recordset& rs)
     showDate(f->tabDescription->dtManufactured, col("DateManufactured"));
 }
 
-void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNull)
-{
-    const std::optional<QDateTime> v = picker->value();
-    isNull = !v.has_value();
-    date = v ? *v : QDateTime::currentDateTime();
-}
-
-// Step 5: the remembered values, read back from the controls.
-void rememberShownValues(frmCollection* f)
-{
-    f->gstrOldManufacturer = comboText(f->tabDescription->ComboManufacturer);
-    f->gstrOldNationality = comboText(f->tabDescription->ComboNationality);
-    f->gstrOldMetalFinish = comboText(f->tabDescription->ComboMetalFinish);
-    f->gstrOldStockOrGripType = comboText(f->tabDescription->ComboStockOrGripType);
-    f->gstrOldStorageLocation = comboText(f->tabDescription->ComboStorageLocation);
-    f->gstrOldImporter = comboText(f->tabDescription->ComboImporter);
-    f->gstrOldModel = comboText(f->tabDescription->ComboModel);
-    f->gstrOldSerialNo = f->tabDescription->txtSerialNumber->text();
-    f->gstrOldType = comboText(f->tabDescription->ComboType);
-    f->gstrOldCalOrGauge = comboText(f->tabDescription->ComboCalOrGauge);
-    f->gstrOldCondition = comboText(f->tabDescription->comboCondition);
-    f->gstrOldCondComments = f->tabDescription->txtConditionComments->toPlainText();
-    f->gstrOldComments = f->tabDescription->txtComments->toPlainText();
-    f->gintOldCandR = f->tabDescription->ChkCandR->isChecked() ? 1 : 0;
-    f->gintOldAccessory = f->tabDescription->ChkAccessory->isChecked() ? 1 : 0;
-    f->gstrOldAppraisedValue = f->tabDescription->txtAppraisedValue->text();
-    f->gstrOldInsuredValue = f->tabDescription->txtInsuredValue->text();
-    f->gstrOldHeadSpace = f->tabDescription->txtHeadSpace->text();
-    f->gstrOldCustomTag = f->tabDescription->txtCustomTag->text();
-    f->gstrOldAppraisedBy = comboText(f->tabDescription->comboAppraisedBy);
-    rememberDate(f->tabDescription->dtAppraised, f->gdtOldAppraised, f->gblnOldAppraisedNull);
-    rememberDate(f->tabDescription->dtManufactured, f->gdtOldManufactured, f->gblnOldManufacturedNull);
-}
-
 // Step 6: the key, its bar-code text and the drawn Code 39 symbol.
 void showKey(frmCollection* f, const QString& key)
 {
@@ -232,7 +198,7 @@ void comboItemSelect_Click()
         return;
 
     showItemRow(f, *rs);
-    rememberShownValues(f);
+    f->tabDescription->rememberShownValues();
     f->gstrCurrentItemCaption = caption;
 
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();

@@ -244,13 +244,13 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
             const QSignalBlocker blocker(w.tabDescription->ChkCandR);
             w.tabDescription->ChkCandR->setChecked(false);
         }
-        writeDescriptionField(QStringLiteral("ChkCandR"));
+        w.tabDescription->writeField(QStringLiteral("ChkCandR"));
         if (CandR) {
             {
                 const QSignalBlocker blocker(w.tabDescription->ChkCandR);
                 w.tabDescription->ChkCandR->setChecked(true);
             }
-            writeDescriptionField(QStringLiteral("ChkCandR"));
+            w.tabDescription->writeField(QStringLiteral("ChkCandR"));
         }
     }
     focusCurrentTab();
@@ -266,34 +266,34 @@ void cmdDuplicate_Click()
         return;
 
     const std::pair<const char*, QVariant> copied[] = {
-        {"Manufacturer", w.gstrOldManufacturer},   {"Nationality", w.gstrOldNationality},
-        {"MetalFinish", w.gstrOldMetalFinish},     {"StockOrGripType", w.gstrOldStockOrGripType},
-        {"StorageLocation", w.gstrOldStorageLocation}, {"Importer", w.gstrOldImporter},
-        {"Model", w.gstrOldModel},                 {"SerialNo", w.gstrOldSerialNo},
-        {"Type", w.gstrOldType},                   {"CalOrGauge", w.gstrOldCalOrGauge},
-        {"ConditionCode", w.gstrOldCondition},     {"CondComments", w.gstrOldCondComments},
-        {"Comments", w.gstrOldComments},           {"CandR", w.gintOldCandR},
-        {"Accessory", w.gintOldAccessory},         {"curValue", w.gstrOldAppraisedValue},
-        {"InsuredValue", w.gstrOldInsuredValue},   {"HeadSpace", w.gstrOldHeadSpace},
-        {"CustomTag", w.gstrOldCustomTag},         {"AppraisedBy", w.gstrOldAppraisedBy},
+        {"Manufacturer", w.tabDescription->gstrOldManufacturer},   {"Nationality", w.tabDescription->gstrOldNationality},
+        {"MetalFinish", w.tabDescription->gstrOldMetalFinish},     {"StockOrGripType", w.tabDescription->gstrOldStockOrGripType},
+        {"StorageLocation", w.tabDescription->gstrOldStorageLocation}, {"Importer", w.tabDescription->gstrOldImporter},
+        {"Model", w.tabDescription->gstrOldModel},                 {"SerialNo", w.tabDescription->gstrOldSerialNo},
+        {"Type", w.tabDescription->gstrOldType},                   {"CalOrGauge", w.tabDescription->gstrOldCalOrGauge},
+        {"ConditionCode", w.tabDescription->gstrOldCondition},     {"CondComments", w.tabDescription->gstrOldCondComments},
+        {"Comments", w.tabDescription->gstrOldComments},           {"CandR", w.tabDescription->gintOldCandR},
+        {"Accessory", w.tabDescription->gintOldAccessory},         {"curValue", w.tabDescription->gstrOldAppraisedValue},
+        {"InsuredValue", w.tabDescription->gstrOldInsuredValue},   {"HeadSpace", w.tabDescription->gstrOldHeadSpace},
+        {"CustomTag", w.tabDescription->gstrOldCustomTag},         {"AppraisedBy", w.tabDescription->gstrOldAppraisedBy},
     };
-    const bool noAppraisal = w.gblnOldAppraisedNull;
-    const bool noManufacture = w.gblnOldManufacturedNull;
+    const bool noAppraisal = w.tabDescription->gblnOldAppraisedNull;
+    const bool noManufacture = w.tabDescription->gblnOldManufacturedNull;
     rs->addNew();
     for (const auto& [column, value] : copied)
         rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
     if (!noAppraisal)
-        rs->setValue(QStringLiteral("dateCurValue"), w.gdtOldAppraised.date());
+        rs->setValue(QStringLiteral("dateCurValue"), w.tabDescription->gdtOldAppraised.date());
     if (!noManufacture)
-        rs->setValue(QStringLiteral("DateManufactured"), w.gdtOldManufactured.date().toString(Qt::ISODate));
+        rs->setValue(QStringLiteral("DateManufactured"), w.tabDescription->gdtOldManufactured.date().toString(Qt::ISODate));
     if (!storeNewRow(*rs))
         return;
 
     // The copy's caption as the remembered values give it; only its bar-code
     // end is compared.
-    const QString copyCaption = w.gstrOldManufacturer + QLatin1Char(' ') + w.gstrOldImporter + QLatin1Char(' ')
-        + w.gstrOldModel + QLatin1Char(' ') + w.gstrOldType + QLatin1Char(' ') + w.gstrOldCalOrGauge
-        + QLatin1Char(' ') + w.gstrOldSerialNo + QLatin1Char(' ');
+    const QString copyCaption = w.tabDescription->gstrOldManufacturer + QLatin1Char(' ') + w.tabDescription->gstrOldImporter + QLatin1Char(' ')
+        + w.tabDescription->gstrOldModel + QLatin1Char(' ') + w.tabDescription->gstrOldType + QLatin1Char(' ') + w.tabDescription->gstrOldCalOrGauge
+        + QLatin1Char(' ') + w.tabDescription->gstrOldSerialNo + QLatin1Char(' ');
 
     addItemSelectEntry();
     w.CommandDeleteRecord->setEnabled(true);

@@ -231,12 +231,12 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(f);
     if (f->rememberedText) {
         QCOMPARE(shown(h.w(), control), shownAfter);
-        QCOMPARE(h.w()->*(f->rememberedText), shownAfter);
+        QCOMPARE(h.w()->tabDescription->*(f->rememberedText), shownAfter);
     }
     if (f->rememberedState)
-        QCOMPARE(h.w()->*(f->rememberedState), value.toInt());
+        QCOMPARE(h.w()->tabDescription->*(f->rememberedState), value.toInt());
     if (f->rememberedNoDate)
-        QCOMPARE(h.w()->*(f->rememberedNoDate), value.isEmpty());
+        QCOMPARE(h.w()->tabDescription->*(f->rememberedNoDate), value.isEmpty());
 }
 
 void TestDescriptionFields::leavingUnchanged_data()
@@ -330,7 +330,7 @@ void TestDescriptionFields::failedWrite()
     const QString data = arqtest::dataSnapshot(h.conn());
     const arq::DescriptionField* f = arq::descriptionField(control);
     QVERIFY(f && f->rememberedText);
-    const QString remembered = h.w()->*(f->rememberedText);
+    const QString remembered = h.w()->tabDescription->*(f->rememberedText);
     SelectorWatch selector(h.w());
 
     typeInto(h.w()->findChild<QWidget*>(control), typed);
@@ -342,7 +342,7 @@ void TestDescriptionFields::failedWrite()
     QVERIFY(h.prompts.last().text.section(QLatin1Char('\n'), 1).size() > 2);   // the error itself
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);   // nothing stored, no list row
     QCOMPARE(shown(h.w(), control), typed);                 // the typed text stays
-    QCOMPARE(h.w()->*(f->rememberedText), remembered);      // the remembered value is not renewed
+    QCOMPARE(h.w()->tabDescription->*(f->rememberedText), remembered);      // the remembered value is not renewed
     QVERIFY(!selector.rebuilt());
     // Leaving the field again tries again.
     h.prompts.clear();
@@ -367,7 +367,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
-    QCOMPARE(h.w()->gstrOldModel, QStringLiteral("Single Action Army"));
+    QCOMPARE(h.w()->tabDescription->gstrOldModel, QStringLiteral("Single Action Army"));
 }
 
 void TestDescriptionFields::readOnlyIsRefused_data()
@@ -394,7 +394,7 @@ void TestDescriptionFields::readOnlyIsRefused()
     field->setEnabled(true);
     input(h.w(), control, value);
     leave(h.w());
-    QVERIFY(arq::writeDescriptionField(control));   // nothing more to refuse
+    QVERIFY(h.w()->tabDescription->writeField(control));   // nothing more to refuse
 
     QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);
