@@ -59,7 +59,7 @@ const char* const kTyped = "arqTyped";
 
 DescriptionField combo(const char* control, const char* column, const char* caption, bool emptyRefused,
                        const char* table, const char* listColumn, std::unique_ptr<db::Recordset> S::*rs,
-                       bool (*filler)(), bool rebuilds, bool renews, QString F::*remembered)
+                       bool (*filler)(DescriptionPage&), bool rebuilds, bool renews, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Combo, QLatin1String(column), QLatin1String(caption),
                        WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), rs,
@@ -248,7 +248,7 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
     }
     rs->requery();
     if (f.filler)
-        f.filler();
+        f.filler(w);
 }
 
 bool writeText(DescriptionPage& w, const DescriptionField& f)

@@ -38,7 +38,7 @@ struct DescriptionField {
     QString lookupTable;
     QString lookupColumn;
     std::unique_ptr<db::Recordset> AppState::*lookupRs = nullptr;
-    bool (*filler)() = nullptr;
+    bool (*filler)(DescriptionPage&) = nullptr;
     bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
     bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
     // The remembered value on the page (one of these, by kind).

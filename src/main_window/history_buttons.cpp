@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace arq {
@@ -66,8 +67,10 @@ void connectHistoryButtons(frmCollection& w)
 void connectItemListButtons(frmCollection& w)
 {
     frmMaintGridArrayPrint::installAsAllItemsWindow();
-    frmMaintGridArrayPrint::setAddToCollection([](const WishListPick& p) {
-        frmCollectionAddNew(true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+    // The wish list adds to this window while it lives.
+    frmMaintGridArrayPrint::setAddToCollection([win = QPointer<frmCollection>(&w)](const WishListPick& p) {
+        if (win)
+            frmCollectionAddNew(*win, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
     });
     QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey())

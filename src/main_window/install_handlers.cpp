@@ -44,10 +44,10 @@ void installUtilitiesMenu(frmCollection* w)
 void installPages(frmCollection* w)
 {
     // A written caption field moves the item's entry in the selector and loads the item again.
-    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [](const QString& oldCaption) {
-        moveItemSelectEntry(oldCaption);
+    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w](const QString& oldCaption) {
+        moveItemSelectEntry(*w, oldCaption);
         qint64 position = 0;
-        reselectComboItem(position);
+        reselectComboItem(*w, position);
     });
     installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition);
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {

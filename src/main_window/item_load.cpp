@@ -180,9 +180,9 @@ void reopenPartyRows(qint64 key)
 } // namespace
 
 
-void comboItemSelect_Click()
+void comboItemSelect_Click(frmCollection& w)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     const WaitCursor hourglass(f);
 
     f->gblnNewItemAdded = false;
@@ -208,12 +208,12 @@ void comboItemSelect_Click()
     loadDisposition(key);
     f->runTabClick(0);
     reopenPartyRows(key);
-    focusCurrentTab();
+    focusCurrentTab(w);
 }
 
-void focusCurrentTab()
+void focusCurrentTab(frmCollection& w)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     QWidget* target = nullptr;
     switch (f->SSTab1->currentIndex()) {
     case 0: target = f->tabPictures->txtPictureNote; break;

@@ -139,14 +139,14 @@ bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
 }
 
 // Selects the first item by maker, the one a new read of the items stands on.
-void showFirstItem()
+void showFirstItem(frmCollection& w)
 {
     db::Connection* conn = app().adoMainConn.get();
     const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
     if (first)
         openItemRow(*first);
     qint64 position = 0;
-    reselectComboItem(position);
+    reselectComboItem(w, position);
 }
 
 void showNoDate(NullableDatePicker* picker)
@@ -197,12 +197,11 @@ QString unfinishedItemNotice()
         "Please complete the last added item before adding another (at least change the manufacturer :).");
 }
 
-void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
+void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
                          const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
                          bool CandR)
 {
-    frmCollection& w = *frmCollection::instance();
-    db::Recordset* rs = startNewItem(w);
+        db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
 
@@ -222,11 +221,11 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
     // The new row goes into the selector where a new read would put it;
     // nothing else is read again. The selection falls back on the last
     // entry, the position of the last of all items.
-    const int added = addItemSelectEntry();
+    const int added = addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     w.gblnNewItemAdded = true;
     qint64 position = selectorList(w).size() - 1;
-    reselectComboItem(position);
+    reselectComboItem(w, position);
 
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
@@ -253,14 +252,13 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
             w.tabDescription->writeField(QStringLiteral("ChkCandR"));
         }
     }
-    focusCurrentTab();
+    focusCurrentTab(w);
 }
 
-void cmdNew_Click() { frmCollectionAddNew(false, QString(), QString(), QString(), QString(), QString(), false); }
+void cmdNew_Click(frmCollection& w) { frmCollectionAddNew(w, false, QString(), QString(), QString(), QString(), QString(), false); }
 
-void cmdDuplicate_Click()
+void cmdDuplicate_Click(frmCollection& w)
 {
-    frmCollection& w = *frmCollection::instance();
     db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
@@ -295,7 +293,7 @@ void cmdDuplicate_Click()
         + w.tabDescription->gstrOldModel + QLatin1Char(' ') + w.tabDescription->gstrOldType + QLatin1Char(' ') + w.tabDescription->gstrOldCalOrGauge
         + QLatin1Char(' ') + w.tabDescription->gstrOldSerialNo + QLatin1Char(' ');
 
-    addItemSelectEntry();
+    addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
         showNoDate(w.tabDescription->dtAppraised);
@@ -303,17 +301,16 @@ void cmdDuplicate_Click()
         showNoDate(w.tabDescription->dtManufactured);
     // The selection falls back on the first item by maker, as after a new
     // read of the items.
-    showFirstItem();
+    showFirstItem(w);
 
     const QString wanted =
         barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
     selectBarCodeEntry(w, wanted);
-    focusCurrentTab();
+    focusCurrentTab(w);
 }
 
-void CommandDeleteRecord_Click()
+void CommandDeleteRecord_Click(frmCollection& w)
 {
-    frmCollection& w = *frmCollection::instance();
     if (!requireWriteAccess())
         return;
     db::Recordset* rs = app().adoFirearmRS.get();
@@ -340,19 +337,19 @@ void CommandDeleteRecord_Click()
             return;
         }
         // The row leaves the selector; nothing else is read again.
-        removeItemSelectEntry(caption);
+        removeItemSelectEntry(w, caption);
     }
     if (selectorList(w).size() > 0)
-        showFirstItem();
+        showFirstItem(w);
     else
         clearItemFields(w);
 }
 
 void connectItemRecords(frmCollection& w)
 {
-    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [] { cmdNew_Click(); });
-    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [] { cmdDuplicate_Click(); });
-    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [] { CommandDeleteRecord_Click(); });
+    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [&w] { cmdNew_Click(w); });
+    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [&w] { cmdDuplicate_Click(w); });
+    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [&w] { CommandDeleteRecord_Click(w); });
 }
 
 } // namespace arq

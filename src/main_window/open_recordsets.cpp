@@ -83,15 +83,21 @@ void openShared(RecordsetSlot slot, const QString& sql, const QVariantList& para
         throw OpenFailure{QStringLiteral("openCollectionRecordsets"), rs->lastError()};
 }
 
-// Runs a combo filler; a filler that cannot read its list ends the opening.
-void fill(bool (*filler)(), const char* name)
+// A combo filler's result; a filler that cannot read its list ends the opening.
+void checkFilled(bool filled, const char* name)
 {
-    if (!filler()) {
+    if (!filled) {
         arq::db::DbError e;
         e.number = arq::db::ErrNotOpen;
         e.description = QStringLiteral("The list of %1 could not be read.").arg(QLatin1String(name));
         throw OpenFailure{QLatin1String(name), e};
     }
+}
+
+void fill(bool (*filler)(), const char* name) { checkFilled(filler(), name); }
+void fill(arq::DescriptionPage& page, bool (*filler)(arq::DescriptionPage&), const char* name)
+{
+    checkFilled(filler(page), name);
 }
 
 } // namespace
@@ -176,7 +182,7 @@ bool frmCollection::openCollectionRecordsets()
                 gblnNewItemAdded = false;
                 qint64 position = 0;
                 arq::db::DbError error;
-                if (!arq::loadComboItemSelect(position, &error) && error.isError())
+                if (!arq::loadComboItemSelect(*this, position, &error) && error.isError())
                     throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
                 if (!arq::userIsReadOnly())
                     CommandDeleteRecord->setEnabled(true);
@@ -184,32 +190,32 @@ bool frmCollection::openCollectionRecordsets()
         }
 
         openShared(&S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));
-        fill(arq::loadComboManufacturer, "loadComboManufacturer");
+        fill(*tabDescription, arq::loadComboManufacturer, "loadComboManufacturer");
         openShared(&S::adoCountryRS,
                    QStringLiteral("Select seqKey, LongName, ShortName, Notes  From Country Order by LongName"));
-        fill(arq::loadComboNationality, "loadComboNationality");
+        fill(*tabDescription, arq::loadComboNationality, "loadComboNationality");
         openShared(&S::adoMetalFinishRS,
                    QStringLiteral("Select seqKey, Finish, Notes  From MetalFinish Order by Finish"));
-        fill(arq::loadComboMetalFinish, "loadComboMetalFinish");
+        fill(*tabDescription, arq::loadComboMetalFinish, "loadComboMetalFinish");
         openShared(&S::adoStockOrGripTypeRS,
                    QStringLiteral("Select seqKey, Type, Notes  From StockOrGripType Order by Type"));
-        fill(arq::loadComboStockOrGripType, "loadComboStockOrGripType");
+        fill(*tabDescription, arq::loadComboStockOrGripType, "loadComboStockOrGripType");
         openShared(&S::adoStorageLocationRS,
                    QStringLiteral("Select seqKey, Location, Notes  From StorageLocation Order by Location"));
-        fill(arq::loadComboStorageLocation, "loadComboStorageLocation");
+        fill(*tabDescription, arq::loadComboStorageLocation, "loadComboStorageLocation");
         openShared(&S::adoImporterRS, QStringLiteral("Select * From Importer Order by IMPCode"));
-        fill(arq::loadComboImporter, "loadComboImporter");
+        fill(*tabDescription, arq::loadComboImporter, "loadComboImporter");
         openShared(&S::adoTypeRS, QStringLiteral("Select * From Type Order by Type"));
-        fill(arq::loadComboType, "loadComboType");
+        fill(*tabDescription, arq::loadComboType, "loadComboType");
         openShared(&S::adoCalOrGaugeRS, QStringLiteral("Select * From CalOrGauge Order by CalOrGauge"));
-        fill(arq::loadComboCalOrGauge, "loadComboCalOrGauge");
+        fill(*tabDescription, arq::loadComboCalOrGauge, "loadComboCalOrGauge");
         openShared(&S::adoAppraiserRS, QStringLiteral("Select * From Appraiser Order by Appraiser"));
-        fill(arq::loadComboAppraisedBy, "loadComboAppraisedBy");
+        fill(*tabDescription, arq::loadComboAppraisedBy, "loadComboAppraisedBy");
         openShared(&S::adoNRAConditionsRS,
                    QStringLiteral("Select ConditionCode, Description From NRAConditions Order by seqKey"));
-        fill(arq::loadComboCondition, "loadComboCondition");
+        fill(*tabDescription, arq::loadComboCondition, "loadComboCondition");
         openShared(&S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
-        fill(arq::loadComboModel, "loadComboModel");
+        fill(*tabDescription, arq::loadComboModel, "loadComboModel");
         arq::loadComboRecName();
         arq::loadComboDispName();
         openShared(&S::adoCityRS, QStringLiteral("Select * From City Order By City"));

@@ -438,7 +438,7 @@ void TestItemLoad::focusOfTheCurrentTab()
     f->SSTab1->setCurrentIndex(tab);
     f->tabDescription->txtGoTo->setFocus();
     QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
-    arq::focusCurrentTab();
+    arq::focusCurrentTab(*h.w());
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);
     QCOMPARE(now->objectName(), focused.isEmpty() ? QStringLiteral("txtGoTo") : focused);
