@@ -25,10 +25,10 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
     return rs->value(field).toLongLong();
 }
 
-void open(CustomFieldKind kind, qint64 key, const QString& description)
+void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
-    if (app().adoMainConn)
-        frmCustomFields::showWindow(kind, key, description, *app().adoMainConn);
+    if (db::Connection* conn = w.connection())
+        frmCustomFields::showWindow(kind, key, description, *conn);
 }
 
 } // namespace
@@ -36,18 +36,18 @@ void open(CustomFieldKind kind, qint64 key, const QString& description)
 void connectCustomFieldButtons(frmCollection& w)
 {
     QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
+        open(w, CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
+        open(w, CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
              w.tabPictures->AdoPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
+        open(w, CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
+        open(w, CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
 }

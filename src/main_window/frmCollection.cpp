@@ -74,7 +74,7 @@ void frmCollection::clearComboReloadFlags()
         blnComboReload[l] = false;
 }
 
-frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent)
+frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent), m_conn(arq::app().adoMainConn)
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
@@ -176,7 +176,7 @@ void frmCollection::buildTopRow(QWidget* central)
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage;
-    tabStatistics = new arq::StatisticsPage(*this, arq::app().adoMainConn);
+    tabStatistics = new arq::StatisticsPage(*this, m_conn);
     const QStringList captions = defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};
     for (int i = 0; i < 6; ++i)

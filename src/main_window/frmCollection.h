@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,9 @@ class QTableView;
 class QWidget;
 
 namespace arq {
+namespace db {
+class Connection;
+}
 class DescriptionPage;
 class ListEditsPage;
 class PartyPage;
@@ -98,6 +103,11 @@ public:
     bool listReloadPending(const QString& list) const override { return blnComboReload.value(list); }
     void markListForReload(const QString& list) override { blnComboReload[list] = true; }
     QWidget* shellWindow() override { return this; }
+
+    // The collection's connection, which the window hands to the windows it
+    // opens and to its own item code (nullptr while no database is open). It
+    // is renewed when the database is opened again: read it at each use.
+    arq::db::Connection* connection() const { return m_conn.get(); }
 
 signals:
     // The selector's Click: the item load connects here.
@@ -179,6 +189,8 @@ private:
     void connectOptionMenus();
     void runUnload();
 
+    // The run's main connection slot (handed in when the window is built).
+    const std::unique_ptr<arq::db::Connection>& m_conn;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

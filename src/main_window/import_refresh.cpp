@@ -27,8 +27,8 @@ void reloadListsAfterImport(frmCollection& w)
     AppState& a = app();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
-    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && a.adoMainConn
-        && a.adoMainConn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
+    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && w.connection()
+        && w.connection()->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
         requery(a.adoFirearmRS);
         if (a.adoFirearmRS->recordCount() > 0)
             a.adoFirearmRS->moveFirst();

@@ -156,7 +156,7 @@ std::optional<qint64> parseItemKey(const QString& text)
 void cmdBarCodeScan_Click(frmCollection& w)
 {
     frmCollection* f = &w;
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     const std::optional<qint64> key = parseItemKey(f->tabDescription->txtGoTo->text());
     const std::optional<QString> caption =
         key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;

@@ -161,9 +161,9 @@ void showItemPictures(frmCollection* f, qint64 key)
 }
 
 // Step 10: the item's updatable Receipt and Disposition rows.
-void reopenPartyRows(qint64 key)
+void reopenPartyRows(const frmCollection& w, qint64 key)
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     if (!conn)
         return;
     auto reopen = [&](std::unique_ptr<db::Recordset>& rs, const QString& sql) {
@@ -207,7 +207,7 @@ void comboItemSelect_Click(frmCollection& w)
     loadReceipt(key);
     loadDisposition(key);
     f->runTabClick(0);
-    reopenPartyRows(key);
+    reopenPartyRows(w, key);
     focusCurrentTab(w);
 }
 

@@ -127,7 +127,7 @@ bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
         key = keyOfItemCaption(QStringLiteral("(Bar Code = ") + wanted.mid(head.size()));
     if (!key)
         return selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     const std::optional<QString> caption = conn ? itemCaptionOfKey(*conn, *key) : std::nullopt;
     if (!caption)
         return false;
@@ -141,7 +141,7 @@ bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
 // Selects the first item by maker, the one a new read of the items stands on.
 void showFirstItem(frmCollection& w)
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
     if (first)
         openItemRow(*first);

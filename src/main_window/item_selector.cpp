@@ -93,7 +93,7 @@ namespace {
 // txtMaxSeqKey: the largest key of the collection's items, 0 when none is above 0.
 void renewMaxSeqKey(frmCollection* f)
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = f->connection();
     if (!conn)
         return;
     bool ok = false;
@@ -123,7 +123,7 @@ QString captionToSelect(frmCollection* f)
     db::Recordset* rs = app().adoFirearmRS.get();
     if (rs && rs->isOpen() && !rs->bof() && !rs->eof())
         return itemSelectCaption(*rs);
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = f->connection();
     if (!conn || !conn->isOpen())
         return QString();
     const std::optional<qint64> first = firstItemKey(*conn);
@@ -136,7 +136,7 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
 {
     frmCollection* f = &w;
     ItemCaptionModel* model = itemSelectorModel(f);
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = f->connection();
 
     const QString toSelect = captionToSelect(f);
     f->gstrCurrentItemCaption = toSelect;

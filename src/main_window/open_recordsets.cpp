@@ -125,7 +125,7 @@ bool frmCollection::load()
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
             if (!ok || !arq::openItemRow(key)) {
-                const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
+                const std::optional<qint64> first = arq::firstItemKey(*connection());
                 arq::openItemRow(first.value_or(0));
             }
             gstrCurrentItemCaption = arq::itemSelectCaption(*items);
@@ -160,8 +160,8 @@ bool frmCollection::openCollectionRecordsets()
         for (RecordsetSlot slot : kRenewed)
             app().*slot = std::make_unique<Recordset>();
 
-        if (app().adoMainConn && app().adoMainConn->isOpen())
-            openAuxRecordsets(*app().adoMainConn);
+        if (connection() && connection()->isOpen())
+            openAuxRecordsets(*connection());
 
         using S = arq::AppState;
         openShared(&S::adoPersonRS,
@@ -176,7 +176,7 @@ bool frmCollection::openCollectionRecordsets()
         // items recordset holds the row of the item shown, first the first
         // item by maker.
         {
-            const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
+            const std::optional<qint64> first = arq::firstItemKey(*connection());
             openShared(&S::adoFirearmRS, arq::currentItemSql(), {first.value_or(0)});
             if (first) {
                 gblnNewItemAdded = false;
@@ -269,9 +269,9 @@ void frmCollection::runUnload()
     // The start tab: the caption of the current tab, as shown.
     app().gstrSQL = QStringLiteral("Select defaultTab from System");
     app().adoDefaultTabRS = std::make_unique<Recordset>();
-    if (app().adoMainConn && app().adoMainConn->isOpen()) {
+    if (connection() && connection()->isOpen()) {
         Recordset& rs = *app().adoDefaultTabRS;
-        if (rs.open(*app().adoMainConn, app().gstrSQL) && rs.recordCount() > 0) {
+        if (rs.open(*connection(), app().gstrSQL) && rs.recordCount() > 0) {
             rs.moveFirst();
             rs.setValue(QStringLiteral("defaultTab"), tabCaption(SSTab1->currentIndex()));
             if (!rs.update())
