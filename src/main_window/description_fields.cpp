@@ -57,7 +57,7 @@ bool ownsFocus(const QWidget* field)
 // entry was last chosen from its list (its list index counts as -1).
 const char* const kTyped = "arqTyped";
 
-DescriptionField combo(const char* control, const char* column, const char* caption, bool emptyRefused,
+DescriptionField comboField(const char* control, const char* column, const char* caption, bool emptyRefused,
                        const char* table, const char* listColumn, std::unique_ptr<db::Recordset> S::*rs,
                        bool (*filler)(DescriptionPage&), bool rebuilds, bool renews, QString F::*remembered)
 {
@@ -68,7 +68,7 @@ DescriptionField combo(const char* control, const char* column, const char* capt
     return f;
 }
 
-DescriptionField text(const char* control, FieldKind kind, const char* column, const char* caption, WriteWhen when,
+DescriptionField textField(const char* control, FieldKind kind, const char* column, const char* caption, WriteWhen when,
                       bool rebuilds, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), when, false,
@@ -77,7 +77,7 @@ DescriptionField text(const char* control, FieldKind kind, const char* column, c
     return f;
 }
 
-DescriptionField date(const char* control, const char* column, const char* caption, QDateTime F::*remembered,
+DescriptionField dateField(const char* control, const char* column, const char* caption, QDateTime F::*remembered,
                       bool F::*noDate)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption),
@@ -87,7 +87,7 @@ DescriptionField date(const char* control, const char* column, const char* capti
     return f;
 }
 
-DescriptionField check(const char* control, const char* column, const char* caption, int F::*remembered)
+DescriptionField checkField(const char* control, const char* column, const char* caption, int F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption),
                        WriteWhen::Differs, false, QString(), QString(), nullptr, nullptr, false, true};
@@ -102,41 +102,41 @@ QList<DescriptionField> buildFields()
     constexpr auto Differs = WriteWhen::Differs;
     constexpr auto Always = WriteWhen::Always;
     return {
-        combo("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
+        comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
               &S::adoManufacturerRS, loadComboManufacturer, true, false, &F::gstrOldManufacturer),
-        combo("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", &S::adoImporterRS,
+        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", &S::adoImporterRS,
               loadComboImporter, true, false, &F::gstrOldImporter),
-        combo("ComboModel", "Model", "Model", false, "Model", "Model", &S::adoModelRS, loadComboModel, true, false,
+        comboField("ComboModel", "Model", "Model", false, "Model", "Model", &S::adoModelRS, loadComboModel, true, false,
               &F::gstrOldModel),
-        text("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
-        combo("ComboType", "Type", "Type", false, "Type", "Type", &S::adoTypeRS, loadComboType, true, false,
+        textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
+        comboField("ComboType", "Type", "Type", false, "Type", "Type", &S::adoTypeRS, loadComboType, true, false,
               &F::gstrOldType),
-        combo("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
+        comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
               &S::adoCalOrGaugeRS, loadComboCalOrGauge, true, true, &F::gstrOldCalOrGauge),
-        date("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
+        dateField("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
              &F::gblnOldManufacturedNull),
-        combo("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", &S::adoMetalFinishRS,
+        comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", &S::adoMetalFinishRS,
               loadComboMetalFinish, false, true, &F::gstrOldMetalFinish),
-        combo("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
+        comboField("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
               &S::adoNRAConditionsRS, loadComboCondition, false, true, &F::gstrOldCondition),
-        text("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
-        combo("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", &S::adoCountryRS,
+        textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
+        comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", &S::adoCountryRS,
               loadComboNationality, false, true, &F::gstrOldNationality),
-        combo("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
+        comboField("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
               &S::adoStockOrGripTypeRS, loadComboStockOrGripType, false, true, &F::gstrOldStockOrGripType),
-        text("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
-        text("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
-        date("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
-        combo("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", &S::adoAppraiserRS,
+        textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
+        textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
+        dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
+        comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", &S::adoAppraiserRS,
               loadComboAppraisedBy, false, true, &F::gstrOldAppraisedBy),
-        text("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
-        combo("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
+        textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
+        comboField("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
               &S::adoStorageLocationRS, loadComboStorageLocation, false, true, &F::gstrOldStorageLocation),
-        check("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
-        check("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
-        text("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
+        checkField("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
+        checkField("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
+        textField("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
              &F::gstrOldCondComments),
-        text("txtComments", Plain, "Comments", "Notes", Differs, false, &F::gstrOldComments),
+        textField("txtComments", Plain, "Comments", "Notes", Differs, false, &F::gstrOldComments),
     };
 }
 

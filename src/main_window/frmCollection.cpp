@@ -269,16 +269,6 @@ void frmCollection::runTabClick(int previousTab)
     emit tabClick(previousTab);
 }
 
-QString frmCollection::shownItemKey() const
-{
-    return tabDescription->txtSeqKey->text();
-}
-
-bool frmCollection::securityLocked() const
-{
-    return mnuEnableSecurity && !mnuEnableSecurity->isEnabled();
-}
-
 QString frmCollection::tabCaption(int i) const { return SSTab1->tabText(i); }
 
 void frmCollection::setTabCaption(int i, const QString& caption) { SSTab1->setTabText(i, caption); }

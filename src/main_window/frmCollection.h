@@ -98,16 +98,16 @@ public:
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     QString shownItemKey() const override;
-    QString currentItemKey() const override { return strCurrentItemKey; }
+    QString currentItemKey() const override;
     bool securityLocked() const override;
-    bool listReloadPending(const QString& list) const override { return blnComboReload.value(list); }
-    void markListForReload(const QString& list) override { blnComboReload[list] = true; }
-    QWidget* shellWindow() override { return this; }
+    bool listReloadPending(const QString& list) const override;
+    void markListForReload(const QString& list) override;
+    QWidget* shellWindow() override;
 
     // The collection's connection, which the window hands to the windows it
     // opens and to its own item code (nullptr while no database is open). It
     // is renewed when the database is opened again: read it at each use.
-    arq::db::Connection* connection() const { return m_conn.get(); }
+    arq::db::Connection* connection() const;
 
 signals:
     // The selector's Click: the item load connects here.

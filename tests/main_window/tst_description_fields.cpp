@@ -11,6 +11,7 @@
 #include "main_window/description_page.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QDateEdit>
 
 using editingtest::EditingHarness;
@@ -211,6 +212,9 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(h.selectItem(key));
     const qint64 listBefore = listSql.isEmpty() ? 0 : h.count(listSql, {value});
     SelectorWatch selector(h.w());
+    // The page tells the shell of a written caption field with the item's caption before the write.
+    const QString captionBefore = arq::itemSelectCaption(*arq::app().adoFirearmRS);
+    QSignalSpy captionWritten(h.w()->tabDescription, &arq::DescriptionPage::itemCaptionWritten);
 
     input(h.w(), control, value);
     leave(h.w());
@@ -219,6 +223,9 @@ void TestDescriptionFields::fieldTable()
     if (!listSql.isEmpty())
         QCOMPARE(h.count(listSql, {value}) - listBefore, qint64(listRowsAdded));
     QCOMPARE(selector.rebuilt(), rebuilds);
+    QCOMPARE(captionWritten.count(), rebuilds ? 1 : 0);
+    if (rebuilds)
+        QCOMPARE(captionWritten.first().first().toString(), captionBefore);
     QCOMPARE(h.currentKey(), key);
     QVERIFY(h.prompts.shown().isEmpty());
     if (rebuilds) {
