@@ -406,6 +406,8 @@ db::Recordset* lookupRecordset(const DescriptionField& field)
 
 bool DescriptionPage::writeField(const QString& name)
 {
+    if (m_writesStopped)
+        return true;
     const DescriptionField* f = descriptionField(name);
     if (!f)
         return true;

@@ -36,6 +36,9 @@ public:
     bool writeField(const QString& control);
     // Remembers what every field shows (after the item was loaded into them).
     void rememberShownValues();
+    // The shell has closed or is going: from now on the fields write
+    // nothing (a focus change while the window is taken down stays silent).
+    void stopWrites() { m_writesStopped = true; }
 
     // What each field showed after the item's last load, or what its writer
     // stored since. A field's writer compares against it, and a refused or
@@ -102,6 +105,7 @@ signals:
 private:
     ItemShell& m_shell;
     bool m_fieldsConnected = false;
+    bool m_writesStopped = false;
 };
 
 } // namespace arq

@@ -105,6 +105,7 @@ frmCollection::~frmCollection()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    tabDescription->stopWrites();
     // The helpers that watch this window's controls (event filters, the
     // state of its tabs) go first, and the controls stay silent while they
     // are taken down: once this window is going, nothing may reach it
@@ -281,6 +282,7 @@ void frmCollection::closeEvent(QCloseEvent* e)
     }
     if (s_instance == this)
         s_instance = nullptr;
+    tabDescription->stopWrites();
     e->accept();
 }
 

@@ -11,6 +11,7 @@
 #include "main_window/description_page.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QDateEdit>
 
@@ -110,6 +111,7 @@ private slots:
     void listGrowsOnlyAfterTheItemIsStored();
     void readOnlyIsRefused_data();
     void readOnlyIsRefused();
+    void closedWindowWritesNothing();
     void emptyTextForAColumnWithoutZeroLength();
     void enterMovesOnOnce_data();
     void enterMovesOnOnce();
@@ -375,6 +377,24 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->tabDescription->gstrOldModel, QStringLiteral("Single Action Army"));
+}
+
+// Once the window has closed, a field that loses the focus while the window
+// is taken down neither writes nor asks: the page stops its writers.
+void TestDescriptionFields::closedWindowWritesNothing()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown(QStringLiteral("1")));
+    QVERIFY(h.selectItem(h.fx->data.colt));
+    frmCollection* w = h.w();
+    arq::DescriptionPage* page = w->tabDescription;
+    page->txtHeadSpace->setText(QStringLiteral("9.999"));
+    w->close();
+    QVERIFY(page->writeField(QStringLiteral("txtHeadSpace")));
+    QVERIFY(h.prompts.shown().isEmpty());
+    QPointer<frmCollection> closed(w);
+    w->deleteLater();
+    QTRY_VERIFY(!closed);
 }
 
 void TestDescriptionFields::readOnlyIsRefused_data()
