@@ -1,6 +1,7 @@
 #include "core/frmUtilities.h"
 #include "app/startup.h"
 #include "export_import/exp_imp_launcher.h"
+#include "main_window/frmCollection.h"
 #include "main_window/import_refresh.h"
 #include "main_window/frmSupport.h"
 #include "platform/prompt.h"
@@ -17,9 +18,12 @@ int main(int argc, char* argv[])
     arq::installQtPrompts();
     arq::setSupportWindowLauncher(arq::showSupportModeless);
     // The export and import window of the utilities window; an import brings
-    // the main window's lists and item selector up to date.
+    // the main window's lists and item selector up to date (when it is there).
     frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
-        arq::showExpImpModal(parent, importMode, folder, [](const QString&) { arq::reloadListsAfterImport(); });
+        arq::showExpImpModal(parent, importMode, folder, [](const QString&) {
+            if (frmCollection::exists())
+                arq::reloadListsAfterImport(*frmCollection::instance());
+        });
     });
     const arq::StartupOutcome outcome = arq::startProgram();
     if (outcome.programEnds()) {

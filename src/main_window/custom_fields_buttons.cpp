@@ -4,10 +4,8 @@
 #include "transactions/party_page.h"
 
 #include "custom_fields/custom_field_windows.h"
-#include "custom_fields/rules/statistics_headings.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 
@@ -27,10 +25,10 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
     return rs->value(field).toLongLong();
 }
 
-void open(CustomFieldKind kind, qint64 key, const QString& description)
+void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
-    if (app().adoMainConn)
-        frmCustomFields::showWindow(kind, key, description, *app().adoMainConn);
+    if (db::Connection* conn = w.connection())
+        frmCustomFields::showWindow(kind, key, description, *conn);
 }
 
 } // namespace
@@ -38,22 +36,20 @@ void open(CustomFieldKind kind, qint64 key, const QString& description)
 void connectCustomFieldButtons(frmCollection& w)
 {
     QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
+        open(w, CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
+        open(w, CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
              w.tabPictures->AdoPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
+        open(w, CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
+        open(w, CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
-    MainWindowServices& services = mainWindowServices();
-    services.releaseSingleInstances = [] { releaseObjCFHeadings(); };
 }
 
 } // namespace arq

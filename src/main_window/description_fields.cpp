@@ -4,11 +4,10 @@
 
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
-#include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
-#include "main_window/frmCollection.h"
+#include "core/item_shell.h"
 #include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -34,7 +33,7 @@ namespace arq {
 namespace {
 
 using S = AppState;
-using F = frmCollection;
+using F = DescriptionPage;
 
 // Runs a function on every event of a watched object (true: the event is eaten).
 class EventHook : public QObject {
@@ -59,9 +58,9 @@ bool ownsFocus(const QWidget* field)
 // entry was last chosen from its list (its list index counts as -1).
 const char* const kTyped = "arqTyped";
 
-DescriptionField combo(const char* control, const char* column, const char* caption, bool emptyRefused,
+DescriptionField comboField(const char* control, const char* column, const char* caption, bool emptyRefused,
                        const char* table, const char* listColumn, std::unique_ptr<db::Recordset> S::*rs,
-                       bool (*filler)(), bool rebuilds, bool renews, QString F::*remembered)
+                       bool (*filler)(DescriptionPage&), bool rebuilds, bool renews, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Combo, QLatin1String(column), QLatin1String(caption),
                        WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), rs,
@@ -70,7 +69,7 @@ DescriptionField combo(const char* control, const char* column, const char* capt
     return f;
 }
 
-DescriptionField text(const char* control, FieldKind kind, const char* column, const char* caption, WriteWhen when,
+DescriptionField textField(const char* control, FieldKind kind, const char* column, const char* caption, WriteWhen when,
                       bool rebuilds, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), when, false,
@@ -79,7 +78,7 @@ DescriptionField text(const char* control, FieldKind kind, const char* column, c
     return f;
 }
 
-DescriptionField date(const char* control, const char* column, const char* caption, QDateTime F::*remembered,
+DescriptionField dateField(const char* control, const char* column, const char* caption, QDateTime F::*remembered,
                       bool F::*noDate)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption),
@@ -89,7 +88,7 @@ DescriptionField date(const char* control, const char* column, const char* capti
     return f;
 }
 
-DescriptionField check(const char* control, const char* column, const char* caption, int F::*remembered)
+DescriptionField checkField(const char* control, const char* column, const char* caption, int F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption),
                        WriteWhen::Differs, false, QString(), QString(), nullptr, nullptr, false, true};
@@ -104,50 +103,50 @@ QList<DescriptionField> buildFields()
     constexpr auto Differs = WriteWhen::Differs;
     constexpr auto Always = WriteWhen::Always;
     return {
-        combo("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
+        comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
               &S::adoManufacturerRS, loadComboManufacturer, true, false, &F::gstrOldManufacturer),
-        combo("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", &S::adoImporterRS,
+        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", &S::adoImporterRS,
               loadComboImporter, true, false, &F::gstrOldImporter),
-        combo("ComboModel", "Model", "Model", false, "Model", "Model", &S::adoModelRS, loadComboModel, true, false,
+        comboField("ComboModel", "Model", "Model", false, "Model", "Model", &S::adoModelRS, loadComboModel, true, false,
               &F::gstrOldModel),
-        text("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
-        combo("ComboType", "Type", "Type", false, "Type", "Type", &S::adoTypeRS, loadComboType, true, false,
+        textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
+        comboField("ComboType", "Type", "Type", false, "Type", "Type", &S::adoTypeRS, loadComboType, true, false,
               &F::gstrOldType),
-        combo("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
+        comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
               &S::adoCalOrGaugeRS, loadComboCalOrGauge, true, true, &F::gstrOldCalOrGauge),
-        date("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
+        dateField("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
              &F::gblnOldManufacturedNull),
-        combo("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", &S::adoMetalFinishRS,
+        comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", &S::adoMetalFinishRS,
               loadComboMetalFinish, false, true, &F::gstrOldMetalFinish),
-        combo("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
+        comboField("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
               &S::adoNRAConditionsRS, loadComboCondition, false, true, &F::gstrOldCondition),
-        text("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
-        combo("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", &S::adoCountryRS,
+        textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
+        comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", &S::adoCountryRS,
               loadComboNationality, false, true, &F::gstrOldNationality),
-        combo("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
+        comboField("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
               &S::adoStockOrGripTypeRS, loadComboStockOrGripType, false, true, &F::gstrOldStockOrGripType),
-        text("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
-        text("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
-        date("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
-        combo("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", &S::adoAppraiserRS,
+        textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
+        textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
+        dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
+        comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", &S::adoAppraiserRS,
               loadComboAppraisedBy, false, true, &F::gstrOldAppraisedBy),
-        text("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
-        combo("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
+        textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
+        comboField("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
               &S::adoStorageLocationRS, loadComboStorageLocation, false, true, &F::gstrOldStorageLocation),
-        check("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
-        check("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
-        text("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
+        checkField("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
+        checkField("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
+        textField("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
              &F::gstrOldCondComments),
-        text("txtComments", Plain, "Comments", "Notes", Differs, false, &F::gstrOldComments),
+        textField("txtComments", Plain, "Comments", "Notes", Differs, false, &F::gstrOldComments),
     };
 }
 
-template <class T> T* control(frmCollection& w, const DescriptionField& f)
+template <class T> T* control(DescriptionPage& w, const DescriptionField& f)
 {
     return w.findChild<T*>(f.control);
 }
 
-QString shownText(frmCollection& w, const DescriptionField& f)
+QString shownText(DescriptionPage& w, const DescriptionField& f)
 {
     switch (f.kind) {
     case FieldKind::Combo: return comboText(control<QComboBox>(w, f));
@@ -163,7 +162,7 @@ QString shownText(frmCollection& w, const DescriptionField& f)
     }
 }
 
-void showText(frmCollection& w, const DescriptionField& f, const QString& value)
+void showText(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     if (f.kind == FieldKind::Combo) {
         setComboText(control<QComboBox>(w, f), value);
@@ -186,13 +185,13 @@ bool listEntrySelected(const QComboBox* c)
 
 // The current item's row of adoFirearmRS, or nullptr when no item is shown.
 // The row is found again by the shown key should the recordset have moved.
-db::Recordset* currentItemRow(frmCollection& w)
+db::Recordset* currentItemRow(DescriptionPage& w)
 {
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
         return nullptr;
     bool ok = false;
-    const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+    const qint64 key = w.shell().currentItemKey().toLongLong(&ok);
     if (!ok)
         return nullptr;
     if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
@@ -216,17 +215,8 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
     return false;
 }
 
-// The selector after a caption column of the current item was written: the
-// item's entry moves to its new caption's place and the item is loaded again.
-void rebuildSelector(const QString& oldCaption)
-{
-    moveItemSelectEntry(oldCaption);
-    qint64 position = 0;
-    reselectComboItem(position);
-}
-
 // A typed value that the field's list lacks becomes a new row of the list.
-void growLookupList(frmCollection& w, const DescriptionField& f, const QString& value)
+void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     auto* c = control<QComboBox>(w, f);
     db::Recordset* rs = lookupRecordset(f);
@@ -242,7 +232,7 @@ void growLookupList(frmCollection& w, const DescriptionField& f, const QString& 
                 break;
             }
         }
-        if (c == w.tabDescription->comboCondition)
+        if (c == w.comboCondition)
             c->setToolTip(getConditionDescription(value));
     }
     if (found)
@@ -259,10 +249,10 @@ void growLookupList(frmCollection& w, const DescriptionField& f, const QString& 
     }
     rs->requery();
     if (f.filler)
-        f.filler();
+        f.filler(w);
 }
 
-bool writeText(frmCollection& w, const DescriptionField& f)
+bool writeText(DescriptionPage& w, const DescriptionField& f)
 {
     const QString value = shownText(w, f);
     QString& remembered = w.*(f.rememberedText);
@@ -293,11 +283,11 @@ bool writeText(frmCollection& w, const DescriptionField& f)
     if (f.renewsRemembered)
         remembered = value;
     if (f.rebuildsSelector)
-        rebuildSelector(oldCaption);
+        emit w.itemCaptionWritten(oldCaption);
     return true;
 }
 
-bool writeCheck(frmCollection& w, const DescriptionField& f)
+bool writeCheck(DescriptionPage& w, const DescriptionField& f)
 {
     auto* box = control<QCheckBox>(w, f);
     if (!box)
@@ -321,7 +311,7 @@ bool writeCheck(frmCollection& w, const DescriptionField& f)
     return true;
 }
 
-bool writeDate(frmCollection& w, const DescriptionField& f)
+bool writeDate(DescriptionPage& w, const DescriptionField& f)
 {
     auto* picker = control<NullableDatePicker>(w, f);
     if (!picker)
@@ -371,11 +361,11 @@ public:
     }
 };
 
-void connectCombo(frmCollection& w, QComboBox* c, const QString& name)
+void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
 {
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [c, name](int) {
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [&w, c, name](int) {
         c->setProperty(kTyped, false);
-        writeDescriptionField(name);
+        w.writeField(name);
     });
     if (QLineEdit* edit = c->lineEdit())
         QObject::connect(edit, &QLineEdit::textEdited, c, [c] { c->setProperty(kTyped, true); });
@@ -415,49 +405,91 @@ db::Recordset* lookupRecordset(const DescriptionField& field)
     return field.lookupRs ? (app().*(field.lookupRs)).get() : nullptr;
 }
 
-bool writeDescriptionField(const QString& name)
+bool DescriptionPage::writeField(const QString& name)
 {
-    if (!frmCollection::exists())
+    if (m_writesStopped)
         return true;
     const DescriptionField* f = descriptionField(name);
     if (!f)
         return true;
-    frmCollection& w = *frmCollection::instance();
     switch (f->kind) {
-    case FieldKind::Check: return writeCheck(w, *f);
-    case FieldKind::Date: return writeDate(w, *f);
-    default: return writeText(w, *f);
+    case FieldKind::Check: return writeCheck(*this, *f);
+    case FieldKind::Date: return writeDate(*this, *f);
+    default: return writeText(*this, *f);
     }
 }
 
-void connectDescriptionFields(frmCollection& w)
+namespace {
+
+void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNull)
 {
-    auto* commits = new FieldCommits(&w);
+    const std::optional<QDateTime> v = picker->value();
+    isNull = !v.has_value();
+    date = v ? *v : QDateTime::currentDateTime();
+}
+
+} // namespace
+
+void DescriptionPage::rememberShownValues()
+{
+    gstrOldManufacturer = comboText(ComboManufacturer);
+    gstrOldNationality = comboText(ComboNationality);
+    gstrOldMetalFinish = comboText(ComboMetalFinish);
+    gstrOldStockOrGripType = comboText(ComboStockOrGripType);
+    gstrOldStorageLocation = comboText(ComboStorageLocation);
+    gstrOldImporter = comboText(ComboImporter);
+    gstrOldModel = comboText(ComboModel);
+    gstrOldSerialNo = txtSerialNumber->text();
+    gstrOldType = comboText(ComboType);
+    gstrOldCalOrGauge = comboText(ComboCalOrGauge);
+    gstrOldCondition = comboText(comboCondition);
+    gstrOldCondComments = txtConditionComments->toPlainText();
+    gstrOldComments = txtComments->toPlainText();
+    gintOldCandR = ChkCandR->isChecked() ? 1 : 0;
+    gintOldAccessory = ChkAccessory->isChecked() ? 1 : 0;
+    gstrOldAppraisedValue = txtAppraisedValue->text();
+    gstrOldInsuredValue = txtInsuredValue->text();
+    gstrOldHeadSpace = txtHeadSpace->text();
+    gstrOldCustomTag = txtCustomTag->text();
+    gstrOldAppraisedBy = comboText(comboAppraisedBy);
+    rememberDate(dtAppraised, gdtOldAppraised, gblnOldAppraisedNull);
+    rememberDate(dtManufactured, gdtOldManufactured, gblnOldManufacturedNull);
+}
+
+void DescriptionPage::connectFields()
+{
+    if (m_fieldsConnected)
+        return;
+    m_fieldsConnected = true;
+    DescriptionPage& w = *this;
+    QWidget* window = m_shell.shellWindow();
+    // A helper of the shell's window, so that it goes before the window's controls.
+    auto* commits = new FieldCommits(window);
     for (const DescriptionField& f : descriptionFields()) {
-        QWidget* field = w.findChild<QWidget*>(f.control);
+        QWidget* field = findChild<QWidget*>(f.control);
         if (!field)
             continue;
         const QString name = f.control;
-        commits->commits << new FocusCommit(field, [name] { writeDescriptionField(name); });
+        commits->commits << new FocusCommit(field, [this, name] { writeField(name); });
         switch (f.kind) {
         case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
         case FieldKind::Check:
-            QObject::connect(static_cast<QCheckBox*>(field), &QCheckBox::clicked, &w,
-                             [name] { writeDescriptionField(name); });
+            QObject::connect(static_cast<QCheckBox*>(field), &QCheckBox::clicked, this,
+                             [this, name] { writeField(name); });
             break;
         case FieldKind::Date:
-            QObject::connect(static_cast<NullableDatePicker*>(field), &NullableDatePicker::edited, &w,
-                             [name] { writeDescriptionField(name); });
+            QObject::connect(static_cast<NullableDatePicker*>(field), &NullableDatePicker::edited, this,
+                             [this, name] { writeField(name); });
             break;
         default: break;
         }
     }
     // Enter moves on to the next field (Tab On Return) in these fields; the
     // field still receives the key.
-    QList<QWidget*> enterMovesOn = {w.tabDescription->txtSerialNumber, w.tabDescription->txtAppraisedValue, w.tabDescription->txtBarCode};
+    QList<QWidget*> enterMovesOn = {txtSerialNumber, txtAppraisedValue, txtBarCode};
     for (const DescriptionField& f : descriptionFields())
         if (f.kind == FieldKind::Combo)
-            if (auto* c = w.findChild<QComboBox*>(f.control))
+            if (auto* c = findChild<QComboBox*>(f.control))
                 enterMovesOn << c;
     for (QWidget* field : enterMovesOn) {
         if (!field)
@@ -475,7 +507,7 @@ void connectDescriptionFields(frmCollection& w)
             new EventHook(c->lineEdit(), field, moveOn);
     }
     // The field holding the focus is written before the window closes.
-    new EventHook(&w, commits, [commits](QEvent* e) {
+    new EventHook(window, commits, [commits](QEvent* e) {
         if (e->type() == QEvent::Close)
             commits->commitFocused();
         return false;

@@ -1,9 +1,10 @@
 #pragma once
-// The Description tab's field writers. Every field writes itself into the
-// current item's Firearm row (the current row of adoFirearmRS) when it loses
-// the focus; combos also write when an entry is chosen, check boxes when
-// clicked and date pickers when their value is edited. The fields, their
-// columns and their rules are one table (descriptionFields()).
+// The Description page's fields and how each writes. Every field writes
+// itself into the current item's Firearm row (the current row of
+// adoFirearmRS) when it loses the focus; combos also write when an entry is
+// chosen, check boxes when clicked and date pickers when their value is
+// edited. The fields, their columns and their rules are one table
+// (descriptionFields()); the writers are DescriptionPage's members.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,7 +13,6 @@
 
 #include "platform/app_state.h"
 
-class frmCollection;
 class QWidget;
 
 namespace arq::db {
@@ -21,12 +21,14 @@ struct ColumnDef;
 
 namespace arq {
 
+class DescriptionPage;
+
 enum class FieldKind { Combo, Text, PlainText, Date, Check };
 enum class WriteWhen { Differs, Always };
 
 // One Description field and how it writes.
 struct DescriptionField {
-    QString control;          // objectName of the control on frmCollection
+    QString control;          // objectName of the control on the page
     FieldKind kind;
     QString column;           // Firearm column written
     QString caption;          // the field's label, for messages
@@ -36,14 +38,14 @@ struct DescriptionField {
     QString lookupTable;
     QString lookupColumn;
     std::unique_ptr<db::Recordset> AppState::*lookupRs = nullptr;
-    bool (*filler)() = nullptr;
+    bool (*filler)(DescriptionPage&) = nullptr;
     bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
     bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
-    // The remembered value (one of these, by kind).
-    QString frmCollection::*rememberedText = nullptr;
-    int frmCollection::*rememberedState = nullptr;
-    QDateTime frmCollection::*rememberedDate = nullptr;
-    bool frmCollection::*rememberedNoDate = nullptr;
+    // The remembered value on the page (one of these, by kind).
+    QString DescriptionPage::*rememberedText = nullptr;
+    int DescriptionPage::*rememberedState = nullptr;
+    QDateTime DescriptionPage::*rememberedDate = nullptr;
+    bool DescriptionPage::*rememberedNoDate = nullptr;
 };
 
 // The twenty-two fields in the tab's order.
@@ -53,16 +55,5 @@ const DescriptionField* descriptionField(const QString& control);
 
 // The shared recordset of a field's lookup list (nullptr when it has none).
 db::Recordset* lookupRecordset(const DescriptionField& field);
-
-// Runs the writer of the named field. Returns false when something was to
-// be stored and was not (refused for a read-only user, or the update failed
-// and the user was told); true otherwise.
-bool writeDescriptionField(const QString& control);
-
-
-
-// Connects the writers, the focus-loss commits, Enter-moves-on and the
-// combos' automatic drop down to the window's fields (once per window).
-void connectDescriptionFields(frmCollection& w);
 
 } // namespace arq

@@ -2,54 +2,53 @@
 
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_page.h"
-#include "main_window/frmCollection.h"
 
 namespace arq {
 
 namespace {
 
-bool fillSorted(QComboBox* DescriptionPage::*combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column)
+bool fillSorted(DescriptionPage& page, QComboBox* DescriptionPage::*combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column)
 {
-    return fillSortedLookup(frmCollection::instance()->tabDescription->*combo, rs, column);
+    return fillSortedLookup(page.*combo, rs, column);
 }
 
 } // namespace
 
-bool loadComboManufacturer()
+bool loadComboManufacturer(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::ComboManufacturer, &AppState::adoManufacturerRS, "MFGCode");
+    return fillSorted(page, &DescriptionPage::ComboManufacturer, &AppState::adoManufacturerRS, "MFGCode");
 }
-bool loadComboImporter() { return fillSorted(&DescriptionPage::ComboImporter, &AppState::adoImporterRS, "IMPCode"); }
-bool loadComboModel() { return fillSorted(&DescriptionPage::ComboModel, &AppState::adoModelRS, "Model"); }
-bool loadComboType() { return fillSorted(&DescriptionPage::ComboType, &AppState::adoTypeRS, "Type"); }
-bool loadComboCalOrGauge()
+bool loadComboImporter(DescriptionPage& page) { return fillSorted(page, &DescriptionPage::ComboImporter, &AppState::adoImporterRS, "IMPCode"); }
+bool loadComboModel(DescriptionPage& page) { return fillSorted(page, &DescriptionPage::ComboModel, &AppState::adoModelRS, "Model"); }
+bool loadComboType(DescriptionPage& page) { return fillSorted(page, &DescriptionPage::ComboType, &AppState::adoTypeRS, "Type"); }
+bool loadComboCalOrGauge(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::ComboCalOrGauge, &AppState::adoCalOrGaugeRS, "CalOrGauge");
+    return fillSorted(page, &DescriptionPage::ComboCalOrGauge, &AppState::adoCalOrGaugeRS, "CalOrGauge");
 }
-bool loadComboNationality()
+bool loadComboNationality(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::ComboNationality, &AppState::adoCountryRS, "LongName");
+    return fillSorted(page, &DescriptionPage::ComboNationality, &AppState::adoCountryRS, "LongName");
 }
-bool loadComboMetalFinish()
+bool loadComboMetalFinish(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::ComboMetalFinish, &AppState::adoMetalFinishRS, "Finish");
+    return fillSorted(page, &DescriptionPage::ComboMetalFinish, &AppState::adoMetalFinishRS, "Finish");
 }
-bool loadComboStockOrGripType()
+bool loadComboStockOrGripType(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::ComboStockOrGripType, &AppState::adoStockOrGripTypeRS, "Type");
+    return fillSorted(page, &DescriptionPage::ComboStockOrGripType, &AppState::adoStockOrGripTypeRS, "Type");
 }
-bool loadComboStorageLocation()
+bool loadComboStorageLocation(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::ComboStorageLocation, &AppState::adoStorageLocationRS, "Location");
+    return fillSorted(page, &DescriptionPage::ComboStorageLocation, &AppState::adoStorageLocationRS, "Location");
 }
-bool loadComboAppraisedBy()
+bool loadComboAppraisedBy(DescriptionPage& page)
 {
-    return fillSorted(&DescriptionPage::comboAppraisedBy, &AppState::adoAppraiserRS, "appraiser");
+    return fillSorted(page, &DescriptionPage::comboAppraisedBy, &AppState::adoAppraiserRS, "appraiser");
 }
 
-bool loadComboCondition()
+bool loadComboCondition(DescriptionPage& page)
 {
-    return fillConditionList(frmCollection::instance()->tabDescription->comboCondition);
+    return fillConditionList(page.comboCondition);
 }
 
 } // namespace arq

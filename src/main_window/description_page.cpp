@@ -11,7 +11,7 @@
 
 namespace arq {
 
-DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent)
+DescriptionPage::DescriptionPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
 {
     setObjectName(QStringLiteral("tabDescription"));
     using namespace forms;

@@ -1,6 +1,8 @@
 #pragma once
 // The Description page of the main window: the item's fields, its bar code
 // and the buttons of its histories.
+#include <QDateTime>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
@@ -12,12 +14,47 @@ class QPushButton;
 
 namespace arq {
 
+class ItemShell;
 class NullableDatePicker;
 
+// The page owns its fields' writers (description_fields.cpp) and the values
+// they compare against; it reaches the item through the shell it was built
+// for and the shared recordsets of AppState.
 class DescriptionPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DescriptionPage(QWidget* parent = nullptr);
+    explicit DescriptionPage(ItemShell& shell, QWidget* parent = nullptr);
+
+    ItemShell& shell() const { return m_shell; }
+
+    // Connects the writers, the focus-loss commits, Enter-moves-on and the
+    // combos' automatic drop down to the page's fields (once).
+    void connectFields();
+    // Runs the writer of the named field. Returns false when something was
+    // to be stored and was not (refused for a read-only user, or the update
+    // failed and the user was told); true otherwise.
+    bool writeField(const QString& control);
+    // Remembers what every field shows (after the item was loaded into them).
+    void rememberShownValues();
+    // The shell has closed or is going: from now on the fields write
+    // nothing (a focus change while the window is taken down stays silent).
+    void stopWrites() { m_writesStopped = true; }
+
+    // What each field showed after the item's last load, or what its writer
+    // stored since. A field's writer compares against it, and a refused or
+    // failed write brings it back. A date without value is remembered as
+    // the moment of the load with its Null flag set.
+    QString gstrOldManufacturer, gstrOldNationality, gstrOldMetalFinish, gstrOldStockOrGripType,
+        gstrOldStorageLocation, gstrOldImporter, gstrOldModel, gstrOldSerialNo, gstrOldType,
+        gstrOldCalOrGauge, gstrOldCondition, gstrOldCondComments, gstrOldComments,
+        gstrOldAppraisedValue, gstrOldInsuredValue, gstrOldHeadSpace, gstrOldCustomTag,
+        gstrOldAppraisedBy;
+    int gintOldCandR = 0;
+    int gintOldAccessory = 0;
+    QDateTime gdtOldAppraised;
+    bool gblnOldAppraisedNull = true;
+    QDateTime gdtOldManufactured;
+    bool gblnOldManufacturedNull = true;
 
     QLabel* lblCandRNote = nullptr;
     QComboBox* ComboManufacturer = nullptr;
@@ -59,6 +96,16 @@ public:
     QLabel* picBarCode = nullptr;                // the drawn Code 39 symbol of txtBarCode
     QLineEdit* txtSeqKey = nullptr;              // hidden
     QLineEdit* txtMaxSeqKey = nullptr;           // hidden
+
+signals:
+    // A field of the item's caption in the selector was written: the
+    // shell moves the item's entry from its old caption and loads it again.
+    void itemCaptionWritten(const QString& oldCaption);
+
+private:
+    ItemShell& m_shell;
+    bool m_fieldsConnected = false;
+    bool m_writesStopped = false;
 };
 
 } // namespace arq

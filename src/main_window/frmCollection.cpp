@@ -43,7 +43,7 @@ frmCollection* frmCollection::instance()
     if (!s_instance) {
         s_instance = new frmCollection;
         arq::installMainWindowHandlers(s_instance);
-        arq::connectDescriptionFields(*s_instance);
+        s_instance->tabDescription->connectFields();
         arq::connectItemRecords(*s_instance);
         arq::connectTabSwitch(*s_instance);
     }
@@ -74,7 +74,7 @@ void frmCollection::clearComboReloadFlags()
         blnComboReload[l] = false;
 }
 
-frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent)
+frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent), m_conn(arq::app().adoMainConn)
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
@@ -105,6 +105,7 @@ frmCollection::~frmCollection()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    tabDescription->stopWrites();
     // The helpers that watch this window's controls (event filters, the
     // state of its tabs) go first, and the controls stay silent while they
     // are taken down: once this window is going, nothing may reach it
@@ -172,11 +173,11 @@ void frmCollection::buildTopRow(QWidget* central)
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     tabPictures = new arq::PicturesPage;
-    tabDescription = new arq::DescriptionPage;
+    tabDescription = new arq::DescriptionPage(*this);
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage;
-    tabStatistics = new arq::StatisticsPage(*this, arq::app().adoMainConn);
+    tabStatistics = new arq::StatisticsPage(*this, m_conn);
     const QStringList captions = defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};
     for (int i = 0; i < 6; ++i)
@@ -269,16 +270,6 @@ void frmCollection::runTabClick(int previousTab)
     emit tabClick(previousTab);
 }
 
-QString frmCollection::shownItemKey() const
-{
-    return tabDescription->txtSeqKey->text();
-}
-
-bool frmCollection::securityLocked() const
-{
-    return mnuEnableSecurity && !mnuEnableSecurity->isEnabled();
-}
-
 QString frmCollection::tabCaption(int i) const { return SSTab1->tabText(i); }
 
 void frmCollection::setTabCaption(int i, const QString& caption) { SSTab1->setTabText(i, caption); }
@@ -291,6 +282,7 @@ void frmCollection::closeEvent(QCloseEvent* e)
     }
     if (s_instance == this)
         s_instance = nullptr;
+    tabDescription->stopWrites();
     e->accept();
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,9 @@ class QTableView;
 class QWidget;
 
 namespace arq {
+namespace db {
+class Connection;
+}
 class DescriptionPage;
 class ListEditsPage;
 class PartyPage;
@@ -93,11 +98,16 @@ public:
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     QString shownItemKey() const override;
-    QString currentItemKey() const override { return strCurrentItemKey; }
+    QString currentItemKey() const override;
     bool securityLocked() const override;
-    bool listReloadPending(const QString& list) const override { return blnComboReload.value(list); }
-    void markListForReload(const QString& list) override { blnComboReload[list] = true; }
-    QWidget* shellWindow() override { return this; }
+    bool listReloadPending(const QString& list) const override;
+    void markListForReload(const QString& list) override;
+    QWidget* shellWindow() override;
+
+    // The collection's connection, which the window hands to the windows it
+    // opens and to its own item code (nullptr while no database is open). It
+    // is renewed when the database is opened again: read it at each use.
+    arq::db::Connection* connection() const;
 
 signals:
     // The selector's Click: the item load connects here.
@@ -160,18 +170,6 @@ public:
     // Keyboard guard of the selector
     QString strItemSelectText;
     bool blnRestoreItemSelect = false;
-    // Remembered values of the Description fields
-    QString gstrOldManufacturer, gstrOldNationality, gstrOldMetalFinish, gstrOldStockOrGripType,
-        gstrOldStorageLocation, gstrOldImporter, gstrOldModel, gstrOldSerialNo, gstrOldType,
-        gstrOldCalOrGauge, gstrOldCondition, gstrOldCondComments, gstrOldComments,
-        gstrOldAppraisedValue, gstrOldInsuredValue, gstrOldHeadSpace, gstrOldCustomTag,
-        gstrOldAppraisedBy;
-    int gintOldCandR = 0;
-    int gintOldAccessory = 0;
-    QDateTime gdtOldAppraised;
-    bool gblnOldAppraisedNull = true;
-    QDateTime gdtOldManufactured;
-    bool gblnOldManufacturedNull = true;
     // Reload flags of the seventeen List Edits lists, keyed by the list's entry
     // in cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
     QMap<QString, bool> blnComboReload;
@@ -191,6 +189,8 @@ private:
     void connectOptionMenus();
     void runUnload();
 
+    // The run's main connection slot (handed in when the window is built).
+    const std::unique_ptr<arq::db::Connection>& m_conn;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

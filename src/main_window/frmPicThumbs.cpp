@@ -93,8 +93,9 @@ void frmPicThumbs::fillThumbnails()
         itemKey = m_owner.strCurrentItemKey.toLongLong();
 
     adoThumbsRS = std::make_unique<arq::db::Recordset>();
-    if (!app().adoMainConn || !app().adoMainConn->isOpen() ||
-        !adoThumbsRS->open(*app().adoMainConn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"),
+    arq::db::Connection* conn = m_owner.connection();
+    if (!conn || !conn->isOpen() ||
+        !adoThumbsRS->open(*conn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"),
                            {itemKey}))
         return;
     if (adoThumbsRS->recordCount() < 1)

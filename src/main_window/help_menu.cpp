@@ -6,7 +6,6 @@
 #include "main_window/frmCollection.h"
 #include "main_window/frmSupport.h"
 #include "main_window/help/help_viewer.h"
-#include "main_window/main_window_services.h"
 #include "reports/frmFFLDataEntry.h"
 
 #include <QAction>
@@ -72,10 +71,6 @@ void connectHelpMenu(frmCollection& w)
         QWidget* active = QApplication::activeWindow();
         openHelp(active == win ? tabHelpPage(win->SSTab1->currentIndex()) : QString());
     });
-
-    mainWindowServices().showBasicInstructionsModal = [] {
-        frmBasicInstr::showModal(frmCollection::exists() ? frmCollection::instance() : nullptr);
-    };
 }
 
 } // namespace arq

@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace arq {
@@ -20,10 +21,10 @@ namespace {
 
 // The current item's key, or nullopt (after telling the user) when the
 // collection has no current item.
-std::optional<qint64> currentItemKey()
+std::optional<qint64> currentItemKey(const frmCollection& w)
 {
     db::Recordset* rs = app().adoFirearmRS.get();
-    if (app().adoMainConn && rs && rs->isOpen() && !rs->bof() && !rs->eof() && !rs->isNull(QStringLiteral("seqKey")))
+    if (w.connection() && rs && rs->isOpen() && !rs->bof() && !rs->eof() && !rs->isNull(QStringLiteral("seqKey")))
         return rs->value(QStringLiteral("seqKey")).toLongLong();
     msgBox(QStringLiteral("There is no current item. Please add or choose an item first."), Buttons::Ok,
            Icon::Information, QStringLiteral("ARQB Notice"));
@@ -32,21 +33,21 @@ std::optional<qint64> currentItemKey()
 
 void launchMaint(frmCollection& w, const QString& kind)
 {
-    const auto key = currentItemKey();
+    const auto key = currentItemKey(w);
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray::rememberedPlace();
-    frmMaintGridArray::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray::launch(*w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
                               rememberIn(place));
 }
 
 void launchUsage(frmCollection& w, const QString& kind)
 {
-    const auto key = currentItemKey();
+    const auto key = currentItemKey(w);
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray3::rememberedPlace();
-    frmMaintGridArray3::launch(*app().adoMainConn, kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray3::launch(*w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
                                rememberIn(place));
 }
 
@@ -66,28 +67,30 @@ void connectHistoryButtons(frmCollection& w)
 void connectItemListButtons(frmCollection& w)
 {
     frmMaintGridArrayPrint::installAsAllItemsWindow();
-    frmMaintGridArrayPrint::setAddToCollection([](const WishListPick& p) {
-        frmCollectionAddNew(true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+    // The wish list adds to this window while it lives.
+    frmMaintGridArrayPrint::setAddToCollection([win = QPointer<frmCollection>(&w)](const WishListPick& p) {
+        if (win)
+            frmCollectionAddNew(*win, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
     });
     QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
-        if (const auto key = currentItemKey())
-            frmMaintGridArrayPrint::launch(*app().adoMainConn, QStringLiteral("Gunsmithing"), *key,
+        if (const auto key = currentItemKey(w))
+            frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("Gunsmithing"), *key,
                                            w.comboItemSelect->currentText());
     });
-    QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [] {
-        if (app().adoMainConn)
-            frmMaintGridArrayPrint::launch(*app().adoMainConn, QStringLiteral("WishList"), 0, QString());
+    QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
+        if (w.connection())
+            frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("WishList"), 0, QString());
     });
     QObject::connect(w.tabDescription->cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
-        const auto key = currentItemKey();
+        const auto key = currentItemKey(w);
         if (!key)
             return;
         WindowPlace& place = frmGridForm::rememberedPlace();
-        frmGridForm::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText(), place, rememberIn(place));
+        frmGridForm::launch(*w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place));
     });
     QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
-        if (const auto key = currentItemKey())
-            frmGridArrayAdd::launch(*app().adoMainConn, *key, w.comboItemSelect->currentText());
+        if (const auto key = currentItemKey(w))
+            frmGridArrayAdd::launch(*w.connection(), *key, w.comboItemSelect->currentText());
     });
 }
 

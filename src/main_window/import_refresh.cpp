@@ -1,5 +1,7 @@
 #include "main_window/import_refresh.h"
 
+#include "main_window/description_page.h"
+#include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
@@ -20,38 +22,42 @@ bool requery(std::unique_ptr<db::Recordset>& rs)
 }
 } // namespace
 
-void reloadListsAfterImport()
+void reloadListsAfterImport(frmCollection& w)
 {
     AppState& a = app();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
-    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && a.adoMainConn
-        && a.adoMainConn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
+    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && w.connection()
+        && w.connection()->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
         requery(a.adoFirearmRS);
         if (a.adoFirearmRS->recordCount() > 0)
             a.adoFirearmRS->moveFirst();
         qint64 position = 0;
-        loadComboItemSelect(position);
+        loadComboItemSelect(w, position);
     }
+    // Each list's fillers: the Description page's, or the party tabs'.
     const struct {
         std::unique_ptr<db::Recordset> AppState::*rs;
+        bool (*description)(DescriptionPage&);
         bool (*fillers[2])();
     } lists[] = {
-        {&AppState::adoManufacturerRS, {loadComboManufacturer, nullptr}},
-        {&AppState::adoImporterRS, {loadComboImporter, nullptr}},
-        {&AppState::adoTypeRS, {loadComboType, nullptr}},
-        {&AppState::adoCalOrGaugeRS, {loadComboCalOrGauge, nullptr}},
-        {&AppState::adoAppraiserRS, {loadComboAppraisedBy, nullptr}},
-        {&AppState::adoNRAConditionsRS, {loadComboCondition, nullptr}},
-        {&AppState::adoModelRS, {loadComboModel, nullptr}},
-        {&AppState::adoCityRS, {loadComboRecCity, loadComboDispCity}},
-        {&AppState::adoStateRS, {loadComboRecState, loadComboDispState}},
-        {&AppState::adoZipRS, {loadComboRecZip, loadComboDispZip}},
-        {&AppState::adoDispIDRS, {loadComboDispID, nullptr}},
+        {&AppState::adoManufacturerRS, loadComboManufacturer, {}},
+        {&AppState::adoImporterRS, loadComboImporter, {}},
+        {&AppState::adoTypeRS, loadComboType, {}},
+        {&AppState::adoCalOrGaugeRS, loadComboCalOrGauge, {}},
+        {&AppState::adoAppraiserRS, loadComboAppraisedBy, {}},
+        {&AppState::adoNRAConditionsRS, loadComboCondition, {}},
+        {&AppState::adoModelRS, loadComboModel, {}},
+        {&AppState::adoCityRS, nullptr, {loadComboRecCity, loadComboDispCity}},
+        {&AppState::adoStateRS, nullptr, {loadComboRecState, loadComboDispState}},
+        {&AppState::adoZipRS, nullptr, {loadComboRecZip, loadComboDispZip}},
+        {&AppState::adoDispIDRS, nullptr, {loadComboDispID, nullptr}},
     };
     for (const auto& l : lists) {
         if (!requery(a.*(l.rs)))
             continue;
+        if (l.description)
+            l.description(*w.tabDescription);
         for (auto* fill : l.fillers)
             if (fill)
                 fill();

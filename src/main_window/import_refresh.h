@@ -3,11 +3,13 @@
 // collection from outside it (an import): the shared recordsets of the items,
 // the persons and the lookup lists are read again, and the combo boxes, the
 // person lists and the item selector refilled.
+class frmCollection;
+
 namespace arq {
 
-// The current item stays selected when it is still there; otherwise the
-// first item is. Does nothing for recordsets that are not open (no main
-// window).
-void reloadListsAfterImport();
+// The current item of the window stays selected when it is still there;
+// otherwise the first item is. Does nothing for recordsets that are not
+// open.
+void reloadListsAfterImport(frmCollection& w);
 
 } // namespace arq

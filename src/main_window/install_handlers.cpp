@@ -6,10 +6,11 @@
 #include "core/write_access.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/custom_fields_buttons.h"
+#include "main_window/description_page.h"
+#include "main_window/item_selector.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/item_load.h"
-#include "main_window/main_window_services.h"
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
 #include "main_window/pictures_tab.h"
@@ -41,6 +42,12 @@ void installUtilitiesMenu(frmCollection* w)
 // The pages' handlers, and what the shell does when a page tells it something.
 void installPages(frmCollection* w)
 {
+    // A written caption field moves the item's entry in the selector and loads the item again.
+    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w](const QString& oldCaption) {
+        moveItemSelectEntry(*w, oldCaption);
+        qint64 position = 0;
+        reselectComboItem(*w, position);
+    });
     installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, app());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {
@@ -50,9 +57,6 @@ void installPages(frmCollection* w)
             w->markListForReload(entry);
         }
     });
-    MainWindowServices& services = mainWindowServices();
-    services.loadComboRecName = &loadComboRecName;
-    services.loadComboDispName = &loadComboDispName;
 }
 
 void installMainWindowHandlers(frmCollection* w)
@@ -60,7 +64,8 @@ void installMainWindowHandlers(frmCollection* w)
     installUtilitiesMenu(w);
     installItemSelectionHandlers(w);
     installPages(w);
-    connectPicturesTab(*w);
+    PicturesTab* pictures = connectPicturesTab(*w->tabPictures, *w);
+    QObject::connect(pictures, &PicturesTab::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
     connectHistoryButtons(*w);

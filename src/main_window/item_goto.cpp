@@ -153,10 +153,10 @@ std::optional<qint64> parseItemKey(const QString& text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-void cmdBarCodeScan_Click()
+void cmdBarCodeScan_Click(frmCollection& w)
 {
-    frmCollection* f = frmCollection::instance();
-    db::Connection* conn = app().adoMainConn.get();
+    frmCollection* f = &w;
+    db::Connection* conn = w.connection();
     const std::optional<qint64> key = parseItemKey(f->tabDescription->txtGoTo->text());
     const std::optional<QString> caption =
         key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;
@@ -166,7 +166,7 @@ void cmdBarCodeScan_Click()
             f->setItemSelectListIndex(entry);
         } else {
             setComboText(f->comboItemSelect, *caption);
-            comboItemSelect_Click();
+            comboItemSelect_Click(w);
         }
         return;
     }
@@ -183,8 +183,8 @@ void installItemSelectionHandlers(frmCollection* f)
         return;
     f->setProperty(kInstalled, true);
 
-    QObject::connect(f, &frmCollection::itemSelectClick, f, [] { comboItemSelect_Click(); });
-    QObject::connect(f->tabDescription->cmdBarCodeScan, &QPushButton::clicked, f, [] { cmdBarCodeScan_Click(); });
+    QObject::connect(f, &frmCollection::itemSelectClick, f, [f] { comboItemSelect_Click(*f); });
+    QObject::connect(f->tabDescription->cmdBarCodeScan, &QPushButton::clicked, f, [f] { cmdBarCodeScan_Click(*f); });
     QObject::connect(f->comboItemSelect, &QComboBox::editTextChanged, f, [f] { itemSelectChange(f); });
 
     auto* filter = new ItemSelectionFilter(f);

@@ -8,7 +8,7 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
-#include "main_window/main_window_services.h"
+#include "main_window/pictures_tab.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
 #include "platform/barcode.h"
@@ -127,40 +127,6 @@ void showItemRow(frmCollection* f, const db::Recordset& rs)
     showDate(f->tabDescription->dtManufactured, col("DateManufactured"));
 }
 
-void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNull)
-{
-    const std::optional<QDateTime> v = picker->value();
-    isNull = !v.has_value();
-    date = v ? *v : QDateTime::currentDateTime();
-}
-
-// Step 5: the remembered values, read back from the controls.
-void rememberShownValues(frmCollection* f)
-{
-    f->gstrOldManufacturer = comboText(f->tabDescription->ComboManufacturer);
-    f->gstrOldNationality = comboText(f->tabDescription->ComboNationality);
-    f->gstrOldMetalFinish = comboText(f->tabDescription->ComboMetalFinish);
-    f->gstrOldStockOrGripType = comboText(f->tabDescription->ComboStockOrGripType);
-    f->gstrOldStorageLocation = comboText(f->tabDescription->ComboStorageLocation);
-    f->gstrOldImporter = comboText(f->tabDescription->ComboImporter);
-    f->gstrOldModel = comboText(f->tabDescription->ComboModel);
-    f->gstrOldSerialNo = f->tabDescription->txtSerialNumber->text();
-    f->gstrOldType = comboText(f->tabDescription->ComboType);
-    f->gstrOldCalOrGauge = comboText(f->tabDescription->ComboCalOrGauge);
-    f->gstrOldCondition = comboText(f->tabDescription->comboCondition);
-    f->gstrOldCondComments = f->tabDescription->txtConditionComments->toPlainText();
-    f->gstrOldComments = f->tabDescription->txtComments->toPlainText();
-    f->gintOldCandR = f->tabDescription->ChkCandR->isChecked() ? 1 : 0;
-    f->gintOldAccessory = f->tabDescription->ChkAccessory->isChecked() ? 1 : 0;
-    f->gstrOldAppraisedValue = f->tabDescription->txtAppraisedValue->text();
-    f->gstrOldInsuredValue = f->tabDescription->txtInsuredValue->text();
-    f->gstrOldHeadSpace = f->tabDescription->txtHeadSpace->text();
-    f->gstrOldCustomTag = f->tabDescription->txtCustomTag->text();
-    f->gstrOldAppraisedBy = comboText(f->tabDescription->comboAppraisedBy);
-    rememberDate(f->tabDescription->dtAppraised, f->gdtOldAppraised, f->gblnOldAppraisedNull);
-    rememberDate(f->tabDescription->dtManufactured, f->gdtOldManufactured, f->gblnOldManufacturedNull);
-}
-
 // Step 6: the key, its bar-code text and the drawn Code 39 symbol.
 void showKey(frmCollection* f, const QString& key)
 {
@@ -184,8 +150,8 @@ void showItemPictures(frmCollection* f, qint64 key)
         f->tabPictures->AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {key});
         f->tabPictures->AdoPictures->refresh();
     }
-    if (mainWindowServices().checkPictureRows)
-        mainWindowServices().checkPictureRows();
+    if (PicturesTab* pictures = picturesTab(f))
+        pictures->checkPictureRows();
     if (f->tabPictures->picPicture)
         f->tabPictures->picPicture->move(0, 0);
     if (f->tabPictures->hslPicPicture)
@@ -195,9 +161,9 @@ void showItemPictures(frmCollection* f, qint64 key)
 }
 
 // Step 10: the item's updatable Receipt and Disposition rows.
-void reopenPartyRows(qint64 key)
+void reopenPartyRows(const frmCollection& w, qint64 key)
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     if (!conn)
         return;
     auto reopen = [&](std::unique_ptr<db::Recordset>& rs, const QString& sql) {
@@ -214,9 +180,9 @@ void reopenPartyRows(qint64 key)
 } // namespace
 
 
-void comboItemSelect_Click()
+void comboItemSelect_Click(frmCollection& w)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     const WaitCursor hourglass(f);
 
     f->gblnNewItemAdded = false;
@@ -232,7 +198,7 @@ void comboItemSelect_Click()
         return;
 
     showItemRow(f, *rs);
-    rememberShownValues(f);
+    f->tabDescription->rememberShownValues();
     f->gstrCurrentItemCaption = caption;
 
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
@@ -241,13 +207,13 @@ void comboItemSelect_Click()
     loadReceipt(key);
     loadDisposition(key);
     f->runTabClick(0);
-    reopenPartyRows(key);
-    focusCurrentTab();
+    reopenPartyRows(w, key);
+    focusCurrentTab(w);
 }
 
-void focusCurrentTab()
+void focusCurrentTab(frmCollection& w)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     QWidget* target = nullptr;
     switch (f->SSTab1->currentIndex()) {
     case 0: target = f->tabPictures->txtPictureNote; break;

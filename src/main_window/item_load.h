@@ -17,14 +17,14 @@ namespace arq {
 // disposition, refreshes the current tab and focuses it. Loading writes
 // nothing to the database. When no row has the selector's caption, nothing
 // changes and adoFirearmRS returns to the row it stood on.
-void comboItemSelect_Click();
+void comboItemSelect_Click(frmCollection& w);
 
 // Puts the focus on the current tab's first control.
-void focusCurrentTab();
+void focusCurrentTab(frmCollection& w);
 
 // Go: shows the item whose key is typed in txtGoTo, or tells the user
 // "Invalid bar code entered.  Please try again." and keeps the current item.
-void cmdBarCodeScan_Click();
+void cmdBarCodeScan_Click(frmCollection& w);
 
 // The key typed in a go-to box: whole decimal numbers only (blanks around
 // them allowed).

@@ -11,7 +11,7 @@
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
+#include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -128,7 +128,7 @@ bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
         key = keyOfItemCaption(QStringLiteral("(Bar Code = ") + wanted.mid(head.size()));
     if (!key)
         return selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     const std::optional<QString> caption = conn ? itemCaptionOfKey(*conn, *key) : std::nullopt;
     if (!caption)
         return false;
@@ -140,14 +140,14 @@ bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
 }
 
 // Selects the first item by maker, the one a new read of the items stands on.
-void showFirstItem()
+void showFirstItem(frmCollection& w)
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = w.connection();
     const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
     if (first)
         openItemRow(*first);
     qint64 position = 0;
-    reselectComboItem(position);
+    reselectComboItem(w, position);
 }
 
 void showNoDate(NullableDatePicker* picker)
@@ -166,8 +166,8 @@ void clearItemFields(frmCollection& w)
                          w.tabDescription->ComboManufacturer, w.tabDescription->ComboModel, w.tabDescription->ComboType})
         setComboText(c, QString());
     w.tabDescription->txtSerialNumber->clear();
-    if (mainWindowServices().showNoPicture)
-        mainWindowServices().showNoPicture();
+    if (PicturesTab* pictures = picturesTab(&w))
+        pictures->showNoPicture();
     w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
     for (QLineEdit* e : {w.tabPictures->txtPictureNote, w.tabDescription->txtAppraisedValue, w.tabDescription->txtInsuredValue, w.tabDescription->txtHeadSpace, w.tabDescription->txtCustomTag})
         e->clear();
@@ -198,12 +198,11 @@ QString unfinishedItemNotice()
         "Please complete the last added item before adding another (at least change the manufacturer :).");
 }
 
-void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
+void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
                          const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
                          bool CandR)
 {
-    frmCollection& w = *frmCollection::instance();
-    db::Recordset* rs = startNewItem(w);
+        db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
 
@@ -223,11 +222,11 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
     // The new row goes into the selector where a new read would put it;
     // nothing else is read again. The selection falls back on the last
     // entry, the position of the last of all items.
-    const int added = addItemSelectEntry();
+    const int added = addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     w.gblnNewItemAdded = true;
     qint64 position = selectorList(w).size() - 1;
-    reselectComboItem(position);
+    reselectComboItem(w, position);
 
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
@@ -245,58 +244,57 @@ void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const
             const QSignalBlocker blocker(w.tabDescription->ChkCandR);
             w.tabDescription->ChkCandR->setChecked(false);
         }
-        writeDescriptionField(QStringLiteral("ChkCandR"));
+        w.tabDescription->writeField(QStringLiteral("ChkCandR"));
         if (CandR) {
             {
                 const QSignalBlocker blocker(w.tabDescription->ChkCandR);
                 w.tabDescription->ChkCandR->setChecked(true);
             }
-            writeDescriptionField(QStringLiteral("ChkCandR"));
+            w.tabDescription->writeField(QStringLiteral("ChkCandR"));
         }
     }
-    focusCurrentTab();
+    focusCurrentTab(w);
 }
 
-void cmdNew_Click() { frmCollectionAddNew(false, QString(), QString(), QString(), QString(), QString(), false); }
+void cmdNew_Click(frmCollection& w) { frmCollectionAddNew(w, false, QString(), QString(), QString(), QString(), QString(), false); }
 
-void cmdDuplicate_Click()
+void cmdDuplicate_Click(frmCollection& w)
 {
-    frmCollection& w = *frmCollection::instance();
     db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
 
     const std::pair<const char*, QVariant> copied[] = {
-        {"Manufacturer", w.gstrOldManufacturer},   {"Nationality", w.gstrOldNationality},
-        {"MetalFinish", w.gstrOldMetalFinish},     {"StockOrGripType", w.gstrOldStockOrGripType},
-        {"StorageLocation", w.gstrOldStorageLocation}, {"Importer", w.gstrOldImporter},
-        {"Model", w.gstrOldModel},                 {"SerialNo", w.gstrOldSerialNo},
-        {"Type", w.gstrOldType},                   {"CalOrGauge", w.gstrOldCalOrGauge},
-        {"ConditionCode", w.gstrOldCondition},     {"CondComments", w.gstrOldCondComments},
-        {"Comments", w.gstrOldComments},           {"CandR", w.gintOldCandR},
-        {"Accessory", w.gintOldAccessory},         {"curValue", w.gstrOldAppraisedValue},
-        {"InsuredValue", w.gstrOldInsuredValue},   {"HeadSpace", w.gstrOldHeadSpace},
-        {"CustomTag", w.gstrOldCustomTag},         {"AppraisedBy", w.gstrOldAppraisedBy},
+        {"Manufacturer", w.tabDescription->gstrOldManufacturer},   {"Nationality", w.tabDescription->gstrOldNationality},
+        {"MetalFinish", w.tabDescription->gstrOldMetalFinish},     {"StockOrGripType", w.tabDescription->gstrOldStockOrGripType},
+        {"StorageLocation", w.tabDescription->gstrOldStorageLocation}, {"Importer", w.tabDescription->gstrOldImporter},
+        {"Model", w.tabDescription->gstrOldModel},                 {"SerialNo", w.tabDescription->gstrOldSerialNo},
+        {"Type", w.tabDescription->gstrOldType},                   {"CalOrGauge", w.tabDescription->gstrOldCalOrGauge},
+        {"ConditionCode", w.tabDescription->gstrOldCondition},     {"CondComments", w.tabDescription->gstrOldCondComments},
+        {"Comments", w.tabDescription->gstrOldComments},           {"CandR", w.tabDescription->gintOldCandR},
+        {"Accessory", w.tabDescription->gintOldAccessory},         {"curValue", w.tabDescription->gstrOldAppraisedValue},
+        {"InsuredValue", w.tabDescription->gstrOldInsuredValue},   {"HeadSpace", w.tabDescription->gstrOldHeadSpace},
+        {"CustomTag", w.tabDescription->gstrOldCustomTag},         {"AppraisedBy", w.tabDescription->gstrOldAppraisedBy},
     };
-    const bool noAppraisal = w.gblnOldAppraisedNull;
-    const bool noManufacture = w.gblnOldManufacturedNull;
+    const bool noAppraisal = w.tabDescription->gblnOldAppraisedNull;
+    const bool noManufacture = w.tabDescription->gblnOldManufacturedNull;
     rs->addNew();
     for (const auto& [column, value] : copied)
         rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
     if (!noAppraisal)
-        rs->setValue(QStringLiteral("dateCurValue"), w.gdtOldAppraised.date());
+        rs->setValue(QStringLiteral("dateCurValue"), w.tabDescription->gdtOldAppraised.date());
     if (!noManufacture)
-        rs->setValue(QStringLiteral("DateManufactured"), w.gdtOldManufactured.date().toString(Qt::ISODate));
+        rs->setValue(QStringLiteral("DateManufactured"), w.tabDescription->gdtOldManufactured.date().toString(Qt::ISODate));
     if (!storeNewRow(*rs))
         return;
 
     // The copy's caption as the remembered values give it; only its bar-code
     // end is compared.
-    const QString copyCaption = w.gstrOldManufacturer + QLatin1Char(' ') + w.gstrOldImporter + QLatin1Char(' ')
-        + w.gstrOldModel + QLatin1Char(' ') + w.gstrOldType + QLatin1Char(' ') + w.gstrOldCalOrGauge
-        + QLatin1Char(' ') + w.gstrOldSerialNo + QLatin1Char(' ');
+    const QString copyCaption = w.tabDescription->gstrOldManufacturer + QLatin1Char(' ') + w.tabDescription->gstrOldImporter + QLatin1Char(' ')
+        + w.tabDescription->gstrOldModel + QLatin1Char(' ') + w.tabDescription->gstrOldType + QLatin1Char(' ') + w.tabDescription->gstrOldCalOrGauge
+        + QLatin1Char(' ') + w.tabDescription->gstrOldSerialNo + QLatin1Char(' ');
 
-    addItemSelectEntry();
+    addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
         showNoDate(w.tabDescription->dtAppraised);
@@ -304,17 +302,16 @@ void cmdDuplicate_Click()
         showNoDate(w.tabDescription->dtManufactured);
     // The selection falls back on the first item by maker, as after a new
     // read of the items.
-    showFirstItem();
+    showFirstItem(w);
 
     const QString wanted =
         barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
     selectBarCodeEntry(w, wanted);
-    focusCurrentTab();
+    focusCurrentTab(w);
 }
 
-void CommandDeleteRecord_Click()
+void CommandDeleteRecord_Click(frmCollection& w)
 {
-    frmCollection& w = *frmCollection::instance();
     if (!requireWriteAccess())
         return;
     db::Recordset* rs = app().adoFirearmRS.get();
@@ -341,19 +338,19 @@ void CommandDeleteRecord_Click()
             return;
         }
         // The row leaves the selector; nothing else is read again.
-        removeItemSelectEntry(caption);
+        removeItemSelectEntry(w, caption);
     }
     if (selectorList(w).size() > 0)
-        showFirstItem();
+        showFirstItem(w);
     else
         clearItemFields(w);
 }
 
 void connectItemRecords(frmCollection& w)
 {
-    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [] { cmdNew_Click(); });
-    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [] { cmdDuplicate_Click(); });
-    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [] { CommandDeleteRecord_Click(); });
+    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [&w] { cmdNew_Click(w); });
+    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [&w] { cmdDuplicate_Click(w); });
+    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [&w] { CommandDeleteRecord_Click(w); });
 }
 
 } // namespace arq

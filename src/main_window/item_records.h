@@ -19,16 +19,16 @@ QString unfinishedItemNotice();
 // Adds an item: "New Item" alone, or (blnFrmWishList) with the wish-list
 // row's manufacturer, model, type, calibre or gauge, condition and C and R.
 // Refused for a read-only user and while the current item is unfinished.
-void frmCollectionAddNew(bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
+void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
                          const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
                          bool CandR);
 
-void cmdNew_Click();
+void cmdNew_Click(frmCollection& w);
 // A copy of the current item's described values with a new key (no
 // receipt, disposition, pictures, custom values or histories).
-void cmdDuplicate_Click();
+void cmdDuplicate_Click(frmCollection& w);
 // Deletes the current item after the user's Yes; never the last one.
-void CommandDeleteRecord_Click();
+void CommandDeleteRecord_Click(frmCollection& w);
 
 // Connects the three buttons (once per window).
 void connectItemRecords(frmCollection& w);

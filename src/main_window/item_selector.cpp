@@ -93,7 +93,7 @@ namespace {
 // txtMaxSeqKey: the largest key of the collection's items, 0 when none is above 0.
 void renewMaxSeqKey(frmCollection* f)
 {
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = f->connection();
     if (!conn)
         return;
     bool ok = false;
@@ -123,7 +123,7 @@ QString captionToSelect(frmCollection* f)
     db::Recordset* rs = app().adoFirearmRS.get();
     if (rs && rs->isOpen() && !rs->bof() && !rs->eof())
         return itemSelectCaption(*rs);
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = f->connection();
     if (!conn || !conn->isOpen())
         return QString();
     const std::optional<qint64> first = firstItemKey(*conn);
@@ -132,11 +132,11 @@ QString captionToSelect(frmCollection* f)
 
 } // namespace
 
-bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError)
+bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError* readError)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     ItemCaptionModel* model = itemSelectorModel(f);
-    db::Connection* conn = app().adoMainConn.get();
+    db::Connection* conn = f->connection();
 
     const QString toSelect = captionToSelect(f);
     f->gstrCurrentItemCaption = toSelect;
@@ -155,9 +155,9 @@ bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError)
     return selectEntry(f, toSelect, fallbackPosition);
 }
 
-bool reselectComboItem(qint64& fallbackPosition)
+bool reselectComboItem(frmCollection& w, qint64& fallbackPosition)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     const QString toSelect = captionToSelect(f);
     f->gstrCurrentItemCaption = toSelect;
     if (itemSelectorModel(f)->list().size() <= 0)
@@ -165,9 +165,9 @@ bool reselectComboItem(qint64& fallbackPosition)
     return selectEntry(f, toSelect, fallbackPosition);
 }
 
-int addItemSelectEntry()
+int addItemSelectEntry(frmCollection& w)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
         return -1;
@@ -177,9 +177,9 @@ int addItemSelectEntry()
     return at;
 }
 
-void removeItemSelectEntry(const QString& caption)
+void removeItemSelectEntry(frmCollection& w, const QString& caption)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     {
         const QSignalBlocker blocker(f->comboItemSelect);
         itemSelectorModel(f)->removeCaption(caption);
@@ -187,9 +187,9 @@ void removeItemSelectEntry(const QString& caption)
     renewMaxSeqKey(f);
 }
 
-void moveItemSelectEntry(const QString& oldCaption)
+void moveItemSelectEntry(frmCollection& w, const QString& oldCaption)
 {
-    frmCollection* f = frmCollection::instance();
+    frmCollection* f = &w;
     db::Recordset* rs = app().adoFirearmRS.get();
     if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
         return;

@@ -56,24 +56,24 @@ std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
 // is left empty, txtMaxSeqKey unchanged) or when the position lies outside
 // the list (nothing selected). A failed read is told through readError
 // when given.
-bool loadComboItemSelect(qint64& fallbackPosition, db::DbError* readError = nullptr);
+bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError* readError = nullptr);
 
 // The selection of loadComboItemSelect without the rebuild, for a selector
 // kept up to date in place: sets gstrCurrentItemCaption and selects the
 // entry to select again, or the one at fallbackPosition.
-bool reselectComboItem(qint64& fallbackPosition);
+bool reselectComboItem(frmCollection& w, qint64& fallbackPosition);
 
 // The in-place updates of the selector after one item changed, instead of a
 // new read of every item and a rebuild of the list; txtMaxSeqKey is renewed.
 //
 // The current row of adoFirearmRS was just added: its caption is inserted.
 // Returns the entry's position.
-int addItemSelectEntry();
+int addItemSelectEntry(frmCollection& w);
 // The current item's row was deleted; caption was its selector caption.
-void removeItemSelectEntry(const QString& caption);
+void removeItemSelectEntry(frmCollection& w, const QString& caption);
 // A caption column of the current row of adoFirearmRS was written;
 // oldCaption was its caption before: its entry moves to the new caption's
 // place.
-void moveItemSelectEntry(const QString& oldCaption);
+void moveItemSelectEntry(frmCollection& w, const QString& oldCaption);
 
 } // namespace arq

@@ -13,7 +13,10 @@
 #include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "histories/rules/history_sql.h"
-#include "main_window/main_window_services.h"
+#include "main_window/pictures_tab.h"
+#include "main_window/frmBasicInstr.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "transactions/party_tabs.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/app_state.h"
@@ -81,10 +84,10 @@ void openShared(RecordsetSlot slot, const QString& sql, const QVariantList& para
         throw OpenFailure{QStringLiteral("openCollectionRecordsets"), rs->lastError()};
 }
 
-// Runs a combo filler; a filler that cannot read its list ends the opening.
-void fill(bool (*filler)(), const char* name)
+// A combo filler's result; a filler that cannot read its list ends the opening.
+void checkFilled(bool filled, const char* name)
 {
-    if (!filler()) {
+    if (!filled) {
         arq::db::DbError e;
         e.number = arq::db::ErrNotOpen;
         e.description = QStringLiteral("The list of %1 could not be read.").arg(QLatin1String(name));
@@ -92,10 +95,10 @@ void fill(bool (*filler)(), const char* name)
     }
 }
 
-void runService(const std::function<void()>& f)
+void fill(bool (*filler)(), const char* name) { checkFilled(filler(), name); }
+void fill(arq::DescriptionPage& page, bool (*filler)(arq::DescriptionPage&), const char* name)
 {
-    if (f)
-        f();
+    checkFilled(filler(page), name);
 }
 
 } // namespace
@@ -114,7 +117,7 @@ bool frmCollection::load()
             tabDescription->lblComments->hide();
         }
         if (app().gblnShowBasicInstr)
-            runService(arq::mainWindowServices().showBasicInstructionsModal);
+            frmBasicInstr::showModal(this);
 
         auto& items = app().adoFirearmRS;
         if (items && items->isOpen() && comboItemSelect->count() > 0) {
@@ -123,7 +126,7 @@ bool frmCollection::load()
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
             if (!ok || !arq::openItemRow(key)) {
-                const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
+                const std::optional<qint64> first = arq::firstItemKey(*connection());
                 arq::openItemRow(first.value_or(0));
             }
             gstrCurrentItemCaption = arq::itemSelectCaption(*items);
@@ -158,8 +161,8 @@ bool frmCollection::openCollectionRecordsets()
         for (RecordsetSlot slot : kRenewed)
             app().*slot = std::make_unique<Recordset>();
 
-        if (app().adoMainConn && app().adoMainConn->isOpen())
-            openAuxRecordsets(arq::app(), *app().adoMainConn);
+        if (connection() && connection()->isOpen())
+            openAuxRecordsets(arq::app(), *connection());
 
         using S = arq::AppState;
         openShared(&S::adoPersonRS,
@@ -167,19 +170,20 @@ bool frmCollection::openCollectionRecordsets()
                                   "busName, Street1, Street2, City, State, Zip, Country, "
                                   "LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known "
                                   "From Person Order By lastName, firstName, BusName"));
-        runService(arq::mainWindowServices().showNoPicture);
+        if (arq::PicturesTab* pictures = arq::picturesTab(this))
+            pictures->showNoPicture();
 
         // The selector reads the key and caption columns of every item; the
         // items recordset holds the row of the item shown, first the first
         // item by maker.
         {
-            const std::optional<qint64> first = arq::firstItemKey(*app().adoMainConn);
+            const std::optional<qint64> first = arq::firstItemKey(*connection());
             openShared(&S::adoFirearmRS, arq::currentItemSql(), {first.value_or(0)});
             if (first) {
                 gblnNewItemAdded = false;
                 qint64 position = 0;
                 arq::db::DbError error;
-                if (!arq::loadComboItemSelect(position, &error) && error.isError())
+                if (!arq::loadComboItemSelect(*this, position, &error) && error.isError())
                     throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
                 if (!arq::userIsReadOnly())
                     CommandDeleteRecord->setEnabled(true);
@@ -187,34 +191,34 @@ bool frmCollection::openCollectionRecordsets()
         }
 
         openShared(&S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));
-        fill(arq::loadComboManufacturer, "loadComboManufacturer");
+        fill(*tabDescription, arq::loadComboManufacturer, "loadComboManufacturer");
         openShared(&S::adoCountryRS,
                    QStringLiteral("Select seqKey, LongName, ShortName, Notes  From Country Order by LongName"));
-        fill(arq::loadComboNationality, "loadComboNationality");
+        fill(*tabDescription, arq::loadComboNationality, "loadComboNationality");
         openShared(&S::adoMetalFinishRS,
                    QStringLiteral("Select seqKey, Finish, Notes  From MetalFinish Order by Finish"));
-        fill(arq::loadComboMetalFinish, "loadComboMetalFinish");
+        fill(*tabDescription, arq::loadComboMetalFinish, "loadComboMetalFinish");
         openShared(&S::adoStockOrGripTypeRS,
                    QStringLiteral("Select seqKey, Type, Notes  From StockOrGripType Order by Type"));
-        fill(arq::loadComboStockOrGripType, "loadComboStockOrGripType");
+        fill(*tabDescription, arq::loadComboStockOrGripType, "loadComboStockOrGripType");
         openShared(&S::adoStorageLocationRS,
                    QStringLiteral("Select seqKey, Location, Notes  From StorageLocation Order by Location"));
-        fill(arq::loadComboStorageLocation, "loadComboStorageLocation");
+        fill(*tabDescription, arq::loadComboStorageLocation, "loadComboStorageLocation");
         openShared(&S::adoImporterRS, QStringLiteral("Select * From Importer Order by IMPCode"));
-        fill(arq::loadComboImporter, "loadComboImporter");
+        fill(*tabDescription, arq::loadComboImporter, "loadComboImporter");
         openShared(&S::adoTypeRS, QStringLiteral("Select * From Type Order by Type"));
-        fill(arq::loadComboType, "loadComboType");
+        fill(*tabDescription, arq::loadComboType, "loadComboType");
         openShared(&S::adoCalOrGaugeRS, QStringLiteral("Select * From CalOrGauge Order by CalOrGauge"));
-        fill(arq::loadComboCalOrGauge, "loadComboCalOrGauge");
+        fill(*tabDescription, arq::loadComboCalOrGauge, "loadComboCalOrGauge");
         openShared(&S::adoAppraiserRS, QStringLiteral("Select * From Appraiser Order by Appraiser"));
-        fill(arq::loadComboAppraisedBy, "loadComboAppraisedBy");
+        fill(*tabDescription, arq::loadComboAppraisedBy, "loadComboAppraisedBy");
         openShared(&S::adoNRAConditionsRS,
                    QStringLiteral("Select ConditionCode, Description From NRAConditions Order by seqKey"));
-        fill(arq::loadComboCondition, "loadComboCondition");
+        fill(*tabDescription, arq::loadComboCondition, "loadComboCondition");
         openShared(&S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
-        fill(arq::loadComboModel, "loadComboModel");
-        runService(arq::mainWindowServices().loadComboRecName);
-        runService(arq::mainWindowServices().loadComboDispName);
+        fill(*tabDescription, arq::loadComboModel, "loadComboModel");
+        arq::loadComboRecName();
+        arq::loadComboDispName();
         openShared(&S::adoCityRS, QStringLiteral("Select * From City Order By City"));
         fill(arq::loadComboRecCity, "loadComboRecCity");
         fill(arq::loadComboDispCity, "loadComboDispCity");
@@ -266,9 +270,9 @@ void frmCollection::runUnload()
     // The start tab: the caption of the current tab, as shown.
     app().gstrSQL = QStringLiteral("Select defaultTab from System");
     app().adoDefaultTabRS = std::make_unique<Recordset>();
-    if (app().adoMainConn && app().adoMainConn->isOpen()) {
+    if (connection() && connection()->isOpen()) {
         Recordset& rs = *app().adoDefaultTabRS;
-        if (rs.open(*app().adoMainConn, app().gstrSQL) && rs.recordCount() > 0) {
+        if (rs.open(*connection(), app().gstrSQL) && rs.recordCount() > 0) {
             rs.moveFirst();
             rs.setValue(QStringLiteral("defaultTab"), tabCaption(SSTab1->currentIndex()));
             if (!rs.update())
@@ -281,7 +285,8 @@ void frmCollection::runUnload()
     arq::closeDatabase(true);
     arq::setPicturesCloser({});
     arq::releaseObjFFL();
-    runService(arq::mainWindowServices().releaseSingleInstances);
+    // The custom headings live as long as the main window.
+    arq::releaseObjCFHeadings();
     app().gblnPicturesOpen = false;
     emit unloading();
     unloadOtherForms(objectName());

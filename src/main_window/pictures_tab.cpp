@@ -3,8 +3,7 @@
 
 #include "core/rules/access_levels.h"
 #include "main_window/ado_data_control.h"
-#include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
+#include "core/item_shell.h"
 #include "core/options.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
@@ -39,20 +38,20 @@ struct View {
     QScrollBar* vsl;
 };
 
-View view(const frmCollection& w, int n)
+View view(const PicturesPage& page, int n)
 {
     switch (n) {
-    case 2: return {w.tabPictures->picCanvas2, w.tabPictures->picPicture2, w.tabPictures->hslPicPicture2, w.tabPictures->vslPicPicture2};
-    case 3: return {w.tabPictures->picCanvas3, w.tabPictures->picPicture3, w.tabPictures->hslPicPicture3, w.tabPictures->vslPicPicture3};
-    default: return {w.tabPictures->picCanvas, w.tabPictures->picPicture, w.tabPictures->hslPicPicture, w.tabPictures->vslPicPicture};
+    case 2: return {page.picCanvas2, page.picPicture2, page.hslPicPicture2, page.vslPicPicture2};
+    case 3: return {page.picCanvas3, page.picPicture3, page.hslPicPicture3, page.vslPicPicture3};
+    default: return {page.picCanvas, page.picPicture, page.hslPicPicture, page.vslPicPicture};
     }
 }
 
 QSize canvasSize(const View& v) { return v.canvas->contentsRect().size(); }
 
-db::Recordset* openRows(const frmCollection& w)
+db::Recordset* openRows(const PicturesPage& page)
 {
-    db::Recordset* rs = w.tabPictures->AdoPictures ? w.tabPictures->AdoPictures->recordset() : nullptr;
+    db::Recordset* rs = page.AdoPictures ? page.AdoPictures->recordset() : nullptr;
     return rs && rs->isOpen() ? rs : nullptr;
 }
 
@@ -80,23 +79,24 @@ QString addPictureFilter()
                           "JPEG files (*.jpg *.jpeg);;GIF Files (*.gif);;All Files (*)");
 }
 
-PicturesTab::PicturesTab(frmCollection& win) : QObject(&win), w(win)
+PicturesTab::PicturesTab(PicturesPage& picturesPage, ItemShell& itemShell)
+    : QObject(itemShell.shellWindow()), page(picturesPage), shell(itemShell)
 {
     setObjectName(QStringLiteral("picturesTab"));
 }
 
 int PicturesTab::shownView() const
 {
-    if (w.tabPictures->picCanvas3->isVisibleTo(w.tabPictures))
+    if (page.picCanvas3->isVisibleTo(&page))
         return 3;
-    if (w.tabPictures->picCanvas2->isVisibleTo(w.tabPictures))
+    if (page.picCanvas2->isVisibleTo(&page))
         return 2;
     return 1;
 }
 
 void PicturesTab::setViewShown(int n, bool shown)
 {
-    const View v = view(w, n);
+    const View v = view(page, n);
     v.canvas->setVisible(shown);
     v.box->setVisible(shown);
     if (!shown) {
@@ -111,7 +111,7 @@ qint64 PicturesTab::currentItemKey() const
     if (items && items->isOpen() && !items->bof() && !items->eof() && !items->isNull(QStringLiteral("seqKey")))
         return items->value(QStringLiteral("seqKey")).toLongLong();
     bool ok = false;
-    const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+    const qint64 key = shell.currentItemKey().toLongLong(&ok);
     return ok ? key : 0;
 }
 
@@ -121,14 +121,14 @@ void PicturesTab::clearBinding()
 {
     m_bound = false;
     m_boundBookmark = -1;
-    w.tabPictures->txtPictureNote->clear();
-    w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
-    w.tabPictures->txtPath->clear();
+    page.txtPictureNote->clear();
+    page.DTPickerDateCaptured->setValue(std::nullopt);
+    page.txtPath->clear();
 }
 
 void PicturesTab::bindCurrentRow()
 {
-    db::Recordset* rs = openRows(w);
+    db::Recordset* rs = openRows(page);
     if (!hasCurrentRow(rs)) {
         clearBinding();
         return;
@@ -136,9 +136,9 @@ void PicturesTab::bindCurrentRow()
     m_loadedNote = rs->text(QStringLiteral("PictureNote"));
     const QVariant date = rs->value(QStringLiteral("DateCaptured"));
     m_loadedDate = date.isNull() ? std::nullopt : std::optional<QDateTime>(date.toDateTime());
-    w.tabPictures->txtPictureNote->setText(m_loadedNote);
-    w.tabPictures->DTPickerDateCaptured->setValue(m_loadedDate);
-    w.tabPictures->txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
+    page.txtPictureNote->setText(m_loadedNote);
+    page.DTPickerDateCaptured->setValue(m_loadedDate);
+    page.txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
     m_boundBookmark = rs->bookmark();
     m_bound = true;
 }
@@ -147,12 +147,12 @@ bool PicturesTab::saveBoundFields()
 {
     if (!m_bound || userIsReadOnly())
         return true;
-    db::Recordset* rs = openRows(w);
+    db::Recordset* rs = openRows(page);
     if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
         return true;
 
-    const QString note = w.tabPictures->txtPictureNote->text();
-    const std::optional<QDateTime> picked = w.tabPictures->DTPickerDateCaptured->value();
+    const QString note = page.txtPictureNote->text();
+    const std::optional<QDateTime> picked = page.DTPickerDateCaptured->value();
     const bool noteChanged = note != m_loadedNote;
     // The picker holds a day: the stored time of day stays unless the day changed.
     const bool dateChanged = picked.has_value() != m_loadedDate.has_value() ||
@@ -186,7 +186,7 @@ bool PicturesTab::saveBoundFields()
 
 void PicturesTab::setScrollBars(int n, const QSize& picture, const QSize& canvas)
 {
-    const View v = view(w, n);
+    const View v = view(page, n);
     const int hmax = scrollMaximum(picture.width(), canvas.width());
     const int vmax = scrollMaximum(picture.height(), canvas.height());
     v.hsl->setMaximum(hmax);
@@ -198,7 +198,7 @@ void PicturesTab::setScrollBars(int n, const QSize& picture, const QSize& canvas
 void PicturesTab::reapplyScrollBars()
 {
     const int n = shownView();
-    const View v = view(w, n);
+    const View v = view(page, n);
     if (n == 3) {
         const PictureBox* box = PictureBox::of(v.box);
         setScrollBars(3, box->drawSize(), canvasSize(v));
@@ -209,9 +209,9 @@ void PicturesTab::reapplyScrollBars()
 
 void PicturesTab::showPictureInView1(const QImage& image, const QSize& ownSize)
 {
-    PictureBox* box = PictureBox::of(w.tabPictures->picPicture);
+    PictureBox* box = PictureBox::of(page.picPicture);
     box->setPicture(image, ownSize);
-    w.tabPictures->picPicture->resize(box->ownSize());
+    page.picPicture->resize(box->ownSize());
 }
 
 void PicturesTab::showNoPicture(QLabel* boxLabel, const QString& text)
@@ -220,9 +220,14 @@ void PicturesTab::showNoPicture(QLabel* boxLabel, const QString& text)
     PictureBox* box = PictureBox::of(boxLabel);
     box->setPicture(placeholder, placeholder.size());
     boxLabel->resize(placeholder.size());
-    w.tabPictures->AdoPictures->setCaption(text);
-    w.tabPictures->hslPicPicture->hide();
-    w.tabPictures->vslPicPicture->hide();
+    page.AdoPictures->setCaption(text);
+    page.hslPicPicture->hide();
+    page.vslPicPicture->hide();
+}
+
+void PicturesTab::showNoPicture()
+{
+    showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
 }
 
 void PicturesTab::displayCurrentPicture()
@@ -233,13 +238,13 @@ void PicturesTab::displayCurrentPicture()
     setViewShown(3, false);
     setViewShown(1, true);
 
-    db::Recordset* rs = openRows(w);
+    db::Recordset* rs = openRows(page);
     bindCurrentRow();
     if (!hasCurrentRow(rs))
         return;
     const QString path = rs->text(QStringLiteral("ItemPicture"));
     if (path.isEmpty()) {
-        showNoPicture(w.tabPictures->picPicture, QStringLiteral("No Pictures"));
+        showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
         return;
     }
     const PictureLoad loaded = loadPicture(path);
@@ -250,104 +255,104 @@ void PicturesTab::displayCurrentPicture()
             msgBox(QStringLiteral("Error Code:  ") + QString::number(loaded.number) + QLatin1Char('\n') +
                        loaded.description,
                    Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
-        showNoPicture(w.tabPictures->picPicture, QStringLiteral("Error Loading:  ") + path);
+        showNoPicture(page.picPicture, QStringLiteral("Error Loading:  ") + path);
         return;
     }
     showPictureInView1(loaded.image, loaded.ownSize);
-    w.tabPictures->AdoPictures->setCaption(path);
+    page.AdoPictures->setCaption(path);
     if (mainOptions().gblnAutoFitPicture)
         fitPicture();
     else
-        setScrollBars(1, w.tabPictures->picPicture->size(), canvasSize(view(w, 1)));
+        setScrollBars(1, page.picPicture->size(), canvasSize(view(page, 1)));
 }
 
 void PicturesTab::fitPicture()
 {
-    const PictureBox* own = PictureBox::of(w.tabPictures->picPicture);
-    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(w, 1)));
-    PictureBox* box2 = PictureBox::of(w.tabPictures->picPicture2);
+    const PictureBox* own = PictureBox::of(page.picPicture);
+    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(page, 1)));
+    PictureBox* box2 = PictureBox::of(page.picPicture2);
     box2->setPicture(own->image(), own->ownSize());
     box2->setDrawSize(fitted);
-    w.tabPictures->hslPicPicture2->setValue(0);
-    w.tabPictures->vslPicPicture2->setValue(0);
-    w.tabPictures->picPicture2->move(0, 0);
-    w.tabPictures->picPicture2->resize(fitted);
+    page.hslPicPicture2->setValue(0);
+    page.vslPicPicture2->setValue(0);
+    page.picPicture2->move(0, 0);
+    page.picPicture2->resize(fitted);
     setViewShown(2, true);
     setViewShown(1, false);
     setViewShown(3, false);
     for (int n = 1; n <= 3; ++n) {
-        view(w, n).hsl->hide();
-        view(w, n).vsl->hide();
+        view(page, n).hsl->hide();
+        view(page, n).vsl->hide();
     }
 }
 
 void PicturesTab::zoomPicture()
 {
-    const int m = w.tabPictures->UDMultiplier->value();
+    const int m = page.UDMultiplier->value();
     if (m == 100) {
         restorePicture();
         return;
     }
-    const PictureBox* own = PictureBox::of(w.tabPictures->picPicture);
+    const PictureBox* own = PictureBox::of(page.picPicture);
     const QSize zoomed = zoomSize(own->ownSize(), m);
-    if (zoomExceedsCanvas(zoomed, canvasSize(view(w, 1)))) {
-        PictureBox* box2 = PictureBox::of(w.tabPictures->picPicture2);
+    if (zoomExceedsCanvas(zoomed, canvasSize(view(page, 1)))) {
+        PictureBox* box2 = PictureBox::of(page.picPicture2);
         box2->setPicture(own->image(), own->ownSize());
         box2->setDrawSize(zoomed);
         setViewShown(2, true);
         setViewShown(3, false);
-        w.tabPictures->picPicture2->resize(zoomed);
-        setScrollBars(2, zoomed, canvasSize(view(w, 2)));
+        page.picPicture2->resize(zoomed);
+        setScrollBars(2, zoomed, canvasSize(view(page, 2)));
     } else {
-        PictureBox* box3 = PictureBox::of(w.tabPictures->picPicture3);
+        PictureBox* box3 = PictureBox::of(page.picPicture3);
         box3->setPicture(own->image(), own->ownSize());
         box3->setDrawSize(zoomed);
         setViewShown(3, true);
         setViewShown(2, false);
-        w.tabPictures->picPicture3->move(0, 0);
-        w.tabPictures->picPicture3->resize(canvasSize(view(w, 3)));
-        setScrollBars(3, zoomed, canvasSize(view(w, 3)));
+        page.picPicture3->move(0, 0);
+        page.picPicture3->resize(canvasSize(view(page, 3)));
+        setScrollBars(3, zoomed, canvasSize(view(page, 3)));
     }
     setViewShown(1, false);
 }
 
 void PicturesTab::restorePicture()
 {
-    PictureBox* own = PictureBox::of(w.tabPictures->picPicture);
+    PictureBox* own = PictureBox::of(page.picPicture);
     own->setDrawSize(own->ownSize());
-    w.tabPictures->picPicture->resize(own->ownSize());
+    page.picPicture->resize(own->ownSize());
     setViewShown(2, false);
     setViewShown(3, false);
     setViewShown(1, true);
-    setScrollBars(1, w.tabPictures->picPicture->size(), canvasSize(view(w, 1)));
+    setScrollBars(1, page.picPicture->size(), canvasSize(view(page, 1)));
 }
 
 void PicturesTab::applyMultiplierText()
 {
     const std::optional<int> m =
-        parseMultiplier(w.tabPictures->txtZoomMultiplier->text(), w.tabPictures->UDMultiplier->minimum(), w.tabPictures->UDMultiplier->maximum());
+        parseMultiplier(page.txtZoomMultiplier->text(), page.UDMultiplier->minimum(), page.UDMultiplier->maximum());
     if (m)
-        w.tabPictures->UDMultiplier->setValue(*m);
+        page.UDMultiplier->setValue(*m);
     else
-        w.tabPictures->txtZoomMultiplier->setText(QString::number(w.tabPictures->UDMultiplier->value()));
+        page.txtZoomMultiplier->setText(QString::number(page.UDMultiplier->value()));
 }
 
 // ---- Buttons -----------------------------------------------------------------------
 
 void PicturesTab::enablePictureButtons()
 {
-    const bool rows = w.tabPictures->AdoPictures->recordCount() > 0;
-    w.tabPictures->cmdCustomPicture->setEnabled(rows);
-    w.cmdPicThumbs->setEnabled(rows);
+    const bool rows = page.AdoPictures->recordCount() > 0;
+    page.cmdCustomPicture->setEnabled(rows);
+    emit picturesPresent(rows);
 }
 
 void PicturesTab::checkPictureRows()
 {
-    if (w.tabPictures->AdoPictures->recordCount() <= 0) {
-        w.tabPictures->CommandDeletePicture->setEnabled(false);
-        showNoPicture(w.tabPictures->picPicture, QStringLiteral("No Pictures"));
+    if (page.AdoPictures->recordCount() <= 0) {
+        page.CommandDeletePicture->setEnabled(false);
+        showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
     } else if (!userIsReadOnly()) {
-        w.tabPictures->CommandDeletePicture->setEnabled(true);
+        page.CommandDeletePicture->setEnabled(true);
     }
 }
 
@@ -369,13 +374,13 @@ void PicturesTab::addPicture()
         enablePictureButtons();
         setViewShown(1, true);
         if (shownView() == 1)
-            setScrollBars(1, w.tabPictures->picPicture->size(), canvasSize(view(w, 1)));
+            setScrollBars(1, page.picPicture->size(), canvasSize(view(page, 1)));
         wait.restore();
     };
 
     if (path.isEmpty()) {
-        if (w.tabPictures->AdoPictures->recordCount() > 0) {
-            w.tabPictures->AdoPictures->moveFirst();
+        if (page.AdoPictures->recordCount() > 0) {
+            page.AdoPictures->moveFirst();
         } else {
             const QImage placeholder = placeholderPicture();
             showPictureInView1(placeholder, placeholder.size());
@@ -398,7 +403,7 @@ void PicturesTab::addPicture()
     // The row: when it was added, the item and the file's full path.
     saveBoundFields();
     m_bound = false;
-    db::Recordset* rs = openRows(w);
+    db::Recordset* rs = openRows(page);
     bool saved = false;
     db::DbError err;
     if (rs) {
@@ -412,16 +417,16 @@ void PicturesTab::addPicture()
             rs->cancelUpdate();
         }
     } else {
-        err = {db::ErrNotOpen, w.tabPictures->AdoPictures->lastError()};
+        err = {db::ErrNotOpen, page.AdoPictures->lastError()};
     }
 
     m_quietDisplay = true;
-    w.tabPictures->AdoPictures->refresh();
+    page.AdoPictures->refresh();
     m_quietDisplay = false;
-    if (w.tabPictures->AdoPictures->recordCount() > 0) {
-        w.tabPictures->AdoPictures->moveLast();
+    if (page.AdoPictures->recordCount() > 0) {
+        page.AdoPictures->moveLast();
         if (!userIsReadOnly())
-            w.tabPictures->CommandDeletePicture->setEnabled(true);
+            page.CommandDeletePicture->setEnabled(true);
     } else {
         displayCurrentPicture();
     }
@@ -436,8 +441,8 @@ void PicturesTab::removePicture()
 {
     if (!requireWriteAccess())
         return;
-    db::Recordset* rs = openRows(w);
-    if (w.tabPictures->AdoPictures->recordCount() <= 0) {
+    db::Recordset* rs = openRows(page);
+    if (page.AdoPictures->recordCount() <= 0) {
         msgBox(QStringLiteral("No more pictures to delete for this item"));
         enablePictureButtons();
         return;
@@ -452,42 +457,43 @@ void PicturesTab::removePicture()
     // The row is gone (its file and custom values stay); what was typed for it goes too.
     m_bound = false;
     if (rs->recordCount() > 0)
-        w.tabPictures->AdoPictures->movePrevious();
+        page.AdoPictures->movePrevious();
     else
         clearBinding();
-    if (w.tabPictures->txtPath->text().isEmpty())
-        showNoPicture(w.tabPictures->picPicture, QStringLiteral("No Pictures"));
+    if (page.txtPath->text().isEmpty())
+        showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
     checkPictureRows();
     enablePictureButtons();
 }
 
 bool PicturesTab::selectPicture(qint64 pictureKey)
 {
-    return w.tabPictures->AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
+    return page.AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
 }
 
 // ---- Wiring -------------------------------------------------------------------------
 
-PicturesTab* picturesTab(frmCollection* w)
+PicturesTab* picturesTab(QWidget* window)
 {
-    if (!w)
+    if (!window)
         return nullptr;
-    return w->findChild<PicturesTab*>(QStringLiteral("picturesTab"), Qt::FindDirectChildrenOnly);
+    return window->findChild<PicturesTab*>(QStringLiteral("picturesTab"), Qt::FindDirectChildrenOnly);
 }
 
-void connectPicturesTab(frmCollection& w)
+PicturesTab* connectPicturesTab(PicturesPage& page, ItemShell& shell)
 {
-    if (picturesTab(&w))
-        return;
-    auto* tab = new PicturesTab(w);
+    QWidget* window = shell.shellWindow();
+    if (PicturesTab* existing = picturesTab(window))
+        return existing;
+    auto* tab = new PicturesTab(page, shell);
 
-    w.tabPictures->txtPictureNote->setMaxLength(kNoteLength);
-    w.tabPictures->UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
-    w.tabPictures->UDMultiplier->setIncrement(1);
-    w.tabPictures->UDMultiplier->setValue(100);
-    const int step = twipsToPxX(100, &w);
+    page.txtPictureNote->setMaxLength(kNoteLength);
+    page.UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
+    page.UDMultiplier->setIncrement(1);
+    page.UDMultiplier->setValue(100);
+    const int step = twipsToPxX(100, window);
     for (int n = 1; n <= 3; ++n) {
-        const View v = view(w, n);
+        const View v = view(page, n);
         for (QScrollBar* bar : {v.hsl, v.vsl}) {
             bar->setMinimum(0);
             bar->setMaximum(0);
@@ -509,36 +515,28 @@ void connectPicturesTab(frmCollection& w)
         });
     }
 
-    QObject::connect(w.tabPictures->AdoPictures, &AdoDataControl::willMove, tab, [tab] { tab->saveBoundFields(); });
-    QObject::connect(w.tabPictures->AdoPictures, &AdoDataControl::moveComplete, tab, [tab] { tab->displayCurrentPicture(); });
-    QObject::connect(w.tabPictures->cmdLoad, &QPushButton::clicked, tab, [tab] { tab->addPicture(); });
-    QObject::connect(w.tabPictures->CommandDeletePicture, &QPushButton::clicked, tab, [tab] { tab->removePicture(); });
-    QObject::connect(w.tabPictures->cmdZoom, &QPushButton::clicked, tab, [tab] { tab->zoomPicture(); });
-    QObject::connect(w.tabPictures->cmdRestore, &QPushButton::clicked, tab, [tab] { tab->restorePicture(); });
-    QObject::connect(w.tabPictures->cmdFitPicture, &QPushButton::clicked, tab, [tab] { tab->fitPicture(); });
-    QObject::connect(w.tabPictures->txtZoomMultiplier, &QLineEdit::textChanged, tab, [tab] { tab->applyMultiplierText(); });
-    new EventHook(w.tabPictures->txtZoomMultiplier, tab, [](QEvent* e) {
+    QObject::connect(page.AdoPictures, &AdoDataControl::willMove, tab, [tab] { tab->saveBoundFields(); });
+    QObject::connect(page.AdoPictures, &AdoDataControl::moveComplete, tab, [tab] { tab->displayCurrentPicture(); });
+    QObject::connect(page.cmdLoad, &QPushButton::clicked, tab, [tab] { tab->addPicture(); });
+    QObject::connect(page.CommandDeletePicture, &QPushButton::clicked, tab, [tab] { tab->removePicture(); });
+    QObject::connect(page.cmdZoom, &QPushButton::clicked, tab, [tab] { tab->zoomPicture(); });
+    QObject::connect(page.cmdRestore, &QPushButton::clicked, tab, [tab] { tab->restorePicture(); });
+    QObject::connect(page.cmdFitPicture, &QPushButton::clicked, tab, [tab] { tab->fitPicture(); });
+    QObject::connect(page.txtZoomMultiplier, &QLineEdit::textChanged, tab, [tab] { tab->applyMultiplierText(); });
+    new EventHook(page.txtZoomMultiplier, tab, [](QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
         int key = static_cast<QKeyEvent*>(e)->key();
         return tabOnReturn(key);
     });
     // The bound row is written before the window's closing closes the database.
-    new EventHook(&w, tab, [tab](QEvent* e) {
+    new EventHook(window, tab, [tab](QEvent* e) {
         if (e->type() == QEvent::Close)
             tab->saveBoundFields();
         return false;
     });
 
-    MainWindowServices& s = mainWindowServices();
-    s.showNoPicture = [] {
-        if (PicturesTab* t = picturesTab(frmCollection::exists() ? frmCollection::instance() : nullptr))
-            t->showNoPicture(frmCollection::instance()->tabPictures->picPicture, QStringLiteral("No Pictures"));
-    };
-    s.checkPictureRows = [] {
-        if (PicturesTab* t = picturesTab(frmCollection::exists() ? frmCollection::instance() : nullptr))
-            t->checkPictureRows();
-    };
+    return tab;
 }
 
 } // namespace arq

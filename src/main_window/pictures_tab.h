@@ -12,28 +12,38 @@
 #include <QString>
 #include <optional>
 
-class frmCollection;
 class QLabel;
+class QWidget;
 
 namespace arq {
+
+class ItemShell;
+class PicturesPage;
 
 // The file dialog filter of Add Picture.
 QString addPictureFilter();
 
+// The Pictures page's handlers and the state of its bound row. They live as
+// long as the shell window (its child) and reach the page and the shell they
+// were built for; the shell learns of the page's rows through picturesPresent.
 class PicturesTab : public QObject {
     Q_OBJECT
 public:
-    explicit PicturesTab(frmCollection& w);
+    PicturesTab(PicturesPage& page, ItemShell& shell);
 
     // The display of the current picture (every move of AdoPictures).
     void displayCurrentPicture();
     // The placeholder picture in the box, the caption of AdoPictures set to
     // the text, view 1's scroll bars hidden.
     void showNoPicture(QLabel* box, const QString& text);
+    // The placeholder in view 1 with "No Pictures" (the item has none, or
+    // no item is shown).
+    void showNoPicture();
     // Remove Picture enabled by the rows found and the access level; the
     // placeholder with "No Pictures" when there is no row.
     void checkPictureRows();
-    // Custom Fields and Thumbnails enabled exactly when there are rows.
+    // Custom Fields enabled exactly when there are rows; picturesPresent
+    // tells the shell (its Thumbnails button follows).
     void enablePictureButtons();
     // The scroll-bar rule of view 1, 2 or 3.
     void setScrollBars(int view, const QSize& picture, const QSize& canvas);
@@ -58,6 +68,10 @@ public:
     // The scroll-bar rule again for the view shown (its canvas changed size).
     void reapplyScrollBars();
 
+signals:
+    // Whether the item shown has picture rows (each enablePictureButtons).
+    void picturesPresent(bool rows);
+
 private:
     void setViewShown(int view, bool shown);
     void bindCurrentRow();
@@ -65,7 +79,8 @@ private:
     void showPictureInView1(const QImage& image, const QSize& ownSize);
     qint64 currentItemKey() const;
 
-    frmCollection& w;
+    PicturesPage& page;
+    ItemShell& shell;
     // The bound row: its bookmark and the values as loaded.
     bool m_bound = false;
     qint64 m_boundBookmark = -1;
@@ -75,9 +90,10 @@ private:
     QString m_lastChosenFile;      // preselected in the next Add Picture dialog
 };
 
-// The tab's handlers on the main window (null before connectPicturesTab).
-PicturesTab* picturesTab(frmCollection* w);
-// Connects the tab's handlers to the window's widgets; runs once per window.
-void connectPicturesTab(frmCollection& w);
+// The page's handlers on the shell's window (null before connectPicturesTab).
+PicturesTab* picturesTab(QWidget* window);
+// Builds the page's handlers and connects them to its widgets; once per
+// window (a second call returns the handlers built first).
+PicturesTab* connectPicturesTab(PicturesPage& page, ItemShell& shell);
 
 } // namespace arq

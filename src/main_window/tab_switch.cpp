@@ -8,7 +8,6 @@
 #include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
-#include "main_window/main_window_services.h"
 #include "core/options.h"
 #include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"
@@ -32,28 +31,30 @@ namespace arq {
 
 namespace {
 
-// The fillers each reloaded list runs, in the handler's order.
+// The fillers each reloaded list runs, in the handler's order: the
+// Description page's, or the party tabs'.
 struct ListReload {
     const char* list;
     QList<bool (*)()> fillers;
+    bool (*description)(DescriptionPage&) = nullptr;
 };
 
 const QList<ListReload>& listReloads()
 {
     static const QList<ListReload> reloads = {
-        {"Appraiser", {loadComboAppraisedBy}},
-        {"Caliber Or Gauge", {loadComboCalOrGauge}},
+        {"Appraiser", {}, loadComboAppraisedBy},
+        {"Caliber Or Gauge", {}, loadComboCalOrGauge},
         {"City", {loadComboDispCity, loadComboRecCity}},
-        {"Importer", {loadComboImporter}},
-        {"Manufacturer", {loadComboManufacturer}},
-        {"Nationality", {loadComboNationality}},
-        {"MetalFinish", {loadComboMetalFinish}},
-        {"StockOrGripType", {loadComboStockOrGripType}},
-        {"StorageLocation", {loadComboStorageLocation}},
-        {"Model", {loadComboModel}},
-        {"NRA Condition", {loadComboCondition}},
+        {"Importer", {}, loadComboImporter},
+        {"Manufacturer", {}, loadComboManufacturer},
+        {"Nationality", {}, loadComboNationality},
+        {"MetalFinish", {}, loadComboMetalFinish},
+        {"StockOrGripType", {}, loadComboStockOrGripType},
+        {"StorageLocation", {}, loadComboStorageLocation},
+        {"Model", {}, loadComboModel},
+        {"NRA Condition", {}, loadComboCondition},
         {"State", {loadComboDispState, loadComboRecState}},
-        {"Type", {loadComboType}},
+        {"Type", {}, loadComboType},
         {"Zip", {loadComboDispZip, loadComboRecZip}},
         {"Disposition ID", {loadComboDispID}},
         {"Disposition Alien Residence", {loadComboDispAlienRes}},
@@ -131,6 +132,8 @@ void leaveTab(frmCollection& w, int previousTab)
             if (!w.blnComboReload.value(list))
                 continue;
             w.blnComboReload[list] = false;
+            if (r.description)
+                r.description(*w.tabDescription);
             for (bool (*filler)() : r.fillers)
                 filler();
         }
@@ -198,18 +201,17 @@ void enterTab(frmCollection& w, int tab)
 
 } // namespace
 
-void SSTab1_Click(int previousTab)
+void SSTab1_Click(frmCollection& w, int previousTab)
 {
-    frmCollection& w = *frmCollection::instance();
     hideTabTools(w);
     leaveTab(w, previousTab);
     enterTab(w, w.SSTab1->currentIndex());
-    focusCurrentTab();
+    focusCurrentTab(w);
 }
 
 void connectTabSwitch(frmCollection& w)
 {
-    QObject::connect(&w, &frmCollection::tabClick, &w, [](int previousTab) { SSTab1_Click(previousTab); });
+    QObject::connect(&w, &frmCollection::tabClick, &w, [&w](int previousTab) { SSTab1_Click(w, previousTab); });
 }
 
 } // namespace arq

@@ -13,7 +13,7 @@ namespace arq {
 enum TabIndex { TabPictures = 0, TabDescription = 1, TabReceipt = 2, TabDisposition = 3, TabListEdits = 4,
                 TabStatistics = 5 };
 
-void SSTab1_Click(int previousTab);
+void SSTab1_Click(frmCollection& w, int previousTab);
 
 // Connects the handler to the window's tab control (once per window).
 void connectTabSwitch(frmCollection& w);

@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!app().adoFirearmRS->eof());
         f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
         frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
-        connect(&w, &frmExpImp::imported, &w, [] { reloadListsAfterImport(); });
+        connect(&w, &frmExpImp::imported, &w, [f] { reloadListsAfterImport(*f); });
         w.cmbData->setCurrentText(QStringLiteral("BoundBookFirearm"));
         writeFile(b.fx.file(QStringLiteral("bb.txt")), "Aardvark Arms;;Z1;AA-1;Pistol;9mm;3/1/2024;\r\n");
         w.txtFileName->setText(b.fx.file(QStringLiteral("bb.txt")));

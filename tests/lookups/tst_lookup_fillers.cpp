@@ -19,9 +19,16 @@ using lookupstest::MainWindowHarness;
 
 namespace {
 
+// A filler of the party tabs, or one of the Description page run on the window's page.
+struct Filler {
+    Filler(bool (*f)()) : run([f](frmCollection*) { return f(); }) {}
+    Filler(bool (*f)(arq::DescriptionPage&)) : run([f](frmCollection* w) { return f(*w->tabDescription); }) {}
+    std::function<bool(frmCollection*)> run;
+};
+
 struct FillerCase {
     const char* name;
-    bool (*filler)();
+    Filler filler;
     QComboBox* (*combo)(frmCollection*);
     std::unique_ptr<arq::db::Recordset> arq::AppState::*recordset;
     const char* table;
@@ -134,7 +141,7 @@ void TestLookupFillers::fillers()
 
     QComboBox* combo = c.combo(h.w());
     combo->setEditText(QStringLiteral("not in the list"));
-    QVERIFY(c.filler());
+    QVERIFY(c.filler.run(h.w()));
 
     const QStringList list = entries(combo);
     QCOMPARE(qint64(list.size()), rows);
@@ -149,7 +156,7 @@ void TestLookupFillers::fillers()
     QVERIFY(rs.eof());
 
     // Called again on the recordset it left after its last row.
-    QVERIFY(c.filler());
+    QVERIFY(c.filler.run(h.w()));
     QCOMPARE(entries(combo), list);
 }
 
@@ -159,7 +166,7 @@ void TestLookupFillers::fillerOnAClosedRecordset()
     QVERIFY(h.open());
     arq::app().adoManufacturerRS->close();
     const int before = h.w()->tabDescription->ComboManufacturer->count();
-    QVERIFY(!arq::loadComboManufacturer());
+    QVERIFY(!arq::loadComboManufacturer(*h.w()->tabDescription));
     QCOMPARE(h.w()->tabDescription->ComboManufacturer->count(), before);
 }
 
@@ -175,7 +182,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QComboBox* combo = h.w()->tabDescription->comboCondition;
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
-    QVERIFY(arq::loadComboCondition());
+    QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
     // Unsorted: the order of the table's keys.
     QCOMPARE(entries(combo), (QStringList{"Excellent", "Very Good", "Good", "Fair", "Poor", "Antique", "Antique",
                                           "antique", " "}));
@@ -190,10 +197,10 @@ void TestLookupFillers::conditionToolTipKeptWithoutMatch()
     QComboBox* combo = h.w()->tabDescription->comboCondition;
     combo->setEditText(QStringLiteral("Mint"));
     combo->setToolTip(QStringLiteral("kept"));
-    QVERIFY(arq::loadComboCondition());
+    QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
     QCOMPARE(combo->toolTip(), QStringLiteral("kept"));
     combo->setEditText(QStringLiteral("Fair"));
-    QVERIFY(arq::loadComboCondition());
+    QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
     QCOMPARE(combo->toolTip(), QStringLiteral("Worn"));
 }
 

@@ -11,6 +11,8 @@
 #include "main_window/description_page.h"
 
 #include <QCheckBox>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QDateEdit>
 
 using editingtest::EditingHarness;
@@ -109,6 +111,7 @@ private slots:
     void listGrowsOnlyAfterTheItemIsStored();
     void readOnlyIsRefused_data();
     void readOnlyIsRefused();
+    void closedWindowWritesNothing();
     void emptyTextForAColumnWithoutZeroLength();
     void enterMovesOnOnce_data();
     void enterMovesOnOnce();
@@ -211,6 +214,9 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(h.selectItem(key));
     const qint64 listBefore = listSql.isEmpty() ? 0 : h.count(listSql, {value});
     SelectorWatch selector(h.w());
+    // The page tells the shell of a written caption field with the item's caption before the write.
+    const QString captionBefore = arq::itemSelectCaption(*arq::app().adoFirearmRS);
+    QSignalSpy captionWritten(h.w()->tabDescription, &arq::DescriptionPage::itemCaptionWritten);
 
     input(h.w(), control, value);
     leave(h.w());
@@ -219,6 +225,9 @@ void TestDescriptionFields::fieldTable()
     if (!listSql.isEmpty())
         QCOMPARE(h.count(listSql, {value}) - listBefore, qint64(listRowsAdded));
     QCOMPARE(selector.rebuilt(), rebuilds);
+    QCOMPARE(captionWritten.count(), rebuilds ? 1 : 0);
+    if (rebuilds)
+        QCOMPARE(captionWritten.first().first().toString(), captionBefore);
     QCOMPARE(h.currentKey(), key);
     QVERIFY(h.prompts.shown().isEmpty());
     if (rebuilds) {
@@ -231,12 +240,12 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(f);
     if (f->rememberedText) {
         QCOMPARE(shown(h.w(), control), shownAfter);
-        QCOMPARE(h.w()->*(f->rememberedText), shownAfter);
+        QCOMPARE(h.w()->tabDescription->*(f->rememberedText), shownAfter);
     }
     if (f->rememberedState)
-        QCOMPARE(h.w()->*(f->rememberedState), value.toInt());
+        QCOMPARE(h.w()->tabDescription->*(f->rememberedState), value.toInt());
     if (f->rememberedNoDate)
-        QCOMPARE(h.w()->*(f->rememberedNoDate), value.isEmpty());
+        QCOMPARE(h.w()->tabDescription->*(f->rememberedNoDate), value.isEmpty());
 }
 
 void TestDescriptionFields::leavingUnchanged_data()
@@ -330,7 +339,7 @@ void TestDescriptionFields::failedWrite()
     const QString data = arqtest::dataSnapshot(h.conn());
     const arq::DescriptionField* f = arq::descriptionField(control);
     QVERIFY(f && f->rememberedText);
-    const QString remembered = h.w()->*(f->rememberedText);
+    const QString remembered = h.w()->tabDescription->*(f->rememberedText);
     SelectorWatch selector(h.w());
 
     typeInto(h.w()->findChild<QWidget*>(control), typed);
@@ -342,7 +351,7 @@ void TestDescriptionFields::failedWrite()
     QVERIFY(h.prompts.last().text.section(QLatin1Char('\n'), 1).size() > 2);   // the error itself
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);   // nothing stored, no list row
     QCOMPARE(shown(h.w(), control), typed);                 // the typed text stays
-    QCOMPARE(h.w()->*(f->rememberedText), remembered);      // the remembered value is not renewed
+    QCOMPARE(h.w()->tabDescription->*(f->rememberedText), remembered);      // the remembered value is not renewed
     QVERIFY(!selector.rebuilt());
     // Leaving the field again tries again.
     h.prompts.clear();
@@ -367,7 +376,25 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
-    QCOMPARE(h.w()->gstrOldModel, QStringLiteral("Single Action Army"));
+    QCOMPARE(h.w()->tabDescription->gstrOldModel, QStringLiteral("Single Action Army"));
+}
+
+// Once the window has closed, a field that loses the focus while the window
+// is taken down neither writes nor asks: the page stops its writers.
+void TestDescriptionFields::closedWindowWritesNothing()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown(QStringLiteral("1")));
+    QVERIFY(h.selectItem(h.fx->data.colt));
+    frmCollection* w = h.w();
+    arq::DescriptionPage* page = w->tabDescription;
+    page->txtHeadSpace->setText(QStringLiteral("9.999"));
+    w->close();
+    QVERIFY(page->writeField(QStringLiteral("txtHeadSpace")));
+    QVERIFY(h.prompts.shown().isEmpty());
+    QPointer<frmCollection> closed(w);
+    w->deleteLater();
+    QTRY_VERIFY(!closed);
 }
 
 void TestDescriptionFields::readOnlyIsRefused_data()
@@ -394,7 +421,7 @@ void TestDescriptionFields::readOnlyIsRefused()
     field->setEnabled(true);
     input(h.w(), control, value);
     leave(h.w());
-    QVERIFY(arq::writeDescriptionField(control));   // nothing more to refuse
+    QVERIFY(h.w()->tabDescription->writeField(control));   // nothing more to refuse
 
     QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);

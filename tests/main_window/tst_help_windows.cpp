@@ -6,7 +6,6 @@
 #include "main_window/frmSupport.h"
 #include "main_window/help/help_viewer.h"
 #include "main_window/help/links.h"
-#include "main_window/main_window_services.h"
 #include "mainwin_harness.h"
 
 #include <QAction>

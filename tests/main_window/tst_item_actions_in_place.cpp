@@ -112,7 +112,7 @@ void TestItemActionsInPlace::addAtEveryPlace()
         compareWithNewRead(h);
     }
     // From the wish list: the new item is found by its first columns.
-    arq::frmCollectionAddNew(true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
+    arq::frmCollectionAddNew(*h.w(), true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
                              QStringLiteral(".357 Magnum"), QStringLiteral("Good"), false);
     QCOMPARE(h.currentKey(), maxKey(h));
     compareWithNewRead(h);

@@ -66,11 +66,11 @@ QStringList shownTexts(const frmCollection* f)
 
 QStringList rememberedTexts(const frmCollection* f)
 {
-    return {f->gstrOldManufacturer, f->gstrOldNationality, f->gstrOldMetalFinish, f->gstrOldStockOrGripType,
-            f->gstrOldStorageLocation, f->gstrOldImporter, f->gstrOldModel, f->gstrOldSerialNo, f->gstrOldType,
-            f->gstrOldCalOrGauge, f->gstrOldCondition, f->gstrOldCondComments, f->gstrOldComments,
-            f->gstrOldAppraisedValue, f->gstrOldInsuredValue, f->gstrOldHeadSpace, f->gstrOldCustomTag,
-            f->gstrOldAppraisedBy};
+    return {f->tabDescription->gstrOldManufacturer, f->tabDescription->gstrOldNationality, f->tabDescription->gstrOldMetalFinish, f->tabDescription->gstrOldStockOrGripType,
+            f->tabDescription->gstrOldStorageLocation, f->tabDescription->gstrOldImporter, f->tabDescription->gstrOldModel, f->tabDescription->gstrOldSerialNo, f->tabDescription->gstrOldType,
+            f->tabDescription->gstrOldCalOrGauge, f->tabDescription->gstrOldCondition, f->tabDescription->gstrOldCondComments, f->tabDescription->gstrOldComments,
+            f->tabDescription->gstrOldAppraisedValue, f->tabDescription->gstrOldInsuredValue, f->tabDescription->gstrOldHeadSpace, f->tabDescription->gstrOldCustomTag,
+            f->tabDescription->gstrOldAppraisedBy};
 }
 
 QVariantList nullRow()
@@ -176,20 +176,20 @@ void TestItemLoad::load()
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
     QCOMPARE(f->tabDescription->ChkCandR->isChecked(), candr);
-    QCOMPARE(f->gintOldCandR, candr ? 1 : 0);
+    QCOMPARE(f->tabDescription->gintOldCandR, candr ? 1 : 0);
     QCOMPARE(f->tabDescription->ChkAccessory->isChecked(), accessory);
-    QCOMPARE(f->gintOldAccessory, accessory ? 1 : 0);
+    QCOMPARE(f->tabDescription->gintOldAccessory, accessory ? 1 : 0);
     QCOMPARE(f->tabDescription->dtAppraised->isNull(), appraised.isNull());
-    QCOMPARE(f->gblnOldAppraisedNull, appraised.isNull());
+    QCOMPARE(f->tabDescription->gblnOldAppraisedNull, appraised.isNull());
     QCOMPARE(f->tabDescription->dtManufactured->isNull(), manufactured.isNull());
-    QCOMPARE(f->gblnOldManufacturedNull, manufactured.isNull());
+    QCOMPARE(f->tabDescription->gblnOldManufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
         QCOMPARE(f->tabDescription->dtAppraised->value()->date(), appraised);
-        QCOMPARE(f->gdtOldAppraised.date(), appraised);
+        QCOMPARE(f->tabDescription->gdtOldAppraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
         QCOMPARE(f->tabDescription->dtManufactured->value()->date(), manufactured);
-        QCOMPARE(f->gdtOldManufactured.date(), manufactured);
+        QCOMPARE(f->tabDescription->gdtOldManufactured.date(), manufactured);
     }
     QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
 
@@ -438,7 +438,7 @@ void TestItemLoad::focusOfTheCurrentTab()
     f->SSTab1->setCurrentIndex(tab);
     f->tabDescription->txtGoTo->setFocus();
     QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
-    arq::focusCurrentTab();
+    arq::focusCurrentTab(*h.w());
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);
     QCOMPARE(now->objectName(), focused.isEmpty() ? QStringLiteral("txtGoTo") : focused);

@@ -120,7 +120,7 @@ void TestItemRecords::addFromWishList()
     QFETCH(QString, stored);
     EditingHarness h;
     QVERIFY(h.openShown());
-    arq::frmCollectionAddNew(true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
+    arq::frmCollectionAddNew(*h.w(), true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
                              QStringLiteral(".357 Magnum"), QStringLiteral("Good"), candr);
 
     const qint64 key = maxKey(h);
@@ -152,12 +152,12 @@ void TestItemRecords::readOnlyAddsNothing()
     QVERIFY(h.openShown(QStringLiteral("1")));
     const QString data = arqtest::dataSnapshot(h.conn());
     if (action == 0)
-        arq::frmCollectionAddNew(true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
+        arq::frmCollectionAddNew(*h.w(), true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
                                  QStringLiteral(".357 Magnum"), QStringLiteral("Good"), true);
     else if (action == 1)
-        arq::cmdDuplicate_Click();
+        arq::cmdDuplicate_Click(*h.w());
     else
-        arq::CommandDeleteRecord_Click();
+        arq::CommandDeleteRecord_Click(*h.w());
     QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);
 }

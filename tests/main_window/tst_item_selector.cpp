@@ -137,7 +137,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
         items.moveNext();
     }
     qint64 position = 99;
-    QVERIFY(arq::loadComboItemSelect(position));
+    QVERIFY(arq::loadComboItemSelect(*h.w(), position));
     frmCollection* f = h.w();
     QCOMPARE(position, qint64(f->comboItemSelect->currentIndex()));
     QVERIFY(f->comboItemSelect->currentText().startsWith(manufacturer + QLatin1Char(' ')));
@@ -154,7 +154,7 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     frmCollection* f = h.w();
     f->gblnNewItemAdded = true;
     qint64 position = 3;
-    QVERIFY(arq::loadComboItemSelect(position));
+    QVERIFY(arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(position, qint64(3));
     QCOMPARE(f->comboItemSelect->currentIndex(), 3);
     QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
@@ -168,7 +168,7 @@ void TestItemSelector::fallbackOutsideTheList()
     QVERIFY(h.open());
     h.w()->gblnNewItemAdded = true;
     qint64 position = 40;
-    QVERIFY(!arq::loadComboItemSelect(position));
+    QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(position, qint64(40));
     QCOMPARE(h.w()->comboItemSelect->count(), 5);
 }
@@ -206,7 +206,7 @@ void TestItemSelector::emptyTable()
     QVERIFY(arq::app().adoFirearmRS->requery());
     f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("77"));
     qint64 position = 0;
-    QVERIFY(!arq::loadComboItemSelect(position));
+    QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(f->comboItemSelect->count(), 0);
     QCOMPARE(f->tabDescription->txtMaxSeqKey->text(), QStringLiteral("77"));
 }
@@ -220,7 +220,7 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
     QVERIFY(arq::openItemRow(remington));
     qint64 position = 0;
-    QVERIFY(arq::loadComboItemSelect(position));
+    QVERIFY(arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(remington));
     QVERIFY(f->comboItemSelect->currentText().startsWith(QStringLiteral("Zastava 870 ")));
     QCOMPARE(position, qint64(f->comboItemSelect->count() - 1));   // sorted last

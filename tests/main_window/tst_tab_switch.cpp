@@ -2,7 +2,6 @@
 // tab, the item and party buttons by access level and by the presence of
 // records, the reloads when a tab is left, and the Statistics stage.
 #include "editing_harness.h"
-#include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
 #include "lookups/list_edits.h"
 #include "lookups/list_edits_page.h"
@@ -15,12 +14,6 @@
 using editingtest::EditingHarness;
 
 namespace {
-
-// Restores the services the test replaces.
-struct ServicesGuard {
-    arq::MainWindowServices saved = arq::mainWindowServices();
-    ~ServicesGuard() { arq::mainWindowServices() = saved; }
-};
 
 // Counts the refills of a combo's list.
 struct RefillCounter {

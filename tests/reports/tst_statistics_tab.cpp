@@ -6,7 +6,6 @@
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
-#include "main_window/main_window_services.h"
 #include "main_window/tab_switch.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_preview.h"
@@ -87,11 +86,6 @@ QString rowText(const QVariant& key, const QVariant& price, const QVariant& date
     return key.toString() + u'|' + price.toString() + u'|' + date.toString();
 }
 
-struct ServicesGuard {
-    arq::MainWindowServices saved = arq::mainWindowServices();
-    ~ServicesGuard() { arq::mainWindowServices() = saved; }
-};
-
 } // namespace
 
 class TestStatisticsTab : public QObject {
@@ -138,12 +132,10 @@ private:
     QString box(QLineEdit* e) const { return e->text(); }
 
     std::unique_ptr<EditingHarness> h;
-    std::unique_ptr<ServicesGuard> guard;
 };
 
 void TestStatisticsTab::init()
 {
-    guard = std::make_unique<ServicesGuard>();
     h = std::make_unique<EditingHarness>();
     QVERIFY(h->fx->ok());
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
@@ -154,7 +146,6 @@ void TestStatisticsTab::init()
 void TestStatisticsTab::cleanup()
 {
     h.reset();
-    guard.reset();
     arq::standingReportEnvironment() = {};
     arq::releaseObjCFHeadings();
 }

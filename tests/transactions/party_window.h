@@ -4,7 +4,6 @@
 #include "lookups/main_window_harness.h"
 #include "transactions/party_tabs.h"
 #include "transactions/person_lists.h"
-#include "main_window/main_window_services.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include <QApplication>
@@ -19,8 +18,6 @@ using lookupstest::MainWindowHarness;
 
 inline bool openWindow(MainWindowHarness& h, const QString& level = QStringLiteral("3"))
 {
-    arq::mainWindowServices().loadComboRecName = &arq::loadComboRecName;
-    arq::mainWindowServices().loadComboDispName = &arq::loadComboDispName;
     return h.open(level);
 }
 

@@ -3,7 +3,6 @@
 #include "lookups/main_window_harness.h"
 #include "transactions/party_tabs.h"
 #include "transactions/person_lists.h"
-#include "main_window/main_window_services.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,8 +16,6 @@ namespace {
 
 bool openWindow(MainWindowHarness& h, const QString& level = QStringLiteral("3"))
 {
-    arq::mainWindowServices().loadComboRecName = &arq::loadComboRecName;
-    arq::mainWindowServices().loadComboDispName = &arq::loadComboDispName;
     return h.open(level);
 }
 
