@@ -208,7 +208,7 @@ void ReportPreview::setDocument(std::shared_ptr<const ReportDocument> doc)
     m_layoutTimer->stop();
     m_layout.reset();
     m_doc = std::move(doc);
-    begin();
+    showFirstPage();
 }
 
 void ReportPreview::setDocument(std::unique_ptr<ReportLayout> layout)
@@ -216,10 +216,10 @@ void ReportPreview::setDocument(std::unique_ptr<ReportLayout> layout)
     m_layoutTimer->stop();
     m_doc = layout->document();
     m_layout = std::move(layout);
-    begin();
+    showFirstPage();
 }
 
-void ReportPreview::begin()
+void ReportPreview::showFirstPage()
 {
     setWindowTitle(m_doc->report.caption.isEmpty() ? m_doc->report.title : m_doc->report.caption);
     m_page = -1;

@@ -77,7 +77,8 @@ protected:
 
 private:
     void refresh();
-    void begin();
+    // Shows the first page of the document just set and starts laying out the rest.
+    void showFirstPage();
     void layoutSome();
     // Lays rows out until the page (0-based) is finished or none are left.
     void layoutThrough(int page);
