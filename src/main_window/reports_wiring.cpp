@@ -17,11 +17,11 @@ void installReportHandlers(frmCollection* w)
 {
     // The Statistics tab's criteria: the collection of the application
     // state, the dialog over the window, the tab's own statistics SELECT.
-    ReportEnvironment& env = standingReportEnvironment();
+    StatisticsPage* page = w->tabStatistics;
+    ReportEnvironment env;
     env.state = &app();
     env.dialogParent = w;
-
-    StatisticsPage* page = w->tabStatistics;
+    page->setReportEnvironment(env);
     // Go to the item of the chosen row: the selector's first entry with the
     // row's caption (the current item stays when none has it), then the tab.
     QObject::connect(page, &StatisticsPage::itemChosen, w, [w](const db::Recordset& row, int tab) {

@@ -58,21 +58,10 @@ QStringList headings(const ReportEnvironment& env)
 
 } // namespace
 
-ReportEnvironment& standingReportEnvironment()
-{
-    static ReportEnvironment env;
-    return env;
-}
-
 QString& gstrCriteriaOrderBy()
 {
     static QString orderBy;
     return orderBy;
-}
-
-ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller)
-{
-    return openReportRecordset(rs, caller, standingReportEnvironment());
 }
 
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller, const ReportEnvironment& env)

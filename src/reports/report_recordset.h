@@ -29,11 +29,6 @@ struct ReportEnvironment {
     QWidget* dialogParent = nullptr;
 };
 
-// The environment of the callers that hand none (the Statistics tab's
-// Criteria button): the main window sets its state and dialog parent when
-// it installs its handlers.
-ReportEnvironment& standingReportEnvironment();
-
 // The ORDER BY clause of the last criteria confirmed with OK, from any
 // caller: "" when no sort row was filled, else " Order By ...".
 QString& gstrCriteriaOrderBy();
@@ -55,7 +50,5 @@ struct ReportRecordsetResult {
 // then closed and result.interrupted set, with nothing more said.
 // A caller prints nothing unless result.opened.
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller, const ReportEnvironment& env);
-// The same with the standing environment.
-ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller);
 
 } // namespace arq

@@ -5,6 +5,7 @@
 // The page owns its handlers and the SELECTs it shows; what it needs of the
 // shell comes through ItemShell, what the shell must do it says with a
 // signal.
+#include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
 
 #include <QSet>
@@ -84,6 +85,11 @@ public:
 
     const reports::StatisticsTotals& lastTotals() const { return m_totals; }
 
+    // What the Criteria button's report recordset builder reads (the
+    // collection's state, the criteria dialog's parent); the shell sets it.
+    void setReportEnvironment(const ReportEnvironment& env) { m_reportEnvironment = env; }
+    ReportEnvironment& reportEnvironment() { return m_reportEnvironment; }
+
 signals:
     // The user chose the grid's row: the shell loads the item of that row
     // (the selector's entry with the row's caption) and shows the tab.
@@ -111,6 +117,7 @@ private:
     db::Connection* connection() const;
 
     ItemShell& m_shell;
+    ReportEnvironment m_reportEnvironment;
     const std::unique_ptr<db::Connection>& m_connection;
     db::RecordsetModel* m_model = nullptr;
     // The rows as the grid reads them from SQLite, and the row the page

@@ -390,7 +390,7 @@ void StatisticsPage::criteriaClick()
     auto& slot = app().adoStatisticsRS;
     if (!slot)
         slot = std::make_unique<db::Recordset>();
-    const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics);
+    const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics, m_reportEnvironment);
     if (result.interrupted) {
         // Stopped by the user, who was told: the tab shows again what it
         // showed, and its next selection does not run the query again.

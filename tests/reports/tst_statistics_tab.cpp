@@ -146,7 +146,6 @@ void TestStatisticsTab::init()
 void TestStatisticsTab::cleanup()
 {
     h.reset();
-    arq::standingReportEnvironment() = {};
     arq::releaseObjCFHeadings();
 }
 
@@ -446,8 +445,8 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     frmCollection* w = h->w();
     const QString shownSQL = w->tabStatistics->shownStatisticsSql();
     const QString statisticsSQL = w->tabStatistics->statisticsSql();
-    // The tab's criteria read the standing environment of the report recordset builder.
-    auto& env = arq::standingReportEnvironment();
+    // The tab's criteria read the environment the shell handed the page.
+    auto& env = w->tabStatistics->reportEnvironment();
     QVERIFY(env.state == &arq::app());
     QVERIFY(env.statisticsSQL.isEmpty());   // the tab's own statistics SELECT
     const QString original = arq::StatisticsPage::defaultStatisticsSql();
@@ -483,7 +482,9 @@ void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
     QVERIFY(h->openShown());
     arq::db::Recordset report;
     h->prompts.queueDialog(criteria({}, {}, {}, "Model"));
-    QVERIFY(arq::openReportRecordset(report, kCallerDescription).opened);
+    arq::ReportEnvironment env;
+    env.state = &arq::app();
+    QVERIFY(arq::openReportRecordset(report, kCallerDescription, env).opened);
     QVERIFY(!arq::gstrCriteriaOrderBy().isEmpty());
     QVERIFY(openOnStatistics());
     QCOMPARE(gridColumn("Manufacturer"),
