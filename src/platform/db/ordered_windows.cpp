@@ -180,9 +180,15 @@ bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantLi
 
 QString OrderedWindows::orderBy(bool reversed) const
 {
+    // The rowids that break ties are ordered as expressions ("+"): named
+    // plainly, the first table's rowid leads SQLite to walk that table
+    // through an index of another column, fetching every row by its rowid,
+    // when it sorts by a column no index orders (several times slower than
+    // reading the table in its own order). The order is the same.
     QStringList terms;
     for (const Term& t : m_terms)
-        terms << t.expr + (t.descending != reversed ? QStringLiteral(" DESC") : QString());
+        terms << (t.column >= m_fields ? QStringLiteral("+") : QString()) + t.expr
+                     + (t.descending != reversed ? QStringLiteral(" DESC") : QString());
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
