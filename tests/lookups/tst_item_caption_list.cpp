@@ -65,6 +65,7 @@ private slots:
     void keepsTheOrderThroughChanges();
     void findsAndSearches();
     void longListAgreesWithPlainOrderAndSearch();
+    void listLongEnoughForRunsSortsAsOneSort();
     void emptyTable();
 };
 
@@ -191,6 +192,27 @@ void TestItemCaptionList::longListAgreesWithPlainOrderAndSearch()
     for (const QString& text : searched)
         for (qsizetype count : {qsizetype(-1), qsizetype(5000), list.size() / 2})
             QCOMPARE(list.firstContaining(text, count), plain(text, count));
+}
+
+// A list long enough to be sorted in runs at once: captions equal but for
+// letter case stand in different runs and keep the order they were given
+// in, as one stable sort keeps them.
+void TestItemCaptionList::listLongEnoughForRunsSortsAsOneSort()
+{
+    const QStringList stems = {QStringLiteral("colt python (Bar Code = 7)"), QStringLiteral("Colt Python (Bar Code = 7)"),
+                               QStringLiteral("COLT PYTHON (Bar Code = 7)"), QStringLiteral("Ölbrenner (Bar Code = 9)"),
+                               QStringLiteral("ölbrenner (Bar Code = 9)"), QStringLiteral("Remington 870 (Bar Code = %1)"),
+                               QStringLiteral("A")};
+    QStringList captions;
+    for (int i = 0; i < 100000; ++i) {
+        const QString stem = stems[(i * 7 + i / 1000) % stems.size()];
+        captions << (stem.contains(QLatin1String("%1")) ? stem.arg(i % 5000) : stem);
+    }
+    ItemCaptionList list;
+    list.assign(captions);
+    QStringList expected = captions;
+    arq::sortWithoutLetterCase(expected);
+    QCOMPARE(captionsOf(list), expected);
 }
 
 void TestItemCaptionList::emptyTable()

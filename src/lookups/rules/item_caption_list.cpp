@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace arq {
 
@@ -30,8 +32,10 @@ bool isAscii(const char* p, qsizetype n)
     return true;
 }
 
-// Two texts of plain ASCII in the selector's order.
-bool lessAscii(QByteArrayView a, QByteArrayView b)
+// Two texts of plain ASCII compared with capitals made small: negative,
+// zero or positive as a sorts before, with or after b (a text before the
+// longer texts it begins).
+int compareFolded(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
@@ -42,9 +46,49 @@ bool lessAscii(QByteArrayView a, QByteArrayView b)
         const unsigned char ca = smallByte(pa[i]);
         const unsigned char cb = smallByte(pb[i]);
         if (ca != cb)
-            return ca < cb;
+            return ca < cb ? -1 : 1;
     }
-    return a.size() < b.size();
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Two texts of plain ASCII in the selector's order.
+bool lessAscii(QByteArrayView a, QByteArrayView b) { return compareFolded(a, b) < 0; }
+
+// Sorts by less, which must order every two entries (no two equal), so
+// that there is one sorted order and no sort can give another. A long list
+// is cut into up to four runs sorted at once on threads of their own, then
+// merged two by two. Nothing is allocated on the threads.
+template <typename T, typename Less>
+void sortInRuns(std::vector<T>& v, Less less)
+{
+    constexpr size_t kRunsFrom = 65536;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t runs = v.size() < kRunsFrom ? 1 : std::min<size_t>(4, cores);
+    if (runs < 2) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t r = 0; r <= runs; ++r)
+        bounds.push_back(v.size() * r / runs);
+    const auto sortRun = [&v, &bounds, less](size_t r) {
+        std::sort(v.begin() + qsizetype(bounds[r]), v.begin() + qsizetype(bounds[r + 1]), less);
+    };
+    std::vector<std::thread> threads;
+    for (size_t r = 1; r < runs; ++r) {
+        try {
+            threads.emplace_back(sortRun, r);
+        } catch (const std::system_error&) {
+            sortRun(r);   // no thread to be had: this one sorts the run
+        }
+    }
+    sortRun(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t width = 1; width < runs; width *= 2)
+        for (size_t r = 0; r + width < runs; r += 2 * width)
+            std::inplace_merge(v.begin() + qsizetype(bounds[r]), v.begin() + qsizetype(bounds[r + width]),
+                               v.begin() + qsizetype(bounds[std::min(r + 2 * width, runs)]), less);
 }
 
 } // namespace
@@ -117,50 +161,53 @@ void ItemCaptionList::clear()
 
 void ItemCaptionList::sortAll()
 {
-    // The ASCII captions compare through a copy of the text with capitals
-    // made small: the same positions, compared by memcmp. Each entry first
-    // carries its first eight folded bytes as a number, so that most
-    // comparisons are decided without reaching into the text.
-    QByteArray folded(m_text.size(), Qt::Uninitialized);
-    {
-        const auto* from = reinterpret_cast<const unsigned char*>(m_text.constData());
-        auto* to = reinterpret_cast<unsigned char*>(folded.data());
-        for (qsizetype i = 0; i < m_text.size(); ++i)
-            to[i] = smallByte(from[i]);
-    }
-    const char* base = folded.constData();
+    // Each entry of plain ASCII carries its first eight bytes, capitals
+    // made small, as a number, so that most comparisons are decided without
+    // reaching into the text; the rest compare the text after them with
+    // capitals made small as they are read (no folded copy of the text).
     struct Keyed {
         quint64 prefix;   // the first eight folded bytes, the first one highest; zeros after the end
         Entry entry;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_entries.size());
+    const char* base = m_text.constData();
     for (const Entry& e : m_entries) {
         quint64 prefix = 0;
         if (!(e.length & kWide)) {
             const auto* p = reinterpret_cast<const unsigned char*>(base + e.offset);
             const quint32 n = std::min<quint32>(e.length, 8);
             for (quint32 i = 0; i < 8; ++i)
-                prefix = (prefix << 8) | (i < n ? p[i] : 0u);
+                prefix = (prefix << 8) | (i < n ? smallByte(p[i]) : 0u);
         }
         keyed.push_back({prefix, e});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [this, base](const Keyed& x, const Keyed& y) {
+    // The entries live in keyed while they are sorted.
+    std::vector<Entry>().swap(m_entries);
+    // Captions equal in the selector's order keep the order they were read
+    // or given in, which is the order of their places in the text.
+    sortInRuns(keyed, [this, base](const Keyed& x, const Keyed& y) {
         const Entry& a = x.entry;
         const Entry& b = y.entry;
-        if ((a.length | b.length) & kWide)
-            return less(a, b);
+        if ((a.length | b.length) & kWide) {
+            if (less(a, b))
+                return true;
+            return !less(b, a) && a.offset < b.offset;
+        }
         // The zeros after a short text's end put it before the longer
         // texts it begins, as the text order does; equal prefixes leave it
         // to the whole texts.
         if (x.prefix != y.prefix)
             return x.prefix < y.prefix;
-        const size_t la = a.length, lb = b.length;
-        const int c = std::memcmp(base + a.offset, base + b.offset, std::min(la, lb));
-        return c != 0 ? c < 0 : la < lb;
+        const quint32 la = a.length, lb = b.length;
+        const quint32 from = std::min<quint32>({la, lb, 8});
+        const int c = compareFolded(QByteArrayView(base + a.offset + from, la - from),
+                                    QByteArrayView(base + b.offset + from, lb - from));
+        return c != 0 ? c < 0 : a.offset < b.offset;
     });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        m_entries[i] = keyed[i].entry;
+    m_entries.reserve(keyed.size() + kSpareEntries);
+    for (const Keyed& k : keyed)
+        m_entries.push_back(k.entry);
 }
 
 bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
