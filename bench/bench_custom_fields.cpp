@@ -16,6 +16,8 @@
 #include "platform/prompt.h"
 #include "support/fixtures.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -111,11 +113,7 @@ struct Figures {
         wall << t.wallMs();
         cpu << t.cpuMs();
     }
-    static double median(QList<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    static double median(const QList<double>& v) { return bench::median(v); }
     void print(const char* what, double aimMs) const
     {
         const double m = median(wall);

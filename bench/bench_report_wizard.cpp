@@ -13,6 +13,8 @@
 #include "report_wizard/rules/wizard_context.h"
 #include "support/fixtures.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,11 +56,7 @@ bool fill(arq::db::Connection& conn, int items)
     return tx.commit();
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
+using bench::median;
 } // namespace
 
 int main(int argc, char** argv)

@@ -81,7 +81,6 @@ public:
     void closeConnections() override { arq::closeConnections(); }
     bool openConnection() override { return arq::openConnection(); }
     QString supportEmail() const override { return arq::supportEmail(); }
-    AppState& state() override { return app(); }
 };
 
 // Reads System.Enabled of the security database: true, false (Null too), or

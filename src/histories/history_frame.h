@@ -62,7 +62,7 @@ struct AllItemsRequest {
 
 class HistoryFrame;
 
-// A store for launchHistoryWindow that keeps the place in the variable.
+// A store for a history window's launch that keeps the place in the variable.
 inline std::function<void(const WindowPlace&)> rememberIn(WindowPlace& place)
 {
     return [&place](const WindowPlace& p) { place = p; };

@@ -6,7 +6,7 @@
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
-#include "transactions/party_tabs.h"
+#include "transactions/party_page.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -63,8 +63,8 @@ void reloadListsAfterImport(frmCollection& w)
                 fill();
     }
     if (requery(a.adoPersonRS)) {
-        loadComboRecName();
-        loadComboDispName();
+        w.tabReceipt->loadPersonLists();
+        w.tabDisposition->loadPersonLists();
     }
 }
 

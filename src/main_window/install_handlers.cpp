@@ -51,8 +51,8 @@ void installPages(frmCollection* w)
     installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, app());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {
-            loadComboRecName();
-            loadComboDispName();
+            w->tabReceipt->loadPersonLists();
+            w->tabDisposition->loadPersonLists();
         } else {
             w->markListForReload(entry);
         }

@@ -4,7 +4,6 @@
 #include "platform/widgets/grid_format.h"
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
-#include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
@@ -204,8 +203,8 @@ void comboItemSelect_Click(frmCollection& w)
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
     showKey(f, textOf(rs->value(QStringLiteral("seqKey"))));
     showItemPictures(f, key);
-    loadReceipt(key);
-    loadDisposition(key);
+    f->tabReceipt->load(key);
+    f->tabDisposition->load(key);
     f->runTabClick(0);
     reopenPartyRows(w, key);
     focusCurrentTab(w);

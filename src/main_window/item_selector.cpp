@@ -142,7 +142,6 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
     f->gstrCurrentItemCaption = toSelect;
     {
         const QSignalBlocker blocker(f->comboItemSelect);
-        model->clear();
         if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
             model->clear();
             return false;

@@ -16,7 +16,7 @@
 #include "main_window/pictures_tab.h"
 #include "main_window/frmBasicInstr.h"
 #include "custom_fields/rules/statistics_headings.h"
-#include "transactions/party_tabs.h"
+#include "transactions/party_page.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/app_state.h"
@@ -217,8 +217,8 @@ bool frmCollection::openCollectionRecordsets()
         fill(*tabDescription, arq::loadComboCondition, "loadComboCondition");
         openShared(&S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
         fill(*tabDescription, arq::loadComboModel, "loadComboModel");
-        arq::loadComboRecName();
-        arq::loadComboDispName();
+        tabReceipt->loadPersonLists();
+        tabDisposition->loadPersonLists();
         openShared(&S::adoCityRS, QStringLiteral("Select * From City Order By City"));
         fill(arq::loadComboRecCity, "loadComboRecCity");
         fill(arq::loadComboDispCity, "loadComboDispCity");

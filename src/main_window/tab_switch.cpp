@@ -5,7 +5,6 @@
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
-#include "transactions/party_tabs.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
@@ -62,12 +61,6 @@ const QList<ListReload>& listReloads()
     return reloads;
 }
 
-void run(const std::function<void()>& f)
-{
-    if (f)
-        f();
-}
-
 QList<QWidget*> pictureTools(frmCollection& w)
 {
     return {w.tabPictures->cmdLoad, w.tabPictures->AdoPictures, w.tabPictures->CommandDeletePicture, w.tabPictures->lblMultiplier, w.tabPictures->txtZoomMultiplier,
@@ -116,13 +109,13 @@ void leaveTab(frmCollection& w, int previousTab)
     case TabReceipt:
         if (w.tabReceipt->personChanged)
             if (const auto key = currentRowKey())
-                loadDisposition(*key);
+                w.tabDisposition->load(*key);
         w.tabReceipt->personChanged = false;
         break;
     case TabDisposition:
         if (w.tabDisposition->personChanged)
             if (const auto key = currentRowKey())
-                loadReceipt(*key);
+                w.tabReceipt->load(*key);
         w.tabDisposition->personChanged = false;
         break;
     case TabListEdits:
@@ -144,21 +137,20 @@ void leaveTab(frmCollection& w, int previousTab)
 
 // The Add, Remove and Custom Fields buttons of a party tab by the presence of
 // its record; a record count that cannot be read counts as a record.
-void enterPartyTab(frmCollection& w, const db::Recordset* query, QPushButton* add, QPushButton* remove,
-                   QPushButton* custom, void (*enableFields)(), void (*clearFields)())
+void enterPartyTab(frmCollection& w, const db::Recordset* query, PartyPage& page)
 {
-    custom->show();
+    page.cmdCustom->show();
     if (userIsReadOnly())
         return;
     w.enableItemButtons(true);
     const bool hasRecord = !query || !query->isOpen() || query->recordCount() != 0;
-    add->setEnabled(!hasRecord);
-    remove->setEnabled(hasRecord);
-    custom->setEnabled(hasRecord);
+    page.cmdAdd->setEnabled(!hasRecord);
+    page.cmdRemove->setEnabled(hasRecord);
+    page.cmdCustom->setEnabled(hasRecord);
     if (hasRecord)
-        enableFields();
+        page.enableFields();
     else
-        clearFields();
+        page.clearFields();
 }
 
 // Stage 3: the tab entered.
@@ -180,12 +172,10 @@ void enterTab(frmCollection& w, int tab)
         w.enableItemButtons(true);
         break;
     case TabReceipt:
-        enterPartyTab(w, app().adoQryReceiptsRS.get(), w.tabReceipt->cmdAdd, w.tabReceipt->cmdRemove, w.tabReceipt->cmdCustom,
-                      enableReceiptFields, clearReceiptFields);
+        enterPartyTab(w, app().adoQryReceiptsRS.get(), *w.tabReceipt);
         break;
     case TabDisposition:
-        enterPartyTab(w, app().adoQryDispositionsRS.get(), w.tabDisposition->cmdAdd, w.tabDisposition->cmdRemove, w.tabDisposition->cmdCustom,
-                      enableDispositionFields, clearDispositionFields);
+        enterPartyTab(w, app().adoQryDispositionsRS.get(), *w.tabDisposition);
         break;
     case TabListEdits:
         w.enableItemButtons(false);

@@ -4,7 +4,9 @@
 // defaults the allocator hands that memory back to the system each time and
 // faults it in again on the next page, which costs more than drawing the
 // page. While a PrintMemory lives the allocator keeps freed memory for the
-// next page; afterwards it returns to its usual thresholds.
+// next page; afterwards its thresholds are set to the allocator's default
+// values (fixed from then on: setting them ends the allocator's own
+// adjusting of them) and the memory kept is handed back.
 namespace arq {
 
 class PrintMemory {

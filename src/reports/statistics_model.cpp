@@ -1,6 +1,7 @@
 #include "reports/statistics_model.h"
 
 #include "platform/db/schema_registry.h"
+#include "platform/update_log.h"
 #include "platform/widgets/recordset_model.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void StatisticsGridModel::readWindow(qint64 window) const
         ok = m_windows.keyAt(start, &key) && !key.isEmpty() && m_windows.read(From::AtOrAfter, key, count, &rows);
     }
     if (!ok)
-        m_error = m_windows.lastError();
+        noteReadFailure();
     // Rows gone since the count was taken show empty.
     if (rows.size() < count)
         rows.insert(fromEnd ? 0 : rows.size(), count - rows.size(), db::OrderedWindows::Row());
@@ -90,6 +91,16 @@ void StatisticsGridModel::readWindow(qint64 window) const
     }
 }
 
+void StatisticsGridModel::noteReadFailure() const
+{
+    // The grid cannot ask while it paints: the rows not read show empty and
+    // the first failure since the rows were set goes to the update log.
+    if (m_error.isError() || !m_windows.lastError().isError())
+        return;   // told already, or no error: rows gone since the count was taken
+    m_error = m_windows.lastError();
+    writeUpdateLog(errorLine(QStringLiteral("StatisticsGridModel"), m_error.number, m_error.description));
+}
+
 void StatisticsGridModel::readRest(qint64 window) const
 {
     const qint64 from = m_unread.take(window);
@@ -100,7 +111,7 @@ void StatisticsGridModel::readRest(qint64 window) const
     QVector<db::OrderedWindows::Row> rows;
     if (!m_windows.read(db::OrderedWindows::From::After, m_windows.keyOf(it->at(offset - 1)), it->size() - offset,
                         &rows))
-        m_error = m_windows.lastError();
+        noteReadFailure();
     for (qsizetype i = 0; i < rows.size() && offset + i < it->size(); ++i)
         (*it)[offset + i] = rows.at(i);
 }

@@ -53,6 +53,7 @@ private:
     void readWindow(qint64 window) const;
     // Reads the rows of a window that were left unread after its seed.
     void readRest(qint64 window) const;
+    void noteReadFailure() const;
 
     const std::unique_ptr<db::Connection>& m_connection;
     mutable db::OrderedWindows m_windows;
@@ -63,7 +64,7 @@ private:
     mutable QHash<qint64, QVector<db::OrderedWindows::Row>> m_read;   // window -> its rows
     mutable QList<qint64> m_readOrder;                                 // windows, oldest read first
     mutable QHash<qint64, qint64> m_unread;                            // window -> its first row not read
-    mutable db::DbError m_error;
+    mutable db::DbError m_error;   // the first read that failed since the rows were set
 };
 
 } // namespace arq

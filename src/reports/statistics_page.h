@@ -23,6 +23,7 @@ class QTableView;
 
 namespace arq::db {
 class Connection;
+class OrderedWindows;
 class Recordset;
 class RecordsetModel;
 }
@@ -110,6 +111,9 @@ private:
     // as the grid shows them, standing on currentRow (whose values are
     // given, when known); false when they cannot be read so.
     bool showWindows(db::Recordset& rs, qint64 currentRow, const QVector<QVariant>& currentValues);
+    // The same with windows already opened over rs in its Sort.
+    void showWindows(const db::OrderedWindows& windows, const db::Recordset& rs, qint64 currentRow,
+                     const QVector<QVariant>& currentValues);
     bool showsWindows() const;
     bool repair();
     void fillFailed(const QString& description);

@@ -180,6 +180,13 @@ bool StatisticsPage::showWindows(db::Recordset& rs, qint64 currentRow, const QVe
     db::OrderedWindows windows;
     if (!openWindows(rs, rs.sort(), &windows))
         return false;
+    showWindows(windows, rs, currentRow, currentValues);
+    return true;
+}
+
+void StatisticsPage::showWindows(const db::OrderedWindows& windows, const db::Recordset& rs, qint64 currentRow,
+                                 const QVector<QVariant>& currentValues)
+{
     m_windows->setRows(windows, fieldsOf(rs), m_totals.rows, currentRow, currentValues);
     if (DataGridStatistics->model() != m_windows) {
         m_model->setRecordset(nullptr);
@@ -188,7 +195,6 @@ bool StatisticsPage::showWindows(db::Recordset& rs, qint64 currentRow, const QVe
     // Formats are set anew, as for a grid bound again to a recordset.
     DataGridStatistics->setItemDelegate(new db::RecordsetDelegate(DataGridStatistics));
     m_windowRow = currentRow;
-    return true;
 }
 
 void StatisticsPage::fillFailed(const QString& description)
@@ -251,7 +257,8 @@ void StatisticsPage::fillStatistics()
     }
     if (windowed) {
         m_totals = totals;
-        showWindows(rs, totals.currentRow, currentRow);
+        // The windows the totals were taken from, in the order just set.
+        showWindows(windows, rs, totals.currentRow, currentRow);
     } else {
         bindGrid(rs);
         m_totals = reports::sumStatistics(rs, m_shell.currentItemKey());

@@ -72,8 +72,6 @@ public:
     PartyPage(Side side, ItemShell& shell, QWidget* parent = nullptr);
     ~PartyPage() override;
 
-    Side side() const { return m_side; }
-    ItemShell& shell() const { return m_shell; }
     bool isReceipt() const { return m_side == Side::Receipt; }
 
     // The recordsets of the page's side taken from the application state.
@@ -82,7 +80,6 @@ public:
     // Makes the pages partners and connects both pages' handlers to their
     // controls (once, when the window is built).
     static void pair(PartyPage& receipt, PartyPage& disposition);
-    PartyPage* partner() const { return m_partner; }
 
     // Loading and the state of the fields.
     // Opens the query recordset on the item's record and shows it (or clears

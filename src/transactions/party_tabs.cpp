@@ -207,26 +207,6 @@ void PartyPage::loadPersonLists()
                                          m_memory.persons);
 }
 
-namespace {
-
-template <typename Fn>
-void onPage(PartyPage* page, Fn fn)
-{
-    if (page)
-        fn(*page);
-}
-
-} // namespace
-
-void loadReceipt(qint64 itemKey) { onPage(receiptPage(), [&](PartyPage& p) { p.load(itemKey); }); }
-void loadDisposition(qint64 itemKey) { onPage(dispositionPage(), [&](PartyPage& p) { p.load(itemKey); }); }
-void enableReceiptFields() { onPage(receiptPage(), [](PartyPage& p) { p.enableFields(); }); }
-void enableDispositionFields() { onPage(dispositionPage(), [](PartyPage& p) { p.enableFields(); }); }
-void clearReceiptFields() { onPage(receiptPage(), [](PartyPage& p) { p.clearFields(); }); }
-void clearDispositionFields() { onPage(dispositionPage(), [](PartyPage& p) { p.clearFields(); }); }
-void loadComboRecName() { onPage(receiptPage(), [](PartyPage& p) { p.loadPersonLists(); }); }
-void loadComboDispName() { onPage(dispositionPage(), [](PartyPage& p) { p.loadPersonLists(); }); }
-
 void installPartyRecordHandlers(PartyPage& receipt, PartyPage& disposition, AppState& state)
 {
     receipt.setSources(PartyPage::sourcesOf(state, PartyPage::Side::Receipt));

@@ -2,7 +2,7 @@
 // The main window on the fixture collection, for the tests of the party
 // handlers of the Receipt and Disposition tabs.
 #include "lookups/main_window_harness.h"
-#include "transactions/party_tabs.h"
+#include "transactions/party_page.h"
 #include "transactions/person_lists.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
@@ -44,11 +44,11 @@ inline bool activate(MainWindowHarness& h)
 }
 
 // The person lists of both tabs after rows were added behind the window's back.
-inline void reloadPersonLists()
+inline void reloadPersonLists(MainWindowHarness& h)
 {
     arq::app().adoPersonRS->requery();
-    arq::loadComboRecName();
-    arq::loadComboDispName();
+    h.w()->tabReceipt->loadPersonLists();
+    h.w()->tabDisposition->loadPersonLists();
 }
 
 inline QVariant personValue(MainWindowHarness& h, qint64 key, const QString& column)

@@ -23,7 +23,7 @@ qint64 addNamesake(MainWindowHarness& h)
     if (!h.exec("INSERT INTO Person (seqKey, prefix, firstName, mi, lastName, suffix, busName, Street1, Known) "
                 "VALUES (5, '', 'John', 'A', 'Smith', '', '', '77 New St', 0)"))
         return -1;
-    reloadPersonLists();
+    reloadPersonLists(h);
     return 5;
 }
 

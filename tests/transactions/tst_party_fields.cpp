@@ -218,7 +218,7 @@ private slots:
 
         // The record's person is gone: told, nothing stored.
         QVERIFY(h.exec("UPDATE Disposition SET PersonSeqKey = 99 WHERE ItemSeqKey = ?", {d.smithWesson}));
-        arq::loadDisposition(d.smithWesson);
+        f->tabDisposition->load(d.smithWesson);
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
         arq::dispositionPage()->writeDateOfBirth();
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(openWindow(h));
         const auto& d = h.fx->data;
         QVERIFY(h.exec("UPDATE Person SET LicenseNo = '5-55' WHERE seqKey IN (?, ?)", {d.johnSmith2, d.maryJones}));
-        reloadPersonLists();
+        reloadPersonLists(h);
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         f->tabReceipt->cmdRemove->setEnabled(true);

@@ -167,7 +167,7 @@ private slots:
         if (!stillNamed)
             QVERIFY(h.exec("DELETE FROM Disposition WHERE PersonSeqKey = ?", {d.maryJones}));
         QVERIFY(h.exec("DELETE FROM Person WHERE seqKey = ?", {d.maryJones}));
-        reloadPersonLists();
+        reloadPersonLists(h);
         QVERIFY(selectItem(h, d.colt));
         typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
         arq::receiptPage()->newPerson();

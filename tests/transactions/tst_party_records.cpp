@@ -1,7 +1,7 @@
 // The Receipt and Disposition tabs on the main window: loading the item's
 // records with their party, adding and removing records, price and date.
 #include "lookups/main_window_harness.h"
-#include "transactions/party_tabs.h"
+#include "transactions/party_page.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include <QComboBox>
@@ -126,8 +126,8 @@ private slots:
         const QString before = lookupstest::databaseData(h.conn());
         for (qint64 key : h.fx->data.items)
             QVERIFY(selectItem(h, key));
-        arq::loadComboRecName();
-        arq::loadComboDispName();
+        h.w()->tabReceipt->loadPersonLists();
+        h.w()->tabDisposition->loadPersonLists();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
 

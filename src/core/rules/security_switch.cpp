@@ -1,7 +1,6 @@
 #include "core/rules/security_switch.h"
 
 #include "core/rules/access_levels.h"
-#include "core/rules/connections.h"
 #include "core/rules/user_accounts.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -57,7 +57,8 @@ bool lessAscii(QByteArrayView a, QByteArrayView b) { return compareFolded(a, b) 
 // Sorts by less, which must order every two entries (no two equal), so
 // that there is one sorted order and no sort can give another. A long list
 // is cut into up to four runs sorted at once on threads of their own, then
-// merged two by two. Nothing is allocated on the threads.
+// merged two by two. The runs are sorted in place; only comparisons of
+// captions beyond ASCII make text objects on the threads.
 template <typename T, typename Less>
 void sortInRuns(std::vector<T>& v, Less less)
 {
@@ -118,13 +119,20 @@ bool lessWithoutLetterCase(const QString& a, const QString& b)
 
 // ---- ItemCaptionList ---------------------------------------------------------
 
+ItemCaptionList::Entry ItemCaptionList::entryFrom(qsizetype start) const
+{
+    const qsizetype n = m_text.size() - start;
+    Entry e;
+    e.offset = quint32(start);
+    e.length = quint32(n) | (isAscii(m_text.constData() + start, n) ? 0u : kWide);
+    return e;
+}
+
 ItemCaptionList::Entry ItemCaptionList::append(const char* utf8, qsizetype n)
 {
-    Entry e;
-    e.offset = quint32(m_text.size());
-    e.length = quint32(n) | (isAscii(utf8, n) ? 0u : kWide);
+    const qsizetype start = m_text.size();
     m_text.append(utf8, n);
-    return e;
+    return entryFrom(start);
 }
 
 QByteArrayView ItemCaptionList::bytes(const Entry& e) const
@@ -257,10 +265,7 @@ bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         m_text.append(key, sqlite3_column_bytes(st, 0));
         m_text.append(')');
-        const qsizetype n = m_text.size() - start;
-        Entry e;
-        e.offset = quint32(start);
-        e.length = quint32(n) | (isAscii(m_text.constData() + start, n) ? 0u : kWide);
+        Entry e = entryFrom(start);
         e.key = sqlite3_column_int64(st, 0);
         m_entries.push_back(e);
     }
@@ -336,11 +341,16 @@ qsizetype ItemCaptionList::find(const QString& caption) const
 qsizetype ItemCaptionList::insert(const QString& caption)
 {
     const qsizetype at = insertionPoint(caption);
+    insertAt(at, caption);
+    return at;
+}
+
+void ItemCaptionList::insertAt(qsizetype at, const QString& caption)
+{
     const QByteArray utf8 = caption.toUtf8();
     Entry e = append(utf8.constData(), utf8.size());
     e.key = keyOfItemCaption(caption).value_or(0);
     m_entries.insert(m_entries.begin() + at, e);
-    return at;
 }
 
 void ItemCaptionList::removeAt(qsizetype row)
@@ -456,7 +466,7 @@ int ItemCaptionModel::insertCaption(const QString& caption)
 {
     const qsizetype at = m_list.insertionPoint(caption);
     beginInsertRows({}, int(at), int(at));
-    m_list.insert(caption);
+    m_list.insertAt(at, caption);
     endInsertRows();
     return int(at);
 }

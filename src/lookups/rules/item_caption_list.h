@@ -50,6 +50,8 @@ public:
     qsizetype insertionPoint(const QString& caption) const;
     // Inserts caption at its place; returns its position.
     qsizetype insert(const QString& caption);
+    // Inserts caption at a position insertionPoint gave for it.
+    void insertAt(qsizetype at, const QString& caption);
     void removeAt(qsizetype row);
     // The position of the first of the first count entries (all when count
     // is negative) that holds text anywhere (letter case counts), or -1;
@@ -68,6 +70,8 @@ private:
     static constexpr qsizetype kTextPerEntry = 80;
     static constexpr qsizetype kSpareText = 256 * 1024;
     Entry append(const char* utf8, qsizetype bytes);
+    // The entry of the text from start to the end of m_text (its key unset).
+    Entry entryFrom(qsizetype start) const;
     bool less(const Entry& a, const Entry& b) const;
     QByteArrayView bytes(const Entry& e) const;
     void sortAll();
