@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("building the collection: ") + error);
     std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
     arq::openAuxRecordsets(arq::app(), conn);
-    arq::classCFHeadings& headings = arq::objCFHeadings();
+    arq::classCFHeadings& headings = arq::objCFHeadings(arq::app());
     if (!headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr))
         return fail(QStringLiteral("the statistics do not open"));
 

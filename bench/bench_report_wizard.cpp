@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not fill the collection\n");
         return 1;
     }
+    wizardContext().state = &arq::app();
     if (!startNewReport())
         return 1;
     ReportDescription& r = wizardContext().report;

@@ -163,7 +163,8 @@ void measureCommand(int items, int runs)
     for (double t : firstPage)
         each << QString::number(t, 'f', 2);
     std::printf("  each run: %s s\n", qPrintable(each.join(QStringLiteral(", "))));
-    arq::releaseObjFFL();
+    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
+        arq::showNotice(*failure);
 }
 
 } // namespace

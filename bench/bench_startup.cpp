@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "core/frmLogin.h"
 #include "core/rules/connections.h"
+#include "core/write_access.h"
 #include "core/rules/instance_lock.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
@@ -114,7 +115,9 @@ double launchToLogin()
 // The upgrade steps' checks after the login, on an open collection.
 double upgradeChecks()
 {
-    arq::openConnection();
+    arq::openConnectionAndTell(arq::app());
+    arq::PlainUpgradeHost host(arq::app());
+    arq::setUpgradeHost(&host);
     QElapsedTimer timer;
     timer.start();
     arq::upgradeDB();
@@ -127,14 +130,15 @@ double upgradeChecks()
     arq::upgradeDateForms();
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("  (date forms %.1f ms of them)\n", ms - before);
-    arq::closeDatabase(true);
+    arq::setUpgradeHost(nullptr);
+    arq::closeDatabaseAndTell(arq::app(), true);
     return ms;
 }
 
 // One row inserted and committed, as an edit of the program stores it.
 double commitCost(int commits)
 {
-    arq::openConnection();
+    arq::openConnectionAndTell(arq::app());
     Connection& c = *arq::app().adoMainConn;
     const QString mode = c.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
     const int sync = c.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
@@ -148,7 +152,7 @@ double commitCost(int commits)
     }
     const double ms = commits > 0 ? timer.nsecsElapsed() / 1e6 / commits : 0;
     std::printf("journal_mode=%s synchronous=%d\n", qPrintable(mode), sync);
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(arq::app(), true);
     return ms;
 }
 

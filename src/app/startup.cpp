@@ -10,6 +10,7 @@
 #include "core/rules/instance_lock.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/support_email.h"
+#include "core/write_access.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/rules/classFFL.h"
 #include "main_window/frmCollection.h"
@@ -63,6 +64,7 @@ QString logPathText()
 // before an upgrade, and the reopening of the connections.
 class SplashUpgradeHost : public UpgradeHost {
 public:
+    using UpgradeHost::UpgradeHost;
     void setProgressCaption(const QString& text) override { frmSplash::instance()->setProgressCaption(text); }
     // Paints the splash as it stands; no events run inside a step.
     void progress(int) override { frmSplash::instance()->repaint(); }
@@ -78,8 +80,8 @@ public:
             msgBox(QStringLiteral("No backup copy was made.  The upgrade goes on without one."));
         return r == frmSplash::BackupResult::Copied;
     }
-    void closeConnections() override { arq::closeConnections(); }
-    bool openConnection() override { return arq::openConnection(); }
+    void closeConnections() override { arq::closeConnections(state()); }
+    bool openConnection() override { return openConnectionAndTell(state()); }
     QString supportEmail() const override { return arq::supportEmail(); }
 };
 
@@ -172,7 +174,7 @@ bool dataFilesUsable()
 
 SplashUpgradeHost& splashHost()
 {
-    static SplashUpgradeHost host;
+    static SplashUpgradeHost host(app());
     return host;
 }
 
@@ -256,7 +258,7 @@ StartupOutcome Main()
         return {End::AlreadyRunning};
     }
 
-    if (!openConnection()) {
+    if (!openConnectionAndTell(s)) {
         releaseWaitCursor();
         msgBox(QStringLiteral("Connection failure.  Please send ") + logPathText());
         frmSplash::unload();

@@ -5,6 +5,7 @@
 #include "core/busy_indicator.h"
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
+#include "platform/app_state.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/rules/db_maintenance.h"
 #include "platform/data_folder.h"
@@ -30,12 +31,12 @@ namespace arq {
 
 void CollectionReopener::closeMainWindow()
 {
-    closeConnections();
+    closeConnections(app());
 }
 
 bool CollectionReopener::openConnection()
 {
-    return arq::openConnection();
+    return openConnectionAndTell(app());
 }
 
 namespace {

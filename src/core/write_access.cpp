@@ -7,17 +7,9 @@
 #include "core/rules/security_switch.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
+#include "platform/rule_notice.h"
 
 namespace arq {
-
-namespace {
-
-void show(const RuleNotice& notice)
-{
-    msgBox(notice.text, Buttons::Ok, notice.icon, notice.title);
-}
-
-} // namespace
 
 bool userIsReadOnly()
 {
@@ -27,7 +19,7 @@ bool userIsReadOnly()
 bool requireWriteAccess()
 {
     if (const std::optional<RuleNotice> refusal = writeRefusal(app().gstrAccessLevel)) {
-        show(*refusal);
+        showNotice(*refusal);
         return false;
     }
     return true;
@@ -35,7 +27,7 @@ bool requireWriteAccess()
 
 void showWriteError(const QString& what, const db::DbError& error)
 {
-    show(writeErrorNotice(what, error));
+    showNotice(writeErrorNotice(what, error));
 }
 
 bool CompactDB()
@@ -43,7 +35,7 @@ bool CompactDB()
     RuleNotice failure;
     if (compactDatabase(&failure))
         return true;
-    show(failure);
+    showNotice(failure);
     return false;
 }
 
@@ -51,11 +43,25 @@ bool toggleSecurity(AppState& state)
 {
     const SecuritySwitch decided = switchSecurity(state.gstrAccessLevel, state.gblnSecurityEnabled, securityDbPath());
     if (decided.refusal) {
-        show(*decided.refusal);
+        showNotice(*decided.refusal);
         return false;
     }
     state.gblnSecurityEnabled = decided.enabled;
     return true;
+}
+
+bool openConnectionAndTell(AppState& state)
+{
+    RuleNotices notices;
+    const bool ok = openConnection(state, &notices);
+    showNotices(notices);
+    return ok;
+}
+
+void closeDatabaseAndTell(AppState& state, bool blnCloseConnections)
+{
+    if (const std::optional<RuleNotice> failure = closeDatabase(state, blnCloseConnections))
+        showNotice(*failure);
 }
 
 } // namespace arq

@@ -1,5 +1,6 @@
 #pragma once
-// The run's access level at the windows: every writer of data asks
+// The run's access level at the windows, and the opening and closing of
+// the connections as the windows see them: every writer of data asks
 // requireWriteAccess before it writes, whatever state its control is in,
 // and the Utilities menu's security switch asks toggleSecurity. The rules
 // (core/rules/access_levels.h, core/rules/security_switch.h) decide; these
@@ -34,5 +35,12 @@ bool CompactDB();
 // the menu's check mark follows gblnSecurityEnabled. Nothing is stored
 // here: closeDatabase stores the switch.
 bool toggleSecurity(AppState& state);
+
+// Opens the state's connections (openConnection), telling the user of each
+// step that failed. False as openConnection.
+bool openConnectionAndTell(AppState& state);
+// Closes the state's database (closeDatabase), telling the user when the
+// security switch could not be stored.
+void closeDatabaseAndTell(AppState& state, bool blnCloseConnections);
 
 } // namespace arq

@@ -296,7 +296,7 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
-        && !arq::objCFHeadings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
+        && !arq::objCFHeadings(arq::app()).updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
         arq::msgBox(QStringLiteral("The custom field was saved, but its copy for the statistics could not be.\n")
                         + error.description,
                     arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
@@ -415,7 +415,8 @@ bool frmCustomHeadings::commitHeading(int i)
         std::optional<arq::WaitCursor> wait;
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
-        stored = arq::classCHeadings::auxUpdateHeadings(arq::app(), *conn, m_kind, arq::customColumnKey(i), text, &message);
+        stored = arq::classCHeadings::auxUpdateHeadings(arq::app(), *conn, m_kind, arq::customColumnKey(i), text, &message,
+                                                        arq::statisticsRenamer(arq::app()));
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.

@@ -254,7 +254,8 @@ bool frmCollection::openCollectionRecordsets()
         h = texts;
         openShared(&S::adoOperationHistoryRS, arq::operationHistoryRecordsetSql());
 
-        arq::objFFL().checkFFLExpiration();
+        if (const std::optional<arq::RuleNotice> expiry = arq::objFFL().checkFFLExpiration())
+            arq::showNotice(*expiry);
     } catch (const OpenFailure& f) {
         m_lastLoadError = f.error.description;
         writeUpdateLog(errorLine(f.procedure, f.error.number, f.error.description));
@@ -282,9 +283,10 @@ void frmCollection::runUnload()
 
     if (tabPictures->AdoPictures)
         arq::setPicturesCloser([this] { tabPictures->AdoPictures->closeRecordset(); });
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(app(), true);
     arq::setPicturesCloser({});
-    arq::releaseObjFFL();
+    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
+        arq::showNotice(*failure);
     // The custom headings live as long as the main window.
     arq::releaseObjCFHeadings();
     app().gblnPicturesOpen = false;

@@ -10,15 +10,19 @@
 
 namespace arq::wizard {
 
-void launchWizard(const QString&, QWidget* parent)
+void launchWizard(AppState& state, QWidget* parent)
 {
     WizardContext& c = wizardContext();
+    c.state = &state;
     if (c.profile == Profile::Program) {
         c.folder = dataFolder();
-        c.extraFields = app().gstrFirearmExtraFields;
+        c.extraFields = state.gstrFirearmExtraFields;
     }
     QString error;
-    if (!startNewReport(&error)) {
+    RuleNotices notices;
+    const bool started = startNewReport(&error, &notices);
+    showNotices(notices);
+    if (!started) {
         msgBox(QStringLiteral("The Report Wizard cannot start.\r\n") + error, Buttons::Ok, Icon::Critical,
                QStringLiteral("ARQB Report Wizard"));
         return;

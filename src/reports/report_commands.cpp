@@ -99,7 +99,7 @@ ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run)
 
 // The custom headings: the names of the statistics recordset's custom columns
 // (fields 26 to 33) when it is open on them, else the headings themselves.
-QStringList customCaptions(const AppState& state)
+QStringList customCaptions(AppState& state)
 {
     const db::Recordset* stats = state.adoStatisticsRS.get();
     QStringList names;
@@ -109,7 +109,7 @@ QStringList customCaptions(const AppState& state)
         return names;
     }
     for (int n = 1; n <= 8; ++n)
-        names << objCFHeadings().columnHeading(n);
+        names << objCFHeadings(state).columnHeading(n);
     return names;
 }
 
@@ -120,7 +120,8 @@ ReportPreview* runDescriptionCustom(const ReportRun& run)
     ReportPreview* shown = nullptr;
     if (result.opened && hasRows(rs)) {
         // The captions come from the statistics rows reopened without criteria.
-        objCFHeadings().refreshAdoStatisticsRS(objCFHeadings().strCustomStatsSQL());
+        classCFHeadings& headings = objCFHeadings(*run.state);
+        headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL());
         Report r = rptDescriptionCustom(currentLayoutContext(*run.state));
         setOrientation(r, true);
         shown = showReport(r, &rs);
@@ -258,7 +259,7 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
     return ReportPreview::showDocument(std::move(layout));
 }
 
-LayoutContext currentLayoutContext(const AppState& state)
+LayoutContext currentLayoutContext(AppState& state)
 {
     LayoutContext ctx;
     ctx.ownerName = state.gstrOwnerName;

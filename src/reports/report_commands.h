@@ -63,7 +63,7 @@ report::ReportPreview* showReport(const report::Report& report, const db::Record
 report::ReportPreview* showStatisticsReport(const db::Recordset& statistics);
 
 // The owner name, licence number and item custom captions as they are now.
-LayoutContext currentLayoutContext(const AppState& state);
+LayoutContext currentLayoutContext(AppState& state);
 
 // The message of a command that found no rows.
 inline const QString kNoData = QStringLiteral("No data to display");

@@ -22,7 +22,7 @@ struct AppState;
 struct ReportEnvironment {
     // The collection's connection, its extra item fields and the update
     // log's name (nothing opens without it).
-    const AppState* state = nullptr;
+    AppState* state = nullptr;
     QStringList itemHeadings;     // the eight item custom headings (objCFHeadings when empty)
     QString statisticsSQL;        // the statistics SELECT without criteria (the custom one when empty)
     QString currentItemKey;       // the current item's key as the main window shows it

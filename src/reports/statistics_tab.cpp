@@ -124,7 +124,7 @@ db::Connection* StatisticsPage::connection() const
 
 QString StatisticsPage::defaultStatisticsSql()
 {
-    return objCFHeadings().strCustomStatsSQL();
+    return objCFHeadings(app()).strCustomStatsSQL();
 }
 
 void StatisticsPage::setStatisticsSql(const QString& sql, const QVariantList& params)
@@ -210,7 +210,7 @@ bool StatisticsPage::repair()
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
     bool reopened = false;
-    const bool ok = objCFHeadings().synchCustomStatsTable()
+    const bool ok = objCFHeadings(app()).synchCustomStatsTable()
                     && (emit recordsetsReopenRequested(&reopened), reopened) && refreshStatistics();
     m_repairing = false;
     if (ok)
@@ -243,7 +243,7 @@ void StatisticsPage::fillStatistics()
     reports::StatisticsTotals totals;
     db::OrderedWindows::Row currentRow;
     const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
-                          && reports::totalStatistics(windows, m_shell.currentItemKey(), &totals, &currentRow);
+                          && reports::totalStatistics(rs, &windows, m_shell.currentItemKey(), &totals, &currentRow);
     if ((windowed ? totals.rows : rs.recordCount()) < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
@@ -261,20 +261,25 @@ void StatisticsPage::fillStatistics()
         showWindows(windows, rs, totals.currentRow, currentRow);
     } else {
         bindGrid(rs);
-        m_totals = reports::sumStatistics(rs, m_shell.currentItemKey());
+        db::DbError error;
+        if (!reports::totalStatistics(rs, nullptr, m_shell.currentItemKey(), &m_totals, nullptr, &error)) {
+            wait.restore();
+            fillFailed(error.description);
+            return;
+        }
     }
     formatYesNoColumns(grid);
     formatDateColumns(grid);
     fitColumnsToCaptions(grid);
     txtItemCount->setText(QString::number(m_totals.rows));
     const QChar point = QLocale().decimalPoint().at(0);
-    const struct { QLineEdit* box; reports::Money amount; } boxes[] = {
+    const struct { QLineEdit* box; Money amount; } boxes[] = {
         {txtTotalCost, m_totals.totalCost()},          {txtTotalValue, m_totals.totalValue()},
         {txtNetValue, m_totals.netValue()},            {txtTotalProceeds, m_totals.totalProceeds()},
         {txtNetProceeds, m_totals.netProceeds()},      {txtTotCumValue, m_totals.cumulativeValue()},
         {txtTotCumNetValue, m_totals.cumulativeNetValue()}};
     for (const auto& b : boxes)
-        b.box->setText(reports::totalText(b.amount, point));
+        b.box->setText(b.amount.text(point));
     if (!windowed)
         rs.setAbsolutePosition(m_totals.currentRow + 1);
     grid->setCurrentIndex(rowIndex(grid, m_totals.currentRow));

@@ -3,6 +3,7 @@
 #include "schema/custom_field_tables.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
+#include "platform/db/vacuum_copy.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 #include "schema/countries.h"
@@ -21,63 +22,6 @@ namespace {
 
 // The error number logged for a backup that was cancelled or failed.
 constexpr long long kBackupFailed = 32755;
-
-class DefaultUpgradeHost : public UpgradeHost {
-public:
-    void setProgressCaption(const QString&) override {}
-    bool backupDB(const QString& suffix) override
-    {
-        db::Connection* conn = upgradeHost().state().adoMainConn.get();
-        if (!conn || !conn->isOpen())
-            return false;
-        const QString base = dataPath(QStringLiteral("ARQBBUpreUpgrade") + suffix);
-        QString target = base + QStringLiteral(".db");
-        for (int n = 1; QFileInfo::exists(target); ++n)
-            target = base + QStringLiteral("-%1.db").arg(n);
-        // Written through the open connection, so that the rows its
-        // write-ahead log still holds come along; the file is the owner's
-        // only from its first byte.
-        QFile made(target);
-        if (!made.open(QIODevice::WriteOnly))
-            return false;
-        made.close();
-        restrictFile(target);
-        if (!conn->execute(QStringLiteral("VACUUM INTO ?"), {target})) {
-            QFile::remove(target);
-            return false;
-        }
-        return true;
-    }
-    void closeConnections() override
-    {
-        AppState& a = upgradeHost().state();
-        a.adoSystemRS.reset();
-        a.adoSecurityRS.reset();
-        a.adoMainConn.reset();
-        a.adoSecurityConn.reset();
-    }
-    bool openConnection() override
-    {
-        registerSchemas();
-        AppState& a = upgradeHost().state();
-        bool ok = true;
-        const QString security = dataPath(kSecurityFile);
-        if (QFileInfo::exists(security)) {
-            a.adoSecurityConn = std::make_unique<db::Connection>();
-            a.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
-            a.adoSecurityRS = std::make_unique<db::Recordset>();
-            ok = a.adoSecurityConn->open(security)
-                 && a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"));
-        }
-        a.adoMainConn = std::make_unique<db::Connection>();
-        a.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
-        a.adoSystemRS = std::make_unique<db::Recordset>();
-        if (a.adoMainConn->open(a.gstrConnect))
-            a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
-        return ok;
-    }
-    QString supportEmail() const override { return {}; }
-};
 
 UpgradeHost* g_host = nullptr;
 
@@ -480,17 +424,62 @@ void versionSixFailed()
 
 } // namespace
 
-AppState& UpgradeHost::state()
+bool PlainUpgradeHost::backupDB(const QString& suffix)
 {
-    return app();
+    db::Connection* conn = state().adoMainConn.get();
+    if (!conn || !conn->isOpen())
+        return false;
+    const QString base = dataPath(QStringLiteral("ARQBBUpreUpgrade") + suffix);
+    QString target = base + QStringLiteral(".db");
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral("-%1.db").arg(n);
+    // Written through the open connection, so that the rows its
+    // write-ahead log still holds come along.
+    if (!db::vacuumInto(conn->database(), target)) {
+        QFile::remove(target);
+        return false;
+    }
+    return true;
+}
+
+void PlainUpgradeHost::closeConnections()
+{
+    AppState& a = state();
+    a.adoSystemRS.reset();
+    a.adoSecurityRS.reset();
+    a.adoMainConn.reset();
+    a.adoSecurityConn.reset();
+}
+
+bool PlainUpgradeHost::openConnection()
+{
+    registerSchemas();
+    AppState& a = state();
+    bool ok = true;
+    const QString security = dataPath(kSecurityFile);
+    if (QFileInfo::exists(security)) {
+        a.adoSecurityConn = std::make_unique<db::Connection>();
+        a.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
+        a.adoSecurityRS = std::make_unique<db::Recordset>();
+        ok = a.adoSecurityConn->open(security)
+             && a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"));
+    }
+    a.adoMainConn = std::make_unique<db::Connection>();
+    a.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
+    a.adoSystemRS = std::make_unique<db::Recordset>();
+    if (a.adoMainConn->open(a.gstrConnect))
+        a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
+    return ok;
 }
 
 void setUpgradeHost(UpgradeHost* host) { g_host = host; }
 
 UpgradeHost& upgradeHost()
 {
-    static DefaultUpgradeHost defaultHost;
-    return g_host ? *g_host : defaultHost;
+    // Over a state of its own that holds no connection.
+    static AppState idle;
+    static PlainUpgradeHost noHost(idle);
+    return g_host ? *g_host : noHost;
 }
 
 QString getVersion(bool* ok)

@@ -9,6 +9,8 @@ struct AppState;
 // What the upgrade steps need of the start-up: the splash window's progress
 // line, its backup routine, and closing and reopening the connections.
 struct UpgradeHost {
+    // The steps work on the state's connections, System row and upgrade flags.
+    explicit UpgradeHost(AppState& state) : m_state(state) {}
     virtual ~UpgradeHost() = default;
     // Shows a progress text (the splash window's lblProductName).
     virtual void setProgressCaption(const QString& text) = 0;
@@ -27,14 +29,28 @@ struct UpgradeHost {
     // The support address the failure messages name.
     virtual QString supportEmail() const = 0;
     // The application state whose connections, System row and upgrade
-    // flags the steps work on (the program's own unless the host hands
-    // another).
-    virtual AppState& state();
+    // flags the steps work on.
+    AppState& state() const { return m_state; }
+
+private:
+    AppState& m_state;
 };
 
-// Installs the host (not owned); nullptr restores the default one, which
-// shows nothing, backs up by copying the collection into the data folder and
-// reopens adoMainConn and adoSystemRS on the state's gstrConnect.
+// The host when no window serves the steps: it shows nothing, backs up by
+// copying the collection into the data folder and reopens adoMainConn and
+// adoSystemRS on the state's gstrConnect.
+class PlainUpgradeHost : public UpgradeHost {
+public:
+    using UpgradeHost::UpgradeHost;
+    void setProgressCaption(const QString&) override {}
+    bool backupDB(const QString& suffix) override;
+    void closeConnections() override;
+    bool openConnection() override;
+    QString supportEmail() const override { return {}; }
+};
+
+// Installs the host (not owned) the steps run with; nullptr removes it.
+// Without a host the steps find no collection open and change nothing.
 void setUpgradeHost(UpgradeHost* host);
 UpgradeHost& upgradeHost();
 

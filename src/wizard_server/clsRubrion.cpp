@@ -91,6 +91,7 @@ int Main(const QString& connectionString, QString* error)
     a.gstrConnect = path;
 
     wizard::WizardContext& c = wizard::wizardContext();
+    c.state = &a;
     c.folder = QFileInfo(path).absolutePath();
     c.extraFields.clear();
     if (!wizard::startNewReport(error))

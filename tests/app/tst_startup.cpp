@@ -624,7 +624,7 @@ void TestStartup::endedStartLeavesLicenceFileAlone()
     queueDispatcher(prompts);
     QCOMPARE(int(arq::startProgram().end), int(End::AlreadyRunning));
     arq::endProgram();
-    arq::releaseObjFFL();   // what the end of the process would do
+    QVERIFY(!arq::releaseObjFFL());   // what the end of the process would do
     QVERIFY(!QFile::exists(ffl));
     QCOMPARE(coretest::messages(prompts).size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "app/frmSplash.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/connections.h"
+#include "core/write_access.h"
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
@@ -90,9 +91,10 @@ inline void tearDownRun()
         frmCollection::unload();
     frmSplash::unload();
     flushDeletes();
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(arq::app(), true);
     arq::releaseInstanceLock();
-    arq::releaseObjFFL();
+    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
+        arq::showNotice(*failure);
     arq::releaseWaitCursor();
     flushDeletes();
 }

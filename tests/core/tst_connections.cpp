@@ -39,6 +39,7 @@ private slots:
     void closeDatabaseClosesEverything();
     void closeDatabaseKeepsConnections();
     void refusedSwitchIsReported();
+    void rulesTellThroughNotices();
 
     void collectionJournalIsDurable();
     void refusedLogFallsBackToRollbackJournal();
@@ -48,7 +49,7 @@ private slots:
 
 void TestConnections::cleanup()
 {
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(arq::app(), true);
     arq::app().reset();
 }
 
@@ -57,13 +58,16 @@ void TestConnections::opensBoth()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     QVERIFY(prompts.shown().isEmpty());
     QVERIFY(arq::app().adoMainConn && arq::app().adoMainConn->isOpen());
     QVERIFY(arq::app().adoSecurityRS && arq::app().adoSecurityRS->isOpen());
     QVERIFY(arq::app().adoSystemRS && arq::app().adoSystemRS->isOpen());
     QCOMPARE(arq::app().gstrConnect, arq::dataPath(QStringLiteral("arqb.db")));
-    QCOMPARE(arq::app().gstrSQL, QStringLiteral("Select * from System"));
+    // The System recordset holds the settings row with every field of it.
+    QCOMPARE(arq::app().adoSystemRS->recordCount(), qint64(1));
+    QCOMPARE(arq::app().adoSystemRS->fieldCount(),
+             arq::app().adoMainConn->columnNames(QStringLiteral("System")).size());
     QCOMPARE(openConnectionErrorLines(), 0);
 }
 
@@ -73,7 +77,7 @@ void TestConnections::missingSecurityDatabase()
     QVERIFY(fx.ok());
     QVERIFY(QFile::remove(fx.securityPath()));
     arq::ScriptedPrompts prompts;
-    QVERIFY(!arq::openConnection());
+    QVERIFY(!arq::openConnectionAndTell(arq::app()));
     QCOMPARE(coretest::messages(prompts).size(), 2);   // the connection, then its recordset
     QCOMPARE(openConnectionErrorLines(), 2);
     QVERIFY(arq::app().adoMainConn->isOpen());
@@ -87,7 +91,7 @@ void TestConnections::missingCollectionDatabase()
     QVERIFY(fx.ok());
     QVERIFY(QFile::remove(fx.collectionPath()));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     QCOMPARE(coretest::messages(prompts).size(), 2);   // the open, then the settings recordset
     QCOMPARE(openConnectionErrorLines(), 2);
     QVERIFY(!arq::app().adoSystemRS->isOpen());
@@ -100,9 +104,9 @@ void TestConnections::closeConnectionsStopsAtFirstFailure()
     QVERIFY(fx.ok());
     QVERIFY(QFile::remove(fx.collectionPath()));
     arq::ScriptedPrompts prompts;
-    arq::openConnection();
+    arq::openConnectionAndTell(arq::app());
     arq::db::DbError error;
-    QVERIFY(!arq::closeConnections(&error));
+    QVERIFY(!arq::closeConnections(arq::app(), &error));
     QVERIFY(error.isError());
     QVERIFY(arq::app().adoSecurityConn && arq::app().adoSecurityConn->isOpen());
 }
@@ -112,7 +116,7 @@ void TestConnections::closeDatabaseClosesEverything()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     arq::AppState& s = arq::app();
     s.adoFirearmRS = std::make_unique<arq::db::Recordset>();
     QVERIFY(s.adoFirearmRS->open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
@@ -122,7 +126,7 @@ void TestConnections::closeDatabaseClosesEverything()
 
     s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change
     s.gblnSecurityEnabled = true;
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(arq::app(), true);
     QVERIFY(prompts.shown().isEmpty());
     for (int i = 0; i < arq::AppState::closingOrderCount(); ++i)
         QVERIFY(!*s.closingOrder(i));
@@ -133,9 +137,9 @@ void TestConnections::closeDatabaseClosesEverything()
     QVERIFY(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt() != 0);
 
     // Turned off during the next run, it reads as off again.
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     s.gblnSecurityEnabled = false;
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(arq::app(), true);
     QCOMPARE(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
 }
 
@@ -144,8 +148,8 @@ void TestConnections::closeDatabaseKeepsConnections()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
-    arq::closeDatabase(false);
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
+    arq::closeDatabaseAndTell(arq::app(), false);
     QVERIFY(!arq::app().adoSystemRS);
     QVERIFY(arq::app().adoMainConn && arq::app().adoMainConn->isOpen());
     QVERIFY(arq::app().adoSecurityConn && arq::app().adoSecurityConn->isOpen());
@@ -162,16 +166,43 @@ void TestConnections::refusedSwitchIsReported()
                              {QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON System BEGIN "
                                              "SELECT RAISE(ABORT, 'the file is read-only'); END")}));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     arq::app().gstrAccessLevel = QStringLiteral("3");
     arq::app().gblnSecurityEnabled = true;
-    arq::closeDatabase(true);
+    arq::closeDatabaseAndTell(arq::app(), true);
     const QStringList shown = coretest::messages(prompts);
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(QLatin1String("Arquebel Software|The security setting could not be stored: ")),
              qPrintable(shown.first()));
     QVERIFY(!arq::app().adoMainConn);   // the closing ran to its end
     QCOMPARE(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
+}
+
+// The open and close rules show nothing: each failure comes back as the
+// notice the window shows, with the text the user reads.
+void TestConnections::rulesTellThroughNotices()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(QFile::remove(fx.collectionPath()));
+    QVERIFY(coretest::execOn(fx.securityPath(),
+                             {QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON System BEGIN "
+                                             "SELECT RAISE(ABORT, 'the file is read-only'); END")}));
+    arq::ScriptedPrompts prompts;
+    arq::RuleNotices notices;
+    QVERIFY(arq::openConnection(arq::app(), &notices));
+    QCOMPARE(notices.size(), 2);   // the open, then the settings recordset
+    QCOMPARE(notices.at(0).text, arq::app().adoMainConn->lastError().description);
+    QCOMPARE(notices.at(0).icon, arq::Icon::None);
+    QCOMPARE(notices.at(1).text, QStringLiteral("Operation is not allowed when the object is closed."));
+    QCOMPARE(openConnectionErrorLines(), 2);
+    arq::app().gstrAccessLevel = QStringLiteral("3");
+    arq::app().gblnSecurityEnabled = true;
+    const std::optional<arq::RuleNotice> failure = arq::closeDatabase(arq::app(), true);
+    QVERIFY(failure);
+    QVERIFY2(failure->text.startsWith(QLatin1String("The security setting could not be stored: ")),
+             qPrintable(failure->text));
+    QVERIFY(prompts.shown().isEmpty());
 }
 
 // The collection keeps a write-ahead log with synchronous FULL: one disk
@@ -186,7 +217,7 @@ void TestConnections::collectionJournalIsDurable()
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                             | QFileDevice::ReadOther));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     arq::db::Connection& c = *arq::app().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
@@ -200,7 +231,7 @@ void TestConnections::collectionJournalIsDurable()
                  QFileDevice::Permissions());
         QVERIFY((mode & QFileDevice::ReadOwner) && (mode & QFileDevice::WriteOwner));
     }
-    QVERIFY(arq::closeConnections());
+    QVERIFY(arq::closeConnections(arq::app()));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
     // The file alone, copied where no log is beside it, holds the row.
@@ -228,13 +259,13 @@ void TestConnections::refusedLogFallsBackToRollbackJournal()
         ~Restore() { sqlite3_vfs_register(vfs, 1); }
     } restore{standard};
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection());
+    QVERIFY(arq::openConnectionAndTell(arq::app()));
     arq::db::Connection& c = *arq::app().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
     QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
-    QVERIFY(arq::closeConnections());
+    QVERIFY(arq::closeConnections(arq::app()));
     QCOMPARE(coretest::scalarOn(fx.collectionPath(),
                                 QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Journaled Arms'"))
                  .toInt(),

@@ -336,7 +336,7 @@ void TestLogin::switchStoredOnlyForAdministrator()
     QVERIFY(arq::app().adoSecurityRS->open(*arq::app().adoSecurityConn, QStringLiteral("select enabled from System")));
     arq::app().gblnSecurityEnabled = true;
     arq::ScriptedPrompts prompts;
-    arq::closeDatabase(false);
+    arq::closeDatabaseAndTell(arq::app(), false);
     arq::app().adoSecurityRS.reset();
     arq::app().adoSecurityConn.reset();
     QCOMPARE(coretest::scalarOn(arq::securityDbPath(), QStringLiteral("SELECT Enabled FROM System")).toInt() != 0,

@@ -216,7 +216,7 @@ void TestCustomRules::statisticsCopy()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings();
+    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
     const qint64 item = o.fx.data.winchester;
     auto row = [&](const QString& column) {
         return o.scalar(QStringLiteral("SELECT \"%1\" FROM customStatsTable WHERE seqKey = ?").arg(column), {item});
@@ -325,7 +325,7 @@ void TestCustomRules::statisticsOpensWithFieldsInOrder()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings();
+    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
     QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
     arq::db::Recordset& rs = *app().adoStatisticsRS;
     QCOMPARE(o.fieldNames(rs), kFixedFields + defaultHeadings());
@@ -344,7 +344,7 @@ void TestCustomRules::renameThenReopen()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings();
+    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
     QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));   // the Statistics tab was shown
     QString message;
     QVERIFY2(h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message), qPrintable(message));
@@ -370,14 +370,14 @@ void TestCustomRules::renameThenReopen()
     QCOMPARE(app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("barrel length"));
     // A new instance reads the headings back from the table.
     arq::releaseObjCFHeadings();
-    QCOMPARE(arq::objCFHeadings().columnHeading(2), QStringLiteral("barrel length"));
+    QCOMPARE(arq::objCFHeadings(arq::app()).columnHeading(2), QStringLiteral("barrel length"));
 }
 
 void TestCustomRules::noOpRename()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings();
+    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
     QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
     const QStringList columns = o.statsColumns();
     QString message;
@@ -393,7 +393,7 @@ void TestCustomRules::refusedRenameChangesNothing()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings();
+    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
     const QStringList columns = o.statsColumns();
     QString message;
     // Refused by the check: a duplicate of heading 3.
@@ -416,31 +416,38 @@ void TestCustomRules::otherKindHeadings()
     Open o;
     QVERIFY(o.ok);
     QString message;
+    // Only item headings go to the statistics renamer handed in.
+    int renamed = 0;
+    const arq::StatisticsRenamer renamer = [&renamed](int n, const QString& text, QString* m) {
+        ++renamed;
+        return arq::statisticsRenamer(arq::app())(n, text, m);
+    };
     const QStringList columns = o.statsColumns();
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),
-                                                   QStringLiteral("Lens"), &message));
+                                                   QStringLiteral("Lens"), &message, renamer));
     QCOMPARE(arq::classCHeadings::loadAuxHeadings(*app().adoAuxPictureHeadingsRS)[1],
              std::optional<QString>(QStringLiteral("Lens")));
     QCOMPARE(o.statsColumns(), columns);
     QVERIFY(!arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column3"),
-                                                    QStringLiteral("LENS"), &message));
+                                                    QStringLiteral("LENS"), &message, renamer));
     // A column key without a heading row gets one.
     QVERIFY(o.conn().execute(QStringLiteral("DELETE FROM auxDispositionHeadings WHERE columnKey = 'Column5'")));
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Disposition,
-                                                   QStringLiteral("Column5"), QStringLiteral("Carrier"), &message));
+                                                   QStringLiteral("Column5"), QStringLiteral("Carrier"), &message, renamer));
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxDispositionHeadings WHERE columnKey = 'Column5' "
                                      "AND columnHeading = 'Carrier'")).toInt(), 1);
     // Item headings through the same door rename their column.
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Firearm, QStringLiteral("Column8"),
-                                                   QStringLiteral("Provenance"), &message));
+                                                   QStringLiteral("Provenance"), &message, renamer));
     QCOMPARE(o.statsColumns().value(8), QStringLiteral("Provenance"));
+    QCOMPARE(renamed, 1);
 }
 
 void TestCustomRules::repairScrambledTable()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings();
+    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
     // The table out of step: columns swapped and renamed behind the
     // program's back, and a heading row changed while out of step.
     arq::db::Connection& c = o.conn();

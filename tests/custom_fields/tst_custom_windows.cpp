@@ -294,7 +294,7 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Barrel Length"));
     QCOMPARE(h.conn().columnNames(QStringLiteral("customStatsTable")).value(2), QStringLiteral("Barrel Length"));
-    QVERIFY(arq::objCFHeadings().strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
+    QVERIFY(arq::objCFHeadings(arq::app()).strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
     QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Barrel Length"));
 }
 

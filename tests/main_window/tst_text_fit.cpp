@@ -335,7 +335,7 @@ void TestTextFit::reportWizardStepsAndDialogs()
 {
     Harness h;
     QVERIFY(h.open());
-    arq::wizard::launchWizard();
+    arq::wizard::launchWizard(arq::app());
     arq::wizard::frmWizard* wz = arq::wizard::frmWizard::current();
     QVERIFY(wz);
     WindowWalk walk(h.prompts);

@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/fixtures.h"
+#include "support/locale_guard.h"
 
 #include <QFile>
 #include <QCryptographicHash>
@@ -253,8 +254,7 @@ void TestGridFormat::recordsetGridUnderLocales_data()
 void TestGridFormat::recordsetGridUnderLocales()
 {
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
+    const arqtest::DefaultLocaleGuard localeGuard{QLocale(locale)};
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
     arq::db::Connection& conn = *arq::app().adoMainConn;
@@ -280,7 +280,6 @@ void TestGridFormat::recordsetGridUnderLocales()
     QCOMPARE(arq::gridShownText(&view, remington, 3), QStringLiteral("4/20/2024"));
     QCOMPARE(arq::gridShownText(&view, remington, 4), QStringLiteral("11/2022"));
     QCOMPARE(arq::gridShownText(&view, remington, 5), QStringLiteral("1/10/2016"));
-    QLocale::setDefault(before);
 }
 
 void TestGridFormat::barCode_data()

@@ -2,6 +2,7 @@
 // refused writes reach (or do not reach) the database file.
 #include "tst_recordset_fixture.h"
 #include "platform/widgets/recordset_model.h"
+#include "support/locale_guard.h"
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -150,14 +151,16 @@ void TstRecordsetModel::delegateEditsTypedText()
     edit->setText(QStringLiteral("12/25/2010"));
     delegate.setModelData(edit, &model, born);
     QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2010-12-25 00:00:00"));
-    // Where the user's short date puts the day first, the grid shows and reads dates that way.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    QCOMPARE(model.data(born).toString(), QStringLiteral("25/12/2010"));
-    std::unique_ptr<QWidget> dayFirst(delegate.createEditor(&parent, {}, born));
-    qobject_cast<QLineEdit*>(dayFirst.get())->setText(QStringLiteral("03/04/2011"));
-    delegate.setModelData(dayFirst.get(), &model, born);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2011-04-03 00:00:00"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    {
+        // Where the user's short date puts the day first, the grid shows and reads dates that way.
+        const arqtest::DefaultLocaleGuard dayFirstLocale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+        QCOMPARE(model.data(born).toString(), QStringLiteral("25/12/2010"));
+        std::unique_ptr<QWidget> dayFirst(delegate.createEditor(&parent, {}, born));
+        qobject_cast<QLineEdit*>(dayFirst.get())->setText(QStringLiteral("03/04/2011"));
+        delegate.setModelData(dayFirst.get(), &model, born);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(),
+                 QStringLiteral("2011-04-03 00:00:00"));
+    }
     // An editor left unchanged writes nothing: the stored 4 places stay.
     const QModelIndex balance = model.index(0, col(rs, "Balance"));
     std::unique_ptr<QWidget> money(delegate.createEditor(&parent, {}, balance));

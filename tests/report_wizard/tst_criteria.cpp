@@ -93,6 +93,7 @@ void TestCriteria::clauseTable()
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
     ReportDescription& r = wizardContext().report;
     const Criteria c = buildCriteria(filters, sorts, r.objReportFields, kUs);
@@ -151,6 +152,7 @@ void TestCriteria::dialogEnablingAndOk()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
     arq::ScriptedPrompts prompts;
     prompts.queueDialog([](QDialog* d) {
@@ -193,6 +195,7 @@ void TestCriteria::cancelKeepsThePreviousCriteria()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
     ReportDescription& r = wizardContext().report;
     r.strReportWhere = QStringLiteral("Where Firearm.Type = 'Rifle'");

@@ -224,6 +224,7 @@ void TestFormatWindow::viewReportWritesAndOpensThePage()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
     WizardContext& c = wizardContext();
     c.folder = fx.path();
@@ -259,6 +260,7 @@ void TestFormatWindow::viewReportOfNoRowsWritesNothing()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
     WizardContext& c = wizardContext();
     c.folder = fx.path();

@@ -8,6 +8,10 @@
 #include "report_wizard/rules/wizard_context.h"
 #include "support/fixtures.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace arq::wizard;
@@ -38,6 +42,8 @@ private slots:
     void composeAndSplitRoundTrip_data();
     void composeAndSplitRoundTrip();
     void catalogueRunsOnTheCollection();
+    void unwrittenLogIsANotice_data();
+    void unwrittenLogIsANotice();
 };
 
 void TestWizardRules::catalogueOfEachBuild_data()
@@ -205,12 +211,58 @@ void TestWizardRules::composeAndSplitRoundTrip()
     QCOMPARE(buildReportSQL(again).simplified(), sql.simplified());
 }
 
+void TestWizardRules::unwrittenLogIsANotice_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("program") << int(Profile::Program) << true;
+    QTest::newRow("server") << int(Profile::Server) << false;
+}
+
+// A log line that cannot be written comes back as the notice the window
+// shows (the file's error) in the program, and as nothing in the library;
+// the rule itself shows nothing.
+void TestWizardRules::unwrittenLogIsANotice()
+{
+    QFETCH(int, profile);
+    QFETCH(bool, told);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("arqbReportWriter.log")));
+    WizardContext& c = wizardContext();
+    const QString folderBefore = c.folder;
+    const Profile profileBefore = c.profile;
+    auto restore = [&] {
+        c.folder = folderBefore;
+        c.profile = profileBefore;
+    };
+    c.folder = folder.path();
+    c.profile = Profile(profile);
+    arq::ScriptedPrompts prompts;
+    const std::optional<arq::RuleNotice> notice = logWrite(QStringLiteral("Error, openXTAuxRecordsets"));
+    restore();
+    QCOMPARE(prompts.shown().size(), 0);
+    QCOMPARE(notice.has_value(), told);
+    QFile log(folder.filePath(QStringLiteral("arqbReportWriter.log")));
+    QVERIFY(!log.open(QIODevice::WriteOnly | QIODevice::Append));
+    if (notice)
+        QCOMPARE(notice->text, log.errorString());
+    // A log that can be written is written, and nobody is told.
+    c.folder = folder.path() + QStringLiteral("/arqbReportWriter.log");
+    const bool toldAgain = logWrite(QStringLiteral("Error, openXTAuxRecordsets")).has_value();
+    restore();
+    QVERIFY(!toldAgain);
+    QFile written(folder.filePath(QStringLiteral("arqbReportWriter.log/arqbReportWriter.log")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("Error, openXTAuxRecordsets\r\n"));
+}
+
 void TestWizardRules::catalogueRunsOnTheCollection()
 {
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
     wizardContext().extraFields = kExtra;
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
     const QString catalogue = wizardContext().report.objReportFields.strCustomReportSQL;
     QVERIFY(catalogue.contains(QStringLiteral("customStatsTable.[Column1 Heading]")));

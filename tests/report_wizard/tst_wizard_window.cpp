@@ -2,10 +2,13 @@
 // report to the last step with its query and preview rows.
 #include "wizard_harness.h"
 
+#include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/wizard_strings.h"
 #include "report_wizard/wizard_help.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +35,7 @@ private slots:
     void listButtonsMoveAndOrder();
     void backToStepThreeResetsTheOrder();
     void secondStartBringsTheWindowForward();
+    void failedStartTellsTheUnwrittenLog();
 
 private:
     QTemporaryDir m_settings;
@@ -59,7 +63,7 @@ void TestWizardWindow::cleanup()
 
 frmWizard* TestWizardWindow::start()
 {
-    launchWizard();
+    launchWizard(arq::app());
     frmWizard* w = frmWizard::current();
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
@@ -353,6 +357,26 @@ void TestWizardWindow::secondStartBringsTheWindowForward()
     QCOMPARE(start(), w);
     QCOMPARE(w->currentStep(), 2);
     QVERIFY(wizardContext().report.objReportFormat.reportSQL.isEmpty());
+}
+
+// A collection without one of its custom-field tables: the start fails.
+// The wizard's log line cannot be written either (a folder stands where the
+// log goes): the user is told that first, then that the wizard cannot
+// start, and no wizard window opens.
+void TestWizardWindow::failedStartTellsTheUnwrittenLog()
+{
+    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DROP TABLE auxNRACondition")));
+    QVERIFY(QDir(arq::dataFolder()).mkdir(QStringLiteral("arqbReportWriter.log")));
+    QFile folderAsLog(arq::dataPath(QStringLiteral("arqbReportWriter.log")));
+    QVERIFY(!folderAsLog.open(QIODevice::WriteOnly | QIODevice::Append));
+    arq::ScriptedPrompts prompts;
+    launchWizard(arq::app());
+    QVERIFY(!frmWizard::current() || !frmWizard::current()->isVisible());
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.shown().at(0).text, folderAsLog.errorString());
+    QVERIFY2(prompts.shown().at(1).text.startsWith(QStringLiteral("The Report Wizard cannot start.\r\n")),
+             qPrintable(prompts.shown().at(1).text));
+    QCOMPARE(prompts.shown().at(1).title, QStringLiteral("ARQB Report Wizard"));
 }
 
 QTEST_MAIN(TestWizardWindow)

@@ -67,6 +67,7 @@ private slots:
     void expiry();
 
     void releaseWritesFile();
+    void releaseFailureIsANotice();
     void dataEntryLoad();
     void dataEntrySaveWritesAtOnce();
     void dataEntryCancel();
@@ -92,7 +93,8 @@ void TestFFL::init()
 void TestFFL::cleanup()
 {
     arq::setDataFolder(m_folder->path());
-    arq::releaseObjFFL();   // writes FFL.ini while the folder is there
+    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())   // writes FFL.ini while the folder is there
+        QFAIL(qPrintable(failure->text));
     m_folder.reset();
 }
 
@@ -260,7 +262,13 @@ void TestFFL::expiry()
     d.ExpirationDate = expires;
     QVERIFY(arq::objFFL().save(d));
     arq::ScriptedPrompts prompts;
-    arq::objFFL().checkFFLExpiration(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    // The rule tells, the window shows.
+    const std::optional<arq::RuleNotice> notice =
+        arq::objFFL().checkFFLExpiration(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    QCOMPARE(prompts.shown().size(), 0);
+    QCOMPARE(notice.has_value(), !message.isEmpty());
+    if (notice)
+        arq::showNotice(*notice);
     QCOMPARE(messages(prompts), message.isEmpty() ? QStringList{} : QStringList{message});
     if (!message.isEmpty())
         QCOMPARE(prompts.last().title, QStringLiteral("Arquebel Software"));
@@ -270,13 +278,30 @@ void TestFFL::releaseWritesFile()
 {
     arq::objFFL().setLicenseNumber(QStringLiteral("9-99"));
     QVERIFY(!QFile::exists(arq::classFFL::iniPath()));
-    arq::releaseObjFFL();
+    QVERIFY(!arq::releaseObjFFL());
     const QStringList lines = QString::fromUtf8(readFile(arq::classFFL::iniPath())).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 20);   // 19 lines, each ended
     QCOMPARE(lines.at(4), QStringLiteral("LicenseNumber=9-99"));
     QCOMPARE(QFile::permissions(arq::classFFL::iniPath()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                                        | QFileDevice::WriteOther),
              QFileDevice::Permissions());   // the owner's only
+}
+
+// A licence file that cannot be written at the release comes back as the
+// notice the window shows, with the file's path; the rule shows nothing.
+void TestFFL::releaseFailureIsANotice()
+{
+    arq::objFFL().setLicenseNumber(QStringLiteral("9-99"));
+    arq::setDataFolder(m_folder->file(QStringLiteral("no such folder")));
+    arq::ScriptedPrompts prompts;
+    const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL();
+    arq::setDataFolder(m_folder->path());
+    QVERIFY(failure);
+    QVERIFY2(failure->text.startsWith(QStringLiteral("The FFL data could not be written to ")
+                                      + m_folder->file(QStringLiteral("no such folder/FFL.ini")) + QStringLiteral(": ")),
+             qPrintable(failure->text));
+    QCOMPARE(prompts.shown().size(), 0);
+    QVERIFY(!QFile::exists(arq::classFFL::iniPath()));
 }
 
 void TestFFL::dataEntryLoad()

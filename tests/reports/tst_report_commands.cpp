@@ -179,7 +179,8 @@ void TestReportCommands::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_run = {};
     m_prompts.reset();
-    arq::releaseObjFFL();
+    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
+        arq::showNotice(*failure);
     arq::releaseObjCFHeadings();
     m_fx.reset();
 }
@@ -344,7 +345,9 @@ void TestReportCommands::noRowsSaysSoAndOpensNothing()
 
 void TestReportCommands::boundBookListsEveryItemInAcquisitionOrder()
 {
-    const QString pdf = render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("book"));
+    ReportPreview* preview = runReportCommand(QStringLiteral("mnuCandRAll"));
+    QVERIFY(preview);
+    const QString pdf = render(preview, QStringLiteral("book"));
     const QString text = arqtest::pdfText(pdf);
     for (const char* caption : {"Bound Book for", "Description of firearm", "Receipt", "Disposition", "residency"})
         QVERIFY2(text.contains(QString::fromUtf8(caption)), caption);
@@ -366,8 +369,7 @@ void TestReportCommands::boundBookListsEveryItemInAcquisitionOrder()
     }
     for (int i = 1; i < tops.size(); ++i)
         QVERIFY2(tops[i] > tops[i - 1], qPrintable(QString::number(i)));
-    QCOMPARE(arq::app().gstrSQL.left(7), QStringLiteral("SELECT "));
-    QVERIFY(arq::app().gstrSQL.contains(QStringLiteral("ORDER BY viewReceipts.\"Date\"")));
+    QCOMPARE(preview->document().data->rowCount(), qint64(tops.size()));
 }
 
 void TestReportCommands::boundBookKeepsToItsRules()
@@ -519,14 +521,16 @@ void TestReportCommands::candROnlyTakesEveryTrueValue()
 
 void TestReportCommands::blankFormPrintsOnePage()
 {
-    const QString pdf = render(runReportCommand(QStringLiteral("mnuRecDisp")), QStringLiteral("blank"));
+    ReportPreview* preview = runReportCommand(QStringLiteral("mnuRecDisp"));
+    QVERIFY(preview);
+    const QString pdf = render(preview, QStringLiteral("blank"));
     QCOMPARE(arqtest::pdfPageCount(pdf), 1);
     const QString text = arqtest::pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("Blank Receipts and Dispositions for")));
     QVERIFY(text.contains(QStringLiteral("Jane Owner")));
     QVERIFY(text.contains(QStringLiteral("Notes:")));
     QVERIFY(text.contains(QStringLiteral("residency")));
-    QCOMPARE(arq::app().gstrSQL, QStringLiteral("Select * From rptCandR1 Where 1 = 0"));
+    QCOMPARE(preview->document().data->rowCount(), qint64(0));   // the form prints no item
     QCOMPARE(ReportPreview::openPreview(QStringLiteral("rptCRBlank"))->windowTitle(),
              QStringLiteral(" Blank Receipt and Disposition"));
 }
@@ -632,7 +636,7 @@ void TestReportCommands::customFieldsShowTheHeadings()
 {
     QStringList headings;
     for (int n = 1; n <= 8; ++n)
-        headings << arq::objCFHeadings().columnHeading(n);
+        headings << arq::objCFHeadings(arq::app()).columnHeading(n);
     m_prompts->queueDialog(okAll());
     QSignalSpy reopened(&m_commands, &ReportCommands::statisticsReopened);
     const QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescriptionCustom")), "custom"));

@@ -289,7 +289,7 @@ void TestReportRecordset::customReportOffersHeadings()
 {
     // The headings are the item custom headings; a renamed heading is offered by its new name.
     QString refusal;
-    QVERIFY2(arq::objCFHeadings().setColumnHeading(3, QStringLiteral("Caliber Notes"), &refusal), qPrintable(refusal));
+    QVERIFY2(arq::objCFHeadings(arq::app()).setColumnHeading(3, QStringLiteral("Caliber Notes"), &refusal), qPrintable(refusal));
     QStringList names;
     arq::ScriptedPrompts p;
     p.queueDialog([&](QDialog* d) {

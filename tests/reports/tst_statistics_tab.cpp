@@ -14,6 +14,7 @@
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
+#include "support/locale_guard.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -23,6 +24,39 @@ using namespace arq::reports;
 using editingtest::EditingHarness;
 
 namespace {
+
+// The totals of a recordset's rows summed one by one, as a reference for
+// the totals SQLite takes: a row is disposed of when DispDate holds a date,
+// an empty or unreadable amount counts 0, the current row is the last of
+// the key.
+StatisticsTotals referenceTotals(const arq::db::Recordset& rs, const QString& currentItemKey)
+{
+    auto money = [&](qint64 r, const char* field) {
+        const int f = rs.fieldIndex(QLatin1String(field));
+        const QVariant v = f >= 0 ? rs.valueAt(r, f) : QVariant();
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return arq::db::isNullValue(v) || v.toString().isEmpty() || !ok ? arq::Money() : arq::Money::fromAmount(d);
+    };
+    StatisticsTotals t;
+    t.rows = rs.recordCount();
+    const int disp = rs.fieldIndex(QStringLiteral("DispDate"));
+    const int key = rs.fieldIndex(QStringLiteral("BarCodeValue"));
+    for (qint64 r = 0; r < t.rows; ++r) {
+        const QVariant k = rs.valueAt(r, key);
+        if (!currentItemKey.isEmpty() && !arq::db::isNullValue(k) && k.toString() == currentItemKey)
+            t.currentRow = r;
+        const QVariant d = disp >= 0 ? rs.valueAt(r, disp) : QVariant();
+        if (arq::db::isNullValue(d) || d.toString().isEmpty()) {
+            t.heldCost += money(r, "purchPrice");
+            t.heldValue += money(r, "curValue");
+        } else {
+            t.disposedCost += money(r, "purchPrice");
+            t.proceeds += money(r, "salePrice");
+        }
+    }
+    return t;
+}
 
 void choose(QComboBox* c, const QString& text)
 {
@@ -184,17 +218,18 @@ void TestStatisticsTab::totalsOfThePartsExample()
                     "UNION ALL SELECT 2, 200, 260, 999, NULL "            // a held item's sale price is ignored
                     "UNION ALL SELECT 3, 50, 777, 80, '2015-07-04' "      // a disposed item's value is ignored
                     "UNION ALL SELECT 4, NULL, NULL, NULL, NULL"));       // empty prices count 0, the row counts
-    const StatisticsTotals t = sumStatistics(rs, QStringLiteral("3"));
+    StatisticsTotals t;
+    QVERIFY(totalStatistics(rs, nullptr, QStringLiteral("3"), &t));
     QCOMPARE(t.rows, 4);
     QCOMPARE(t.currentRow, 2);
     const QChar dot(u'.');
-    QCOMPARE(arq::reports::totalText(t.totalCost(), dot), QStringLiteral("350"));
-    QCOMPARE(arq::reports::totalText(t.cumulativeValue(), dot), QStringLiteral("490"));
-    QCOMPARE(arq::reports::totalText(t.cumulativeNetValue(), dot), QStringLiteral("140"));
-    QCOMPARE(arq::reports::totalText(t.totalValue(), dot), QStringLiteral("410"));
-    QCOMPARE(arq::reports::totalText(t.netValue(), dot), QStringLiteral("110"));
-    QCOMPARE(arq::reports::totalText(t.totalProceeds(), dot), QStringLiteral("80"));
-    QCOMPARE(arq::reports::totalText(t.netProceeds(), dot), QStringLiteral("30"));
+    QCOMPARE(t.totalCost().text(dot), QStringLiteral("350"));
+    QCOMPARE(t.cumulativeValue().text(dot), QStringLiteral("490"));
+    QCOMPARE(t.cumulativeNetValue().text(dot), QStringLiteral("140"));
+    QCOMPARE(t.totalValue().text(dot), QStringLiteral("410"));
+    QCOMPARE(t.netValue().text(dot), QStringLiteral("110"));
+    QCOMPARE(t.totalProceeds().text(dot), QStringLiteral("80"));
+    QCOMPARE(t.netProceeds().text(dot), QStringLiteral("30"));
 }
 
 void TestStatisticsTab::totalsAreExactInMoney()
@@ -207,21 +242,22 @@ void TestStatisticsTab::totalsAreExactInMoney()
         sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
     arq::db::Recordset rs;
     QVERIFY(rs.open(*arq::app().adoMainConn, sql));
-    StatisticsTotals t = sumStatistics(rs, QString());
-    QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.2"));
-    QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("0"));
+    StatisticsTotals t;
+    QVERIFY(totalStatistics(rs, nullptr, QString(), &t));
+    QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.2"));
+    QCOMPARE(t.netValue().text(u'.'), QStringLiteral("0"));
     // Amounts a double does not hold: three items bought for 19.99, worth 0.07,
     // one sold for 19.99 that cost 0.07.
     for (int i = 11; i <= 13; ++i)
         sql += QStringLiteral(" UNION ALL SELECT %1, 19.99, 0.07, NULL, NULL").arg(i);
     sql += QStringLiteral(" UNION ALL SELECT 14, 0.07, NULL, 19.99, '2020-01-02'");
     QVERIFY(rs.open(*arq::app().adoMainConn, sql));
-    t = sumStatistics(rs, QString());
-    QCOMPARE(arq::reports::totalText(t.totalValue(), u'.'), QStringLiteral("1.41"));
-    QCOMPARE(arq::reports::totalText(t.totalCost(), u'.'), QStringLiteral("61.24"));
-    QCOMPARE(arq::reports::totalText(t.netValue(), u'.'), QStringLiteral("-59.76"));
-    QCOMPARE(arq::reports::totalText(t.netProceeds(), u'.'), QStringLiteral("19.92"));
-    QCOMPARE(arq::reports::totalText(t.cumulativeNetValue(), u'.'), QStringLiteral("-39.84"));
+    QVERIFY(totalStatistics(rs, nullptr, QString(), &t));
+    QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.41"));
+    QCOMPARE(t.totalCost().text(u'.'), QStringLiteral("61.24"));
+    QCOMPARE(t.netValue().text(u'.'), QStringLiteral("-59.76"));
+    QCOMPARE(t.netProceeds().text(u'.'), QStringLiteral("19.92"));
+    QCOMPARE(t.cumulativeNetValue().text(u'.'), QStringLiteral("-39.84"));
     QCOMPARE(t.currentRow, 0);
 }
 
@@ -245,7 +281,7 @@ void TestStatisticsTab::totalText()
     QFETCH(qint64, amount);
     QFETCH(QString, point);
     QFETCH(QString, text);
-    QCOMPARE(arq::reports::totalText(amount, point.at(0)), text);
+    QCOMPARE(arq::Money::fromTenThousandths(amount).text(point.at(0)), text);
 }
 
 void TestStatisticsTab::headerSortAndGoToTab()
@@ -305,8 +341,7 @@ void TestStatisticsTab::gridShowsCentsFlagsAndDates_data()
 void TestStatisticsTab::gridShowsCentsFlagsAndDates()
 {
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
+    const arqtest::DefaultLocaleGuard localeGuard{QLocale(locale)};
     QVERIFY(h->openShown());
     arq::db::Connection& conn = *arq::app().adoMainConn;
     const arqtest::FixtureData& d = h->fx->data;
@@ -335,7 +370,6 @@ void TestStatisticsTab::gridShowsCentsFlagsAndDates()
     QCOMPARE(shown("RecDate"), QStringList({"5/01/2010", "", "1/10/2016", "9/20/2014", "3/15/2012"}));
     QCOMPARE(box(h->w()->tabStatistics->txtNetValue), QStringLiteral("1300.14"));
     QCOMPARE(box(h->w()->tabStatistics->txtTotalProceeds), QStringLiteral("450"));
-    QLocale::setDefault(before);
 }
 
 void TestStatisticsTab::headerClickSortsAscendingThenDescending()
@@ -495,7 +529,7 @@ void TestStatisticsTab::renamedHeadingIsTheColumnTitle()
 {
     QVERIFY(h->openShown());
     QString refusal;
-    QVERIFY2(arq::objCFHeadings().setColumnHeading(1, QStringLiteral("Grip Finish"), &refusal), qPrintable(refusal));
+    QVERIFY2(arq::objCFHeadings(arq::app()).setColumnHeading(1, QStringLiteral("Grip Finish"), &refusal), qPrintable(refusal));
     QVERIFY(openOnStatistics());
     QCOMPARE(gridColumn("Grip Finish"), QStringList({"Nickel", "", "", "", ""}));
     QCOMPARE(gridColumn("Column1 Heading"), QStringList());
@@ -559,7 +593,7 @@ QStringList TestStatisticsTab::recordsetRows(StatisticsTotals* totals, const QSt
         rows << rowText(rs.valueAt(r, rs.fieldIndex("BarCodeValue")), rs.valueAt(r, rs.fieldIndex("purchPrice")),
                         rs.valueAt(r, rs.fieldIndex("RecDate")));
     if (totals)
-        *totals = sumStatistics(rs, currentKey);
+        *totals = referenceTotals(rs, currentKey);
     return rows;
 }
 
@@ -648,13 +682,13 @@ void TestStatisticsTab::totalsAndCurrentRowCoverEveryRow()
     QCOMPARE(page->lastTotals().rows, qint64(rows.size()));
     const QChar dot(u'.');
     QCOMPARE(box(page->txtItemCount), QString::number(rows.size()));
-    QCOMPARE(box(page->txtTotalCost), arq::reports::totalText(expected.totalCost(), dot));
-    QCOMPARE(box(page->txtTotCumValue), arq::reports::totalText(expected.cumulativeValue(), dot));
-    QCOMPARE(box(page->txtTotCumNetValue), arq::reports::totalText(expected.cumulativeNetValue(), dot));
-    QCOMPARE(box(page->txtTotalValue), arq::reports::totalText(expected.totalValue(), dot));
-    QCOMPARE(box(page->txtNetValue), arq::reports::totalText(expected.netValue(), dot));
-    QCOMPARE(box(page->txtTotalProceeds), arq::reports::totalText(expected.totalProceeds(), dot));
-    QCOMPARE(box(page->txtNetProceeds), arq::reports::totalText(expected.netProceeds(), dot));
+    QCOMPARE(box(page->txtTotalCost), expected.totalCost().text(dot));
+    QCOMPARE(box(page->txtTotCumValue), expected.cumulativeValue().text(dot));
+    QCOMPARE(box(page->txtTotCumNetValue), expected.cumulativeNetValue().text(dot));
+    QCOMPARE(box(page->txtTotalValue), expected.totalValue().text(dot));
+    QCOMPARE(box(page->txtNetValue), expected.netValue().text(dot));
+    QCOMPARE(box(page->txtTotalProceeds), expected.totalProceeds().text(dot));
+    QCOMPARE(box(page->txtNetProceeds), expected.netProceeds().text(dot));
     // The item has two rows: the grid stands on the second.
     QTableView* grid = page->DataGridStatistics;
     QCOMPARE(grid->currentIndex().row(), int(expected.currentRow));

@@ -32,6 +32,7 @@ const QString kPromptFirearms = QStringLiteral(
 
 // Stands in for the splash window.
 struct TestHost : UpgradeHost {
+    TestHost() : UpgradeHost(app()) {}
     QStringList captions, backups;
     bool backupSucceeds = true;
     int reopened = 0;
@@ -525,7 +526,11 @@ private slots:
         QVERIFY(QFile::copy(path, folder.file(QStringLiteral("built.db"))));   // the schema before the upgrade
         QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::WriteAhead, &error), qPrintable(error));
         app().gstrConnect = path;
-        setUpgradeHost(nullptr);
+        PlainUpgradeHost plain(app());
+        setUpgradeHost(&plain);
+        struct Uninstall {
+            ~Uninstall() { setUpgradeHost(nullptr); }
+        } uninstall;
         QVERIFY(upgradeHost().openConnection());
         ScriptedPrompts p;
         upgradeDB();   // offers the backup first

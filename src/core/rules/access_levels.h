@@ -8,7 +8,7 @@
 // enableItemButtons, setReadOnly and disableSecurityMenu carry it into the
 // controls; every writer of data checks it again (core/write_access.h),
 // whatever state its control is in.
-#include "platform/prompt.h"
+#include "platform/rule_notice.h"
 #include <QString>
 #include <optional>
 
@@ -31,13 +31,6 @@ enum class AccessEffect { ReadOnlyAndNoSecurity, NoSecurityMenu, None };
 
 // What the main window applies for a level when it opens its recordsets.
 AccessEffect accessEffectFor(const QString& level);
-
-// A message a rule hands its window to show.
-struct RuleNotice {
-    QString text;
-    Icon icon = Icon::None;
-    QString title;
-};
 
 // The refusal of a write by a user of this level; nothing when the level
 // may change data.

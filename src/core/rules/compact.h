@@ -1,6 +1,6 @@
 #pragma once
 // Compaction and check of the collection database file.
-#include "core/rules/access_levels.h"
+#include "platform/rule_notice.h"
 #include <QString>
 
 namespace arq {

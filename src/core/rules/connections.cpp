@@ -8,7 +8,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
-#include "platform/prompt.h"
 #include "platform/update_log.h"
 
 #include <QFileInfo>
@@ -24,11 +23,11 @@ std::function<void()>& picturesCloser()
     return closer;
 }
 
-// One failing step of the two open routines: a box with the description and
-// a line in the update log.
-void reportOpenFailure(const db::DbError& e)
+// One failing step of the two open routines: a notice with the description
+// and a line in the update log.
+void reportOpenFailure(const db::DbError& e, RuleNotices* notices)
 {
-    msgBox(e.description);
+    notices->append(RuleNotice{e.description, Icon::None, {}});
     writeUpdateLog(errorLine(QStringLiteral("openConnection"), e.number, e.description));
 }
 
@@ -54,16 +53,15 @@ QString collectionDbPath() { return dataPath(QStringLiteral("arqb.db")); }
 
 void setPicturesCloser(std::function<void()> closer) { picturesCloser() = std::move(closer); }
 
-bool openConnection()
+bool openConnection(AppState& s, RuleNotices* notices)
 {
-    AppState& s = app();
     bool result = true;
     registerSchemas();
 
     s.adoSecurityConn = std::make_unique<db::Connection>();
     s.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
     if (!s.adoSecurityConn->open(securityDbPath(), true)) {
-        reportOpenFailure(s.adoSecurityConn->lastError());
+        reportOpenFailure(s.adoSecurityConn->lastError(), notices);
         result = false;
     }
 
@@ -71,22 +69,21 @@ bool openConnection()
     db::DbError error;
     if (!openRecordset(*s.adoSecurityRS, s.adoSecurityConn.get(), QStringLiteral("select enabled from System"),
                        &error)) {
-        reportOpenFailure(error);
+        reportOpenFailure(error, notices);
         result = false;
     }
 
-    openDataConnection();
+    openDataConnection(s, notices);
     return result;
 }
 
-void openDataConnection()
+void openDataConnection(AppState& s, RuleNotices* notices)
 {
-    AppState& s = app();
     s.adoMainConn = std::make_unique<db::Connection>();
     s.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
     s.gstrConnect = collectionDbPath();
     if (!s.adoMainConn->open(s.gstrConnect, true))
-        reportOpenFailure(s.adoMainConn->lastError());
+        reportOpenFailure(s.adoMainConn->lastError(), notices);
     else
         useDurableJournal(*s.adoMainConn);
 
@@ -97,7 +94,7 @@ void openDataConnection()
     if (s.adoSystemRS->isOpen())
         s.adoSystemRS->close();
     if (!openRecordset(*s.adoSystemRS, s.adoMainConn.get(), s.gstrSQL, &error))
-        reportOpenFailure(error);
+        reportOpenFailure(error, notices);
 }
 
 bool writeAheadLogAllowed(const QByteArray& fileSystemType)
@@ -137,9 +134,8 @@ QString useDurableJournal(db::Connection& conn)
     return mode;
 }
 
-bool closeConnections(db::DbError* error)
+bool closeConnections(AppState& s, db::DbError* error)
 {
-    AppState& s = app();
     auto fail = [error] {
         if (error)
             *error = notOpenError();
@@ -159,9 +155,9 @@ bool closeConnections(db::DbError* error)
     return true;
 }
 
-void closeDatabase(bool blnCloseConnections)
+std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
 {
-    AppState& s = app();
+    std::optional<RuleNotice> failure;
 
     // The security switch goes back to the security database only here, and
     // only for a user who may change it: a switch that another user's run
@@ -173,9 +169,10 @@ void closeDatabase(bool blnCloseConnections)
         if (!s.adoSecurityRS->update()) {
             const db::DbError e = s.adoSecurityRS->lastError();
             s.adoSecurityRS->cancelUpdate();
-            msgBox(e.number == db::ErrPermissionDenied
-                       ? QStringLiteral("Permission Denied.")
-                       : QStringLiteral("The security setting could not be stored: ") + e.description);
+            failure = RuleNotice{e.number == db::ErrPermissionDenied
+                                     ? QStringLiteral("Permission Denied.")
+                                     : QStringLiteral("The security setting could not be stored: ") + e.description,
+                                 Icon::None, {}};
         }
     }
 
@@ -193,7 +190,8 @@ void closeDatabase(bool blnCloseConnections)
 
     closeAuxRecordSets(s);
     if (blnCloseConnections)
-        closeConnections();
+        closeConnections(s);
+    return failure;
 }
 
 } // namespace arq

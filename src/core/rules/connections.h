@@ -2,9 +2,11 @@
 // The two database connections of the run and the closing of every shared
 // recordset.
 #include "platform/db/db_error.h"
+#include "platform/rule_notice.h"
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace arq::db {
 class Connection;
@@ -12,17 +14,20 @@ class Connection;
 
 namespace arq {
 
+struct AppState;
+
 QString securityDbPath();     // data folder + "/security.db"
 QString collectionDbPath();   // data folder + "/arqb.db"
 
-// Opens adoSecurityConn with adoSecurityRS, then the collection database
-// (openDataConnection). Each failing step shows its error and writes an
-// "Error, openConnection; ..." line to the update log. False when one of its
-// own steps failed; a failure of the collection database does not count.
-bool openConnection();
-// Opens adoMainConn on gstrConnect (useDurableJournal) and adoSystemRS on
-// its System row.
-void openDataConnection();
+// Opens the state's adoSecurityConn with adoSecurityRS, then the collection
+// database (openDataConnection). Each failing step adds its error to
+// notices, for the window to show, and writes an "Error, openConnection;
+// ..." line to the update log. False when one of its own steps failed; a
+// failure of the collection database does not count.
+bool openConnection(AppState& state, RuleNotices* notices);
+// Opens the state's adoMainConn on gstrConnect (useDurableJournal) and
+// adoSystemRS on its System row; failures as openConnection's.
+void openDataConnection(AppState& state, RuleNotices* notices);
 
 // Whether a database in a folder on a file system of this type (as
 // QStorageInfo names it) may keep a write-ahead log: not on a network file
@@ -36,14 +41,16 @@ bool writeAheadLogAllowed(const QByteArray& fileSystemType);
 // only. Returns the journal mode in force ("wal", "delete", ...); a mode
 // that cannot be set is logged.
 QString useDurableJournal(db::Connection& conn);
-// Closes adoMainConn, then adoSecurityConn, and releases both; what the
-// collection's write-ahead log holds is copied into its file first (as far
-// as other programs reading it allow). Stops at the first step that fails (a
-// connection never opened) and returns false with the failure.
-bool closeConnections(db::DbError* error = nullptr);
+// Closes the state's adoMainConn, then adoSecurityConn, and releases both;
+// what the collection's write-ahead log holds is copied into its file first
+// (as far as other programs reading it allow). Stops at the first step that
+// fails (a connection never opened) and returns false with the failure.
+bool closeConnections(AppState& state, db::DbError* error = nullptr);
 // Stores the security switch, closes and releases every shared recordset and
-// the custom-field recordsets and, with blnCloseConnections, the connections.
-void closeDatabase(bool blnCloseConnections);
+// the custom-field recordsets of the state and, with blnCloseConnections,
+// the connections. A switch that could not be stored comes back as the
+// notice to show.
+[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections);
 
 // How closeDatabase closes the recordset of the main window's pictures
 // control while gblnPicturesOpen is set. The main window registers it.

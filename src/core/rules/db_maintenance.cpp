@@ -3,6 +3,7 @@
 #include "core/rules/connections.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
+#include "platform/db/vacuum_copy.h"
 #include "platform/ini_file.h"
 #include "schema/schema.h"
 
@@ -19,8 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace arq {
 
@@ -75,14 +74,7 @@ void setError(db::DbError* error, long long number, const QString& description)
     }
 }
 
-long long fileErrorNumber(QFileDevice::FileError e)
-{
-    switch (e) {
-    case QFileDevice::PermissionsError: return db::ErrPermissionDenied;
-    case QFileDevice::OpenError: return db::ErrPathNotFound;
-    default: return 75;   // path/file access error
-    }
-}
+using db::fileErrorNumber;
 
 // An empty file with a unique name in the folder (kept until removed).
 QString makeTempFile(const QString& folder, const QString& baseName, db::DbError* error)
@@ -101,12 +93,7 @@ QString makeTempFile(const QString& folder, const QString& baseName, db::DbError
 // Flushes a file's contents to disk.
 bool syncFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return db::syncToDisk(path);
 }
 
 void syncFolderOf(const QString& path)
@@ -487,30 +474,7 @@ bool vacuumInto(const QString& source, const QString& target, db::DbError* error
             *error = db.error();
         return false;
     }
-    // The copy is the owner's only from its first byte: an empty file made
-    // 0600 is one VACUUM INTO writes into, keeping its mode.
-    if (!QFileInfo::exists(target)) {
-        QFile made(target);
-        if (!made.open(QIODevice::WriteOnly)) {
-            setError(error, fileErrorNumber(made.error()), QStringLiteral("%1: %2").arg(target, made.errorString()));
-            return false;
-        }
-        made.close();
-    }
-    restrictFile(target);
-    QSqlQuery q(db.database());
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(target);
-    if (!q.exec()) {
-        if (error)
-            *error = db::Connection::fromSqlError(q.lastError());
-        return false;
-    }
-    if (!syncFile(target)) {
-        setError(error, 75, QStringLiteral("The file %1 cannot be written to disk.").arg(target));
-        return false;
-    }
-    return true;
+    return db::vacuumInto(db.database(), target, error);
 }
 
 bool renameOver(const QString& source, const QString& target, db::DbError* error)

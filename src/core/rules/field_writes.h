@@ -1,7 +1,7 @@
 #pragma once
 // Writing a typed text into a column of the collection: the value stored for
 // it, the column's definition, and the message of a failed write.
-#include "core/rules/access_levels.h"
+#include "platform/rule_notice.h"
 #include <QString>
 #include <QVariant>
 

@@ -124,21 +124,24 @@ bool lastRunEndedUncleanly()
         return false;
     if (heldLock() && heldLock()->isLocked() && heldPath() == path)
         return false;
-    // The file holds the process id, the program's name, the host's name and
-    // its id, and the id of the boot it was written in, one to a line. A file
-    // that cannot be read or is cut short was left by a run that stopped.
+    // QLockFile reads back what it wrote: the process id, the program's name
+    // and the host's name. A file that cannot be read or is cut short was
+    // left by a run that stopped.
+    qint64 pid = 0;
+    QString host, program;
+    if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0 || host.isEmpty())
+        return true;
+    // A lock of another computer (a shared folder) cannot be judged here.
+    if (host != QSysInfo::machineHostName())
+        return false;
+    // The id of the boot it was written in (its fifth line, after the
+    // host's id), which getLockInfo does not hand out: a lock of an earlier
+    // boot was left by a run the computer's stop ended, whatever process
+    // has its id now.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    bool isNumber = false;
-    const qint64 pid = lines.value(0).toLongLong(&isNumber);
-    if (lines.size() < 3 || !isNumber || pid <= 0)
-        return true;
-    // A lock of another computer (a shared folder) cannot be judged here.
-    if (QString::fromUtf8(lines.at(2)) != QSysInfo::machineHostName())
-        return false;
-    const QByteArray boot = lines.value(4);
+    const QByteArray boot = file.readAll().split('\n').value(4);
     if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
         return true;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;

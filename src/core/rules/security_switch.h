@@ -1,6 +1,6 @@
 #pragma once
 // The security switch of the Utilities menu ("Security", "enabled").
-#include "core/rules/access_levels.h"
+#include "platform/rule_notice.h"
 #include <QString>
 #include <optional>
 

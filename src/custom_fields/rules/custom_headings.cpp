@@ -1,6 +1,5 @@
 #include "custom_fields/rules/custom_headings.h"
 
-#include "custom_fields/rules/statistics_headings.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -101,11 +100,12 @@ void classCHeadings::requeryHeadings(AppState& state, CustomFieldKind kind)
 }
 
 bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
-                                       const QString& value, QString* message)
+                                       const QString& value, QString* message,
+                                       const StatisticsRenamer& renameStatistics)
 {
     const int index = customColumnIndex(columnKey);
     if (kind == CustomFieldKind::Firearm && index >= 0)
-        return objCFHeadings().setColumnHeading(index + 1, value, message);
+        return renameStatistics(index + 1, value, message);
 
     const QString refusal = headingRefusal(value, index, readHeadings(conn, kind));
     if (!refusal.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "platform/db/db_error.h"
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace arq::db {
@@ -22,6 +23,11 @@ struct AppState;
 using AuxHeadings = std::array<std::optional<QString>, kCustomFieldCount>;
 
 inline constexpr int kMaxHeadingLength = 50;
+
+// Gives item heading n (1 … 8) a new text together with the statistics
+// column that bears the heading (statisticsRenamer, statistics_headings.h);
+// false with the message to show when refused or failed.
+using StatisticsRenamer = std::function<bool(int n, const QString& text, QString* message)>;
 
 // True when the heading holds none of the characters that cannot stand in a
 // column name: ! ` [ ] . " ' and control characters (line breaks among them).
@@ -41,12 +47,12 @@ public:
     static AuxHeadings readHeadings(db::Connection& conn, CustomFieldKind kind);
 
     // Checks and stores the heading of the column key for a kind and
-    // re-reads the kind's shared heading recordset. Item headings also
-    // rename their statistics column (classCFHeadings). False with the
-    // message to show when the heading was refused or could not be stored;
-    // nothing is changed then.
+    // re-reads the kind's shared heading recordset. Item headings are
+    // stored by renameStatistics, which renames their statistics column too.
+    // False with the message to show when the heading was refused or could
+    // not be stored; nothing is changed then.
     static bool auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
-                                  const QString& value, QString* message);
+                                  const QString& value, QString* message, const StatisticsRenamer& renameStatistics);
 
     // Writes the heading row of a column key (updating it, or adding it when
     // the key has none) inside the caller's transaction.

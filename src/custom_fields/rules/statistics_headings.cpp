@@ -315,12 +315,19 @@ bool classCFHeadings::refreshAdoStatisticsRS(const QString& sql, db::DbError* er
     return false;
 }
 
-classCFHeadings& objCFHeadings()
+classCFHeadings& objCFHeadings(AppState& state)
 {
     std::unique_ptr<classCFHeadings>& slot = instanceSlot();
-    if (!slot)
-        slot = std::make_unique<classCFHeadings>(app());
+    if (!slot || &slot->state() != &state)
+        slot = std::make_unique<classCFHeadings>(state);
     return *slot;
+}
+
+StatisticsRenamer statisticsRenamer(AppState& state)
+{
+    return [&state](int n, const QString& text, QString* message) {
+        return objCFHeadings(state).setColumnHeading(n, text, message);
+    };
 }
 
 void releaseObjCFHeadings()

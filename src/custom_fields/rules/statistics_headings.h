@@ -29,6 +29,7 @@ public:
     // Works on the state's adoMainConn and adoStatisticsRS; loads the
     // headings and builds the SQL.
     explicit classCFHeadings(AppState& state);
+    AppState& state() const { return m_state; }
 
     // Heading n (1 … 8); "" when the column key has no heading row.
     QString columnHeading(int n) const;
@@ -70,8 +71,12 @@ private:
     QString m_sql;
 };
 
-// The one instance, made at its first use over the application state.
-classCFHeadings& objCFHeadings();
+// The one instance, over the state handed in: made at the first use, and
+// made again when a use hands another state.
+classCFHeadings& objCFHeadings(AppState& state);
+// Stores item headings through the state's instance (setColumnHeading), as
+// classCHeadings::auxUpdateHeadings asks.
+StatisticsRenamer statisticsRenamer(AppState& state);
 // Drops the instance (the main window's unload); the next use makes a new one.
 void releaseObjCFHeadings();
 

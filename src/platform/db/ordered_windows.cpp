@@ -2,6 +2,8 @@
 
 #include "platform/db/recordset_impl.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace arq::db {
@@ -111,6 +113,12 @@ QString withEveryRowid(Connection& conn, const QString& sql, int* rowids)
 // them again costs no reads from the file.
 void keepPagesInCache(Connection& conn)
 {
+    // Once for each opening of a connection: the cache keeps its size as
+    // long as the connection stays open.
+    static QSet<quint64> sized;
+    if (sized.contains(conn.openSerial()))
+        return;
+    sized.insert(conn.openSerial());
     constexpr qint64 kMostKiB = 128 * 1024;
     const qint64 pages = conn.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
     const qint64 pageSize = conn.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();

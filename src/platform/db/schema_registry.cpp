@@ -1,4 +1,7 @@
 #include "platform/db/schema_registry.h"
+
+#include "platform/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -343,10 +346,7 @@ QVariant parseDateValue(const QString& text)
 
 bool currencyInRange(double amount)
 {
-    // A Currency value is a 64-bit count of ten-thousandths; the count must
-    // stay below 2^63 for the rounding to hold it.
-    return std::isfinite(amount) && std::fabs(amount) <= kCurrencyMax
-           && std::fabs(amount * 10000.0) < 9223372036854775808.0;
+    return Money::fits(amount);
 }
 
 QString storedDateText(const QVariant& v)
@@ -419,9 +419,9 @@ bool toStorageChecked(FieldType t, const QVariant& v, QVariant* out)
     }
     case FieldType::Currency: {
         double d = 0;
-        if (!toNumber(v, &d) || !std::isfinite(d) || !currencyInRange(d))
+        if (!toNumber(v, &d) || !Money::fits(d))
             return false;
-        *out = double(std::llround(d * 10000.0)) / 10000.0;
+        *out = Money::fromAmount(d).amount();
         return true;
     }
     case FieldType::Date: {
@@ -478,8 +478,7 @@ QVariant fromStorage(FieldType t, const QVariant& v)
     case FieldType::Currency: {
         // Money is exact to ten-thousandths; a computed amount (200.05 - 2)
         // reads as the amount it stands for.
-        const double d = v.toDouble();
-        return std::isfinite(d) && std::abs(d) < kCurrencyMax ? std::round(d * 10000.0) / 10000.0 : d;
+        return Money::rounded(v.toDouble());
     }
     case FieldType::Date: {
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)

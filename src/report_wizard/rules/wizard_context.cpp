@@ -5,7 +5,6 @@
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/prompt.h"
 #include "platform/update_log.h"
 
 #include <QDir>
@@ -19,22 +18,10 @@ WizardContext& wizardContext()
     return c;
 }
 
-namespace {
-
-// The context's state; the program's when none was handed (taken at the
-// first use, not when the context is made, so that the program's state
-// outlives no part of Qt SQL).
-AppState& wizardState()
-{
-    WizardContext& c = wizardContext();
-    return c.state ? *c.state : app();
-}
-
-} // namespace
-
 db::Connection* wizardConnection()
 {
-    db::Connection* c = wizardState().adoMainConn.get();
+    const AppState* state = wizardContext().state;
+    db::Connection* c = state ? state->adoMainConn.get() : nullptr;
     return c && c->isOpen() ? c : nullptr;
 }
 
@@ -44,43 +31,50 @@ QString wizardLogPath()
     return QDir(folder).filePath(QStringLiteral("arqbReportWriter.log"));
 }
 
-bool logWrite(const QString& text)
+std::optional<RuleNotice> logWrite(const QString& text)
 {
     QFile f(wizardLogPath());
     const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append)
                     && f.write((text + QStringLiteral("\r\n")).toUtf8()) >= 0 && f.flush();
-    if (!ok && wizardContext().profile == Profile::Program)
-        msgBox(f.errorString(), Buttons::Ok);
-    return ok;
+    if (ok || wizardContext().profile != Profile::Program)
+        return std::nullopt;
+    return RuleNotice{f.errorString(), Icon::None, {}};
 }
 
-bool openXTAuxRecordsets(QString* error)
+bool openXTAuxRecordsets(QString* error, RuleNotices* notices)
 {
     db::Connection* conn = wizardConnection();
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(wizardState())) {
+    const db::DbError closed{db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+    auto fail = [&](const db::DbError& e) {
+        if (const std::optional<RuleNotice> unlogged =
+                logWrite(errorLine(auxOpenerName(wizardContext().profile), e.number, e.description));
+            unlogged && notices)
+            notices->append(*unlogged);
+        if (error)
+            *error = e.description;
+        return false;
+    };
+    AppState* state = wizardContext().state;
+    if (!state)
+        return fail(closed);
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(*state)) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
         if (rs.isOpen())
             continue;
-        db::DbError e;
         if (!conn)
-            e = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
-        else if (!rs.open(*conn, QStringLiteral("select * from ") + slot.table))
-            e = rs.lastError();
-        if (e.isError()) {
-            logWrite(errorLine(auxOpenerName(wizardContext().profile), e.number, e.description));
-            if (error)
-                *error = e.description;
-            return false;
-        }
+            return fail(closed);
+        if (!rs.open(*conn, QStringLiteral("select * from ") + slot.table))
+            return fail(rs.lastError());
     }
     return true;
 }
 
 void rebuildCatalogue(ReportDescription& r)
 {
-    db::Recordset* headings = wizardState().adoAuxFirearmHeadingsRS.get();
+    AppState* state = wizardContext().state;
+    db::Recordset* headings = state ? state->adoAuxFirearmHeadingsRS.get() : nullptr;
     if (headings && headings->isOpen()) {
         r.objReportFields.loadCustomFirearmHeadings(*headings);
     } else if (db::Connection* conn = wizardConnection()) {
@@ -93,14 +87,14 @@ void rebuildCatalogue(ReportDescription& r)
         c.profile, c.profile == Profile::Program ? c.extraFields : QString());
 }
 
-bool startNewReport(QString* error)
+bool startNewReport(QString* error, RuleNotices* notices)
 {
     if (!wizardConnection()) {
         if (error)
             *error = QStringLiteral("The collection is not open.");
         return false;
     }
-    if (!openXTAuxRecordsets(error))
+    if (!openXTAuxRecordsets(error, notices))
         return false;
     ReportDescription& r = wizardContext().report;
     r.objReportFields = classReportFields();

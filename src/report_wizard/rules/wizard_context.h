@@ -3,7 +3,9 @@
 // library). It works on the connection of its application state.
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_profile.h"
+#include "platform/rule_notice.h"
 #include <QString>
+#include <optional>
 
 namespace arq::db {
 class Connection;
@@ -25,7 +27,8 @@ struct WizardContext {
     // The program's, unless the Rubrion library started the wizard.
     Profile profile = Profile::Program;
     // The application state whose connection and custom-field recordsets
-    // the wizard works on; nullptr: the program's.
+    // the wizard works on, handed in by whoever starts the wizard; while it
+    // is nullptr the wizard has no connection.
     AppState* state = nullptr;
 };
 
@@ -35,22 +38,24 @@ WizardContext& wizardContext();
 db::Connection* wizardConnection();
 
 // Appends one line, ended by CR LF, to arqbReportWriter.log in the context's
-// folder. When the file cannot be written, the program profile tells the
-// user (through the prompt seam) and goes on; the server profile goes on
-// silently. False when the line was not written.
-bool logWrite(const QString& text);
+// folder. When the file cannot be written, the program profile hands back
+// the notice the user is shown (the file's error) and goes on; the server
+// profile goes on silently (nullopt).
+[[nodiscard]] std::optional<RuleNotice> logWrite(const QString& text);
 QString wizardLogPath();
 
 // Opens, on the wizard's connection, each of the twelve custom-field
 // recordsets that is not open. Stops at the first failure, writes its error
-// line to the wizard's log and returns false with the reason.
-bool openXTAuxRecordsets(QString* error = nullptr);
+// line to the wizard's log and returns false with the reason; a log that
+// could not be written adds its notice to notices.
+bool openXTAuxRecordsets(QString* error = nullptr, RuleNotices* notices = nullptr);
 
 // A new use of the wizard: fresh report objects (the catalogue built from
 // the item custom headings, an empty report query), clauses emptied. The
 // headings come from auxFirearmHeadings as the custom-field recordset holds
 // them (or, when it is not open, from the table in its stored order).
-bool startNewReport(QString* error = nullptr);
+// Failures as openXTAuxRecordsets'.
+bool startNewReport(QString* error = nullptr, RuleNotices* notices = nullptr);
 // Loads the current headings and rebuilds the catalogue text.
 void rebuildCatalogue(ReportDescription& r);
 

@@ -1,5 +1,7 @@
 #include "reports/engine/report_layout.h"
 
+#include "platform/money.h"
+
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
@@ -16,18 +18,19 @@ bool isEmptyValue(const QVariant& v)
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-// A value as a count of ten-thousandths, so that money sums add up exactly.
-std::optional<qint64> tenThousandths(const QVariant& v)
+// A value as money, so that sums add up exactly; nothing for an empty value
+// or one that is no number.
+std::optional<Money> moneyValue(const QVariant& v)
 {
     if (isEmptyValue(v))
         return std::nullopt;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return Money::fromWhole(v.toLongLong());
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-        return v.toLongLong() * 10000;
     if (!ok)
         return std::nullopt;
-    return qint64(std::llround(d * 10000.0));
+    return Money::fromAmount(d);
 }
 
 // Whether two boxes share some of their width (a rule, of no width, counts as one twip wide).
@@ -89,9 +92,11 @@ public:
                 const QVariant v = doc.data->value(r, t.field);
                 if (count) {
                     t.count += isEmptyValue(v) ? 0 : 1;
-                } else if (const auto n = tenThousandths(v)) {
-                    t.overflow = t.overflow || __builtin_add_overflow(t.sum, *n, &t.sum);
-                    t.doubleSum += double(*n) / 10000.0;
+                } else if (const std::optional<Money> n = moneyValue(v)) {
+                    qint64 sum = 0;
+                    t.overflow = t.overflow || __builtin_add_overflow(t.sum.tenThousandths(), n->tenThousandths(), &sum);
+                    t.sum = Money::fromTenThousandths(sum);
+                    t.doubleSum += n->amount();
                 }
             }
         }
@@ -105,7 +110,7 @@ public:
             if (c.function == FunctionKind::Count)
                 result = t.count;
             else
-                result = t.overflow ? QVariant(t.doubleSum) : QVariant(double(t.sum) / 10000.0);
+                result = t.overflow ? QVariant(t.doubleSum) : QVariant(t.sum.amount());
             doc.functionText.insert(t.section * 65536 + t.control, formatValue(result, c.format));
         }
     }
@@ -113,7 +118,8 @@ public:
 private:
     struct Total {
         int section = 0, control = 0, field = -1;
-        qint64 count = 0, sum = 0;
+        qint64 count = 0;
+        Money sum;
         double doubleSum = 0;
         bool overflow = false;
     };

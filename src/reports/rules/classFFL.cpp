@@ -2,7 +2,6 @@
 
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
-#include "platform/prompt.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -161,18 +160,15 @@ classFFL::classFFL()
     readFFLIni();
 }
 
-classFFL::~classFFL()
+std::optional<RuleNotice> classFFL::writeIfChanged() const
 {
-    // Save has written every change already; this writes the file when it is
-    // missing or differs (the first regular shutdown makes it).
-    if (!m_writeOnRelease)
-        return;
     IniFile current;
     if (current.read(iniPath()) && current.lines() == fflIniLines(m))
-        return;
+        return std::nullopt;
     QString error;
-    if (!writeFFLIni(m, &error))
-        msgBox(QStringLiteral("The FFL data could not be written to %1: %2").arg(iniPath(), error));
+    if (writeFFLIni(m, &error))
+        return std::nullopt;
+    return RuleNotice{QStringLiteral("The FFL data could not be written to %1: %2").arg(iniPath(), error), Icon::None, {}};
 }
 
 QString classFFL::iniPath()
@@ -208,15 +204,15 @@ bool classFFL::save(const FFLData& data, QString* error)
     return true;
 }
 
-std::optional<qint64> classFFL::checkFFLExpiration(const QDateTime& now)
+std::optional<RuleNotice> classFFL::checkFFLExpiration(const QDateTime& now) const
 {
     if (!m.expirationWarning)
         return std::nullopt;
     const qint64 n = daysUntil(m.ExpirationDate, now);
     if (n > m.ExpirationWarningPeriod)
         return std::nullopt;
-    msgBox(QStringLiteral("Your FFL will expire in ") + QString::number(n) + QStringLiteral(" days."));
-    return n;
+    return RuleNotice{QStringLiteral("Your FFL will expire in ") + QString::number(n) + QStringLiteral(" days."), Icon::None,
+                      {}};
 }
 
 classFFL& objFFL()
@@ -227,17 +223,19 @@ classFFL& objFFL()
     return *slot;
 }
 
-void releaseObjFFL()
+std::optional<RuleNotice> releaseObjFFL()
 {
-    instanceSlot().reset();
+    std::unique_ptr<classFFL>& slot = instanceSlot();
+    std::optional<RuleNotice> failure;
+    if (slot)
+        failure = slot->writeIfChanged();
+    slot.reset();
+    return failure;
 }
 
 void discardObjFFL()
 {
-    if (std::unique_ptr<classFFL>& slot = instanceSlot()) {
-        slot->m_writeOnRelease = false;
-        slot.reset();
-    }
+    instanceSlot().reset();
 }
 
 } // namespace arq

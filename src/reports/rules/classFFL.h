@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include "platform/rule_notice.h"
 #include <optional>
 
 namespace arq {
@@ -49,7 +50,6 @@ qint64 daysUntil(const QDateTime& date, const QDateTime& now);
 class classFFL {
 public:
     classFFL();    // reads FFL.ini
-    ~classFFL();   // writes FFL.ini
     classFFL(const classFFL&) = delete;
     classFFL& operator=(const classFFL&) = delete;
 
@@ -92,9 +92,9 @@ public:
 
     const FFLData& data() const { return m; }
 
-    // The expiry warning: "Your FFL will expire in n days." when the warning
-    // is on and n is at most the warning period. Returns the n shown.
-    std::optional<qint64> checkFFLExpiration(const QDateTime& now = QDateTime::currentDateTime());
+    // The expiry warning, for the window to show: "Your FFL will expire in n
+    // days." when the warning is on and n is at most the warning period.
+    std::optional<RuleNotice> checkFFLExpiration(const QDateTime& now = QDateTime::currentDateTime()) const;
 
     // Writes data to FFL.ini at once (temporary file, then rename) and, when
     // that worked, makes it the object's data. False with the reason otherwise.
@@ -102,18 +102,22 @@ public:
 
     static QString iniPath();   // data folder + "/FFL.ini"
 
+    // Writes FFL.ini when it is missing or differs from the data (save has
+    // written every change already; the first regular shutdown makes the
+    // file). A failed write comes back as the notice to show.
+    std::optional<RuleNotice> writeIfChanged() const;
+
 private:
     void readFFLIni();
     bool writeFFLIni(const FFLData& data, QString* error) const;
     FFLData m;
-    bool m_writeOnRelease = true;
-    friend void discardObjFFL();
 };
 
 // The single instance, created on first use (which reads FFL.ini).
 classFFL& objFFL();
-// Releases the instance, which writes FFL.ini.
-void releaseObjFFL();
+// Releases the instance after writing FFL.ini (writeIfChanged); a failed
+// write comes back as the notice to show.
+[[nodiscard]] std::optional<RuleNotice> releaseObjFFL();
 // Releases the instance without writing FFL.ini (every save has written it
 // already).
 void discardObjFFL();

@@ -4,134 +4,121 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 
-#include <cmath>
-
 namespace arq::reports {
 
 namespace {
 
-bool isEmpty(const QVariant& v) { return db::isNullValue(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); }
-
-Money moneyValue(const QVariant& v)
+// The field of the SELECT named so, letter case aside; "" when none is.
+QString named(const QStringList& names, const QString& name)
 {
-    if (isEmpty(v))
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? moneyOf(d) : 0;
+    for (const QString& f : names)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return {};
 }
 
-} // namespace
-
-Money moneyOf(double amount)
+// The count and the four money sums (held cost, held value, disposed cost,
+// proceeds) over rows with the fields named.
+QStringList totalsSelectList(const QStringList& names)
 {
-    return static_cast<Money>(std::llround(amount * 10000.0));
-}
-
-StatisticsTotals sumStatistics(const db::Recordset& rs, const QString& currentItemKey)
-{
-    StatisticsTotals t;
-    if (!rs.isOpen())
-        return t;
-    const int key = rs.fieldIndex(QStringLiteral("BarCodeValue"));
-    const int purch = rs.fieldIndex(QStringLiteral("purchPrice"));
-    const int cur = rs.fieldIndex(QStringLiteral("curValue"));
-    const int sale = rs.fieldIndex(QStringLiteral("salePrice"));
-    const int disp = rs.fieldIndex(QStringLiteral("DispDate"));
-    t.rows = rs.recordCount();
-    for (qint64 r = 0; r < t.rows; ++r) {
-        const Money cost = purch >= 0 ? moneyValue(rs.valueAt(r, purch)) : 0;
-        if (key >= 0 && !currentItemKey.isEmpty()) {
-            const QVariant k = rs.valueAt(r, key);
-            if (!db::isNullValue(k) && k.toString() == currentItemKey)
-                t.currentRow = r;
-        }
-        const bool held = disp < 0 || isEmpty(rs.valueAt(r, disp));
-        if (held) {
-            t.heldCost += cost;
-            t.heldValue += cur >= 0 ? moneyValue(rs.valueAt(r, cur)) : 0;
-        } else {
-            t.disposedCost += cost;
-            t.proceeds += sale >= 0 ? moneyValue(rs.valueAt(r, sale)) : 0;
-        }
-    }
-    return t;
-}
-
-bool totalStatistics(db::OrderedWindows& rows, const QString& currentItemKey, StatisticsTotals* totals,
-                     QVector<QVariant>* currentRowValues)
-{
-    *totals = {};
-    currentRowValues->clear();
-    const QStringList& names = rows.fieldNames();
-    // A field as the SELECT names it, "" when it has none of the name.
-    auto named = [&](const char* name) {
-        const QString n = QLatin1String(name);
-        for (const QString& f : names)
-            if (f.compare(n, Qt::CaseInsensitive) == 0)
-                return f;
-        return QString();
-    };
     auto field = [&](const char* name) {
-        const QString f = named(name);
+        const QString f = named(names, QLatin1String(name));
         return f.isEmpty() ? f : db::quoteIdent(f);
     };
-    // A value in ten-thousandths, rounded as moneyOf() rounds; an empty
-    // value or one that is no number counts 0.
-    auto money = [](const QString& f) {
-        return f.isEmpty() ? QStringLiteral("0")
-                           : QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN %1 * 10000 "
-                                            "WHEN 'real' THEN CAST(ROUND(%1 * 10000) AS INTEGER) ELSE 0 END")
-                                 .arg(f);
-    };
+    auto money = [](const QString& f) { return f.isEmpty() ? QStringLiteral("0") : Money::sqlTenThousandths(f); };
     const QString disp = field("DispDate");
     const QString held = disp.isEmpty() ? QStringLiteral("1") : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(disp);
     const QString purch = money(field("purchPrice"));
-    QStringList list = {
+    return {
         QStringLiteral("COUNT(*)"),
         QStringLiteral("SUM(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(held, purch),
         QStringLiteral("SUM(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(held, money(field("curValue"))),
         QStringLiteral("SUM(CASE WHEN %1 THEN 0 ELSE %2 END)").arg(held, purch),
         QStringLiteral("SUM(CASE WHEN %1 THEN 0 ELSE %2 END)").arg(held, money(field("salePrice"))),
     };
+}
+
+// The current item's row in the windows' order: its values and the
+// aggregate term that counts the rows before it.
+bool currentRowInWindows(db::OrderedWindows& rows, const QString& currentItemKey, QVector<QVariant>* values,
+                         QStringList* list, QVariantList* params)
+{
     // The current item's row: the last row of its key, at the place of the
     // rows that sort before it.
-    const QString key = named("BarCodeValue");
-    QVariantList params;
+    const QString key = named(rows.fieldNames(), QStringLiteral("BarCodeValue"));
     if (!key.isEmpty() && !currentItemKey.isEmpty()) {
         // Item keys are whole numbers; text that writes none matches no row.
         bool whole = false;
         const qint64 number = currentItemKey.toLongLong(&whole);
-        if (whole && QString::number(number) == currentItemKey && !rows.lastRowWhere(key, number, currentRowValues))
+        if (whole && QString::number(number) == currentItemKey && !rows.lastRowWhere(key, number, values))
             return false;
     }
-    if (!currentRowValues->isEmpty())
-        list << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)")
-                    .arg(rows.beforeKey(rows.keyOf(*currentRowValues), &params));
-    QVariantList values;
-    if (!rows.aggregate(list.join(QStringLiteral(", ")), params, &values) || values.size() < 5)
-        return false;
-    totals->rows = values.at(0).toLongLong();
-    totals->heldCost = values.at(1).toLongLong();
-    totals->heldValue = values.at(2).toLongLong();
-    totals->disposedCost = values.at(3).toLongLong();
-    totals->proceeds = values.at(4).toLongLong();
-    totals->currentRow = values.value(5).toLongLong();
+    if (!values->isEmpty())
+        *list << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(rows.beforeKey(rows.keyOf(*values), params));
     return true;
 }
 
-QString totalText(Money amount, QChar decimalPoint)
+// The current item's row in the recordset's order: the last whose key, as
+// text, is the current item's.
+qint64 currentRowInRecordset(const db::Recordset& rs, const QString& currentItemKey)
 {
-    const bool negative = amount < 0;
-    // Work on the magnitude without overflowing at the lowest value.
-    const quint64 magnitude = negative ? quint64(-(amount + 1)) + 1 : quint64(amount);
-    QString text = QString::number(magnitude / 10000);
-    QString fraction = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += decimalPoint + fraction;
-    return negative ? QLatin1Char('-') + text : text;
+    const int key = rs.fieldIndex(QStringLiteral("BarCodeValue"));
+    qint64 current = 0;
+    for (qint64 r = 0; key >= 0 && !currentItemKey.isEmpty() && r < rs.recordCount(); ++r) {
+        const QVariant k = rs.valueAt(r, key);
+        if (!db::isNullValue(k) && k.toString() == currentItemKey)
+            current = r;
+    }
+    return current;
+}
+
+} // namespace
+
+bool totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows, const QString& currentItemKey,
+                     StatisticsTotals* totals, QVector<QVariant>* currentRowValues, db::DbError* error)
+{
+    *totals = {};
+    QVector<QVariant> currentRow;
+    QVariantList values;
+    auto failed = [error](const db::DbError& e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (windows) {
+        QStringList list = totalsSelectList(windows->fieldNames());
+        QVariantList params;
+        if (!currentRowInWindows(*windows, currentItemKey, &currentRow, &list, &params)
+            || !windows->aggregate(list.join(QStringLiteral(", ")), params, &values))
+            return failed(windows->lastError());
+        totals->currentRow = values.value(5).toLongLong();
+    } else {
+        if (!rs.isOpen() || !rs.connection())
+            return true;
+        QStringList names;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            names << rs.fieldInfo(i).name;
+        // The select list's values come first, then the SELECT's own.
+        db::Recordset sums;
+        if (!sums.open(*rs.connection(),
+                       QStringLiteral("SELECT ") + totalsSelectList(names).join(QStringLiteral(", "))
+                           + QStringLiteral(" FROM (") + rs.source() + u')',
+                       rs.parameters()))
+            return failed(sums.lastError());
+        for (int i = 0; i < sums.fieldCount() && sums.recordCount() > 0; ++i)
+            values << sums.valueAt(0, i);
+        totals->currentRow = currentRowInRecordset(rs, currentItemKey);
+    }
+    if (values.size() < 5)
+        return failed({db::ErrSqlite, QStringLiteral("The totals of the statistics rows could not be read.")});
+    totals->rows = values.at(0).toLongLong();
+    totals->heldCost = Money::fromTenThousandths(values.at(1).toLongLong());
+    totals->heldValue = Money::fromTenThousandths(values.at(2).toLongLong());
+    totals->disposedCost = Money::fromTenThousandths(values.at(3).toLongLong());
+    totals->proceeds = Money::fromTenThousandths(values.at(4).toLongLong());
+    if (currentRowValues)
+        *currentRowValues = currentRow;
+    return true;
 }
 
 QString nextHeaderSort(const QString& currentSort, const QString& field)

@@ -1,0 +1,85 @@
+// Whether the last run ended cleanly, told from the lock file it left.
+#include "core/rules/instance_lock.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestInstanceLock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void uncleanEnd_data();
+    void uncleanEnd();
+    void heldLockIsNoUncleanEnd();
+};
+
+namespace {
+
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+// A lock file as QLockFile writes it: process id, program, host, host id, boot id.
+void TestInstanceLock::uncleanEnd_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("unclean");
+    const QByteArray program = QCoreApplication::applicationName().toUtf8();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray hostId = QSysInfo::machineUniqueId();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    const QByteArray ended = QByteArray::number(endedProcess());
+    const QByteArray running = QByteArray::number(qint64(::getpid()));
+    auto lock = [&](const QByteArray& pid, const QByteArray& h, const QByteArray& b) {
+        return pid + '\n' + program + '\n' + h + '\n' + hostId + '\n' + b + '\n';
+    };
+    QTest::newRow("killed run") << lock(ended, host, boot) << true;
+    QTest::newRow("running copy") << lock(running, host, boot) << false;
+    QTest::newRow("earlier boot") << lock(running, host, "another-boot") << true;
+    QTest::newRow("no boot id") << QByteArray(running + '\n' + program + '\n' + host + '\n') << false;
+    QTest::newRow("another computer") << lock(ended, "another-computer", boot) << false;
+    QTest::newRow("cut short") << QByteArray(ended + '\n') << true;
+    QTest::newRow("no process id") << lock("none", host, boot) << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestInstanceLock::uncleanEnd()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, unclean);
+    arqtest::TempDataFolder folder;
+    QFile file(arq::instanceLockPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    QCOMPARE(arq::lastRunEndedUncleanly(), unclean);
+    QCOMPARE(QFile(arq::instanceLockPath()).size(), contents.size());   // only read
+}
+
+void TestInstanceLock::heldLockIsNoUncleanEnd()
+{
+    arqtest::TempDataFolder folder;
+    QVERIFY(!arq::lastRunEndedUncleanly());   // no lock file
+    QVERIFY(arq::acquireInstanceLock());
+    QVERIFY(!arq::lastRunEndedUncleanly());
+    arq::releaseInstanceLock();
+    QVERIFY(!QFile::exists(arq::instanceLockPath()));
+    QVERIFY(!arq::lastRunEndedUncleanly());
+}
+
+QTEST_GUILESS_MAIN(TestInstanceLock)
+#include "tst_instance_lock.moc"
