@@ -10,9 +10,9 @@
 #include "platform/widgets/windowed_rows_model.h"
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"
+#include "support/pdf_reader.h"
 
 #include <QHeaderView>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 
@@ -28,15 +28,6 @@ QString crossJoin(int tables, const QString& selectList)
     for (int i = 2; i <= tables; ++i)
         sql += QStringLiteral(" CROSS JOIN Firearm t%1").arg(i);
     return sql;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -162,7 +153,7 @@ void TestPreviewRows::printoutReadsEveryRowInTheShownOrder()
     QVERIFY(w->rows().rowsHeld() <= WindowedRowsModel::kWindow * WindowedRowsModel::kWindowsKept);
 
     // The codes printed, page after page, are the grid's rows in its order.
-    const QString text = pdfText(pdf);
+    const QString text = arqtest::pdfText(pdf, true);
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
     QStringList printed;
     static const QRegularExpression code(QStringLiteral("\\b\\d+-\\d+-\\d+-\\d+-\\d+\\b"));
