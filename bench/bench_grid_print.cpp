@@ -67,7 +67,8 @@ int main(int argc, char** argv)
             auto* w = arq::frmGridArray::showRows(conn, h);
             QApplication::processEvents();
             bestOpen = std::min(bestOpen, t.nsecsElapsed() / 1e6);
-            if (w->recordset().recordCount() < previewRows)
+            // The first window of rows is shown; the rest are read as the grid is scrolled.
+            if (!w || w->rows().rowsKnown() < std::min<qint64>(previewRows, arq::WindowedRowsModel::kWindow))
                 return 2;
         }
     }

@@ -1,12 +1,18 @@
 // The report wizard on a large collection: 100,000 items, each with a
 // receipt. Measures the step-5 preview (the report query checked, opened
-// read-only and shown in the preview grid) and the HTML report of all rows.
-// Aims: the preview shown within 1 s, the HTML report within 3 s.
+// read-only and shown in the preview window) and the HTML report of all
+// rows; first, the preview of a report whose query joins every item with
+// every item (10,000 million rows at 100,000 items), scrolled down through
+// 400 windows of rows, and the program's peak memory after it.
+// Aims: the preview shown within 1 s, the HTML report within 3 s, the cross
+// join's first rows within 1 s and the peak memory at most 400 MB.
 //
 //   QT_QPA_PLATFORM=offscreen bench_report_wizard [items] [runs]
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
-#include "platform/widgets/recordset_model.h"
+#include "platform/widgets/windowed_rows_model.h"
+#include "report_wizard/frmGridArray.h"
+#include "report_wizard/report_windows.h"
 #include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/query_guard.h"
 #include "report_wizard/rules/report_query.h"
@@ -57,6 +63,18 @@ bool fill(arq::db::Connection& conn, int items)
 }
 
 using bench::median;
+
+// The process's peak resident memory so far, in MB (VmHWM).
+double peakMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,27 +104,52 @@ int main(int argc, char** argv)
                           QStringLiteral("(Firearm.curValue - viewReceipts.purchPrice) As netValue")};
     const QString sql = buildReportSQL(r);
 
+    // Every item with every item, previewed and scrolled down.
+    const QString cross = QStringLiteral("SELECT a.Model AS Model, b.Manufacturer AS Manufacturer, b.SerialNo AS SerialNo "
+                                         "FROM Firearm a CROSS JOIN Firearm b");
+    QElapsedTimer clock;
+    clock.start();
+    if (!showReportPreview(cross, nullptr)) {
+        std::fprintf(stderr, "the cross join's preview did not open\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    const double firstRows = clock.elapsed() / 1000.0;
+    arq::frmGridArray* w = arq::frmGridArray::existing();
+    clock.restart();
+    for (int i = 0; i < 400; ++i) {
+        w->DataGrid1->scrollToBottom();
+        QApplication::processEvents();
+    }
+    const double scrolled = clock.elapsed() / 1000.0;
+    std::printf("cross join preview (%lld x %lld rows): first rows in %.3f s (aim 1 s); %lld rows scrolled in %.3f s, "
+                "%lld held; peak memory %.0f MB (aim 400 MB)\n",
+                qint64(items), qint64(items), firstRows, w->rows().rowsKnown(), scrolled, w->rows().rowsHeld(),
+                peakMegabytes());
+    w->close();
+    QApplication::processEvents();
+
     QList<double> preview, html;
     qint64 rows = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
         {
+            if (!showReportPreview(sql, nullptr)) {
+                std::fprintf(stderr, "the preview did not open\n");
+                return 1;
+            }
+            QApplication::processEvents();
+            preview << t.elapsed() / 1000.0;
+            arq::frmGridArray::existing()->close();
+            QApplication::processEvents();
+
             arq::db::Recordset rs;
             QString error;
             if (!openReportQuery(conn, sql, rs, &error)) {
                 std::fprintf(stderr, "query: %s\n", qPrintable(error));
                 return 1;
             }
-            QTableView view;
-            arq::db::RecordsetModel model;
-            model.setReadOnly(true);
-            model.setRecordset(&rs);
-            model.applyTo(&view);
-            view.resize(900, 600);
-            view.show();
-            QApplication::processEvents();
-            preview << t.elapsed() / 1000.0;
             rows = rs.recordCount();
 
             classReportFormat f;
@@ -124,10 +167,10 @@ int main(int argc, char** argv)
                 return 1;
             }
             html << t.elapsed() / 1000.0;
-            model.setRecordset(nullptr);
         }
     }
     std::printf("rows %lld\nstep-5 preview (median of %d): %.3f s (aim 1 s)\nHTML report (median of %d): %.3f s (aim 3 s)\n",
                 rows, runs, median(preview), runs, median(html));
+
     return 0;
 }

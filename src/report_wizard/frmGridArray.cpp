@@ -3,7 +3,6 @@
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/interruptible_query.h"
 #include "platform/db/connection.h"
-#include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "report_wizard/grid_print_panel.h"
 #include "report_wizard/rules/grid_layout.h"
@@ -30,8 +29,7 @@ void sortByHeaderClick(db::Recordset& rs, int column)
 }
 
 frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_conn(conn), m_rs(std::make_unique<db::Recordset>()),
-      m_server(wizard::wizardContext().profile == wizard::Profile::Server)
+    : QWidget(parent, Qt::Window), m_conn(conn), m_server(wizard::wizardContext().profile == wizard::Profile::Server)
 {
     setObjectName(QStringLiteral("frmGridArray"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -52,14 +50,17 @@ frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    m_model = new db::RecordsetModel(this);
-    m_model->setReadOnly(true);
-    m_model->setRecordset(m_rs.get());
-    m_model->applyTo(DataGrid1);
-    connect(m_model, &db::RecordsetModel::headerClicked, this, &frmGridArray::headerClick);
+    m_model = new WindowedRowsModel(this);
+    DataGrid1->setModel(m_model);
+    connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmGridArray::headerClick);
 
     Picture1 = new GridPrintPanel(this);
-    Picture1->setSource([this] { return GridPrintPanel::Source{DataGrid1, m_rs.get(), gridCaption()}; });
+    Picture1->setSource([this] {
+        GridPrintPanel::Source source{DataGrid1, nullptr, gridCaption()};
+        if (m_model->isOpen())
+            source.rows = std::make_shared<WindowedPrintRows>(m_model->windows(), m_model->fields());
+        return source;
+    });
     // The library's build leaves the grid as printing left it.
     if (!m_server)
         connect(Picture1, &GridPrintPanel::printFinished, this, [this] { formatGrid(DataGrid1, QString()); });
@@ -79,10 +80,7 @@ frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
     resize(twipsToPixels(9975, this), twipsToPixels(9085, this));
 }
 
-frmGridArray::~frmGridArray()
-{
-    m_model->setRecordset(nullptr);
-}
+frmGridArray::~frmGridArray() = default;
 
 frmGridArray* frmGridArray::instance(db::Connection& conn)
 {
@@ -99,37 +97,94 @@ frmGridArray* frmGridArray::existing() { return s_instance; }
 frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
 {
     frmGridArray* w = instance(conn);
+    bool cancelled = false;
+    QString error;
+    Opened opened;
+    const bool shown = w->openRows(h.sql, h.params, QString(), h.reportQuery, &opened, &error, &cancelled);
+    if (cancelled) {
+        // Stopped by the user, who has been told: no empty window is left.
+        if (!w->isVisible())
+            w->close();
+        return nullptr;
+    }
+    w->m_reportQuery = h.reportQuery;
+    w->m_failureText = h.failureText;
     w->setGridCaption(h.gridCaption);
     w->setWindowTitle(h.windowCaption.isEmpty() ? wizard::previewCaption(wizard::wizardContext().profile)
                                                  : h.windowCaption);
     w->lblSortMsg->setVisible(h.showSortHint && !w->m_server);
-    w->m_reportQuery = h.reportQuery;
-    w->m_failureText = h.failureText;
-    w->setRecordSource(h.sql, h.params);
+    w->takeRows(h.sql, h.params, shown ? &opened : nullptr);
     w->show();
     w->raise();
     w->activateWindow();
+    if (!shown) {
+        msgBox(w->m_failureText + error, Buttons::Ok, Icon::Critical);
+        return nullptr;
+    }
     if (!w->m_server)
         w->presentGrid();
     return w;
 }
 
-bool frmGridArray::setRecordSource(const QString& sql, const QVariantList& params)
+bool frmGridArray::openRows(const QString& sql, const QVariantList& params, const QString& sort, bool reportQuery,
+                            Opened* opened, QString* error, bool* cancelled)
 {
-    QString error;
-    bool opened = false;
+    bool ok = false;
     const bool ran = runInterruptible(m_conn, [&] {
-        opened = m_reportQuery ? wizard::openReportQuery(m_conn, sql, *m_rs, &error) : m_rs->open(m_conn, sql, params);
+        if (reportQuery) {
+            *error = wizard::checkReportQuery(m_conn, sql);
+            if (!error->isEmpty())
+                return;
+        }
+        // The fields' names and types, without reading a row.
+        db::Recordset fields;
+        if (reportQuery)
+            m_conn.execute(QStringLiteral("PRAGMA query_only = ON"));
+        const bool prepared = fields.openDeferred(m_conn, sql.trimmed(), params);
+        if (reportQuery)
+            m_conn.execute(QStringLiteral("PRAGMA query_only = OFF"));
+        if (!prepared) {
+            *error = fields.lastError().description;
+            return;
+        }
+        for (int i = 0; i < fields.fieldCount(); ++i)
+            opened->fields << fields.fieldInfo(i);
+        fields.close();
+        opened->windows.setQueryOnly(reportQuery);
+        ok = opened->windows.open(m_conn, sql, params, sort, db::OrderedWindows::Ties::ReadOrder)
+             && opened->windows.read(db::OrderedWindows::From::Start, {}, WindowedRowsModel::kWindow,
+                                     &opened->first);
+        if (!ok)
+            *error = opened->windows.lastError().description;
     });
-    if (!opened && error.isEmpty())
-        error = m_rs->lastError().description;
-    m_model->refresh();
+    *cancelled = !ran;
+    return ran && ok;
+}
+
+void frmGridArray::takeRows(const QString& sql, const QVariantList& params, const Opened* opened)
+{
+    m_sql = sql;
+    m_params = params;
+    m_sort.clear();
+    if (opened)
+        m_model->setRows(opened->windows, opened->fields, opened->first);
+    else
+        m_model->clear();
     // Other rows: no column stays hidden from the rows shown before.
     for (int c = 0; c < m_model->columnCount(); ++c)
         DataGrid1->setColumnHidden(c, false);
-    if (!ran)
+}
+
+bool frmGridArray::setRecordSource(const QString& sql, const QVariantList& params)
+{
+    bool cancelled = false;
+    QString error;
+    Opened opened;
+    const bool ok = openRows(sql, params, QString(), m_reportQuery, &opened, &error, &cancelled);
+    if (cancelled)
         return false;   // stopped by the user, who has been told
-    if (!opened) {
+    takeRows(sql, params, ok ? &opened : nullptr);
+    if (!ok) {
         msgBox(m_failureText + error, Buttons::Ok, Icon::Critical);
         return false;
     }
@@ -148,17 +203,26 @@ QString frmGridArray::gridCaption() const { return lblGridCaption->text(); }
 
 void frmGridArray::presentGrid()
 {
-    if (m_rs->isOpen() && m_rs->recordCount() > 0) {
-        m_rs->moveFirst();
+    if (m_model->rowCount() > 0)
         DataGrid1->setCurrentIndex(m_model->index(0, 0));
-    }
     formatGrid(DataGrid1, QString());
 }
 
 void frmGridArray::headerClick(int column)
 {
-    if (!m_server)
-        sortByHeaderClick(*m_rs, column);
+    if (m_server || !m_model->isOpen() || column < 0 || column >= m_model->columnCount())
+        return;
+    // SQLite sorts the rows; a sort the user stops, or one that fails,
+    // leaves the rows in the order they had.
+    const QString sort = nextSortOrder(m_sort, m_model->fields().at(column).name);
+    bool cancelled = false;
+    QString error;
+    Opened opened;
+    if (!openRows(m_sql, m_params, sort, m_reportQuery, &opened, &error, &cancelled))
+        return;
+    m_sort = sort;
+    m_model->reorder(opened.windows, opened.first);
+    DataGrid1->scrollToTop();
 }
 
 void frmGridArray::changeEvent(QEvent* e)

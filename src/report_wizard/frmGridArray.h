@@ -5,7 +5,14 @@
 // re-points it to other rows. In the library's build of the wizard the grid
 // does not sort, shows no sort hint, keeps its design width and is not
 // formatted again on activation or after printing.
+//
+// The rows are read from SQLite a window at a time as the grid shows them
+// (WindowedRowsModel), in the query's own order or sorted by SQLite, so
+// that a query of any size shows its first rows as soon as SQLite yields
+// them and holds only a bounded number of rows; printing reads them through
+// in shares, in the order shown.
 #include "platform/db/recordset.h"
+#include "platform/widgets/windowed_rows_model.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -17,7 +24,6 @@ class QTableView;
 
 namespace arq::db {
 class Connection;
-class RecordsetModel;
 }
 
 namespace arq {
@@ -36,7 +42,10 @@ public:
 
     // A hand-off in one call: caption of the grid (printed as the page
     // caption), the window caption (empty keeps the standard one), the sort
-    // hint shown or not, and the rows. Shows the window and returns it.
+    // hint shown or not, and the rows. Shows the window and returns it;
+    // nullptr when the rows were not shown: the query failed (the user was
+    // told; the window shows no rows) or the user stopped it (a window that
+    // was not open is closed again, an open one keeps what it showed).
     struct HandOff {
         QString sql;
         QVariantList params;
@@ -50,12 +59,17 @@ public:
     };
     static frmGridArray* showRows(db::Connection& conn, const HandOff& handOff);
 
-    // Opens the rows to show (the query with bound parameters); a query that
-    // cannot run is reported and leaves the grid empty.
+    // Opens the rows to show (the query with bound parameters) in the
+    // query's own order and reads their first window; a query that cannot
+    // run is reported and leaves the grid empty; one the user stops leaves
+    // the grid as it was. False in both cases.
     bool setRecordSource(const QString& sql, const QVariantList& params = {});
     void setGridCaption(const QString& caption);
     QString gridCaption() const;
-    db::Recordset& recordset() { return *m_rs; }
+    // The rows shown, and their sort ("Field ASC" or "Field DESC"; empty:
+    // the query's own order).
+    WindowedRowsModel& rows() { return *m_model; }
+    QString sort() const { return m_sort; }
 
     // What activating the window does: moves to the first row and presents
     // the grid (keys hidden, dates, Yes/No and money in their formats).
@@ -72,9 +86,23 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    struct Opened {
+        db::OrderedWindows windows;
+        QVector<db::FieldInfo> fields;
+        QVector<WindowedRowsModel::Row> first;
+    };
+    // Opens the rows of the query in the sort and reads their first window,
+    // where the user can stop it. False when stopped (*cancelled) or failed (*error).
+    bool openRows(const QString& sql, const QVariantList& params, const QString& sort, bool reportQuery,
+                  Opened* opened, QString* error, bool* cancelled);
+    // Shows the opened rows of the query in its own order (none: no rows).
+    void takeRows(const QString& sql, const QVariantList& params, const Opened* opened);
+
     db::Connection& m_conn;
-    std::unique_ptr<db::Recordset> m_rs;
-    db::RecordsetModel* m_model = nullptr;
+    WindowedRowsModel* m_model = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_sort;
     const bool m_server;
     bool m_reportQuery = false;
     QString m_failureText = QStringLiteral("The rows could not be read: ");

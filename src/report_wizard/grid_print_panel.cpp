@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <optional>
 
 namespace arq {
 
@@ -109,13 +110,19 @@ std::optional<GridPrintOptions> GridPrintPanel::readOptions()
 bool GridPrintPanel::printTo(QPrinter& printer, const GridPrintOptions& options)
 {
     const Source s = m_source ? m_source() : Source{};
-    if (!s.grid || !s.recordset) {
+    if (!s.grid || (!s.recordset && !s.rows)) {
         msgBox(QStringLiteral("There are no rows to print."), Buttons::Ok, Icon::Information);
         return false;
     }
     QString error;
-    if (!printDataGrid(s.grid, *s.recordset, s.caption, printer, options, &error)) {
-        msgBox(QStringLiteral("The grid was not printed: ") + error, Buttons::Ok, Icon::Critical);
+    std::optional<RecordsetPrintRows> recordsetRows;
+    if (!s.rows)
+        recordsetRows.emplace(*s.recordset);
+    GridPrintRows& rows = s.rows ? *s.rows : *recordsetRows;
+    if (!printDataGrid(s.grid, rows, s.caption, printer, options, &error)) {
+        // An empty reason: the user stopped the count and has been told.
+        if (!error.isEmpty())
+            msgBox(QStringLiteral("The grid was not printed: ") + error, Buttons::Ok, Icon::Critical);
         return false;
     }
     return true;

@@ -24,11 +24,13 @@ namespace arq {
 class GridPrintPanel : public QFrame {
     Q_OBJECT
 public:
-    // What Print prints: the grid, the recordset it shows and the caption.
+    // What Print prints: the grid, the recordset it shows (or else the rows
+    // it shows) and the caption.
     struct Source {
         QTableView* grid = nullptr;
         db::Recordset* recordset = nullptr;
         QString caption;
+        std::shared_ptr<GridPrintRows> rows = {};
     };
 
     explicit GridPrintPanel(QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/widgets/grid_format.h"
 #include "platform/db/recordset.h"
 #include "platform/print_memory.h"
+#include "platform/widgets/interruptible_query.h"
 #include "report_wizard/rules/grid_layout.h"
 
 #include <QFontMetrics>
@@ -92,7 +93,76 @@ private:
 
 } // namespace
 
+int RecordsetPrintRows::fieldCount() const { return m_rs.fieldCount(); }
+
+qint64 RecordsetPrintRows::count()
+{
+    if (!m_rs.isOpen()) {
+        m_error = QStringLiteral("The rows to print are not open.");
+        return -1;
+    }
+    return m_rs.recordCount();
+}
+
+QVariant RecordsetPrintRows::value(qint64 row, int field) { return m_rs.valueAt(row, field); }
+
+void RecordsetPrintRows::finished()
+{
+    if (m_rs.recordCount() > 0) {
+        m_rs.moveLast();
+        m_rs.moveNext();
+    }
+}
+
+qint64 WindowedPrintRows::count()
+{
+    db::Connection* conn = m_windows.connection();
+    if (!conn) {
+        m_error = QStringLiteral("The rows to print are not open.");
+        return -1;
+    }
+    QVariantList values;
+    bool counted = false;
+    if (!runInterruptible(*conn, [&] { counted = m_windows.aggregate(QStringLiteral("count(*)"), {}, &values); }))
+        return -1;   // stopped by the user, who has been told
+    if (!counted || values.isEmpty()) {
+        m_error = m_windows.lastError().description;
+        return -1;
+    }
+    return values.first().toLongLong();
+}
+
+QVariant WindowedPrintRows::value(qint64 row, int field)
+{
+    using From = db::OrderedWindows::From;
+    if (row < m_first || row >= m_first + m_share.size()) {
+        QVector<db::OrderedWindows::Row> rows;
+        if (row == m_first + m_share.size() && !m_share.isEmpty() && !m_share.last().isEmpty()) {
+            m_windows.read(From::After, m_windows.keyOf(m_share.last()), kShare, &rows);
+        } else if (row == 0) {
+            m_windows.read(From::Start, {}, kShare, &rows);
+        } else {
+            QVariantList key;
+            if (m_windows.keyAt(row, &key) && !key.isEmpty())
+                m_windows.read(From::AtOrAfter, key, kShare, &rows);
+        }
+        m_first = row;
+        m_share = rows;
+    }
+    const qint64 at = row - m_first;
+    if (at >= m_share.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return db::fromStorage(m_fields.at(field).type, m_share.at(at).value(field));
+}
+
 bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, QPrinter& printer,
+                   const GridPrintOptions& options, QString* error)
+{
+    RecordsetPrintRows rows(rs);
+    return printDataGrid(grid, rows, caption, printer, options, error);
+}
+
+bool printDataGrid(QTableView* grid, GridPrintRows& rows, const QString& caption, QPrinter& printer,
                    const GridPrintOptions& options, QString* error)
 {
     auto fail = [error](const QString& text) {
@@ -102,8 +172,9 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
     };
     if (!grid || !grid->model())
         return fail(QStringLiteral("There is no grid to print."));
-    if (!rs.isOpen())
-        return fail(QStringLiteral("The rows to print are not open."));
+    const qint64 rowCount = rows.count();
+    if (rowCount < 0)
+        return fail(rows.error());
 
     const QPageLayout::Orientation savedOrientation = printer.pageLayout().orientation();
     printer.setPageOrientation(options.portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
@@ -122,7 +193,7 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
 
     // What the layout reads from the grid: widths, names, fonts, row height.
     const QHeaderView* header = grid->horizontalHeader();
-    const int columns = std::min(grid->model()->columnCount(), rs.fieldCount());
+    const int columns = std::min(grid->model()->columnCount(), rows.fieldCount());
     QVector<int> widths(columns);
     QStringList names;
     for (int c = 0; c < columns; ++c) {
@@ -138,7 +209,7 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
     GridPageLayout layout;
     const QVector<int> before = widths;
     layout.bands = columnBands(widths, area.width);
-    layout.rowPages = rowPages(rs.recordCount(), rowHeight, headerHeight, options.printHeader, area.height);
+    layout.rowPages = rowPages(rowCount, rowHeight, headerHeight, options.printHeader, area.height);
     for (int c = 0; c < columns; ++c) {
         if (widths[c] != before[c] && !grid->isColumnHidden(c))
             grid->setColumnWidth(c, twipsToPx(widths[c], grid));
@@ -187,7 +258,7 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
             for (qint64 r = block.firstRow; r <= block.lastRow && r >= 1; ++r) {
                 int x = area.left;
                 for (int c = block.firstCol; c <= block.lastCol; ++c) {
-                    const QString text = formatGridValue(formats[c - 1], rs.valueAt(r - 1, c - 1));
+                    const QString text = formatGridValue(formats[c - 1], rows.value(r - 1, c - 1));
                     cells.text_(x, y, widths[c - 1], text);
                     x += widths[c - 1];
                 }
@@ -222,11 +293,7 @@ bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, 
         restore();
         return fail(QStringLiteral("The printout could not be finished."));
     }
-    // The recordset stands after the last row printed.
-    if (rs.recordCount() > 0) {
-        rs.moveLast();
-        rs.moveNext();
-    }
+    rows.finished();
     restore();
     return true;
 }

@@ -21,8 +21,7 @@ bool showReportPreview(const QString& sql, QWidget*)
     h.sql = sql;
     h.reportQuery = true;
     h.failureText = kDataError;
-    frmGridArray* w = frmGridArray::showRows(*conn, h);
-    return w && w->recordset().isOpen();
+    return frmGridArray::showRows(*conn, h) != nullptr;
 }
 
 } // namespace arq::wizard

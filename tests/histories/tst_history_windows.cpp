@@ -150,8 +150,8 @@ void TestHistoryWindows::previewShowsTheWindowsOwnItem()
     frmGridArray* preview = frmGridArray::existing();
     QVERIFY(preview);
     QCOMPARE(preview->gridCaption(), QStringLiteral("Field Trips for: Colt"));
-    QCOMPARE(preview->recordset().recordCount(), 1);
-    QCOMPARE(preview->recordset().valueAt(0, preview->recordset().fieldIndex(QStringLiteral("itemID"))).toLongLong(),
+    QCOMPARE(preview->rows().rowsKnown(), qint64(1));
+    QCOMPARE(preview->rows().value(0, preview->rows().fieldIndex(QStringLiteral("itemID"))).toLongLong(),
              m_fx->data.colt);
     // A second preview from the usage window re-points the same preview.
     auto* usage = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
@@ -160,7 +160,7 @@ void TestHistoryWindows::previewShowsTheWindowsOwnItem()
     QCOMPARE(preview->windowTitle(), QStringLiteral("Arquebel - All Ammo Usage"));
     QCOMPARE(preview->gridCaption(), QStringLiteral("View/Print Ammo Results for All Firearms"));
     QVERIFY(preview->lblSortMsg->isHidden());
-    QCOMPARE(preview->recordset().recordCount(), 1);
+    QCOMPARE(preview->rows().rowsKnown(), qint64(1));
 }
 
 void TestHistoryWindows::addTwiceRemoveOne()

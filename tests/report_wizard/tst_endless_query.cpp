@@ -101,8 +101,10 @@ void TestEndlessQuery::endlessReportIsCancelled()
     QCOMPARE(prompts.texts(), QStringList{"The query was cancelled."});
     QVERIFY(!QFile::exists(out));
     QVERIFY(!QFile::exists(m_fx->file(QStringLiteral("test.htm"))));
-    if (arq::frmGridArray* g = arq::frmGridArray::existing())
-        QVERIFY(!g->recordset().isOpen());
+    // No preview window is left open, empty, after the Cancel.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || w->objectName() != QLatin1String("frmGridArray"), qPrintable(w->windowTitle()));
 
     // The wizard goes on: an ordinary report runs at once, without the window.
     prompts.clear();
@@ -110,7 +112,7 @@ void TestEndlessQuery::endlessReportIsCancelled()
     QVERIFY(run());
     QCOMPARE(progress.shown().size(), 1);
     if (site == QLatin1String("preview"))
-        QCOMPARE(arq::frmGridArray::existing()->recordset().recordCount(), 5);
+        QCOMPARE(arq::frmGridArray::existing()->rows().rowsKnown(), qint64(5));
     // The connection writes again (its read-only switch was put back).
     QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET Model = Model")));
 }

@@ -86,22 +86,22 @@ frmGridArray* TestGridPrint::openTrips(int extraRows)
 void TestGridPrint::headerClicksToggleTheSort()
 {
     frmGridArray* w = openTrips(3);
-    db::Recordset& rs = w->recordset();
+    WindowedRowsModel& rs = w->rows();
     const int location = rs.fieldIndex(QStringLiteral("Location"));
     const int date = rs.fieldIndex(QStringLiteral("FieldTripDate"));
     emit w->DataGrid1->horizontalHeader()->sectionClicked(location);
-    QCOMPARE(rs.sort(), QStringLiteral("Location ASC"));
-    QCOMPARE(rs.valueAt(0, location).toString(), QStringLiteral("North Range"));
+    QCOMPARE(w->sort(), QStringLiteral("Location ASC"));
+    QCOMPARE(rs.value(0, location).toString(), QStringLiteral("North Range"));
     emit w->DataGrid1->horizontalHeader()->sectionClicked(location);
-    QCOMPARE(rs.sort(), QStringLiteral("Location DESC"));
-    QCOMPARE(rs.valueAt(0, location).toString(), QStringLiteral("Range 002"));
+    QCOMPARE(w->sort(), QStringLiteral("Location DESC"));
+    QCOMPARE(rs.value(0, location).toString(), QStringLiteral("Range 002"));
     emit w->DataGrid1->horizontalHeader()->sectionClicked(location);
-    QCOMPARE(rs.sort(), QStringLiteral("Location ASC"));
+    QCOMPARE(w->sort(), QStringLiteral("Location ASC"));
     // Another column starts ascending; back on the first, ascending again.
     emit w->DataGrid1->horizontalHeader()->sectionClicked(date);
-    QCOMPARE(rs.sort(), QStringLiteral("FieldTripDate ASC"));
+    QCOMPARE(w->sort(), QStringLiteral("FieldTripDate ASC"));
     emit w->DataGrid1->horizontalHeader()->sectionClicked(location);
-    QCOMPARE(rs.sort(), QStringLiteral("Location ASC"));
+    QCOMPARE(w->sort(), QStringLiteral("Location ASC"));
     // The key column is hidden by the grid's presentation.
     QVERIFY(w->DataGrid1->isColumnHidden(rs.fieldIndex(QStringLiteral("fieldTripID"))));
 }
@@ -123,7 +123,7 @@ void TestGridPrint::printsToPdfWithHeadersPagesAndFittedCells()
     const PrintableArea area = printableArea(12240, 15840, 0.75, 0.75, 0.75, 0.75);
     const qint64 perPage = rowPages(100000, rowHeight, headerTwips, true, area.height).first().last;
     openTrips(int(perPage) + 2);   // with the fixture's trip: two pages
-    QCOMPARE(w->recordset().recordCount(), perPage + 3);
+    QCOMPARE(w->rows().rowsKnown(), perPage + 3);
 
     ScriptedPrompts prompts;
     prompts.queuePrinter(true);

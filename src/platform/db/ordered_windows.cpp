@@ -129,9 +129,59 @@ void keepPagesInCache(Connection& conn)
         conn.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(wantKiB));
 }
 
+// The SELECT (any one statement that reads rows) with its rows numbered
+// in the order it yields them (kHiddenPrefix + "0", from 1), its fields
+// renamed by place, so that fields of one name stay apart; *names gets the
+// fields as the SELECT names them. SQLite numbers the rows as they come:
+// nothing is held or sorted to number them.
+QString numberedInReadOrder(sqlite3* h, const QString& sql, const QVariantList& params, QStringList* names,
+                            int* rowids, DbError* error)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(u';'))
+        body = body.chopped(1).trimmed();
+    Stmt s;
+    if (*error = prepared(h, body, params, &s); error->isError())
+        return {};
+    const int columns = sqlite3_column_count(s.st);
+    if (columns == 0)
+        return {};
+    QStringList renamed;
+    for (int i = 0; i < columns; ++i) {
+        *names << str(sqlite3_column_name(s.st, i));
+        renamed << quoteIdent(QStringLiteral("__arq_field_") + QString::number(i));
+    }
+    *rowids = 1;
+    // The body stands on lines of its own: a closing comment ends with its line.
+    return QStringLiteral("WITH \"__arq_rows\"(") + renamed.join(QStringLiteral(", ")) + QStringLiteral(") AS (\n")
+           + body + QStringLiteral("\n) SELECT *, row_number() OVER () AS ") + quoteIdent(kHiddenPrefix + u'0')
+           + QStringLiteral(" FROM \"__arq_rows\"");
+}
+
+// The connection's query_only switch on while it lives (with a handle).
+class QueryOnly {
+public:
+    explicit QueryOnly(sqlite3* h) : m_h(h)
+    {
+        if (m_h)
+            sqlite3_exec(m_h, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    }
+    ~QueryOnly()
+    {
+        if (m_h)
+            sqlite3_exec(m_h, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
+    }
+    QueryOnly(const QueryOnly&) = delete;
+    QueryOnly& operator=(const QueryOnly&) = delete;
+
+private:
+    sqlite3* m_h;
+};
+
 } // namespace
 
-bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantList& params, const QString& sort)
+bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantList& params, const QString& sort,
+                          Ties ties)
 {
     m_conn = nullptr;
     QStringList sortNames;
@@ -149,7 +199,11 @@ bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantLi
         return false;
     }
     int rowids = 0;
-    const QString inner = withEveryRowid(conn, sql, &rowids);
+    QStringList names;   // as the SELECT names its fields
+    const QString inner =
+        ties == Ties::ReadOrder ? numberedInReadOrder(h, sql, params, &names, &rowids, &m_error) : withEveryRowid(conn, sql, &rowids);
+    if (m_error.isError())
+        return false;
     if (inner.isEmpty()) {
         m_error = {ErrSqlite, QStringLiteral("The rows of this SELECT cannot be read in windows.")};
         return false;
@@ -158,8 +212,10 @@ bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantLi
     if (m_error = prepared(h, inner, params, &s); m_error.isError())
         return false;
     const int columns = sqlite3_column_count(s.st);
+    QStringList innerNames;
     for (int i = 0; i < columns - rowids; ++i)
-        m_names << str(sqlite3_column_name(s.st, i));
+        innerNames << str(sqlite3_column_name(s.st, i));
+    m_names = ties == Ties::ReadOrder ? names : innerNames;
     for (int i = 0; i < sortNames.size(); ++i) {
         QString name = sortNames.at(i);
         if (name.size() >= 2 && name.startsWith(u'[') && name.endsWith(u']'))
@@ -173,13 +229,15 @@ bool OrderedWindows::open(Connection& conn, const QString& sql, const QVariantLi
         // A key's values come from the column itself, so that comparing them
         // with the column's affinity changes none: the comparisons order as
         // ORDER BY does, and SQLite may walk an index of the column.
-        m_terms.append({quoteIdent(*found) + QStringLiteral(" COLLATE NOCASE"),
+        m_terms.append({quoteIdent(innerNames.at(found - m_names.cbegin())) + QStringLiteral(" COLLATE NOCASE"),
                         int(found - m_names.cbegin()), sortDescending.value(i)});
     }
     for (int i = 0; i < rowids; ++i)
         m_terms.append({quoteIdent(kHiddenPrefix + QString::number(i)), columns - rowids + i, false});
     keepPagesInCache(conn);
     m_conn = &conn;
+    m_columns = innerNames;
+    m_readOrder = ties == Ties::ReadOrder;
     m_inner = inner;
     m_params = params;
     m_fields = columns - rowids;
@@ -193,6 +251,8 @@ QString OrderedWindows::orderBy(bool reversed) const
     // through an index of another column, fetching every row by its rowid,
     // when it sorts by a column no index orders (several times slower than
     // reading the table in its own order). The order is the same.
+    if (inReadOrder() && !reversed)
+        return {};   // the rows come so: nothing to sort
     QStringList terms;
     for (const Term& t : m_terms)
         terms << (t.column >= m_fields ? QStringLiteral("+") : QString()) + t.expr
@@ -260,6 +320,7 @@ bool OrderedWindows::run(const QString& sql, const QVariantList& params, QVector
         m_error = closedError();
         return false;
     }
+    const QueryOnly readOnly(m_queryOnly ? h : nullptr);
     Stmt s;
     if (m_error = prepared(h, sql, params, &s); m_error.isError())
         return false;
@@ -311,7 +372,7 @@ bool OrderedWindows::keyAt(qint64 position, QVariantList* key)
 {
     QStringList columns;
     for (const Term& t : m_terms)
-        columns << QStringLiteral("%1").arg(t.column < m_fields ? quoteIdent(m_names.at(t.column))
+        columns << QStringLiteral("%1").arg(t.column < m_fields ? quoteIdent(m_columns.at(t.column))
                                                                  : quoteIdent(kHiddenPrefix + QString::number(t.column - m_fields)));
     // Only the key columns pass through the sort.
     const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")

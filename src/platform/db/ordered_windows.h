@@ -2,7 +2,9 @@
 // The rows of a SELECT read from SQLite a window at a time, in an order
 // SQLite gives: ORDER BY the sort fields (text without letter case, Null
 // first), ties broken by the rowids of the FROM clause's tables in their
-// order, which is the order a plain read of the SELECT gives its rows. A
+// order, which is the order a plain read of the SELECT gives its rows, or
+// (Ties::ReadOrder, any one SELECT) by each row's place in the SELECT's own
+// order, read as SQLite yields it. A
 // window is read after, or before, a row already read (by its key: the
 // sort values and the rowids), so that reading on from a window costs no
 // more than reading the first one. Also one-row aggregates over the same
@@ -31,7 +33,18 @@ public:
     // The order is a Recordset's Sort text ("col [ASC|DESC], ..."; "" for
     // the order a plain read gives). A SELECT with an ORDER BY of its own is
     // refused: its ties could not be kept as it orders them.
-    bool open(Connection& conn, const QString& sql, const QVariantList& params, const QString& sort);
+    //
+    // Ties::ReadOrder takes any one SELECT (views, sub-queries, an ORDER BY
+    // of its own): rows are told apart by their place in its order, so that
+    // with no sort the windows are the SELECT's rows as it yields them, read
+    // without sorting anything (the first window of an endless join comes
+    // at once).
+    enum class Ties { Rowids, ReadOrder };
+    bool open(Connection& conn, const QString& sql, const QVariantList& params, const QString& sort,
+              Ties ties = Ties::Rowids);
+    // Each read runs with the connection's query_only switch on (put back
+    // off after): for a SELECT that came from outside.
+    void setQueryOnly(bool on) { m_queryOnly = on; }
     bool isOpen() const { return m_conn != nullptr; }
     Connection* connection() const { return m_conn; }
     int fieldCount() const { return m_fields; }
@@ -67,6 +80,8 @@ private:
         bool descending;
     };
     QString orderBy(bool reversed) const;
+    // Whether the rows come in order unsorted: read order, no sort.
+    bool inReadOrder() const { return m_readOrder && m_terms.size() == 1; }
     // Rows strictly after (or, reversed, before) the key; with inclusive, the key's row too.
     QString beyond(const QVariantList& key, bool reversed, bool inclusive, QVariantList* params) const;
     bool run(const QString& sql, const QVariantList& params, QVector<Row>* rows);
@@ -77,6 +92,9 @@ private:
     int m_fields = 0;
     QVector<Term> m_terms;
     QStringList m_names;        // the fields as the SELECT names them
+    QStringList m_columns;      // the fields as m_inner names them
+    bool m_readOrder = false;
+    bool m_queryOnly = false;
     DbError m_error;
 };
 

@@ -184,15 +184,19 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 {
     if (!recordset() || !index.isValid() || index.row() >= m_rows)
         return QVariant();
-    const FieldInfo& fi = recordset()->fieldInfo(index.column());
-    const QVariant v = recordset()->rawValue(index.row(), index.column());
+    return cellData(recordset()->fieldInfo(index.column()).type, recordset()->rawValue(index.row(), index.column()),
+                    role);
+}
+
+QVariant RecordsetModel::cellData(FieldType type, const QVariant& v, int role)
+{
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(fi.type, v);
+        return displayText(type, v);
     case Qt::EditRole:
         return v;
     case Qt::TextAlignmentRole:
-        switch (fi.type) {
+        switch (type) {
         case FieldType::Text: case FieldType::Memo: case FieldType::Date: case FieldType::YesNo:
             return QVariant();
         default:

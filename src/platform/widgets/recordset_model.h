@@ -51,6 +51,9 @@ public:
     // Text of a value as the grid shows it: short date, "Yes"/"No",
     // currency as "$1,234.50" (negative in parentheses).
     static QString displayText(FieldType type, const QVariant& value);
+    // What a grid cell of a field of the type holding the value gives for
+    // the role: its text, the value, its alignment (numbers to the right).
+    static QVariant cellData(FieldType type, const QVariant& value, int role);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
