@@ -21,8 +21,10 @@
 #include "app/frmSplash.h"
 #include "transactions/frmNewName.h"
 #include "transactions/frmSelectPerson.h"
+#include "lookups/rules/item_caption.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPointer>
 #include <QDir>
 #include <QLabel>
@@ -161,6 +163,7 @@ class TestTextFit : public QObject {
     Q_OBJECT
 
 private slots:
+    void screenHasTheDpiAsked();
     void checkFindsCutAndCoveredTexts();
     void mainWindowPages();
     void windowsOpenedFromTheMainWindow();
@@ -169,6 +172,16 @@ private slots:
     void reportWizardStepsAndDialogs();
     void exportImportAndCustomFieldWindows();
 };
+
+// The run on a screen of other than 96 dpi (ARQ_TEXT_FIT_DPI) has it.
+void TestTextFit::screenHasTheDpiAsked()
+{
+    const int dpi = qEnvironmentVariableIsSet("ARQ_TEXT_FIT_DPI") ? qEnvironmentVariableIntValue("ARQ_TEXT_FIT_DPI") : 96;
+    QWidget probe;
+    QCOMPARE(probe.logicalDpiX(), dpi);
+    QCOMPARE(probe.logicalDpiY(), dpi);
+    QCOMPARE(probe.devicePixelRatio(), 1.0);
+}
 
 // The check itself: a label under a button, a box lower than its line and a
 // caption wider than its column are each found.
@@ -306,11 +319,45 @@ void TestTextFit::startupAndPersonWindows()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
+// An item whose selector caption is as long as the selector builds one:
+// every caption column at its full 50 characters, the serial number one word,
+// and a 19-digit key.
+namespace {
+qint64 addItemWithTheLongestCaption(const QString& collectionPath)
+{
+    const qint64 key = 9000000000000000001;
+    arq::db::Connection c;
+    return c.open(collectionPath)
+                   && c.execute(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer, Model, Type, CalOrGauge, "
+                                               "SerialNo, Importer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                {key, QStringLiteral("Beretta USA Corporation Accokeek Maryland Division"),
+                                 QStringLiteral("Model 1934 Brevettata Commemorative Engraved Editn"),
+                                 QStringLiteral("Semi-Automatic Pistol With Factory Wooden Grip Set"),
+                                 QStringLiteral(".380 ACP (9mm Corto) Military And Police Cartridge"),
+                                 QStringLiteral("PBA7654321098765432109876543210ZXCVBNMASDFGHJKLQWE"),
+                                 QStringLiteral("Century International Arms Incorporated St Albans.")})
+               ? key
+               : 0;
+}
+} // namespace
+
 void TestTextFit::historyWindowsAndTheirViews()
 {
     Harness h;
+    const qint64 longest = addItemWithTheLongestCaption(h.fx->collectionPath());
+    QVERIFY(longest);
     QVERIFY(h.open());
-    frmCollection* w = showOnTab(h, 1);
+    frmCollection* w = h.w();
+    // The windows open on the item with the longest caption.
+    bool selected = false;
+    for (int i = 0; i < w->comboItemSelect->count() && !selected; ++i)
+        if (arq::keyOfItemCaption(w->comboItemSelect->itemText(i)) == longest) {
+            w->setItemSelectListIndex(i);
+            selected = true;
+        }
+    QVERIFY(selected);
+    QCOMPARE(w->comboItemSelect->currentText().size(), 6 * 51 + int(qstrlen("(Bar Code = 9000000000000000001)")));
+    w = showOnTab(h, 1);
     WindowWalk walk(h.prompts);
     walk.inside = [&walk](QWidget* t, const QString& how) {
         // The all-items views, the preview and the print panel of the history windows.

@@ -62,6 +62,13 @@ void checkLabel(QWidget* window, QLabel* l, QStringList* out)
         if (needed > l->height() + 1)
             *out << describe(window, l, l->text())
                         + QStringLiteral(": needs %1 px of height, has %2 px").arg(needed).arg(l->height());
+        // A word longer than the line runs past the label's edge.
+        const int wide = l->fontMetrics()
+                             .boundingRect(QRect(0, 0, room.width() - indent, 1 << 20), Qt::TextWordWrap, l->text())
+                             .width() + indent;
+        if (wide > room.width())
+            *out << describe(window, l, l->text())
+                        + QStringLiteral(": needs %1 px, has %2 px").arg(wide).arg(room.width());
         return;
     }
     const int needed = textWidth(l->fontMetrics(), l->text()) + indent;
