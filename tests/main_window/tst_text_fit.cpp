@@ -1,17 +1,21 @@
 // Every window the program opens shows its labels', buttons', boxes' and
 // grid headers' texts whole and uncovered: the main window on each tab at its
-// default size and at 800 x 500, the windows its menus and buttons open, the
-// history windows and their all-items views, the report wizard's steps and
-// dialogs, the export and import window, the custom-field windows and the
-// windows of the start-up. With ARQ_TEXT_FIT_SHOTS set to a folder, each
-// window checked is saved there as a picture.
+// default size and at 800 x 500 (pixels of a 96-dpi screen), the windows its
+// menus and buttons open, the history windows and their all-items views, the
+// report wizard's steps and dialogs, the export and import window, the
+// custom-field windows and the windows of the start-up. CTest runs it on the
+// default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI names it). With
+// ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is saved there as a
+// picture.
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 
 #include "core/frmChangeName.h"
 #include "custom_fields/custom_field_windows.h"
 #include "export_import/frmExpImp.h"
+#include "report_wizard/frmFontDialog.h"
 #include "report_wizard/frmFormat.h"
+#include "report_wizard/rules/report_format.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
 #include "main_window/description_page.h"
@@ -171,6 +175,7 @@ private slots:
     void historyWindowsAndTheirViews();
     void reportWizardStepsAndDialogs();
     void exportImportAndCustomFieldWindows();
+    void windowsGrowWithTheirFonts();
 };
 
 // The run on a screen of other than 96 dpi (ARQ_TEXT_FIT_DPI) has it.
@@ -218,7 +223,9 @@ void TestTextFit::mainWindowPages()
     w->show();
     settle();
     QStringList problems = checkPages(w, QStringLiteral("default size"));
-    w->resize(800, 500);
+    // The small size is 800 x 500 pixels of a 96-dpi screen, as many inches
+    // on a screen of more dots per inch.
+    w->resize(800 * w->logicalDpiX() / 96, 500 * w->logicalDpiY() / 96);
     settle();
     problems << checkPages(w, QStringLiteral("800 x 500"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -430,6 +437,41 @@ void TestTextFit::exportImportAndCustomFieldWindows()
     QVERIFY2(walk.opened.join(QLatin1Char(',')).contains(QLatin1String("Headings")),
              qPrintable(walk.opened.join(QLatin1Char(','))));
     problems << walk.problems;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// The format window with a large title font, stored or chosen while it is
+// shown, and the font dialog with a large sample: each grows to show its
+// texts whole.
+void TestTextFit::windowsGrowWithTheirFonts()
+{
+    Harness h;
+    QVERIFY(h.open());
+    QStringList problems;
+    arq::wizard::classReportFormat stored;
+    stored.titleFontType = QStringLiteral("Arial");
+    stored.titleFontSize = QStringLiteral("24");
+    stored.titleFontBold = true;
+    {
+        arq::wizard::frmFormat format(stored);
+        problems << checkShown(&format, QStringLiteral("stored 24 pt title"));
+    }
+    arq::wizard::classReportFormat chosen;
+    arq::wizard::frmFormat format(chosen);
+    problems << checkShown(&format, QStringLiteral("default title"));
+    h.prompts.queueDialog([&problems](QDialog* d) {
+        auto* dialog = qobject_cast<arq::wizard::frmFontDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->Text1->setText(QStringLiteral("24"));
+        problems << checkShown(dialog, QStringLiteral("font dialog, 24 pt sample"));
+        dialog->hide();
+        return int(QDialog::Accepted);
+    });
+    format.chooseFont(format.txtSetTitleFont);
+    QCOMPARE(h.prompts.pending(), 0);
+    QCOMPARE(chosen.titleFontSize, QStringLiteral("24"));
+    problems << checkShown(&format, QStringLiteral("24 pt title chosen"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
