@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QLocale>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -185,15 +184,10 @@ QString formatGridValue(GridColumnFormat format, const QVariant& value)
         return date->date().toString(format == GridColumnFormat::Date ? QStringLiteral("M/dd/yyyy")
                                                                        : QStringLiteral("M/yyyy"));
     }
-    case GridColumnFormat::Currency: {
-        if (empty)
-            return QString();
-        bool ok = false;
-        const double amount = value.toDouble(&ok);
-        if (!ok)
-            return value.toString();
-        return QLocale().toCurrencyString(amount, QString(), 2);
-    }
+    case GridColumnFormat::Currency:
+        // The program's one money format, as every grid shows money columns
+        // ("$1,234.50", negative in parentheses), whatever the user's locale.
+        return empty ? QString() : db::RecordsetModel::displayText(db::FieldType::Currency, value);
     }
     return value.toString();
 }
