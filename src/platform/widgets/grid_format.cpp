@@ -36,7 +36,9 @@ protected:
     {
         db::RecordsetDelegate::initStyleOption(option, index);
         const GridColumnFormat f = format(captionOf(index.model(), index.column()));
-        if (f != GridColumnFormat::None) {
+        // The line that adds a row shows nothing until its row exists.
+        const auto* rows = qobject_cast<const db::RecordsetModel*>(index.model());
+        if (f != GridColumnFormat::None && !(rows && rows->isNewRowLine(index.row()))) {
             // The format applies to the stored value, not to the text the
             // model would show for it (a date in the user's form, a Null as
             // empty).
