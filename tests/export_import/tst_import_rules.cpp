@@ -58,6 +58,18 @@ class tst_ImportRules : public QObject {
         return importText(conn(), {kind, separator, headings}, text);
     }
 
+    // Imports the bytes as a file of the City list (a file that cannot be
+    // written gives an outcome that completed nothing and says nothing).
+    ImportOutcome importCityFile(const QByteArray& bytes)
+    {
+        const QString path = m_fixture->file(QStringLiteral("city.txt"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+        f.close();
+        return importFile(conn(), {QStringLiteral("City"), QStringLiteral(";"), false}, path);
+    }
+
 private slots:
     void init()
     {
@@ -266,13 +278,8 @@ private slots:
             }
             bytes += "\r\n";
         }
-        const QString path = m_fixture->file(QStringLiteral("random.txt"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
         const QString before = arqtest::dataSnapshot(conn());
-        const ImportOutcome out = importFile(conn(), {QStringLiteral("City"), QStringLiteral(";"), false}, path);
+        const ImportOutcome out = importCityFile(bytes);
         QVERIFY(!out.completed);
         QVERIFY(out.failedLine >= 1);
         QVERIFY2(out.message.startsWith(QStringLiteral("Import Error at line %1 []: the line holds the control character U+")
@@ -303,13 +310,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, code);
         QFETCH(int, at);
-        const QString path = m_fixture->file(QStringLiteral("control.txt"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
         const QString before = arqtest::dataSnapshot(conn());
-        const ImportOutcome out = importFile(conn(), {QStringLiteral("City"), QStringLiteral(";"), false}, path);
+        const ImportOutcome out = importCityFile(bytes);
         QVERIFY(!out.completed);
         QCOMPARE(out.failedLine, 2);
         QCOMPARE(out.message,
