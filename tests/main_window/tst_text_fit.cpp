@@ -18,6 +18,7 @@
 #include "report_wizard/rules/report_format.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
+#include "platform/widgets/twips.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
@@ -393,11 +394,30 @@ void TestTextFit::reportWizardStepsAndDialogs()
     arq::wizard::frmWizard* wz = arq::wizard::frmWizard::current();
     QVERIFY(wz);
     WindowWalk walk(h.prompts);
-    walk.inside = [&walk](QWidget* t, const QString& how) {
+    // The fixed windows are at least their design size in twips: as many
+    // inches on any screen.
+    const QHash<QString, QSize> designTwips = {{QStringLiteral("frmWizard"), {8655, 8280}},
+                                               {QStringLiteral("frmXTReportCriteria"), {8880, 6690}},
+                                               {QStringLiteral("frmFontDialog"), {6795, 3945}},
+                                               {QStringLiteral("frmExportReport"), {7620, 5100}}};
+    const auto checkDesignSize = [&designTwips, &walk](QWidget* t) {
+        const QSize twips = designTwips.value(t->objectName());
+        const QSize least(arq::twipsToPxX(twips.width(), t), arq::twipsToPxY(twips.height(), t));
+        if (t->width() < least.width() || t->height() < least.height())
+            walk.problems << QStringLiteral("%1: %2 x %3 px, less than %4 x %5 px")
+                                 .arg(t->objectName())
+                                 .arg(t->width())
+                                 .arg(t->height())
+                                 .arg(least.width())
+                                 .arg(least.height());
+    };
+    walk.inside = [&walk, &checkDesignSize](QWidget* t, const QString& how) {
+        checkDesignSize(t);
         // The format window's font dialog.
         if (auto* format = qobject_cast<arq::wizard::frmFormat*>(t))
             walk.run(how + QStringLiteral(" > font"), [format] { format->chooseFont(format->txtSetTitleFont); });
     };
+    checkDesignSize(wz);
     for (int step = 0; step < 6; ++step) {
         wz->setStep(step);
         settle();
