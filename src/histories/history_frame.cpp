@@ -80,6 +80,9 @@ HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidge
     title.setPointSizeF(9.75);
     title.setBold(true);
     lblTitle->setFont(title);
+    // An item's caption may be longer than the window is wide: the title
+    // wraps and the window's top rows grow to hold it whole.
+    lblTitle->setWordWrap(true);
     lblSortMsg = new QLabel(QStringLiteral("Click on column name to change sort order."), this);
     lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
 }

@@ -183,7 +183,18 @@ void ListEditsPage::connectHandlers()
     grid->installEventFilter(this);
     model->mayDelete = [this](int row) { return personMayBeDeleted(row); };
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyKeyColumn(); });
+    // Each list shows its columns as wide as their captions and the values of
+    // the rows in view, a long value up to 2000 twips.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyKeyColumn();
+        QTableView* grid = DataGridTableEdits;
+        const QAbstractItemView* view = grid;
+        fitColumnsToCaptions(grid);
+        const int widest = twipsToPxX(2000, grid);
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                grid->setColumnWidth(c, qMax(grid->columnWidth(c), qMin(widest, view->sizeHintForColumn(c))));
+    });
     connect(m_model, &db::RecordsetModel::writeFailed, this, &reportWriteFailure, Qt::QueuedConnection);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });

@@ -3,6 +3,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/wait_cursor.h"
 #include "report_wizard/report_windows.h"
 #include "report_wizard/rules/export_writers.h"
@@ -31,7 +32,6 @@ frmExportReport::frmExportReport(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmExportReport"));
     setWindowTitle(QStringLiteral("Export Report"));
-    setFixedSize(508, 340);   // 7620 by 5100 twips
     auto* v = new QVBoxLayout(this);
     Label2 = new QLabel(QStringLiteral("Select Field Separator and File to Export Data To then click Export button to "
                                        "begin process."),
@@ -97,6 +97,7 @@ frmExportReport::frmExportReport(QWidget* parent) : QDialog(parent)
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
     optXML->setChecked(true);
     formatChanged();
+    fixSizeToContents(this, 7620, 5100);
 }
 
 frmExportReport::Format frmExportReport::chosenFormat() const

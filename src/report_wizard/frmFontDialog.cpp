@@ -1,5 +1,7 @@
 #include "report_wizard/frmFontDialog.h"
 
+#include "platform/widgets/dialog_layout.h"
+
 #include "report_wizard/rules/wizard_context.h"
 
 #include <QCheckBox>
@@ -27,7 +29,6 @@ frmFontDialog::frmFontDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFontDialog"));
     setWindowTitle(fontCaption(wizardContext().profile));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(453, 263);   // 6795 by 3945 twips
     auto* v = new QVBoxLayout(this);
     auto* lbl = new QLabel(QStringLiteral("Use this screen to select your report Font Properties."), this);
     lbl->setObjectName(QStringLiteral("lblInstructions"));
@@ -87,6 +88,7 @@ frmFontDialog::frmFontDialog(QWidget* parent) : QDialog(parent)
     connect(Text1, &QLineEdit::textChanged, this, [this] { applySample(); });
     for (QCheckBox* c : {Check1, Check2, Check3})
         connect(c, &QCheckBox::toggled, this, [this] { applySample(); });
+    fixSizeToContents(this, 6795, 3945);
 }
 
 void frmFontDialog::preset(const QString& family, const QString& size, bool italic, bool bold, bool underline)

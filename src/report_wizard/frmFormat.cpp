@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/url_opener.h"
+#include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/wait_cursor.h"
 #include "report_wizard/frmFontDialog.h"
 #include "report_wizard/report_windows.h"
@@ -191,6 +192,7 @@ frmFormat::frmFormat(classReportFormat& format, QWidget* parent) : QDialog(paren
     // As high as the wrapped note and the sample fonts need at that width.
     const int width = qMax(541, minimumSizeHint().width());
     resize(width, qMax(482, heightForWidth(width)));
+    growWithContents(this);
 }
 
 qint32& frmFormat::propertyOf(QLabel* l)

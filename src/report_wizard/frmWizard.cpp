@@ -2,6 +2,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
+#include "platform/widgets/dialog_layout.h"
 #include "report_wizard/report_windows.h"
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_context.h"
@@ -129,9 +130,9 @@ frmWizard::frmWizard(QWidget* parent) : QDialog(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
-    setFixedSize(577, 552);   // 8655 by 8280 twips
     setWindowTitle(resourceString(10));
     buildSteps();
+    fixSizeToContents(this, 8655, 8280);
     // F1 in this window opens the wizard's own help, before the program's
     // general F1 handler sees the key.
     qApp->installEventFilter(this);

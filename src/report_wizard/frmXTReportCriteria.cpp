@@ -1,6 +1,7 @@
 #include "report_wizard/frmXTReportCriteria.h"
 
 #include "platform/prompt.h"
+#include "platform/widgets/dialog_layout.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
 #include "report_wizard/rules/criteria.h"
@@ -32,7 +33,6 @@ frmXTReportCriteria::frmXTReportCriteria(const QStringList& columns, QWidget* pa
     setObjectName(QStringLiteral("frmXTReportCriteria"));
     setWindowTitle(criteriaCaption(wizardContext().profile));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(592, 446);   // 8880 by 6690 twips
     auto* v = new QVBoxLayout(this);
     QFont narrow(QStringLiteral("Arial Narrow"));
     narrow.setPointSizeF(9.75);
@@ -92,6 +92,7 @@ frmXTReportCriteria::frmXTReportCriteria(const QStringList& columns, QWidget* pa
     v->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &frmXTReportCriteria::ok);
+    fixSizeToContents(this, 8880, 6690);
 
     enable(cmbFilterField[0]);
     enable(cmbSortField[0]);

@@ -58,6 +58,18 @@ class tst_ImportRules : public QObject {
         return importText(conn(), {kind, separator, headings}, text);
     }
 
+    // Imports the bytes as a file of the City list (a file that cannot be
+    // written gives an outcome that completed nothing and says nothing).
+    ImportOutcome importCityFile(const QByteArray& bytes)
+    {
+        const QString path = m_fixture->file(QStringLiteral("city.txt"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+        f.close();
+        return importFile(conn(), {QStringLiteral("City"), QStringLiteral(";"), false}, path);
+    }
+
 private slots:
     void init()
     {
@@ -266,18 +278,48 @@ private slots:
             }
             bytes += "\r\n";
         }
-        const QString path = m_fixture->file(QStringLiteral("random.txt"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
         const QString before = arqtest::dataSnapshot(conn());
-        const ImportOutcome out = importFile(conn(), {QStringLiteral("City"), QStringLiteral(";"), false}, path);
+        const ImportOutcome out = importCityFile(bytes);
         QVERIFY(!out.completed);
         QVERIFY(out.failedLine >= 1);
         QVERIFY2(out.message.startsWith(QStringLiteral("Import Error at line %1 []: the line holds the control character U+")
                                             .arg(out.failedLine)),
                  qPrintable(out.message));
+        QCOMPARE(arqtest::dataSnapshot(conn()), before);
+    }
+
+    // A file whose line holds DEL or a C1 control character, in UTF-8 or in
+    // the bytes of Windows-1252 that stand for no letter, is refused with that
+    // line and character, and nothing is imported.
+    void controlCharactersOfAFileAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("at");
+        QTest::newRow("DEL") << QByteArray("Toledo\r\nAk\x7Fron\r\nDayton\r\n") << "007F" << 3;
+        QTest::newRow("UTF-8 U+0085") << QByteArray("Toledo\r\nAkr\xC2\x85on\r\nDayton\r\n") << "0085" << 4;
+        QTest::newRow("UTF-8 U+009F") << QByteArray("Toledo\r\nAkron\xC2\x9F\r\nDayton\r\n") << "009F" << 6;
+        QTest::newRow("Windows-1252 0x81") << QByteArray("M\xFCnchen\r\n\x81" "Akron\r\nDayton\r\n") << "0081" << 1;
+        QTest::newRow("Windows-1252 0x8D") << QByteArray("M\xFCnchen\r\nAk\x8Dron \x80\r\nDayton\r\n") << "008D" << 3;
+        QTest::newRow("Windows-1252 0x8F") << QByteArray("M\xFCnchen\r\nAkr\x8Fon\r\n") << "008F" << 4;
+        QTest::newRow("Windows-1252 0x90") << QByteArray("M\xFCnchen\r\nAkro\x90n\r\n") << "0090" << 5;
+        QTest::newRow("Windows-1252 0x9D") << QByteArray("\x93Toledo\x94\r\nAkron\x9D\r\n") << "009D" << 6;
+    }
+    void controlCharactersOfAFileAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, code);
+        QFETCH(int, at);
+        const QString before = arqtest::dataSnapshot(conn());
+        const ImportOutcome out = importCityFile(bytes);
+        QVERIFY(!out.completed);
+        QCOMPARE(out.failedLine, 2);
+        QCOMPARE(out.message,
+                 QStringLiteral("Import Error at line 2 []: the line holds the control character U+%1 at character %2, "
+                                "which no text of the collection holds.  Please make sure the import file is a "
+                                "delimited text file.  Nothing was imported.")
+                     .arg(code)
+                     .arg(at));
         QCOMPARE(arqtest::dataSnapshot(conn()), before);
     }
 

@@ -11,6 +11,7 @@
 
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
+#include "platform/widgets/grid_format.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "report_wizard/frmGridArray.h"
@@ -36,6 +37,8 @@ private slots:
     void dataSheetSavedOncePerItem();
     void failedDataSheetSaveKeepsTheWindow();
     void accessoryAddedTwiceRemovedOnce();
+    void accessoryGridsShowMoneyAndDates_data();
+    void accessoryGridsShowMoneyAndDates();
     void deletingAReferencedCatalogueRow_data();
     void deletingAReferencedCatalogueRow();
     void readOnlyUserWritesNothing();
@@ -283,6 +286,56 @@ void TestItemLists::accessoryAddedTwiceRemovedOnce()
     // The accessory item and the Winchester's link stay.
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {m_fx->data.scope}), 1);
     QCOMPARE(count(links, {m_fx->data.winchester, m_fx->data.scope}), 1);
+}
+
+// Both accessories grids and their preview show money and dates as every
+// grid does, whatever the user's locale: "$399.99", "4/20/2024", "11/2022".
+void TestItemLists::accessoryGridsShowMoneyAndDates_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+}
+
+void TestItemLists::accessoryGridsShowMoneyAndDates()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QVERIFY(conn().execute(QStringLiteral("UPDATE Firearm SET curValue = 399.99, InsuredValue = 1234.5, "
+                                          "dateCurValue = '2024-04-20 00:00:00', DateManufactured = '2022-11-25' "
+                                          "WHERE seqKey = ?"),
+                           {m_fx->data.scope}));
+    auto* w = frmGridArrayAdd::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(w->DataGrid1->selectRow(QStringLiteral("seqKey"), m_fx->data.scope, 1));
+    QVERIFY(w->add());
+    w->activate();
+    frmGridArray* preview = nullptr;
+    QTest::mouseClick(w->cmdPrintPreview, Qt::LeftButton);
+    preview = frmGridArray::existing();
+    QVERIFY(preview);
+    const struct {
+        const char* grid;
+        QTableView* view;
+        const db::Recordset* rs;
+        int row;
+    } grids[] = {{"candidates", w->DataGrid1->view, w->DataGrid1->rs.get(), 0},
+                 {"accessories", w->DataGrid2->view, w->DataGrid2->rs.get(), 0},
+                 {"preview", preview->DataGrid1, &preview->recordset(), 0}};
+    for (const auto& g : grids) {
+        QCOMPARE(g.rs->recordCount(), 1);
+        const auto shown = [&](const char* field) {
+            return gridShownText(g.view, g.row, g.rs->fieldIndex(QLatin1String(field)));
+        };
+        QVERIFY2(shown("curValue") == QStringLiteral("$399.99"), qPrintable(g.grid + (": " + shown("curValue"))));
+        QVERIFY2(shown("InsuredValue") == QStringLiteral("$1,234.50"),
+                 qPrintable(g.grid + (": " + shown("InsuredValue"))));
+        QVERIFY2(shown("dateCurValue") == QStringLiteral("4/20/2024"), qPrintable(g.grid + (": " + shown("dateCurValue"))));
+        QVERIFY2(shown("DateManufactured") == QStringLiteral("11/2022"),
+                 qPrintable(g.grid + (": " + shown("DateManufactured"))));
+    }
 }
 
 void TestItemLists::deletingAReferencedCatalogueRow_data()

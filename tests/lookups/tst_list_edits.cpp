@@ -9,6 +9,7 @@
 #include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"
+#include "platform/widgets/twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,9 +210,27 @@ void TestListEdits::chooseEachList()
                                        : first.compare(last, Qt::CaseInsensitive) <= 0);
     }
 
+    // Each shown column is as wide as its caption and its values (a long
+    // value up to 2000 twips), also after a requery.
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+    const auto captionsFit = [grid] {
+        QStringList cut;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const int values = qMin(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c),
+                                    arq::twipsToPxX(2000, grid));
+            const int needed = qMax(grid->horizontalHeader()->sectionSizeHint(c), values);
+            if (!grid->isColumnHidden(c) && grid->columnWidth(c) < needed)
+                cut << QStringLiteral("%1: %2 px of %3").arg(grid->model()->headerData(c, Qt::Horizontal).toString())
+                           .arg(grid->columnWidth(c)).arg(needed);
+        }
+        return cut.join(QStringLiteral(", "));
+    };
+    QCOMPARE(captionsFit(), QString());
+
     // A requery (as after a save) keeps the key column hidden.
     rs->requery();
     QCOMPARE(w->tabListEdits->DataGridTableEdits->isColumnHidden(0), keyHidden);
+    QCOMPARE(captionsFit(), QString());
 
     // Text that names no list keeps the list, but shows the first column and the hint.
     w->tabListEdits->cmbSelectTable->setEditText(entry.toLower() + QStringLiteral("x"));

@@ -1,19 +1,24 @@
 // Every window the program opens shows its labels', buttons', boxes' and
 // grid headers' texts whole and uncovered: the main window on each tab at its
-// default size and at 800 x 500, the windows its menus and buttons open, the
-// history windows and their all-items views, the report wizard's steps and
-// dialogs, the export and import window, the custom-field windows and the
-// windows of the start-up. With ARQ_TEXT_FIT_SHOTS set to a folder, each
-// window checked is saved there as a picture.
+// default size and at 800 x 500 (pixels of a 96-dpi screen), the windows its
+// menus and buttons open, the history windows and their all-items views, the
+// report wizard's steps and dialogs, the export and import window, the
+// custom-field windows and the windows of the start-up. CTest runs it on the
+// default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI names it). With
+// ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is saved there as a
+// picture.
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 
 #include "core/frmChangeName.h"
 #include "custom_fields/custom_field_windows.h"
 #include "export_import/frmExpImp.h"
+#include "report_wizard/frmFontDialog.h"
 #include "report_wizard/frmFormat.h"
+#include "report_wizard/rules/report_format.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
+#include "platform/widgets/twips.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
@@ -21,8 +26,10 @@
 #include "app/frmSplash.h"
 #include "transactions/frmNewName.h"
 #include "transactions/frmSelectPerson.h"
+#include "lookups/rules/item_caption.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPointer>
 #include <QDir>
 #include <QLabel>
@@ -161,6 +168,7 @@ class TestTextFit : public QObject {
     Q_OBJECT
 
 private slots:
+    void screenHasTheDpiAsked();
     void checkFindsCutAndCoveredTexts();
     void mainWindowPages();
     void windowsOpenedFromTheMainWindow();
@@ -168,7 +176,18 @@ private slots:
     void historyWindowsAndTheirViews();
     void reportWizardStepsAndDialogs();
     void exportImportAndCustomFieldWindows();
+    void windowsGrowWithTheirFonts();
 };
+
+// The run on a screen of other than 96 dpi (ARQ_TEXT_FIT_DPI) has it.
+void TestTextFit::screenHasTheDpiAsked()
+{
+    const int dpi = qEnvironmentVariableIsSet("ARQ_TEXT_FIT_DPI") ? qEnvironmentVariableIntValue("ARQ_TEXT_FIT_DPI") : 96;
+    QWidget probe;
+    QCOMPARE(probe.logicalDpiX(), dpi);
+    QCOMPARE(probe.logicalDpiY(), dpi);
+    QCOMPARE(probe.devicePixelRatio(), 1.0);
+}
 
 // The check itself: a label under a button, a box lower than its line and a
 // caption wider than its column are each found.
@@ -205,7 +224,9 @@ void TestTextFit::mainWindowPages()
     w->show();
     settle();
     QStringList problems = checkPages(w, QStringLiteral("default size"));
-    w->resize(800, 500);
+    // The small size is 800 x 500 pixels of a 96-dpi screen, as many inches
+    // on a screen of more dots per inch.
+    w->resize(800 * w->logicalDpiX() / 96, 500 * w->logicalDpiY() / 96);
     settle();
     problems << checkPages(w, QStringLiteral("800 x 500"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -306,11 +327,45 @@ void TestTextFit::startupAndPersonWindows()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
+// An item whose selector caption is as long as the selector builds one:
+// every caption column at its full 50 characters, the serial number one word,
+// and a 19-digit key.
+namespace {
+qint64 addItemWithTheLongestCaption(const QString& collectionPath)
+{
+    const qint64 key = 9000000000000000001;
+    arq::db::Connection c;
+    return c.open(collectionPath)
+                   && c.execute(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer, Model, Type, CalOrGauge, "
+                                               "SerialNo, Importer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                {key, QStringLiteral("Beretta USA Corporation Accokeek Maryland Division"),
+                                 QStringLiteral("Model 1934 Brevettata Commemorative Engraved Editn"),
+                                 QStringLiteral("Semi-Automatic Pistol With Factory Wooden Grip Set"),
+                                 QStringLiteral(".380 ACP (9mm Corto) Military And Police Cartridge"),
+                                 QStringLiteral("PBA7654321098765432109876543210ZXCVBNMASDFGHJKLQWE"),
+                                 QStringLiteral("Century International Arms Incorporated St Albans.")})
+               ? key
+               : 0;
+}
+} // namespace
+
 void TestTextFit::historyWindowsAndTheirViews()
 {
     Harness h;
+    const qint64 longest = addItemWithTheLongestCaption(h.fx->collectionPath());
+    QVERIFY(longest);
     QVERIFY(h.open());
-    frmCollection* w = showOnTab(h, 1);
+    frmCollection* w = h.w();
+    // The windows open on the item with the longest caption.
+    bool selected = false;
+    for (int i = 0; i < w->comboItemSelect->count() && !selected; ++i)
+        if (arq::keyOfItemCaption(w->comboItemSelect->itemText(i)) == longest) {
+            w->setItemSelectListIndex(i);
+            selected = true;
+        }
+    QVERIFY(selected);
+    QCOMPARE(w->comboItemSelect->currentText().size(), 6 * 51 + int(qstrlen("(Bar Code = 9000000000000000001)")));
+    w = showOnTab(h, 1);
     WindowWalk walk(h.prompts);
     walk.inside = [&walk](QWidget* t, const QString& how) {
         // The all-items views, the preview and the print panel of the history windows.
@@ -339,11 +394,30 @@ void TestTextFit::reportWizardStepsAndDialogs()
     arq::wizard::frmWizard* wz = arq::wizard::frmWizard::current();
     QVERIFY(wz);
     WindowWalk walk(h.prompts);
-    walk.inside = [&walk](QWidget* t, const QString& how) {
+    // The fixed windows are at least their design size in twips: as many
+    // inches on any screen.
+    const QHash<QString, QSize> designTwips = {{QStringLiteral("frmWizard"), {8655, 8280}},
+                                               {QStringLiteral("frmXTReportCriteria"), {8880, 6690}},
+                                               {QStringLiteral("frmFontDialog"), {6795, 3945}},
+                                               {QStringLiteral("frmExportReport"), {7620, 5100}}};
+    const auto checkDesignSize = [&designTwips, &walk](QWidget* t) {
+        const QSize twips = designTwips.value(t->objectName());
+        const QSize least(arq::twipsToPxX(twips.width(), t), arq::twipsToPxY(twips.height(), t));
+        if (t->width() < least.width() || t->height() < least.height())
+            walk.problems << QStringLiteral("%1: %2 x %3 px, less than %4 x %5 px")
+                                 .arg(t->objectName())
+                                 .arg(t->width())
+                                 .arg(t->height())
+                                 .arg(least.width())
+                                 .arg(least.height());
+    };
+    walk.inside = [&walk, &checkDesignSize](QWidget* t, const QString& how) {
+        checkDesignSize(t);
         // The format window's font dialog.
         if (auto* format = qobject_cast<arq::wizard::frmFormat*>(t))
             walk.run(how + QStringLiteral(" > font"), [format] { format->chooseFont(format->txtSetTitleFont); });
     };
+    checkDesignSize(wz);
     for (int step = 0; step < 6; ++step) {
         wz->setStep(step);
         settle();
@@ -383,6 +457,41 @@ void TestTextFit::exportImportAndCustomFieldWindows()
     QVERIFY2(walk.opened.join(QLatin1Char(',')).contains(QLatin1String("Headings")),
              qPrintable(walk.opened.join(QLatin1Char(','))));
     problems << walk.problems;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// The format window with a large title font, stored or chosen while it is
+// shown, and the font dialog with a large sample: each grows to show its
+// texts whole.
+void TestTextFit::windowsGrowWithTheirFonts()
+{
+    Harness h;
+    QVERIFY(h.open());
+    QStringList problems;
+    arq::wizard::classReportFormat stored;
+    stored.titleFontType = QStringLiteral("Arial");
+    stored.titleFontSize = QStringLiteral("24");
+    stored.titleFontBold = true;
+    {
+        arq::wizard::frmFormat format(stored);
+        problems << checkShown(&format, QStringLiteral("stored 24 pt title"));
+    }
+    arq::wizard::classReportFormat chosen;
+    arq::wizard::frmFormat format(chosen);
+    problems << checkShown(&format, QStringLiteral("default title"));
+    h.prompts.queueDialog([&problems](QDialog* d) {
+        auto* dialog = qobject_cast<arq::wizard::frmFontDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->Text1->setText(QStringLiteral("24"));
+        problems << checkShown(dialog, QStringLiteral("font dialog, 24 pt sample"));
+        dialog->hide();
+        return int(QDialog::Accepted);
+    });
+    format.chooseFont(format.txtSetTitleFont);
+    QCOMPARE(h.prompts.pending(), 0);
+    QCOMPARE(chosen.titleFontSize, QStringLiteral("24"));
+    problems << checkShown(&format, QStringLiteral("24 pt title chosen"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 

@@ -73,6 +73,7 @@ private slots:
     void rebindingKeepsNoStaleFormat();
     void recordsetGridUnderLocales_data();
     void recordsetGridUnderLocales();
+    void addLineShowsNothingUntilItsRowExists();
     void barCode_data();
     void barCode();
     void blankNullFieldsWritesNothing();
@@ -280,6 +281,38 @@ void TestGridFormat::recordsetGridUnderLocales()
     QCOMPARE(arq::gridShownText(&view, remington, 3), QStringLiteral("4/20/2024"));
     QCOMPARE(arq::gridShownText(&view, remington, 4), QStringLiteral("11/2022"));
     QCOMPARE(arq::gridShownText(&view, remington, 5), QStringLiteral("1/10/2016"));
+}
+
+// The line that adds a row shows no value, not even "No" under the flag
+// columns, until its row exists; a row's empty flag shows "No".
+void TestGridFormat::addLineShowsNothingUntilItsRowExists()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.openConnections());
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CandR = NULL WHERE seqKey = ?"), {fx.data.remington}));
+    arq::db::Recordset rs;
+    QVERIFY(rs.open(conn, QStringLiteral("SELECT seqKey, Manufacturer, CandR, Accessory, curValue, dateCurValue "
+                                         "FROM Firearm WHERE seqKey = ?"),
+                    {fx.data.remington}));
+    arq::db::RecordsetModel model;
+    model.setRecordset(&rs);
+    model.setAllowAddNew(true);
+    QTableView view;
+    model.applyTo(&view);
+    arq::formatGrid(&view, QString());
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.isNewRowLine(1));
+    QCOMPARE(arq::gridShownText(&view, 0, 2), QStringLiteral("No"));
+    QCOMPARE(arq::gridShownText(&view, 0, 3), QStringLiteral("No"));
+    for (int c = 1; c < model.columnCount(); ++c)
+        QVERIFY2(arq::gridShownText(&view, 1, c).isEmpty(), qPrintable(arq::gridShownText(&view, 1, c)));
+    // Typed into, the line becomes a row and shows its flags.
+    QVERIFY(model.setData(model.index(1, 1), QStringLiteral("Sako")));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(arq::gridShownText(&view, 1, 1), QStringLiteral("Sako"));
+    QCOMPARE(arq::gridShownText(&view, 1, 2), QStringLiteral("No"));
+    QVERIFY(arq::gridShownText(&view, 2, 2).isEmpty());
 }
 
 void TestGridFormat::barCode_data()

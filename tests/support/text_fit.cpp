@@ -62,6 +62,13 @@ void checkLabel(QWidget* window, QLabel* l, QStringList* out)
         if (needed > l->height() + 1)
             *out << describe(window, l, l->text())
                         + QStringLiteral(": needs %1 px of height, has %2 px").arg(needed).arg(l->height());
+        // A word longer than the line runs past the label's edge.
+        const int wide = l->fontMetrics()
+                             .boundingRect(QRect(0, 0, room.width() - indent, 1 << 20), Qt::TextWordWrap, l->text())
+                             .width() + indent;
+        if (wide > room.width())
+            *out << describe(window, l, l->text())
+                        + QStringLiteral(": needs %1 px, has %2 px").arg(wide).arg(room.width());
         return;
     }
     const int needed = textWidth(l->fontMetrics(), l->text()) + indent;
@@ -86,6 +93,22 @@ void checkTextBox(QWidget* window, QWidget* box, const QString& text, QStringLis
     if (needed > box->height())
         *out << describe(window, box, text)
                     + QStringLiteral(": needs %1 px of height, has %2 px").arg(needed).arg(box->height());
+}
+
+// A box the user types a value into, whose width its layout gives: room for
+// a few characters at least (a box sized by name keeps its size).
+void checkTypingRoom(QWidget* window, QLineEdit* box, QStringList* out)
+{
+    if (box->isReadOnly() || box->minimumWidth() > 0 || box->maximumWidth() < QWIDGETSIZE_MAX
+        || !box->parentWidget() || !box->parentWidget()->layout())
+        return;
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const int needed = 8 * box->fontMetrics().averageCharWidth() + 2 * frame;
+    if (needed > box->width())
+        *out << describe(window, box, box->text())
+                    + QStringLiteral(": needs %1 px to type in, has %2 px").arg(needed).arg(box->width());
 }
 
 // The captions of a grid's columns, each whole in its column, but for the
@@ -237,8 +260,11 @@ QStringList textFitProblems(QWidget* window)
             checkButton(window, b, &out);
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             checkGroupBox(window, g, &out);
-        else if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty() && e->hasFrame())
-            checkTextBox(window, e, e->text(), &out);
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->hasFrame()) {
+            if (!e->text().isEmpty())
+                checkTextBox(window, e, e->text(), &out);
+            checkTypingRoom(window, e, &out);
+        }
         else if (auto* t = qobject_cast<QTableView*>(w))
             checkHeader(window, t, &out);
     }

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QLocale>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -37,7 +36,9 @@ protected:
     {
         db::RecordsetDelegate::initStyleOption(option, index);
         const GridColumnFormat f = format(captionOf(index.model(), index.column()));
-        if (f != GridColumnFormat::None) {
+        // The line that adds a row shows nothing until its row exists.
+        const auto* rows = qobject_cast<const db::RecordsetModel*>(index.model());
+        if (f != GridColumnFormat::None && !(rows && rows->isNewRowLine(index.row()))) {
             // The format applies to the stored value, not to the text the
             // model would show for it (a date in the user's form, a Null as
             // empty).
@@ -185,15 +186,10 @@ QString formatGridValue(GridColumnFormat format, const QVariant& value)
         return date->date().toString(format == GridColumnFormat::Date ? QStringLiteral("M/dd/yyyy")
                                                                        : QStringLiteral("M/yyyy"));
     }
-    case GridColumnFormat::Currency: {
-        if (empty)
-            return QString();
-        bool ok = false;
-        const double amount = value.toDouble(&ok);
-        if (!ok)
-            return value.toString();
-        return QLocale().toCurrencyString(amount, QString(), 2);
-    }
+    case GridColumnFormat::Currency:
+        // The program's one money format, as every grid shows money columns
+        // ("$1,234.50", negative in parentheses), whatever the user's locale.
+        return empty ? QString() : db::RecordsetModel::displayText(db::FieldType::Currency, value);
     }
     return value.toString();
 }

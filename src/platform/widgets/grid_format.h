@@ -24,7 +24,7 @@ enum class GridColumnFormat {
     YesNo,       // "Yes" for true, "No" for false and for an empty value
     Date,        // "M/dd/yyyy"
     MonthYear,   // "M/yyyy"
-    Currency     // the locale's money format
+    Currency     // money: "$1,234.50", negative in parentheses
 };
 
 // formatGrid runs, in this order: hideKeyColumns, setColumnWidths,
