@@ -13,6 +13,7 @@
 #include "core/frmLogin.h"
 #include "core/rules/connections.h"
 #include "core/rules/instance_lock.h"
+#include "platform/update_log.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
@@ -162,6 +163,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     arq::setDataFolder(dir.path());
     arq::app().gstrLogFile = arq::dataPath(QStringLiteral("arqbUpdate.log"));
+    arq::setUpdateLogPath(arq::app().gstrLogFile);
     QString error;
     if (!arq::ensureDataFolder(&error) || !arq::ensureDataFiles(&error)
         || !fill(arq::collectionDbPath(), items, &error)) {

@@ -7,6 +7,7 @@
 #include "core/rules/security_switch.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 
 namespace arq {
 
@@ -17,7 +18,27 @@ void show(const RuleNotice& notice)
     msgBox(notice.text, Buttons::Ok, notice.icon, notice.title);
 }
 
+// Tells the refusal of a write at the access level, if any.
+bool writeAllowed(const QString& accessLevel)
+{
+    if (const std::optional<RuleNotice> refusal = writeRefusal(accessLevel)) {
+        show(*refusal);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool userIsReadOnly(const Session& session)
+{
+    return isReadOnlyLevel(session.accessLevel());
+}
+
+bool requireWriteAccess(const Session& session)
+{
+    return writeAllowed(session.accessLevel());
+}
 
 bool userIsReadOnly()
 {
@@ -26,11 +47,7 @@ bool userIsReadOnly()
 
 bool requireWriteAccess()
 {
-    if (const std::optional<RuleNotice> refusal = writeRefusal(app().gstrAccessLevel)) {
-        show(*refusal);
-        return false;
-    }
-    return true;
+    return writeAllowed(app().gstrAccessLevel);
 }
 
 void showWriteError(const QString& what, const db::DbError& error)

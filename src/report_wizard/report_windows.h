@@ -7,16 +7,19 @@
 
 class QWidget;
 
-namespace arq::db {
+namespace arq {
+class Session;
+namespace db {
 class Recordset;
+}
 }
 
 namespace arq::wizard {
 
 // Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
-// program's one connection, the wizard window shown (or brought forward).
+// session's connection, the wizard window shown (or brought forward).
 // A failure is told to the user and no window is shown.
-void launchWizard(const QString& ignored = {}, QWidget* parent = nullptr);
+void launchWizard(Session& session, QWidget* parent = nullptr);
 
 // Opens the report query's rows (read-only, checked first); the user can
 // stop a long query (runInterruptible). False with the reason in *error, or

@@ -1,5 +1,6 @@
 // The wizard window: its steps and buttons, F1 help, and a walk from a new
 // report to the last step with its query and preview rows.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "platform/db/recordset.h"
@@ -59,7 +60,7 @@ void TestWizardWindow::cleanup()
 
 frmWizard* TestWizardWindow::start()
 {
-    launchWizard();
+    launchWizard(arq::runSession());
     frmWizard* w = frmWizard::current();
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
