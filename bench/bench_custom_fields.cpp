@@ -6,6 +6,7 @@
 // Aims: a rename within 500 ms, a window open within 50 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_custom_fields [items] [runs]
+#include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "core/rules/aux_recordsets.h"
 #include "custom_fields/custom_field_windows.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv)
         const qint64 key = r % 2 == 0 ? lastItem : lastItem - items / 2;
         timer.start();
         frmCustomFields* f = frmCustomFields::showWindow(arq::CustomFieldKind::Firearm, key,
-                                                         QStringLiteral("Item %1").arg(key), conn);
+                                                         QStringLiteral("Item %1").arg(key), arq::runSession());
         QApplication::processEvents();
         opening.add(timer);
         if (f->boxText(0).isEmpty())

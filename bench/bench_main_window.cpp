@@ -26,6 +26,8 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/update_log.h"
+#include "support/program_window.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -310,6 +312,7 @@ int processMain(const QString& folder)
     arq::app().reset();
     arq::setDataFolder(folder);
     arq::app().gstrLogFile = QDir(folder).filePath(QStringLiteral("arqbUpdate.log"));
+    arq::setUpdateLogPath(arq::app().gstrLogFile);
     arq::ScriptedPrompts prompts;
     const double baseMegabytes = peakMegabytes();
     Stopwatch timer;
@@ -319,7 +322,7 @@ int processMain(const QString& folder)
                                      arq::dataPath(QStringLiteral("security.db"))))
         return fail(QStringLiteral("the process cannot open the connections"));
     a.gstrAccessLevel = QStringLiteral("3");
-    frmCollection* w = frmCollection::instance();
+    frmCollection* w = arqtest::programMainWindow();
     if (!w->load())
         return fail(QStringLiteral("the process did not load the window: ") + w->lastLoadError());
     const double start = double(timer.wallNs()) / 1e6;
@@ -414,7 +417,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("cannot open the connections"));
         arq::app().gstrAccessLevel = QStringLiteral("3");
         timer.start();
-        frmCollection* f = frmCollection::instance();
+        frmCollection* f = arqtest::programMainWindow();
         const bool loaded = f->load();
         opening.add(timer);
         if (!loaded)

@@ -14,6 +14,7 @@
 #include "core/rules/connections.h"
 #include "core/write_access.h"
 #include "core/rules/instance_lock.h"
+#include "platform/update_log.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
@@ -166,6 +167,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     arq::setDataFolder(dir.path());
     arq::app().gstrLogFile = arq::dataPath(QStringLiteral("arqbUpdate.log"));
+    arq::setUpdateLogPath(arq::app().gstrLogFile);
     QString error;
     if (!arq::ensureDataFolder(&error) || !arq::ensureDataFiles(&error)
         || !fill(arq::collectionDbPath(), items, &error)) {

@@ -1,4 +1,5 @@
 #include "app/frmSplash.h"
+#include "app/run_session.h"
 #include "core/write_access.h"
 #include <QFontMetrics>
 #include <algorithm>
@@ -238,7 +239,7 @@ void frmSplash::cmdOK_Click()
 
 void frmSplash::cmdChangeName_Click()
 {
-    if (!arq::requireWriteAccess())
+    if (!arq::requireWriteAccess(arq::runSession()))
         return;   // a read-only user keeps the stored name; the splash keeps waiting
     frmChangeName dialog(this);
     dialog.Succeeded = false;

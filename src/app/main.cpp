@@ -1,4 +1,5 @@
 #include "core/frmUtilities.h"
+#include "app/run_session.h"
 #include "app/startup.h"
 #include "export_import/exp_imp_launcher.h"
 #include "main_window/frmCollection.h"
@@ -20,7 +21,7 @@ int main(int argc, char* argv[])
     // The export and import window of the utilities window; an import brings
     // the main window's lists and item selector up to date (when it is there).
     frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
-        arq::showExpImpModal(parent, importMode, folder, [](const QString&) {
+        arq::showExpImpModal(arq::runSession(), parent, importMode, folder, [](const QString&) {
             if (frmCollection::exists())
                 arq::reloadListsAfterImport(*frmCollection::instance());
         });

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/frmSplash.h"
+#include "app/run_session.h"
 #include "core/frmLogin.h"
 #include "core/frmUtilities.h"
 #include "core/rules/access_levels.h"
@@ -136,7 +137,12 @@ public:
         if (frmCollection::exists())
             frmCollection::unload();
     }
-    void showMainForm() override { arq::showMainForm(); }
+    // The windows that outlive the reopening learn of it from the session.
+    void showMainForm() override
+    {
+        arq::showMainForm();
+        runSession().announceReopened();
+    }
 };
 
 // The checks of the two databases before start-up opens them: one message
@@ -223,7 +229,7 @@ StartupOutcome Main()
     bool loginSucceeded = true;
     std::unique_ptr<frmLogin> login;
     if (s.gblnSecurityEnabled) {
-        login = std::make_unique<frmLogin>();
+        login = std::make_unique<frmLogin>(runSession());
         login->LoginSucceeded = true;
         prompts().exec(login.get());
         loginSucceeded = login->LoginSucceeded;
@@ -350,6 +356,7 @@ void showMainForm()
         defaultTab = s.adoSystemRS->text(QStringLiteral("defaultTab"));
 
     frmCollection* main = frmCollection::instance();
+    main->setSession(runSession());
     main->load();
 
     int index = 0;

@@ -8,6 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 #include "schema/schema.h"
 
 #include <QGridLayout>
@@ -17,8 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmLogin::frmLogin(QWidget* parent)
-    : QDialog(parent)
+frmLogin::frmLogin(arq::Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral(" Arquebel - Login"));
@@ -103,8 +104,9 @@ void frmLogin::cmdOK_Click()
                 continue;
             if (!arq::isPasswordHash(stored))
                 storeAsHash(password);
-            arq::app().gstrUserID = rs.text(QStringLiteral("userID"));
-            arq::app().gstrAccessLevel = rs.text(QStringLiteral("accessLevel"));
+            arq::AppState& state = m_session.state();
+            state.gstrUserID = rs.text(QStringLiteral("userID"));
+            state.gstrAccessLevel = rs.text(QStringLiteral("accessLevel"));
             LoginSucceeded = true;
             done(QDialog::Accepted);
             return;

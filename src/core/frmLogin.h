@@ -7,12 +7,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace arq::db { class Connection; class Recordset; }
+namespace arq {
+class Session;
+namespace db { class Connection; class Recordset; }
+}
 
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit frmLogin(QWidget* parent = nullptr);
+    // A login that succeeds gives the session its user and access level.
+    explicit frmLogin(arq::Session& session, QWidget* parent = nullptr);
     ~frmLogin() override;
 
     bool LoginSucceeded = false;
@@ -33,5 +37,6 @@ public:
 
 private:
     void cmdOK_Click();
+    arq::Session& m_session;
     void storeAsHash(const QString& password);
 };

@@ -6,6 +6,7 @@
 #include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,8 +35,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 }
 } // namespace
 
-frmUsers::frmUsers(QWidget* parent)
+frmUsers::frmUsers(const Session& session, QWidget* parent)
     : QDialog(parent)
+    , m_session(session)
     , m_accounts(m_conn)
 {
     setObjectName(QStringLiteral("frmUsers"));
@@ -48,7 +50,7 @@ frmUsers::frmUsers(QWidget* parent)
         showError(m_conn.lastError().description);
     else
         loadAccounts();
-    lblEnabled->setText(app().gblnSecurityEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+    lblEnabled->setText(m_session.state().gblnSecurityEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     setBrowseMode(true);
     enableFields(false);
     moveTo(m_rows.isEmpty() ? -1 : 0);
@@ -64,9 +66,9 @@ frmUsers::~frmUsers()
     m_conn.close();
 }
 
-void frmUsers::showModal(QWidget* parent)
+void frmUsers::showModal(const Session& session, QWidget* parent)
 {
-    QPointer<frmUsers> w = new frmUsers(parent);
+    QPointer<frmUsers> w = new frmUsers(session, parent);
     prompts().exec(w);
     delete w.data();
 }
@@ -270,7 +272,7 @@ void frmUsers::cmdEdit_Click()
 
 void frmUsers::cmdUpdate_Click()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_session))
         return;   // nothing is stored; the window stays in edit mode
     cmbAccessLevel_Click(cmbAccessLevel->currentIndex());
     UserAccount account;
@@ -281,7 +283,7 @@ void frmUsers::cmdUpdate_Click()
     account.userID = txtFields[0]->text();
     account.accessLevel = txtFields[2]->text();
 
-    const AccountResult result = m_accounts.save(account, txtFields[1]->text(), app().gblnSecurityEnabled);
+    const AccountResult result = m_accounts.save(account, txtFields[1]->text(), m_session.state().gblnSecurityEnabled);
     if (!result.ok) {
         // Nothing was stored: the window stays in edit mode with what was typed.
         msgBox(result.message, Buttons::Ok, Icon::None, result.refused ? QStringLiteral("ARQB Notice") : QString());
@@ -318,14 +320,14 @@ void frmUsers::cmdCancel_Click()
 
 void frmUsers::cmdDelete_Click()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_session))
         return;
     const auto account = currentAccount();
     if (!account) {
         showError(kNoCurrentRecord);
         return;
     }
-    const AccountResult result = m_accounts.remove(account->rowId, app().gblnSecurityEnabled);
+    const AccountResult result = m_accounts.remove(account->rowId, m_session.state().gblnSecurityEnabled);
     if (!result.ok) {
         msgBox(result.message, Buttons::Ok, Icon::None, result.refused ? QStringLiteral("ARQB Notice") : QString());
         return;

@@ -13,14 +13,20 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace arq {
+class Session;
+}
+
 class frmUsers : public QDialog {
     Q_OBJECT
 public:
-    explicit frmUsers(QWidget* parent = nullptr);
+    // The accounts of the security database, for the session's user (whose
+    // level allows changes or not) and security switch.
+    explicit frmUsers(const arq::Session& session, QWidget* parent = nullptr);
     ~frmUsers() override;
 
     // Shows the window modally (the User Management menu command).
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(const arq::Session& session, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* lblEnabled = nullptr;
@@ -75,6 +81,7 @@ private:
     void cmbAccessLevel_Click(int index);
     void levelBox_Change(const QString& text);
 
+    const arq::Session& m_session;
     arq::db::Connection m_conn;
     arq::UserAccounts m_accounts;
     QVector<arq::UserAccount> m_rows;

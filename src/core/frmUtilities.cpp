@@ -11,6 +11,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -89,8 +90,8 @@ QString withDefaultExtension(const QString& path)
 }
 } // namespace
 
-frmUtilities::frmUtilities(QWidget* parent)
-    : QDialog(parent)
+frmUtilities::frmUtilities(const Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmUtilities"));
     setWindowTitle(QStringLiteral(" Arquebel - File and Database Utilities"));
@@ -164,10 +165,10 @@ frmUtilities::~frmUtilities()
         writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});
 }
 
-void frmUtilities::showModal()
+void frmUtilities::showModal(const Session& session)
 {
     // Not parented to the main window, which clear, compact and restore unload.
-    QPointer<frmUtilities> w = new frmUtilities;
+    QPointer<frmUtilities> w = new frmUtilities(session);
     w->m_runByShowModal = true;
     prompts().exec(w);
     std::function<void()> pending = w ? w->m_pendingReopen : std::function<void()>();
@@ -203,7 +204,7 @@ void frmUtilities::OptSelUtility_Click(int index)
 {
     // Restore, clear and compact replace the collection and an import adds
     // to it: a read-only user may not.
-    if (index != OptBackup && index != OptExport && !requireWriteAccess()) {
+    if (index != OptBackup && index != OptExport && !requireWriteAccess(m_session)) {
         OptSelUtility[index]->setAutoExclusive(false);
         OptSelUtility[index]->setChecked(false);
         OptSelUtility[index]->setAutoExclusive(true);

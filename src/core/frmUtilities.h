@@ -9,7 +9,10 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-namespace arq { class BusyIndicator; }
+namespace arq {
+class BusyIndicator;
+class Session;
+}
 
 namespace arq {
 
@@ -36,13 +39,15 @@ void setDefaultCollectionReopener(CollectionReopener* reopener);
 class frmUtilities : public QDialog {
     Q_OBJECT
 public:
-    explicit frmUtilities(QWidget* parent = nullptr);
+    // The window over the session's collection (whose user may or may not
+    // change data).
+    explicit frmUtilities(const arq::Session& session, QWidget* parent = nullptr);
     ~frmUtilities() override;
 
     // Shows the window modally (the File and Database menu command). After
     // clear, compact or restore the main window is reopened once the menu
     // command that opened this window has returned.
-    static void showModal();
+    static void showModal(const arq::Session& session);
 
     // Opens the export and import window (export or import mode) over the
     // utilities window, with its file dialog in the export folder. Set by
@@ -85,6 +90,7 @@ private:
     static void runReopenSequence(const std::function<void()>& fileWork);
     void startFrame();
     void endFrame();
+    const arq::Session& m_session;
     bool m_iniWritten = false;
     bool m_runByShowModal = false;
     std::function<void()> m_pendingReopen;

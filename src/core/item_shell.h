@@ -8,6 +8,8 @@ class QWidget;
 
 namespace arq {
 
+class Session;
+
 class ItemShell {
 public:
     virtual ~ItemShell() = default;
@@ -25,6 +27,9 @@ public:
     virtual void markListForReload(const QString& list) = 0;
     // The window the pages' dialogs belong to.
     virtual QWidget* shellWindow() = 0;
+    // The run's session: the collection's connection, the access level, the
+    // shared look-up lists and the notice that the collection was reopened.
+    virtual Session& session() const = 0;
 };
 
 } // namespace arq

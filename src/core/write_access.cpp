@@ -8,8 +8,33 @@
 #include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "platform/rule_notice.h"
+#include "platform/session.h"
 
 namespace arq {
+
+namespace {
+
+// Tells the refusal of a write at the access level, if any.
+bool writeAllowed(const QString& accessLevel)
+{
+    if (const std::optional<RuleNotice> refusal = writeRefusal(accessLevel)) {
+        showNotice(*refusal);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool userIsReadOnly(const Session& session)
+{
+    return isReadOnlyLevel(session.accessLevel());
+}
+
+bool requireWriteAccess(const Session& session)
+{
+    return writeAllowed(session.accessLevel());
+}
 
 bool userIsReadOnly()
 {
@@ -18,11 +43,7 @@ bool userIsReadOnly()
 
 bool requireWriteAccess()
 {
-    if (const std::optional<RuleNotice> refusal = writeRefusal(app().gstrAccessLevel)) {
-        showNotice(*refusal);
-        return false;
-    }
-    return true;
+    return writeAllowed(app().gstrAccessLevel);
 }
 
 void showWriteError(const QString& what, const db::DbError& error)

@@ -14,13 +14,19 @@ struct DbError;
 namespace arq {
 
 struct AppState;
+class Session;
 
-// The run's user (the level the login or the start-up set) is read-only.
+// The session's user (the level the login or the start-up set) is read-only.
+bool userIsReadOnly(const Session& session);
+
+// True when the session's user may change data. Otherwise tells the user
+// (once per attempt) and returns false: the caller writes nothing and keeps
+// the remembered value.
+bool requireWriteAccess(const Session& session);
+
+// The same for the run's user, for the main window's pages that are not
+// handed the session yet.
 bool userIsReadOnly();
-
-// True when the run's user may change data. Otherwise tells the user (once
-// per attempt) and returns false: the caller writes nothing and keeps the
-// remembered value.
 bool requireWriteAccess();
 
 // Tells the user that the named field's value could not be stored

@@ -1,14 +1,15 @@
 #include "custom_fields/custom_field_windows.h"
 #include "core/write_access.h"
 
-#include "core/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "core/rules/access_levels.h"
-#include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
+#include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/wait_cursor.h"
 
@@ -58,23 +59,11 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     return b;
 }
 
-// The connection a window was given stays in use while it is the open
-// main connection; closing the database ends it (and may release it).
-arq::db::Connection* liveConnection(arq::db::Connection* conn)
+// The connection a window opened on stays in use while it is the session's
+// open connection; closing the database ends it (and may release it).
+arq::db::Connection* liveConnection(const arq::Session& session, arq::db::Connection* conn)
 {
-    return conn && conn == arq::app().adoMainConn.get() && conn->isOpen() ? conn : nullptr;
-}
-
-// The shared recordsets are open while the main window is loaded; a window
-// opened after something closed them opens them again.
-arq::db::Recordset* sharedRecordset(std::unique_ptr<arq::db::Recordset>& slot, arq::db::Connection* conn)
-{
-    conn = liveConnection(conn);
-    if (!conn)
-        return nullptr;
-    if (!slot || !slot->isOpen())
-        arq::openAuxRecordsets(arq::app(), *conn);
-    return slot && slot->isOpen() ? slot.get() : nullptr;
+    return conn && conn == session.connection() && conn->isOpen() ? conn : nullptr;
 }
 
 // A multi-line value box: the Enter key puts a line break into the value,
@@ -121,11 +110,12 @@ CustomKindTexts customKindTexts(CustomFieldKind kind)
 // ---------------------------------------------------------------- values
 
 frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                 arq::db::Connection& conn, QWidget* parent)
+                                 arq::Session& session, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
-    , m_conn(&conn)
+    , m_session(session)
+    , m_conn(session.connection())
 {
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.fieldsWindow);
@@ -189,13 +179,18 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
 
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
-            if (arq::db::Connection* conn = liveConnection(m_conn))
-                frmCustomHeadings::showWindow(m_kind, *conn);
+            if (liveConnection(m_session, m_conn))
+                frmCustomHeadings::showWindow(m_kind, m_session);
         });
+    // The rows read on the old connection are let go with it.
+    connect(&session, &arq::Session::collectionReopened, this, [this] {
+        m_conn = nullptr;
+        m_values.reset();
+    });
 
     reloadHeadings();
     loadValues();
-    if (arq::userIsReadOnly())
+    if (arq::userIsReadOnly(m_session))
         lockCustomFields();
     // Without a record there is nothing to store the values under.
     if (m_ownerKey <= 0)
@@ -203,12 +198,14 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
             box->setEnabled(false);
 }
 
+frmCustomFields::~frmCustomFields() = default;
+
 frmCustomFields* frmCustomFields::showWindow(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                             arq::db::Connection& conn)
+                                             arq::Session& session)
 {
     QPointer<frmCustomFields>& slot = fieldsSlot(kind);
     if (!slot)
-        slot = new frmCustomFields(kind, ownerKey, description, conn);
+        slot = new frmCustomFields(kind, ownerKey, description, session);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -220,12 +217,33 @@ frmCustomFields* frmCustomFields::loadedWindow(CustomFieldKind kind)
     return fieldsSlot(kind);
 }
 
+arq::db::Recordset* frmCustomFields::values()
+{
+    arq::db::Connection* conn = liveConnection(m_session, m_conn);
+    if (!conn) {
+        m_values.reset();
+        return nullptr;
+    }
+    if (!m_values) {
+        auto rs = std::make_unique<arq::db::Recordset>();
+        if (!rs->open(*conn, QStringLiteral("SELECT * FROM %1 WHERE seqKey = ?")
+                                 .arg(arq::db::quoteIdent(arq::auxValueTable(m_kind))),
+                      {m_ownerKey})) {
+            writeUpdateLog(errorLine(QStringLiteral("frmCustomFields"), rs->lastError().number,
+                                     rs->lastError().description));
+            return nullptr;
+        }
+        m_values = std::move(rs);
+    }
+    return m_values.get();
+}
+
 void frmCustomFields::reloadHeadings()
 {
-    arq::db::Recordset* rs = sharedRecordset(arq::auxHeadingRecordset(arq::app(), m_kind), m_conn);
-    if (!rs)
+    arq::db::Connection* conn = liveConnection(m_session, m_conn);
+    if (!conn)
         return;
-    const arq::AuxHeadings headings = arq::classCHeadings::loadAuxHeadings(*rs);
+    const arq::AuxHeadings headings = arq::classCHeadings::readHeadings(*conn, m_kind);
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
         if (headings[i])
             lblHeading[i]->setText(*headings[i]);
@@ -233,8 +251,10 @@ void frmCustomFields::reloadHeadings()
 
 void frmCustomFields::loadValues()
 {
-    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(arq::app(), m_kind), m_conn);
-    if (!rs || m_ownerKey <= 0)
+    if (m_ownerKey <= 0)
+        return;
+    arq::db::Recordset* rs = values();
+    if (!rs)
         return;
     arq::AuxFieldValues values;
     arq::loadAuxFields(m_ownerKey, *rs, &values);
@@ -282,7 +302,7 @@ bool frmCustomFields::commitBox(int i)
 bool frmCustomFields::storeBox(int i, const QString& text)
 {
     arq::db::DbError error;
-    arq::db::Recordset* rs = sharedRecordset(arq::auxValueRecordset(arq::app(), m_kind), m_conn);
+    arq::db::Recordset* rs = values();
     bool stored = false;
     if (!rs)
         error = {arq::db::ErrNotOpen, QStringLiteral("The custom fields of the collection could not be opened.")};
@@ -307,7 +327,7 @@ bool frmCustomFields::storeBox(int i, const QString& text)
 
 bool frmCustomFields::commitAll()
 {
-    if (!liveConnection(m_conn))
+    if (!liveConnection(m_session, m_conn))
         return true;
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
         if (!commitBox(i))
@@ -337,10 +357,11 @@ void frmCustomFields::changeEvent(QEvent* event)
 
 // ---------------------------------------------------------------- headings
 
-frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::db::Connection& conn, QWidget* parent)
+frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
-    , m_conn(&conn)
+    , m_session(session)
+    , m_conn(session.connection())
 {
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.headingsWindow);
@@ -381,17 +402,19 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::db::Connection& 
     outer->addLayout(grid);
     outer->addLayout(bottom);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(&session, &arq::Session::collectionReopened, this, [this] { m_conn = nullptr; });
 
-    m_stored = arq::classCHeadings::readHeadings(conn, kind);
+    if (m_conn)
+        m_stored = arq::classCHeadings::readHeadings(*m_conn, kind);
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
         txtCustomHeading[i]->setText(m_stored[i].value_or(QString()));
 }
 
-frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::db::Connection& conn)
+frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session)
 {
     QPointer<frmCustomHeadings>& slot = headingsSlot(kind);
     if (!slot)
-        slot = new frmCustomHeadings(kind, conn);
+        slot = new frmCustomHeadings(kind, session);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -410,13 +433,13 @@ bool frmCustomHeadings::commitHeading(int i)
         return true;
     QString message = QStringLiteral("The heading could not be stored.  The collection is closed.");
     bool stored = false;
-    if (arq::db::Connection* conn = liveConnection(m_conn)) {
+    if (arq::db::Connection* conn = liveConnection(m_session, m_conn)) {
         // An item heading also renames its statistics column.
         std::optional<arq::WaitCursor> wait;
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
-        stored = arq::classCHeadings::auxUpdateHeadings(arq::app(), *conn, m_kind, arq::customColumnKey(i), text, &message,
-                                                        arq::statisticsRenamer(arq::app()));
+        stored = arq::classCHeadings::auxUpdateHeadings(m_session.state(), *conn, m_kind, arq::customColumnKey(i), text, &message,
+                                                        arq::statisticsRenamer(m_session.state()));
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.
@@ -435,7 +458,7 @@ bool frmCustomHeadings::commitHeading(int i)
 
 void frmCustomHeadings::closeEvent(QCloseEvent* event)
 {
-    if (liveConnection(m_conn)) {
+    if (liveConnection(m_session, m_conn)) {
         for (int i = 0; i < arq::kCustomFieldCount; ++i) {
             if (!commitHeading(i)) {
                 event->ignore();

@@ -2,19 +2,28 @@
 // The custom-field windows (the eight values of one item, picture, receipt
 // or disposition) and the custom-heading windows (the eight headings of a
 // record kind). Each kind has one window of each sort at a time; they are
-// modeless and stay beside the main window.
+// modeless and stay beside the main window. Each works on the collection's
+// connection of the session it is handed, as it stood when the window
+// opened: once the collection is reopened (or closed) the window stores
+// nothing more. The values window reads and writes the record's values
+// through a recordset of its own.
 #include "schema/custom_field_tables.h"
 #include "custom_fields/rules/custom_headings.h"
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace arq::db {
+namespace arq {
+class Session;
+namespace db {
 class Connection;
+class Recordset;
+}
 }
 
 // The texts that tell the four kinds apart.
@@ -36,12 +45,13 @@ public:
     // The window of one record: ownerKey is the key its values are stored
     // under (0 when there is no record), description the line that names it.
     frmCustomFields(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                    arq::db::Connection& conn, QWidget* parent = nullptr);
+                    arq::Session& session, QWidget* parent = nullptr);
+    ~frmCustomFields() override;
 
     // Shows the kind's window, loading it for the record given when it is
     // not loaded; a loaded window is only brought to the front, unchanged.
     static frmCustomFields* showWindow(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                       arq::db::Connection& conn);
+                                       arq::Session& session);
     // The kind's loaded window, or nullptr.
     static frmCustomFields* loadedWindow(arq::CustomFieldKind kind);
 
@@ -74,10 +84,17 @@ private:
     void lockCustomFields();
     bool commitAll();
     bool storeBox(int i, const QString& text);
+    // The record's value rows, opened at the first use; nullptr once the
+    // window's connection is gone or when they cannot be read.
+    arq::db::Recordset* values();
 
     arq::CustomFieldKind m_kind;
     qint64 m_ownerKey;
+    arq::Session& m_session;
+    // The connection the window opened on; nullptr once the collection was
+    // opened again.
     arq::db::Connection* m_conn;
+    std::unique_ptr<arq::db::Recordset> m_values;
     std::array<QString, arq::kCustomFieldCount> m_stored;
     bool m_committing = false;
 };
@@ -85,9 +102,9 @@ private:
 class frmCustomHeadings : public QDialog {
     Q_OBJECT
 public:
-    frmCustomHeadings(arq::CustomFieldKind kind, arq::db::Connection& conn, QWidget* parent = nullptr);
+    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, QWidget* parent = nullptr);
 
-    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::db::Connection& conn);
+    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::Session& session);
     static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
 
     arq::CustomFieldKind kind() const { return m_kind; }
@@ -107,7 +124,8 @@ protected:
 
 private:
     arq::CustomFieldKind m_kind;
-    arq::db::Connection* m_conn;
+    arq::Session& m_session;
+    arq::db::Connection* m_conn;   // as in frmCustomFields
     arq::AuxHeadings m_stored;
     bool m_refusing = false;
 };

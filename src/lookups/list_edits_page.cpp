@@ -1,10 +1,12 @@
 #include "lookups/list_edits_page.h"
 #include "core/write_access.h"
 
+#include "core/item_shell.h"
 #include "core/rules/access_levels.h"
 #include "lookups/list_edits.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/recordset_model.h"
@@ -128,7 +130,7 @@ ListEditsPage::~ListEditsPage()
     }
 }
 
-ListEditsPage::ListEditsPage(QWidget* parent) : QWidget(parent)
+ListEditsPage::ListEditsPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
 {
     setObjectName(QStringLiteral("tabListEdits"));
     using namespace forms;
@@ -269,7 +271,7 @@ void ListEditsPage::selectTableClick()
     for (auto it = m_listEdited.begin(); it != m_listEdited.end(); ++it)
         it.value() = false;
 
-    m_model->setReadOnly(userIsReadOnly());
+    m_model->setReadOnly(userIsReadOnly(m_shell.session()));
     m_model->setAllowAddNew(true);
     m_keyColumnHidden = false;
     applyKeyColumn();
@@ -282,7 +284,7 @@ void ListEditsPage::selectTableClick()
         }
         m_caption = list->entry;
         DataGridTableEdits->setAccessibleName(list->entry);
-        db::Recordset* rs = (app().*(list->recordset)).get();
+        db::Recordset* rs = listRecordset(*list);
         m_model->setRecordset(rs);
         if (rs) {
             rs->setSort(list->startingSort);
@@ -295,6 +297,11 @@ void ListEditsPage::selectTableClick()
 
     if (db::Recordset* rs = shownRecordset())
         blankNullFields(*rs);
+}
+
+db::Recordset* ListEditsPage::listRecordset(const EditableList& list) const
+{
+    return (m_shell.session().state().*(list.recordset)).get();
 }
 
 void ListEditsPage::afterColUpdate() { markEdited(); }
@@ -322,13 +329,13 @@ void ListEditsPage::headClick(int colIndex)
 void ListEditsPage::gridLostFocus()
 {
     const bool anyEdited = std::any_of(m_listEdited.cbegin(), m_listEdited.cend(), [](bool b) { return b; });
-    if (!anyEdited || !requireWriteAccess())
+    if (!anyEdited || !requireWriteAccess(m_shell.session()))
         return;
     WaitCursor wait;
     for (const EditableList& list : editableLists()) {
         if (!m_listEdited.value(list.entry))
             continue;
-        if (!saveList((app().*(list.recordset)).get()))
+        if (!saveList(listRecordset(list)))
             continue;
         m_listEdited[list.entry] = false;
         emit listSaved(list.entry);
@@ -343,7 +350,7 @@ void ListEditsPage::deleteSelectedRows()
     for (const QModelIndex& index : DataGridTableEdits->selectionModel()->selectedRows())
         if (!m_model->isNewRowLine(index.row()))
             rows << index.row();
-    if (rows.isEmpty() || !requireWriteAccess())
+    if (rows.isEmpty() || !requireWriteAccess(m_shell.session()))
         return;
     for (int row : rows)
         if (!personMayBeDeleted(row))

@@ -5,7 +5,9 @@
 // grid goes straight into the database; when the grid loses the focus each
 // changed list is requeried and the page tells the shell with listSaved.
 // The page keeps its handlers and its state (which lists were edited, the
-// list shown) as members.
+// list shown) as members; the lists' recordsets are the run's shared ones,
+// reached through the session its shell hands it, for the fields that show
+// the lists read them too.
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +18,9 @@ class QTableView;
 
 namespace arq {
 
+class ItemShell;
+struct EditableList;
+
 namespace db {
 class Recordset;
 class RecordsetModel;
@@ -24,7 +29,7 @@ class RecordsetModel;
 class ListEditsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ListEditsPage(QWidget* parent = nullptr);
+    explicit ListEditsPage(ItemShell& shell, QWidget* parent = nullptr);
     ~ListEditsPage() override;
 
     // The entries of cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
@@ -75,6 +80,9 @@ private:
     void focusChanged(QWidget* old, QWidget* now);
     bool personMayBeDeleted(int row);
 
+    db::Recordset* listRecordset(const EditableList& list) const;
+
+    ItemShell& m_shell;
     db::RecordsetModel* m_model = nullptr;
     QMap<QString, bool> m_listEdited;
     QString m_caption;

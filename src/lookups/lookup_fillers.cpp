@@ -1,21 +1,19 @@
 #include "lookups/lookup_fillers.h"
 
 #include "lookups/combo_lists.h"
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 
 #include <QComboBox>
 
 namespace arq {
 
-bool fillSortedLookup(QComboBox* combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column)
+bool fillSortedLookup(QComboBox* combo, db::Recordset* rs, const char* column)
 {
-    return fillLookupCombo(combo, (app().*rs).get(), QLatin1String(column), true);
+    return fillLookupCombo(combo, rs, QLatin1String(column), true);
 }
 
-bool fillConditionList(QComboBox* combo)
+bool fillConditionList(QComboBox* combo, db::Recordset* rs)
 {
-    db::Recordset* rs = app().adoNRAConditionsRS.get();
     if (!combo)
         return false;
     const QString shown = comboText(combo);
@@ -27,17 +25,16 @@ bool fillConditionList(QComboBox* combo)
     });
 }
 
-QString getConditionDescription(const QString& code)
+QString getConditionDescription(db::Recordset& rs, const QString& code)
 {
-    db::Recordset* rs = app().adoNRAConditionsRS.get();
-    if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
+    if (!rs.isOpen() || rs.recordCount() <= 0)
         return QString();
-    rs->moveFirst();
-    while (!rs->eof()) {
-        if (!rs->isNull(QStringLiteral("Description")) && !rs->isNull(QStringLiteral("ConditionCode"))
-            && rs->text(QStringLiteral("ConditionCode")) == code)
-            return rs->text(QStringLiteral("Description"));
-        rs->moveNext();
+    rs.moveFirst();
+    while (!rs.eof()) {
+        if (!rs.isNull(QStringLiteral("Description")) && !rs.isNull(QStringLiteral("ConditionCode"))
+            && rs.text(QStringLiteral("ConditionCode")) == code)
+            return rs.text(QStringLiteral("Description"));
+        rs.moveNext();
     }
     return QString();
 }

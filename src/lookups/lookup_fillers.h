@@ -5,11 +5,9 @@
 // conditions are sorted without regard to letter case. A filler returns
 // false when its recordset is missing or closed (the combo is left alone).
 // The fillers of each page's combos are in that page's folder
-// (main_window/description_fillers.h, transactions/party_fillers.h).
-#include "platform/app_state.h"
-
+// (main_window/description_fillers.h, transactions/party_fillers.h), which
+// hand in the shared recordset of the list.
 #include <QString>
-#include <memory>
 
 class QComboBox;
 
@@ -18,17 +16,19 @@ namespace arq {
 namespace db { class Recordset; }
 
 // One column of a shared recordset, sorted.
-bool fillSortedLookup(QComboBox* combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column);
+bool fillSortedLookup(QComboBox* combo, db::Recordset* rs, const char* column);
 
-// The conditions in the order of adoNRAConditionsRS; while filling, the
+// The conditions in the order of the conditions' recordset (the shared
+// adoNRAConditionsRS); while filling, the
 // combo's tool tip becomes the Description of a row whose ConditionCode
 // equals the shown text exactly (a later row overrides an earlier one; a Null
 // description never counts; with no such row the tool tip stays).
-bool fillConditionList(QComboBox* combo);
+bool fillConditionList(QComboBox* combo, db::Recordset* conditions);
 
-// The Description of the first row of adoNRAConditionsRS whose ConditionCode
-// equals the code exactly and whose Description is not Null; empty text when
-// none. Leaves the recordset on that row, or after its last row.
-QString getConditionDescription(const QString& code);
+// The Description of the first row of the conditions' recordset whose
+// ConditionCode equals the code exactly and whose Description is not Null;
+// empty text when none. Leaves the recordset on that row, or after its last
+// row.
+QString getConditionDescription(db::Recordset& conditions, const QString& code);
 
 } // namespace arq

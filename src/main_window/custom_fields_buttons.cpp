@@ -27,8 +27,8 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
 
 void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
-    if (db::Connection* conn = w.connection())
-        frmCustomFields::showWindow(kind, key, description, *conn);
+    if (w.connection())
+        frmCustomFields::showWindow(kind, key, description, w.session());
 }
 
 } // namespace

@@ -233,7 +233,7 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
             }
         }
         if (c == w.comboCondition)
-            c->setToolTip(getConditionDescription(value));
+            c->setToolTip(getConditionDescription(*rs, value));
     }
     if (found)
         return;

@@ -2,6 +2,9 @@
 
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_page.h"
+#include "core/item_shell.h"
+#include "platform/app_state.h"
+#include "platform/session.h"
 
 namespace arq {
 
@@ -9,7 +12,7 @@ namespace {
 
 bool fillSorted(DescriptionPage& page, QComboBox* DescriptionPage::*combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column)
 {
-    return fillSortedLookup(page.*combo, rs, column);
+    return fillSortedLookup(page.*combo, (page.shell().session().state().*rs).get(), column);
 }
 
 } // namespace
@@ -48,7 +51,7 @@ bool loadComboAppraisedBy(DescriptionPage& page)
 
 bool loadComboCondition(DescriptionPage& page)
 {
-    return fillConditionList(page.comboCondition);
+    return fillConditionList(page.comboCondition, page.shell().session().state().adoNRAConditionsRS.get());
 }
 
 } // namespace arq

@@ -176,7 +176,7 @@ void frmCollection::buildTopRow(QWidget* central)
     tabDescription = new arq::DescriptionPage(*this);
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
-    tabListEdits = new arq::ListEditsPage;
+    tabListEdits = new arq::ListEditsPage(*this);
     tabStatistics = new arq::StatisticsPage(*this, m_conn);
     const QStringList captions = defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};

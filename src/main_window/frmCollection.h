@@ -37,6 +37,7 @@ class DescriptionPage;
 class ListEditsPage;
 class PartyPage;
 class PicturesPage;
+class Session;
 class StatisticsPage;
 }
 
@@ -103,6 +104,9 @@ public:
     bool listReloadPending(const QString& list) const override;
     void markListForReload(const QString& list) override;
     QWidget* shellWindow() override;
+    arq::Session& session() const override;
+    // Hands the window the run's session (the program does so before load()).
+    void setSession(arq::Session& session) { m_session = &session; }
 
     // The collection's connection, which the window hands to the windows it
     // opens and to its own item code (nullptr while no database is open). It
@@ -191,6 +195,8 @@ private:
 
     // The run's main connection slot (handed in when the window is built).
     const std::unique_ptr<arq::db::Connection>& m_conn;
+    // The run's session, handed in by the program.
+    arq::Session* m_session = nullptr;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

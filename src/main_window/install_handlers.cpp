@@ -33,8 +33,8 @@ void installUtilitiesMenu(frmCollection* w)
         toggleSecurity(app());
         w->mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
     });
-    QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });
-    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
+    QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w->session(), w); });
+    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [w] { frmUtilities::showModal(w->session()); });
 }
 
 } // namespace

@@ -37,7 +37,7 @@ void installReportsMenu(frmCollection* w)
         commands->run(control, run);
     });
     // Reports ▸ Rubrion starts the report wizard beside the main window.
-    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(app(), w); });
+    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w); });
     QObject::connect(commands, &reports::ReportCommands::statisticsReopened, w->tabStatistics,
                      &StatisticsPage::fillStatistics);
     commands->buildMenu(w->mnuReports);

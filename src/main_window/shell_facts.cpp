@@ -27,4 +27,11 @@ void frmCollection::markListForReload(const QString& list) { blnComboReload[list
 
 QWidget* frmCollection::shellWindow() { return this; }
 
+arq::Session& frmCollection::session() const
+{
+    if (!m_session)
+        qFatal("The main window was used before the program handed it its session.");
+    return *m_session;
+}
+
 arq::db::Connection* frmCollection::connection() const { return m_conn.get(); }

@@ -1,6 +1,5 @@
 #include "update_log.h"
 
-#include "app_state.h"
 #include "data_folder.h"
 #include "prompt.h"
 
@@ -11,6 +10,12 @@
 namespace {
 
 bool g_failureTold = false;
+
+QString& logPath()
+{
+    static QString path;
+    return path;
+}
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -66,8 +71,13 @@ QString updateLogTimestamp(const QDateTime& when)
                                      + timeFormatWithoutZone());
 }
 
+void setUpdateLogPath(const QString& path) { logPath() = path; }
+
+QString updateLogPath() { return logPath(); }
+
 void startUpdateLog(const QString& path)
 {
+    logPath() = path;
     if (writeFile(path, QIODevice::WriteOnly | QIODevice::Truncate,
                   path + updateLogTimestamp(QDateTime::currentDateTime())))
         restrictFile(path);   // a log left by an earlier run keeps its mode otherwise
@@ -82,7 +92,7 @@ void resetUpdateLogWarning()
 
 void writeUpdateLog(const QString& text)
 {
-    writeFile(arq::app().gstrLogFile, QIODevice::WriteOnly | QIODevice::Append, text);
+    writeFile(logPath(), QIODevice::WriteOnly | QIODevice::Append, text);
 }
 
 QString errorLine(const QString& procedure, long long number, const QString& description)

@@ -5,8 +5,13 @@ class QDateTime;
 
 namespace arq {
 // Makes the update log anew (empties it) and writes its first line: the
-// log's path followed by the current date and time.
+// log's path followed by the current date and time. The later lines go to
+// that file.
 void startUpdateLog(const QString& path);
+// Names the file the later lines go to, leaving it as it is (tests; a run
+// starts its log with startUpdateLog).
+void setUpdateLogPath(const QString& path);
+QString updateLogPath();
 // The date and time as the log's first line carries them: the locale's short
 // date, a blank and its time format.
 QString updateLogTimestamp(const QDateTime& when);
@@ -15,7 +20,7 @@ QString updateLogTimestamp(const QDateTime& when);
 void resetUpdateLogWarning();
 } // namespace arq
 
-// Appends one line ended by CR LF to the file named by gstrLogFile, opening
+// Appends one line ended by CR LF to the update log's file, opening
 // and closing the file at every call. A failure is told to the user once per
 // run through the prompt seam; the caller goes on.
 void writeUpdateLog(const QString& text);

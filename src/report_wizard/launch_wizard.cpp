@@ -2,6 +2,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 #include "platform/widgets/interruptible_query.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
@@ -10,13 +11,13 @@
 
 namespace arq::wizard {
 
-void launchWizard(AppState& state, QWidget* parent)
+void launchWizard(Session& session, QWidget* parent)
 {
     WizardContext& c = wizardContext();
-    c.state = &state;
+    c.state = &session.state();
     if (c.profile == Profile::Program) {
         c.folder = dataFolder();
-        c.extraFields = state.gstrFirearmExtraFields;
+        c.extraFields = session.state().gstrFirearmExtraFields;
     }
     QString error;
     RuleNotices notices;

@@ -8,19 +8,18 @@
 class QWidget;
 
 namespace arq {
-struct AppState;
-}
-
-namespace arq::db {
+class Session;
+namespace db {
 class Recordset;
+}
 }
 
 namespace arq::wizard {
 
 // Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
-// connection of the program's state, the wizard window shown (or brought
-// forward). A failure is told to the user and no window is shown.
-void launchWizard(AppState& state, QWidget* parent = nullptr);
+// session's connection, the wizard window shown (or brought forward).
+// A failure is told to the user and no window is shown.
+void launchWizard(Session& session, QWidget* parent = nullptr);
 
 // Opens the report query's rows (read-only, checked first); the user can
 // stop a long query (runInterruptible). False with the reason in *error, or

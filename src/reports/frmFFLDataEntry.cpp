@@ -44,8 +44,8 @@ QLabel* heading(const QString& text, QWidget* parent, const QString& name)
 
 } // namespace
 
-frmFFLDataEntry::frmFFLDataEntry(QWidget* parent)
-    : QDialog(parent)
+frmFFLDataEntry::frmFFLDataEntry(const arq::Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmFFLDataEntry"));
     setWindowTitle(QStringLiteral(" Arquebel - FFL Data"));
@@ -142,11 +142,11 @@ frmFFLDataEntry::frmFFLDataEntry(QWidget* parent)
     loadFromFFL();
 }
 
-frmFFLDataEntry* frmFFLDataEntry::showWindow()
+frmFFLDataEntry* frmFFLDataEntry::showWindow(const arq::Session& session)
 {
     static QPointer<frmFFLDataEntry> window;
     if (!window)
-        window = new frmFFLDataEntry;
+        window = new frmFFLDataEntry(session);
     window->show();
     window->raise();
     window->activateWindow();
@@ -179,7 +179,7 @@ void frmFFLDataEntry::loadFromFFL()
 
 void frmFFLDataEntry::cmdSave_Click()
 {
-    if (!arq::requireWriteAccess())
+    if (!arq::requireWriteAccess(m_session))
         return;   // nothing is stored; the window keeps what was typed
     const std::optional<qint64> period = arq::parseWholeNumber(txtExpirationWarningPeriod->text());
     if (!period) {

@@ -8,13 +8,18 @@ class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 
+namespace arq {
+class Session;
+}
+
 class frmFFLDataEntry : public QDialog {
     Q_OBJECT
 public:
-    explicit frmFFLDataEntry(QWidget* parent = nullptr);
+    // Save asks whether the session's user may change data.
+    explicit frmFFLDataEntry(const arq::Session& session, QWidget* parent = nullptr);
 
     // Shows the single window without blocking (loading it afresh when it was closed).
-    static frmFFLDataEntry* showWindow();
+    static frmFFLDataEntry* showWindow(const arq::Session& session);
 
     QLineEdit* txtLicenseeLastName = nullptr;
     QLineEdit* txtLicenseeFirstName = nullptr;
@@ -40,4 +45,6 @@ public:
 private:
     void loadFromFFL();
     void cmdSave_Click();
+
+    const arq::Session& m_session;
 };

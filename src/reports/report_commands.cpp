@@ -295,10 +295,10 @@ ReportPreview* ReportCommands::run(const QString& control, const ReportRun& give
     return nullptr;
 }
 
-ReportPreview* showStatisticsReport(const db::Recordset& statistics)
+ReportPreview* showStatisticsReport(const db::Recordset& statistics, const QString& ownerName)
 {
     LayoutContext ctx;
-    ctx.ownerName = app().gstrOwnerName;
+    ctx.ownerName = ownerName;
     Report r = rptStatistics(ctx);
     setOrientation(r, true);
     return showReport(r, &statistics);

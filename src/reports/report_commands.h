@@ -59,8 +59,9 @@ signals:
 // user is told which, the update log gets the line, and nullptr is returned.
 report::ReportPreview* showReport(const report::Report& report, const db::Recordset* rows);
 
-// The statistics list over the Statistics tab's rows, in its preview.
-report::ReportPreview* showStatisticsReport(const db::Recordset& statistics);
+// The statistics list over the Statistics tab's rows, in its preview, with
+// the owner's name in its heading.
+report::ReportPreview* showStatisticsReport(const db::Recordset& statistics, const QString& ownerName);
 
 // The owner name, licence number and item custom captions as they are now.
 LayoutContext currentLayoutContext(AppState& state);

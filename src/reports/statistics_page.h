@@ -85,6 +85,9 @@ public:
     static QString defaultStatisticsSql();
 
     const reports::StatisticsTotals& lastTotals() const { return m_totals; }
+    // The statistics rows the page shows, in their Sort (nullptr while none
+    // are open).
+    const db::Recordset* statisticsRows() const { return statisticsRS(); }
 
     // What the Criteria button's report recordset builder reads (the
     // collection's state, the criteria dialog's parent); the shell sets it.
@@ -119,6 +122,10 @@ private:
     void fillFailed(const QString& description);
     bool reopenShown();
     db::Connection* connection() const;
+    // The statistics rows: the run's shared recordset (the Reports menu and
+    // the custom headings reopen it too), reached through the session.
+    std::unique_ptr<db::Recordset>& statisticsSlot() const;
+    db::Recordset* statisticsRS() const;
 
     ItemShell& m_shell;
     ReportEnvironment m_reportEnvironment;

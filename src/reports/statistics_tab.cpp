@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 #include "platform/update_log.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/report_recordset.h"
@@ -45,12 +46,6 @@ public:
 private:
     QWidget* m_grid;
 };
-
-db::Recordset* statisticsRS()
-{
-    auto& rs = app().adoStatisticsRS;
-    return rs && rs->isOpen() ? rs.get() : nullptr;
-}
 
 // A cell of the grid's first column (none while the grid has no rows).
 QModelIndex rowIndex(const QTableView* grid, qint64 row)
@@ -382,9 +377,20 @@ void StatisticsPage::headerClick(int column)
     }
 }
 
+std::unique_ptr<db::Recordset>& StatisticsPage::statisticsSlot() const
+{
+    return m_shell.session().state().adoStatisticsRS;
+}
+
+db::Recordset* StatisticsPage::statisticsRS() const
+{
+    const auto& rs = statisticsSlot();
+    return rs && rs->isOpen() ? rs.get() : nullptr;
+}
+
 bool StatisticsPage::reopenShown()
 {
-    auto& rs = app().adoStatisticsRS;
+    auto& rs = statisticsSlot();
     if (!rs)
         rs = std::make_unique<db::Recordset>();
     if (rs->isOpen())
@@ -399,7 +405,7 @@ bool StatisticsPage::reopenShown()
 
 void StatisticsPage::criteriaClick()
 {
-    auto& slot = app().adoStatisticsRS;
+    auto& slot = statisticsSlot();
     if (!slot)
         slot = std::make_unique<db::Recordset>();
     const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics, m_reportEnvironment);
@@ -445,7 +451,7 @@ void StatisticsPage::reportClick()
         msgBox(kNoData);
         return;
     }
-    reports::showStatisticsReport(*rs);
+    reports::showStatisticsReport(*rs, m_shell.session().state().gstrOwnerName);
 }
 
 } // namespace arq

@@ -1,5 +1,5 @@
 #include "schema/countries.h"
-#include "platform/app_state.h"
+#include "platform/db/connection.h"
 #include "platform/update_log.h"
 
 #include <QFile>
@@ -52,9 +52,6 @@ bool populateCountryTable(db::Connection& conn, bool writeLog, db::DbError* erro
             *error = e;
         return false;
     };
-    // The main window's country list is stale once the table changes.
-    if (auto& rs = app().adoCountryRS; rs && rs->isOpen())
-        rs->close();
     log(QStringLiteral("Begin populate new country table"));
     QList<CountryRow> rows;
     QString why;

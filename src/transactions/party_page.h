@@ -77,6 +77,7 @@ public:
     // The recordsets of the page's side taken from the application state.
     static PartySources sourcesOf(AppState& state, Side side);
     void setSources(const PartySources& sources) { m_sources = sources; }
+    const PartySources& sources() const { return m_sources; }
     // Makes the pages partners and connects both pages' handlers to their
     // controls (once, when the window is built).
     static void pair(PartyPage& receipt, PartyPage& disposition);

@@ -28,6 +28,14 @@ std::vector<std::unique_ptr<db::Connection>>& retiredConnections()
     static std::vector<std::unique_ptr<db::Connection>> list;
     return list;
 }
+
+// The library's own state: the connection of the collection it was started
+// on and the custom-field recordsets the wizard opens on it.
+AppState& libraryState()
+{
+    static AppState state;
+    return state;
+}
 } // namespace
 
 QString collectionPathOf(const QString& connectionString)
@@ -78,7 +86,7 @@ int Main(const QString& connectionString, QString* error)
     }
     conn->setRegistry(&db::SchemaRegistry::collection());
 
-    AppState& a = app();
+    AppState& a = libraryState();
     if (a.adoMainConn) {
         // The custom-field recordsets of another collection are released
         // (quietly: the library keeps no update log) and opened on the new one.

@@ -6,7 +6,9 @@
 #include "core/frmLogin.h"
 #include "core/rules/passwords.h"
 #include "core/rules/security_switch.h"
+#include "platform/app_state.h"
 #include "platform/data_folder.h"
+#include "platform/session.h"
 #include "schema/create_databases.h"
 #include "support/test_env.h"
 
@@ -138,22 +140,27 @@ void TestLogin::login()
     QVERIFY(makeAccounts(accounts));
 
     arq::ScriptedPrompts prompts;
-    frmLogin dlg;
+    arq::AppState state;
+    arq::Session session(state);
+    frmLogin dlg(session);
     dlg.txtUserName->setText(typedID);
     dlg.txtPassword->setText(typedPassword);
     dlg.cmdOK->click();
     QCOMPARE(dlg.LoginSucceeded, succeeded);
     QCOMPARE(coretest::messages(prompts), succeeded ? QStringList{} : QStringList{kInvalid});
-    QCOMPARE(arq::app().gstrAccessLevel, level);
-    QCOMPARE(arq::app().gstrUserID, succeeded ? typedID : QString());
+    QCOMPARE(session.accessLevel(), level);
+    QCOMPARE(state.gstrUserID, succeeded ? typedID : QString());
 }
 
 void TestLogin::plainPasswordIsStoredAsHash()
 {
+    arq::AppState state;
+    arq::Session session(state);
+
     QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("old plain"), false, QStringLiteral("3")}}));
     arq::ScriptedPrompts prompts;
     {
-        frmLogin dlg;
+        frmLogin dlg(session);
         dlg.txtUserName->setText(QStringLiteral("Bob"));
         dlg.txtPassword->setText(QStringLiteral("old plain"));
         dlg.cmdOK->click();
@@ -166,7 +173,7 @@ void TestLogin::plainPasswordIsStoredAsHash()
     QVERIFY(coretest::messages(prompts).isEmpty());
 
     // The next login goes through the hash.
-    frmLogin again;
+    frmLogin again(session);
     again.txtUserName->setText(QStringLiteral("Bob"));
     again.txtPassword->setText(QStringLiteral("old plain"));
     again.cmdOK->click();
@@ -175,9 +182,12 @@ void TestLogin::plainPasswordIsStoredAsHash()
 
 void TestLogin::missLeavesPasswordSelected()
 {
+    arq::AppState state;
+    arq::Session session(state);
+
     QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("right"), true, QStringLiteral("2")}}));
     arq::ScriptedPrompts prompts;
-    frmLogin dlg;
+    frmLogin dlg(session);
     dlg.show();
     dlg.txtUserName->setText(QStringLiteral("Bob"));
     dlg.txtPassword->setText(QStringLiteral("wrong"));
@@ -205,10 +215,13 @@ void TestLogin::leavingWithoutLogin_data()
 
 void TestLogin::leavingWithoutLogin()
 {
+    arq::AppState state;
+    arq::Session session(state);
+
     QFETCH(int, how);
     QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("right"), true, QStringLiteral("2")}}));
     arq::ScriptedPrompts prompts;
-    frmLogin dlg;
+    frmLogin dlg(session);
     dlg.LoginSucceeded = true;   // as start-up leaves it before showing the dialog
     dlg.show();
     dlg.txtUserName->setText(QStringLiteral("Bob"));
@@ -244,29 +257,33 @@ void TestLogin::securitySwitch_data()
 
 void TestLogin::securitySwitch()
 {
+    arq::AppState state;
+
     QFETCH(QList<Account>, accounts);
     QFETCH(bool, startsOn);
     QFETCH(bool, flipped);
     QVERIFY(makeAccounts(accounts));
-    arq::app().gblnSecurityEnabled = startsOn;
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    state.gblnSecurityEnabled = startsOn;
+    state.gstrAccessLevel = QStringLiteral("3");
 
     arq::ScriptedPrompts prompts;
-    QCOMPARE(arq::toggleSecurity(arq::app()), flipped);
-    QCOMPARE(arq::app().gblnSecurityEnabled, flipped ? !startsOn : startsOn);
+    QCOMPARE(arq::toggleSecurity(state), flipped);
+    QCOMPARE(state.gblnSecurityEnabled, flipped ? !startsOn : startsOn);
     QCOMPARE(coretest::messages(prompts), flipped ? QStringList{} : QStringList{kNoAdmin});
-    QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
+    QCOMPARE(state.gstrAccessLevel, QStringLiteral("3"));
     // Nothing is stored by the switch itself.
     QCOMPARE(coretest::scalarOn(arq::securityDbPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
 }
 
 void TestLogin::switchWithoutSecurityDatabase()
 {
+    arq::AppState state;
+
     QVERIFY(QFile::remove(arq::securityDbPath()));
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    state.gstrAccessLevel = QStringLiteral("3");
     arq::ScriptedPrompts prompts;
-    QVERIFY(!arq::toggleSecurity(arq::app()));
-    QVERIFY(!arq::app().gblnSecurityEnabled);
+    QVERIFY(!arq::toggleSecurity(state));
+    QVERIFY(!state.gblnSecurityEnabled);
     QCOMPARE(coretest::messages(prompts).size(), 1);
     QVERIFY(coretest::messages(prompts).first().startsWith(
         QLatin1String("Arquebel Software|The user accounts cannot be read: ")));
@@ -275,13 +292,15 @@ void TestLogin::switchWithoutSecurityDatabase()
 
 void TestLogin::flippingTwiceRestores()
 {
+    arq::AppState state;
+
     QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    state.gstrAccessLevel = QStringLiteral("3");
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::toggleSecurity(arq::app()));
-    QVERIFY(arq::app().gblnSecurityEnabled);
-    QVERIFY(arq::toggleSecurity(arq::app()));
-    QVERIFY(!arq::app().gblnSecurityEnabled);
+    QVERIFY(arq::toggleSecurity(state));
+    QVERIFY(state.gblnSecurityEnabled);
+    QVERIFY(arq::toggleSecurity(state));
+    QVERIFY(!state.gblnSecurityEnabled);
     QVERIFY(coretest::messages(prompts).isEmpty());
 }
 
@@ -301,15 +320,17 @@ void TestLogin::switchNeedsAdministrator_data()
 // whatever state the menu is in.
 void TestLogin::switchNeedsAdministrator()
 {
+    arq::AppState state;
+
     QFETCH(QString, level);
     QFETCH(QString, refusal);
     QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
-    arq::app().gstrAccessLevel = level;
+    state.gstrAccessLevel = level;
     for (const bool startsOn : {false, true}) {
-        arq::app().gblnSecurityEnabled = startsOn;
+        state.gblnSecurityEnabled = startsOn;
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::toggleSecurity(arq::app()), refusal.isEmpty());
-        QCOMPARE(arq::app().gblnSecurityEnabled, refusal.isEmpty() ? !startsOn : startsOn);
+        QCOMPARE(arq::toggleSecurity(state), refusal.isEmpty());
+        QCOMPARE(state.gblnSecurityEnabled, refusal.isEmpty() ? !startsOn : startsOn);
         QCOMPARE(coretest::messages(prompts), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     }
 }

@@ -1,4 +1,5 @@
 // The account rules and the Users window.
+#include "app/run_session.h"
 #include "core/rules/connections.h"
 #include "core/frmLogin.h"
 #include "core/frmUsers.h"
@@ -7,6 +8,7 @@
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
+#include "platform/session.h"
 #include "schema/create_databases.h"
 #include "support/test_env.h"
 
@@ -199,7 +201,7 @@ void TestUserAccounts::windowShowsNoStoredPassword()
     SecurityFixture fx({QStringLiteral("alice:2"), QStringLiteral("bob:3")});
     QVERIFY(fx.ok);
     app().gblnSecurityEnabled = true;
-    frmUsers w;
+    frmUsers w(arq::runSession());
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - Users"));
     QCOMPARE(w.Label1->text() + w.lblEnabled->text(), QStringLiteral("Security is currently Enabled"));
     QCOMPARE(w.txtFields[0]->text(), QStringLiteral("alice"));
@@ -220,7 +222,7 @@ void TestUserAccounts::windowAddOnEmptyTableRefusesMissingLevel()
     SecurityFixture fx;
     QVERIFY(fx.ok);
     ScriptedPrompts prompts;
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QCOMPARE(w.lblEnabled->text(), QStringLiteral("Disabled"));
     QCOMPARE(w.cmbAccessLevel->currentIndex(), -1);
@@ -255,7 +257,7 @@ void TestUserAccounts::windowAddKeepsShownLevel()
     SecurityFixture fx({QStringLiteral("boss:3")});
     QVERIFY(fx.ok);
     ScriptedPrompts prompts;
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
     QTest::keyClicks(w.txtFields[0], QStringLiteral("zed"));
@@ -280,7 +282,7 @@ void TestUserAccounts::windowEditLevelKeepsPassword()
     SecurityFixture fx({QStringLiteral("alice:1"), QStringLiteral("boss:3")});
     QVERIFY(fx.ok);
     ScriptedPrompts prompts;
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Edit record"));
@@ -302,7 +304,7 @@ void TestUserAccounts::nonAsciiPasswordLogsIn()
     ScriptedPrompts prompts;
     const QString password = QStringLiteral("M\u00fcller-p\u00e4ss");
     {
-        frmUsers w;
+        frmUsers w(arq::runSession());
         w.show();
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
         w.txtFields[0]->insert(QStringLiteral("J\u00fcrgen"));
@@ -312,15 +314,17 @@ void TestUserAccounts::nonAsciiPasswordLogsIn()
     }
     fx.conn.close();
     app().gblnSecurityEnabled = true;
+    AppState loginState;
+    Session loginSession(loginState);
     auto login = [&](const QString& typed) {
-        frmLogin dlg;
+        frmLogin dlg(loginSession);
         dlg.txtUserName->setText(QStringLiteral("J\u00fcrgen"));
         dlg.txtPassword->setText(typed);
         dlg.cmdOK->click();
         return dlg.LoginSucceeded;
     };
     QVERIFY(login(password));
-    QCOMPARE(app().gstrUserID, QStringLiteral("J\u00fcrgen"));
+    QCOMPARE(loginState.gstrUserID, QStringLiteral("J\u00fcrgen"));
     QVERIFY(!login(QStringLiteral("Muller-pass")));
     QVERIFY(!login(QStringLiteral("M\u00dcLLER-P\u00c4SS")));
     QVERIFY(!login(QStringLiteral("M\u00fcller-p\u00e4s")));
@@ -332,7 +336,7 @@ void TestUserAccounts::windowRefusesDeletingLastAdministrator()
     QVERIFY(fx.ok);
     app().gblnSecurityEnabled = true;
     ScriptedPrompts prompts;
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdLast, Qt::LeftButton);
     QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
@@ -355,7 +359,7 @@ void TestUserAccounts::windowReportsFailedUpdate()
     QVERIFY(fx.conn.execute(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON Users BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")));
     ScriptedPrompts prompts;
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
     QTest::keyClicks(w.txtFields[0], QStringLiteral("clerk"));
@@ -373,7 +377,7 @@ void TestUserAccounts::windowMoveButtonsStopAtTheEnds()
 {
     SecurityFixture fx({QStringLiteral("a:1"), QStringLiteral("b:2"), QStringLiteral("c:3")});
     QVERIFY(fx.ok);
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
     QCOMPARE(w.txtFields[0]->text(), QStringLiteral("a"));
@@ -407,7 +411,7 @@ void TestUserAccounts::windowCancelReturns()
     QFETCH(QString, shown);
     SecurityFixture fx({QStringLiteral("a:1"), QStringLiteral("b:2"), QStringLiteral("c:3")});
     QVERIFY(fx.ok);
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdLast, Qt::LeftButton);
     QTest::mouseClick(addFirst ? w.cmdAdd : w.cmdEdit, Qt::LeftButton);
@@ -423,7 +427,7 @@ void TestUserAccounts::windowEscape()
 {
     SecurityFixture fx({QStringLiteral("a:1")});
     QVERIFY(fx.ok);
-    frmUsers w;
+    frmUsers w(arq::runSession());
     w.show();
     QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
     QTest::keyClick(w.txtFields[0], Qt::Key_Escape);

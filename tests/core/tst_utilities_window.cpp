@@ -4,6 +4,7 @@
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
 #include "core/rules/db_maintenance.h"
+#include "app/run_session.h"
 #include "core/frmUtilities.h"
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
@@ -12,6 +13,8 @@
 #include "platform/prompt.h"
 #include "support/fixtures.h"
 
+#include <QComboBox>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +101,7 @@ void runFromMenu(ScriptedPrompts& prompts, int index)
         clickOption(*w, index);
         return w->result();
     });
-    frmUtilities::showModal();
+    frmUtilities::showModal(arq::runSession());
 }
 
 // The texts of the message boxes shown.
@@ -152,7 +155,7 @@ void TestUtilitiesWindow::layoutAndDefaultFolders()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - File and Database Utilities"));
     QCOMPARE(w.OptSelUtility[1]->text(), QStringLiteral("Backup database (arqb.db) to a safe location."));
     QCOMPARE(w.OptSelUtility[2]->text(), QStringLiteral("Clear database (will erase all records in arqb.db)."));
@@ -173,7 +176,7 @@ void TestUtilitiesWindow::closingWritesIni()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QVERIFY(!QFile::exists(arqbIniPath()));
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     QVERIFY(!w.isVisible());
@@ -189,7 +192,7 @@ void TestUtilitiesWindow::backup()
     auto& [fx, ok, reopener, prompts] = b;
     QVERIFY(QDir().mkpath(fx.file(QStringLiteral("safe"))));
     prompts.queueFile(fx.file(QStringLiteral("safe/mybackup")));   // no extension typed
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptBackup);
 
@@ -220,7 +223,7 @@ void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()
     writeFile(target, "keep me");
     prompts.queueFile(target);
     prompts.queueAnswer(Answer::No);
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.shown().size(), 2);
@@ -240,7 +243,7 @@ void TestUtilitiesWindow::backupCancelled()
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.shown().size(), 1);
@@ -258,7 +261,7 @@ void TestUtilitiesWindow::restoreRefusesNonDatabase()
     const QByteArray before = readAll(fx.collectionPath());
     prompts.queueFile(bogus);
     prompts.queueAnswer(Answer::Yes);
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptRestore);
 
@@ -358,7 +361,7 @@ void TestUtilitiesWindow::restoreRefusesNewerCollection()
     const QByteArray backupBefore = readAll(saved);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptRestore);
     QCOMPARE(prompts.last().title, QStringLiteral("ARQB Restore Error"));
@@ -384,7 +387,7 @@ void TestUtilitiesWindow::clear()
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     prompts.queueAnswer(confirm ? Answer::Yes : Answer::No);
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptClear);
 
@@ -432,7 +435,7 @@ void TestUtilitiesWindow::readOnlyUserReplacesNothing()
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     app().gstrAccessLevel = QStringLiteral("1");
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, option);
 
@@ -480,12 +483,18 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
         return w->result();
     });
     prompts.queueAnswer(Answer::Yes);
+    QSignalSpy reopenedNotice(&arq::runSession(), &arq::Session::collectionReopened);
     before->mnuDBUtilities->trigger();
 
     QTRY_VERIFY(before.isNull());
     QTRY_VERIFY(frmCollection::exists() && frmCollection::instance()->isVisible());
-    QVERIFY(app().adoMainConn && app().adoMainConn->isOpen());
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
+    // The main window works on the collection opened again, emptied.
+    arq::db::Connection* reopened = frmCollection::instance()->connection();
+    QVERIFY(reopened && reopened->isOpen());
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
+    QCOMPARE(frmCollection::instance()->comboItemSelect->count(), 0);
+    // The windows that outlive the reopening are told once it is done.
+    QTRY_COMPARE(reopenedNotice.count(), 1);
     QCOMPARE(messages(prompts), QStringList{QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset "
                                                            "your database?  You will lose your data.")});
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());   // set back once the new main window shows

@@ -8,9 +8,12 @@
 #include "main_window/tab_switch.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
+#include <QTableView>
 #include <QPushButton>
 #include <QPointer>
 
@@ -43,6 +46,16 @@ struct Harness : EditingHarness {
             .toString();
     }
 };
+
+// The heading of a column of the Statistics tab's grid, as the tab shows it
+// once entered.
+QString statisticsHeading(Harness& h, int column)
+{
+    h.w()->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    const QAbstractItemModel* model = h.w()->tabStatistics->DataGridStatistics->model();
+    return model ? model->headerData(column, Qt::Horizontal).toString() : QString();
+}
 
 frmCustomFields* clickCustom(QPushButton* button, CustomFieldKind kind)
 {
@@ -254,11 +267,8 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    // The Statistics tab opens the statistics on the item headings.
-    h.w()->SSTab1->setCurrentIndex(arq::TabStatistics);
-    QApplication::processEvents();
-    QVERIFY(arq::app().adoStatisticsRS && arq::app().adoStatisticsRS->isOpen());
-    QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Column2 Heading"));
+    // The Statistics tab shows the statistics on the item headings.
+    QCOMPARE(statisticsHeading(h, 27), QStringLiteral("Column2 Heading"));
     h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
     QApplication::processEvents();
     frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
@@ -294,8 +304,8 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Barrel Length"));
     QCOMPARE(h.conn().columnNames(QStringLiteral("customStatsTable")).value(2), QStringLiteral("Barrel Length"));
-    QVERIFY(arq::objCFHeadings(arq::app()).strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
-    QCOMPARE(arq::app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("Barrel Length"));
+    QVERIFY(arq::objCFHeadings(arq::runSession().state()).strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
+    QCOMPARE(statisticsHeading(h, 27), QStringLiteral("Barrel Length"));
 }
 
 // A refused heading is told once when Close is clicked while its box has

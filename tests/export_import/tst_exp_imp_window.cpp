@@ -1,13 +1,16 @@
 // The export and import window driven as the user does, opened from the
 // utilities window, and the main window brought up to date after an import.
+#include "app/run_session.h"
 #include "core/frmUtilities.h"
 #include "export_import/exp_imp_launcher.h"
 #include "export_import/frmExpImp.h"
 #include "main_window/import_refresh.h"
+#include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/program_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,9 +182,9 @@ private slots:
         Bench b;
         QVERIFY(b.ok);
         frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
-            showExpImpModal(parent, importMode, folder, {});
+            showExpImpModal(arq::runSession(), parent, importMode, folder, {});
         });
-        frmUtilities u;
+        frmUtilities u(arq::runSession());
         u.show();
         for (int option : {int(frmUtilities::OptExport), int(frmUtilities::OptImport)}) {
             QString title;
@@ -206,26 +209,30 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmCollection* f = frmCollection::instance();
+        frmCollection* f = arqtest::programMainWindow();
         QVERIFY(f->load());
         const QString current = f->comboItemSelect->currentText();
         const int before = f->comboItemSelect->count();
 
-        // An export reads its own query: the current item's row stays where it was.
+        // An export reads its own query: the main window stays on its item,
+        // its fields as they were.
         QVERIFY(f->comboItemSelect->count() > 2);
         f->comboItemSelect->setCurrentIndex(2);
-        const auto row = app().adoFirearmRS->bookmark();
+        const QString shownKey = f->shownItemKey();
+        const QString shownMaker = f->tabDescription->ComboManufacturer->currentText();
+        QVERIFY(!shownKey.isEmpty());
         {
-            frmExpImp ex(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+            frmExpImp ex(*f->connection(), frmExpImp::Mode::Export, b.fx.path());
             ex.cmbData->setCurrentText(QStringLiteral("Firearms"));
             ex.txtFileName->setText(QStringLiteral("items.xml"));
             QTest::mouseClick(ex.Command1, Qt::LeftButton);
             QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Export Successful!")));
         }
-        QCOMPARE(app().adoFirearmRS->bookmark(), row);
-        QVERIFY(!app().adoFirearmRS->eof());
+        QCOMPARE(f->shownItemKey(), shownKey);
+        QCOMPARE(f->currentItemKey(), shownKey);
+        QCOMPARE(f->tabDescription->ComboManufacturer->currentText(), shownMaker);
         f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
-        frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
+        frmExpImp w(*f->connection(), frmExpImp::Mode::Import, b.fx.path());
         connect(&w, &frmExpImp::imported, &w, [f] { reloadListsAfterImport(*f); });
         w.cmbData->setCurrentText(QStringLiteral("BoundBookFirearm"));
         writeFile(b.fx.file(QStringLiteral("bb.txt")), "Aardvark Arms;;Z1;AA-1;Pistol;9mm;3/1/2024;\r\n");

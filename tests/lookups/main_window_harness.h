@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/program_window.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,7 +26,7 @@ struct MainWindowHarness {
         if (!fx->ok() || !fx->openConnections())
             return false;
         arq::app().gstrAccessLevel = accessLevel;
-        frmCollection* f = frmCollection::instance();
+        frmCollection* f = w();
         const bool loaded = f->load();
         prompts.clear();
         return loaded;
@@ -36,7 +37,7 @@ struct MainWindowHarness {
             frmCollection::unload();
         fx.reset();
     }
-    frmCollection* w() const { return frmCollection::instance(); }
+    frmCollection* w() const { return arqtest::programMainWindow(); }
     arq::db::Connection& conn() const { return *arq::app().adoMainConn; }
     bool exec(const QString& sql, const QVariantList& params = {}) const { return conn().execute(sql, params); }
 };

@@ -8,6 +8,7 @@
 
 #include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
+#include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/widgets/twips.h"
 
@@ -188,7 +189,8 @@ void TestListEdits::chooseEachList()
     const arq::EditableList* list = arq::editableList(entry);
     QVERIFY(list);
     arq::db::Recordset* rs = listEdits()->shownRecordset();
-    QCOMPARE(rs, (app().*(list->recordset)).get());
+    // The list the Description and party fields are filled from.
+    QCOMPARE(rs, (w->session().state().*(list->recordset)).get());
     QCOMPARE(listEdits()->listCaption(), entry);
     QCOMPARE(rs->sort(), sort);
     arq::db::RecordsetModel* m = listEdits()->gridModel();
@@ -439,7 +441,7 @@ void TestListEdits::headerClickTogglesSort()
 
     // The order stays on the list when another is chosen; choosing the list again restores it.
     chooseList(w, QStringLiteral("City"));
-    QCOMPARE(app().adoPersonRS->sort(), QStringLiteral("lastName DESC"));
+    QCOMPARE(rs->sort(), QStringLiteral("lastName DESC"));
     chooseList(w, QStringLiteral("Person"));
     QCOMPARE(rs->sort(), QStringLiteral("busName DESC"));
     QVERIFY(h.prompts.texts().isEmpty());
@@ -484,7 +486,7 @@ void TestListEdits::referencedPersonIsNotDeleted()
     QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
     leaveGrid(w);
     QVERIFY(!items(w->tabReceipt->ComboName).contains(QStringLiteral("Unused, , Walter, , ")));
-    QCOMPARE(app().adoPersonRS->recordCount(), qint64(4));
+    QCOMPARE(listEdits()->shownRecordset()->recordCount(), qint64(4));
 }
 
 void TestListEdits::readOnlyUserChangesNothing()
@@ -502,7 +504,7 @@ void TestListEdits::readOnlyUserChangesNothing()
     w->tabListEdits->cmbSelectTable->setEditText(QStringLiteral("City"));
     listEdits()->selectTableClick();
     arq::db::RecordsetModel* m = listEdits()->gridModel();
-    QCOMPARE(qint64(m->rowCount()), app().adoCityRS->recordCount());
+    QCOMPARE(qint64(m->rowCount()), listEdits()->shownRecordset()->recordCount());
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!m->setData(m->index(0, 0), QStringLiteral("Xenia")));
     deleteRow(w->tabListEdits->DataGridTableEdits, 0);
@@ -548,7 +550,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     // The row still being edited when the grid is left cannot be stored.
     QVERIFY(h.exec(QStringLiteral("CREATE TRIGGER noCityChange BEFORE UPDATE ON City "
                                   "BEGIN SELECT RAISE(ABORT, 'City rows are locked'); END")));
-    arq::db::Recordset* rs = app().adoCityRS.get();
+    arq::db::Recordset* rs = listEdits()->shownRecordset();
     rs->moveFirst();
     rs->find(QStringLiteral("City"), QStringLiteral("="), QStringLiteral("Springfield"));
     rs->setValue(QStringLiteral("City"), QStringLiteral("Kettering"));
@@ -615,7 +617,7 @@ void TestListEdits::longListComesAsTheGridScrolls()
                                      {QStringLiteral("List %1").arg(i, 4, 10, QLatin1Char('0'))}));
         QVERIFY(tx.commit());
     }
-    QVERIFY(app().adoModelRS->requery());
+    QVERIFY(w->session().state().adoModelRS->requery());
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Model"));
     QTableView* grid = w->tabListEdits->DataGridTableEdits;

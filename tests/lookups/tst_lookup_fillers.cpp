@@ -2,6 +2,7 @@
 // behaviour of the editable lookup combo boxes.
 #include "lookups/combo_lists.h"
 #include "lookups/lookup_fillers.h"
+#include "platform/session.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
 #include "main_window_harness.h"
@@ -135,7 +136,7 @@ void TestLookupFillers::fillers()
     for (const QVariant& v : {QVariant(QStringLiteral("zulu")), QVariant(QStringLiteral("Yankee")),
                               QVariant(QStringLiteral("yankee")), QVariant(QStringLiteral("Yankee")), QVariant()})
         QVERIFY2(h.exec(insert, {v}), qPrintable(h.conn().lastError().description));
-    arq::db::Recordset& rs = *(arq::app().*(c.recordset));
+    arq::db::Recordset& rs = *(h.w()->session().state().*(c.recordset));
     QVERIFY(rs.requery());
     const qint64 rows = rs.recordCount();
 
@@ -164,7 +165,7 @@ void TestLookupFillers::fillerOnAClosedRecordset()
 {
     MainWindowHarness h;
     QVERIFY(h.open());
-    arq::app().adoManufacturerRS->close();
+    h.w()->session().state().adoManufacturerRS->close();
     const int before = h.w()->tabDescription->ComboManufacturer->count();
     QVERIFY(!arq::loadComboManufacturer(*h.w()->tabDescription));
     QCOMPARE(h.w()->tabDescription->ComboManufacturer->count(), before);
@@ -178,7 +179,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Antique', 'Old')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('antique', 'Other case')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, NULL)")));
-    QVERIFY(arq::app().adoNRAConditionsRS->requery());
+    QVERIFY(h.w()->session().state().adoNRAConditionsRS->requery());
     QComboBox* combo = h.w()->tabDescription->comboCondition;
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
@@ -224,9 +225,9 @@ void TestLookupFillers::conditionDescription()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', NULL)")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', 'Second')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, 'No code')")));
-    arq::db::Recordset& rs = *arq::app().adoNRAConditionsRS;
+    arq::db::Recordset& rs = *h.w()->session().state().adoNRAConditionsRS;
     QVERIFY(rs.requery());
-    QCOMPARE(arq::getConditionDescription(code), description);
+    QCOMPARE(arq::getConditionDescription(rs, code), description);
     if (description.isEmpty())
         QVERIFY(rs.eof());
     else

@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/program_window.h"
 
 #include <QFile>
 #include <QStringList>
@@ -42,7 +43,7 @@ struct Harness {
             if (!fx->openConnections())
                 return false;
         arq::app().gstrAccessLevel = accessLevel;
-        return frmCollection::instance()->load();
+        return w()->load();
     }
     // Unloads the window (which closes the connections) and loads it again.
     bool reopen(const QString& accessLevel = QStringLiteral("3"))
@@ -50,7 +51,7 @@ struct Harness {
         frmCollection::unload();
         return open(accessLevel);
     }
-    frmCollection* w() const { return frmCollection::instance(); }
+    frmCollection* w() const { return arqtest::programMainWindow(); }
     QString startupIni() const { return arq::dataPath(QStringLiteral("Startup.ini")); }
     void writeStartupIni(const QStringList& lines) const
     {

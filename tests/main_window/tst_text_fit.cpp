@@ -22,6 +22,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
+#include "app/run_session.h"
 #include "core/frmLogin.h"
 #include "app/frmSplash.h"
 #include "transactions/frmNewName.h"
@@ -304,7 +305,7 @@ void TestTextFit::startupAndPersonWindows()
     QVERIFY(h.open());
     QStringList problems;
     {
-        frmLogin login;
+        frmLogin login(arq::runSession());
         problems << checkShown(&login, QStringLiteral("login"));
     }
     {
@@ -390,7 +391,7 @@ void TestTextFit::reportWizardStepsAndDialogs()
 {
     Harness h;
     QVERIFY(h.open());
-    arq::wizard::launchWizard(arq::app());
+    arq::wizard::launchWizard(arq::runSession());
     arq::wizard::frmWizard* wz = arq::wizard::frmWizard::current();
     QVERIFY(wz);
     WindowWalk walk(h.prompts);

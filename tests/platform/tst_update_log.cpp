@@ -1,4 +1,3 @@
-#include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 #include "support/test_env.h"
@@ -28,7 +27,7 @@ static QByteArray contents(const QString& path)
 void TstUpdateLog::firstLine()
 {
     arqtest::TempDataFolder folder;
-    const QString path = arq::app().gstrLogFile;
+    const QString path = arq::updateLogPath();
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -68,8 +67,8 @@ void TstUpdateLog::appendsLines()
     // A missing log is created (owner only) and lacks the first line.
     writeUpdateLog(QStringLiteral("first"));
     writeUpdateLog(text);
-    QCOMPARE(contents(arq::app().gstrLogFile), QByteArray("first\r\n") + written);
-    QCOMPARE(QFile::permissions(arq::app().gstrLogFile) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(contents(arq::updateLogPath()), QByteArray("first\r\n") + written);
+    QCOMPARE(QFile::permissions(arq::updateLogPath()) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(p.shown().size(), 0);
 }
 
@@ -77,20 +76,20 @@ void TstUpdateLog::failureToldOncePerRun()
 {
     arqtest::TempDataFolder folder;
     arq::ScriptedPrompts p;
-    arq::app().gstrLogFile = folder.file(QStringLiteral("missing/arqbUpdate.log"));
+    arq::setUpdateLogPath(folder.file(QStringLiteral("missing/arqbUpdate.log")));
     for (int i = 0; i < 5; ++i)
         writeUpdateLog(QStringLiteral("line %1").arg(i));
     QCOMPARE(p.shown().size(), 1);
     QCOMPARE(p.last().title, QStringLiteral("Arquebel Software"));
     QCOMPARE(p.last().buttons, arq::Buttons::Ok);
     QVERIFY(!p.last().text.isEmpty());
-    arq::startUpdateLog(arq::app().gstrLogFile);
+    arq::startUpdateLog(arq::updateLogPath());
     QCOMPARE(p.shown().size(), 1);
 
     // Once the log works again nothing more is told.
-    arq::app().gstrLogFile = folder.file(QStringLiteral("arqbUpdate.log"));
+    arq::setUpdateLogPath(folder.file(QStringLiteral("arqbUpdate.log")));
     writeUpdateLog(QStringLiteral("ok"));
-    QCOMPARE(contents(arq::app().gstrLogFile), QByteArray("ok\r\n"));
+    QCOMPARE(contents(arq::updateLogPath()), QByteArray("ok\r\n"));
     QCOMPARE(p.shown().size(), 1);
 }
 

@@ -1,5 +1,6 @@
 // The wizard window: its steps and buttons, F1 help, and a walk from a new
 // report to the last step with its query and preview rows.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "platform/data_folder.h"
@@ -63,7 +64,7 @@ void TestWizardWindow::cleanup()
 
 frmWizard* TestWizardWindow::start()
 {
-    launchWizard(arq::app());
+    launchWizard(arq::runSession());
     frmWizard* w = frmWizard::current();
     if (w)
         (void)QTest::qWaitForWindowExposed(w);

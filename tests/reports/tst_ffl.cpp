@@ -2,6 +2,7 @@
 // data-entry window.
 #include "core/rules/access_levels.h"
 #include "reports/rules/classFFL.h"
+#include "app/run_session.h"
 #include "reports/frmFFLDataEntry.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
@@ -312,7 +313,7 @@ void TestFFL::dataEntryLoad()
     d.ExpirationWarningPeriod = 14;
     d.ExpirationDate = QDateTime(QDate(2031, 1, 2), QTime(0, 0));
     QVERIFY(arq::objFFL().save(d));
-    frmFFLDataEntry w;
+    frmFFLDataEntry w(arq::runSession());
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - FFL Data"));
     QCOMPARE(w.txtLicenseeLastName->text(), QStringLiteral("Doe"));
     QCOMPARE(w.txtPremiseCity->text(), QStringLiteral("Springfield"));
@@ -330,7 +331,7 @@ void TestFFL::dataEntryLoad()
 void TestFFL::dataEntrySaveWritesAtOnce()
 {
     arq::ScriptedPrompts prompts;
-    frmFFLDataEntry w;
+    frmFFLDataEntry w(arq::runSession());
     w.show();
     w.txtLicenseeFirstName->setText(QStringLiteral("Jane"));
     w.txtLicenseNumber->setText(QStringLiteral("5-55"));
@@ -358,7 +359,7 @@ void TestFFL::dataEntryCancel()
     d.LicenseNumber = QStringLiteral("1-11");
     QVERIFY(arq::objFFL().save(d));
     const QByteArray before = readFile(arq::classFFL::iniPath());
-    frmFFLDataEntry w;
+    frmFFLDataEntry w(arq::runSession());
     w.show();
     w.txtLicenseNumber->setText(QStringLiteral("2-22"));
     w.cmdCancel->click();
@@ -375,7 +376,7 @@ void TestFFL::dataEntryReadOnlyStoresNothing()
     const QByteArray before = readFile(arq::classFFL::iniPath());
     arq::app().gstrAccessLevel = QStringLiteral("1");
     arq::ScriptedPrompts prompts;
-    frmFFLDataEntry w;
+    frmFFLDataEntry w(arq::runSession());
     w.show();
     w.txtLicenseNumber->setText(QStringLiteral("2-22"));
     w.cmdSave->click();
@@ -389,7 +390,7 @@ void TestFFL::dataEntryReadOnlyStoresNothing()
 void TestFFL::dataEntrySaveFailure()
 {
     arq::objFFL();
-    frmFFLDataEntry w;
+    frmFFLDataEntry w(arq::runSession());
     w.show();
     w.txtLicenseNumber->setText(QStringLiteral("3-33"));
     arq::setDataFolder(m_folder->file(QStringLiteral("no such folder")));
@@ -406,7 +407,7 @@ void TestFFL::dataEntrySaveFailure()
 
 void TestFFL::dataEntryPeriodNotANumber()
 {
-    frmFFLDataEntry w;
+    frmFFLDataEntry w(arq::runSession());
     w.show();
     w.chkExpWarning->setChecked(true);
     w.txtExpirationWarningPeriod->clear();

@@ -424,7 +424,7 @@ void TestReportCommands::listReportsKeepToTheirRules()
                            "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                            "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                            "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
-        p = showStatisticsReport(statistics);
+        p = showStatisticsReport(statistics, arq::app().gstrOwnerName);
     } else {
         m_prompts->queueDialog(okAll());
         p = runReportCommand(control);
@@ -656,7 +656,7 @@ void TestReportCommands::statisticsReport()
                                    "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                                    "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                                    "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
-    ReportPreview* p = showStatisticsReport(rs);
+    ReportPreview* p = showStatisticsReport(rs, arq::app().gstrOwnerName);
     QVERIFY(p);
     QCOMPARE(p->windowTitle(), QStringLiteral(" Statistics Report"));
     const QString text = arqtest::pdfText(render(p, QStringLiteral("stats")));
@@ -688,7 +688,7 @@ void TestReportCommands::statisticsReportKeepsCents()
                                          "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                                          "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey "
                                          "ORDER BY Manufacturer")));
-    const QString text = arqtest::pdfText(render(showStatisticsReport(rs), QStringLiteral("cents")));
+    const QString text = arqtest::pdfText(render(showStatisticsReport(rs, arq::app().gstrOwnerName), QStringLiteral("cents")));
     for (const char* shown : {"700.00", "0.07", "200.07", "19.99", "$1,050.14", "$169.99"})
         QVERIFY2(text.contains(QLatin1String(shown)), shown);
     QVERIFY(!text.contains(QStringLiteral("200.00")));

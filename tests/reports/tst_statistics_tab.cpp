@@ -15,6 +15,7 @@
 #include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
 #include "support/locale_guard.h"
+#include "platform/session.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -164,6 +165,8 @@ private:
     QString gridRow(int row) const;
     QStringList gridColumn(const QString& field) const;
     QString box(QLineEdit* e) const { return e->text(); }
+    // The rows the tab shows (nullptr while it shows none).
+    const arq::db::Recordset* shownRows() const { return h->w()->tabStatistics->statisticsRows(); }
 
     std::unique_ptr<EditingHarness> h;
 };
@@ -324,7 +327,7 @@ void TestStatisticsTab::fillShowsCountTotalsAndDefaultOrder()
     // Flags show as Yes or No, dates as "M/dd/yyyy" as every grid shows them.
     QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, w->tabStatistics->DataGridStatistics->model()->columnCount() > 8 ? 8 : 0),
              QStringLiteral("Yes"));
-    QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, arq::app().adoStatisticsRS->fieldIndex("RecDate")),
+    QCOMPARE(arq::gridShownText(w->tabStatistics->DataGridStatistics, 0, shownRows()->fieldIndex("RecDate")),
              QStringLiteral("5/01/2010"));
 }
 
@@ -356,7 +359,7 @@ void TestStatisticsTab::gridShowsCentsFlagsAndDates()
     QCOMPARE(h->prompts.texts(), QStringList());
     QTableView* grid = h->w()->tabStatistics->DataGridStatistics;
     auto shown = [&](const char* field) {
-        const int column = arq::app().adoStatisticsRS->fieldIndex(QLatin1String(field));
+        const int column = shownRows()->fieldIndex(QLatin1String(field));
         QStringList out;
         for (int r = 0; column >= 0 && r < grid->model()->rowCount(); ++r)
             out << arq::gridShownText(grid, r, column);
@@ -380,14 +383,14 @@ void TestStatisticsTab::headerClickSortsAscendingThenDescending()
     QCOMPARE(h->w()->tabStatistics->DataGridStatistics->model()->headerData(modelColumn, Qt::Horizontal).toString(),
              QStringLiteral("Model"));
     emit header->sectionClicked(modelColumn);
-    QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Model ASC"));
+    QCOMPARE(shownRows()->sort(), QStringLiteral("Model ASC"));
     QCOMPARE(gridColumn("Model").first(), QStringLiteral("1894"));
     emit header->sectionClicked(modelColumn);
-    QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Model DESC"));
+    QCOMPARE(shownRows()->sort(), QStringLiteral("Model DESC"));
     QCOMPARE(gridColumn("Model").first(), QStringLiteral("VX-3"));
     // A heading with blanks sorts too.
-    emit header->sectionClicked(arq::app().adoStatisticsRS->fieldIndex("Column1 Heading"));
-    QCOMPARE(arq::app().adoStatisticsRS->sort(), QStringLiteral("Column1 Heading ASC"));
+    emit header->sectionClicked(shownRows()->fieldIndex("Column1 Heading"));
+    QCOMPARE(shownRows()->sort(), QStringLiteral("Column1 Heading ASC"));
     QCOMPARE(box(h->w()->tabStatistics->txtItemCount), QStringLiteral("5"));
     QCOMPARE(h->prompts.texts(), QStringList());
 }
@@ -449,8 +452,8 @@ void TestStatisticsTab::criteriaThatFail()
     QCOMPARE(h->prompts.texts(), QStringList({QString(), kInvalidCriteria,
                                               QStringLiteral("Invalid criteria entered.  Please try again.")}));
     // The statistics shown before are opened again.
-    QVERIFY(arq::app().adoStatisticsRS->isOpen());
-    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QVERIFY(shownRows());
+    QCOMPARE(shownRows()->recordCount(), 5);
     QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("5"));
 }
 
@@ -461,7 +464,7 @@ void TestStatisticsTab::criteriaThatMatchNothingSaySo()
     h->prompts.queueDialog(criteria("Manufacturer", "=", "Nobody"));
     w->tabStatistics->cmdCriteria->click();
     QCOMPARE(h->prompts.texts(), QStringList({QString(), QStringLiteral("No data to display")}));
-    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QCOMPARE(shownRows()->recordCount(), 5);
     QCOMPARE(gridColumn("Manufacturer").size(), 5);
     // The criteria stay: the next selection of the tab tells again.
     h->prompts.clear();
@@ -481,7 +484,7 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     const QString statisticsSQL = w->tabStatistics->statisticsSql();
     // The tab's criteria read the environment the shell handed the page.
     auto& env = w->tabStatistics->reportEnvironment();
-    QVERIFY(env.state == &arq::app());
+    QVERIFY(env.state == &h->w()->session().state());
     QVERIFY(env.statisticsSQL.isEmpty());   // the tab's own statistics SELECT
     const QString original = arq::StatisticsPage::defaultStatisticsSql();
     QVERIFY(!original.isEmpty());
@@ -495,8 +498,8 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     QCOMPARE(progress.shown(), QStringList{arq::kQueryRunning});
     QCOMPARE(h->prompts.texts(), QStringList{"The query was cancelled."});
     // The tab shows its rows again, and its next selection does not run the query.
-    QVERIFY(arq::app().adoStatisticsRS->isOpen());
-    QCOMPARE(arq::app().adoStatisticsRS->recordCount(), 5);
+    QVERIFY(shownRows());
+    QCOMPARE(shownRows()->recordCount(), 5);
     QCOMPARE(gridColumn("Manufacturer").size(), 5);
     QCOMPARE(w->tabStatistics->shownStatisticsSql(), shownSQL);
     QCOMPARE(w->tabStatistics->statisticsSql(), statisticsSQL);
@@ -568,7 +571,7 @@ void TestStatisticsTab::reportWithoutRows()
     QVERIFY(preview);
     QCOMPARE(preview->document().data->rowCount(), qint64(5));
     delete preview;
-    arq::app().adoStatisticsRS->close();
+    h->w()->session().state().adoStatisticsRS->close();
     h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
 }
@@ -587,7 +590,7 @@ QStringList TestStatisticsTab::recordsetRows(StatisticsTotals* totals, const QSt
     if (!rs.open(*arq::app().adoMainConn, page->shownStatisticsSql(), page->statisticsSql().isEmpty()
                                                                            ? QVariantList() : page->statisticsParams()))
         return {};
-    rs.setSort(arq::app().adoStatisticsRS->sort());
+    rs.setSort(shownRows()->sort());
     QStringList rows;
     for (qint64 r = 0; r < rs.recordCount(); ++r)
         rows << rowText(rs.valueAt(r, rs.fieldIndex("BarCodeValue")), rs.valueAt(r, rs.fieldIndex("purchPrice")),
@@ -600,7 +603,7 @@ QStringList TestStatisticsTab::recordsetRows(StatisticsTotals* totals, const QSt
 QString TestStatisticsTab::gridRow(int row) const
 {
     const QAbstractItemModel* m = h->w()->tabStatistics->DataGridStatistics->model();
-    const arq::db::Recordset& rs = *arq::app().adoStatisticsRS;
+    const arq::db::Recordset& rs = *shownRows();
     auto cell = [&](const char* field) { return m->index(row, rs.fieldIndex(field)).data(Qt::EditRole); };
     return rowText(cell("BarCodeValue"), cell("purchPrice"), cell("RecDate"));
 }
@@ -633,10 +636,10 @@ void TestStatisticsTab::rowsBeyondTheFirstWindowKeepTheOrder()
     QVERIFY(openOnStatistics());
     QTableView* grid = h->w()->tabStatistics->DataGridStatistics;
     for (int c = 0; c < clicks; ++c)
-        emit grid->horizontalHeader()->sectionClicked(arq::app().adoStatisticsRS->fieldIndex(field));
-    QCOMPARE(arq::app().adoStatisticsRS->sort(), sort);
+        emit grid->horizontalHeader()->sectionClicked(shownRows()->fieldIndex(field));
+    QCOMPARE(shownRows()->sort(), sort);
     // The tab read no more than it shows.
-    QVERIFY(!arq::app().adoStatisticsRS->rowsRead());
+    QVERIFY(!shownRows()->rowsRead());
     QVERIFY(qobject_cast<arq::StatisticsGridModel*>(grid->model()));
     const QStringList expected = recordsetRows();
     QVERIFY(expected.size() > 2 * arq::StatisticsGridModel::kWindow);
@@ -650,9 +653,9 @@ void TestStatisticsTab::rowsBeyondTheFirstWindowKeepTheOrder()
     QCOMPARE(fromTheEnd, expected);
     // Read again from the first row on.
     if (clicks > 0) {
-        emit grid->horizontalHeader()->sectionClicked(arq::app().adoStatisticsRS->fieldIndex(field));
-        emit grid->horizontalHeader()->sectionClicked(arq::app().adoStatisticsRS->fieldIndex(field));
-        QCOMPARE(arq::app().adoStatisticsRS->sort(), sort);
+        emit grid->horizontalHeader()->sectionClicked(shownRows()->fieldIndex(field));
+        emit grid->horizontalHeader()->sectionClicked(shownRows()->fieldIndex(field));
+        QCOMPARE(shownRows()->sort(), sort);
     } else {
         h->w()->SSTab1->setCurrentIndex(arq::TabDescription);
         QVERIFY(openOnStatistics());
@@ -698,7 +701,7 @@ void TestStatisticsTab::totalsAndCurrentRowCoverEveryRow()
     for (int r = int(expected.currentRow) - 3; r < rows.size(); ++r)
         shown << gridRow(r);
     QCOMPARE(shown, rows.mid(expected.currentRow - 3));
-    QVERIFY(!arq::app().adoStatisticsRS->rowsRead());
+    QVERIFY(!shownRows()->rowsRead());
 
     // Go to the last row of an item far down the order.
     int last = int(rows.size()) - 1;

@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 #include "platform/data_folder.h"
 #include "platform/app_state.h"
+#include "platform/update_log.h"
 
 namespace arqtest {
 TempDataFolder::TempDataFolder()
@@ -8,9 +9,11 @@ TempDataFolder::TempDataFolder()
     arq::app().reset();
     arq::setDataFolder(m_dir.path());
     arq::app().gstrLogFile = m_dir.filePath(QStringLiteral("arqbUpdate.log"));
+    arq::setUpdateLogPath(arq::app().gstrLogFile);
 }
 TempDataFolder::~TempDataFolder()
 {
     arq::app().reset();
+    arq::setUpdateLogPath({});
 }
 }
