@@ -54,19 +54,11 @@ qint64 findPartyRow(db::Recordset& persons, QString& nameText, const QString& bu
 
 namespace {
 
-// A cell as Recordset::text shows it: Null as empty text.
+// A cell of the person rows (all text columns): Null as empty text.
 QString cellText(const db::Recordset& persons, qint64 row, int field)
 {
-    if (field < 0)
-        return QString();
-    const QVariant v = persons.valueAt(row, field);
-    if (db::isNullValue(v))
-        return QString();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("M/d/yyyy"));
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
-    return v.toString();
+    const QVariant v = field < 0 ? QVariant() : persons.valueAt(row, field);
+    return db::isNullValue(v) ? QString() : v.toString();
 }
 
 } // namespace
