@@ -17,6 +17,7 @@
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/wait_cursor.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
@@ -80,8 +81,10 @@ QVariant columnValue(const QString& column, const QVariant& value)
 // Stores the new row of adoFirearmRS; a refusal is cancelled and reported.
 bool storeNewRow(db::Recordset& rs)
 {
+    WaitCursor wait;   // while another program's lock is waited for
     if (rs.update())
         return true;
+    wait.restore();
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
     showWriteError(QStringLiteral("The new item"), error);

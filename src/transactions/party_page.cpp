@@ -167,6 +167,7 @@ void PartyPage::pair(PartyPage& receipt, PartyPage& disposition)
 {
     receipt.m_partner = &disposition;
     disposition.m_partner = &receipt;
+    disposition.m_personLists = receipt.m_personLists;
     receipt.installHandlers();
     disposition.installHandlers();
 }

@@ -95,7 +95,10 @@ public:
     void clearFields();
     // Rebuilds the name and business-name lists from the person recordset
     // (opened or requeried just before) and finds the shown person's row.
+    // Paired pages share one read of the lists, made again only when the
+    // persons changed.
     void loadPersonLists();
+    const SharedPersonLists& personLists() const { return *m_personLists; }
     const PartyMemory& remembered() const { return m_memory; }
     // The current item's key: the seqKey of the items' current row, else the
     // key the item load showed.
@@ -176,6 +179,7 @@ private:
     PartySources m_sources;
     QPointer<PartyPage> m_partner;   // the other side, once paired
     PartyMemory m_memory;
+    std::shared_ptr<SharedPersonLists> m_personLists = std::make_shared<SharedPersonLists>();
     bool m_mirroring = false;
 };
 

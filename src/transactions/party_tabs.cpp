@@ -202,8 +202,8 @@ void PartyPage::loadPersonLists()
     db::Recordset* rs = persons();
     if (!rs || !rs->isOpen())
         return;
-    m_memory.personRow = fillPersonLists(*rs, {ComboName, !isReceipt(), ComboBusName, txtStreet1->text(),
-                                               txtLic->text()},
+    m_memory.personRow = fillPersonLists(*rs, m_personLists->of(*rs),
+                                         {ComboName, !isReceipt(), ComboBusName, txtStreet1->text(), txtLic->text()},
                                          m_memory.persons);
 }
 

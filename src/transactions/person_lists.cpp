@@ -25,7 +25,8 @@ QString personDisplayName(db::Recordset* persons, const QVariant& seqKey)
         failure = QStringLiteral("Arguments are of the wrong type, are out of acceptable range, "
                                  "or are in conflict with one another.");
     } else {
-        persons->requery();
+        if (!persons->rowsCurrent())
+            persons->requery();
         // The first row holding the key, found through the key's table.
         const qint64 position = persons->positionOf(QStringLiteral("seqKey"), key);
         if (position >= 0) {
@@ -51,47 +52,82 @@ qint64 findPartyRow(db::Recordset& persons, QString& nameText, const QString& bu
     return findPerson(persons, lastName, firstName, busName, street1, licenseNo, prefix, mi, suffix);
 }
 
+namespace {
+
+// A cell of the person rows (all text columns): Null as empty text.
+QString cellText(const db::Recordset& persons, qint64 row, int field)
+{
+    const QVariant v = field < 0 ? QVariant() : persons.valueAt(row, field);
+    return db::isNullValue(v) ? QString() : v.toString();
+}
+
+} // namespace
+
+PersonListsRead readPersonLists(const db::Recordset& persons)
+{
+    PersonListsRead read;
+    const qint64 count = persons.isOpen() ? qMax<qint64>(persons.recordCount(), 0) : 0;
+    read.cache = PersonCache(count + 1);
+    static const std::pair<int, const char*> columns[] = {
+        {CacheLastName, "lastName"}, {CacheFirstName, "firstName"}, {CacheBusName, "BusName"},
+        {CacheStreet1, "Street1"},   {CacheLicenseNo, "LicenseNo"}, {CachePrefix, "prefix"},
+        {CacheMi, "mi"},             {CacheSuffix, "suffix"},
+    };
+    std::array<int, 9> field{};
+    for (const auto& [cell, column] : columns)
+        field[cell] = persons.fieldIndex(QLatin1String(column));
+    QStringList busNames;
+    for (qint64 i = 1; i <= count; ++i) {
+        PersonCacheRow& row = read.cache[i];
+        for (const auto& [cell, column] : columns)
+            row[cell] = cellText(persons, i - 1, field[cell]);
+        // Null reads as empty text; the person rows are left as stored.
+        if (!trimBlanks(row[CacheFirstName]).isEmpty() || !trimBlanks(row[CacheLastName]).isEmpty())
+            read.names.append(QStringList{row[CacheLastName], row[CachePrefix], row[CacheFirstName], row[CacheMi],
+                                          row[CacheSuffix]}
+                                  .join(QStringLiteral(", ")));
+        if (!trimBlanks(row[CacheBusName]).isEmpty())
+            busNames.append(row[CacheBusName]);
+    }
+    read.sortedNames = read.names;
+    sortWithoutLetterCase(read.sortedNames);
+    sortWithoutLetterCase(busNames);
+    read.sortedBusNames = busNames;
+    return read;
+}
+
+const PersonListsRead& SharedPersonLists::of(const db::Recordset& persons)
+{
+    const quint64 version = persons.rowsVersion();
+    if (m_version == 0 || version != m_version) {
+        m_read = readPersonLists(persons);
+        m_version = version;
+        ++m_reads;
+    }
+    return m_read;
+}
+
 qint64 fillPersonLists(db::Recordset& persons, const PersonListTargets& targets, PersonCache& cache)
+{
+    return fillPersonLists(persons, readPersonLists(persons), targets, cache);
+}
+
+qint64 fillPersonLists(db::Recordset& persons, const PersonListsRead& read, const PersonListTargets& targets,
+                       PersonCache& cache)
 {
     QString shownName = targets.nameCombo ? comboText(targets.nameCombo) : QString();
     const QString shownBusName = targets.busNameCombo ? comboText(targets.busNameCombo) : QString();
-
-    const qint64 count = qMax<qint64>(persons.recordCount(), 0);
-    cache = PersonCache(count + 1);
-    QStringList names;
-    QStringList busNames;
-    if (count > 0)
-        persons.moveFirst();
-    qint64 i = 0;
-    while (count > 0 && !persons.eof() && i < count) {
-        ++i;
-        PersonCacheRow& row = cache[i];
-        auto t = [&](const char* column) { return persons.text(QString::fromLatin1(column)); };
-        row[CacheLastName] = t("lastName");
-        row[CacheFirstName] = t("firstName");
-        row[CacheBusName] = t("BusName");
-        row[CacheStreet1] = t("Street1");
-        row[CacheLicenseNo] = t("LicenseNo");
-        row[CachePrefix] = t("prefix");
-        row[CacheMi] = t("mi");
-        row[CacheSuffix] = t("suffix");
-        // Null reads as empty text; the person rows are left as stored.
-        if (!trimBlanks(row[CacheFirstName]).isEmpty() || !trimBlanks(row[CacheLastName]).isEmpty())
-            names.append(personDisplayName(persons));
-        if (!trimBlanks(row[CacheBusName]).isEmpty())
-            busNames.append(row[CacheBusName]);
-        persons.moveNext();
-    }
+    cache = read.cache;   // shared until a tab writes into its copy
 
     // The lists change without a choice being signalled; the texts stay.
-    auto refill = [](QComboBox* combo, const QStringList& list, bool sorted, const QString& text) {
+    auto refill = [](QComboBox* combo, const QStringList& list, const QString& text) {
         if (!combo)
             return;
-        replaceComboEntries(combo, list, sorted);
+        replaceComboEntries(combo, list, false);
         setComboText(combo, text);
     };
-    refill(targets.nameCombo, names, targets.sortNames, shownName);
-    refill(targets.busNameCombo, busNames, true, shownBusName);
+    refill(targets.nameCombo, targets.sortNames ? read.sortedNames : read.names, shownName);
+    refill(targets.busNameCombo, read.sortedBusNames, shownBusName);
     return findPartyRow(persons, shownName, shownBusName, targets.street1, targets.licenseNo);
 }
 

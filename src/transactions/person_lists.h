@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QtGlobal>
 #include <array>
 
 class QComboBox;
@@ -30,7 +31,7 @@ enum PersonCacheColumn {
 // Null contributing nothing.
 QString personDisplayName(const db::Recordset& persons);
 // The display name of the Person row with this key, from the person
-// recordset (requeried), which is left on that row. A failure (no such row,
+// recordset (requeried when its rows changed), which is left on that row. A failure (no such row,
 // no key, no open recordset) is shown in a message box and gives empty text.
 QString personDisplayName(db::Recordset* persons, const QVariant& seqKey);
 
@@ -49,9 +50,40 @@ struct PersonListTargets {
     QString licenseNo;
 };
 
+// What the tabs' lists show, read from the person recordset in one walk:
+// the cache, the display names of the persons with a first or last name
+// (in the recordset's order and sorted) and the business names (sorted).
+struct PersonListsRead {
+    PersonCache cache;
+    QStringList names;
+    QStringList sortedNames;
+    QStringList sortedBusNames;
+};
+PersonListsRead readPersonLists(const db::Recordset& persons);
+
+// One read of the person lists for both tabs: read again only when the
+// person recordset's rows changed (a person added, renamed or deleted, an
+// import, the collection opened again), so that the second tab, and a tab
+// filled again while nothing changed, reuses the lists (their texts shared,
+// not copied).
+class SharedPersonLists {
+public:
+    const PersonListsRead& of(const db::Recordset& persons);
+    // How many times the rows were walked.
+    int reads() const { return m_reads; }
+
+private:
+    PersonListsRead m_read;
+    quint64 m_version = 0;   // the recordset's rowsVersion() at the read; 0: none
+    int m_reads = 0;
+};
+
 // Rebuilds a tab's two combo boxes and its cache from the person recordset
 // (opened or requeried by the caller), keeps the texts the combo boxes
 // showed, and returns the row number of the shown person. Reads only.
 qint64 fillPersonLists(db::Recordset& persons, const PersonListTargets& targets, PersonCache& cache);
+// The same from lists already read from the recordset.
+qint64 fillPersonLists(db::Recordset& persons, const PersonListsRead& read, const PersonListTargets& targets,
+                       PersonCache& cache);
 
 } // namespace arq

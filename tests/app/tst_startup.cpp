@@ -92,6 +92,8 @@ private slots:
     void missingSecurityDatabaseMadeAnew();
     void unfinishedWriteRolledBackAtStart_data();
     void unfinishedWriteRolledBackAtStart();
+    void unfinishedSecurityWriteRolledBackAtStart_data();
+    void unfinishedSecurityWriteRolledBackAtStart();
     void wholeFileReadAfterUncleanEnd_data();
     void wholeFileReadAfterUncleanEnd();
     void fullDiskAtStart_data();
@@ -526,6 +528,50 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
     QCOMPARE(arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
              fx.data.items.size());
+}
+
+void TestStartup::unfinishedSecurityWriteRolledBackAtStart_data() { unfinishedWriteRolledBackAtStart_data(); }
+
+// A security database left by a writer killed in the middle of a
+// transaction (the switch turned off, the users changed and added to)
+// opens: the start asks for the login of the users as last committed, and
+// the switch and the users are as they were committed.
+void TestStartup::unfinishedSecurityWriteRolledBackAtStart()
+{
+    QFETCH(int, journal);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString security = fx.securityPath();
+    QVERIFY(coretest::setSecurityOn(security, 1));
+    QVERIFY(coretest::addUser(security, m_userID, arq::hashPassword(m_password), QStringLiteral("3")));
+    QString error;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(
+                 security, arqtest::WriterJournal(journal),
+                 {"INSERT INTO Users (userID, password, accessLevel) VALUES ('Committed', 'none', '1')"},
+                 {"UPDATE System SET Enabled = 0", "UPDATE Users SET password = 'unfinished', accessLevel = '0'",
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "INSERT INTO Users (userID, password, accessLevel) SELECT 'Unfinished ' || i, 'none', '1' FROM n"},
+                 &error),
+             qPrintable(error));
+    // The unfinished work is in the file or its log.
+    const QString left = journal == int(arqtest::WriterJournal::Rollback) ? QStringLiteral("-journal")
+                                                                          : QStringLiteral("-wal");
+    QVERIFY(QFileInfo(security + left).size() > 0);
+
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmLogin"));
+    QVERIFY(arq::app().gblnSecurityEnabled);
+    QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
+    QCOMPARE(arq::app().adoSecurityConn
+                 ->scalar(QStringLiteral("SELECT group_concat(userID || ' ' || accessLevel, ', ') FROM "
+                                         "(SELECT userID, accessLevel FROM Users ORDER BY userID)"))
+                 .toString(),
+             QStringLiteral("Bob 3, Committed 1"));
+    QCOMPARE(arq::app().adoSecurityConn->scalar(QStringLiteral("SELECT Enabled FROM System")).toInt(), 1);
 }
 
 void TestStartup::wholeFileReadAfterUncleanEnd_data()

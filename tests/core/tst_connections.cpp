@@ -43,6 +43,9 @@ private slots:
 
     void collectionJournalIsDurable();
     void refusedLogFallsBackToRollbackJournal();
+    void networkFolderKeepsRollbackJournal_data();
+    void networkFolderKeepsRollbackJournal();
+    void closeCopiesLogWhileAnotherProgramHoldsCollection();
     void writeAheadLogAllowed_data();
     void writeAheadLogAllowed();
 };
@@ -271,6 +274,91 @@ void TestConnections::refusedLogFallsBackToRollbackJournal()
                  .toInt(),
              1);
     QCOMPARE(openConnectionErrorLines(), 0);
+}
+
+void TestConnections::networkFolderKeepsRollbackJournal_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("NFS") << QByteArray("nfs") << QStringLiteral("delete");
+    QTest::newRow("Windows share") << QByteArray("cifs") << QStringLiteral("delete");
+    QTest::newRow("local disk") << QByteArray("ext4") << QStringLiteral("wal");
+}
+
+// A collection that already keeps a write-ahead log, opened from a folder
+// the program takes for a network file system, goes back to the rollback
+// journal, and keeps it in the file; its rows are all there.
+void TestConnections::networkFolderKeepsRollbackJournal()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QString, mode);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QVERIFY(coretest::execOn(path, {QStringLiteral("PRAGMA journal_mode = WAL"),
+                                    QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Logged Arms')")}));
+    QCOMPARE(coretest::scalarOn(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+
+    arq::db::Connection c;
+    QVERIFY(c.open(path, true));
+    QStringList folders;
+    QCOMPARE(arq::useDurableJournal(c,
+                                    [&](const QString& folder) {
+                                        folders << folder;
+                                        return type;
+                                    }),
+             mode);
+    QCOMPARE(folders, QStringList{QFileInfo(path).absolutePath()});
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
+    QCOMPARE(QFileInfo::exists(path + QStringLiteral("-wal")), mode == QLatin1String("wal"));
+    c.close();
+    QCOMPARE(coretest::scalarOn(path, QStringLiteral("PRAGMA journal_mode")).toString(), mode);
+    QCOMPARE(coretest::scalarOn(path, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode IN "
+                                                     "('Logged Arms', 'Journaled Arms')"))
+                 .toInt(),
+             2);
+}
+
+// Another program (one using the report library) still has the collection
+// open when the program closes: the log stays, as it must while that program
+// reads, but what it held was copied into the file, so the file copied
+// alone holds every row.
+void TestConnections::closeCopiesLogWhileAnotherProgramHoldsCollection()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    arq::ScriptedPrompts prompts;
+    QVERIFY(arq::openConnection());
+    arq::db::Connection& c = *arq::app().adoMainConn;
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QVERIFY(c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                     "INSERT INTO Manufacturer (MFGCode) SELECT 'Logged Arms ' || i FROM n")));
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    struct Close {
+        sqlite3* db;
+        ~Close() { sqlite3_close(db); }
+    } closeOther{other};
+    sqlite3_stmt* read = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(other, "SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Logged Arms %'", -1,
+                                &read, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(read), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(read, 0), 500);
+    sqlite3_finalize(read);
+
+    QVERIFY(arq::closeConnections(arq::app()));
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));   // the other program still holds the collection
+    const QString copy = fx.file(QStringLiteral("copy.db"));
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE "
+                                                     "'Logged Arms %'"))
+                 .toInt(),
+             500);
+    QCOMPARE(prompts.shown().size(), 0);
 }
 
 void TestConnections::writeAheadLogAllowed_data()

@@ -9,7 +9,16 @@
 #include "main_window/pictures_page.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using editingtest::EditingHarness;
 using editingtest::leave;
@@ -50,6 +59,7 @@ class TestItemRecords : public QObject {
 private slots:
     void addItem();
     void addWhileUnfinished();
+    void addWhileCollectionInUse();
     void addFromWishList_data();
     void addFromWishList();
     void readOnlyAddsNothing_data();
@@ -104,6 +114,66 @@ void TestItemRecords::addWhileUnfinished()
     QCOMPARE(itemCount(h), items + 1);
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Ruger'")), qint64(1));
     QVERIFY(h.w()->comboItemSelect->currentText().startsWith(QStringLiteral("New Item")));
+}
+
+// Another program holds the collection's write lock for longer than a write
+// waits: Add waits under the wait cursor, then says in plain words that the
+// collection is in use and the item was not saved, and adds nothing.
+void TestItemRecords::addWhileCollectionInUse()
+{
+    using namespace std::chrono_literals;
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 items = itemCount(h);
+    const int entries = h.w()->comboItemSelect->count();
+    const QByteArray path = QFile::encodeName(h.conn().path());
+
+    std::atomic<int> stage{0};   // 1: locked, 2: Add has answered, -1: the lock could not be taken
+    std::atomic<int> cursorDuringWait{-1};
+    std::thread otherProgram([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            stage = -1;
+            return;
+        }
+        stage = 1;
+        // A second into the wait, the cursor the program shows.
+        std::this_thread::sleep_for(1s);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorDuringWait = cursor ? int(cursor->shape()) : -2;
+        for (int i = 0; i < 3000 && stage != 2; ++i)
+            std::this_thread::sleep_for(10ms);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    while (stage == 0)
+        std::this_thread::sleep_for(1ms);
+    QElapsedTimer clock;
+    clock.start();
+    if (stage == 1)
+        QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    const qint64 waited = clock.elapsed();
+    const bool locked = stage == 1;
+    stage = 2;
+    otherProgram.join();
+    QVERIFY(locked);
+
+    QVERIFY2(waited >= 4000, qPrintable(QString::number(waited)));   // the write waited for the lock
+    QCOMPARE(cursorDuringWait.load(), int(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The new item was not saved.\nThe collection is in use by "
+                                                           "another program.  Try again when that program has "
+                                                           "finished with it.")});
+    QCOMPARE(itemCount(h), items);
+    QCOMPARE(h.w()->comboItemSelect->count(), entries);
+
+    // Once the other program has finished, Add stores the item.
+    h.prompts.clear();
+    QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    QVERIFY(h.prompts.shown().isEmpty());
+    QCOMPARE(itemCount(h), items + 1);
 }
 
 void TestItemRecords::addFromWishList_data()

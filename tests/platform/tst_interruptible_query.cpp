@@ -29,6 +29,7 @@ private slots:
     void progressWatchStopsTheStatement();
     void normalQueryShowsNoWindow();
     void cancelStopsTheQueryAndTells();
+    void statementAfterCancelRunsToItsEnd();
     void qtProgressWindowCancels();
 
 private:
@@ -95,6 +96,37 @@ void TestInterruptibleQuery::cancelStopsTheQueryAndTells()
     QVERIFY(rs.open(*m_conn, QStringLiteral("SELECT n FROM t")));
     QCOMPARE(rs.recordCount(), 3);
     QVERIFY(m_conn->execute(QStringLiteral("INSERT INTO t VALUES (4)")));
+}
+
+// After a Cancel, the statements that follow on the same connection, in the
+// same work (putting the connection back as it was) and after it, run to
+// their end however many steps they take: only the statement running at the
+// Cancel stops.
+void TestInterruptibleQuery::statementAfterCancelRunsToItsEnd()
+{
+    const QString longCount = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) SELECT count(*), sum(x) "
+        "FROM c");
+    auto runsToItsEnd = [&](const char* when) {
+        arq::db::Recordset rs;
+        QVERIFY2(rs.open(*m_conn, longCount), when);
+        QCOMPARE(rs.value(0).toLongLong(), qint64(200000));
+        QCOMPARE(rs.value(1).toLongLong(), qint64(20000100000));
+    };
+    arq::ScriptedPrompts prompts;
+    arq::ScriptedProgress progress;
+    progress.queueCancel(true);
+    arq::db::Recordset endless;
+    bool stopped = false;
+    QVERIFY(!arq::runInterruptible(*m_conn, [&] {
+        stopped = !endless.open(*m_conn, kEndless);
+        runsToItsEnd("in the same work");
+        QVERIFY(m_conn->execute(QStringLiteral("INSERT INTO t SELECT n + 10 FROM t")));
+    }));
+    QVERIFY(stopped);
+    QCOMPARE(prompts.texts(), QStringList{arq::kQueryCancelled});
+    QCOMPARE(m_conn->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 6);
+    runsToItsEnd("after the work");
 }
 
 void TestInterruptibleQuery::qtProgressWindowCancels()

@@ -18,23 +18,15 @@ namespace arqtest {
 
 namespace {
 
-// The child's work; returns only when a statement failed.
-int writeAndDie(const QByteArray& path, WriterJournal journal)
+// The child's work (steps made before the fork); returns only when a
+// statement failed.
+int writeAndDie(const QByteArray& path, const QList<QByteArray>& steps)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
-    const char* steps[] = {
-        journal == WriterJournal::Rollback ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL",
-        "INSERT INTO Manufacturer (MFGCode, Description) VALUES ('Committed Arms', 'committed')",
-        "PRAGMA cache_size = 2",
-        "BEGIN",
-        "UPDATE Firearm SET Model = 'UNFINISHED'",
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-        "INSERT INTO Manufacturer (MFGCode, Description) SELECT 'Unfinished ' || i, 'unfinished' FROM n",
-    };
-    for (const char* sql : steps) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    for (const QByteArray& sql : steps) {
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return 3;
     }
     ::kill(::getpid(), SIGKILL);
@@ -45,7 +37,21 @@ int writeAndDie(const QByteArray& path, WriterJournal journal)
 
 bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* error)
 {
+    return leaveUnfinishedWrite(
+        path, journal, {"INSERT INTO Manufacturer (MFGCode, Description) VALUES ('Committed Arms', 'committed')"},
+        {"UPDATE Firearm SET Model = 'UNFINISHED'",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+         "INSERT INTO Manufacturer (MFGCode, Description) SELECT 'Unfinished ' || i, 'unfinished' FROM n"},
+        error);
+}
+
+bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, const QList<QByteArray>& committed,
+                          const QList<QByteArray>& unfinished, QString* error)
+{
     const QByteArray file = QFile::encodeName(path);
+    QList<QByteArray> steps{journal == WriterJournal::Rollback ? "PRAGMA journal_mode = DELETE"
+                                                               : "PRAGMA journal_mode = WAL"};
+    steps << committed << "PRAGMA cache_size = 2" << "BEGIN" << unfinished;
     const pid_t child = ::fork();
     if (child < 0) {
         if (error)
@@ -53,7 +59,7 @@ bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* e
         return false;
     }
     if (child == 0)
-        ::_exit(writeAndDie(file, journal));
+        ::_exit(writeAndDie(file, steps));
     int status = 0;
     if (::waitpid(child, &status, 0) != child) {
         if (error)

@@ -2,6 +2,8 @@
 // Faults a data file meets: what a writer that dies in the middle of a
 // transaction leaves, files that may not be written, damage that only a
 // check of every page finds, and the lock file of a run that was killed.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace arqtest {
@@ -16,6 +18,11 @@ enum class WriterJournal { Rollback, WriteAhead };
 // killed (SIGKILL) before it commits. False, with the cause, when the child
 // did not get that far.
 bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* error = nullptr);
+// The same with the writer's own statements: the committed ones run one by
+// one, then the unfinished ones in a transaction with a page cache so small
+// that the changed pages reach the file or the log, and the writer is killed.
+bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, const QList<QByteArray>& committed,
+                          const QList<QByteArray>& unfinished, QString* error = nullptr);
 // What the database at path holds of that writer's work:
 // "committed N, unfinished N" (Manufacturer rows, and items' Models).
 QString writerRowsIn(const QString& path);

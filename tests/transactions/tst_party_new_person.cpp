@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include "lookups/combo_lists.h"
 #include "transactions/party_page.h"
 
 using namespace partytest;
@@ -107,6 +108,39 @@ private slots:
         QCOMPARE(entries(f->tabReceipt->ComboName).count("Smith, , John, A, "), 2);
         QCOMPARE(entries(f->tabDisposition->ComboName).count("Smith, , John, A, "), 2);
         QVERIFY(!f->tabReceipt->personChanged);
+    }
+
+    // Both tabs show one read of the person lists. An item switch reads the
+    // persons no more (their rows are still the ones read); a new person
+    // is read once, for both tabs' lists.
+    void personListsReadOnceForBothTabs()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        frmCollection* f = h.w();
+        arq::PartyPage* receipt = f->tabReceipt;
+        arq::PartyPage* disposition = f->tabDisposition;
+        QCOMPARE(&receipt->personLists(), &disposition->personLists());
+        QCOMPARE(receipt->personLists().reads(), 1);
+        QCOMPARE(arq::comboEntries(receipt->ComboBusName).constData(),
+                 arq::comboEntries(disposition->ComboBusName).constData());
+
+        arq::db::Recordset& persons = *arq::app().adoPersonRS;
+        int requeries = 0;
+        const int listener = persons.addResetListener([&requeries](bool before) { requeries += before ? 1 : 0; });
+        for (qint64 item : {d.colt, d.smithWesson, d.winchester, d.smithWesson})
+            QVERIFY(selectItem(h, item));
+        persons.removeResetListener(listener);
+        QCOMPARE(requeries, 0);
+        QCOMPARE(receipt->personLists().reads(), 1);
+        QCOMPARE(receipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
+
+        typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
+        arq::receiptPage()->newPerson();
+        QCOMPARE(receipt->personLists().reads(), 2);
+        QVERIFY(entries(receipt->ComboName).contains("Lee, , Ann, , "));
+        QVERIFY(entries(disposition->ComboName).contains("Lee, , Ann, , "));
     }
 
     void businessOnTheDispositionTab()

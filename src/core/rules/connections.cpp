@@ -105,10 +105,12 @@ bool writeAheadLogAllowed(const QByteArray& fileSystemType)
     return !network.contains(fileSystemType.toLower());
 }
 
-QString useDurableJournal(db::Connection& conn)
+QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(const QString& folder)>& fileSystemType)
 {
     const QString path = conn.path();
-    const bool wal = writeAheadLogAllowed(QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType());
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool wal = writeAheadLogAllowed(fileSystemType ? fileSystemType(folder)
+                                                         : QStorageInfo(folder).fileSystemType());
     // The mode is kept in the file: one whose folder went to a network disk
     // goes back to the rollback journal. SQLite answers with the mode in
     // force, the rollback journal where it refuses the log.

@@ -40,7 +40,10 @@ bool writeAheadLogAllowed(const QByteArray& fileSystemType);
 // (a committed row survives a power loss); the log's files are the owner's
 // only. Returns the journal mode in force ("wal", "delete", ...); a mode
 // that cannot be set is logged.
-QString useDurableJournal(db::Connection& conn);
+// The type of the file system the folder lies on (fileSystemType, by
+// default the one QStorageInfo names) decides between the two.
+QString useDurableJournal(db::Connection& conn,
+                          const std::function<QByteArray(const QString& folder)>& fileSystemType = {});
 // Closes the state's adoMainConn, then adoSecurityConn, and releases both;
 // what the collection's write-ahead log holds is copied into its file first
 // (as far as other programs reading it allow). Stops at the first step that

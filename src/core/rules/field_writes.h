@@ -19,7 +19,8 @@ namespace arq {
 QVariant storedTextValue(const db::ColumnDef* column, const QString& text);
 // A column of the collection's schema (nullptr when unknown).
 const db::ColumnDef* collectionColumn(const QString& table, const QString& column);
-// The message that the named field's value could not be stored.
+// The message that the named field's value could not be stored (that it
+// was not saved, when another program held the collection).
 RuleNotice writeErrorNotice(const QString& what, const db::DbError& error);
 
 // An amount as its text box shows it ("1500", "1500.5"); empty for Null.

@@ -370,6 +370,9 @@ DbError Connection::fromSqlite(int code, const QString& message)
         if (kind == u"range")
             return {ErrValidation, QStringLiteral("The value of field '%1' is out of range.").arg(col)};
     }
+    // Another program kept its write lock for the whole busy wait.
+    if ((code & 0xff) == SQLITE_BUSY)
+        return {ErrInUse, kInUseByAnotherProgram};
     const QString desc = message.isEmpty() ? QStringLiteral("SQLite error %1").arg(code)
                                            : QStringLiteral("%1 (SQLite error %2)").arg(message).arg(code & 0xff);
     return {ErrSqlite, desc};

@@ -27,7 +27,13 @@ enum ErrorNumber : long long {
     ErrRequired = 3314,         // a required field holds Null
     ErrTooLong = 3163,          // the field is too small for the data
     ErrRowNotFound = -2147217864, // the row to update or delete is no longer there
+    ErrInUse = 3218,            // another program holds the file's write lock (after the busy wait)
     ErrSqlite = -2147467259     // generic provider failure (SQLite's code in the text)
 };
+
+// What a write says when another program held the file's write lock for
+// longer than the connection waits (ErrInUse).
+inline const QString kInUseByAnotherProgram = QStringLiteral(
+    "The collection is in use by another program.  Try again when that program has finished with it.");
 
 } // namespace arq::db

@@ -94,6 +94,11 @@ bool Recordset::requery()
     return reopen(*d->conn, d->sql, d->params);
 }
 
+bool Recordset::rowsCurrent() const
+{
+    return d->open && !d->deferred && d->mode == EditMode::None && d->readAt && d->readAt == d->stampNow();
+}
+
 void Recordset::close()
 {
     d->notify(true);

@@ -48,6 +48,9 @@ public:
     // Opens a whole table ("SELECT * FROM table").
     bool openTable(Connection& conn, const QString& table);
     bool requery();                      // re-runs the SELECT; keeps Sort and Filter
+    // True while the rows are those a requery would read: read outside a
+    // transaction, and the tables they come from not changed since.
+    bool rowsCurrent() const;
     void close();
     RecordsetState state() const;
     bool isOpen() const { return state() == RecordsetState::Open; }

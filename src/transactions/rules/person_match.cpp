@@ -70,7 +70,10 @@ qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString
 {
     if (!persons.isOpen())
         return -1;
-    persons.requery();   // a failed requery leaves the rows it had
+    // Read again only when the persons changed; a failed requery leaves the
+    // rows it had.
+    if (!persons.rowsCurrent())
+        persons.requery();
     const qint64 count = persons.recordCount();
     if (count <= 0)
         return -1;

@@ -15,8 +15,8 @@ QString trimBlanks(const QString& s);
 // blanks and converting to upper case. Inner blanks count.
 bool samePersonText(const QString& a, const QString& b);
 
-// Finds the first row of the person recordset (requeried first, in its own
-// order) whose non-empty licence number equals the given one, or whose prefix,
+// Finds the first row of the person recordset (requeried first when its
+// rows changed, in its own order) whose non-empty licence number equals the given one, or whose prefix,
 // first name, middle initial, last name, suffix, business name and street 1
 // all equal the given ones. Returns the 1-based row number and leaves the
 // recordset on that row; -1 and the recordset after its last row when none
