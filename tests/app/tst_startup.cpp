@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -93,6 +95,7 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void readOnlyCollectionLeavesNoTrap_data();
     void readOnlyCollectionLeavesNoTrap();
     void dataFolderThatCannotBeMadePrivate();
     void unfinishedWriteRolledBackAtStart_data();
@@ -506,15 +509,25 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
 }
 
+void TestStartup::readOnlyCollectionLeavesNoTrap_data()
+{
+    QTest::addColumn<bool>("refusedStart");   // else a program that could only read it left its log files
+    QTest::newRow("after the refused start") << true;
+    QTest::newRow("log files left read-only") << false;
+}
+
 // A collection the user may only read is refused without leaving files of
 // the check behind; once the user has given write access, the next start
-// stores an Add and an edit. The superuser, whom modes do not stop, runs it
-// on a file the file system keeps from being written, and again as another
-// user account with the file's mode, the way a user meets it.
+// stores an Add and an edit, also where an earlier program that could only
+// read the collection left its log files with the file's read-only mode. The
+// superuser, whom modes do not stop, runs it on a file the file system keeps
+// from being written, and again as another user account with the file's
+// mode, the way a user meets it.
 void TestStartup::readOnlyCollectionLeavesNoTrap()
 {
+    QFETCH(bool, refusedStart);
     const bool superuser = ::geteuid() == 0;
-    if (superuser) {
+    if (superuser && refusedStart) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), QDir::tempPath());
@@ -554,18 +567,31 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     } else {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     }
-    {
-        coretest::RunGuard guard;
-        arq::ScriptedPrompts prompts;
-        queueDispatcher(prompts);
-        QCOMPARE(int(arq::startProgram().end), int(End::DataFilesFailed));
-        QCOMPARE(coretest::messages(prompts),
-                 QStringList{QStringLiteral("ARQB Startup Error|The collection database ") + path
-                             + QStringLiteral(" cannot be written: permission denied.  Give your user account read "
-                                              "and write access to it and start Arquebel again.")});
+    if (refusedStart) {
+        {
+            coretest::RunGuard guard;
+            arq::ScriptedPrompts prompts;
+            queueDispatcher(prompts);
+            QCOMPARE(int(arq::startProgram().end), int(End::DataFilesFailed));
+            QCOMPARE(coretest::messages(prompts),
+                     QStringList{QStringLiteral("ARQB Startup Error|The collection database ") + path
+                                 + QStringLiteral(" cannot be written: permission denied.  Give your user account "
+                                                  "read and write access to it and start Arquebel again.")});
+        }
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFile::exists(path + QLatin1String(suffix)), suffix);
+    } else {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-only look"));
+        reader.setDatabaseName(path);
+        QVERIFY(reader.open());
+        QSqlQuery q(reader);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
+        q.finish();
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("read-only look"));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
     }
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QVERIFY2(!QFile::exists(path + QLatin1String(suffix)), suffix);
 
     // The user does what the message says and starts again.
     if (superuser)
