@@ -286,19 +286,21 @@ QString unfinishedWriteCause(const QString& path, const QString& journal, const 
 // the database file's mode when it reads a file in that mode, even where it
 // may only read: a check of a file the user may not write would leave them
 // read-only, and the start after the user gave write access would open the
-// log read-only and fail at every write. So a look that can only read takes
-// away the log files it made (nothing is in them), and a look that may write
-// gives log files the owner may not write the owner's 0600 first.
+// log read-only and fail at every write. So a look at a file the user may
+// not write takes away the log files it made (nothing is in them), and a
+// look that may write gives log files the owner may not write the owner's
+// 0600 first.
 class LogFilesOfLook {
 public:
     LogFilesOfLook(const QString& path, Access access)
         : m_path(path)
-        , m_readOnly(access == Access::ReadOnly || !QFileInfo(path).isWritable())
+        , m_readOnly(!QFileInfo(path).isWritable())
     {
+        const bool writing = access == Access::Recovering && !m_readOnly;
         for (int i = 0; i < 2; ++i) {
             const QFileInfo log(m_path + QLatin1String(kSuffixes[i]));
             m_existed[i] = log.exists();
-            if (!m_readOnly && m_existed[i] && log.isFile() && !(log.permissions() & QFileDevice::WriteOwner))
+            if (writing && m_existed[i] && log.isFile() && !(log.permissions() & QFileDevice::WriteOwner))
                 restrictFile(log.filePath());
         }
     }
