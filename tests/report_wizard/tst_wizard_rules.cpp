@@ -6,6 +6,8 @@
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/sql_scan.h"
 #include "report_wizard/rules/wizard_context.h"
+#include "platform/prompt.h"
+#include "support/file_faults.h"
 #include "support/fixtures.h"
 
 #include <QtTest>
@@ -38,6 +40,7 @@ private slots:
     void composeAndSplitRoundTrip_data();
     void composeAndSplitRoundTrip();
     void catalogueRunsOnTheCollection();
+    void logLineOnAFullDiskIsTold();
 };
 
 void TestWizardRules::catalogueOfEachBuild_data()
@@ -221,6 +224,27 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     // Opening it left the custom-field recordsets open on the one connection.
     QVERIFY(arq::app().adoAuxFirearmHeadingsRS && arq::app().adoAuxFirearmHeadingsRS->isOpen());
     QCOMPARE(arq::app().adoAuxFirearmHeadingsRS->connection(), arq::app().adoMainConn.get());
+}
+
+// A log line the disk takes only in part is a failure the program profile
+// tells with the system's cause.
+void TestWizardRules::logLineOnAFullDiskIsTold()
+{
+    QTemporaryDir dir;
+    const QString folderBefore = wizardContext().folder;
+    wizardContext().folder = dir.path();
+    wizardContext().profile = Profile::Program;
+    arq::ScriptedPrompts prompts;
+    bool written = true;
+    {
+        arqtest::FileSizeLimit disk(4096);
+        QVERIFY(disk.ok());
+        written = logWrite(QString(8000, QLatin1Char('x')));
+    }
+    wizardContext().folder = folderBefore;
+    QVERIFY(!written);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.last().text, QStringLiteral("File too large"));
 }
 
 QTEST_MAIN(TestWizardRules)
