@@ -405,7 +405,7 @@ StartupOutcome startProgram()
 {
     QString error;
     if (!ensureDataFolder(&error)) {
-        msgBox(error, Buttons::Ok, Icon::Critical);
+        msgBox(error, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
         return {StartupOutcome::End::DataFilesFailed};
     }
     // A full disk is told before anything is written to it (the log, a

@@ -281,9 +281,12 @@ void frmUtilities::restore()
     // the main window stays open on it.
     QString reason;
     if (!isCollectionDatabase(path, &reason)) {
-        msgBox(QStringLiteral("The file ") + path
-                   + QStringLiteral(" is not an Arquebel collection database.  Your database has not been changed.\r\n")
-                   + reason,
+        const QString unfinished = unfinishedRestoreSourceText(path);
+        msgBox(!unfinished.isEmpty() ? unfinished
+                                     : QStringLiteral("The file ") + path
+                                           + QStringLiteral(" is not an Arquebel collection database.  Your database "
+                                                            "has not been changed.\r\n")
+                                           + reason,
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
         endFrame();
         return;

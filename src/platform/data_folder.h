@@ -7,8 +7,15 @@ namespace arq {
 // application "Arquebel". Tests may point it elsewhere.
 QString dataFolder();
 void setDataFolder(const QString& path);
-// Creates the folder (0700) when missing. False when it cannot be made.
+// Creates the folder when missing and makes it the owner's only (0700).
+// False when it cannot, with dataFolderProblem's text.
 bool ensureDataFolder(QString* error = nullptr);
+// The step of ensureDataFolder that the system refused.
+enum class DataFolderStep { Create, MakePrivate };
+// What the user is told when the system refuses a step on the data folder
+// at path with the error number errorNumber (errno): the cause in the
+// system's words and what to do.
+QString dataFolderProblem(const QString& path, DataFolderStep step, int errorNumber);
 // A path inside the data folder.
 QString dataPath(const QString& fileName);
 // Sets a file's mode to 0600.

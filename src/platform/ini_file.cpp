@@ -1,12 +1,8 @@
 #include "ini_file.h"
 
-#include <QDir>
+#include "owner_file.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace arq {
 
@@ -39,25 +35,15 @@ bool IniFile::write(const QString& path) const
     for (const QString& line : m_lines)
         bytes += (line + QStringLiteral("\r\n")).toUtf8();
 
-    // A temporary file beside the target (made 0600), renamed over it, so a
-    // failure leaves the old file whole.
-    QTemporaryFile temp(QFileInfo(path).absoluteDir().filePath(QFileInfo(path).fileName() + QStringLiteral(".XXXXXX")));
-    temp.setAutoRemove(true);
-    if (!temp.open()) {
-        m_error = temp.errorString();
+    // A temporary file beside the target (made 0600) takes the place of the
+    // old one only when every byte was written, so a failure (a full disk
+    // among them) leaves the old file whole.
+    OwnerFile file(path);
+    if (!file.open() || !writeWhole(file.device(), bytes) || !file.commit()) {
+        m_error = file.cause();
+        file.cancel();
         return false;
     }
-    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
-        m_error = temp.errorString();
-        return false;
-    }
-    temp.close();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    temp.setAutoRemove(false);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "update_log.h"
 
 #include "data_folder.h"
+#include "owner_file.h"
 #include "prompt.h"
 
 #include <QDateTime>
@@ -43,16 +44,17 @@ void tellFailure(const QString& description)
     arq::msgBox(description, arq::Buttons::Ok, arq::Icon::None, arq::applicationTitle());
 }
 
-// Opens, writes and closes; a file made here is the owner's only.
+// Opens, writes and closes; a file made here is the owner's only. A line the
+// disk takes only in part is told with the cause of the refusal.
 bool writeFile(const QString& path, QIODevice::OpenMode mode, const QString& text)
 {
     QFile file(path);
-    if (!file.open(mode, kOwnerOnly)) {
+    if (!file.open(mode | QIODevice::Unbuffered, kOwnerOnly)) {
         tellFailure(file.errorString());
         return false;
     }
     const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!arq::writeWhole(file, bytes)) {
         tellFailure(file.errorString());
         return false;
     }

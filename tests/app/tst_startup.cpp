@@ -1,6 +1,7 @@
 // The start-up sequence: its end states, messages and log lines.
 #include "core/core_test_helpers.h"
 #include "main_window/description_page.h"
+#include "main_window/item_records.h"
 
 #include "core/frmLogin.h"
 #include "core/rules/owner_name.h"
@@ -18,13 +19,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
+#include <grp.h>
 #include <unistd.h>
 
 using arq::StartupOutcome;
@@ -90,6 +95,9 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void readOnlyCollectionLeavesNoTrap_data();
+    void readOnlyCollectionLeavesNoTrap();
+    void dataFolderThatCannotBeMadePrivate();
     void unfinishedWriteRolledBackAtStart_data();
     void unfinishedWriteRolledBackAtStart();
     void unfinishedSecurityWriteRolledBackAtStart_data();
@@ -501,6 +509,137 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::readOnlyCollectionLeavesNoTrap_data()
+{
+    QTest::addColumn<bool>("refusedStart");   // else a program that could only read it left its log files
+    QTest::newRow("after the refused start") << true;
+    QTest::newRow("log files left read-only") << false;
+}
+
+// A collection the user may only read is refused without leaving files of
+// the check behind; once the user has given write access, the next start
+// stores an Add and an edit, also where an earlier program that could only
+// read the collection left its log files with the file's read-only mode. The
+// superuser, whom modes do not stop, runs it on a file the file system keeps
+// from being written, and again as another user account with the file's
+// mode, the way a user meets it.
+void TestStartup::readOnlyCollectionLeavesNoTrap()
+{
+    QFETCH(bool, refusedStart);
+    const bool superuser = ::geteuid() == 0;
+    if (superuser && refusedStart) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setChildProcessModifier([] {
+            const gid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(127);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("readOnlyCollectionLeavesNoTrap")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        if (child.exitCode() == 127)
+            qWarning("not run as another user account: the user account 65534 cannot be taken");
+        else
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    }
+
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    {
+        // The collection keeps the write-ahead log in its header, as after any run.
+        arq::db::Connection c;
+        QVERIFY(c.open(path));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    }
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    std::unique_ptr<arqtest::WriteProtection> protection;
+    if (superuser) {
+        protection = std::make_unique<arqtest::WriteProtection>(path);
+        if (!protection->ok())
+            QSKIP("the file system cannot keep a file from being written");
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    }
+    if (refusedStart) {
+        {
+            coretest::RunGuard guard;
+            arq::ScriptedPrompts prompts;
+            queueDispatcher(prompts);
+            QCOMPARE(int(arq::startProgram().end), int(End::DataFilesFailed));
+            QCOMPARE(coretest::messages(prompts),
+                     QStringList{QStringLiteral("ARQB Startup Error|The collection database ") + path
+                                 + QStringLiteral(" cannot be written: permission denied.  Give your user account "
+                                                  "read and write access to it and start Arquebel again.")});
+        }
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFile::exists(path + QLatin1String(suffix)), suffix);
+    } else {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-only look"));
+        reader.setDatabaseName(path);
+        QVERIFY(reader.open());
+        QSqlQuery q(reader);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
+        q.finish();
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("read-only look"));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+    }
+
+    // The user does what the message says and starts again.
+    if (superuser)
+        protection.reset();
+    else
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
+    frmCollection* w = frmCollection::instance();
+    const qint64 items = arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
+    arq::cmdNew_Click(*w);
+    w->tabDescription->txtSerialNumber->setText(QStringLiteral("RO-0400"));
+    QVERIFY(w->tabDescription->writeField(QStringLiteral("txtSerialNumber")));
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    arq::db::Connection reader;
+    QVERIFY(reader.open(path));
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong(), items + 1);
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'RO-0400'")).toLongLong(),
+             qint64(1));
+}
+
+// A data folder whose permissions the user may not set is refused at once,
+// with the system's cause and what to do.
+void TestStartup::dataFolderThatCannotBeMadePrivate()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can keep a folder of its own from being changed");
+    arqtest::TempDataFolder folder;
+    const QString data = folder.file(QStringLiteral("Arquebel"));
+    QVERIFY(QDir().mkpath(data));
+    arq::setDataFolder(data);
+    arqtest::WriteProtection protection(data);
+    if (!protection.ok())
+        QSKIP("the file system cannot keep a folder from being changed");
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(int(arq::startProgram().end), int(End::DataFilesFailed));
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("ARQB Startup Error|The permissions of the data folder ") + data
+                         + QStringLiteral(" cannot be set: operation not permitted (only the folder's owner may set "
+                                          "them).  Make your user account the owner of the folder, with read and "
+                                          "write access, and start Arquebel again.")});
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestStartup::unfinishedWriteRolledBackAtStart_data()

@@ -105,6 +105,7 @@ private slots:
     void compactFailureLeavesOriginal_data();
     void compactFailureLeavesOriginal();
     void compactMissingDatabase();
+    void copyOnAFullDiskKeepsTheOldCopy();
 };
 
 void TestDbMaintenance::iniFolders_data()
@@ -470,6 +471,34 @@ void TestDbMaintenance::compactMissingDatabase()
     QCOMPARE(prompts.texts(), QStringList{QStringLiteral("File '") + collectionDbPath() + QStringLiteral("' does not exist.")});
     QCOMPARE(prompts.last().title, QStringLiteral("ARQB DB Error"));
     QCOMPARE(filesIn(folder.path()), QStringList());
+}
+
+// The copy of a file that takes another's place (the compaction's safety
+// copy): a disk that takes only part of it is told by the system's cause, the
+// old copy stays and no temporary file is left.
+void TestDbMaintenance::copyOnAFullDiskKeepsTheOldCopy()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString target = fx.file(QStringLiteral("safety.db"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the copy of last time");
+    }
+    QVERIFY(QFileInfo(fx.collectionPath()).size() > 8192);
+    const QStringList before = QDir(fx.path()).entryList(QDir::Files | QDir::Hidden);
+    db::DbError error;
+    bool copied = true;
+    {
+        arqtest::FileSizeLimit disk(8192);
+        QVERIFY(disk.ok());
+        copied = replaceFileAtomically(fx.collectionPath(), target, &error);
+    }
+    QVERIFY(!copied);
+    QVERIFY2(error.description.endsWith(QStringLiteral(": File too large")), qPrintable(error.description));
+    QCOMPARE(readAll(target), QByteArray("the copy of last time"));
+    QCOMPARE(QDir(fx.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 QTEST_MAIN(TestDbMaintenance)

@@ -11,6 +11,7 @@
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
+#include "support/file_faults.h"
 #include "support/fixtures.h"
 
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <memory>
 
 using namespace arq;
 
@@ -140,6 +143,8 @@ private slots:
     void restoreRefusesNonDatabase();
     void restoreBringsBackupBack();
     void restoreReadsRowsStillInTheJournal();
+    void restoreOfUnfinishedWriteSaysWhatToDo_data();
+    void restoreOfUnfinishedWriteSaysWhatToDo();
     void restoreRefusesNewerCollection_data();
     void restoreRefusesNewerCollection();
     void clear_data();
@@ -328,6 +333,76 @@ void TestUtilitiesWindow::restoreReadsRowsStillInTheJournal()
     QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Journal Only'"))
                  .toInt(),
              1);
+}
+
+void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo_data()
+{
+    QTest::addColumn<int>("journal");
+    QTest::addColumn<QString>("expected");   // {path}, {journal} and {folder} are replaced; then SQLite's words or the cause
+    QTest::newRow("rollback journal")
+        << int(arqtest::WriterJournal::Rollback)
+        << "The file {path} holds changes left unfinished when the program writing it stopped; {journal} beside it "
+           "keeps what is needed to roll them back.  Your database has not been changed.  Open the file once, with "
+           "{journal} beside it, in the program that wrote it, so that the unfinished changes are rolled back, and "
+           "restore it again; or restore an earlier backup.\r\n";
+    QTest::newRow("write-ahead log in a folder that may not be written")
+        << int(arqtest::WriterJournal::WriteAhead)
+        << "The file {path} holds changes not yet copied into it from {journal} beside it, and they cannot be read "
+           "where the file is.  Your database has not been changed.  Copy the file together with {journal} into a "
+           "folder your user account may write and restore it from there.\r\nthe folder {folder} cannot be written";
+}
+
+// A file chosen for a restore with the journal of an unfinished write beside
+// it is told as such, with what to do; the file, its journal and the
+// collection stay as they were.
+void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
+{
+    QFETCH(int, journal);
+    QFETCH(QString, expected);
+    const auto kind = arqtest::WriterJournal(journal);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString folder = fx.file(QStringLiteral("copied"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString saved = folder + QStringLiteral("/ARQBBU.db");
+    QVERIFY(backupDatabase(fx.collectionPath(), saved));
+    QString failure;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(saved, kind, &failure), qPrintable(failure));
+    const QString left = saved + QLatin1String(kind == arqtest::WriterJournal::Rollback ? "-journal" : "-wal");
+    QFile::remove(saved + QStringLiteral("-shm"));   // a copy brings the file and its log
+    QVERIFY(QFileInfo(left).size() > 0);
+    std::unique_ptr<arqtest::WriteProtection> protection;
+    if (kind == arqtest::WriterJournal::WriteAhead) {
+        protection = std::make_unique<arqtest::WriteProtection>(folder);
+        if (!protection->ok())
+            QSKIP("the file system cannot keep a folder from being written");
+    }
+    const QByteArray before = readAll(fx.collectionPath());
+    const QByteArray savedBefore = readAll(saved);
+    const QByteArray journalBefore = readAll(left);
+    prompts.queueFile(saved);
+    prompts.queueAnswer(Answer::Yes);
+    frmUtilities w;
+    w.show();
+    clickOption(w, frmUtilities::OptRestore);
+    protection.reset();
+
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Restore Error"));
+    const QString want = expected.replace(QStringLiteral("{path}"), saved)
+                             .replace(QStringLiteral("{journal}"), left)
+                             .replace(QStringLiteral("{folder}"), folder);
+    if (want.endsWith(QLatin1String("\r\n")))
+        QVERIFY2(prompts.last().text.startsWith(want) && prompts.last().text.size() > want.size(),
+                 qPrintable(prompts.last().text));
+    else
+        QCOMPARE(prompts.last().text, want);
+    QTest::qWait(20);
+    QVERIFY(reopener.steps.isEmpty());
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QCOMPARE(readAll(saved), savedBefore);
+    QCOMPARE(readAll(left), journalBefore);
+    QVERIFY(w.isVisible());
 }
 
 void TestUtilitiesWindow::restoreRefusesNewerCollection_data()

@@ -1,10 +1,15 @@
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
+#include "support/file_faults.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 // Owner, group and other bits (the "user" bits repeat the owner's).
@@ -31,7 +36,11 @@ private slots:
     void read();
     void missingFile();
     void roundTrip();
+    void shortWriteKeepsOldFile();
     void dataFolderOwnerOnly();
+    void dataFolderProblemText_data();
+    void dataFolderProblemText();
+    void dataFolderOfAnotherOwner();
 };
 
 void TstIniFile::read_data()
@@ -106,6 +115,26 @@ void TstIniFile::roundTrip()
     QVERIFY(!out.errorString().isEmpty());
 }
 
+// A disk that takes only part of the file: the system's cause is told and
+// the old file stays whole, with no temporary file beside it.
+void TstIniFile::shortWriteKeepsOldFile()
+{
+    arqtest::TempDataFolder folder;
+    const QString path = folder.file(QStringLiteral("Startup.ini"));
+    writeBytes(path, "[Startup]\r\nTab=2\r\n");
+    arq::IniFile out;
+    for (int i = 0; i < 400; ++i)
+        out.append(QStringLiteral("Place%1").arg(i), QStringLiteral("/home/ann/Pictures/Collection/%1.jpg").arg(i));
+    {
+        arqtest::FileSizeLimit disk(4096);
+        QVERIFY(disk.ok());
+        QVERIFY(!out.write(path));
+    }
+    QCOMPARE(out.errorString(), QStringLiteral("File too large"));
+    QCOMPARE(contents(path), QByteArray("[Startup]\r\nTab=2\r\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Startup.ini")});
+}
+
 void TstIniFile::dataFolderOwnerOnly()
 {
     arqtest::TempDataFolder folder;
@@ -122,6 +151,73 @@ void TstIniFile::dataFolderOwnerOnly()
     arq::setDataFolder(folder.file(QStringLiteral("blocked/Arquebel")));
     QVERIFY(!arq::ensureDataFolder(&error));
     QVERIFY(error.contains(QStringLiteral("blocked/Arquebel")));
+}
+
+void TstIniFile::dataFolderProblemText_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("expected");
+    using Step = arq::DataFolderStep;
+    QTest::newRow("folder of another user")
+        << int(Step::MakePrivate) << EPERM
+        << "The permissions of the data folder /d/Arquebel cannot be set: operation not permitted (only the folder's "
+           "owner may set them).  Make your user account the owner of the folder, with read and write access, and "
+           "start Arquebel again.";
+    QTest::newRow("read-only mount")
+        << int(Step::MakePrivate) << EROFS
+        << "The permissions of the data folder /d/Arquebel cannot be set: read-only file system.  Mount that file "
+           "system for writing and start Arquebel again.";
+    QTest::newRow("no write access above")
+        << int(Step::Create) << EACCES
+        << "The data folder /d/Arquebel cannot be created: permission denied.  Give your user account write access "
+           "to the folder that is to hold it and start Arquebel again.";
+    QTest::newRow("created on a read-only mount")
+        << int(Step::Create) << EROFS
+        << "The data folder /d/Arquebel cannot be created: read-only file system.  Mount that file system for "
+           "writing and start Arquebel again.";
+    QTest::newRow("full disk")
+        << int(Step::Create) << ENOSPC
+        << "The data folder /d/Arquebel cannot be created: no space left on device.  Free some space on that disk "
+           "and start Arquebel again.";
+    QTest::newRow("file in the way")
+        << int(Step::Create) << ENOTDIR
+        << "The data folder /d/Arquebel cannot be created: not a directory.  A file stands where a folder of that "
+           "path must be: move the file away and start Arquebel again.";
+}
+
+// Each refusal names the system's cause and what to do.
+void TstIniFile::dataFolderProblemText()
+{
+    QFETCH(int, step);
+    QFETCH(int, errorNumber);
+    QFETCH(QString, expected);
+    QCOMPARE(arq::dataFolderProblem(QStringLiteral("/d/Arquebel"), arq::DataFolderStep(step), errorNumber), expected);
+}
+
+// A data folder whose permissions the user may not set is refused with the
+// system's cause: for the superuser a folder the file system keeps from
+// being changed, for anyone else a folder of another user account.
+void TstIniFile::dataFolderOfAnotherOwner()
+{
+    arqtest::TempDataFolder folder;
+    const QString inside = folder.file(QStringLiteral("Arquebel"));
+    QVERIFY(QDir().mkpath(inside));
+    std::unique_ptr<arqtest::WriteProtection> protection;
+    QString path = inside;
+    if (::geteuid() == 0) {
+        protection = std::make_unique<arqtest::WriteProtection>(inside);
+        if (!protection->ok())
+            QSKIP("the file system cannot keep a folder from being changed");
+    } else {
+        path = QDir::rootPath();   // the superuser's
+        QVERIFY(QFileInfo(path).ownerId() != ::geteuid());
+    }
+    arq::setDataFolder(path);
+    QString error;
+    QVERIFY(!arq::ensureDataFolder(&error));
+    QCOMPARE(error, arq::dataFolderProblem(path, arq::DataFolderStep::MakePrivate, EPERM));
+    QVERIFY(error.contains(QStringLiteral(": operation not permitted (only the folder's owner may set them).")));
 }
 
 QTEST_MAIN(TstIniFile)

@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 #include "platform/update_log.h"
+#include "support/file_faults.h"
 #include "support/test_env.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@ private slots:
     void appendsLines_data();
     void appendsLines();
     void failureToldOncePerRun();
+    void shortWriteToldWithCause();
     void errorLineText_data();
     void errorLineText();
 };
@@ -91,6 +93,22 @@ void TstUpdateLog::failureToldOncePerRun()
     writeUpdateLog(QStringLiteral("ok"));
     QCOMPARE(contents(arq::updateLogPath()), QByteArray("ok\r\n"));
     QCOMPARE(p.shown().size(), 1);
+}
+
+// A line the disk takes only in part is told with the system's cause.
+void TstUpdateLog::shortWriteToldWithCause()
+{
+    arqtest::TempDataFolder folder;
+    arq::ScriptedPrompts p;
+    arq::app().gstrLogFile = folder.file(QStringLiteral("arqbUpdate.log"));
+    writeUpdateLog(QStringLiteral("first"));
+    {
+        arqtest::FileSizeLimit disk(4096);
+        QVERIFY(disk.ok());
+        writeUpdateLog(QString(8000, QLatin1Char('x')));
+    }
+    QCOMPARE(p.shown().size(), 1);
+    QCOMPARE(p.last().text, QStringLiteral("File too large"));
 }
 
 void TstUpdateLog::errorLineText_data()

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
+#include "support/file_faults.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -229,6 +230,41 @@ private slots:
         QVERIFY(!r.completed);
         QCOMPARE(r.message, QStringLiteral("Error 61: No space left on device (/dev/full) occurred.  Export aborted."));
         QVERIFY(!QFileInfo(full).isFile());
+    }
+
+    void shortWriteNamesTheCauseAndTheFile_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("quoted CSV") << "csv";
+        QTest::newRow("delimited text") << "text";
+        QTest::newRow("XML") << "xml";
+    }
+
+    // A disk that takes only part of a write: the export is told with the
+    // system's cause and the file, and nothing is left under the chosen name.
+    void shortWriteNamesTheCauseAndTheFile()
+    {
+        QFETCH(QString, format);
+        const QString path = m_dir.filePath(QStringLiteral("short.txt"));
+        db::Recordset rs;
+        QVERIFY(rs.open(m_conn, m_select));
+        RecordsetRowSource rows(rs);
+        ExportResult r;
+        {
+            arqtest::FileSizeLimit disk(64);
+            QVERIFY(disk.ok());
+            r = exportToFile(path, [&](QIODevice& out) {
+                if (format == QLatin1String("csv"))
+                    return exportQuotedCsv(out, rows, true);
+                if (format == QLatin1String("text"))
+                    return exportDelimitedText(out, QStringLiteral(";"), rows, true);
+                return exportXml(out, rows, true);
+            });
+        }
+        QVERIFY(!r.completed);
+        QCOMPARE(r.message, QStringLiteral("Error 61: File too large (") + path + QStringLiteral(") occurred.  Export aborted."));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("short*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // An exported file holds the owner's data: the owner alone may read it,

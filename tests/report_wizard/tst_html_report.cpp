@@ -9,6 +9,7 @@
 #include "report_wizard/rules/report_format.h"
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_context.h"
+#include "support/file_faults.h"
 #include "support/fixtures.h"
 
 #include <QBuffer>
@@ -114,6 +115,7 @@ private slots:
     void picturesAsFileUrls();
     void refusedFormats();
     void unwritablePathLeavesNothing();
+    void shortWriteLeavesNothing();
     void pageIsTheOwnersAlone();
 
 private:
@@ -321,6 +323,27 @@ void TestHtmlReport::unwritablePathLeavesNothing()
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("test.htm*")}, QDir::Files), QStringList{"test.htm"});
+}
+
+// A disk that takes only part of the page: the failure names the system's
+// cause and the file, and no truncated page is left under the name.
+void TestHtmlReport::shortWriteLeavesNothing()
+{
+    arqtest::CollectionFixture fx;
+    arq::db::Recordset rs;
+    openRows(fx, {QStringLiteral("Firearm.Model AS Model"), QStringLiteral("Firearm.Manufacturer As Manufacturer")}, rs);
+    const QString path = fx.file(QStringLiteral("test.htm"));
+    QString error;
+    bool written = true;
+    {
+        arqtest::FileSizeLimit disk(512);
+        QVERIFY(disk.ok());
+        written = writeHtmlReportFile(format(), rs, path, {}, &error);
+    }
+    QVERIFY(!written);
+    QCOMPARE(error, QStringLiteral("File too large (") + path + u')');
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("test.htm*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // A written page holds the owner's data: the owner alone may read it, also

@@ -7,6 +7,7 @@
 #include "report_wizard/rules/query_guard.h"
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_context.h"
+#include "support/file_faults.h"
 #include "support/fixtures.h"
 
 #include <QtTest>
@@ -118,6 +119,7 @@ private slots:
     void lineEndsOfOtherSystems();
     void lineBreakRefusedOnSave();
     void unwritablePathKeepsEarlierFile();
+    void shortWriteKeepsEarlierFile();
     void savedDefinitionIsTheOwnersAlone();
     void openedDefinitionRestoresColumnsAndClauses();
     void hostileQueriesAreRefused_data();
@@ -270,6 +272,28 @@ void TestReportDefinition::unwritablePathKeepsEarlierFile()
         QSKIP("the folder could still be written (running as root)");
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(path), QByteArray("earlier"));
+}
+
+// A disk that takes only part of the definition: the failure names the
+// system's cause and the file, and the earlier file stays as it was.
+void TestReportDefinition::shortWriteKeepsEarlierFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.arq"));
+    QVERIFY(writeFile(path, "earlier"));
+    classReportFormat f = sampleFormat();
+    f.FileName = path;
+    QString error;
+    bool saved = true;
+    {
+        arqtest::FileSizeLimit disk(100);
+        QVERIFY(disk.ok());
+        saved = f.saveToFile(&error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("File too large (") + path + u')');
+    QCOMPARE(readFile(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.arq")});
 }
 
 // A definition names the owner's columns and filters: the owner alone may

@@ -6,6 +6,8 @@
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/sql_scan.h"
 #include "report_wizard/rules/wizard_context.h"
+#include "platform/prompt.h"
+#include "support/file_faults.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -44,6 +46,7 @@ private slots:
     void catalogueRunsOnTheCollection();
     void unwrittenLogIsANotice_data();
     void unwrittenLogIsANotice();
+    void logLineOnAFullDiskIsTold();
 };
 
 void TestWizardRules::catalogueOfEachBuild_data()
@@ -273,6 +276,27 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     // Opening it left the custom-field recordsets open on the one connection.
     QVERIFY(arq::app().adoAuxFirearmHeadingsRS && arq::app().adoAuxFirearmHeadingsRS->isOpen());
     QCOMPARE(arq::app().adoAuxFirearmHeadingsRS->connection(), arq::app().adoMainConn.get());
+}
+
+// A log line the disk takes only in part is a failure the program profile
+// tells with the system's cause.
+void TestWizardRules::logLineOnAFullDiskIsTold()
+{
+    QTemporaryDir dir;
+    const QString folderBefore = wizardContext().folder;
+    wizardContext().folder = dir.path();
+    wizardContext().profile = Profile::Program;
+    arq::ScriptedPrompts prompts;
+    std::optional<arq::RuleNotice> unwritten;
+    {
+        arqtest::FileSizeLimit disk(4096);
+        QVERIFY(disk.ok());
+        unwritten = logWrite(QString(8000, QLatin1Char('x')));
+    }
+    wizardContext().folder = folderBefore;
+    QVERIFY(unwritten);
+    QCOMPARE(unwritten->text, QStringLiteral("File too large"));
+    QVERIFY(prompts.shown().isEmpty());   // the window side tells it
 }
 
 QTEST_MAIN(TestWizardRules)

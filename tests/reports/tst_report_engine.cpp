@@ -7,6 +7,7 @@
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_painter.h"
 #include "reports/engine/report_preview.h"
+#include "support/file_faults.h"
 #include "support/pdf_reader.h"
 #include "support/test_env.h"
 
@@ -210,6 +211,7 @@ private slots:
     void previewDrawsOnlyThePageOnView();
     void previewSavesPdfAndPrints();
     void unwritablePdfIsReported();
+    void pdfOnAFullDiskLeavesNothing();
     void layoutInSharesGivesTheSamePages_data();
     void layoutInSharesGivesTheSamePages();
     void previewShowsFirstPageWhileLayingOut();
@@ -495,6 +497,25 @@ void TestReportEngine::unwritablePdfIsReported()
     QString error;
     QVERIFY(!writePdf(*layoutReport(testReport(), testRows(1)), QStringLiteral("/nonexistent-folder/x.pdf"), &error));
     QVERIFY(error.contains(QStringLiteral("cannot be written")));
+}
+
+// A disk that takes only part of the PDF: the failure names the system's
+// cause and the file, and no truncated file is left under the name.
+void TestReportEngine::pdfOnAFullDiskLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("full.pdf"));
+    const auto doc = layoutReport(testReport(), testRows(30));
+    QString error;
+    bool written = true;
+    {
+        arqtest::FileSizeLimit disk(2048);
+        QVERIFY(disk.ok());
+        written = writePdf(*doc, pdf, &error);
+    }
+    QVERIFY(!written);
+    QCOMPARE(error, QStringLiteral("The file \"%1\" cannot be written: File too large.").arg(pdf));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestReportEngine::layoutInSharesGivesTheSamePages_data()

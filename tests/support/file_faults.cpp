@@ -177,4 +177,23 @@ bool leaveLockOfKilledRun(const QString& lockPath, QString* error)
     return true;
 }
 
+FileSizeLimit::FileSizeLimit(long long bytes)
+{
+    if (::getrlimit(RLIMIT_FSIZE, &m_previous) != 0)
+        return;
+    // Passing the mark raises SIGXFSZ, which would end the process; ignored,
+    // the write fails with EFBIG instead.
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = m_previous;
+    limited.rlim_cur = rlim_t(bytes);
+    m_ok = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (m_ok)
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+    std::signal(SIGXFSZ, m_previousHandler ? m_previousHandler : SIG_DFL);
+}
+
 } // namespace arqtest

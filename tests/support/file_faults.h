@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace arqtest {
 
 // The journal the dying writer keeps.
@@ -53,5 +56,23 @@ bool leaveUnusedPages(const QString& path, QString* error = nullptr);
 // Leaves at lockPath the lock file of a run that was killed: as QLockFile
 // writes it, naming a process that no longer runs.
 bool leaveLockOfKilledRun(const QString& lockPath, QString* error = nullptr);
+
+// Stops every file this process writes at `bytes` until it goes, as a full
+// disk does: a write that would pass the mark is taken only up to it without
+// a word, and the next one is refused with the system's cause ("File too
+// large"). ok() is false when the limit cannot be set.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_ok = false;
+};
 
 } // namespace arqtest

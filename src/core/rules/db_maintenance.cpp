@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/ini_file.h"
+#include "platform/owner_file.h"
 #include "schema/schema.h"
 
 #include <QDir>
@@ -268,6 +269,48 @@ QString unfinishedWriteCause(const QString& path, const QString& journal, const 
     return sqliteText;
 }
 
+// The files of the write-ahead log beside a database. SQLite makes them with
+// the database file's mode when it reads a file in that mode, even where it
+// may only read: a check of a file the user may not write would leave them
+// read-only, and the start after the user gave write access would open the
+// log read-only and fail at every write. So a look at a file the user may
+// not write takes away the log files it made (nothing is in them), and a
+// look that may write gives log files the owner may not write the owner's
+// 0600 first.
+class LogFilesOfLook {
+public:
+    LogFilesOfLook(const QString& path, Access access)
+        : m_path(path)
+        , m_readOnly(!QFileInfo(path).isWritable())
+    {
+        const bool writing = access == Access::Recovering && !m_readOnly;
+        for (int i = 0; i < 2; ++i) {
+            const QFileInfo log(m_path + QLatin1String(kSuffixes[i]));
+            m_existed[i] = log.exists();
+            if (writing && m_existed[i] && log.isFile() && !(log.permissions() & QFileDevice::WriteOwner))
+                restrictFile(log.filePath());
+        }
+    }
+    ~LogFilesOfLook()
+    {
+        if (!m_readOnly)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            const QFileInfo log(m_path + QLatin1String(kSuffixes[i]));
+            if (!m_existed[i] && log.isFile() && (i == 1 || log.size() == 0))
+                QFile::remove(log.filePath());
+        }
+    }
+    LogFilesOfLook(const LogFilesOfLook&) = delete;
+    LogFilesOfLook& operator=(const LogFilesOfLook&) = delete;
+
+private:
+    static constexpr const char* kSuffixes[2] = {"-wal", "-shm"};
+    QString m_path;
+    bool m_readOnly;
+    bool m_existed[2] = {false, false};
+};
+
 // Reads a database file: its header and the tables it must hold, the
 // collection's version too when asked, and with FileScan::Whole every page;
 // the whole file is read as well when the schema cannot be, to name the
@@ -302,6 +345,7 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         r.fault = FileFault::NotSqlite;
         return r;
     }
+    const LogFilesOfLook logFiles(path, access);   // closes after the connection
     PrivateDb db(path, access);
     if (!db.isOpen()) {
         r.fault = FileFault::Damaged;
@@ -369,6 +413,30 @@ QString unfinishedWriteText(const QString& subject, const QString& path, const F
 }
 
 } // namespace
+
+QString unfinishedRestoreSourceText(const QString& path)
+{
+    const FileCheck c = checkDatabaseFile(path, {}, false);
+    if (c.fault != FileFault::UnfinishedWrite)
+        return {};
+    const QString head = QStringLiteral("The file ") + path;
+    const QString unchanged = QStringLiteral("  Your database has not been changed.  ");
+    // A rollback journal holds what the writer changed before it stopped,
+    // which only a program that may write the file rolls back. A write-ahead
+    // log holds committed changes, which can be read where SQLite may make
+    // its index file beside it.
+    if (c.journal.endsWith(QLatin1String("-journal")))
+        return head + QStringLiteral(" holds changes left unfinished when the program writing it stopped; ")
+            + c.journal + QStringLiteral(" beside it keeps what is needed to roll them back.") + unchanged
+            + QStringLiteral("Open the file once, with ") + c.journal
+            + QStringLiteral(" beside it, in the program that wrote it, so that the unfinished changes are rolled "
+                             "back, and restore it again; or restore an earlier backup.\r\n")
+            + c.detail;
+    return head + QStringLiteral(" holds changes not yet copied into it from ") + c.journal
+        + QStringLiteral(" beside it, and they cannot be read where the file is.") + unchanged
+        + QStringLiteral("Copy the file together with ") + c.journal
+        + QStringLiteral(" into a folder your user account may write and restore it from there.\r\n") + c.detail;
+}
 
 QString collectionVersionProblem(const QString& path, const QString& version)
 {
@@ -519,7 +587,7 @@ bool replaceFileAtomically(const QString& source, const QString& target, db::DbE
     bool ok = true;
     {
         QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));
             ok = false;
         }
@@ -528,7 +596,7 @@ bool replaceFileAtomically(const QString& source, const QString& target, db::DbE
             if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
                 setError(error, fileErrorNumber(in.error()), QStringLiteral("%1: %2").arg(source, in.errorString()));
                 ok = false;
-            } else if (out.write(chunk) != chunk.size()) {
+            } else if (!writeWhole(out, chunk)) {
                 setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));
                 ok = false;
             }

@@ -49,6 +49,10 @@ bool settleDatabase(const QString& path, db::DbError* error = nullptr);
 // True when the file is a sound collection database: an SQLite file that
 // passes the integrity check and holds the System and Firearm tables.
 bool isCollectionDatabase(const QString& path, QString* reason = nullptr);
+// What a restore tells of a file that cannot be read, without writing it,
+// because of the journal or write-ahead log beside it: what the file is and
+// what to do. Empty when the file reads without it.
+QString unfinishedRestoreSourceText(const QString& path);
 
 // ---- Checks before a database file is opened ---------------------------------
 

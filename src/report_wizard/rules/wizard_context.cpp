@@ -3,6 +3,7 @@
 #include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
+#include "platform/owner_file.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -34,8 +35,10 @@ QString wizardLogPath()
 std::optional<RuleNotice> logWrite(const QString& text)
 {
     QFile f(wizardLogPath());
-    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append)
-                    && f.write((text + QStringLiteral("\r\n")).toUtf8()) >= 0 && f.flush();
+    // A line the disk takes only in part is a failure, told with its cause.
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
+                    && writeWhole(f, (text + QStringLiteral("
+")).toUtf8());
     if (ok || wizardContext().profile != Profile::Program)
         return std::nullopt;
     return RuleNotice{f.errorString(), Icon::None, {}};

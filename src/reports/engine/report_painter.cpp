@@ -1,6 +1,7 @@
 #include "reports/engine/report_painter.h"
 
 #include "platform/barcode.h"
+#include "platform/owner_file.h"
 #include "platform/print_memory.h"
 #include "platform/prompt.h"
 
@@ -219,30 +220,43 @@ void paintPage(QPainter& painter, const ReportDocument& doc, int pageIndex)
 
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error)
 {
+    auto fail = [&](const QString& cause) {
+        if (error)
+            *error = QStringLiteral("The file \"%1\" cannot be written: %2.").arg(QFileInfo(path).absoluteFilePath(), cause);
+        return false;
+    };
+    // The pages hold the owner's data: the file is the owner's alone and
+    // written whole or not at all, a full disk told by its cause.
+    OwnerFile file(path);
+    if (!file.open())
+        return fail(file.cause());
     const PrintMemory memory;
-    QPdfWriter writer(path);
-    writer.setResolution(1440);
-    writer.setTitle(doc.report.title);
-    writer.setCreator(QStringLiteral("Arquebel"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.report.orientation, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("The file \"%1\" cannot be written.").arg(QFileInfo(path).absoluteFilePath());
-        return false;
+    bool ended = false;
+    {
+        QPdfWriter writer(&file.device());
+        writer.setResolution(1440);
+        writer.setTitle(doc.report.title);
+        writer.setCreator(QStringLiteral("Arquebel"));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.report.orientation, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            useTwips(painter, writer);
+            DrawCache cache;
+            for (int i = 0; i < doc.pageCount(); ++i) {
+                if (i > 0)
+                    writer.newPage();
+                paintPageWith(painter, cache, doc, i);
+            }
+            ended = painter.end();
+        }
     }
-    useTwips(painter, writer);
-    DrawCache cache;
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPageWith(painter, cache, doc, i);
+    if (!ended || file.writeFailed()) {
+        const QString cause = file.cause();
+        file.cancel();
+        return fail(cause);
     }
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("The file \"%1\" cannot be written.").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
+    if (!file.commit())
+        return fail(file.cause());
     return true;
 }
 
