@@ -222,8 +222,8 @@ void TstPrompt::qtFileDialogsAnswer()
     timer.setInterval(20);
     connect(&timer, &QTimer::timeout, &timer, [&] {
         if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer.stop();
-            d->selectFile(dir.filePath(chosen));
+            // Typed into the name box, in the dialog's folder.
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
             static_cast<QDialog*>(d)->accept();
         }
     });
