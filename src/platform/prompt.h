@@ -5,6 +5,15 @@
 // (installQtPrompts); tests install a ScriptedPrompts that answers from a
 // queue and records every prompt shown. The seam itself needs no widgets, so
 // widget-free code reports through it too.
+//
+// A window's handler that prompts may see the window closed and destroyed
+// while the prompt is open (the application quitting, the session ending).
+// The Qt form shows each dialog as a child of the active window and answers
+// a prompt whose dialog went with its window as cancelled (a message as its
+// Escape key). The handler must then not touch its window: it holds a
+// QPointer to it across the prompt and returns at once when it is gone,
+// writing nothing. A dialog handed to exec() that such a window may take with
+// it is made on the heap and held through a QPointer too.
 #include <QString>
 #include <QStringList>
 #include <QColor>

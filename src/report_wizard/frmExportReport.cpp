@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -132,9 +133,12 @@ void frmExportReport::chooseFile()
     case Format::Xml: break;
     }
     const QString folder = wizardContext().folder.isEmpty() ? dataFolder() : wizardContext().folder;
+    const QPointer<frmExportReport> self(this);
     QString path = prompts().saveFile(QStringLiteral("Export Report"),
                                       QDir(folder).filePath(QStringLiteral("exportReport.") + QLatin1String(k.ext)),
                                       QLatin1String(k.filter));
+    if (!self)
+        return;   // the window went away while the dialog was open
     if (path.isEmpty())
         return;   // cancelled: the box and the Export button stay as they were
     if (!path.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
@@ -203,8 +207,11 @@ bool frmExportReport::eventFilter(QObject* watched, QEvent* e)
 
 void showExportWindow(QWidget* parent)
 {
-    frmExportReport dlg(parent);
-    prompts().exec(&dlg);
+    // On the heap: the wizard takes the window with it when it is closed and
+    // destroyed while the export window is open.
+    const QPointer<frmExportReport> dlg = new frmExportReport(parent);
+    prompts().exec(dlg.data());
+    delete dlg.data();
 }
 
 } // namespace arq::wizard

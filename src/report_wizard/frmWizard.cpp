@@ -364,10 +364,13 @@ void frmWizard::chooseExisting(bool existing)
 
 void frmWizard::chooseFile()
 {
+    const QPointer<frmWizard> self(this);
     const QString path = prompts().openFile(QStringLiteral("Open Report"), wizardContext().folder.isEmpty()
                                                                                 ? dataFolder()
                                                                                 : wizardContext().folder,
                                             QStringLiteral("Arquebel Report (*.arq)"));
+    if (!self)
+        return;   // the window went away while the dialog was open
     txtOpenFile->setText(path.isEmpty() ? QStringLiteral("*.arq") : path);
 }
 
@@ -485,10 +488,11 @@ void frmWizard::saveReport()
     if (refuseWithoutColumns(wizardContext().report))
         return;
     const QString folder = wizardContext().folder.isEmpty() ? dataFolder() : wizardContext().folder;
+    const QPointer<frmWizard> self(this);
     QString path = prompts().saveFile(QStringLiteral("Save Report"), folder + QStringLiteral("/Report.arq"),
                                       QStringLiteral("Arquebel Report (*.arq)"));
-    if (path.isEmpty())
-        return;
+    if (!self || path.isEmpty())
+        return;   // cancelled, or the window went away while the dialog was open
     if (!path.contains(QLatin1Char('.')) || !path.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
         path += QStringLiteral(".arq");
     QString error;

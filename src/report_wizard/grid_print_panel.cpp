@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -26,7 +27,7 @@ QRect twipRect(int left, int top, int width, int height, const QWidget* w)
 } // namespace
 
 GridPrintPanel::GridPrintPanel(QWidget* parent)
-    : QFrame(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QFrame(parent), m_printer(std::make_shared<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("Picture1"));
     setFrameShape(QFrame::NoFrame);
@@ -98,8 +99,10 @@ std::optional<GridPrintOptions> GridPrintPanel::readOptions()
     for (const auto& m : margins) {
         const auto v = marginFromText(m.box->text());
         if (!v) {
+            const QPointer<QLineEdit> box(m.box);
             msgBox(marginRefusalText(QString::fromLatin1(m.name), m.box->text()), Buttons::Ok, Icon::Warning);
-            m.box->setFocus();
+            if (box)
+                box->setFocus();
             return std::nullopt;
         }
         *m.value = *v;
@@ -130,32 +133,47 @@ bool GridPrintPanel::printTo(QPrinter& printer, const GridPrintOptions& options)
 
 bool GridPrintPanel::print()
 {
+    const QPointer<GridPrintPanel> self(this);
+    const std::shared_ptr<QPrinter> printer = m_printer;
     bool printed = false;
     {
         WaitCursor wait;
         std::optional<GridPrintOptions> options = readOptions();
-        if (options && prompts().printer(m_printer.get(), QStringLiteral("Print"))) {
-            options->portrait = m_printer->pageLayout().orientation() == QPageLayout::Portrait;
-            printed = printTo(*m_printer, *options);
+        if (options && prompts().printer(printer.get(), QStringLiteral("Print"))) {
+            if (!self)
+                return false;   // the window went away while the dialog was open
+            options->portrait = printer->pageLayout().orientation() == QPageLayout::Portrait;
+            printed = printTo(*printer, *options);
         }
     }
+    if (!self)
+        return false;
     emit printFinished();
     return printed;
 }
 
 void GridPrintPanel::preview()
 {
+    const QPointer<GridPrintPanel> self(this);
     std::optional<GridPrintOptions> options = readOptions();
+    if (!self)
+        return;
     if (options) {
-        QPrintPreviewDialog dialog(m_printer.get(), window());
-        dialog.setObjectName(QStringLiteral("dlgPrintPreview"));
-        dialog.setWindowTitle(QStringLiteral("Print Preview"));
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &options](QPrinter* p) {
+        const std::shared_ptr<QPrinter> printer = m_printer;
+        // On the heap: the panel's window takes the dialog with it when it
+        // is closed and destroyed while the preview is open.
+        const QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), window());
+        dialog->setObjectName(QStringLiteral("dlgPrintPreview"));
+        dialog->setWindowTitle(QStringLiteral("Print Preview"));
+        connect(dialog.data(), &QPrintPreviewDialog::paintRequested, this, [this, options](QPrinter* p) {
             GridPrintOptions o = *options;
             o.portrait = p->pageLayout().orientation() == QPageLayout::Portrait;
             printTo(*p, o);
         });
-        prompts().exec(&dialog);
+        prompts().exec(dialog.data());
+        delete dialog.data();
+        if (!self)
+            return;
     }
     emit printFinished();
 }

@@ -47,6 +47,8 @@ public:
     QPrinter& printer() { return *m_printer; }
 
     // Print: the printer dialog, then the printout. Returns true when printed.
+    // When the panel's window is closed and destroyed while a dialog is
+    // open, nothing is printed and the panel is not touched again.
     bool print();
     // The print preview of the same printout.
     void preview();
@@ -71,7 +73,8 @@ private:
     bool printTo(QPrinter& printer, const GridPrintOptions& options);
 
     std::function<Source()> m_source;
-    std::unique_ptr<QPrinter> m_printer;
+    // Shared with a print dialog that is open, which it must outlive.
+    std::shared_ptr<QPrinter> m_printer;
 };
 
 } // namespace arq

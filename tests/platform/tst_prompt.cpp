@@ -1,7 +1,12 @@
 #include "platform/prompt.h"
+#include "support/close_while_modal.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace arq;
@@ -19,7 +24,62 @@ private slots:
     void otherPrompts();
     void dialogs();
     void restoresPreviousSeam();
+    void qtFileDialogsAnswer_data();
+    void qtFileDialogsAnswer();
+    void promptOfAClosedWindowIsCancelled_data();
+    void promptOfAClosedWindowIsCancelled();
 };
+
+namespace {
+
+// Asks the seam in force for one prompt of the kind; the answer as text.
+QString ask(const QString& kind, const QString& path)
+{
+    auto text = [](const std::optional<QString>& v) { return v ? QStringLiteral("text ") + *v : QStringLiteral("none"); };
+    if (kind == QLatin1String("message")) {
+        switch (msgBox(QStringLiteral("Delete this item?"), Buttons::YesNo, Icon::Question)) {
+        case Answer::Yes: return QStringLiteral("Yes");
+        case Answer::No: return QStringLiteral("No");
+        default: return QStringLiteral("other");
+        }
+    }
+    if (kind == QLatin1String("input"))
+        return text(prompts().input(QStringLiteral("Owner name"), {}, QStringLiteral("old")));
+    if (kind == QLatin1String("openFile"))
+        return prompts().openFile(QStringLiteral("Open"), path, QStringLiteral("Any (*)"));
+    if (kind == QLatin1String("saveFile"))
+        return prompts().saveFile(QStringLiteral("Save"), path, QStringLiteral("Any (*)"));
+    if (kind == QLatin1String("saveFileAskingNothing"))
+        return prompts().saveFileAskingNothing(QStringLiteral("Save"), path, QStringLiteral("Any (*)"));
+    if (kind == QLatin1String("folder"))
+        return prompts().folder(QStringLiteral("Folder"), path);
+    if (kind == QLatin1String("colour")) {
+        const auto c = prompts().colour(Qt::red, QStringLiteral("Color"));
+        return c ? c->name() : QStringLiteral("none");
+    }
+    if (kind == QLatin1String("font")) {
+        const auto f = prompts().font(QFont(), QStringLiteral("Font"));
+        return f ? f->family() : QStringLiteral("none");
+    }
+    if (kind == QLatin1String("printer")) {
+        QPrinter printer;
+        return prompts().printer(&printer, QStringLiteral("Print")) ? QStringLiteral("printer") : QStringLiteral("none");
+    }
+    return QStringLiteral("unknown kind");
+}
+
+// A window of its own, shown and active, that goes when closed.
+QWidget* activeWindow()
+{
+    auto* w = new QWidget;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->resize(400, 300);
+    w->show();
+    w->activateWindow();
+    return w;
+}
+
+} // namespace
 
 void TstPrompt::recordsExactly()
 {
@@ -132,6 +192,80 @@ void TstPrompt::restoresPreviousSeam()
     QCOMPARE(&prompts(), static_cast<PromptSeam*>(&outer));
     msgBox(QStringLiteral("outer"));
     QCOMPARE(outer.texts(), QStringList{QStringLiteral("outer")});
+}
+
+void TstPrompt::qtFileDialogsAnswer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("chosen");   // the name the user gives, in the test's folder
+    QTest::addColumn<QString>("answer");   // what the seam returns, in the test's folder
+    QTest::newRow("openFile") << "openFile" << "there.arq" << "there.arq";
+    QTest::newRow("saveFile") << "saveFile" << "new.arq" << "new.arq";
+    QTest::newRow("saveFileAskingNothing, a file that exists")
+        << "saveFileAskingNothing" << "there.arq" << "there.arq";
+    QTest::newRow("folder") << "folder" << "sub" << "sub";
+}
+
+// The Qt form answers with the file the user names in the real dialog.
+void TstPrompt::qtFileDialogsAnswer()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, chosen);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile there(dir.filePath(QStringLiteral("there.arq")));
+    QVERIFY(there.open(QIODevice::WriteOnly));
+    there.close();
+    const arqtest::RealDialogs dialogs;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, &timer, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            // Typed into the name box, in the dialog's folder.
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            static_cast<QDialog*>(d)->accept();
+        }
+    });
+    timer.start();
+    QCOMPARE(ask(kind, dir.path() + QLatin1Char('/')), dir.filePath(answer));
+}
+
+void TstPrompt::promptOfAClosedWindowIsCancelled_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("message") << "message" << "No";
+    QTest::newRow("input") << "input" << "none";
+    QTest::newRow("openFile") << "openFile" << "";
+    QTest::newRow("saveFile") << "saveFile" << "";
+    QTest::newRow("saveFileAskingNothing") << "saveFileAskingNothing" << "";
+    QTest::newRow("folder") << "folder" << "";
+    QTest::newRow("colour") << "colour" << "none";
+    QTest::newRow("font") << "font" << "none";
+    QTest::newRow("printer") << "printer" << "none";
+}
+
+// The window that a real dialog belongs to is closed and destroyed while
+// the dialog is open: the dialog goes with it, and the prompt is answered as
+// cancelled (a message as its Escape key).
+void TstPrompt::promptOfAClosedWindowIsCancelled()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    const arqtest::RealDialogs dialogs;
+    const QPointer<QWidget> window = activeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    arqtest::CloseWhileModal closer(window, [&](QWidget* modal) {
+        if (auto* d = qobject_cast<QFileDialog*>(modal))
+            d->selectFile(dir.filePath(QStringLiteral("chosen.arq")));
+        return true;
+    });
+    QCOMPARE(ask(kind, dir.path()), answer);
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!window);
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 QTEST_MAIN(TstPrompt)

@@ -5,6 +5,7 @@
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"
 #include "report_wizard/rules/grid_layout.h"
+#include "support/close_while_modal.h"
 #include "support/fixtures.h"
 
 #include "platform/app_state.h"
@@ -48,6 +49,8 @@ private slots:
     void clampsMarginsOnLeavingTheBox();
     void cancelledDialogPrintsNothing();
     void reportsAPrinterThatCannotStart();
+    void closingTheWindowWhileItsDialogIsOpenIsSafe_data();
+    void closingTheWindowWhileItsDialogIsOpenIsSafe();
 
 private:
     frmGridArray* openTrips(int extraRows);
@@ -200,6 +203,34 @@ void TestGridPrint::reportsAPrinterThatCannotStart()
     QVERIFY(!w->Picture1->print());
     QCOMPARE(prompts.texts().last(),
              QStringLiteral("The grid was not printed: The printer could not start the printout."));
+}
+
+void TestGridPrint::closingTheWindowWhileItsDialogIsOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Print") << "cmdPrint";
+    QTest::newRow("Print Preview") << "cmdPrintPreview";
+}
+
+// The grid window is closed and destroyed (the application quitting) while
+// the real dialog of its print panel is open: the dialog goes with it,
+// nothing is printed and nothing touches the window that is gone.
+void TestGridPrint::closingTheWindowWhileItsDialogIsOpenIsSafe()
+{
+    QFETCH(QString, button);
+    const QPointer<frmGridArray> w = openTrips(0);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QString pdf = m_fx->file(QStringLiteral("closed.pdf"));
+    w->Picture1->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->Picture1->printer().setOutputFileName(pdf);
+    QSignalSpy finished(w->Picture1, &GridPrintPanel::printFinished);
+    const arqtest::RealDialogs dialogs;
+    arqtest::CloseWhileModal closer(w);
+    w->Picture1->findChild<QPushButton*>(button)->click();
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!w);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_MAIN(TestGridPrint)

@@ -5,11 +5,14 @@
 
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
+#include "report_wizard/frmExportReport.h"
 #include "report_wizard/rules/wizard_strings.h"
 #include "report_wizard/wizard_help.h"
+#include "support/close_while_modal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +40,8 @@ private slots:
     void backToStepThreeResetsTheOrder();
     void secondStartBringsTheWindowForward();
     void failedStartTellsTheUnwrittenLog();
+    void closingTheWizardWhileItsFileDialogIsOpenIsSafe_data();
+    void closingTheWizardWhileItsFileDialogIsOpenIsSafe();
 
 private:
     QTemporaryDir m_settings;
@@ -371,13 +376,63 @@ void TestWizardWindow::failedStartTellsTheUnwrittenLog()
     QFile folderAsLog(arq::dataPath(QStringLiteral("arqbReportWriter.log")));
     QVERIFY(!folderAsLog.open(QIODevice::WriteOnly | QIODevice::Append));
     arq::ScriptedPrompts prompts;
-    launchWizard(arq::app());
+    launchWizard(arq::runSession());
     QVERIFY(!frmWizard::current() || !frmWizard::current()->isVisible());
     QCOMPARE(prompts.shown().size(), 2);
     QCOMPARE(prompts.shown().at(0).text, folderAsLog.errorString());
     QVERIFY2(prompts.shown().at(1).text.startsWith(QStringLiteral("The Report Wizard cannot start.\r\n")),
              qPrintable(prompts.shown().at(1).text));
     QCOMPARE(prompts.shown().at(1).title, QStringLiteral("ARQB Report Wizard"));
+}
+
+void TestWizardWindow::closingTheWizardWhileItsFileDialogIsOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Open Report") << "open";
+    QTest::newRow("Save Report") << "save";
+    QTest::newRow("Export Report") << "export";
+}
+
+// The wizard is closed and destroyed (the application quitting) while the
+// real file dialog of one of its commands is open (for Export, the file
+// dialog of the export window it opened): the dialogs go with it, nothing is
+// written and nothing touches the windows that are gone.
+void TestWizardWindow::closingTheWizardWhileItsFileDialogIsOpenIsSafe()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QPointer<frmWizard> w = start();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    ReportDescription& r = wizardContext().report;
+    r.colReportColumns = {QStringLiteral("Firearm.seqKey As BarCodeValue")};
+    buildReportSQL(r);
+    wizardContext().folder = dir.path();
+    const arqtest::RealDialogs dialogs;
+    bool exportOpened = false;
+    arqtest::CloseWhileModal closer(w, [&](QWidget* modal) {
+        if (auto* exportWindow = qobject_cast<frmExportReport*>(modal)) {
+            if (!exportOpened)
+                QTimer::singleShot(0, exportWindow, [exportWindow] { exportWindow->chooseFile(); });
+            exportOpened = true;
+            return false;
+        }
+        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+        if (fileDialog)
+            fileDialog->selectFile(dir.filePath(QStringLiteral("closed.arq")));
+        return fileDialog != nullptr;
+    });
+    if (command == QLatin1String("open"))
+        w->chooseFile();
+    else if (command == QLatin1String("save"))
+        w->saveReport();
+    else
+        w->exportReport();
+    QVERIFY(closer.dialogWentWithWindow());
+    QCOMPARE(exportOpened, command == QLatin1String("export"));
+    QVERIFY(!w);
+    QVERIFY(!frmWizard::current());
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 QTEST_MAIN(TestWizardWindow)

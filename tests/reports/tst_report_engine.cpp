@@ -8,14 +8,18 @@
 #include "reports/engine/report_painter.h"
 #include "reports/engine/report_preview.h"
 #include "support/file_faults.h"
+#include "support/close_while_modal.h"
 #include "support/pdf_reader.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -192,6 +196,36 @@ QImage pagePicture(const ReportDocument& doc, int page)
     return image;
 }
 
+// The white sheet of the page on view, as the preview's page area shows it
+// (the area's background and the sheet's shadow are not white).
+QRect drawnSheet(ReportPreview* preview)
+{
+    const QImage shot = preview->findChild<QScrollArea*>()->viewport()->grab().toImage();
+    QRect sheet;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == qRgb(255, 255, 255))
+                sheet |= QRect(x, y, 1, 1);
+    return sheet;
+}
+
+// What keeps the page on view from filling the room of the preview's page
+// area (its viewport less the margins around the sheet) as the fitting zoom
+// asks; empty when it fills it.
+QString fitProblem(ReportPreview* preview)
+{
+    const QSize room = preview->findChild<QScrollArea*>()->viewport()->size() - QSize(24, 24);
+    const QRect sheet = drawnSheet(preview);
+    const bool widthFills = qAbs(sheet.width() - room.width()) <= 1;
+    const bool heightFills = qAbs(sheet.height() - room.height()) <= 1;
+    const bool inside = sheet.width() <= room.width() + 1 && sheet.height() <= room.height() + 1;
+    const bool fits = preview->zoom() < 0 ? widthFills : inside && (widthFills || heightFills);
+    if (fits)
+        return {};
+    return QStringLiteral("sheet %1x%2 in a room of %3x%4")
+        .arg(sheet.width()).arg(sheet.height()).arg(room.width()).arg(room.height());
+}
+
 } // namespace
 
 class TestReportEngine : public QObject {
@@ -210,6 +244,10 @@ private slots:
     void barCodeMatchesLibzint();
     void previewDrawsOnlyThePageOnView();
     void previewSavesPdfAndPrints();
+    void previewFitsThePageToItsRoom_data();
+    void previewFitsThePageToItsRoom();
+    void closingThePreviewWhileItsDialogIsOpenIsSafe_data();
+    void closingThePreviewWhileItsDialogIsOpenIsSafe();
     void unwritablePdfIsReported();
     void pdfOnAFullDiskLeavesNothing();
     void layoutInSharesGivesTheSamePages_data();
@@ -490,6 +528,70 @@ void TestReportEngine::previewSavesPdfAndPrints()
     QCOMPARE(arqtest::pdfPageCount(dir.filePath(QStringLiteral("printed.pdf"))), 1);
     QVERIFY(arqtest::pdfText(dir.filePath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("Page 2 of 2")));
     preview->close();
+}
+
+void TestReportEngine::previewFitsThePageToItsRoom_data()
+{
+    QTest::addColumn<QString>("zoom");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("Page Width") << "Page Width" << false;
+    QTest::newRow("Page Width, landscape") << "Page Width" << true;
+    QTest::newRow("Whole Page") << "Whole Page" << false;
+    QTest::newRow("Whole Page, landscape") << "Whole Page" << true;
+}
+
+// A fitting zoom fills the room the shown window gives the page: at once
+// when the preview opens (at Page Width) or the zoom is chosen, and after
+// every change of the window's size.
+void TestReportEngine::previewFitsThePageToItsRoom()
+{
+    QFETCH(QString, zoom);
+    QFETCH(bool, landscape);
+    Report r = testReport();
+    r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QPointer<ReportPreview> preview = ReportPreview::showDocument(layoutReport(r, testRows(30)));
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QCOMPARE(preview->cmbZoom->currentText(), QStringLiteral("Page Width"));
+    QCOMPARE(fitProblem(preview), QString());
+    preview->cmbZoom->setCurrentIndex(preview->cmbZoom->findText(zoom));
+    QCOMPARE(fitProblem(preview), QString());
+    for (const QSize grow : {QSize(313, 41), QSize(-517, 203), QSize(-50, -400)}) {
+        const QSize before = preview->findChild<QScrollArea*>()->viewport()->size();
+        preview->resize(preview->size() + grow);
+        QTRY_VERIFY(preview->findChild<QScrollArea*>()->viewport()->size() != before);
+        QTRY_COMPARE(fitProblem(preview), QString());
+    }
+    preview->close();
+    QTRY_VERIFY(!preview);
+}
+
+void TestReportEngine::closingThePreviewWhileItsDialogIsOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Save as PDF") << "cmdSavePdf";
+    QTest::newRow("Print") << "cmdPrint";
+}
+
+// The preview is closed and destroyed (the application quitting) while its
+// real dialog is open: the dialog goes with it, nothing is written and
+// nothing touches the window that is gone.
+void TestReportEngine::closingThePreviewWhileItsDialogIsOpenIsSafe()
+{
+    QFETCH(QString, button);
+    QTemporaryDir dir;
+    const arqtest::RealDialogs dialogs;
+    const QPointer<ReportPreview> preview = ReportPreview::showDocument(layoutReport(testReport(), testRows(30)));
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    arqtest::CloseWhileModal closer(preview, [&](QWidget* modal) {
+        if (auto* d = qobject_cast<QFileDialog*>(modal))
+            d->selectFile(dir.filePath(QStringLiteral("closed.pdf")));
+        return true;
+    });
+    preview->findChild<QToolButton*>(button)->click();
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!preview);
+    QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptTest")));
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 void TestReportEngine::unwritablePdfIsReported()

@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <deque>
 
@@ -19,6 +20,36 @@ namespace {
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();
+}
+
+// Runs a dialog made on the heap as a child of the active window, reads its
+// answer and deletes it. That window may be closed and destroyed while the
+// dialog runs (the application quitting, the session ending): the dialog then
+// goes with it and the prompt is answered with `gone`. (A dialog on the stack
+// would be destroyed a second time when the function returns.)
+template <typename Dialog, typename Read, typename Result>
+Result runGuarded(Dialog* dialog, Read read, Result gone)
+{
+    const QPointer<Dialog> guard(dialog);
+    const int code = dialog->exec();
+    if (!guard)
+        return gone;
+    Result answer = read(*dialog, code);
+    delete dialog;
+    return answer;
+}
+
+QString runFileDialog(const QString& title, const QString& dir, const QString& filter, QFileDialog::AcceptMode accept,
+                      QFileDialog::FileMode mode, QFileDialog::Options options = {})
+{
+    auto* dialog = new QFileDialog(dialogParent(), title, dir, filter);
+    dialog->setAcceptMode(accept);
+    dialog->setFileMode(mode);
+    dialog->setOptions(options);
+    return runGuarded(
+        dialog,
+        [](QFileDialog& d, int code) { return code == QDialog::Accepted ? d.selectedFiles().value(0) : QString(); },
+        QString());
 }
 
 QMessageBox::StandardButtons standardButtons(Buttons buttons)
@@ -76,67 +107,83 @@ void installQtPrompts()
 
 Answer QtPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
-    QMessageBox box(messageIcon(icon), promptCaption(title), text, standardButtons(buttons), dialogParent());
-    const int result = box.exec();
-    if (box.clickedButton() == nullptr)
-        return escapeAnswer(buttons);
-    return answerOf(result);
+    auto* box = new QMessageBox(messageIcon(icon), promptCaption(title), text, standardButtons(buttons), dialogParent());
+    return runGuarded(
+        box,
+        [buttons](QMessageBox& b, int result) { return b.clickedButton() ? answerOf(result) : escapeAnswer(buttons); },
+        escapeAnswer(buttons));
 }
 
 std::optional<QString> QtPrompts::input(const QString& text, const QString& title, const QString& defaultValue)
 {
-    bool ok = false;
-    const QString value = QInputDialog::getText(dialogParent(), promptCaption(title), text, QLineEdit::Normal,
-                                                defaultValue, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    auto* dialog = new QInputDialog(dialogParent());
+    dialog->setWindowTitle(promptCaption(title));
+    dialog->setLabelText(text);
+    dialog->setTextValue(defaultValue);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    return runGuarded(
+        dialog,
+        [](QInputDialog& d, int code) {
+            return code == QDialog::Accepted ? std::optional<QString>(d.textValue()) : std::nullopt;
+        },
+        std::optional<QString>());
 }
 
 QString QtPrompts::openFile(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), title, dir, filter);
+    return runFileDialog(title, dir, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
 }
 
 QString QtPrompts::saveFile(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter);
+    return runFileDialog(title, dir, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
 QString QtPrompts::saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return runFileDialog(title, dir, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                         QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtPrompts::folder(const QString& title, const QString& dir)
 {
-    return QFileDialog::getExistingDirectory(dialogParent(), title, dir);
+    return runFileDialog(title, dir, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory,
+                         QFileDialog::ShowDirsOnly);
 }
 
 std::optional<QColor> QtPrompts::colour(const QColor& initial, const QString& title)
 {
-    const QColor c = QColorDialog::getColor(initial, dialogParent(), title);
-    if (!c.isValid())
-        return std::nullopt;
-    return c;
+    auto* dialog = new QColorDialog(initial, dialogParent());
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    return runGuarded(
+        dialog,
+        [](QColorDialog& d, int code) {
+            const QColor c = d.selectedColor();
+            return code == QDialog::Accepted && c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+        },
+        std::optional<QColor>());
 }
 
 std::optional<QFont> QtPrompts::font(const QFont& initial, const QString& title)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), title);
-    if (!ok)
-        return std::nullopt;
-    return f;
+    auto* dialog = new QFontDialog(initial, dialogParent());
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    return runGuarded(
+        dialog,
+        [](QFontDialog& d, int code) {
+            return code == QDialog::Accepted ? std::optional<QFont>(d.selectedFont()) : std::nullopt;
+        },
+        std::optional<QFont>());
 }
 
 bool QtPrompts::printer(QPrinter* printer, const QString& title)
 {
-    QPrintDialog dialog(printer, dialogParent());
+    auto* dialog = new QPrintDialog(printer, dialogParent());
     if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted;
+        dialog->setWindowTitle(title);
+    return runGuarded(dialog, [](QPrintDialog&, int code) { return code == QDialog::Accepted; }, false);
 }
 
 int QtPrompts::exec(QDialog* dialog)

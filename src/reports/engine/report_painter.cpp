@@ -13,7 +13,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
+#include <QWidget>
 #include <cmath>
 #include <unordered_map>
 
@@ -286,14 +288,17 @@ bool printPages(const ReportDocument& doc, QPrinter& printer, QString* error)
     return true;
 }
 
-bool printWithDialog(const ReportDocument& doc, QWidget*)
+bool printWithDialog(const ReportDocument& doc, QWidget* window)
 {
+    const QPointer<QWidget> asking(window);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(doc.report.title.isEmpty() ? doc.report.caption.trimmed() : doc.report.title);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.report.orientation, QMarginsF(0, 0, 0, 0)));
     printer.setFromTo(1, std::max(1, doc.pageCount()));
     if (!prompts().printer(&printer, QStringLiteral("Print")))
         return false;
+    if (window && !asking)
+        return false;   // the window went away while the dialog was open
     QString error;
     if (!printPages(doc, printer, &error)) {
         msgBox(error, Buttons::Ok, Icon::Critical);

@@ -27,7 +27,9 @@ bool printPages(const ReportDocument& doc, QPrinter& printer, QString* error = n
 
 // Asks for the printer through the prompt seam (orientation and letter
 // paper preset from the report) and prints. False when the user cancels or
-// printing fails (the failure is shown).
-bool printWithDialog(const ReportDocument& doc, QWidget* parent = nullptr);
+// printing fails (the failure is shown). When the window asking is closed
+// and destroyed while the dialog is open, nothing is printed (the caller
+// keeps the document alive across the call).
+bool printWithDialog(const ReportDocument& doc, QWidget* window = nullptr);
 
 } // namespace arq::report

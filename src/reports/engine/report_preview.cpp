@@ -86,8 +86,8 @@ private:
     double m_scale = 0.05;
 };
 
-ReportPreview::ReportPreview(std::shared_ptr<const ReportDocument> doc, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+ReportPreview::ReportPreview(std::shared_ptr<const ReportDocument> doc)
+    : QWidget(nullptr, Qt::Window)
     , m_doc(std::move(doc))
 {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -140,6 +140,9 @@ ReportPreview::ReportPreview(std::shared_ptr<const ReportDocument> doc, QWidget*
     m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
     outer->addWidget(m_scroll, 1);
+    // The room for the page is known only once the window is laid out and
+    // shown; a fitting zoom follows every change of it.
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(cmdFirst, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
     connect(cmdPrevious, &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
@@ -156,12 +159,12 @@ ReportPreview::ReportPreview(std::shared_ptr<const ReportDocument> doc, QWidget*
     connect(m_layoutTimer, &QTimer::timeout, this, &ReportPreview::layoutSome);
 
     resize(900, 700);
-    setDocument(m_doc);
 }
 
 ReportPreview::~ReportPreview()
 {
     m_layoutTimer->stop();
+    m_scroll->viewport()->removeEventFilter(this);
 }
 
 ReportPreview* ReportPreview::openPreview(const QString& reportName)
@@ -172,55 +175,36 @@ ReportPreview* ReportPreview::openPreview(const QString& reportName)
 
 ReportPreview* ReportPreview::showDocument(std::shared_ptr<const ReportDocument> doc)
 {
-    const QString name = doc->report.name;
-    ReportPreview* preview = openPreview(name);
-    if (preview) {
-        preview->setDocument(std::move(doc));
-    } else {
-        preview = new ReportPreview(std::move(doc));
-        openPreviews().insert(name, preview);
-    }
-    preview->show();
-    preview->raise();
-    preview->activateWindow();
-    return preview;
+    return showDocument(std::move(doc), nullptr);
 }
 
 ReportPreview* ReportPreview::showDocument(std::unique_ptr<ReportLayout> layout)
 {
-    const QString name = layout->document()->report.name;
+    std::shared_ptr<const ReportDocument> doc = layout->document();
+    return showDocument(std::move(doc), std::move(layout));
+}
+
+ReportPreview* ReportPreview::showDocument(std::shared_ptr<const ReportDocument> doc,
+                                           std::unique_ptr<ReportLayout> layout)
+{
+    const QString name = doc->report.name;
     ReportPreview* preview = openPreview(name);
-    if (preview) {
-        preview->setDocument(std::move(layout));
-    } else {
-        preview = new ReportPreview(layout->document());
-        preview->setDocument(std::move(layout));
+    if (!preview) {
+        preview = new ReportPreview(doc);
         openPreviews().insert(name, preview);
     }
+    preview->showFirstPage(std::move(doc), std::move(layout));
     preview->show();
     preview->raise();
     preview->activateWindow();
     return preview;
 }
 
-void ReportPreview::setDocument(std::shared_ptr<const ReportDocument> doc)
+void ReportPreview::showFirstPage(std::shared_ptr<const ReportDocument> doc, std::unique_ptr<ReportLayout> layout)
 {
     m_layoutTimer->stop();
-    m_layout.reset();
     m_doc = std::move(doc);
-    showFirstPage();
-}
-
-void ReportPreview::setDocument(std::unique_ptr<ReportLayout> layout)
-{
-    m_layoutTimer->stop();
-    m_doc = layout->document();
     m_layout = std::move(layout);
-    showFirstPage();
-}
-
-void ReportPreview::showFirstPage()
-{
     setWindowTitle(m_doc->report.caption.isEmpty() ? m_doc->report.title : m_doc->report.caption);
     m_page = -1;
     setCurrentPage(0);   // lays out page 1 first
@@ -336,18 +320,21 @@ int ReportPreview::pagesDrawn() const
 
 bool ReportPreview::printReport()
 {
-    return printWithDialog(document(), this);
+    // The document stays alive across the dialog even if the window goes.
+    const std::shared_ptr<const ReportDocument> doc = documentPtr();
+    return printWithDialog(*doc, this);
 }
 
 bool ReportPreview::saveAsPdf()
 {
     const QString base = (m_doc->report.title.isEmpty() ? m_doc->report.caption.trimmed() : m_doc->report.title);
+    const QPointer<ReportPreview> self(this);
     QString path = prompts().saveFile(QStringLiteral("Save as PDF"),
                                       QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                           .filePath(base + QStringLiteral(".pdf")),
                                       QStringLiteral("PDF files (*.pdf)"));
-    if (path.isEmpty())
-        return false;
+    if (!self || path.isEmpty())
+        return false;   // cancelled, or the window went away while the dialog was open
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     QString error;
@@ -378,11 +365,11 @@ void ReportPreview::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* e)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
 {
-    QWidget::resizeEvent(e);
-    if (m_zoom <= 0)
+    if (e->type() == QEvent::Resize && watched == m_scroll->viewport() && m_zoom <= 0 && m_page >= 0)
         refresh();
+    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace arq::report

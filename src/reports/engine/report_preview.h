@@ -25,7 +25,6 @@ class PageView;
 class ReportPreview : public QWidget {
     Q_OBJECT
 public:
-    explicit ReportPreview(std::shared_ptr<const ReportDocument> doc, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
     // Shows the document in the preview of its report (by the report's
@@ -36,8 +35,6 @@ public:
     // The open preview of the named report, or nullptr.
     static ReportPreview* openPreview(const QString& reportName);
 
-    void setDocument(std::shared_ptr<const ReportDocument> doc);
-    void setDocument(std::unique_ptr<ReportLayout> layout);
     // The whole document: lays out every row left first.
     const ReportDocument& document();
     std::shared_ptr<const ReportDocument> documentPtr();
@@ -46,13 +43,15 @@ public:
 
     int currentPage() const { return m_page; }   // 0-based
     void setCurrentPage(int page);
-    // Zoom: a factor (1.0 = actual size), or 0 to fit the whole page, -1 to fit the width.
+    // Zoom: a factor (1.0 = actual size), or 0 to fit the whole page, -1 to
+    // fit the width. A fitting zoom follows the room the window gives the page.
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
     // The scale at which the page is drawn now (screen pixels per twip).
     double effectiveScale() const;
 
-    // The toolbar's commands.
+    // The toolbar's commands. Each returns false, touching nothing, when the
+    // window is closed and destroyed while its dialog is open.
     bool printReport();
     bool saveAsPdf();   // asks for the file through the prompt seam
 
@@ -73,12 +72,18 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    explicit ReportPreview(std::shared_ptr<const ReportDocument> doc);
+    // The one way a document reaches a preview: into the open preview of its
+    // report or a new one, shown at its first page.
+    static ReportPreview* showDocument(std::shared_ptr<const ReportDocument> doc,
+                                      std::unique_ptr<ReportLayout> layout);
+    // Takes the document (and its layout while rows are left), shows its
+    // first page and starts laying out the rest.
+    void showFirstPage(std::shared_ptr<const ReportDocument> doc, std::unique_ptr<ReportLayout> layout);
     void refresh();
-    // Shows the first page of the document just set and starts laying out the rest.
-    void showFirstPage();
     void layoutSome();
     // Lays rows out until the page (0-based) is finished or none are left.
     void layoutThrough(int page);
@@ -89,7 +94,7 @@ private:
     QTimer* m_layoutTimer = nullptr;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
-    int m_page = 0;
+    int m_page = -1;   // none shown yet
     double m_zoom = -1;
 };
 
