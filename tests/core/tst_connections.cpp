@@ -330,7 +330,7 @@ void TestConnections::closeCopiesLogWhileAnotherProgramHoldsCollection()
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection(arq::app()));
+    QVERIFY(arq::openConnection(arq::app(), nullptr));
     arq::db::Connection& c = *arq::app().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QVERIFY(c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "

@@ -383,7 +383,7 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
     const QByteArray journalBefore = readAll(left);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
-    frmUtilities w;
+    frmUtilities w(arq::runSession());
     w.show();
     clickOption(w, frmUtilities::OptRestore);
     protection.reset();

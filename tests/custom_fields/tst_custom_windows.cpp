@@ -1,6 +1,7 @@
 // The custom-field and custom-heading windows, opened from the main
 // window's Custom Fields buttons: the record a window stays with, writes
 // on focus loss and on closing, the read-only lock and the heading window.
+#include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"

@@ -316,19 +316,24 @@ void TestItemLists::accessoryGridsShowMoneyAndDates()
     QTest::mouseClick(w->cmdPrintPreview, Qt::LeftButton);
     preview = frmGridArray::existing();
     QVERIFY(preview);
+    // The preview grid reads its rows a window at a time: its count and
+    // columns come from its model.
+    const auto recordsetRows = [](const db::Recordset* rs) { return qint64(rs->recordCount()); };
+    const auto recordsetField = [](const db::Recordset* rs, const char* f) { return rs->fieldIndex(QLatin1String(f)); };
     const struct {
         const char* grid;
         QTableView* view;
-        const db::Recordset* rs;
-        int row;
-    } grids[] = {{"candidates", w->DataGrid1->view, w->DataGrid1->rs.get(), 0},
-                 {"accessories", w->DataGrid2->view, w->DataGrid2->rs.get(), 0},
-                 {"preview", preview->DataGrid1, &preview->recordset(), 0}};
+        std::function<qint64()> rows;
+        std::function<int(const char*)> field;
+    } grids[] = {{"candidates", w->DataGrid1->view, [&] { return recordsetRows(w->DataGrid1->rs.get()); },
+                  [&](const char* f) { return recordsetField(w->DataGrid1->rs.get(), f); }},
+                 {"accessories", w->DataGrid2->view, [&] { return recordsetRows(w->DataGrid2->rs.get()); },
+                  [&](const char* f) { return recordsetField(w->DataGrid2->rs.get(), f); }},
+                 {"preview", preview->DataGrid1, [&] { return preview->rows().rowsKnown(); },
+                  [&](const char* f) { return preview->rows().fieldIndex(QLatin1String(f)); }}};
     for (const auto& g : grids) {
-        QCOMPARE(g.rs->recordCount(), 1);
-        const auto shown = [&](const char* field) {
-            return gridShownText(g.view, g.row, g.rs->fieldIndex(QLatin1String(field)));
-        };
+        QCOMPARE(g.rows(), qint64(1));
+        const auto shown = [&](const char* field) { return gridShownText(g.view, 0, g.field(field)); };
         QVERIFY2(shown("curValue") == QStringLiteral("$399.99"), qPrintable(g.grid + (": " + shown("curValue"))));
         QVERIFY2(shown("InsuredValue") == QStringLiteral("$1,234.50"),
                  qPrintable(g.grid + (": " + shown("InsuredValue"))));

@@ -100,7 +100,7 @@ void TstUpdateLog::shortWriteToldWithCause()
 {
     arqtest::TempDataFolder folder;
     arq::ScriptedPrompts p;
-    arq::app().gstrLogFile = folder.file(QStringLiteral("arqbUpdate.log"));
+    arq::setUpdateLogPath(folder.file(QStringLiteral("arqbUpdate.log")));
     writeUpdateLog(QStringLiteral("first"));
     {
         arqtest::FileSizeLimit disk(4096);

@@ -37,8 +37,7 @@ std::optional<RuleNotice> logWrite(const QString& text)
     QFile f(wizardLogPath());
     // A line the disk takes only in part is a failure, told with its cause.
     const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
-                    && writeWhole(f, (text + QStringLiteral("
-")).toUtf8());
+                    && writeWhole(f, (text + QStringLiteral("\r\n")).toUtf8());
     if (ok || wizardContext().profile != Profile::Program)
         return std::nullopt;
     return RuleNotice{f.errorString(), Icon::None, {}};
