@@ -153,40 +153,51 @@ bool frmExportReport::runExport()
     if (path.isEmpty() || path == kClickToSelect)
         return false;
     WaitCursor wait;
-    db::Recordset rs;
     QString error;
     bool cancelled = false;
-    if (!openReportRows(rs, &error, &cancelled)) {
-        wait.restore();
+    bool empty = false;
+    ExportResult result;
+    const Format format = chosenFormat();
+    bool read = false;
+    if (format == Format::Html) {
+        db::Recordset rs;
+        read = openReportRows(rs, &error, &cancelled);
+        empty = read && rs.recordCount() <= 0;
+        if (read && !empty) {
+            db::Connection* conn = wizardConnection();
+            result.completed = writeHtmlReportFile(wizardContext().report.objReportFormat, rs, path,
+                                                   conn ? pictureLookup(*conn) : PictureLookup(), &error);
+            if (!result.completed)
+                result.message = abortMessage(error, QStringLiteral("  Export aborted."));
+        }
+    } else {
+        // The rows go to the file as SQLite reads them, whatever their number.
+        const QString separator = cmbSeparator->currentText();
+        read = readReportRows(
+            [&](RowSource& rows) {
+                empty = rows.rowCount() <= 0;
+                if (empty)
+                    return;
+                result = exportToFile(path, [&](QIODevice& out) {
+                    switch (format) {
+                    case Format::QuotedCsv: return exportQuotedCsv(out, rows, true);
+                    case Format::Text: return exportDelimitedText(out, separator, rows, true);
+                    default: return exportXml(out, rows, true);
+                    }
+                });
+            },
+            &error, &cancelled);
+    }
+    wait.restore();
+    if (!read) {
         if (!cancelled)
             msgBox(abortMessage(error, QStringLiteral("  Export aborted.")));
         return false;
     }
-    if (rs.recordCount() <= 0) {
-        wait.restore();
+    if (empty) {
         msgBox(QStringLiteral("No data to export."));
         return false;
     }
-    ExportResult result;
-    const Format format = chosenFormat();
-    if (format == Format::Html) {
-        db::Connection* conn = wizardConnection();
-        result.completed = writeHtmlReportFile(wizardContext().report.objReportFormat, rs, path,
-                                               conn ? pictureLookup(*conn) : PictureLookup(), &error);
-        if (!result.completed)
-            result.message = abortMessage(error, QStringLiteral("  Export aborted."));
-    } else {
-        const QString separator = cmbSeparator->currentText();
-        result = exportToFile(path, [&](QIODevice& out) {
-            RecordsetRowSource rows(rs);
-            switch (format) {
-            case Format::QuotedCsv: return exportQuotedCsv(out, rows, true);
-            case Format::Text: return exportDelimitedText(out, separator, rows, true);
-            default: return exportXml(out, rows, true);
-            }
-        });
-    }
-    wait.restore();
     if (!result.completed) {
         msgBox(result.message);
         return false;

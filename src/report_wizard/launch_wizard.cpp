@@ -58,4 +58,23 @@ bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled)
     return ran && opened;
 }
 
+bool readReportRows(const std::function<void(RowSource&)>& use, QString* error, bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    db::Connection* conn = wizardConnection();
+    if (!conn) {
+        if (error)
+            *error = QStringLiteral("The collection is not open.");
+        return false;
+    }
+    bool read = false;
+    const bool ran = runInterruptible(*conn, [&] {
+        read = readReportQuery(*conn, wizardContext().report.objReportFormat.reportSQL, use, error);
+    });
+    if (!ran && cancelled)
+        *cancelled = true;
+    return ran && read;
+}
+
 } // namespace arq::wizard

@@ -3,6 +3,7 @@
 // criteria, format and export dialogs. Each works on the wizard's context.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -16,6 +17,8 @@ class Recordset;
 
 namespace arq::wizard {
 
+class RowSource;
+
 // Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
 // session's connection, the wizard window shown (or brought forward).
 // A failure is told to the user and no window is shown.
@@ -25,6 +28,11 @@ void launchWizard(Session& session, QWidget* parent = nullptr);
 // stop a long query (runInterruptible). False with the reason in *error, or
 // with *cancelled set when the user stopped it (and has been told).
 bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled);
+
+// Hands use() the report query's rows read straight from the database
+// (checked first, read-only, counted first), one row held at a time; the
+// user can stop the reading, use()'s work included. False as openReportRows.
+bool readReportRows(const std::function<void(RowSource&)>& use, QString* error, bool* cancelled);
 
 // Shows the rows of the query in the preview grid, modeless. A failure is
 // told to the user. Returns whether the preview is shown.

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "report_wizard/rules/row_source.h"
 #include "report_wizard/rules/sql_scan.h"
 
 #include <sqlite3.h>
@@ -104,6 +105,29 @@ bool openReportQuery(db::Connection& conn, const QString& sql, db::Recordset& rs
     const bool ok = rs.open(conn, sql.trimmed());
     if (!ok && error)
         *error = rs.lastError().description;
+    conn.execute(QStringLiteral("PRAGMA query_only = OFF"));
+    return ok;
+}
+
+bool readReportQuery(db::Connection& conn, const QString& sql, const std::function<void(RowSource&)>& use,
+                     QString* error)
+{
+    const QString why = checkReportQuery(conn, sql);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    conn.execute(QStringLiteral("PRAGMA query_only = ON"));
+    bool ok = false;
+    {
+        QueryRowSource rows(conn, sql.trimmed());
+        ok = rows.isValid();
+        if (ok)
+            use(rows);
+        else if (error)
+            *error = rows.error().description;
+    }   // the statement ends before the switch goes back
     conn.execute(QStringLiteral("PRAGMA query_only = OFF"));
     return ok;
 }

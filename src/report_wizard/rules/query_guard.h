@@ -6,12 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace arq::db {
 class Connection;
 class Recordset;
 }
 
 namespace arq::wizard {
+
+class RowSource;
 
 // Empty when the query may run on the connection; otherwise why not.
 // Checks: one statement, beginning with SELECT; compiled by the database
@@ -25,5 +29,13 @@ QString checkReportQuery(db::Connection& conn, const QString& sql);
 // is read-only (its query_only switch on); the switch is put back after.
 // False with the reason in *error.
 bool openReportQuery(db::Connection& conn, const QString& sql, db::Recordset& rs, QString* error);
+
+// Checks the query, then hands use() its rows read straight from the
+// database as use() asks for them, while the connection is read-only: an
+// export of any size holds one row at a time. The rows are counted first
+// (rowCount()). False with the reason in *error when the query is refused,
+// cannot be prepared or its count fails.
+bool readReportQuery(db::Connection& conn, const QString& sql, const std::function<void(RowSource&)>& use,
+                     QString* error);
 
 } // namespace arq::wizard

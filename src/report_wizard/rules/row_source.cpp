@@ -123,7 +123,15 @@ QueryRowSource::QueryRowSource(db::Connection& conn, const QString& sql, const Q
     bool ok = false;
     const QVariant rows =
         conn.scalar(countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')' : countSql, {}, &ok);
-    m_rows = ok ? rows.toLongLong() : -1;
+    if (!ok) {
+        // A count that failed (or that the user stopped) leaves nothing to
+        // read: the rows after it would be written without their count.
+        m_error = conn.lastError();
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return;
+    }
+    m_rows = rows.toLongLong();
 }
 
 QueryRowSource::~QueryRowSource() { sqlite3_finalize(m_stmt); }

@@ -56,6 +56,8 @@ private:
 class QueryRowSource : public RowSource {
 public:
     // countSql gives the row count ahead (a COUNT over the query by default).
+    // A statement that cannot be prepared or counted leaves the source
+    // invalid, with the reason in error().
     QueryRowSource(db::Connection& conn, const QString& sql, const QString& countSql = {});
     ~QueryRowSource() override;
     QueryRowSource(const QueryRowSource&) = delete;
