@@ -1,4 +1,5 @@
 #include "main_window/custom_fields_buttons.h"
+#include "core/current_item.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
@@ -36,7 +37,7 @@ void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QStrin
 void connectCustomFieldButtons(frmCollection& w)
 {
     QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
+        open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
         open(w, CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),

@@ -7,6 +7,7 @@
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
+#include "core/current_item.h"
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "platform/db/recordset.h"
@@ -183,17 +184,15 @@ bool listEntrySelected(const QComboBox* c)
         && c->itemText(c->currentIndex()) == comboText(c);
 }
 
-// The current item's row of adoFirearmRS, or nullptr when no item is shown.
-// The row is found again by the shown key should the recordset have moved.
+// The current item's row, or nullptr when no item is shown. The row is
+// found again by the shown key should the recordset have moved.
 db::Recordset* currentItemRow(DescriptionPage& w)
 {
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
+    CurrentItem& item = w.shell().currentItem();
+    db::Recordset* rs = &item.row();
+    if (!rs->isOpen() || rs->recordCount() <= 0 || !item.key())
         return nullptr;
-    bool ok = false;
-    const qint64 key = w.shell().currentItemKey().toLongLong(&ok);
-    if (!ok)
-        return nullptr;
+    const qint64 key = *item.key();
     if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
         return rs;
     rs->moveFirst();

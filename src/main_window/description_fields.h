@@ -1,8 +1,7 @@
 #pragma once
 // The Description page's fields and how each writes. Every field writes
-// itself into the current item's Firearm row (the current row of
-// adoFirearmRS) when it loses the focus; combos also write when an entry is
-// chosen, check boxes when clicked and date pickers when their value is
+// itself into the current item's Firearm row (CurrentItem::row) when it
+// loses the focus; combos also write when an entry is chosen, check boxes when clicked and date pickers when their value is
 // edited. The fields, their columns and their rules are one table
 // (descriptionFields()); the writers are DescriptionPage's members.
 #include <QDateTime>

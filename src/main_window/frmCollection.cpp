@@ -2,6 +2,7 @@
 // and window events.
 #include "main_window/frmCollection.h"
 
+#include "core/current_item.h"
 #include "lookups/combo_lists.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
@@ -79,6 +80,7 @@ frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent), m_conn(arq:
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
     clearComboReloadFlags();
+    m_currentItem = new arq::CurrentItem(this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollMain"));
@@ -112,7 +114,7 @@ frmCollection::~frmCollection()
     // through a control's event or signal.
     const QObjectList helpers = children();
     for (QObject* o : helpers) {
-        if (!o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
+        if (o != m_currentItem && !o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
             delete o;
     }
     const QList<QObject*> all = findChildren<QObject*>();

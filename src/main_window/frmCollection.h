@@ -33,6 +33,7 @@ namespace arq {
 namespace db {
 class Connection;
 }
+class CurrentItem;
 class DescriptionPage;
 class ListEditsPage;
 class PartyPage;
@@ -97,8 +98,7 @@ public:
     void setTabCaption(int i, const QString& caption);
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
-    QString shownItemKey() const override;
-    QString currentItemKey() const override;
+    arq::CurrentItem& currentItem() override;
     bool securityLocked() const override;
     bool listReloadPending(const QString& list) const override;
     void markListForReload(const QString& list) override;
@@ -163,9 +163,7 @@ public:
     QAction* mnuCandR = nullptr;
 
     // ---- Form-level state -------------------------------------------------------
-    // Current item
-    QString strCurrentItemKey;
-    QString gstrCurrentItemCaption;
+    // An item was added and waits to be completed.
     bool gblnNewItemAdded = false;
     // Keyboard guard of the selector
     QString strItemSelectText;
@@ -191,6 +189,8 @@ private:
 
     // The run's main connection slot (handed in when the window is built).
     const std::unique_ptr<arq::db::Connection>& m_conn;
+    // The item on show (a child of the window, built before the pages).
+    arq::CurrentItem* m_currentItem = nullptr;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

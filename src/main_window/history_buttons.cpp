@@ -8,7 +8,7 @@
 #include "histories/frmMaintGridArrayPrint.h"
 #include "main_window/item_records.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "core/current_item.h"
 #include "platform/prompt.h"
 
 #include <QComboBox>
@@ -21,11 +21,10 @@ namespace {
 
 // The current item's key, or nullopt (after telling the user) when the
 // collection has no current item.
-std::optional<qint64> currentItemKey(const frmCollection& w)
+std::optional<qint64> currentItemKey(frmCollection& w)
 {
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (w.connection() && rs && rs->isOpen() && !rs->bof() && !rs->eof() && !rs->isNull(QStringLiteral("seqKey")))
-        return rs->value(QStringLiteral("seqKey")).toLongLong();
+    if (w.connection() && w.currentItem().key())
+        return w.currentItem().key();
     msgBox(QStringLiteral("There is no current item. Please add or choose an item first."), Buttons::Ok,
            Icon::Information, QStringLiteral("ARQB Notice"));
     return std::nullopt;

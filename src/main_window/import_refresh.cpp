@@ -1,4 +1,5 @@
 #include "main_window/import_refresh.h"
+#include "core/current_item.h"
 
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
@@ -27,11 +28,12 @@ void reloadListsAfterImport(frmCollection& w)
     AppState& a = app();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
-    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && w.connection()
+    db::Recordset& row = w.currentItem().row();
+    if (row.isOpen() && w.connection()
         && w.connection()->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
-        requery(a.adoFirearmRS);
-        if (a.adoFirearmRS->recordCount() > 0)
-            a.adoFirearmRS->moveFirst();
+        row.requery();
+        if (row.recordCount() > 0)
+            row.moveFirst();
         qint64 position = 0;
         loadComboItemSelect(w, position);
     }

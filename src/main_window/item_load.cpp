@@ -1,4 +1,5 @@
 #include "main_window/item_load.h"
+#include "core/current_item.h"
 #include "core/rules/field_writes.h"
 
 #include "platform/widgets/grid_format.h"
@@ -38,23 +39,20 @@ QString textOf(const QVariant& v)
     return (!v.isValid() || v.isNull()) ? QString() : v.toString();
 }
 
-// Opens adoFirearmRS on the row of the item whose caption is caption: only
+// Reads the current item's row on the item whose caption is caption: only
 // the item with the key its bar-code part names can have it. False, with
-// adoFirearmRS read again on the item it stood on, when no row has it.
-bool openRowOfCaption(const QString& caption)
+// the row read again on the item it stood on, when no row has it.
+bool openRowOfCaption(frmCollection& w, const QString& caption)
 {
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs)
-        return false;
+    db::Recordset& rs = w.currentItem().row();
     const std::optional<qint64> key = keyOfItemCaption(caption);
     if (!key)
         return false;
-    const bool onRow = rs->isOpen() && !rs->bof() && !rs->eof();
-    const QVariant before = onRow ? rs->value(QStringLiteral("seqKey")) : QVariant();
-    if (openItemRow(*key) && itemSelectCaption(*rs) == caption)
+    const QVariant before = w.currentItem().onRow() ? rs.value(QStringLiteral("seqKey")) : QVariant();
+    if (openItemRow(w, *key) && itemSelectCaption(rs) == caption)
         return true;
     if (!before.isNull() && before.isValid())
-        openItemRow(before.toLongLong());
+        openItemRow(w, before.toLongLong());
     return false;
 }
 
@@ -129,7 +127,6 @@ void showItemRow(frmCollection* f, const db::Recordset& rs)
 // Step 6: the key, its bar-code text and the drawn Code 39 symbol.
 void showKey(frmCollection* f, const QString& key)
 {
-    f->strCurrentItemKey = key;
     f->tabDescription->lblBarCode->setText(QLatin1Char('(') + key + QLatin1Char(')'));
     const QString code = barCodeText(key.toLongLong());
     f->tabDescription->txtBarCode->setText(code);
@@ -188,20 +185,20 @@ void comboItemSelect_Click(frmCollection& w)
     f->tabReceipt->personChanged = false;
     f->tabDisposition->personChanged = false;
 
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen())
+    db::Recordset* rs = &w.currentItem().row();
+    if (!rs->isOpen())
         return;
     const QString caption = comboText(f->comboItemSelect);
     // No row has this caption: the window goes on showing its item.
-    if (!openRowOfCaption(caption))
+    if (!openRowOfCaption(w, caption))
         return;
 
     showItemRow(f, *rs);
     f->tabDescription->rememberShownValues();
-    f->gstrCurrentItemCaption = caption;
 
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
     showKey(f, textOf(rs->value(QStringLiteral("seqKey"))));
+    w.currentItem().shown(key, caption);
     showItemPictures(f, key);
     f->tabReceipt->load(key);
     f->tabDisposition->load(key);

@@ -1,4 +1,5 @@
 #include "main_window/item_records.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 #include "core/rules/field_writes.h"
 
@@ -50,8 +51,8 @@ db::Recordset* startNewItem(frmCollection& w)
 {
     if (!requireWriteAccess() || currentItemUnfinished(w))
         return nullptr;
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen())
+    db::Recordset* rs = &w.currentItem().row();
+    if (!rs->isOpen())
         return nullptr;
     w.SSTab1->setCurrentIndex(1);
     return rs;
@@ -77,7 +78,7 @@ QVariant columnValue(const QString& column, const QVariant& value)
     return v;
 }
 
-// Stores the new row of adoFirearmRS; a refusal is cancelled and reported.
+// Stores the new row of the current item's row; a refusal is cancelled and reported.
 bool storeNewRow(db::Recordset& rs)
 {
     if (rs.update())
@@ -145,7 +146,7 @@ void showFirstItem(frmCollection& w)
     db::Connection* conn = w.connection();
     const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
     if (first)
-        openItemRow(*first);
+        openItemRow(w, *first);
     qint64 position = 0;
     reselectComboItem(w, position);
 }
@@ -161,6 +162,7 @@ void showNoDate(NullableDatePicker* picker)
 // The window without any item: its item fields emptied.
 void clearItemFields(frmCollection& w)
 {
+    w.currentItem().clear();
     w.CommandDeleteRecord->setEnabled(false);
     for (QComboBox* c : {w.tabDescription->comboAppraisedBy, w.tabDescription->ComboCalOrGauge, w.tabDescription->comboCondition, w.tabDescription->ComboImporter,
                          w.tabDescription->ComboManufacturer, w.tabDescription->ComboModel, w.tabDescription->ComboType})
@@ -314,8 +316,8 @@ void CommandDeleteRecord_Click(frmCollection& w)
 {
     if (!requireWriteAccess())
         return;
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen())
+    db::Recordset* rs = &w.currentItem().row();
+    if (!rs->isOpen())
         return;
     if (selectorList(w).size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
@@ -325,11 +327,10 @@ void CommandDeleteRecord_Click(frmCollection& w)
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {
-        bool ok = false;
-        const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+        const std::optional<qint64> key = w.currentItem().key();
         // The row of the item shown, wherever the recordset stands.
-        if (ok && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != key))
-            openItemRow(key);
+        if (key && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != *key))
+            openItemRow(w, *key);
         const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();

@@ -2,6 +2,7 @@
 // with every shared recordset, and its Unload.
 #include "main_window/frmCollection.h"
 #include "core/write_access.h"
+#include "core/current_item.h"
 
 #include "core/rules/connections.h"
 #include "core/rules/aux_recordsets.h"
@@ -49,7 +50,7 @@ namespace {
 // The shared recordsets that every opening replaces with a new, closed one.
 const RecordsetSlot kRenewed[] = {
     &arq::AppState::adoReportRS,         &arq::AppState::adoBoundBookRS,      &arq::AppState::adoSystemRS,
-    &arq::AppState::adoFirearmRS,        &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
+    &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
     &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
     &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
     &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoNRAConditionsRS,  &arq::AppState::adoModelRS,
@@ -119,18 +120,17 @@ bool frmCollection::load()
         if (app().gblnShowBasicInstr)
             frmBasicInstr::showModal(this);
 
-        auto& items = app().adoFirearmRS;
-        if (items && items->isOpen() && comboItemSelect->count() > 0) {
+        arq::db::Recordset& items = currentItem().row();
+        if (items.isOpen() && comboItemSelect->count() > 0) {
             bool ok = false;
             const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
-            if (!ok || !arq::openItemRow(key)) {
+            if (!ok || !arq::openItemRow(*this, key)) {
                 const std::optional<qint64> first = arq::firstItemKey(*connection());
-                arq::openItemRow(first.value_or(0));
+                arq::openItemRow(*this, first.value_or(0));
             }
-            gstrCurrentItemCaption = arq::itemSelectCaption(*items);
-            const int entry = findItemSelectEntry(gstrCurrentItemCaption);
+            const int entry = findItemSelectEntry(arq::itemSelectCaption(items));
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
     }
@@ -178,7 +178,9 @@ bool frmCollection::openCollectionRecordsets()
         // item by maker.
         {
             const std::optional<qint64> first = arq::firstItemKey(*connection());
-            openShared(&S::adoFirearmRS, arq::currentItemSql(), {first.value_or(0)});
+            currentItem().closeRow();
+            if (!currentItem().openRow(*connection(), first.value_or(0)) && currentItem().row().lastError().isError())
+                throw OpenFailure{QStringLiteral("openCollectionRecordsets"), currentItem().row().lastError()};
             if (first) {
                 gblnNewItemAdded = false;
                 qint64 position = 0;
@@ -282,6 +284,7 @@ void frmCollection::runUnload()
 
     if (tabPictures->AdoPictures)
         arq::setPicturesCloser([this] { tabPictures->AdoPictures->closeRecordset(); });
+    currentItem().closeRow();
     arq::closeDatabase(true);
     arq::setPicturesCloser({});
     arq::releaseObjFFL();

@@ -1,4 +1,5 @@
 #include "main_window/pictures_tab.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
@@ -107,12 +108,7 @@ void PicturesTab::setViewShown(int n, bool shown)
 
 qint64 PicturesTab::currentItemKey() const
 {
-    const auto& items = app().adoFirearmRS;
-    if (items && items->isOpen() && !items->bof() && !items->eof() && !items->isNull(QStringLiteral("seqKey")))
-        return items->value(QStringLiteral("seqKey")).toLongLong();
-    bool ok = false;
-    const qint64 key = shell.currentItemKey().toLongLong(&ok);
-    return ok ? key : 0;
+    return shell.currentItem().keyOrZero();
 }
 
 // ---- Bound fields --------------------------------------------------------------

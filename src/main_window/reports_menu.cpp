@@ -1,5 +1,6 @@
 #include "main_window/reports_menu.h"
 
+#include "core/current_item.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/pictures_page.h"
@@ -31,7 +32,8 @@ void installReportsMenu(frmCollection* w)
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
         reports::ReportRun run;
         run.state = &app();
-        run.environment.currentItemKey = w->shownItemKey();
+        const std::optional<qint64> key = w->currentItem().key();
+        run.environment.currentItemKey = key ? QString::number(*key) : QString();
         run.environment.dialogParent = w;
         run.currentPicturePath = shownPicturePath(*w);
         commands->run(control, run);

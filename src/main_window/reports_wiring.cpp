@@ -31,8 +31,6 @@ void installReportHandlers(frmCollection* w)
             w->setItemSelectListIndex(entry);
         w->SSTab1->setCurrentIndex(tab);
     });
-    QObject::connect(page, &StatisticsPage::currentItemRecorded, w,
-                     [w](const QString& key) { w->strCurrentItemKey = key; });
     QObject::connect(page, &StatisticsPage::recordsetsReopenRequested, w,
                      [w](bool* opened) { *opened = w->openCollectionRecordsets(); });
 }

@@ -4,17 +4,11 @@
 // alone.
 #include "main_window/frmCollection.h"
 
-#include "main_window/description_page.h"
+#include "core/current_item.h"
 
 #include <QAction>
-#include <QLineEdit>
 
-QString frmCollection::shownItemKey() const
-{
-    return tabDescription->txtSeqKey->text();
-}
-
-QString frmCollection::currentItemKey() const { return strCurrentItemKey; }
+arq::CurrentItem& frmCollection::currentItem() { return *m_currentItem; }
 
 bool frmCollection::securityLocked() const
 {

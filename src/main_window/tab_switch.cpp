@@ -1,4 +1,5 @@
 #include "main_window/tab_switch.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 
 #include "main_window/item_load.h"
@@ -89,18 +90,6 @@ void hideTabTools(frmCollection& w)
     setShown({w.tabDisposition->cmdCustom, w.tabPictures->cmdCustomPicture, w.tabReceipt->cmdCustom}, false);
 }
 
-// The key of the current row of adoFirearmRS; nullopt without one.
-std::optional<qint64> currentRowKey()
-{
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
-        return std::nullopt;
-    const QVariant key = rs->value(QStringLiteral("seqKey"));
-    if (db::isNullValue(key))
-        return std::nullopt;
-    return key.toLongLong();
-}
-
 // Stage 2: finishing the tab that was left.
 void leaveTab(frmCollection& w, int previousTab)
 {
@@ -108,13 +97,13 @@ void leaveTab(frmCollection& w, int previousTab)
     case TabPictures: w.cmdPicThumbs->hide(); break;
     case TabReceipt:
         if (w.tabReceipt->personChanged)
-            if (const auto key = currentRowKey())
+            if (const auto key = w.currentItem().key())
                 w.tabDisposition->load(*key);
         w.tabReceipt->personChanged = false;
         break;
     case TabDisposition:
         if (w.tabDisposition->personChanged)
-            if (const auto key = currentRowKey())
+            if (const auto key = w.currentItem().key())
                 w.tabReceipt->load(*key);
         w.tabDisposition->personChanged = false;
         break;

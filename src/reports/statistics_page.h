@@ -95,8 +95,6 @@ signals:
     // The user chose the grid's row: the shell loads the item of that row
     // (the selector's entry with the row's caption) and shows the tab.
     void itemChosen(const db::Recordset& row, int tab);
-    // The grid's current row belongs to this item ("" when none).
-    void currentItemRecorded(const QString& itemKey);
     // The repair renamed the statistics table's columns: the shell opens
     // its recordsets again; *opened tells whether they opened.
     void recordsetsReopenRequested(bool* opened);
@@ -121,6 +119,10 @@ private:
     db::Connection* connection() const;
 
     ItemShell& m_shell;
+    // The key of the item whose row the grid returns to when it is filled:
+    // the item shown last, or the one of the grid row the user chose since
+    // ("" when none).
+    QString m_recordedKey;
     ReportEnvironment m_reportEnvironment;
     const std::unique_ptr<db::Connection>& m_connection;
     db::RecordsetModel* m_model = nullptr;

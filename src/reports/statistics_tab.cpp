@@ -1,6 +1,7 @@
 #include "reports/statistics_page.h"
 
 #include "platform/widgets/grid_format.h"
+#include "core/current_item.h"
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -85,6 +86,12 @@ StatisticsPage::StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Conne
     : QWidget(parent), m_shell(shell), m_connection(connection)
 {
     buildControls();
+    // Each newly shown item is the row the grid returns to, until the user
+    // chooses another row of the grid.
+    connect(&m_shell.currentItem(), &CurrentItem::changed, this, [this] {
+        const std::optional<qint64> key = m_shell.currentItem().key();
+        m_recordedKey = key ? QString::number(*key) : QString();
+    });
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);
     m_model->setAllowAddNew(false);
@@ -243,7 +250,7 @@ void StatisticsPage::fillStatistics()
     reports::StatisticsTotals totals;
     db::OrderedWindows::Row currentRow;
     const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
-                          && reports::totalStatistics(windows, m_shell.currentItemKey(), &totals, &currentRow);
+                          && reports::totalStatistics(windows, m_recordedKey, &totals, &currentRow);
     if ((windowed ? totals.rows : rs.recordCount()) < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
@@ -261,7 +268,7 @@ void StatisticsPage::fillStatistics()
         showWindows(windows, rs, totals.currentRow, currentRow);
     } else {
         bindGrid(rs);
-        m_totals = reports::sumStatistics(rs, m_shell.currentItemKey());
+        m_totals = reports::sumStatistics(rs, m_recordedKey);
     }
     formatYesNoColumns(grid);
     formatDateColumns(grid);
@@ -307,7 +314,7 @@ void StatisticsPage::gridRowRecorder()
         if (m_windowRow < 0 || m_windowRow >= m_totals.rows)
             return;
         const QVariant key = m_windows->value(m_windowRow, m_windows->fieldIndex(QStringLiteral("BarCodeValue")));
-        emit currentItemRecorded(db::isNullValue(key) ? QString() : key.toString());
+        m_recordedKey = db::isNullValue(key) ? QString() : key.toString();
         return;
     }
     db::Recordset* rs = statisticsRS();
@@ -318,7 +325,7 @@ void StatisticsPage::gridRowRecorder()
         rs->setAbsolutePosition(current.row() + 1);
     if (rs->bof() || rs->eof())
         return;
-    emit currentItemRecorded(rs->text(QStringLiteral("BarCodeValue")));
+    m_recordedKey = rs->text(QStringLiteral("BarCodeValue"));
 }
 
 void StatisticsPage::goToItem()

@@ -1,5 +1,6 @@
 // The export and import window driven as the user does, opened from the
 // utilities window, and the main window brought up to date after an import.
+#include "core/current_item.h"
 #include "core/frmUtilities.h"
 #include "export_import/exp_imp_launcher.h"
 #include "export_import/frmExpImp.h"
@@ -214,7 +215,7 @@ private slots:
         // An export reads its own query: the current item's row stays where it was.
         QVERIFY(f->comboItemSelect->count() > 2);
         f->comboItemSelect->setCurrentIndex(2);
-        const auto row = app().adoFirearmRS->bookmark();
+        const auto row = frmCollection::instance()->currentItem().row().bookmark();
         {
             frmExpImp ex(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
             ex.cmbData->setCurrentText(QStringLiteral("Firearms"));
@@ -222,8 +223,8 @@ private slots:
             QTest::mouseClick(ex.Command1, Qt::LeftButton);
             QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Export Successful!")));
         }
-        QCOMPARE(app().adoFirearmRS->bookmark(), row);
-        QVERIFY(!app().adoFirearmRS->eof());
+        QCOMPARE(frmCollection::instance()->currentItem().row().bookmark(), row);
+        QVERIFY(!frmCollection::instance()->currentItem().row().eof());
         f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
         frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
         connect(&w, &frmExpImp::imported, &w, [f] { reloadListsAfterImport(*f); });

@@ -1,6 +1,7 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
+#include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"
 #include "lookups/rules/item_caption.h"
@@ -215,7 +216,7 @@ void TestDescriptionFields::fieldTable()
     const qint64 listBefore = listSql.isEmpty() ? 0 : h.count(listSql, {value});
     SelectorWatch selector(h.w());
     // The page tells the shell of a written caption field with the item's caption before the write.
-    const QString captionBefore = arq::itemSelectCaption(*arq::app().adoFirearmRS);
+    const QString captionBefore = arq::itemSelectCaption(frmCollection::instance()->currentItem().row());
     QSignalSpy captionWritten(h.w()->tabDescription, &arq::DescriptionPage::itemCaptionWritten);
 
     input(h.w(), control, value);
@@ -232,7 +233,7 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(h.prompts.shown().isEmpty());
     if (rebuilds) {
         // The selector shows the item's new caption.
-        auto& rs = *arq::app().adoFirearmRS;
+        auto& rs = frmCollection::instance()->currentItem().row();
         QCOMPARE(h.w()->comboItemSelect->currentText(), arq::itemSelectCaption(rs));
         QVERIFY(h.w()->comboItemSelect->currentText().endsWith(QStringLiteral("(Bar Code = %1)").arg(key)));
     }

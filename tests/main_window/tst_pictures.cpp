@@ -1,6 +1,7 @@
 // The Pictures tab on the real main window: the display and its messages,
 // the bound note and date, Add Picture and Remove Picture, the views and
 // the read-only user.
+#include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
 #include "main_window/pictures_tab_geometry.h"
@@ -297,7 +298,7 @@ void TestPictures::missingFileAtStartReportedOnce()
     QFETCH(bool, rememberFirst);
     PicturesHarness h;
     QVERIFY(h.open());
-    const qint64 first = h.w()->shownItemKey().toLongLong();
+    const qint64 first = h.w()->currentItem().keyOrZero();
     QVERIFY(first > 0);
     const qint64 other = first == h.fx->data.remington ? h.fx->data.colt : h.fx->data.remington;
     const qint64 remembered = rememberFirst ? first : other;
@@ -309,7 +310,7 @@ void TestPictures::missingFileAtStartReportedOnce()
     h.prompts.clear();
     arq::resetMainOptions();
     QVERIFY(h.open());
-    QCOMPARE(h.w()->shownItemKey().toLongLong(), remembered);
+    QCOMPARE(h.w()->currentItem().keyOrZero(), remembered);
     const QStringList told = rememberFirst ? QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing}
                                            : QStringList{};
     QCOMPARE(h.prompts.texts(), told);
