@@ -48,11 +48,6 @@ void frmCollection::setReadOnly()
         cmdNew, CommandDeleteRecord, cmdDuplicate,
         // Pictures
         tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote,
-        // Description
-        tabDescription->ComboManufacturer, tabDescription->ComboImporter, tabDescription->ComboModel, tabDescription->ChkCandR, tabDescription->ChkAccessory, tabDescription->ComboType, tabDescription->ComboCalOrGauge,
-        tabDescription->txtSerialNumber, tabDescription->txtAppraisedValue, tabDescription->txtInsuredValue, tabDescription->txtHeadSpace, tabDescription->txtCustomTag, tabDescription->dtAppraised,
-        tabDescription->dtManufactured, tabDescription->txtConditionComments, tabDescription->txtComments, tabDescription->comboAppraisedBy, tabDescription->comboCondition, tabDescription->ComboNationality,
-        tabDescription->ComboMetalFinish, tabDescription->ComboStockOrGripType, tabDescription->ComboStorageLocation,
         // Disposition
         tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
         tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
@@ -63,6 +58,7 @@ void frmCollection::setReadOnly()
     for (QWidget* w : editing)
         if (w)
             w->setEnabled(false);
+    tabDescription->disableEditing();
 }
 
 void frmCollection::disableSecurityMenu()

@@ -21,6 +21,7 @@ struct ColumnDef;
 namespace arq {
 
 class DescriptionPage;
+struct DescriptionValues;
 
 enum class FieldKind { Combo, Text, PlainText, Date, Check };
 enum class WriteWhen { Differs, Always };
@@ -41,10 +42,10 @@ struct DescriptionField {
     bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
     bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
     // The remembered value on the page (one of these, by kind).
-    QString DescriptionPage::*rememberedText = nullptr;
-    int DescriptionPage::*rememberedState = nullptr;
-    QDateTime DescriptionPage::*rememberedDate = nullptr;
-    bool DescriptionPage::*rememberedNoDate = nullptr;
+    QString DescriptionValues::*rememberedText = nullptr;
+    int DescriptionValues::*rememberedState = nullptr;
+    QDateTime DescriptionValues::*rememberedDate = nullptr;
+    bool DescriptionValues::*rememberedNoDate = nullptr;
 };
 
 // The twenty-two fields in the tab's order.

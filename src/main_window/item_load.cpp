@@ -56,88 +56,6 @@ bool openRowOfCaption(frmCollection& w, const QString& caption)
     return false;
 }
 
-void showText(QLineEdit* box, const QVariant& v)
-{
-    const QSignalBlocker blocker(box);
-    box->setText(textOf(v));
-}
-
-void showText(QPlainTextEdit* box, const QVariant& v)
-{
-    const QSignalBlocker blocker(box);
-    box->setPlainText(textOf(v));
-}
-
-void showCombo(QComboBox* combo, const QVariant& v)
-{
-    setComboText(combo, textOf(v));
-}
-
-void showCheck(QCheckBox* box, bool checked)
-{
-    const QSignalBlocker blocker(box);
-    box->setChecked(checked);
-}
-
-void showDate(NullableDatePicker* picker, const QVariant& v)
-{
-    const QSignalBlocker blocker(picker);
-    picker->setValue(dateOfValue(v));
-}
-
-// Step 4 of the load: the row's columns into the Description tab. Nothing
-// here raises a writer, so the row is not stored again.
-void showItemRow(frmCollection* f, const db::Recordset& rs)
-{
-    auto col = [&rs](const char* name) { return rs.value(QLatin1String(name)); };
-    showText(f->tabDescription->txtSeqKey, col("seqKey"));
-    showCombo(f->tabDescription->ComboManufacturer, col("Manufacturer"));
-    showCombo(f->tabDescription->ComboNationality, col("Nationality"));
-    showCombo(f->tabDescription->ComboMetalFinish, col("MetalFinish"));
-    showCombo(f->tabDescription->ComboStockOrGripType, col("StockOrGripType"));
-    showCombo(f->tabDescription->ComboStorageLocation, col("StorageLocation"));
-    showCombo(f->tabDescription->ComboImporter, col("Importer"));
-    showCombo(f->tabDescription->ComboModel, col("Model"));
-    showText(f->tabDescription->txtSerialNumber, col("SerialNo"));
-    showCombo(f->tabDescription->ComboType, col("Type"));
-    showCombo(f->tabDescription->ComboCalOrGauge, col("CalOrGauge"));
-    showCombo(f->tabDescription->comboCondition, col("ConditionCode"));
-    showText(f->tabDescription->txtConditionComments, col("CondComments"));
-    showText(f->tabDescription->txtComments, col("Comments"));
-    // A C and R of -1 marks a wish-list item: the box shows cleared.
-    const QVariant candr = col("CandR");
-    showCheck(f->tabDescription->ChkCandR, !candr.isNull() && candr.toLongLong() > 0);
-    const QVariant accessory = col("Accessory");
-    showCheck(f->tabDescription->ChkAccessory, !accessory.isNull() && accessory.toLongLong() != 0);
-    {
-        const QSignalBlocker blocker(f->tabDescription->txtAppraisedValue);
-        f->tabDescription->txtAppraisedValue->setText(moneyText(col("curValue")));
-    }
-    {
-        const QSignalBlocker blocker(f->tabDescription->txtInsuredValue);
-        f->tabDescription->txtInsuredValue->setText(moneyText(col("InsuredValue")));
-    }
-    showText(f->tabDescription->txtHeadSpace, col("HeadSpace"));
-    showText(f->tabDescription->txtCustomTag, col("CustomTag"));
-    showCombo(f->tabDescription->comboAppraisedBy, col("AppraisedBy"));
-    showDate(f->tabDescription->dtAppraised, col("dateCurValue"));
-    showDate(f->tabDescription->dtManufactured, col("DateManufactured"));
-}
-
-// Step 6: the key, its bar-code text and the drawn Code 39 symbol.
-void showKey(frmCollection* f, const QString& key)
-{
-    f->tabDescription->lblBarCode->setText(QLatin1Char('(') + key + QLatin1Char(')'));
-    const QString code = barCodeText(key.toLongLong());
-    f->tabDescription->txtBarCode->setText(code);
-    if (f->tabDescription->picBarCode) {
-        const QSize size = f->tabDescription->picBarCode->contentsRect().size();
-        const QImage image = renderCode39(code, false, size.width() >= 20 && size.height() >= 10 ? size : QSize());
-        f->tabDescription->picBarCode->setPixmap(QPixmap::fromImage(image));
-    }
-    f->tabDescription->txtGoTo->clear();
-}
-
 // Step 7: the Pictures tab on the item's pictures.
 void showItemPictures(frmCollection* f, qint64 key)
 {
@@ -193,11 +111,8 @@ void comboItemSelect_Click(frmCollection& w)
     if (!openRowOfCaption(w, caption))
         return;
 
-    showItemRow(f, *rs);
-    f->tabDescription->rememberShownValues();
-
+    f->tabDescription->showItem(*rs);
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
-    showKey(f, textOf(rs->value(QStringLiteral("seqKey"))));
     w.currentItem().shown(key, caption);
     showItemPictures(f, key);
     f->tabReceipt->load(key);

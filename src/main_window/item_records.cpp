@@ -151,10 +151,8 @@ void showFirstItem(frmCollection& w)
     reselectComboItem(w, position);
 }
 
-void showNoDate(NullableDatePicker* picker)
+void showNoDateOf(NullableDatePicker* picker)
 {
-    if (!picker)
-        return;
     picker->setValue(QDateTime::currentDateTime());
     picker->setValue(std::nullopt);
 }
@@ -164,27 +162,21 @@ void clearItemFields(frmCollection& w)
 {
     w.currentItem().clear();
     w.CommandDeleteRecord->setEnabled(false);
-    for (QComboBox* c : {w.tabDescription->comboAppraisedBy, w.tabDescription->ComboCalOrGauge, w.tabDescription->comboCondition, w.tabDescription->ComboImporter,
-                         w.tabDescription->ComboManufacturer, w.tabDescription->ComboModel, w.tabDescription->ComboType})
-        setComboText(c, QString());
-    w.tabDescription->txtSerialNumber->clear();
+    w.tabDescription->clear();
     if (PicturesTab* pictures = picturesTab(&w))
         pictures->showNoPicture();
     w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
-    for (QLineEdit* e : {w.tabPictures->txtPictureNote, w.tabDescription->txtAppraisedValue, w.tabDescription->txtInsuredValue, w.tabDescription->txtHeadSpace, w.tabDescription->txtCustomTag})
-        e->clear();
-    w.tabDescription->txtComments->clear();
-    w.tabDescription->txtConditionComments->clear();
+    w.tabPictures->txtPictureNote->clear();
     for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
         setComboText(c, QString());
-    showNoDate(w.tabReceipt->DTPickerDate);
+    showNoDateOf(w.tabReceipt->DTPickerDate);
     for (QLineEdit* e : {w.tabReceipt->txtPrice, w.tabReceipt->txtLic, w.tabReceipt->txtStreet1, w.tabReceipt->txtStreet2})
         e->clear();
     for (QComboBox* c : {w.tabDisposition->ComboName, w.tabDisposition->ComboBusName})
         setComboText(c, QString());
     w.tabDisposition->txtLic->clear();
-    showNoDate(w.tabDisposition->DTPickerDate);
-    showNoDate(w.tabDisposition->DTPickerDOB);
+    showNoDateOf(w.tabDisposition->DTPickerDate);
+    showNoDateOf(w.tabDisposition->DTPickerDOB);
     setComboText(w.tabDisposition->ComboID, QString());
     for (QLineEdit* e : {w.tabDisposition->txtStreet1, w.tabDisposition->txtStreet2, w.tabDisposition->txtPrice})
         e->clear();
@@ -266,48 +258,51 @@ void cmdDuplicate_Click(frmCollection& w)
     if (!rs)
         return;
 
+    const DescriptionValues& r = w.tabDescription->remembered();
     const std::pair<const char*, QVariant> copied[] = {
-        {"Manufacturer", w.tabDescription->gstrOldManufacturer},   {"Nationality", w.tabDescription->gstrOldNationality},
-        {"MetalFinish", w.tabDescription->gstrOldMetalFinish},     {"StockOrGripType", w.tabDescription->gstrOldStockOrGripType},
-        {"StorageLocation", w.tabDescription->gstrOldStorageLocation}, {"Importer", w.tabDescription->gstrOldImporter},
-        {"Model", w.tabDescription->gstrOldModel},                 {"SerialNo", w.tabDescription->gstrOldSerialNo},
-        {"Type", w.tabDescription->gstrOldType},                   {"CalOrGauge", w.tabDescription->gstrOldCalOrGauge},
-        {"ConditionCode", w.tabDescription->gstrOldCondition},     {"CondComments", w.tabDescription->gstrOldCondComments},
-        {"Comments", w.tabDescription->gstrOldComments},           {"CandR", w.tabDescription->gintOldCandR},
-        {"Accessory", w.tabDescription->gintOldAccessory},         {"curValue", w.tabDescription->gstrOldAppraisedValue},
-        {"InsuredValue", w.tabDescription->gstrOldInsuredValue},   {"HeadSpace", w.tabDescription->gstrOldHeadSpace},
-        {"CustomTag", w.tabDescription->gstrOldCustomTag},         {"AppraisedBy", w.tabDescription->gstrOldAppraisedBy},
+        {"Manufacturer", r.gstrOldManufacturer},   {"Nationality", r.gstrOldNationality},
+        {"MetalFinish", r.gstrOldMetalFinish},     {"StockOrGripType", r.gstrOldStockOrGripType},
+        {"StorageLocation", r.gstrOldStorageLocation}, {"Importer", r.gstrOldImporter},
+        {"Model", r.gstrOldModel},                 {"SerialNo", r.gstrOldSerialNo},
+        {"Type", r.gstrOldType},                   {"CalOrGauge", r.gstrOldCalOrGauge},
+        {"ConditionCode", r.gstrOldCondition},     {"CondComments", r.gstrOldCondComments},
+        {"Comments", r.gstrOldComments},           {"CandR", r.gintOldCandR},
+        {"Accessory", r.gintOldAccessory},         {"curValue", r.gstrOldAppraisedValue},
+        {"InsuredValue", r.gstrOldInsuredValue},   {"HeadSpace", r.gstrOldHeadSpace},
+        {"CustomTag", r.gstrOldCustomTag},         {"AppraisedBy", r.gstrOldAppraisedBy},
     };
-    const bool noAppraisal = w.tabDescription->gblnOldAppraisedNull;
-    const bool noManufacture = w.tabDescription->gblnOldManufacturedNull;
+    const bool noAppraisal = r.gblnOldAppraisedNull;
+    const bool noManufacture = r.gblnOldManufacturedNull;
     rs->addNew();
     for (const auto& [column, value] : copied)
         rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
     if (!noAppraisal)
-        rs->setValue(QStringLiteral("dateCurValue"), w.tabDescription->gdtOldAppraised.date());
+        rs->setValue(QStringLiteral("dateCurValue"), r.gdtOldAppraised.date());
     if (!noManufacture)
-        rs->setValue(QStringLiteral("DateManufactured"), w.tabDescription->gdtOldManufactured.date().toString(Qt::ISODate));
+        rs->setValue(QStringLiteral("DateManufactured"), r.gdtOldManufactured.date().toString(Qt::ISODate));
     if (!storeNewRow(*rs))
         return;
 
     // The copy's caption as the remembered values give it; only its bar-code
     // end is compared.
-    const QString copyCaption = w.tabDescription->gstrOldManufacturer + QLatin1Char(' ') + w.tabDescription->gstrOldImporter + QLatin1Char(' ')
-        + w.tabDescription->gstrOldModel + QLatin1Char(' ') + w.tabDescription->gstrOldType + QLatin1Char(' ') + w.tabDescription->gstrOldCalOrGauge
-        + QLatin1Char(' ') + w.tabDescription->gstrOldSerialNo + QLatin1Char(' ');
+    const QString copyCaption = r.gstrOldManufacturer + QLatin1Char(' ') + r.gstrOldImporter + QLatin1Char(' ')
+        + r.gstrOldModel + QLatin1Char(' ') + r.gstrOldType + QLatin1Char(' ') + r.gstrOldCalOrGauge
+        + QLatin1Char(' ') + r.gstrOldSerialNo + QLatin1Char(' ');
+    // The copy's key, as it was stored.
+    const QString copyKey = rs->text(QStringLiteral("seqKey"));
 
     addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
-        showNoDate(w.tabDescription->dtAppraised);
+        showNoDateOf(w.tabDescription->dtAppraised);
     if (noManufacture)
-        showNoDate(w.tabDescription->dtManufactured);
+        showNoDateOf(w.tabDescription->dtManufactured);
     // The selection falls back on the first item by maker, as after a new
     // read of the items.
     showFirstItem(w);
 
     const QString wanted =
-        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
+        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + copyKey + QLatin1Char(')'));
     selectBarCodeEntry(w, wanted);
     focusCurrentTab(w);
 }

@@ -87,7 +87,7 @@ void renewMaxSeqKey(frmCollection* f)
     bool ok = false;
     const QVariant max = conn->scalar(QStringLiteral("SELECT max(0, ifnull(max(seqKey), 0)) FROM Firearm"), {}, &ok);
     if (ok)
-        f->tabDescription->txtMaxSeqKey->setText(QString::number(max.toLongLong()));
+        f->tabDescription->showMaxItemKey(max.toLongLong());
 }
 
 // Selects the entry equal to toSelect, else the one at fallbackPosition.
@@ -136,7 +136,7 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
     }
     if (model->list().size() <= 0)
         return false;
-    f->tabDescription->txtMaxSeqKey->setText(QString::number(model->list().maxKey()));
+    f->tabDescription->showMaxItemKey(model->list().maxKey());
     return selectEntry(f, toSelect, fallbackPosition);
 }
 

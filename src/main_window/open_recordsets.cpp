@@ -112,11 +112,8 @@ bool frmCollection::load()
     m_holdItemLoad = false;
 
     if (opened) {
-        if (SSTab1->currentIndex() != 1) {
-            tabDescription->txtComments->hide();
-            tabDescription->txtConditionComments->hide();
-            tabDescription->lblComments->hide();
-        }
+        if (SSTab1->currentIndex() != 1)
+            tabDescription->hideNotes();
         if (app().gblnShowBasicInstr)
             frmBasicInstr::showModal(this);
 
@@ -134,7 +131,6 @@ bool frmCollection::load()
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
     }
-    tabDescription->dtManufactured->dateEdit()->setDisplayFormat(QStringLiteral("M/yyyy"));
     return opened;
 }
 
@@ -153,7 +149,7 @@ bool frmCollection::openCollectionRecordsets()
         mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
         mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
         mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
-        tabDescription->lblCandRNote->setVisible(o.gblnShowCandRNote);
+        tabDescription->setCandRNoteShown(o.gblnShowCandRNote);
         tabStatistics->comboItemSelection->setCurrentIndex(0);
 
         applyAccessLevel();
@@ -282,11 +278,11 @@ void frmCollection::runUnload()
         }
     }
 
-    if (tabPictures->AdoPictures)
-        arq::setPicturesCloser([this] { tabPictures->AdoPictures->closeRecordset(); });
+    // The window's own rows close with the database.
+    if (app().gblnPicturesOpen && tabPictures->AdoPictures)
+        tabPictures->AdoPictures->closeRecordset();
     currentItem().closeRow();
     arq::closeDatabase(true);
-    arq::setPicturesCloser({});
     arq::releaseObjFFL();
     // The custom headings live as long as the main window.
     arq::releaseObjCFHeadings();

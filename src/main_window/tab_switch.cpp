@@ -68,13 +68,6 @@ QList<QWidget*> pictureTools(frmCollection& w)
             w.tabPictures->UDMultiplier, w.tabPictures->cmdZoom, w.tabPictures->cmdFitPicture, w.tabPictures->cmdRestore, w.tabPictures->DTPickerDateCaptured, w.tabPictures->txtPictureNote};
 }
 
-QList<QWidget*> descriptionTools(frmCollection& w)
-{
-    return {w.tabDescription->txtComments,        w.tabDescription->txtConditionComments, w.tabDescription->lblComments,        w.tabDescription->lblConditionComments,
-            w.tabDescription->cmdCustomFirearm,   w.tabDescription->cmdLoadDataHistory,   w.tabDescription->cmdAccessories,     w.tabDescription->cmdAmmoHistory,
-            w.tabDescription->cmdMaintenanceHistory, w.tabDescription->cmdGunsmithHistory, w.tabDescription->cmdFieldItem,      w.tabDescription->cmdDataSheetItem};
-}
-
 void setShown(const QList<QWidget*>& widgets, bool shown)
 {
     for (QWidget* widget : widgets)
@@ -86,7 +79,7 @@ void setShown(const QList<QWidget*>& widgets, bool shown)
 void hideTabTools(frmCollection& w)
 {
     setShown(pictureTools(w), false);
-    setShown(descriptionTools(w), false);
+    w.tabDescription->setToolsShown(false);
     setShown({w.tabDisposition->cmdCustom, w.tabPictures->cmdCustomPicture, w.tabReceipt->cmdCustom}, false);
 }
 
@@ -157,7 +150,7 @@ void enterTab(frmCollection& w, int tab)
                 pictures->fitPicture();
         break;
     case TabDescription:
-        setShown(descriptionTools(w), true);
+        w.tabDescription->setToolsShown(true);
         w.enableItemButtons(true);
         break;
     case TabReceipt:

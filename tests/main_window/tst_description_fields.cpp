@@ -241,12 +241,12 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(f);
     if (f->rememberedText) {
         QCOMPARE(shown(h.w(), control), shownAfter);
-        QCOMPARE(h.w()->tabDescription->*(f->rememberedText), shownAfter);
+        QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedText), shownAfter);
     }
     if (f->rememberedState)
-        QCOMPARE(h.w()->tabDescription->*(f->rememberedState), value.toInt());
+        QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedState), value.toInt());
     if (f->rememberedNoDate)
-        QCOMPARE(h.w()->tabDescription->*(f->rememberedNoDate), value.isEmpty());
+        QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedNoDate), value.isEmpty());
 }
 
 void TestDescriptionFields::leavingUnchanged_data()
@@ -340,7 +340,7 @@ void TestDescriptionFields::failedWrite()
     const QString data = arqtest::dataSnapshot(h.conn());
     const arq::DescriptionField* f = arq::descriptionField(control);
     QVERIFY(f && f->rememberedText);
-    const QString remembered = h.w()->tabDescription->*(f->rememberedText);
+    const QString remembered = h.w()->tabDescription->remembered().*(f->rememberedText);
     SelectorWatch selector(h.w());
 
     typeInto(h.w()->findChild<QWidget*>(control), typed);
@@ -352,7 +352,7 @@ void TestDescriptionFields::failedWrite()
     QVERIFY(h.prompts.last().text.section(QLatin1Char('\n'), 1).size() > 2);   // the error itself
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);   // nothing stored, no list row
     QCOMPARE(shown(h.w(), control), typed);                 // the typed text stays
-    QCOMPARE(h.w()->tabDescription->*(f->rememberedText), remembered);      // the remembered value is not renewed
+    QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedText), remembered);      // the remembered value is not renewed
     QVERIFY(!selector.rebuilt());
     // Leaving the field again tries again.
     h.prompts.clear();
@@ -377,7 +377,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
-    QCOMPARE(h.w()->tabDescription->gstrOldModel, QStringLiteral("Single Action Army"));
+    QCOMPARE(h.w()->tabDescription->remembered().gstrOldModel, QStringLiteral("Single Action Army"));
 }
 
 // Once the window has closed, a field that loses the focus while the window

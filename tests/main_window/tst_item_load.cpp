@@ -67,11 +67,11 @@ QStringList shownTexts(const frmCollection* f)
 
 QStringList rememberedTexts(const frmCollection* f)
 {
-    return {f->tabDescription->gstrOldManufacturer, f->tabDescription->gstrOldNationality, f->tabDescription->gstrOldMetalFinish, f->tabDescription->gstrOldStockOrGripType,
-            f->tabDescription->gstrOldStorageLocation, f->tabDescription->gstrOldImporter, f->tabDescription->gstrOldModel, f->tabDescription->gstrOldSerialNo, f->tabDescription->gstrOldType,
-            f->tabDescription->gstrOldCalOrGauge, f->tabDescription->gstrOldCondition, f->tabDescription->gstrOldCondComments, f->tabDescription->gstrOldComments,
-            f->tabDescription->gstrOldAppraisedValue, f->tabDescription->gstrOldInsuredValue, f->tabDescription->gstrOldHeadSpace, f->tabDescription->gstrOldCustomTag,
-            f->tabDescription->gstrOldAppraisedBy};
+    return {f->tabDescription->remembered().gstrOldManufacturer, f->tabDescription->remembered().gstrOldNationality, f->tabDescription->remembered().gstrOldMetalFinish, f->tabDescription->remembered().gstrOldStockOrGripType,
+            f->tabDescription->remembered().gstrOldStorageLocation, f->tabDescription->remembered().gstrOldImporter, f->tabDescription->remembered().gstrOldModel, f->tabDescription->remembered().gstrOldSerialNo, f->tabDescription->remembered().gstrOldType,
+            f->tabDescription->remembered().gstrOldCalOrGauge, f->tabDescription->remembered().gstrOldCondition, f->tabDescription->remembered().gstrOldCondComments, f->tabDescription->remembered().gstrOldComments,
+            f->tabDescription->remembered().gstrOldAppraisedValue, f->tabDescription->remembered().gstrOldInsuredValue, f->tabDescription->remembered().gstrOldHeadSpace, f->tabDescription->remembered().gstrOldCustomTag,
+            f->tabDescription->remembered().gstrOldAppraisedBy};
 }
 
 QVariantList nullRow()
@@ -177,20 +177,20 @@ void TestItemLoad::load()
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
     QCOMPARE(f->tabDescription->ChkCandR->isChecked(), candr);
-    QCOMPARE(f->tabDescription->gintOldCandR, candr ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().gintOldCandR, candr ? 1 : 0);
     QCOMPARE(f->tabDescription->ChkAccessory->isChecked(), accessory);
-    QCOMPARE(f->tabDescription->gintOldAccessory, accessory ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().gintOldAccessory, accessory ? 1 : 0);
     QCOMPARE(f->tabDescription->dtAppraised->isNull(), appraised.isNull());
-    QCOMPARE(f->tabDescription->gblnOldAppraisedNull, appraised.isNull());
+    QCOMPARE(f->tabDescription->remembered().gblnOldAppraisedNull, appraised.isNull());
     QCOMPARE(f->tabDescription->dtManufactured->isNull(), manufactured.isNull());
-    QCOMPARE(f->tabDescription->gblnOldManufacturedNull, manufactured.isNull());
+    QCOMPARE(f->tabDescription->remembered().gblnOldManufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
         QCOMPARE(f->tabDescription->dtAppraised->value()->date(), appraised);
-        QCOMPARE(f->tabDescription->gdtOldAppraised.date(), appraised);
+        QCOMPARE(f->tabDescription->remembered().gdtOldAppraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
         QCOMPARE(f->tabDescription->dtManufactured->value()->date(), manufactured);
-        QCOMPARE(f->tabDescription->gdtOldManufactured.date(), manufactured);
+        QCOMPARE(f->tabDescription->remembered().gdtOldManufactured.date(), manufactured);
     }
     QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
 
