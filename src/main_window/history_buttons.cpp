@@ -66,19 +66,23 @@ void connectHistoryButtons(frmCollection& w)
 void connectItemListButtons(frmCollection& w)
 {
     frmMaintGridArrayPrint::installAsAllItemsWindow();
-    // The wish list adds to this window while it lives.
-    frmMaintGridArrayPrint::setAddToCollection([win = QPointer<frmCollection>(&w)](const WishListPick& p) {
-        if (win)
-            frmCollectionAddNew(*win, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
-    });
     QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey(w))
             frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("Gunsmithing"), *key,
                                            w.comboItemSelect->currentText());
     });
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
-        if (w.connection())
+        if (!w.connection())
+            return;
+        frmMaintGridArrayPrint* list =
             frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("WishList"), 0, QString());
+        if (!list)
+            return;
+        // The wish list adds its chosen row to this window.
+        QObject::disconnect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, nullptr);
+        QObject::connect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, [&w](const WishListPick& p) {
+            frmCollectionAddNew(w, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+        });
     });
     QObject::connect(w.tabDescription->cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
         const auto key = currentItemKey(w);

@@ -5,7 +5,9 @@
 #include "core/frmUtilities.h"
 #include "core/write_access.h"
 #include "lookups/list_edits_page.h"
+#include "export_import/exp_imp_launcher.h"
 #include "main_window/custom_fields_buttons.h"
+#include "main_window/import_refresh.h"
 #include "main_window/description_page.h"
 #include "main_window/item_selector.h"
 #include "main_window/frmCollection.h"
@@ -21,6 +23,7 @@
 #include "transactions/party_tabs.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
 
 namespace arq {
@@ -34,7 +37,17 @@ void installUtilitiesMenu(frmCollection* w)
         w->mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });
-    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [] { frmUtilities::showModal(); });
+    // The export and import window of the utilities window; an import brings
+    // the lists and the item selector up to date (while the window is there).
+    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [w] {
+        frmUtilities::showModal([win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
+                                                                  const QString& folder) {
+            showExpImpModal(parent, importMode, folder, [win](const QString&) {
+                if (win)
+                    reloadListsAfterImport(*win);
+            });
+        });
+    });
 }
 
 } // namespace

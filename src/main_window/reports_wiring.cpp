@@ -13,6 +13,20 @@
 
 namespace arq {
 
+namespace {
+
+// The window's recordsets opened again for the Statistics repair.
+class ShellRecordsetReopener : public QObject, public RecordsetReopener {
+public:
+    explicit ShellRecordsetReopener(frmCollection* w) : QObject(w), m_window(w) {}
+    bool reopenRecordsets() override { return m_window->openCollectionRecordsets(); }
+
+private:
+    frmCollection* m_window;
+};
+
+} // namespace
+
 void installReportHandlers(frmCollection* w)
 {
     // The Statistics tab's criteria: the collection of the application
@@ -31,8 +45,7 @@ void installReportHandlers(frmCollection* w)
             w->setItemSelectListIndex(entry);
         w->SSTab1->setCurrentIndex(tab);
     });
-    QObject::connect(page, &StatisticsPage::recordsetsReopenRequested, w,
-                     [w](bool* opened) { *opened = w->openCollectionRecordsets(); });
+    page->setRecordsetReopener(new ShellRecordsetReopener(w));
 }
 
 } // namespace arq

@@ -216,9 +216,8 @@ bool StatisticsPage::repair()
         return false;   // the repair never starts inside itself
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
-    bool reopened = false;
-    const bool ok = objCFHeadings().synchCustomStatsTable()
-                    && (emit recordsetsReopenRequested(&reopened), reopened) && refreshStatistics();
+    const bool ok = objCFHeadings().synchCustomStatsTable() && m_reopener && m_reopener->reopenRecordsets()
+                    && refreshStatistics();
     m_repairing = false;
     if (ok)
         msgBox(QStringLiteral("Inconsistent custom field values repair successful."));

@@ -179,10 +179,10 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
+        frmUtilities u;
+        connect(&u, &frmUtilities::exportImportRequested, &u, [](QWidget* parent, bool importMode, const QString& folder) {
             showExpImpModal(parent, importMode, folder, {});
         });
-        frmUtilities u;
         u.show();
         for (int option : {int(frmUtilities::OptExport), int(frmUtilities::OptImport)}) {
             QString title;
@@ -198,7 +198,6 @@ private slots:
         QTest::mouseClick(u.OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
                           QPoint(8, u.OptSelUtility[frmUtilities::OptImport]->height() / 2));
         QVERIFY(b.prompts.shown().isEmpty() || b.prompts.last().kind != QLatin1String("dialog"));
-        frmUtilities::setExportImportLauncher({});
     }
 
     // After an import the main window's item selector and lists show the new

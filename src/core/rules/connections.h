@@ -45,8 +45,4 @@ bool closeConnections(db::DbError* error = nullptr);
 // the custom-field recordsets and, with blnCloseConnections, the connections.
 void closeDatabase(bool blnCloseConnections);
 
-// How closeDatabase closes the recordset of the main window's pictures
-// control while gblnPicturesOpen is set. The main window registers it.
-void setPicturesCloser(std::function<void()> closer);
-
 } // namespace arq
