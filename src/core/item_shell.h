@@ -9,6 +9,7 @@ class QWidget;
 namespace arq {
 
 class CurrentItem;
+class Session;
 
 class ItemShell {
 public:
@@ -16,6 +17,8 @@ public:
     // The item on show: its key, caption and row, and the signal of a
     // newly shown item.
     virtual CurrentItem& currentItem() = 0;
+    // The run's session: the connection, the access level, the shared state.
+    virtual Session& session() = 0;
     // Whether the run's access level took the Security menu away (a
     // read-only user who may not administer).
     virtual bool securityLocked() const = 0;

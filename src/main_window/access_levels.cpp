@@ -3,6 +3,7 @@
 #include "core/write_access.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
@@ -69,7 +70,7 @@ void frmCollection::disableSecurityMenu()
 
 void frmCollection::applyAccessLevel()
 {
-    switch (arq::accessEffectFor(arq::app().gstrAccessLevel)) {
+    switch (arq::accessEffectFor(session().accessLevel())) {
     case arq::AccessEffect::ReadOnlyAndNoSecurity:
         setReadOnly();
         disableSecurityMenu();

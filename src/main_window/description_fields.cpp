@@ -9,6 +9,7 @@
 #include "transactions/party_fillers.h"
 #include "core/current_item.h"
 #include "core/item_shell.h"
+#include "platform/session.h"
 #include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -218,7 +219,7 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
 void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     auto* c = control<QComboBox>(w, f);
-    db::Recordset* rs = lookupRecordset(f);
+    db::Recordset* rs = lookupRecordset(w.shell().session().state(), f);
     if (!c || !rs || !rs->isOpen() || listEntrySelected(c))
         return;
     bool found = false;
@@ -399,9 +400,9 @@ const DescriptionField* descriptionField(const QString& name)
     return nullptr;
 }
 
-db::Recordset* lookupRecordset(const DescriptionField& field)
+db::Recordset* lookupRecordset(AppState& state, const DescriptionField& field)
 {
-    return field.lookupRs ? (app().*(field.lookupRs)).get() : nullptr;
+    return field.lookupRs ? (state.*(field.lookupRs)).get() : nullptr;
 }
 
 bool DescriptionPage::writeField(const QString& name)

@@ -53,7 +53,8 @@ const QList<DescriptionField>& descriptionFields();
 // The entry of a control, or nullptr.
 const DescriptionField* descriptionField(const QString& control);
 
-// The shared recordset of a field's lookup list (nullptr when it has none).
-db::Recordset* lookupRecordset(const DescriptionField& field);
+// The shared recordset of a field's lookup list in the state (nullptr when
+// it has none).
+db::Recordset* lookupRecordset(AppState& state, const DescriptionField& field);
 
 } // namespace arq

@@ -8,6 +8,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
@@ -42,7 +43,10 @@ QPointer<frmCollection> s_instance;
 frmCollection* frmCollection::instance()
 {
     if (!s_instance) {
-        s_instance = new frmCollection;
+        // The window owns the session it is built with.
+        auto* session = new arq::Session(arq::app());
+        s_instance = new frmCollection(*session);
+        session->setParent(s_instance);
         arq::installMainWindowHandlers(s_instance);
         s_instance->tabDescription->connectFields();
         arq::connectItemRecords(*s_instance);
@@ -75,7 +79,8 @@ void frmCollection::clearComboReloadFlags()
         blnComboReload[l] = false;
 }
 
-frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent), m_conn(arq::app().adoMainConn)
+frmCollection::frmCollection(arq::Session& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn)
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
@@ -114,7 +119,7 @@ frmCollection::~frmCollection()
     // through a control's event or signal.
     const QObjectList helpers = children();
     for (QObject* o : helpers) {
-        if (o != m_currentItem && !o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
+        if (o != m_currentItem && o != &m_session && !o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
             delete o;
     }
     const QList<QObject*> all = findChildren<QObject*>();
@@ -174,7 +179,7 @@ void frmCollection::buildTopRow(QWidget* central)
 
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    tabPictures = new arq::PicturesPage;
+    tabPictures = new arq::PicturesPage(*this);
     tabDescription = new arq::DescriptionPage(*this);
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);

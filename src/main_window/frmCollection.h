@@ -35,6 +35,7 @@ class Connection;
 }
 class CurrentItem;
 class DescriptionPage;
+class Session;
 class ListEditsPage;
 class PartyPage;
 class PicturesPage;
@@ -99,6 +100,7 @@ public:
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     arq::CurrentItem& currentItem() override;
+    arq::Session& session() override { return m_session; }
     bool securityLocked() const override;
     bool listReloadPending(const QString& list) const override;
     void markListForReload(const QString& list) override;
@@ -176,7 +178,7 @@ public:
     int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
 
 protected:
-    explicit frmCollection(QWidget* parent = nullptr);
+    explicit frmCollection(arq::Session& session, QWidget* parent = nullptr);
     ~frmCollection() override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -187,7 +189,9 @@ private:
     void connectOptionMenus();
     void runUnload();
 
-    // The run's main connection slot (handed in when the window is built).
+    // The run's session and its main connection slot (handed in when the
+    // window is built).
+    arq::Session& m_session;
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;

@@ -3,7 +3,7 @@
 #include "main_window/ado_data_control.h"
 #include "core/current_item.h"
 #include "main_window/frmCollection.h"
-#include "main_window/pictures_tab.h"
+#include "main_window/pictures_page.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
 #include "platform/widgets/twips.h"
@@ -143,8 +143,7 @@ void frmPicThumbs::fitThumbnail(int i, const QImage& image)
 void frmPicThumbs::selectThumbnail(int i)
 {
     if (i >= 0 && i < intThumbKeys.size())
-        if (arq::PicturesTab* tab = arq::picturesTab(&m_owner))
-            tab->selectPicture(intThumbKeys[i]);
+        m_owner.tabPictures->selectPicture(intThumbKeys[i]);
     accept();
 }
 

@@ -9,6 +9,7 @@
 #include "transactions/party_fillers.h"
 #include "transactions/party_page.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -25,7 +26,7 @@ bool requery(std::unique_ptr<db::Recordset>& rs)
 
 void reloadListsAfterImport(frmCollection& w)
 {
-    AppState& a = app();
+    AppState& a = w.session().state();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
     db::Recordset& row = w.currentItem().row();

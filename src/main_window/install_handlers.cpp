@@ -15,10 +15,11 @@
 #include "main_window/item_load.h"
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
-#include "main_window/pictures_tab.h"
+#include "main_window/pictures_page.h"
 #include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "transactions/party_page.h"
 #include "transactions/party_tabs.h"
 
@@ -33,8 +34,8 @@ namespace {
 void installUtilitiesMenu(frmCollection* w)
 {
     QObject::connect(w->mnuEnableSecurity, &QAction::triggered, w, [w] {
-        toggleSecurity(app());
-        w->mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
+        toggleSecurity(w->session().state());
+        w->mnuEnableSecurity->setChecked(w->session().state().gblnSecurityEnabled);
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w); });
     // The export and import window of the utilities window; an import brings
@@ -61,7 +62,7 @@ void installPages(frmCollection* w)
         qint64 position = 0;
         reselectComboItem(*w, position);
     });
-    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, app());
+    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, w->session().state());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {
             w->tabReceipt->loadPersonLists();
@@ -77,8 +78,7 @@ void installMainWindowHandlers(frmCollection* w)
     installUtilitiesMenu(w);
     installItemSelectionHandlers(w);
     installPages(w);
-    PicturesTab* pictures = connectPicturesTab(*w->tabPictures, *w);
-    QObject::connect(pictures, &PicturesTab::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
+    QObject::connect(w->tabPictures, &PicturesPage::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
     connectHistoryButtons(*w);

@@ -8,9 +8,9 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
-#include "main_window/pictures_tab.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/barcode.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -56,26 +56,8 @@ bool openRowOfCaption(frmCollection& w, const QString& caption)
     return false;
 }
 
-// Step 7: the Pictures tab on the item's pictures.
-void showItemPictures(frmCollection* f, qint64 key)
-{
-    if (f->tabPictures->AdoPictures) {
-        f->tabPictures->AdoPictures->setConnectionString(app().gstrConnect);
-        f->tabPictures->AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {key});
-        f->tabPictures->AdoPictures->refresh();
-    }
-    if (PicturesTab* pictures = picturesTab(f))
-        pictures->checkPictureRows();
-    if (f->tabPictures->picPicture)
-        f->tabPictures->picPicture->move(0, 0);
-    if (f->tabPictures->hslPicPicture)
-        f->tabPictures->hslPicPicture->setValue(0);
-    if (f->tabPictures->vslPicPicture)
-        f->tabPictures->vslPicPicture->setValue(0);
-}
-
 // Step 10: the item's updatable Receipt and Disposition rows.
-void reopenPartyRows(const frmCollection& w, qint64 key)
+void reopenPartyRows(frmCollection& w, qint64 key)
 {
     db::Connection* conn = w.connection();
     if (!conn)
@@ -87,8 +69,9 @@ void reopenPartyRows(const frmCollection& w, qint64 key)
             rs->close();
         rs->open(*conn, sql, {key});
     };
-    reopen(app().adoReceiptRS, QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?"));
-    reopen(app().adoDispositionRS, QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"));
+    AppState& state = w.session().state();
+    reopen(state.adoReceiptRS, QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?"));
+    reopen(state.adoDispositionRS, QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"));
 }
 
 } // namespace
@@ -114,7 +97,7 @@ void comboItemSelect_Click(frmCollection& w)
     f->tabDescription->showItem(*rs);
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
     w.currentItem().shown(key, caption);
-    showItemPictures(f, key);
+    f->tabPictures->showItem(w.connection(), key);
     f->tabReceipt->load(key);
     f->tabDisposition->load(key);
     f->runTabClick(0);

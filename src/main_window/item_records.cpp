@@ -12,7 +12,6 @@
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmCollection.h"
-#include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -163,10 +162,7 @@ void clearItemFields(frmCollection& w)
     w.currentItem().clear();
     w.CommandDeleteRecord->setEnabled(false);
     w.tabDescription->clear();
-    if (PicturesTab* pictures = picturesTab(&w))
-        pictures->showNoPicture();
-    w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
-    w.tabPictures->txtPictureNote->clear();
+    w.tabPictures->clear();
     for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
         setComboText(c, QString());
     showNoDateOf(w.tabReceipt->DTPickerDate);

@@ -5,6 +5,7 @@
 #include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "reports/report_recordset.h"
 #include "reports/statistics_page.h"
@@ -33,7 +34,7 @@ void installReportHandlers(frmCollection* w)
     // state, the dialog over the window, the tab's own statistics SELECT.
     StatisticsPage* page = w->tabStatistics;
     ReportEnvironment env;
-    env.state = &app();
+    env.state = &w->session().state();
     env.dialogParent = w;
     page->setReportEnvironment(env);
     // Go to the item of the chosen row: the selector's first entry with the

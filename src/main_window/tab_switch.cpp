@@ -9,10 +9,10 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
-#include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"
 #include "core/rules/access_levels.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
@@ -142,22 +142,20 @@ void enterTab(frmCollection& w, int tab)
     case TabPictures:
         setShown(pictureTools(w), true);
         setShown({w.tabPictures->cmdCustomPicture, w.cmdPicThumbs}, true);
-        if (PicturesTab* pictures = picturesTab(&w))
-            pictures->enablePictureButtons();
+        w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
         if (mainOptions().gblnAutoFitPicture)
-            if (PicturesTab* pictures = picturesTab(&w))
-                pictures->fitPicture();
+            w.tabPictures->fitPicture();
         break;
     case TabDescription:
         w.tabDescription->setToolsShown(true);
         w.enableItemButtons(true);
         break;
     case TabReceipt:
-        enterPartyTab(w, app().adoQryReceiptsRS.get(), *w.tabReceipt);
+        enterPartyTab(w, w.session().state().adoQryReceiptsRS.get(), *w.tabReceipt);
         break;
     case TabDisposition:
-        enterPartyTab(w, app().adoQryDispositionsRS.get(), *w.tabDisposition);
+        enterPartyTab(w, w.session().state().adoQryDispositionsRS.get(), *w.tabDisposition);
         break;
     case TabListEdits:
         w.enableItemButtons(false);

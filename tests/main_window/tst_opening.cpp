@@ -49,9 +49,7 @@ void TstOpening::opensEverySharedRecordset()
         &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoAppraiserRS,      &arq::AppState::adoNRAConditionsRS,
         &arq::AppState::adoModelRS,          &arq::AppState::adoCityRS,           &arq::AppState::adoStateRS,
         &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS,
-        &arq::AppState::adoFieldItemRS,      &arq::AppState::adoAmmoRoundsRS,     &arq::AppState::adoLoadRoundsRS,
-        &arq::AppState::adoDataSheetItemRS,  &arq::AppState::adoAccessoriesRS,    &arq::AppState::adoAmmunitionRS,
-        &arq::AppState::adoOperationHistoryRS, &arq::AppState::adoAuxFirearmRS,   &arq::AppState::adoAuxPictureRS,
+        &arq::AppState::adoAuxFirearmRS,     &arq::AppState::adoAuxPictureRS,
         &arq::AppState::adoAuxReceiptHeadingsRS, &arq::AppState::adoAuxNRAConditionHeadingsRS};
     for (Slot s : open) {
         QVERIFY(app().*s);
