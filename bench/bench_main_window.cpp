@@ -327,12 +327,12 @@ int processMain(const QString& folder)
         return fail(QStringLiteral("the process did not load the window: ") + w->lastLoadError());
     const double start = double(timer.wallNs()) / 1e6;
     const double startCpu = double(timer.cpuNs()) / 1e6;
-    const qint64 shown = w->strCurrentItemKey.toLongLong();
+    const qint64 shown = w->currentItem().keyOrZero();
     timer.start();
     w->cmdNew->click();
     const double add = double(timer.wallNs()) / 1e6;
     const double addCpu = double(timer.cpuNs()) / 1e6;
-    if (w->strCurrentItemKey.toLongLong() == shown)
+    if (w->currentItem().keyOrZero() == shown)
         return fail(QStringLiteral("the process did not show its new item"));
     prompts.queueAnswer(arq::Answer::Yes);
     timer.start();

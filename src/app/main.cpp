@@ -1,10 +1,7 @@
 #include "core/frmUtilities.h"
 #include "app/run_session.h"
 #include "app/startup.h"
-#include "export_import/exp_imp_launcher.h"
 #include "main_window/frmCollection.h"
-#include "main_window/import_refresh.h"
-#include "main_window/frmSupport.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -17,15 +14,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ARQ_VERSION));
 
     arq::installQtPrompts();
-    arq::setSupportWindowLauncher(arq::showSupportModeless);
-    // The export and import window of the utilities window; an import brings
-    // the main window's lists and item selector up to date (when it is there).
-    frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
-        arq::showExpImpModal(arq::runSession(), parent, importMode, folder, [](const QString&) {
-            if (frmCollection::exists())
-                arq::reloadListsAfterImport(*frmCollection::instance());
-        });
-    });
     const arq::StartupOutcome outcome = arq::startProgram();
     if (outcome.programEnds()) {
         arq::endProgram();

@@ -42,16 +42,10 @@ namespace arq {
 
 namespace {
 
-std::function<void()>& supportLauncher()
+void showSupportWindow(const SupportWindowLauncher& showSupport)
 {
-    static std::function<void()> launcher;
-    return launcher;
-}
-
-void showSupportWindow()
-{
-    if (supportLauncher())
-        supportLauncher()();
+    if (showSupport)
+        showSupport();
     else
         showSupportModeless();
 }
@@ -186,18 +180,13 @@ SplashUpgradeHost& splashHost()
 
 } // namespace
 
-void setSupportWindowLauncher(std::function<void()> launcher)
-{
-    supportLauncher() = std::move(launcher);
-}
-
 int startTabIndex(const QStringList& captions, const QString& defaultTab)
 {
     const int i = int(captions.indexOf(defaultTab));
     return i < 0 ? 0 : i;
 }
 
-StartupOutcome Main()
+StartupOutcome Main(const SupportWindowLauncher& showSupport)
 {
     using End = StartupOutcome::End;
     AppState& s = app();
@@ -269,7 +258,7 @@ StartupOutcome Main()
         msgBox(QStringLiteral("Connection failure.  Please send ") + logPathText());
         frmSplash::unload();
         releaseStartupState();
-        showSupportWindow();
+        showSupportWindow(showSupport);
         return {End::ConnectionFailure};
     }
 
@@ -308,7 +297,7 @@ StartupOutcome Main()
         releaseWaitCursor();
         msgBox(QStringLiteral("Database Error.  Please contact ") + supportEmail(), Buttons::Ok, Icon::None,
                QStringLiteral("ARQB Startup Database Error"));
-        showSupportWindow();
+        showSupportWindow(showSupport);
         frmSplash::unload();
         releaseStartupState();
         return {End::DatabaseError};
@@ -355,8 +344,7 @@ void showMainForm()
     if (s.adoSystemRS && s.adoSystemRS->isOpen() && !s.adoSystemRS->eof() && !s.adoSystemRS->bof())
         defaultTab = s.adoSystemRS->text(QStringLiteral("defaultTab"));
 
-    frmCollection* main = frmCollection::instance();
-    main->setSession(runSession());
+    frmCollection* main = frmCollection::instance(runSession());
     main->load();
 
     int index = 0;
@@ -401,7 +389,7 @@ void endProgram()
     discardObjFFL();
 }
 
-StartupOutcome startProgram()
+StartupOutcome startProgram(const SupportWindowLauncher& showSupport)
 {
     QString error;
     if (!ensureDataFolder(&error)) {
@@ -424,7 +412,7 @@ StartupOutcome startProgram()
         msgBox(error, Buttons::Ok, Icon::Critical);
         return {StartupOutcome::End::DataFilesFailed};
     }
-    return Main();
+    return Main(showSupport);
 }
 
 } // namespace arq

@@ -27,23 +27,23 @@ struct StartupOutcome {
     int exitCode() const { return end == End::MainWindow ? 0 : 1; }
 };
 
-// Replaces the way start-up shows the support window without waiting (the
-// support window itself when none is set).
-void setSupportWindowLauncher(std::function<void()> launcher);
-
 // The start tab: the index of the first caption equal to the stored text
 // (exactly, letter case and blanks included), else 0 (Pictures).
 int startTabIndex(const QStringList& captions, const QString& defaultTab);
 
+// How start-up shows the support window without waiting after a failure
+// (empty: the support window itself).
+using SupportWindowLauncher = std::function<void()>;
+
 // The start-up sequence. Runs once, before any window event.
-StartupOutcome Main();
+StartupOutcome Main(const SupportWindowLauncher& showSupport = {});
 // Loads the main window, opens it on the tab of System.defaultTab, shows it
 // and unloads the splash.
 void showMainForm();
 
 // The whole start of the program as main() runs it: the data folder, the data
 // files of a first start, then Main.
-StartupOutcome startProgram();
+StartupOutcome startProgram(const SupportWindowLauncher& showSupport = {});
 // The end of the program, after its event loop has returned: closes what is
 // still open (the main window, recordsets, connections) and gives up the
 // running copy's lock, before the application object goes.

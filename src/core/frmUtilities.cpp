@@ -165,11 +165,13 @@ frmUtilities::~frmUtilities()
         writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});
 }
 
-void frmUtilities::showModal(const Session& session)
+void frmUtilities::showModal(const Session& session, const ExportImportLauncher& launchExportImport)
 {
     // Not parented to the main window, which clear, compact and restore unload.
     QPointer<frmUtilities> w = new frmUtilities(session);
     w->m_runByShowModal = true;
+    if (launchExportImport)
+        connect(w, &frmUtilities::exportImportRequested, w, launchExportImport);
     prompts().exec(w);
     std::function<void()> pending = w ? w->m_pendingReopen : std::function<void()>();
     delete w.data();
@@ -221,23 +223,9 @@ void frmUtilities::OptSelUtility_Click(int index)
     }
 }
 
-namespace {
-frmUtilities::ExportImportLauncher& exportImportLauncher()
-{
-    static frmUtilities::ExportImportLauncher launcher;
-    return launcher;
-}
-} // namespace
-
-void frmUtilities::setExportImportLauncher(ExportImportLauncher launcher)
-{
-    exportImportLauncher() = std::move(launcher);
-}
-
 void frmUtilities::exportOrImport(bool importMode)
 {
-    if (exportImportLauncher())
-        exportImportLauncher()(this, importMode, gstrDefExpPath);
+    emit exportImportRequested(this, importMode, gstrDefExpPath);
     releaseWaitCursor();
 }
 

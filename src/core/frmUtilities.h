@@ -44,17 +44,15 @@ public:
     explicit frmUtilities(const arq::Session& session, QWidget* parent = nullptr);
     ~frmUtilities() override;
 
-    // Shows the window modally (the File and Database menu command). After
-    // clear, compact or restore the main window is reopened once the menu
-    // command that opened this window has returned.
-    static void showModal(const arq::Session& session);
-
     // Opens the export and import window (export or import mode) over the
-    // utilities window, with its file dialog in the export folder. Set by
-    // the composition root; the export and import options do nothing
-    // without it.
+    // utilities window, with its file dialog in the export folder.
     using ExportImportLauncher = std::function<void(QWidget* parent, bool importMode, const QString& folder)>;
-    static void setExportImportLauncher(ExportImportLauncher launcher);
+
+    // Shows the window modally (the File and Database menu command), its
+    // export and import options opening the window through the launcher
+    // handed in. After clear, compact or restore the main window is
+    // reopened once the menu command that opened this window has returned.
+    static void showModal(const arq::Session& session, const ExportImportLauncher& launchExportImport = {});
 
     // Option indexes of OptSelUtility.
     enum Option { OptBackup = 1, OptClear = 2, OptExport = 3, OptImport = 4, OptCompact = 5, OptRestore = 6 };
@@ -74,6 +72,11 @@ public:
     QPushButton* Command1 = nullptr;
 
     void done(int r) override;
+
+signals:
+    // The export or import option was chosen: its window is to be opened
+    // over this one (parent), in that mode, with its file dialog in folder.
+    void exportImportRequested(QWidget* parent, bool importMode, const QString& folder);
 
 private:
     void OptSelUtility_Click(int index);

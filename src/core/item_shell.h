@@ -8,16 +8,15 @@ class QWidget;
 
 namespace arq {
 
+class CurrentItem;
 class Session;
 
 class ItemShell {
 public:
     virtual ~ItemShell() = default;
-    // The key of the item on show ("" when none).
-    virtual QString shownItemKey() const = 0;
-    // The key of the item the window stands on: the one loaded last, or the
-    // one whose row the Statistics grid recorded since ("" when none).
-    virtual QString currentItemKey() const = 0;
+    // The item on show: its key, caption and row, and the signal of a
+    // newly shown item.
+    virtual CurrentItem& currentItem() = 0;
     // Whether the run's access level took the Security menu away (a
     // read-only user who may not administer).
     virtual bool securityLocked() const = 0;

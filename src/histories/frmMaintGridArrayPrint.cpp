@@ -20,14 +20,6 @@
 
 namespace arq {
 
-namespace {
-std::function<void(const WishListPick&)>& addToCollection()
-{
-    static std::function<void(const WishListPick&)> add;
-    return add;
-}
-} // namespace
-
 frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent)
     : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArrayPrint"), parent)
 {
@@ -91,11 +83,6 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
             && !DataGrid1->view->isAncestorOf(now))
             gridLostFocus();
     });
-}
-
-void frmMaintGridArrayPrint::setAddToCollection(std::function<void(const WishListPick&)> add)
-{
-    addToCollection() = std::move(add);
 }
 
 void frmMaintGridArrayPrint::installAsAllItemsWindow()
@@ -255,8 +242,7 @@ void frmMaintGridArrayPrint::addSelectedRowToCollection()
     pick.conditionCode = text("ConditionCode");
     const QVariant candR = DataGrid1->currentValue(QStringLiteral("CandR"));
     pick.candR = !candR.isNull() && candR.toLongLong() != 0;   // the grid shows it "Yes"
-    if (addToCollection())
-        addToCollection()(pick);
+    emit addToCollectionRequested(pick);
     close();
 }
 

@@ -33,14 +33,18 @@ public:
     static void showModalView(const AllItemsRequest& request);
     // Makes showModalView the all-items window of the history windows.
     static void installAsAllItemsWindow();
-    // What Add Selected Row To Collection calls: the main window's adding of an item.
-    static void setAddToCollection(std::function<void(const WishListPick&)> add);
 
     void addRow();            // cmdAddRowDG1
     void cancelAddRow();      // cmdCancelAddRowDG1
     void viewAllGunsmithing();
     void addSelectedRowToCollection();
 
+signals:
+    // Add Selected Row To Collection: the wish-list row the user chose,
+    // for the main window to add as an item.
+    void addToCollectionRequested(const WishListPick& pick);
+
+public:
     HistoryGrid* DataGrid1 = nullptr;
     QPushButton* cmdViewAllGunsmithing = nullptr;
     QPushButton* cmdClose = nullptr;

@@ -3,6 +3,7 @@
 #include "core/write_access.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
@@ -48,11 +49,6 @@ void frmCollection::setReadOnly()
         cmdNew, CommandDeleteRecord, cmdDuplicate,
         // Pictures
         tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote,
-        // Description
-        tabDescription->ComboManufacturer, tabDescription->ComboImporter, tabDescription->ComboModel, tabDescription->ChkCandR, tabDescription->ChkAccessory, tabDescription->ComboType, tabDescription->ComboCalOrGauge,
-        tabDescription->txtSerialNumber, tabDescription->txtAppraisedValue, tabDescription->txtInsuredValue, tabDescription->txtHeadSpace, tabDescription->txtCustomTag, tabDescription->dtAppraised,
-        tabDescription->dtManufactured, tabDescription->txtConditionComments, tabDescription->txtComments, tabDescription->comboAppraisedBy, tabDescription->comboCondition, tabDescription->ComboNationality,
-        tabDescription->ComboMetalFinish, tabDescription->ComboStockOrGripType, tabDescription->ComboStorageLocation,
         // Disposition
         tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
         tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
@@ -63,6 +59,7 @@ void frmCollection::setReadOnly()
     for (QWidget* w : editing)
         if (w)
             w->setEnabled(false);
+    tabDescription->disableEditing();
 }
 
 void frmCollection::disableSecurityMenu()
@@ -73,7 +70,7 @@ void frmCollection::disableSecurityMenu()
 
 void frmCollection::applyAccessLevel()
 {
-    switch (arq::accessEffectFor(arq::app().gstrAccessLevel)) {
+    switch (arq::accessEffectFor(session().accessLevel())) {
     case arq::AccessEffect::ReadOnlyAndNoSecurity:
         setReadOnly();
         disableSecurityMenu();

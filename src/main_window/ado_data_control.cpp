@@ -62,7 +62,7 @@ bool AdoDataControl::refresh()
     if (m_rs && m_rs->isOpen())
         emit willMove();
     m_lastError.clear();
-    db::Connection* conn = m_conn ? m_conn : app().adoMainConn.get();
+    db::Connection* conn = m_conn;
     auto rs = std::make_unique<db::Recordset>();
     bool ok = conn && conn->isOpen() && rs->open(*conn, m_source, m_params);
     if (!ok)

@@ -1,4 +1,5 @@
 #include "main_window/custom_fields_buttons.h"
+#include "core/current_item.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
@@ -7,6 +8,7 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 
 #include <QComboBox>
@@ -36,18 +38,17 @@ void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QStrin
 void connectCustomFieldButtons(frmCollection& w)
 {
     QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Firearm, w.tabDescription->txtSeqKey->text().toLongLong(), w.comboItemSelect->currentText());
+        open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Picture, currentKey(w.tabPictures->AdoPictures->recordset(), QStringLiteral("seqKey")),
-             w.tabPictures->AdoPictures->caption());
+        open(w, CustomFieldKind::Picture, w.tabPictures->currentPictureKey(), w.tabPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Receipt, currentKey(app().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
+        open(w, CustomFieldKind::Receipt, currentKey(w.session().state().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Disposition, currentKey(app().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
+        open(w, CustomFieldKind::Disposition, currentKey(w.session().state().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
              w.comboItemSelect->currentText());
     });
 }

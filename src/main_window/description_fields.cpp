@@ -7,7 +7,9 @@
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_fillers.h"
+#include "core/current_item.h"
 #include "core/item_shell.h"
+#include "platform/session.h"
 #include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -33,7 +35,7 @@ namespace arq {
 namespace {
 
 using S = AppState;
-using F = DescriptionPage;
+using F = DescriptionValues;
 
 // Runs a function on every event of a watched object (true: the event is eaten).
 class EventHook : public QObject {
@@ -183,17 +185,15 @@ bool listEntrySelected(const QComboBox* c)
         && c->itemText(c->currentIndex()) == comboText(c);
 }
 
-// The current item's row of adoFirearmRS, or nullptr when no item is shown.
-// The row is found again by the shown key should the recordset have moved.
+// The current item's row, or nullptr when no item is shown. The row is
+// found again by the shown key should the recordset have moved.
 db::Recordset* currentItemRow(DescriptionPage& w)
 {
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen() || rs->recordCount() <= 0)
+    CurrentItem& item = w.shell().currentItem();
+    db::Recordset* rs = &item.row();
+    if (!rs->isOpen() || rs->recordCount() <= 0 || !item.key())
         return nullptr;
-    bool ok = false;
-    const qint64 key = w.shell().currentItemKey().toLongLong(&ok);
-    if (!ok)
-        return nullptr;
+    const qint64 key = *item.key();
     if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
         return rs;
     rs->moveFirst();
@@ -219,7 +219,7 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
 void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     auto* c = control<QComboBox>(w, f);
-    db::Recordset* rs = lookupRecordset(f);
+    db::Recordset* rs = lookupRecordset(w.shell().session().state(), f);
     if (!c || !rs || !rs->isOpen() || listEntrySelected(c))
         return;
     bool found = false;
@@ -252,10 +252,10 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
         f.filler(w);
 }
 
-bool writeText(DescriptionPage& w, const DescriptionField& f)
+bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
 {
     const QString value = shownText(w, f);
-    QString& remembered = w.*(f.rememberedText);
+    QString& remembered = kept.*(f.rememberedText);
     const bool unchanged = value == remembered;
     if (f.when == WriteWhen::Differs && unchanged)
         return true;
@@ -287,13 +287,13 @@ bool writeText(DescriptionPage& w, const DescriptionField& f)
     return true;
 }
 
-bool writeCheck(DescriptionPage& w, const DescriptionField& f)
+bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
 {
     auto* box = control<QCheckBox>(w, f);
     if (!box)
         return true;
     const int state = box->isChecked() ? 1 : 0;
-    int& remembered = w.*(f.rememberedState);
+    int& remembered = kept.*(f.rememberedState);
     if (state == remembered)
         return true;
     if (userIsReadOnly()) {
@@ -311,14 +311,14 @@ bool writeCheck(DescriptionPage& w, const DescriptionField& f)
     return true;
 }
 
-bool writeDate(DescriptionPage& w, const DescriptionField& f)
+bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
 {
     auto* picker = control<NullableDatePicker>(w, f);
     if (!picker)
         return true;
     const std::optional<QDateTime> value = picker->value();
-    bool& rememberedNoDate = w.*(f.rememberedNoDate);
-    QDateTime& rememberedDate = w.*(f.rememberedDate);
+    bool& rememberedNoDate = kept.*(f.rememberedNoDate);
+    QDateTime& rememberedDate = kept.*(f.rememberedDate);
     if (userIsReadOnly()) {
         const bool unchanged = value ? (!rememberedNoDate && value->date() == rememberedDate.date())
                                      : rememberedNoDate;
@@ -400,9 +400,9 @@ const DescriptionField* descriptionField(const QString& name)
     return nullptr;
 }
 
-db::Recordset* lookupRecordset(const DescriptionField& field)
+db::Recordset* lookupRecordset(AppState& state, const DescriptionField& field)
 {
-    return field.lookupRs ? (app().*(field.lookupRs)).get() : nullptr;
+    return field.lookupRs ? (state.*(field.lookupRs)).get() : nullptr;
 }
 
 bool DescriptionPage::writeField(const QString& name)
@@ -413,9 +413,9 @@ bool DescriptionPage::writeField(const QString& name)
     if (!f)
         return true;
     switch (f->kind) {
-    case FieldKind::Check: return writeCheck(*this, *f);
-    case FieldKind::Date: return writeDate(*this, *f);
-    default: return writeText(*this, *f);
+    case FieldKind::Check: return writeCheck(*this, m_remembered, *f);
+    case FieldKind::Date: return writeDate(*this, m_remembered, *f);
+    default: return writeText(*this, m_remembered, *f);
     }
 }
 
@@ -432,28 +432,29 @@ void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNul
 
 void DescriptionPage::rememberShownValues()
 {
-    gstrOldManufacturer = comboText(ComboManufacturer);
-    gstrOldNationality = comboText(ComboNationality);
-    gstrOldMetalFinish = comboText(ComboMetalFinish);
-    gstrOldStockOrGripType = comboText(ComboStockOrGripType);
-    gstrOldStorageLocation = comboText(ComboStorageLocation);
-    gstrOldImporter = comboText(ComboImporter);
-    gstrOldModel = comboText(ComboModel);
-    gstrOldSerialNo = txtSerialNumber->text();
-    gstrOldType = comboText(ComboType);
-    gstrOldCalOrGauge = comboText(ComboCalOrGauge);
-    gstrOldCondition = comboText(comboCondition);
-    gstrOldCondComments = txtConditionComments->toPlainText();
-    gstrOldComments = txtComments->toPlainText();
-    gintOldCandR = ChkCandR->isChecked() ? 1 : 0;
-    gintOldAccessory = ChkAccessory->isChecked() ? 1 : 0;
-    gstrOldAppraisedValue = txtAppraisedValue->text();
-    gstrOldInsuredValue = txtInsuredValue->text();
-    gstrOldHeadSpace = txtHeadSpace->text();
-    gstrOldCustomTag = txtCustomTag->text();
-    gstrOldAppraisedBy = comboText(comboAppraisedBy);
-    rememberDate(dtAppraised, gdtOldAppraised, gblnOldAppraisedNull);
-    rememberDate(dtManufactured, gdtOldManufactured, gblnOldManufacturedNull);
+    DescriptionValues& r = m_remembered;
+    r.gstrOldManufacturer = comboText(ComboManufacturer);
+    r.gstrOldNationality = comboText(ComboNationality);
+    r.gstrOldMetalFinish = comboText(ComboMetalFinish);
+    r.gstrOldStockOrGripType = comboText(ComboStockOrGripType);
+    r.gstrOldStorageLocation = comboText(ComboStorageLocation);
+    r.gstrOldImporter = comboText(ComboImporter);
+    r.gstrOldModel = comboText(ComboModel);
+    r.gstrOldSerialNo = txtSerialNumber->text();
+    r.gstrOldType = comboText(ComboType);
+    r.gstrOldCalOrGauge = comboText(ComboCalOrGauge);
+    r.gstrOldCondition = comboText(comboCondition);
+    r.gstrOldCondComments = txtConditionComments->toPlainText();
+    r.gstrOldComments = txtComments->toPlainText();
+    r.gintOldCandR = ChkCandR->isChecked() ? 1 : 0;
+    r.gintOldAccessory = ChkAccessory->isChecked() ? 1 : 0;
+    r.gstrOldAppraisedValue = txtAppraisedValue->text();
+    r.gstrOldInsuredValue = txtInsuredValue->text();
+    r.gstrOldHeadSpace = txtHeadSpace->text();
+    r.gstrOldCustomTag = txtCustomTag->text();
+    r.gstrOldAppraisedBy = comboText(comboAppraisedBy);
+    rememberDate(dtAppraised, r.gdtOldAppraised, r.gblnOldAppraisedNull);
+    rememberDate(dtManufactured, r.gdtOldManufactured, r.gblnOldManufacturedNull);
 }
 
 void DescriptionPage::connectFields()

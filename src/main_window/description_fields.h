@@ -1,8 +1,7 @@
 #pragma once
 // The Description page's fields and how each writes. Every field writes
-// itself into the current item's Firearm row (the current row of
-// adoFirearmRS) when it loses the focus; combos also write when an entry is
-// chosen, check boxes when clicked and date pickers when their value is
+// itself into the current item's Firearm row (CurrentItem::row) when it
+// loses the focus; combos also write when an entry is chosen, check boxes when clicked and date pickers when their value is
 // edited. The fields, their columns and their rules are one table
 // (descriptionFields()); the writers are DescriptionPage's members.
 #include <QDateTime>
@@ -22,6 +21,7 @@ struct ColumnDef;
 namespace arq {
 
 class DescriptionPage;
+struct DescriptionValues;
 
 enum class FieldKind { Combo, Text, PlainText, Date, Check };
 enum class WriteWhen { Differs, Always };
@@ -42,10 +42,10 @@ struct DescriptionField {
     bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
     bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
     // The remembered value on the page (one of these, by kind).
-    QString DescriptionPage::*rememberedText = nullptr;
-    int DescriptionPage::*rememberedState = nullptr;
-    QDateTime DescriptionPage::*rememberedDate = nullptr;
-    bool DescriptionPage::*rememberedNoDate = nullptr;
+    QString DescriptionValues::*rememberedText = nullptr;
+    int DescriptionValues::*rememberedState = nullptr;
+    QDateTime DescriptionValues::*rememberedDate = nullptr;
+    bool DescriptionValues::*rememberedNoDate = nullptr;
 };
 
 // The twenty-two fields in the tab's order.
@@ -53,7 +53,8 @@ const QList<DescriptionField>& descriptionFields();
 // The entry of a control, or nullptr.
 const DescriptionField* descriptionField(const QString& control);
 
-// The shared recordset of a field's lookup list (nullptr when it has none).
-db::Recordset* lookupRecordset(const DescriptionField& field);
+// The shared recordset of a field's lookup list in the state (nullptr when
+// it has none).
+db::Recordset* lookupRecordset(AppState& state, const DescriptionField& field);
 
 } // namespace arq

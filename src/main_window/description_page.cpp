@@ -1,15 +1,62 @@
 #include "main_window/description_page.h"
 
+#include "core/rules/field_writes.h"
+#include "lookups/combo_lists.h"
+#include "platform/barcode.h"
+#include "platform/widgets/grid_format.h"
+#include "platform/db/recordset.h"
 #include "platform/widgets/form_builders.h"
+#include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/twips.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace arq {
+
+namespace {
+
+QString textOf(const QVariant& v)
+{
+    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
+}
+
+void showText(QLineEdit* box, const QString& text)
+{
+    const QSignalBlocker blocker(box);
+    box->setText(text);
+}
+
+void showText(QPlainTextEdit* box, const QString& text)
+{
+    const QSignalBlocker blocker(box);
+    box->setPlainText(text);
+}
+
+void showCheck(QCheckBox* box, bool checked)
+{
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+void showDate(NullableDatePicker* picker, const QVariant& v)
+{
+    const QSignalBlocker blocker(picker);
+    picker->setValue(dateOfValue(v));
+}
+
+void showNoDate(NullableDatePicker* picker)
+{
+    picker->setValue(QDateTime::currentDateTime());
+    picker->setValue(std::nullopt);
+}
+
+} // namespace
 
 DescriptionPage::DescriptionPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
 {
@@ -158,6 +205,103 @@ DescriptionPage::DescriptionPage(ItemShell& shell, QWidget* parent) : QWidget(pa
     v->addWidget(txtConditionComments);
     v->addWidget(lblComments);
     v->addWidget(txtComments, 1);
+    dtManufactured->dateEdit()->setDisplayFormat(QStringLiteral("M/yyyy"));
 }
+
+void DescriptionPage::showItem(db::Recordset& rs)
+{
+    auto col = [&rs](const char* name) { return rs.value(QLatin1String(name)); };
+    showText(txtSeqKey, textOf(col("seqKey")));
+    const struct { QComboBox* combo; const char* column; } combos[] = {
+        {ComboManufacturer, "Manufacturer"}, {ComboNationality, "Nationality"}, {ComboMetalFinish, "MetalFinish"},
+        {ComboStockOrGripType, "StockOrGripType"}, {ComboStorageLocation, "StorageLocation"},
+        {ComboImporter, "Importer"}, {ComboModel, "Model"}};
+    for (const auto& c : combos)
+        setComboText(c.combo, textOf(col(c.column)));
+    showText(txtSerialNumber, textOf(col("SerialNo")));
+    setComboText(ComboType, textOf(col("Type")));
+    setComboText(ComboCalOrGauge, textOf(col("CalOrGauge")));
+    setComboText(comboCondition, textOf(col("ConditionCode")));
+    showText(txtConditionComments, textOf(col("CondComments")));
+    showText(txtComments, textOf(col("Comments")));
+    // A C and R of -1 marks a wish-list item: the box shows cleared.
+    const QVariant candr = col("CandR");
+    showCheck(ChkCandR, !candr.isNull() && candr.toLongLong() > 0);
+    const QVariant accessory = col("Accessory");
+    showCheck(ChkAccessory, !accessory.isNull() && accessory.toLongLong() != 0);
+    showText(txtAppraisedValue, moneyText(col("curValue")));
+    showText(txtInsuredValue, moneyText(col("InsuredValue")));
+    showText(txtHeadSpace, textOf(col("HeadSpace")));
+    showText(txtCustomTag, textOf(col("CustomTag")));
+    setComboText(comboAppraisedBy, textOf(col("AppraisedBy")));
+    showDate(dtAppraised, col("dateCurValue"));
+    showDate(dtManufactured, col("DateManufactured"));
+    rememberShownValues();
+    showKey(col("seqKey").toLongLong());
+}
+
+// The key, its bar-code text and the drawn Code 39 symbol.
+void DescriptionPage::showKey(qint64 key)
+{
+    lblBarCode->setText(QLatin1Char('(') + QString::number(key) + QLatin1Char(')'));
+    const QString code = barCodeText(key);
+    txtBarCode->setText(code);
+    const QSize size = picBarCode->contentsRect().size();
+    const QImage image = renderCode39(code, false, size.width() >= 20 && size.height() >= 10 ? size : QSize());
+    picBarCode->setPixmap(QPixmap::fromImage(image));
+    txtGoTo->clear();
+}
+
+void DescriptionPage::clear()
+{
+    for (QComboBox* c : {comboAppraisedBy, ComboCalOrGauge, comboCondition, ComboImporter, ComboManufacturer,
+                         ComboModel, ComboType})
+        setComboText(c, QString());
+    txtSerialNumber->clear();
+    for (QLineEdit* e : {txtAppraisedValue, txtInsuredValue, txtHeadSpace, txtCustomTag})
+        e->clear();
+    txtComments->clear();
+    txtConditionComments->clear();
+}
+
+void DescriptionPage::showNoDates(bool appraised, bool manufactured)
+{
+    if (appraised)
+        showNoDate(dtAppraised);
+    if (manufactured)
+        showNoDate(dtManufactured);
+}
+
+void DescriptionPage::showMaxItemKey(qint64 key) { txtMaxSeqKey->setText(QString::number(key)); }
+
+void DescriptionPage::disableEditing()
+{
+    const QList<QWidget*> editing = {
+        ComboManufacturer, ComboImporter, ComboModel, ChkCandR, ChkAccessory, ComboType, ComboCalOrGauge,
+        txtSerialNumber, txtAppraisedValue, txtInsuredValue, txtHeadSpace, txtCustomTag, dtAppraised,
+        dtManufactured, txtConditionComments, txtComments, comboAppraisedBy, comboCondition, ComboNationality,
+        ComboMetalFinish, ComboStockOrGripType, ComboStorageLocation};
+    for (QWidget* w : editing)
+        w->setEnabled(false);
+}
+
+void DescriptionPage::setToolsShown(bool shown)
+{
+    const QList<QWidget*> tools = {
+        txtComments, txtConditionComments, lblComments, lblConditionComments, cmdCustomFirearm,
+        cmdLoadDataHistory, cmdAccessories, cmdAmmoHistory, cmdMaintenanceHistory, cmdGunsmithHistory,
+        cmdFieldItem, cmdDataSheetItem};
+    for (QWidget* w : tools)
+        w->setVisible(shown);
+}
+
+void DescriptionPage::hideNotes()
+{
+    txtComments->hide();
+    txtConditionComments->hide();
+    lblComments->hide();
+}
+
+void DescriptionPage::setCandRNoteShown(bool shown) { lblCandRNote->setVisible(shown); }
 
 } // namespace arq

@@ -16,10 +16,31 @@ namespace arq {
 
 class ItemShell;
 class NullableDatePicker;
+namespace db {
+class Recordset;
+}
 
-// The page owns its fields' writers (description_fields.cpp) and the values
-// they compare against; it reaches the item through the shell it was built
-// for and the shared recordsets of AppState.
+// What each Description field showed after the item's last load, or what
+// its writer stored since. A field's writer compares against it, and a
+// refused or failed write brings it back. A date without value is
+// remembered as the moment of the load with its Null flag set.
+struct DescriptionValues {
+    QString gstrOldManufacturer, gstrOldNationality, gstrOldMetalFinish, gstrOldStockOrGripType,
+        gstrOldStorageLocation, gstrOldImporter, gstrOldModel, gstrOldSerialNo, gstrOldType,
+        gstrOldCalOrGauge, gstrOldCondition, gstrOldCondComments, gstrOldComments,
+        gstrOldAppraisedValue, gstrOldInsuredValue, gstrOldHeadSpace, gstrOldCustomTag,
+        gstrOldAppraisedBy;
+    int gintOldCandR = 0;
+    int gintOldAccessory = 0;
+    QDateTime gdtOldAppraised;
+    bool gblnOldAppraisedNull = true;
+    QDateTime gdtOldManufactured;
+    bool gblnOldManufacturedNull = true;
+};
+
+// The page shows the item's row and clears itself; it owns its fields'
+// writers (description_fields.cpp) and the values they compare against, and
+// reaches the item's row through the shell it was built for.
 class DescriptionPage : public QWidget {
     Q_OBJECT
 public:
@@ -34,27 +55,30 @@ public:
     // to be stored and was not (refused for a read-only user, or the update
     // failed and the user was told); true otherwise.
     bool writeField(const QString& control);
-    // Remembers what every field shows (after the item was loaded into them).
-    void rememberShownValues();
+    // Shows the item's row: its columns in the fields (no writer runs), the
+    // remembered values renewed, its key with its bar code; the go-to box
+    // is emptied.
+    void showItem(db::Recordset& row);
+    // Empties the item's fields (no item is left to show).
+    void clear();
+    // Shows the dates named without a value (a copy that has none).
+    void showNoDates(bool appraised, bool manufactured);
+    // The largest key of the collection's items, in its hidden box.
+    void showMaxItemKey(qint64 key);
+    // The read-only mode: every field that writes is disabled.
+    void disableEditing();
+    // The notes and the history and custom-field buttons, which only this
+    // tab shows.
+    void setToolsShown(bool shown);
+    // The notes boxes hidden while another tab is current at the load.
+    void hideNotes();
+    // The note on the fields that C and R record keeping requires.
+    void setCandRNoteShown(bool shown);
+    // The values remembered at the last load or write.
+    const DescriptionValues& remembered() const { return m_remembered; }
     // The shell has closed or is going: from now on the fields write
     // nothing (a focus change while the window is taken down stays silent).
     void stopWrites() { m_writesStopped = true; }
-
-    // What each field showed after the item's last load, or what its writer
-    // stored since. A field's writer compares against it, and a refused or
-    // failed write brings it back. A date without value is remembered as
-    // the moment of the load with its Null flag set.
-    QString gstrOldManufacturer, gstrOldNationality, gstrOldMetalFinish, gstrOldStockOrGripType,
-        gstrOldStorageLocation, gstrOldImporter, gstrOldModel, gstrOldSerialNo, gstrOldType,
-        gstrOldCalOrGauge, gstrOldCondition, gstrOldCondComments, gstrOldComments,
-        gstrOldAppraisedValue, gstrOldInsuredValue, gstrOldHeadSpace, gstrOldCustomTag,
-        gstrOldAppraisedBy;
-    int gintOldCandR = 0;
-    int gintOldAccessory = 0;
-    QDateTime gdtOldAppraised;
-    bool gblnOldAppraisedNull = true;
-    QDateTime gdtOldManufactured;
-    bool gblnOldManufacturedNull = true;
 
     QLabel* lblCandRNote = nullptr;
     QComboBox* ComboManufacturer = nullptr;
@@ -94,8 +118,8 @@ public:
     QLabel* lblBarCode = nullptr;                // "(" + key + ")"
     QLineEdit* txtBarCode = nullptr;             // Code 39 text of the key
     QLabel* picBarCode = nullptr;                // the drawn Code 39 symbol of txtBarCode
-    QLineEdit* txtSeqKey = nullptr;              // hidden
-    QLineEdit* txtMaxSeqKey = nullptr;           // hidden
+    QLineEdit* txtSeqKey = nullptr;              // hidden: the key shown, for display only
+    QLineEdit* txtMaxSeqKey = nullptr;           // hidden: the largest key, for display only
 
 signals:
     // A field of the item's caption in the selector was written: the
@@ -103,7 +127,11 @@ signals:
     void itemCaptionWritten(const QString& oldCaption);
 
 private:
+    void rememberShownValues();
+    void showKey(qint64 key);
+
     ItemShell& m_shell;
+    DescriptionValues m_remembered;
     bool m_fieldsConnected = false;
     bool m_writesStopped = false;
 };

@@ -2,11 +2,13 @@
 // and window events.
 #include "main_window/frmCollection.h"
 
+#include "core/current_item.h"
 #include "lookups/combo_lists.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
@@ -38,10 +40,10 @@ namespace {
 QPointer<frmCollection> s_instance;
 }
 
-frmCollection* frmCollection::instance()
+frmCollection* frmCollection::instance(arq::Session& session)
 {
     if (!s_instance) {
-        s_instance = new frmCollection;
+        s_instance = new frmCollection(session);
         arq::installMainWindowHandlers(s_instance);
         s_instance->tabDescription->connectFields();
         arq::connectItemRecords(*s_instance);
@@ -49,6 +51,8 @@ frmCollection* frmCollection::instance()
     }
     return s_instance;
 }
+
+frmCollection* frmCollection::instance() { return s_instance; }
 
 bool frmCollection::exists() { return !s_instance.isNull(); }
 
@@ -74,11 +78,13 @@ void frmCollection::clearComboReloadFlags()
         blnComboReload[l] = false;
 }
 
-frmCollection::frmCollection(QWidget* parent) : QMainWindow(parent), m_conn(arq::app().adoMainConn)
+frmCollection::frmCollection(arq::Session& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn)
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
     clearComboReloadFlags();
+    m_currentItem = new arq::CurrentItem(this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollMain"));
@@ -112,7 +118,7 @@ frmCollection::~frmCollection()
     // through a control's event or signal.
     const QObjectList helpers = children();
     for (QObject* o : helpers) {
-        if (!o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
+        if (o != m_currentItem && o != &m_session && !o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
             delete o;
     }
     const QList<QObject*> all = findChildren<QObject*>();
@@ -172,7 +178,7 @@ void frmCollection::buildTopRow(QWidget* central)
 
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    tabPictures = new arq::PicturesPage;
+    tabPictures = new arq::PicturesPage(*this);
     tabDescription = new arq::DescriptionPage(*this);
     tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);

@@ -33,7 +33,9 @@ namespace arq {
 namespace db {
 class Connection;
 }
+class CurrentItem;
 class DescriptionPage;
+class Session;
 class ListEditsPage;
 class PartyPage;
 class PicturesPage;
@@ -44,7 +46,10 @@ class StatisticsPage;
 class frmCollection : public QMainWindow, public arq::ItemShell {
     Q_OBJECT
 public:
-    // The single instance, created on first use.
+    // The single instance, built on first use on the session the program
+    // hands it.
+    static frmCollection* instance(arq::Session& session);
+    // The instance built before (nullptr when there is none).
     static frmCollection* instance();
     static bool exists();
     // Unloads the window (its closing stores the settings and closes the database).
@@ -98,15 +103,12 @@ public:
     void setTabCaption(int i, const QString& caption);
 
     // ---- What the pages learn (arq::ItemShell) ----------------------------
-    QString shownItemKey() const override;
-    QString currentItemKey() const override;
+    arq::CurrentItem& currentItem() override;
     bool securityLocked() const override;
     bool listReloadPending(const QString& list) const override;
     void markListForReload(const QString& list) override;
     QWidget* shellWindow() override;
-    arq::Session& session() const override;
-    // Hands the window the run's session (the program does so before load()).
-    void setSession(arq::Session& session) { m_session = &session; }
+    arq::Session& session() const override { return m_session; }
 
     // The collection's connection, which the window hands to the windows it
     // opens and to its own item code (nullptr while no database is open). It
@@ -167,9 +169,7 @@ public:
     QAction* mnuCandR = nullptr;
 
     // ---- Form-level state -------------------------------------------------------
-    // Current item
-    QString strCurrentItemKey;
-    QString gstrCurrentItemCaption;
+    // An item was added and waits to be completed.
     bool gblnNewItemAdded = false;
     // Keyboard guard of the selector
     QString strItemSelectText;
@@ -182,7 +182,7 @@ public:
     int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
 
 protected:
-    explicit frmCollection(QWidget* parent = nullptr);
+    explicit frmCollection(arq::Session& session, QWidget* parent = nullptr);
     ~frmCollection() override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -193,10 +193,12 @@ private:
     void connectOptionMenus();
     void runUnload();
 
-    // The run's main connection slot (handed in when the window is built).
+    // The run's session and its main connection slot (handed in when the
+    // window is built).
+    arq::Session& m_session;
     const std::unique_ptr<arq::db::Connection>& m_conn;
-    // The run's session, handed in by the program.
-    arq::Session* m_session = nullptr;
+    // The item on show (a child of the window, built before the pages).
+    arq::CurrentItem* m_currentItem = nullptr;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

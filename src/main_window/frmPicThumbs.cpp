@@ -1,8 +1,9 @@
 #include "main_window/frmPicThumbs.h"
 
 #include "main_window/ado_data_control.h"
+#include "core/current_item.h"
 #include "main_window/frmCollection.h"
-#include "main_window/pictures_tab.h"
+#include "main_window/pictures_page.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
 #include "platform/widgets/twips.h"
@@ -84,13 +85,7 @@ void frmPicThumbs::showThumbnails(frmCollection& owner)
 
 void frmPicThumbs::fillThumbnails()
 {
-    using arq::app;
-    qint64 itemKey = 0;
-    const auto& items = app().adoFirearmRS;
-    if (items && items->isOpen() && !items->bof() && !items->eof())
-        itemKey = items->value(QStringLiteral("seqKey")).toLongLong();
-    else
-        itemKey = m_owner.strCurrentItemKey.toLongLong();
+    const qint64 itemKey = m_owner.currentItem().keyOrZero();
 
     adoThumbsRS = std::make_unique<arq::db::Recordset>();
     arq::db::Connection* conn = m_owner.connection();
@@ -148,8 +143,7 @@ void frmPicThumbs::fitThumbnail(int i, const QImage& image)
 void frmPicThumbs::selectThumbnail(int i)
 {
     if (i >= 0 && i < intThumbKeys.size())
-        if (arq::PicturesTab* tab = arq::picturesTab(&m_owner))
-            tab->selectPicture(intThumbKeys[i]);
+        m_owner.tabPictures->selectPicture(intThumbKeys[i]);
     accept();
 }
 

@@ -8,7 +8,7 @@
 #include "histories/frmMaintGridArrayPrint.h"
 #include "main_window/item_records.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "core/current_item.h"
 #include "platform/prompt.h"
 
 #include <QComboBox>
@@ -21,11 +21,10 @@ namespace {
 
 // The current item's key, or nullopt (after telling the user) when the
 // collection has no current item.
-std::optional<qint64> currentItemKey(const frmCollection& w)
+std::optional<qint64> currentItemKey(frmCollection& w)
 {
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (w.connection() && rs && rs->isOpen() && !rs->bof() && !rs->eof() && !rs->isNull(QStringLiteral("seqKey")))
-        return rs->value(QStringLiteral("seqKey")).toLongLong();
+    if (w.connection() && w.currentItem().key())
+        return w.currentItem().key();
     msgBox(QStringLiteral("There is no current item. Please add or choose an item first."), Buttons::Ok,
            Icon::Information, QStringLiteral("ARQB Notice"));
     return std::nullopt;
@@ -67,19 +66,23 @@ void connectHistoryButtons(frmCollection& w)
 void connectItemListButtons(frmCollection& w)
 {
     frmMaintGridArrayPrint::installAsAllItemsWindow();
-    // The wish list adds to this window while it lives.
-    frmMaintGridArrayPrint::setAddToCollection([win = QPointer<frmCollection>(&w)](const WishListPick& p) {
-        if (win)
-            frmCollectionAddNew(*win, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
-    });
     QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey(w))
             frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("Gunsmithing"), *key,
                                            w.comboItemSelect->currentText());
     });
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
-        if (w.connection())
+        if (!w.connection())
+            return;
+        frmMaintGridArrayPrint* list =
             frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("WishList"), 0, QString());
+        if (!list)
+            return;
+        // The wish list adds its chosen row to this window.
+        QObject::disconnect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, nullptr);
+        QObject::connect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, [&w](const WishListPick& p) {
+            frmCollectionAddNew(w, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+        });
     });
     QObject::connect(w.tabDescription->cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
         const auto key = currentItemKey(w);

@@ -1,4 +1,5 @@
 #include "main_window/import_refresh.h"
+#include "core/current_item.h"
 
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
@@ -8,6 +9,7 @@
 #include "transactions/party_fillers.h"
 #include "transactions/party_page.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -24,14 +26,15 @@ bool requery(std::unique_ptr<db::Recordset>& rs)
 
 void reloadListsAfterImport(frmCollection& w)
 {
-    AppState& a = app();
+    AppState& a = w.session().state();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
-    if (a.adoFirearmRS && a.adoFirearmRS->isOpen() && w.connection()
+    db::Recordset& row = w.currentItem().row();
+    if (row.isOpen() && w.connection()
         && w.connection()->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
-        requery(a.adoFirearmRS);
-        if (a.adoFirearmRS->recordCount() > 0)
-            a.adoFirearmRS->moveFirst();
+        row.requery();
+        if (row.recordCount() > 0)
+            row.moveFirst();
         qint64 position = 0;
         loadComboItemSelect(w, position);
     }

@@ -5,7 +5,9 @@
 #include "core/frmUtilities.h"
 #include "core/write_access.h"
 #include "lookups/list_edits_page.h"
+#include "export_import/exp_imp_launcher.h"
 #include "main_window/custom_fields_buttons.h"
+#include "main_window/import_refresh.h"
 #include "main_window/description_page.h"
 #include "main_window/item_selector.h"
 #include "main_window/frmCollection.h"
@@ -13,14 +15,16 @@
 #include "main_window/item_load.h"
 #include "main_window/help_menu.h"
 #include "main_window/history_buttons.h"
-#include "main_window/pictures_tab.h"
+#include "main_window/pictures_page.h"
 #include "main_window/reports_menu.h"
 #include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "transactions/party_page.h"
 #include "transactions/party_tabs.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
 
 namespace arq {
@@ -30,11 +34,23 @@ namespace {
 void installUtilitiesMenu(frmCollection* w)
 {
     QObject::connect(w->mnuEnableSecurity, &QAction::triggered, w, [w] {
-        toggleSecurity(app());
-        w->mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
+        toggleSecurity(w->session().state());
+        w->mnuEnableSecurity->setChecked(w->session().state().gblnSecurityEnabled);
     });
     QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w->session(), w); });
-    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [w] { frmUtilities::showModal(w->session()); });
+    // The export and import window of the utilities window; an import brings
+    // the lists and the item selector up to date (while the window is there).
+    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [w] {
+        frmUtilities::showModal(w->session(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
+                                                                                const QString& folder) {
+            if (!win)
+                return;
+            showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {
+                if (win)
+                    reloadListsAfterImport(*win);
+            });
+        });
+    });
 }
 
 } // namespace
@@ -48,7 +64,7 @@ void installPages(frmCollection* w)
         qint64 position = 0;
         reselectComboItem(*w, position);
     });
-    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, app());
+    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, w->session().state());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
         if (entry == QLatin1String("Person")) {
             w->tabReceipt->loadPersonLists();
@@ -64,8 +80,7 @@ void installMainWindowHandlers(frmCollection* w)
     installUtilitiesMenu(w);
     installItemSelectionHandlers(w);
     installPages(w);
-    PicturesTab* pictures = connectPicturesTab(*w->tabPictures, *w);
-    QObject::connect(pictures, &PicturesTab::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
+    QObject::connect(w->tabPictures, &PicturesPage::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
     QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
     connectHelpMenu(*w);
     connectHistoryButtons(*w);

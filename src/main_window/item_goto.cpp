@@ -170,7 +170,7 @@ void cmdBarCodeScan_Click(frmCollection& w)
         }
         return;
     }
-    // The current item stays shown; adoFirearmRS never left its row.
+    // The current item stays shown; its row was never left.
     msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
     f->tabDescription->txtGoTo->clear();
     f->tabDescription->txtGoTo->setFocus();

@@ -11,12 +11,12 @@ class frmCollection;
 
 namespace arq {
 
-// The item load: finds the adoFirearmRS row whose caption equals the
+// The item load: reads the row of the item whose caption equals the
 // selector's text, shows its columns on the Description tab, remembers the
 // shown values, points the Pictures tab at the item, loads its receipt and
 // disposition, refreshes the current tab and focuses it. Loading writes
 // nothing to the database. When no row has the selector's caption, nothing
-// changes and adoFirearmRS returns to the row it stood on.
+// changes and the current item's row returns to the item it stood on.
 void comboItemSelect_Click(frmCollection& w);
 
 // Puts the focus on the current tab's first control.

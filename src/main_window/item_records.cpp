@@ -1,4 +1,5 @@
 #include "main_window/item_records.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 #include "core/rules/field_writes.h"
 
@@ -11,7 +12,6 @@
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmCollection.h"
-#include "main_window/pictures_tab.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -51,8 +51,8 @@ db::Recordset* startNewItem(frmCollection& w)
 {
     if (!requireWriteAccess() || currentItemUnfinished(w))
         return nullptr;
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen())
+    db::Recordset* rs = &w.currentItem().row();
+    if (!rs->isOpen())
         return nullptr;
     w.SSTab1->setCurrentIndex(1);
     return rs;
@@ -78,7 +78,7 @@ QVariant columnValue(const QString& column, const QVariant& value)
     return v;
 }
 
-// Stores the new row of adoFirearmRS; a refusal is cancelled and reported.
+// Stores the new row of the current item's row; a refusal is cancelled and reported.
 bool storeNewRow(db::Recordset& rs)
 {
     WaitCursor wait;   // while another program's lock is waited for
@@ -148,15 +148,13 @@ void showFirstItem(frmCollection& w)
     db::Connection* conn = w.connection();
     const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
     if (first)
-        openItemRow(*first);
+        openItemRow(w, *first);
     qint64 position = 0;
     reselectComboItem(w, position);
 }
 
-void showNoDate(NullableDatePicker* picker)
+void showNoDateOf(NullableDatePicker* picker)
 {
-    if (!picker)
-        return;
     picker->setValue(QDateTime::currentDateTime());
     picker->setValue(std::nullopt);
 }
@@ -164,28 +162,20 @@ void showNoDate(NullableDatePicker* picker)
 // The window without any item: its item fields emptied.
 void clearItemFields(frmCollection& w)
 {
+    w.currentItem().clear();
     w.CommandDeleteRecord->setEnabled(false);
-    for (QComboBox* c : {w.tabDescription->comboAppraisedBy, w.tabDescription->ComboCalOrGauge, w.tabDescription->comboCondition, w.tabDescription->ComboImporter,
-                         w.tabDescription->ComboManufacturer, w.tabDescription->ComboModel, w.tabDescription->ComboType})
-        setComboText(c, QString());
-    w.tabDescription->txtSerialNumber->clear();
-    if (PicturesTab* pictures = picturesTab(&w))
-        pictures->showNoPicture();
-    w.tabPictures->DTPickerDateCaptured->setValue(std::nullopt);
-    for (QLineEdit* e : {w.tabPictures->txtPictureNote, w.tabDescription->txtAppraisedValue, w.tabDescription->txtInsuredValue, w.tabDescription->txtHeadSpace, w.tabDescription->txtCustomTag})
-        e->clear();
-    w.tabDescription->txtComments->clear();
-    w.tabDescription->txtConditionComments->clear();
+    w.tabDescription->clear();
+    w.tabPictures->clear();
     for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
         setComboText(c, QString());
-    showNoDate(w.tabReceipt->DTPickerDate);
+    showNoDateOf(w.tabReceipt->DTPickerDate);
     for (QLineEdit* e : {w.tabReceipt->txtPrice, w.tabReceipt->txtLic, w.tabReceipt->txtStreet1, w.tabReceipt->txtStreet2})
         e->clear();
     for (QComboBox* c : {w.tabDisposition->ComboName, w.tabDisposition->ComboBusName})
         setComboText(c, QString());
     w.tabDisposition->txtLic->clear();
-    showNoDate(w.tabDisposition->DTPickerDate);
-    showNoDate(w.tabDisposition->DTPickerDOB);
+    showNoDateOf(w.tabDisposition->DTPickerDate);
+    showNoDateOf(w.tabDisposition->DTPickerDOB);
     setComboText(w.tabDisposition->ComboID, QString());
     for (QLineEdit* e : {w.tabDisposition->txtStreet1, w.tabDisposition->txtStreet2, w.tabDisposition->txtPrice})
         e->clear();
@@ -267,48 +257,51 @@ void cmdDuplicate_Click(frmCollection& w)
     if (!rs)
         return;
 
+    const DescriptionValues& r = w.tabDescription->remembered();
     const std::pair<const char*, QVariant> copied[] = {
-        {"Manufacturer", w.tabDescription->gstrOldManufacturer},   {"Nationality", w.tabDescription->gstrOldNationality},
-        {"MetalFinish", w.tabDescription->gstrOldMetalFinish},     {"StockOrGripType", w.tabDescription->gstrOldStockOrGripType},
-        {"StorageLocation", w.tabDescription->gstrOldStorageLocation}, {"Importer", w.tabDescription->gstrOldImporter},
-        {"Model", w.tabDescription->gstrOldModel},                 {"SerialNo", w.tabDescription->gstrOldSerialNo},
-        {"Type", w.tabDescription->gstrOldType},                   {"CalOrGauge", w.tabDescription->gstrOldCalOrGauge},
-        {"ConditionCode", w.tabDescription->gstrOldCondition},     {"CondComments", w.tabDescription->gstrOldCondComments},
-        {"Comments", w.tabDescription->gstrOldComments},           {"CandR", w.tabDescription->gintOldCandR},
-        {"Accessory", w.tabDescription->gintOldAccessory},         {"curValue", w.tabDescription->gstrOldAppraisedValue},
-        {"InsuredValue", w.tabDescription->gstrOldInsuredValue},   {"HeadSpace", w.tabDescription->gstrOldHeadSpace},
-        {"CustomTag", w.tabDescription->gstrOldCustomTag},         {"AppraisedBy", w.tabDescription->gstrOldAppraisedBy},
+        {"Manufacturer", r.gstrOldManufacturer},   {"Nationality", r.gstrOldNationality},
+        {"MetalFinish", r.gstrOldMetalFinish},     {"StockOrGripType", r.gstrOldStockOrGripType},
+        {"StorageLocation", r.gstrOldStorageLocation}, {"Importer", r.gstrOldImporter},
+        {"Model", r.gstrOldModel},                 {"SerialNo", r.gstrOldSerialNo},
+        {"Type", r.gstrOldType},                   {"CalOrGauge", r.gstrOldCalOrGauge},
+        {"ConditionCode", r.gstrOldCondition},     {"CondComments", r.gstrOldCondComments},
+        {"Comments", r.gstrOldComments},           {"CandR", r.gintOldCandR},
+        {"Accessory", r.gintOldAccessory},         {"curValue", r.gstrOldAppraisedValue},
+        {"InsuredValue", r.gstrOldInsuredValue},   {"HeadSpace", r.gstrOldHeadSpace},
+        {"CustomTag", r.gstrOldCustomTag},         {"AppraisedBy", r.gstrOldAppraisedBy},
     };
-    const bool noAppraisal = w.tabDescription->gblnOldAppraisedNull;
-    const bool noManufacture = w.tabDescription->gblnOldManufacturedNull;
+    const bool noAppraisal = r.gblnOldAppraisedNull;
+    const bool noManufacture = r.gblnOldManufacturedNull;
     rs->addNew();
     for (const auto& [column, value] : copied)
         rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
     if (!noAppraisal)
-        rs->setValue(QStringLiteral("dateCurValue"), w.tabDescription->gdtOldAppraised.date());
+        rs->setValue(QStringLiteral("dateCurValue"), r.gdtOldAppraised.date());
     if (!noManufacture)
-        rs->setValue(QStringLiteral("DateManufactured"), w.tabDescription->gdtOldManufactured.date().toString(Qt::ISODate));
+        rs->setValue(QStringLiteral("DateManufactured"), r.gdtOldManufactured.date().toString(Qt::ISODate));
     if (!storeNewRow(*rs))
         return;
 
     // The copy's caption as the remembered values give it; only its bar-code
     // end is compared.
-    const QString copyCaption = w.tabDescription->gstrOldManufacturer + QLatin1Char(' ') + w.tabDescription->gstrOldImporter + QLatin1Char(' ')
-        + w.tabDescription->gstrOldModel + QLatin1Char(' ') + w.tabDescription->gstrOldType + QLatin1Char(' ') + w.tabDescription->gstrOldCalOrGauge
-        + QLatin1Char(' ') + w.tabDescription->gstrOldSerialNo + QLatin1Char(' ');
+    const QString copyCaption = r.gstrOldManufacturer + QLatin1Char(' ') + r.gstrOldImporter + QLatin1Char(' ')
+        + r.gstrOldModel + QLatin1Char(' ') + r.gstrOldType + QLatin1Char(' ') + r.gstrOldCalOrGauge
+        + QLatin1Char(' ') + r.gstrOldSerialNo + QLatin1Char(' ');
+    // The copy's key, as it was stored.
+    const QString copyKey = rs->text(QStringLiteral("seqKey"));
 
     addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     if (noAppraisal)
-        showNoDate(w.tabDescription->dtAppraised);
+        showNoDateOf(w.tabDescription->dtAppraised);
     if (noManufacture)
-        showNoDate(w.tabDescription->dtManufactured);
+        showNoDateOf(w.tabDescription->dtManufactured);
     // The selection falls back on the first item by maker, as after a new
     // read of the items.
     showFirstItem(w);
 
     const QString wanted =
-        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + w.tabDescription->txtMaxSeqKey->text() + QLatin1Char(')'));
+        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + copyKey + QLatin1Char(')'));
     selectBarCodeEntry(w, wanted);
     focusCurrentTab(w);
 }
@@ -317,8 +310,8 @@ void CommandDeleteRecord_Click(frmCollection& w)
 {
     if (!requireWriteAccess())
         return;
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen())
+    db::Recordset* rs = &w.currentItem().row();
+    if (!rs->isOpen())
         return;
     if (selectorList(w).size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
@@ -328,11 +321,10 @@ void CommandDeleteRecord_Click(frmCollection& w)
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {
-        bool ok = false;
-        const qint64 key = w.strCurrentItemKey.toLongLong(&ok);
+        const std::optional<qint64> key = w.currentItem().key();
         // The row of the item shown, wherever the recordset stands.
-        if (ok && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != key))
-            openItemRow(key);
+        if (key && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != *key))
+            openItemRow(w, *key);
         const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();

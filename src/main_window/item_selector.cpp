@@ -4,7 +4,7 @@
 #include "lookups/rules/item_caption.h"
 #include "lookups/rules/item_caption_list.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "core/current_item.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
@@ -48,22 +48,10 @@ ItemCaptionModel* itemSelectorModel(frmCollection* f)
     return model;
 }
 
-QString currentItemSql()
+bool openItemRow(frmCollection& w, qint64 key)
 {
-    return QStringLiteral("Select * From Firearm Where seqKey = ?");
-}
-
-bool openItemRow(qint64 key)
-{
-    db::Connection* conn = app().adoMainConn.get();
-    if (!conn || !conn->isOpen())
-        return false;
-    auto& rs = app().adoFirearmRS;
-    if (!rs)
-        rs = std::make_unique<db::Recordset>();
-    if (!rs->open(*conn, currentItemSql(), {key}))
-        return false;
-    return rs->recordCount() > 0;
+    db::Connection* conn = w.connection();
+    return conn && w.currentItem().openRow(*conn, key);
 }
 
 std::optional<qint64> firstItemKey(db::Connection& conn)
@@ -99,7 +87,7 @@ void renewMaxSeqKey(frmCollection* f)
     bool ok = false;
     const QVariant max = conn->scalar(QStringLiteral("SELECT max(0, ifnull(max(seqKey), 0)) FROM Firearm"), {}, &ok);
     if (ok)
-        f->tabDescription->txtMaxSeqKey->setText(QString::number(max.toLongLong()));
+        f->tabDescription->showMaxItemKey(max.toLongLong());
 }
 
 // Selects the entry equal to toSelect, else the one at fallbackPosition.
@@ -115,14 +103,13 @@ bool selectEntry(frmCollection* f, const QString& toSelect, qint64& fallbackPosi
 }
 
 // The caption to select again: "New Item" while an added item waits, else
-// the item where adoFirearmRS stands, or the first item by maker.
+// the item where the current item's row stands, or the first item by maker.
 QString captionToSelect(frmCollection* f)
 {
     if (f->gblnNewItemAdded)
         return QStringLiteral("New Item");
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (rs && rs->isOpen() && !rs->bof() && !rs->eof())
-        return itemSelectCaption(*rs);
+    if (f->currentItem().onRow())
+        return itemSelectCaption(f->currentItem().row());
     db::Connection* conn = f->connection();
     if (!conn || !conn->isOpen())
         return QString();
@@ -139,7 +126,6 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
     db::Connection* conn = f->connection();
 
     const QString toSelect = captionToSelect(f);
-    f->gstrCurrentItemCaption = toSelect;
     {
         const QSignalBlocker blocker(f->comboItemSelect);
         if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
@@ -150,7 +136,7 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
     }
     if (model->list().size() <= 0)
         return false;
-    f->tabDescription->txtMaxSeqKey->setText(QString::number(model->list().maxKey()));
+    f->tabDescription->showMaxItemKey(model->list().maxKey());
     return selectEntry(f, toSelect, fallbackPosition);
 }
 
@@ -158,7 +144,6 @@ bool reselectComboItem(frmCollection& w, qint64& fallbackPosition)
 {
     frmCollection* f = &w;
     const QString toSelect = captionToSelect(f);
-    f->gstrCurrentItemCaption = toSelect;
     if (itemSelectorModel(f)->list().size() <= 0)
         return false;
     return selectEntry(f, toSelect, fallbackPosition);
@@ -167,11 +152,10 @@ bool reselectComboItem(frmCollection& w, qint64& fallbackPosition)
 int addItemSelectEntry(frmCollection& w)
 {
     frmCollection* f = &w;
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+    if (!f->currentItem().onRow())
         return -1;
     const QSignalBlocker blocker(f->comboItemSelect);
-    const int at = itemSelectorModel(f)->insertCaption(itemSelectCaption(*rs));
+    const int at = itemSelectorModel(f)->insertCaption(itemSelectCaption(f->currentItem().row()));
     renewMaxSeqKey(f);
     return at;
 }
@@ -189,13 +173,12 @@ void removeItemSelectEntry(frmCollection& w, const QString& caption)
 void moveItemSelectEntry(frmCollection& w, const QString& oldCaption)
 {
     frmCollection* f = &w;
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+    if (!f->currentItem().onRow())
         return;
     const QSignalBlocker blocker(f->comboItemSelect);
     ItemCaptionModel* model = itemSelectorModel(f);
     model->removeCaption(oldCaption);
-    model->insertCaption(itemSelectCaption(*rs));
+    model->insertCaption(itemSelectCaption(f->currentItem().row()));
 }
 
 } // namespace arq

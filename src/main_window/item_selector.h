@@ -3,7 +3,7 @@
 //
 // The selector lists one caption per item from a compact list read once
 // (the key and the six caption columns of every item, sorted once in
-// memory); adoFirearmRS holds the whole row of the item shown alone, read
+// memory); the current item's row (CurrentItem::row) holds the whole row of the item shown alone, read
 // when the item is shown. Add, Duplicate, Delete and the writers of the
 // caption columns keep the list up to date in place.
 #include <QString>
@@ -34,21 +34,19 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs);
 // The model of comboItemSelect (set on it when it has another).
 ItemCaptionModel* itemSelectorModel(frmCollection* f);
 
-// The SELECT of adoFirearmRS: the row of one item, by its key.
-QString currentItemSql();
-// Opens adoFirearmRS on the item with that key; false when the read failed
-// or no item has the key (adoFirearmRS is then open without rows).
-bool openItemRow(qint64 key);
+// Reads the current item's row (CurrentItem::row) on the item with that
+// key; false when the read failed or no item has the key (the row is then
+// open without rows).
+bool openItemRow(frmCollection& w, qint64 key);
 // The key of the first item by maker (rows of one maker in the order they
 // were added), nullopt when there is none or the read fails.
 std::optional<qint64> firstItemKey(db::Connection& conn);
 // The selector caption of the item with that key, nullopt when none has it.
 std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
 
-// Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey and
-// gstrCurrentItemCaption. The caption to select again is "New Item" while
+// Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey. The caption to select again is "New Item" while
 // gblnNewItemAdded is set, else the caption of the item on the row where
-// adoFirearmRS stands, or of the first item by maker when it stands on none.
+// the current item's row stands, or of the first item by maker when it stands on none.
 // The first entry equal to it (letter case counting) is selected and its
 // position written into fallbackPosition; with none, the entry at
 // fallbackPosition is selected. Selecting runs the item load before this
@@ -59,19 +57,18 @@ std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
 bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError* readError = nullptr);
 
 // The selection of loadComboItemSelect without the rebuild, for a selector
-// kept up to date in place: sets gstrCurrentItemCaption and selects the
-// entry to select again, or the one at fallbackPosition.
+// kept up to date in place: selects the entry to select again, or the one at fallbackPosition.
 bool reselectComboItem(frmCollection& w, qint64& fallbackPosition);
 
 // The in-place updates of the selector after one item changed, instead of a
 // new read of every item and a rebuild of the list; txtMaxSeqKey is renewed.
 //
-// The current row of adoFirearmRS was just added: its caption is inserted.
+// The current item's row was just added: its caption is inserted.
 // Returns the entry's position.
 int addItemSelectEntry(frmCollection& w);
 // The current item's row was deleted; caption was its selector caption.
 void removeItemSelectEntry(frmCollection& w, const QString& caption);
-// A caption column of the current row of adoFirearmRS was written;
+// A caption column of the current item's row was written;
 // oldCaption was its caption before: its entry moves to the new caption's
 // place.
 void moveItemSelectEntry(frmCollection& w, const QString& oldCaption);

@@ -2,6 +2,7 @@
 // with every shared recordset, and its Unload.
 #include "main_window/frmCollection.h"
 #include "core/write_access.h"
+#include "core/current_item.h"
 
 #include "core/rules/connections.h"
 #include "core/rules/aux_recordsets.h"
@@ -13,13 +14,13 @@
 #include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "histories/rules/history_sql.h"
-#include "main_window/pictures_tab.h"
 #include "main_window/frmBasicInstr.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "transactions/party_page.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -40,7 +41,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-using arq::app;
 using arq::db::Recordset;
 using RecordsetSlot = std::unique_ptr<Recordset> arq::AppState::*;
 
@@ -49,17 +49,14 @@ namespace {
 // The shared recordsets that every opening replaces with a new, closed one.
 const RecordsetSlot kRenewed[] = {
     &arq::AppState::adoReportRS,         &arq::AppState::adoBoundBookRS,      &arq::AppState::adoSystemRS,
-    &arq::AppState::adoFirearmRS,        &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
+    &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
     &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
     &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
     &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoNRAConditionsRS,  &arq::AppState::adoModelRS,
     &arq::AppState::adoPersonRS,         &arq::AppState::adoQryReceiptsRS,    &arq::AppState::adoReceiptRS,
     &arq::AppState::adoQryDispositionsRS, &arq::AppState::adoDispositionRS,   &arq::AppState::adoAppraiserRS,
     &arq::AppState::adoCityRS,           &arq::AppState::adoDispIDRS,         &arq::AppState::adoStateRS,
-    &arq::AppState::adoZipRS,            &arq::AppState::adoAlienRS,          &arq::AppState::adoAmmunitionRS,
-    &arq::AppState::adoFieldItemRS,      &arq::AppState::adoAmmoRoundsRS,     &arq::AppState::adoLoadRoundsRS,
-    &arq::AppState::adoAccessoriesRS,    &arq::AppState::adoOperationHistoryRS,
-    &arq::AppState::adoDataSheetItemRS,
+    &arq::AppState::adoZipRS,            &arq::AppState::adoAlienRS,
 };
 
 struct OpenFailure {
@@ -68,12 +65,12 @@ struct OpenFailure {
 };
 
 // Opens one shared recordset on the main connection; throws OpenFailure.
-void openShared(RecordsetSlot slot, const QString& sql, const QVariantList& params = {})
+void openShared(arq::AppState& state, RecordsetSlot slot, const QString& sql, const QVariantList& params = {})
 {
-    auto& rs = app().*slot;
+    auto& rs = state.*slot;
     if (!rs)
         rs = std::make_unique<Recordset>();
-    arq::db::Connection* conn = app().adoMainConn.get();
+    arq::db::Connection* conn = state.adoMainConn.get();
     if (!conn || !conn->isOpen()) {
         arq::db::DbError e;
         e.number = arq::db::ErrNotOpen;
@@ -111,74 +108,71 @@ bool frmCollection::load()
     m_holdItemLoad = false;
 
     if (opened) {
-        if (SSTab1->currentIndex() != 1) {
-            tabDescription->txtComments->hide();
-            tabDescription->txtConditionComments->hide();
-            tabDescription->lblComments->hide();
-        }
-        if (app().gblnShowBasicInstr)
+        if (SSTab1->currentIndex() != 1)
+            tabDescription->hideNotes();
+        if (session().state().gblnShowBasicInstr)
             frmBasicInstr::showModal(this);
 
-        auto& items = app().adoFirearmRS;
-        if (items && items->isOpen() && comboItemSelect->count() > 0) {
+        arq::db::Recordset& items = currentItem().row();
+        if (items.isOpen() && comboItemSelect->count() > 0) {
             bool ok = false;
             const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
-            if (!ok || !arq::openItemRow(key)) {
+            if (!ok || !arq::openItemRow(*this, key)) {
                 const std::optional<qint64> first = arq::firstItemKey(*connection());
-                arq::openItemRow(first.value_or(0));
+                arq::openItemRow(*this, first.value_or(0));
             }
-            gstrCurrentItemCaption = arq::itemSelectCaption(*items);
-            const int entry = findItemSelectEntry(gstrCurrentItemCaption);
+            const int entry = findItemSelectEntry(arq::itemSelectCaption(items));
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
     }
-    tabDescription->dtManufactured->dateEdit()->setDisplayFormat(QStringLiteral("M/yyyy"));
     return opened;
 }
 
 bool frmCollection::openCollectionRecordsets()
 {
     m_lastLoadError.clear();
-    app().gblnPicturesOpen = true;
+    arq::AppState& state = session().state();
+    state.gblnPicturesOpen = true;
     arq::WaitCursor wait;
     try {
         readStartupIni();
         tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
 
         const arq::MainWindowOptions& o = arq::mainOptions();
-        mnuEnableSecurity->setChecked(app().gblnSecurityEnabled);
+        mnuEnableSecurity->setChecked(state.gblnSecurityEnabled);
         mnuOptionsAutoDD->setChecked(o.gblnAutoDropDown);
         mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
         mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
         mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
-        tabDescription->lblCandRNote->setVisible(o.gblnShowCandRNote);
+        tabDescription->setCandRNoteShown(o.gblnShowCandRNote);
         tabStatistics->comboItemSelection->setCurrentIndex(0);
 
         applyAccessLevel();
         clearComboReloadFlags();
         for (RecordsetSlot slot : kRenewed)
-            app().*slot = std::make_unique<Recordset>();
+            state.*slot = std::make_unique<Recordset>();
 
         if (connection() && connection()->isOpen())
-            openAuxRecordsets(arq::app(), *connection());
+            openAuxRecordsets(state, *connection());
 
         using S = arq::AppState;
-        openShared(&S::adoPersonRS,
+        openShared(state, &S::adoPersonRS,
                    QStringLiteral("Select seqKey, prefix, firstName, mi, lastName, suffix, "
                                   "busName, Street1, Street2, City, State, Zip, Country, "
                                   "LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known "
                                   "From Person Order By lastName, firstName, BusName"));
-        if (arq::PicturesTab* pictures = arq::picturesTab(this))
-            pictures->showNoPicture();
+        tabPictures->showNoPicture();
 
         // The selector reads the key and caption columns of every item; the
         // items recordset holds the row of the item shown, first the first
         // item by maker.
         {
             const std::optional<qint64> first = arq::firstItemKey(*connection());
-            openShared(&S::adoFirearmRS, arq::currentItemSql(), {first.value_or(0)});
+            currentItem().closeRow();
+            if (!currentItem().openRow(*connection(), first.value_or(0)) && currentItem().row().lastError().isError())
+                throw OpenFailure{QStringLiteral("openCollectionRecordsets"), currentItem().row().lastError()};
             if (first) {
                 gblnNewItemAdded = false;
                 qint64 position = 0;
@@ -190,69 +184,51 @@ bool frmCollection::openCollectionRecordsets()
             }
         }
 
-        openShared(&S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));
+        openShared(state, &S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));
         fill(*tabDescription, arq::loadComboManufacturer, "loadComboManufacturer");
-        openShared(&S::adoCountryRS,
+        openShared(state, &S::adoCountryRS,
                    QStringLiteral("Select seqKey, LongName, ShortName, Notes  From Country Order by LongName"));
         fill(*tabDescription, arq::loadComboNationality, "loadComboNationality");
-        openShared(&S::adoMetalFinishRS,
+        openShared(state, &S::adoMetalFinishRS,
                    QStringLiteral("Select seqKey, Finish, Notes  From MetalFinish Order by Finish"));
         fill(*tabDescription, arq::loadComboMetalFinish, "loadComboMetalFinish");
-        openShared(&S::adoStockOrGripTypeRS,
+        openShared(state, &S::adoStockOrGripTypeRS,
                    QStringLiteral("Select seqKey, Type, Notes  From StockOrGripType Order by Type"));
         fill(*tabDescription, arq::loadComboStockOrGripType, "loadComboStockOrGripType");
-        openShared(&S::adoStorageLocationRS,
+        openShared(state, &S::adoStorageLocationRS,
                    QStringLiteral("Select seqKey, Location, Notes  From StorageLocation Order by Location"));
         fill(*tabDescription, arq::loadComboStorageLocation, "loadComboStorageLocation");
-        openShared(&S::adoImporterRS, QStringLiteral("Select * From Importer Order by IMPCode"));
+        openShared(state, &S::adoImporterRS, QStringLiteral("Select * From Importer Order by IMPCode"));
         fill(*tabDescription, arq::loadComboImporter, "loadComboImporter");
-        openShared(&S::adoTypeRS, QStringLiteral("Select * From Type Order by Type"));
+        openShared(state, &S::adoTypeRS, QStringLiteral("Select * From Type Order by Type"));
         fill(*tabDescription, arq::loadComboType, "loadComboType");
-        openShared(&S::adoCalOrGaugeRS, QStringLiteral("Select * From CalOrGauge Order by CalOrGauge"));
+        openShared(state, &S::adoCalOrGaugeRS, QStringLiteral("Select * From CalOrGauge Order by CalOrGauge"));
         fill(*tabDescription, arq::loadComboCalOrGauge, "loadComboCalOrGauge");
-        openShared(&S::adoAppraiserRS, QStringLiteral("Select * From Appraiser Order by Appraiser"));
+        openShared(state, &S::adoAppraiserRS, QStringLiteral("Select * From Appraiser Order by Appraiser"));
         fill(*tabDescription, arq::loadComboAppraisedBy, "loadComboAppraisedBy");
-        openShared(&S::adoNRAConditionsRS,
+        openShared(state, &S::adoNRAConditionsRS,
                    QStringLiteral("Select ConditionCode, Description From NRAConditions Order by seqKey"));
         fill(*tabDescription, arq::loadComboCondition, "loadComboCondition");
-        openShared(&S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
+        openShared(state, &S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
         fill(*tabDescription, arq::loadComboModel, "loadComboModel");
         tabReceipt->loadPersonLists();
         tabDisposition->loadPersonLists();
-        openShared(&S::adoCityRS, QStringLiteral("Select * From City Order By City"));
+        openShared(state, &S::adoCityRS, QStringLiteral("Select * From City Order By City"));
         fill(arq::loadComboRecCity, "loadComboRecCity");
         fill(arq::loadComboDispCity, "loadComboDispCity");
-        openShared(&S::adoStateRS, QStringLiteral("Select * From State Order By State"));
+        openShared(state, &S::adoStateRS, QStringLiteral("Select * From State Order By State"));
         fill(arq::loadComboRecState, "loadComboRecState");
         fill(arq::loadComboDispState, "loadComboDispState");
-        openShared(&S::adoZipRS, QStringLiteral("Select * From Zip Order By Zip"));
+        openShared(state, &S::adoZipRS, QStringLiteral("Select * From Zip Order By Zip"));
         fill(arq::loadComboRecZip, "loadComboRecZip");
         fill(arq::loadComboDispZip, "loadComboDispZip");
-        openShared(&S::adoDispIDRS, QStringLiteral("Select * From DispID Order By DispID"));
+        openShared(state, &S::adoDispIDRS, QStringLiteral("Select * From DispID Order By DispID"));
         fill(arq::loadComboDispID, "loadComboDispID");
-        openShared(&S::adoAlienRS, QStringLiteral("Select * From Alien Order By ResDOC"));
+        openShared(state, &S::adoAlienRS, QStringLiteral("Select * From Alien Order By ResDOC"));
         fill(arq::loadComboDispAlienRes, "loadComboDispAlienRes");
 
-        // The item histories: their recordsets and the texts their windows read.
-        const arq::HistorySqlTexts texts = arq::standardHistorySql();
-        arq::HistorySqlTexts& h = arq::historySql();
-        openShared(&S::adoFieldItemRS, arq::fieldItemRecordsetSql());
-        openShared(&S::adoAmmoRoundsRS, arq::ammoRoundsRecordsetSql());
-        openShared(&S::adoLoadRoundsRS, arq::loadRoundsRecordsetSql());
-        h.gstrItemFieldTripsSQL = texts.gstrItemFieldTripsSQL;
-        h.gstrFieldTripSQL = texts.gstrFieldTripSQL;
-        h.gstrFieldItemSQL = texts.gstrFieldItemSQL;
-        h.gstrDataSheetSQL = texts.gstrDataSheetSQL;
-        openShared(&S::adoDataSheetItemRS, arq::dataSheetItemRecordsetSql());
-        openShared(&S::adoAccessoriesRS, arq::accessoriesRecordsetSql());
-        h.gstrAccessoryItemsSQL = texts.gstrAccessoryItemsSQL;
-        h.gstrAccessoriesSQL = texts.gstrAccessoriesSQL;
-        h.gstrLoadSQL = texts.gstrLoadSQL;
-        h.gstrLoadHistorySQL = texts.gstrLoadHistorySQL;
-        h.gstrAmmunitionSQL = texts.gstrAmmunitionSQL;
-        openShared(&S::adoAmmunitionRS, h.gstrAmmunitionSQL);
-        h = texts;
-        openShared(&S::adoOperationHistoryRS, arq::operationHistoryRecordsetSql());
+        // The texts the item histories' windows read.
+        arq::historySql() = arq::standardHistorySql();
 
         if (const std::optional<arq::RuleNotice> expiry = arq::objFFL().checkFFLExpiration())
             arq::showNotice(*expiry);
@@ -269,11 +245,11 @@ void frmCollection::runUnload()
     writeStartupIni();
 
     // The start tab: the caption of the current tab, as shown.
-    app().gstrSQL = QStringLiteral("Select defaultTab from System");
-    app().adoDefaultTabRS = std::make_unique<Recordset>();
+    arq::AppState& state = session().state();
+    state.adoDefaultTabRS = std::make_unique<Recordset>();
     if (connection() && connection()->isOpen()) {
-        Recordset& rs = *app().adoDefaultTabRS;
-        if (rs.open(*connection(), app().gstrSQL) && rs.recordCount() > 0) {
+        Recordset& rs = *state.adoDefaultTabRS;
+        if (rs.open(*connection(), QStringLiteral("Select defaultTab from System")) && rs.recordCount() > 0) {
             rs.moveFirst();
             rs.setValue(QStringLiteral("defaultTab"), tabCaption(SSTab1->currentIndex()));
             if (!rs.update())
@@ -281,15 +257,16 @@ void frmCollection::runUnload()
         }
     }
 
-    if (tabPictures->AdoPictures)
-        arq::setPicturesCloser([this] { tabPictures->AdoPictures->closeRecordset(); });
-    arq::closeDatabaseAndTell(app(), true);
-    arq::setPicturesCloser({});
+    // The window's own rows close with the database.
+    if (state.gblnPicturesOpen)
+        tabPictures->closeRows();
+    currentItem().closeRow();
+    arq::closeDatabaseAndTell(state, true);
     if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
         arq::showNotice(*failure);
     // The custom headings live as long as the main window.
     arq::releaseObjCFHeadings();
-    app().gblnPicturesOpen = false;
+    state.gblnPicturesOpen = false;
     emit unloading();
     unloadOtherForms(objectName());
 }

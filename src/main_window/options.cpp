@@ -29,7 +29,7 @@ void frmCollection::connectOptionMenus()
     toggle(mnuOptionsAutoDD, &arq::MainWindowOptions::gblnAutoDropDown, nothing);
     toggle(mnuOptionsTabOnRet, &arq::MainWindowOptions::gblnTabOnReturn, nothing);
     toggle(mnuOptionsShowCandRNote, &arq::MainWindowOptions::gblnShowCandRNote,
-           [](frmCollection* w) { w->tabDescription->lblCandRNote->setVisible(arq::mainOptions().gblnShowCandRNote); });
+           [](frmCollection* w) { w->tabDescription->setCandRNoteShown(arq::mainOptions().gblnShowCandRNote); });
 
     connect(mnuOptionsTabCaptionsDefault, &QAction::triggered, this, [this] {
         const QStringList captions = defaultTabCaptions();

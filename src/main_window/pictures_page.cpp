@@ -13,9 +13,15 @@
 
 namespace arq {
 
-PicturesPage::PicturesPage(QWidget* parent) : QWidget(parent)
+PicturesPage::PicturesPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
 {
     setObjectName(QStringLiteral("tabPictures"));
+    buildControls();
+    connectHandlers();
+}
+
+void PicturesPage::buildControls()
+{
     using namespace forms;
     QWidget* p = this;
     auto* h = new QHBoxLayout(p);

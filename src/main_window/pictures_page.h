@@ -1,24 +1,109 @@
 #pragma once
 // The Pictures page of the main window: the item's pictures, one at a time,
-// with zoom, fit, date taken and note.
+// with zoom, fit, date taken and note. The data control AdoPictures holds
+// the current item's Picture rows; the note, date and path are bound to its
+// current row; the picture shows in one of three views (own size, fitted,
+// zoomed) with their scroll bars; Add Picture and Remove Picture.
+//
+// The picture files are the user's own: they are read each time they are
+// shown and never copied, moved or deleted. A picture is read only while
+// the page is on view: a row shown while the page is hidden is read when the
+// page is shown.
+#include <QDateTime>
+#include <QSize>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 class QFrame;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QShowEvent;
 
 namespace arq {
 
 class AdoDataControl;
+class ItemShell;
+namespace db {
+class Connection;
+}
 class NullableDatePicker;
 class UpDownControl;
+
+// The file dialog filter of Add Picture.
+QString addPictureFilter();
 
 class PicturesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PicturesPage(QWidget* parent = nullptr);
+    // Builds the controls and connects them to the page's handlers; the
+    // shell tells the page the item and the window it belongs to.
+    explicit PicturesPage(ItemShell& shell, QWidget* parent = nullptr);
+    ~PicturesPage() override;
+
+    // The item load: the data control on the Picture rows of the item with
+    // that key, read through the connection; the first view back at its top
+    // left corner.
+    void showItem(db::Connection* connection, qint64 itemKey);
+    // No item is left: the placeholder, no note, no date.
+    void clear();
+    // Closes the data control's rows (the window closes its database).
+    void closeRows();
+    // The key and the path of the picture the data control stands on (0 and
+    // "" when none).
+    qint64 currentPictureKey() const;
+    QString currentPicturePath() const;
+    // The caption of the data control (the path of the picture shown).
+    QString caption() const;
+
+    // The display of the current picture (every move of AdoPictures).
+    void displayCurrentPicture();
+    // The placeholder picture in the box, the caption of AdoPictures set to
+    // the text, view 1's scroll bars hidden.
+    void showNoPicture(QLabel* box, const QString& text);
+    // The placeholder in view 1 with "No Pictures" (the item has none, or
+    // no item is shown).
+    void showNoPicture();
+    // Remove Picture enabled by the rows found and the access level; the
+    // placeholder with "No Pictures" when there is no row.
+    void checkPictureRows();
+    // Custom Fields enabled exactly when there are rows; picturesPresent
+    // tells the shell (its Thumbnails button follows).
+    void enablePictureButtons();
+    // The scroll-bar rule of view 1, 2 or 3.
+    void setScrollBars(int view, const QSize& picture, const QSize& canvas);
+    void fitPicture();
+    void zoomPicture();
+    void restorePicture();
+    void addPicture();
+    void removePicture();
+    // Moves AdoPictures to the row of that picture (the thumbnails window).
+    bool selectPicture(qint64 pictureKey);
+
+    // Writes the note and date of the bound row when the user changed them.
+    // False when the write failed (the user has been told).
+    bool saveBoundFields();
+
+    // The view shown: 1, 2 or 3.
+    int shownView() const;
+
+    // The multiplier box rule: the up-down takes the typed whole number, or
+    // the box shows the up-down's value again.
+    void applyMultiplierText();
+    // The scroll-bar rule again for the view shown (its canvas changed size).
+    void reapplyScrollBars();
+
+signals:
+    // Whether the item shown has picture rows (each enablePictureButtons).
+    void picturesPresent(bool rows);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+public:
 
     AdoDataControl* AdoPictures = nullptr;
     QFrame* picCanvas = nullptr;
@@ -47,6 +132,28 @@ public:
     QLabel* lblPictureNote = nullptr;            // "Picture Note"
     QLineEdit* txtPictureNote = nullptr;
     QLineEdit* txtPath = nullptr;                // hidden, disabled
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void setViewShown(int view, bool shown);
+    void bindCurrentRow();
+    void clearBinding();
+    void showPictureInView1(const QImage& image, const QSize& ownSize);
+    qint64 currentItemKey() const;
+
+    ItemShell& m_shell;
+    // The watchers of the page's canvases and of the shell's window; they
+    // go first when the page goes.
+    QObject* m_hooks = nullptr;
+    // The bound row: its bookmark and the values as loaded.
+    bool m_bound = false;
+    qint64 m_boundBookmark = -1;
+    QString m_loadedNote;
+    std::optional<QDateTime> m_loadedDate;
+    bool m_quietDisplay = false;   // a requery whose row is replaced at once
+    bool m_readPending = false;    // a picture was shown while the page was hidden
+    QString m_lastChosenFile;      // preselected in the next Add Picture dialog
 };
 
 } // namespace arq

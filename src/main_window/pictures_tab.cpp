@@ -1,4 +1,5 @@
-#include "main_window/pictures_tab.h"
+#include "main_window/pictures_page.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
@@ -79,24 +80,66 @@ QString addPictureFilter()
                           "JPEG files (*.jpg *.jpeg);;GIF Files (*.gif);;All Files (*)");
 }
 
-PicturesTab::PicturesTab(PicturesPage& picturesPage, ItemShell& itemShell)
-    : QObject(itemShell.shellWindow()), page(picturesPage), shell(itemShell)
+PicturesPage::~PicturesPage()
 {
-    setObjectName(QStringLiteral("picturesTab"));
+    // The watchers go before the controls they watch.
+    delete m_hooks;
+    m_hooks = nullptr;
 }
 
-int PicturesTab::shownView() const
+void PicturesPage::showItem(db::Connection* connection, qint64 itemKey)
 {
-    if (page.picCanvas3->isVisibleTo(&page))
+    AdoPictures->setConnection(connection);
+    AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {itemKey});
+    AdoPictures->refresh();
+    checkPictureRows();
+    picPicture->move(0, 0);
+    hslPicPicture->setValue(0);
+    vslPicPicture->setValue(0);
+}
+
+void PicturesPage::clear()
+{
+    showNoPicture();
+    DTPickerDateCaptured->setValue(std::nullopt);
+    txtPictureNote->clear();
+}
+
+void PicturesPage::closeRows() { AdoPictures->closeRecordset(); }
+
+qint64 PicturesPage::currentPictureKey() const
+{
+    const db::Recordset* rs = AdoPictures->recordset();
+    return hasCurrentRow(rs) && rs->isOpen() ? rs->value(QStringLiteral("seqKey")).toLongLong() : 0;
+}
+
+QString PicturesPage::currentPicturePath() const
+{
+    const db::Recordset* rs = AdoPictures->recordset();
+    return hasCurrentRow(rs) && rs->isOpen() ? rs->text(QStringLiteral("ItemPicture")) : QString();
+}
+
+QString PicturesPage::caption() const { return AdoPictures->caption(); }
+
+void PicturesPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_readPending)
+        displayCurrentPicture();
+}
+
+int PicturesPage::shownView() const
+{
+    if (picCanvas3->isVisibleTo(this))
         return 3;
-    if (page.picCanvas2->isVisibleTo(&page))
+    if (picCanvas2->isVisibleTo(this))
         return 2;
     return 1;
 }
 
-void PicturesTab::setViewShown(int n, bool shown)
+void PicturesPage::setViewShown(int n, bool shown)
 {
-    const View v = view(page, n);
+    const View v = view(*this, n);
     v.canvas->setVisible(shown);
     v.box->setVisible(shown);
     if (!shown) {
@@ -105,30 +148,25 @@ void PicturesTab::setViewShown(int n, bool shown)
     }
 }
 
-qint64 PicturesTab::currentItemKey() const
+qint64 PicturesPage::currentItemKey() const
 {
-    const auto& items = app().adoFirearmRS;
-    if (items && items->isOpen() && !items->bof() && !items->eof() && !items->isNull(QStringLiteral("seqKey")))
-        return items->value(QStringLiteral("seqKey")).toLongLong();
-    bool ok = false;
-    const qint64 key = shell.currentItemKey().toLongLong(&ok);
-    return ok ? key : 0;
+    return m_shell.currentItem().keyOrZero();
 }
 
 // ---- Bound fields --------------------------------------------------------------
 
-void PicturesTab::clearBinding()
+void PicturesPage::clearBinding()
 {
     m_bound = false;
     m_boundBookmark = -1;
-    page.txtPictureNote->clear();
-    page.DTPickerDateCaptured->setValue(std::nullopt);
-    page.txtPath->clear();
+    txtPictureNote->clear();
+    DTPickerDateCaptured->setValue(std::nullopt);
+    txtPath->clear();
 }
 
-void PicturesTab::bindCurrentRow()
+void PicturesPage::bindCurrentRow()
 {
-    db::Recordset* rs = openRows(page);
+    db::Recordset* rs = openRows(*this);
     if (!hasCurrentRow(rs)) {
         clearBinding();
         return;
@@ -136,23 +174,23 @@ void PicturesTab::bindCurrentRow()
     m_loadedNote = rs->text(QStringLiteral("PictureNote"));
     const QVariant date = rs->value(QStringLiteral("DateCaptured"));
     m_loadedDate = date.isNull() ? std::nullopt : std::optional<QDateTime>(date.toDateTime());
-    page.txtPictureNote->setText(m_loadedNote);
-    page.DTPickerDateCaptured->setValue(m_loadedDate);
-    page.txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
+    txtPictureNote->setText(m_loadedNote);
+    DTPickerDateCaptured->setValue(m_loadedDate);
+    txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
     m_boundBookmark = rs->bookmark();
     m_bound = true;
 }
 
-bool PicturesTab::saveBoundFields()
+bool PicturesPage::saveBoundFields()
 {
     if (!m_bound || userIsReadOnly())
         return true;
-    db::Recordset* rs = openRows(page);
+    db::Recordset* rs = openRows(*this);
     if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
         return true;
 
-    const QString note = page.txtPictureNote->text();
-    const std::optional<QDateTime> picked = page.DTPickerDateCaptured->value();
+    const QString note = txtPictureNote->text();
+    const std::optional<QDateTime> picked = DTPickerDateCaptured->value();
     const bool noteChanged = note != m_loadedNote;
     // The picker holds a day: the stored time of day stays unless the day changed.
     const bool dateChanged = picked.has_value() != m_loadedDate.has_value() ||
@@ -184,9 +222,9 @@ bool PicturesTab::saveBoundFields()
 
 // ---- Views ------------------------------------------------------------------------
 
-void PicturesTab::setScrollBars(int n, const QSize& picture, const QSize& canvas)
+void PicturesPage::setScrollBars(int n, const QSize& picture, const QSize& canvas)
 {
-    const View v = view(page, n);
+    const View v = view(*this, n);
     const int hmax = scrollMaximum(picture.width(), canvas.width());
     const int vmax = scrollMaximum(picture.height(), canvas.height());
     v.hsl->setMaximum(hmax);
@@ -195,10 +233,10 @@ void PicturesTab::setScrollBars(int n, const QSize& picture, const QSize& canvas
     v.vsl->setVisible(vmax > 0);
 }
 
-void PicturesTab::reapplyScrollBars()
+void PicturesPage::reapplyScrollBars()
 {
     const int n = shownView();
-    const View v = view(page, n);
+    const View v = view(*this, n);
     if (n == 3) {
         const PictureBox* box = PictureBox::of(v.box);
         setScrollBars(3, box->drawSize(), canvasSize(v));
@@ -207,30 +245,30 @@ void PicturesTab::reapplyScrollBars()
     }
 }
 
-void PicturesTab::showPictureInView1(const QImage& image, const QSize& ownSize)
+void PicturesPage::showPictureInView1(const QImage& image, const QSize& ownSize)
 {
-    PictureBox* box = PictureBox::of(page.picPicture);
+    PictureBox* box = PictureBox::of(picPicture);
     box->setPicture(image, ownSize);
-    page.picPicture->resize(box->ownSize());
+    picPicture->resize(box->ownSize());
 }
 
-void PicturesTab::showNoPicture(QLabel* boxLabel, const QString& text)
+void PicturesPage::showNoPicture(QLabel* boxLabel, const QString& text)
 {
     const QImage placeholder = placeholderPicture();
     PictureBox* box = PictureBox::of(boxLabel);
     box->setPicture(placeholder, placeholder.size());
     boxLabel->resize(placeholder.size());
-    page.AdoPictures->setCaption(text);
-    page.hslPicPicture->hide();
-    page.vslPicPicture->hide();
+    AdoPictures->setCaption(text);
+    hslPicPicture->hide();
+    vslPicPicture->hide();
 }
 
-void PicturesTab::showNoPicture()
+void PicturesPage::showNoPicture()
 {
-    showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
+    showNoPicture(picPicture, QStringLiteral("No Pictures"));
 }
 
-void PicturesTab::displayCurrentPicture()
+void PicturesPage::displayCurrentPicture()
 {
     if (m_quietDisplay)
         return;
@@ -238,13 +276,20 @@ void PicturesTab::displayCurrentPicture()
     setViewShown(3, false);
     setViewShown(1, true);
 
-    db::Recordset* rs = openRows(page);
+    db::Recordset* rs = openRows(*this);
     bindCurrentRow();
     if (!hasCurrentRow(rs))
         return;
     const QString path = rs->text(QStringLiteral("ItemPicture"));
+    m_readPending = false;
     if (path.isEmpty()) {
-        showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
+        showNoPicture(picPicture, QStringLiteral("No Pictures"));
+        return;
+    }
+    // The file is read when the page comes on view.
+    if (!isVisible()) {
+        m_readPending = true;
+        AdoPictures->setCaption(path);
         return;
     }
     const PictureLoad loaded = loadPicture(path);
@@ -255,108 +300,108 @@ void PicturesTab::displayCurrentPicture()
             msgBox(QStringLiteral("Error Code:  ") + QString::number(loaded.number) + QLatin1Char('\n') +
                        loaded.description,
                    Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
-        showNoPicture(page.picPicture, QStringLiteral("Error Loading:  ") + path);
+        showNoPicture(picPicture, QStringLiteral("Error Loading:  ") + path);
         return;
     }
     showPictureInView1(loaded.image, loaded.ownSize);
-    page.AdoPictures->setCaption(path);
+    AdoPictures->setCaption(path);
     if (mainOptions().gblnAutoFitPicture)
         fitPicture();
     else
-        setScrollBars(1, page.picPicture->size(), canvasSize(view(page, 1)));
+        setScrollBars(1, picPicture->size(), canvasSize(view(*this, 1)));
 }
 
-void PicturesTab::fitPicture()
+void PicturesPage::fitPicture()
 {
-    const PictureBox* own = PictureBox::of(page.picPicture);
-    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(page, 1)));
-    PictureBox* box2 = PictureBox::of(page.picPicture2);
+    const PictureBox* own = PictureBox::of(picPicture);
+    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(*this, 1)));
+    PictureBox* box2 = PictureBox::of(picPicture2);
     box2->setPicture(own->image(), own->ownSize());
     box2->setDrawSize(fitted);
-    page.hslPicPicture2->setValue(0);
-    page.vslPicPicture2->setValue(0);
-    page.picPicture2->move(0, 0);
-    page.picPicture2->resize(fitted);
+    hslPicPicture2->setValue(0);
+    vslPicPicture2->setValue(0);
+    picPicture2->move(0, 0);
+    picPicture2->resize(fitted);
     setViewShown(2, true);
     setViewShown(1, false);
     setViewShown(3, false);
     for (int n = 1; n <= 3; ++n) {
-        view(page, n).hsl->hide();
-        view(page, n).vsl->hide();
+        view(*this, n).hsl->hide();
+        view(*this, n).vsl->hide();
     }
 }
 
-void PicturesTab::zoomPicture()
+void PicturesPage::zoomPicture()
 {
-    const int m = page.UDMultiplier->value();
+    const int m = UDMultiplier->value();
     if (m == 100) {
         restorePicture();
         return;
     }
-    const PictureBox* own = PictureBox::of(page.picPicture);
+    const PictureBox* own = PictureBox::of(picPicture);
     const QSize zoomed = zoomSize(own->ownSize(), m);
-    if (zoomExceedsCanvas(zoomed, canvasSize(view(page, 1)))) {
-        PictureBox* box2 = PictureBox::of(page.picPicture2);
+    if (zoomExceedsCanvas(zoomed, canvasSize(view(*this, 1)))) {
+        PictureBox* box2 = PictureBox::of(picPicture2);
         box2->setPicture(own->image(), own->ownSize());
         box2->setDrawSize(zoomed);
         setViewShown(2, true);
         setViewShown(3, false);
-        page.picPicture2->resize(zoomed);
-        setScrollBars(2, zoomed, canvasSize(view(page, 2)));
+        picPicture2->resize(zoomed);
+        setScrollBars(2, zoomed, canvasSize(view(*this, 2)));
     } else {
-        PictureBox* box3 = PictureBox::of(page.picPicture3);
+        PictureBox* box3 = PictureBox::of(picPicture3);
         box3->setPicture(own->image(), own->ownSize());
         box3->setDrawSize(zoomed);
         setViewShown(3, true);
         setViewShown(2, false);
-        page.picPicture3->move(0, 0);
-        page.picPicture3->resize(canvasSize(view(page, 3)));
-        setScrollBars(3, zoomed, canvasSize(view(page, 3)));
+        picPicture3->move(0, 0);
+        picPicture3->resize(canvasSize(view(*this, 3)));
+        setScrollBars(3, zoomed, canvasSize(view(*this, 3)));
     }
     setViewShown(1, false);
 }
 
-void PicturesTab::restorePicture()
+void PicturesPage::restorePicture()
 {
-    PictureBox* own = PictureBox::of(page.picPicture);
+    PictureBox* own = PictureBox::of(picPicture);
     own->setDrawSize(own->ownSize());
-    page.picPicture->resize(own->ownSize());
+    picPicture->resize(own->ownSize());
     setViewShown(2, false);
     setViewShown(3, false);
     setViewShown(1, true);
-    setScrollBars(1, page.picPicture->size(), canvasSize(view(page, 1)));
+    setScrollBars(1, picPicture->size(), canvasSize(view(*this, 1)));
 }
 
-void PicturesTab::applyMultiplierText()
+void PicturesPage::applyMultiplierText()
 {
     const std::optional<int> m =
-        parseMultiplier(page.txtZoomMultiplier->text(), page.UDMultiplier->minimum(), page.UDMultiplier->maximum());
+        parseMultiplier(txtZoomMultiplier->text(), UDMultiplier->minimum(), UDMultiplier->maximum());
     if (m)
-        page.UDMultiplier->setValue(*m);
+        UDMultiplier->setValue(*m);
     else
-        page.txtZoomMultiplier->setText(QString::number(page.UDMultiplier->value()));
+        txtZoomMultiplier->setText(QString::number(UDMultiplier->value()));
 }
 
 // ---- Buttons -----------------------------------------------------------------------
 
-void PicturesTab::enablePictureButtons()
+void PicturesPage::enablePictureButtons()
 {
-    const bool rows = page.AdoPictures->recordCount() > 0;
-    page.cmdCustomPicture->setEnabled(rows);
+    const bool rows = AdoPictures->recordCount() > 0;
+    cmdCustomPicture->setEnabled(rows);
     emit picturesPresent(rows);
 }
 
-void PicturesTab::checkPictureRows()
+void PicturesPage::checkPictureRows()
 {
-    if (page.AdoPictures->recordCount() <= 0) {
-        page.CommandDeletePicture->setEnabled(false);
-        showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
+    if (AdoPictures->recordCount() <= 0) {
+        CommandDeletePicture->setEnabled(false);
+        showNoPicture(picPicture, QStringLiteral("No Pictures"));
     } else if (!userIsReadOnly()) {
-        page.CommandDeletePicture->setEnabled(true);
+        CommandDeletePicture->setEnabled(true);
     }
 }
 
-void PicturesTab::addPicture()
+void PicturesPage::addPicture()
 {
     if (!requireWriteAccess())
         return;
@@ -374,13 +419,13 @@ void PicturesTab::addPicture()
         enablePictureButtons();
         setViewShown(1, true);
         if (shownView() == 1)
-            setScrollBars(1, page.picPicture->size(), canvasSize(view(page, 1)));
+            setScrollBars(1, picPicture->size(), canvasSize(view(*this, 1)));
         wait.restore();
     };
 
     if (path.isEmpty()) {
-        if (page.AdoPictures->recordCount() > 0) {
-            page.AdoPictures->moveFirst();
+        if (AdoPictures->recordCount() > 0) {
+            AdoPictures->moveFirst();
         } else {
             const QImage placeholder = placeholderPicture();
             showPictureInView1(placeholder, placeholder.size());
@@ -403,7 +448,7 @@ void PicturesTab::addPicture()
     // The row: when it was added, the item and the file's full path.
     saveBoundFields();
     m_bound = false;
-    db::Recordset* rs = openRows(page);
+    db::Recordset* rs = openRows(*this);
     bool saved = false;
     db::DbError err;
     if (rs) {
@@ -417,16 +462,16 @@ void PicturesTab::addPicture()
             rs->cancelUpdate();
         }
     } else {
-        err = {db::ErrNotOpen, page.AdoPictures->lastError()};
+        err = {db::ErrNotOpen, AdoPictures->lastError()};
     }
 
     m_quietDisplay = true;
-    page.AdoPictures->refresh();
+    AdoPictures->refresh();
     m_quietDisplay = false;
-    if (page.AdoPictures->recordCount() > 0) {
-        page.AdoPictures->moveLast();
+    if (AdoPictures->recordCount() > 0) {
+        AdoPictures->moveLast();
         if (!userIsReadOnly())
-            page.CommandDeletePicture->setEnabled(true);
+            CommandDeletePicture->setEnabled(true);
     } else {
         displayCurrentPicture();
     }
@@ -437,12 +482,12 @@ void PicturesTab::addPicture()
                Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
 }
 
-void PicturesTab::removePicture()
+void PicturesPage::removePicture()
 {
     if (!requireWriteAccess())
         return;
-    db::Recordset* rs = openRows(page);
-    if (page.AdoPictures->recordCount() <= 0) {
+    db::Recordset* rs = openRows(*this);
+    if (AdoPictures->recordCount() <= 0) {
         msgBox(QStringLiteral("No more pictures to delete for this item"));
         enablePictureButtons();
         return;
@@ -457,43 +502,35 @@ void PicturesTab::removePicture()
     // The row is gone (its file and custom values stay); what was typed for it goes too.
     m_bound = false;
     if (rs->recordCount() > 0)
-        page.AdoPictures->movePrevious();
+        AdoPictures->movePrevious();
     else
         clearBinding();
-    if (page.txtPath->text().isEmpty())
-        showNoPicture(page.picPicture, QStringLiteral("No Pictures"));
+    if (txtPath->text().isEmpty())
+        showNoPicture(picPicture, QStringLiteral("No Pictures"));
     checkPictureRows();
     enablePictureButtons();
 }
 
-bool PicturesTab::selectPicture(qint64 pictureKey)
+bool PicturesPage::selectPicture(qint64 pictureKey)
 {
-    return page.AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
+    return AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
 }
 
 // ---- Wiring -------------------------------------------------------------------------
 
-PicturesTab* picturesTab(QWidget* window)
+void PicturesPage::connectHandlers()
 {
-    if (!window)
-        return nullptr;
-    return window->findChild<PicturesTab*>(QStringLiteral("picturesTab"), Qt::FindDirectChildrenOnly);
-}
+    QWidget* window = m_shell.shellWindow();
+    m_hooks = new QObject(this);
+    PicturesPage* tab = this;
 
-PicturesTab* connectPicturesTab(PicturesPage& page, ItemShell& shell)
-{
-    QWidget* window = shell.shellWindow();
-    if (PicturesTab* existing = picturesTab(window))
-        return existing;
-    auto* tab = new PicturesTab(page, shell);
-
-    page.txtPictureNote->setMaxLength(kNoteLength);
-    page.UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
-    page.UDMultiplier->setIncrement(1);
-    page.UDMultiplier->setValue(100);
+    txtPictureNote->setMaxLength(kNoteLength);
+    UDMultiplier->setRange(kMultiplierMin, kMultiplierMax);
+    UDMultiplier->setIncrement(1);
+    UDMultiplier->setValue(100);
     const int step = twipsToPxX(100, window);
     for (int n = 1; n <= 3; ++n) {
-        const View v = view(page, n);
+        const View v = view(*this, n);
         for (QScrollBar* bar : {v.hsl, v.vsl}) {
             bar->setMinimum(0);
             bar->setMaximum(0);
@@ -508,35 +545,33 @@ PicturesTab* connectPicturesTab(PicturesPage& page, ItemShell& shell)
         QObject::connect(v.hsl, &QScrollBar::valueChanged, box, [box](int x) { box->move(-x, box->y()); });
         QObject::connect(v.vsl, &QScrollBar::valueChanged, box, [box](int y) { box->move(box->x(), -y); });
         // The scroll-bar rule stays true when the layout resizes the canvas.
-        new EventHook(v.canvas, tab, [tab](QEvent* e) {
+        new EventHook(v.canvas, m_hooks, [tab](QEvent* e) {
             if (e->type() == QEvent::Resize)
                 tab->reapplyScrollBars();
             return false;
         });
     }
 
-    QObject::connect(page.AdoPictures, &AdoDataControl::willMove, tab, [tab] { tab->saveBoundFields(); });
-    QObject::connect(page.AdoPictures, &AdoDataControl::moveComplete, tab, [tab] { tab->displayCurrentPicture(); });
-    QObject::connect(page.cmdLoad, &QPushButton::clicked, tab, [tab] { tab->addPicture(); });
-    QObject::connect(page.CommandDeletePicture, &QPushButton::clicked, tab, [tab] { tab->removePicture(); });
-    QObject::connect(page.cmdZoom, &QPushButton::clicked, tab, [tab] { tab->zoomPicture(); });
-    QObject::connect(page.cmdRestore, &QPushButton::clicked, tab, [tab] { tab->restorePicture(); });
-    QObject::connect(page.cmdFitPicture, &QPushButton::clicked, tab, [tab] { tab->fitPicture(); });
-    QObject::connect(page.txtZoomMultiplier, &QLineEdit::textChanged, tab, [tab] { tab->applyMultiplierText(); });
-    new EventHook(page.txtZoomMultiplier, tab, [](QEvent* e) {
+    QObject::connect(AdoPictures, &AdoDataControl::willMove, this, [tab] { tab->saveBoundFields(); });
+    QObject::connect(AdoPictures, &AdoDataControl::moveComplete, this, [tab] { tab->displayCurrentPicture(); });
+    QObject::connect(cmdLoad, &QPushButton::clicked, this, [tab] { tab->addPicture(); });
+    QObject::connect(CommandDeletePicture, &QPushButton::clicked, this, [tab] { tab->removePicture(); });
+    QObject::connect(cmdZoom, &QPushButton::clicked, this, [tab] { tab->zoomPicture(); });
+    QObject::connect(cmdRestore, &QPushButton::clicked, this, [tab] { tab->restorePicture(); });
+    QObject::connect(cmdFitPicture, &QPushButton::clicked, this, [tab] { tab->fitPicture(); });
+    QObject::connect(txtZoomMultiplier, &QLineEdit::textChanged, this, [tab] { tab->applyMultiplierText(); });
+    new EventHook(txtZoomMultiplier, m_hooks, [](QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
         int key = static_cast<QKeyEvent*>(e)->key();
         return tabOnReturn(key);
     });
     // The bound row is written before the window's closing closes the database.
-    new EventHook(window, tab, [tab](QEvent* e) {
+    new EventHook(window, m_hooks, [tab](QEvent* e) {
         if (e->type() == QEvent::Close)
             tab->saveBoundFields();
         return false;
     });
-
-    return tab;
 }
 
 } // namespace arq

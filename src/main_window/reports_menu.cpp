@@ -1,9 +1,11 @@
 #include "main_window/reports_menu.h"
 
+#include "core/current_item.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/pictures_page.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/report_windows.h"
 #include "reports/report_commands.h"
@@ -11,29 +13,17 @@
 
 namespace arq {
 
-namespace {
-
-// The path of the picture the Pictures tab shows ("" when none).
-QString shownPicturePath(const frmCollection& w)
-{
-    const db::Recordset* rs = w.tabPictures->AdoPictures ? w.tabPictures->AdoPictures->recordset() : nullptr;
-    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
-        return QString();
-    return rs->text(QStringLiteral("ItemPicture"));
-}
-
-} // namespace
-
 void installReportsMenu(frmCollection* w)
 {
     auto* commands = new reports::ReportCommands(w);
     // A command runs with the window's item, picture and state as they are when it is chosen.
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
         reports::ReportRun run;
-        run.state = &app();
-        run.environment.currentItemKey = w->shownItemKey();
+        run.state = &w->session().state();
+        const std::optional<qint64> key = w->currentItem().key();
+        run.environment.currentItemKey = key ? QString::number(*key) : QString();
         run.environment.dialogParent = w;
-        run.currentPicturePath = shownPicturePath(*w);
+        run.currentPicturePath = w->tabPictures->currentPicturePath();
         commands->run(control, run);
     });
     // Reports ▸ Rubrion starts the report wizard beside the main window.

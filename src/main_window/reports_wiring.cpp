@@ -5,6 +5,7 @@
 #include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "reports/report_recordset.h"
 #include "reports/statistics_page.h"
@@ -13,13 +14,27 @@
 
 namespace arq {
 
+namespace {
+
+// The window's recordsets opened again for the Statistics repair.
+class ShellRecordsetReopener : public QObject, public RecordsetReopener {
+public:
+    explicit ShellRecordsetReopener(frmCollection* w) : QObject(w), m_window(w) {}
+    bool reopenRecordsets() override { return m_window->openCollectionRecordsets(); }
+
+private:
+    frmCollection* m_window;
+};
+
+} // namespace
+
 void installReportHandlers(frmCollection* w)
 {
     // The Statistics tab's criteria: the collection of the application
     // state, the dialog over the window, the tab's own statistics SELECT.
     StatisticsPage* page = w->tabStatistics;
     ReportEnvironment env;
-    env.state = &app();
+    env.state = &w->session().state();
     env.dialogParent = w;
     page->setReportEnvironment(env);
     // Go to the item of the chosen row: the selector's first entry with the
@@ -31,10 +46,7 @@ void installReportHandlers(frmCollection* w)
             w->setItemSelectListIndex(entry);
         w->SSTab1->setCurrentIndex(tab);
     });
-    QObject::connect(page, &StatisticsPage::currentItemRecorded, w,
-                     [w](const QString& key) { w->strCurrentItemKey = key; });
-    QObject::connect(page, &StatisticsPage::recordsetsReopenRequested, w,
-                     [w](bool* opened) { *opened = w->openCollectionRecordsets(); });
+    page->setRecordsetReopener(new ShellRecordsetReopener(w));
 }
 
 } // namespace arq

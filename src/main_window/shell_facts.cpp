@@ -4,17 +4,11 @@
 // alone.
 #include "main_window/frmCollection.h"
 
-#include "main_window/description_page.h"
+#include "core/current_item.h"
 
 #include <QAction>
-#include <QLineEdit>
 
-QString frmCollection::shownItemKey() const
-{
-    return tabDescription->txtSeqKey->text();
-}
-
-QString frmCollection::currentItemKey() const { return strCurrentItemKey; }
+arq::CurrentItem& frmCollection::currentItem() { return *m_currentItem; }
 
 bool frmCollection::securityLocked() const
 {
@@ -26,12 +20,5 @@ bool frmCollection::listReloadPending(const QString& list) const { return blnCom
 void frmCollection::markListForReload(const QString& list) { blnComboReload[list] = true; }
 
 QWidget* frmCollection::shellWindow() { return this; }
-
-arq::Session& frmCollection::session() const
-{
-    if (!m_session)
-        qFatal("The main window was used before the program handed it its session.");
-    return *m_session;
-}
 
 arq::db::Connection* frmCollection::connection() const { return m_conn.get(); }

@@ -1,6 +1,7 @@
 // Startup.ini: the main window's options, tab captions, place and the places
 // of three history windows, read when the window opens its recordsets and
 // written when it unloads.
+#include "core/current_item.h"
 #include "main_window/frmCollection.h"
 
 #include "core/options.h"
@@ -102,9 +103,8 @@ bool frmCollection::writeStartupIni()
     v.autoDropDown = mnuOptionsAutoDD->isChecked();
     v.tabOnReturn = mnuOptionsTabOnRet->isChecked();
     v.showCandRNote = mnuOptionsShowCandRNote->isChecked();
-    const auto& items = arq::app().adoFirearmRS;
-    if (items && items->isOpen() && !items->bof() && !items->eof())
-        v.lastItemViewed = items->text(QStringLiteral("seqKey"));
+    if (const std::optional<qint64> key = currentItem().key())
+        v.lastItemViewed = QString::number(*key);
 
     arq::IniFile file;
     file.setLines(arq::formatStartupIni(v));

@@ -1,4 +1,5 @@
 #include "main_window/tab_switch.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 
 #include "main_window/item_load.h"
@@ -8,10 +9,10 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
-#include "main_window/pictures_tab.h"
 #include "main_window/up_down_control.h"
 #include "core/rules/access_levels.h"
 #include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
@@ -67,13 +68,6 @@ QList<QWidget*> pictureTools(frmCollection& w)
             w.tabPictures->UDMultiplier, w.tabPictures->cmdZoom, w.tabPictures->cmdFitPicture, w.tabPictures->cmdRestore, w.tabPictures->DTPickerDateCaptured, w.tabPictures->txtPictureNote};
 }
 
-QList<QWidget*> descriptionTools(frmCollection& w)
-{
-    return {w.tabDescription->txtComments,        w.tabDescription->txtConditionComments, w.tabDescription->lblComments,        w.tabDescription->lblConditionComments,
-            w.tabDescription->cmdCustomFirearm,   w.tabDescription->cmdLoadDataHistory,   w.tabDescription->cmdAccessories,     w.tabDescription->cmdAmmoHistory,
-            w.tabDescription->cmdMaintenanceHistory, w.tabDescription->cmdGunsmithHistory, w.tabDescription->cmdFieldItem,      w.tabDescription->cmdDataSheetItem};
-}
-
 void setShown(const QList<QWidget*>& widgets, bool shown)
 {
     for (QWidget* widget : widgets)
@@ -85,20 +79,8 @@ void setShown(const QList<QWidget*>& widgets, bool shown)
 void hideTabTools(frmCollection& w)
 {
     setShown(pictureTools(w), false);
-    setShown(descriptionTools(w), false);
+    w.tabDescription->setToolsShown(false);
     setShown({w.tabDisposition->cmdCustom, w.tabPictures->cmdCustomPicture, w.tabReceipt->cmdCustom}, false);
-}
-
-// The key of the current row of adoFirearmRS; nullopt without one.
-std::optional<qint64> currentRowKey()
-{
-    db::Recordset* rs = app().adoFirearmRS.get();
-    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
-        return std::nullopt;
-    const QVariant key = rs->value(QStringLiteral("seqKey"));
-    if (db::isNullValue(key))
-        return std::nullopt;
-    return key.toLongLong();
 }
 
 // Stage 2: finishing the tab that was left.
@@ -108,13 +90,13 @@ void leaveTab(frmCollection& w, int previousTab)
     case TabPictures: w.cmdPicThumbs->hide(); break;
     case TabReceipt:
         if (w.tabReceipt->personChanged)
-            if (const auto key = currentRowKey())
+            if (const auto key = w.currentItem().key())
                 w.tabDisposition->load(*key);
         w.tabReceipt->personChanged = false;
         break;
     case TabDisposition:
         if (w.tabDisposition->personChanged)
-            if (const auto key = currentRowKey())
+            if (const auto key = w.currentItem().key())
                 w.tabReceipt->load(*key);
         w.tabDisposition->personChanged = false;
         break;
@@ -160,22 +142,20 @@ void enterTab(frmCollection& w, int tab)
     case TabPictures:
         setShown(pictureTools(w), true);
         setShown({w.tabPictures->cmdCustomPicture, w.cmdPicThumbs}, true);
-        if (PicturesTab* pictures = picturesTab(&w))
-            pictures->enablePictureButtons();
+        w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
         if (mainOptions().gblnAutoFitPicture)
-            if (PicturesTab* pictures = picturesTab(&w))
-                pictures->fitPicture();
+            w.tabPictures->fitPicture();
         break;
     case TabDescription:
-        setShown(descriptionTools(w), true);
+        w.tabDescription->setToolsShown(true);
         w.enableItemButtons(true);
         break;
     case TabReceipt:
-        enterPartyTab(w, app().adoQryReceiptsRS.get(), *w.tabReceipt);
+        enterPartyTab(w, w.session().state().adoQryReceiptsRS.get(), *w.tabReceipt);
         break;
     case TabDisposition:
-        enterPartyTab(w, app().adoQryDispositionsRS.get(), *w.tabDisposition);
+        enterPartyTab(w, w.session().state().adoQryDispositionsRS.get(), *w.tabDisposition);
         break;
     case TabListEdits:
         w.enableItemButtons(false);

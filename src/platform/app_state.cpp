@@ -16,7 +16,7 @@ using SharedRecordset = std::unique_ptr<db::Recordset> AppState::*;
 
 // The order in which closeDatabase closes the shared recordsets.
 constexpr SharedRecordset kClosingOrder[] = {
-    &AppState::adoSecurityRS, &AppState::adoBoundBookRS, &AppState::adoReportRS, &AppState::adoMaxKeyRS,
+    &AppState::adoSecurityRS, &AppState::adoBoundBookRS, &AppState::adoReportRS,
     &AppState::adoSystemRS, &AppState::adoDefaultTabRS, &AppState::adoFirearmRS,
     &AppState::adoManufacturerRS, &AppState::adoCountryRS, &AppState::adoMetalFinishRS,
     &AppState::adoStockOrGripTypeRS, &AppState::adoStorageLocationRS, &AppState::adoImporterRS,
@@ -24,9 +24,7 @@ constexpr SharedRecordset kClosingOrder[] = {
     &AppState::adoQryReceiptsRS, &AppState::adoReceiptRS, &AppState::adoQryDispositionsRS,
     &AppState::adoDispositionRS, &AppState::adoPersonRS, &AppState::adoAppraiserRS, &AppState::adoCityRS,
     &AppState::adoDispIDRS, &AppState::adoStateRS, &AppState::adoZipRS, &AppState::adoAlienRS,
-    &AppState::adoStatisticsRS, &AppState::adoAmmunitionRS, &AppState::adoFieldItemRS,
-    &AppState::adoAmmoRoundsRS, &AppState::adoLoadRoundsRS, &AppState::adoAccessoriesRS,
-    &AppState::adoOperationHistoryRS, &AppState::adoDataSheetItemRS,
+    &AppState::adoStatisticsRS,
 };
 
 } // namespace

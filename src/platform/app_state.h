@@ -31,7 +31,6 @@ struct AppState {
     // the security and system recordsets above, in the order of closingOrder.
     std::unique_ptr<db::Recordset> adoBoundBookRS;
     std::unique_ptr<db::Recordset> adoReportRS;
-    std::unique_ptr<db::Recordset> adoMaxKeyRS;
     std::unique_ptr<db::Recordset> adoDefaultTabRS;
     std::unique_ptr<db::Recordset> adoFirearmRS;
     std::unique_ptr<db::Recordset> adoManufacturerRS;
@@ -56,13 +55,6 @@ struct AppState {
     std::unique_ptr<db::Recordset> adoZipRS;
     std::unique_ptr<db::Recordset> adoAlienRS;
     std::unique_ptr<db::Recordset> adoStatisticsRS;
-    std::unique_ptr<db::Recordset> adoAmmunitionRS;
-    std::unique_ptr<db::Recordset> adoFieldItemRS;
-    std::unique_ptr<db::Recordset> adoAmmoRoundsRS;
-    std::unique_ptr<db::Recordset> adoLoadRoundsRS;
-    std::unique_ptr<db::Recordset> adoAccessoriesRS;
-    std::unique_ptr<db::Recordset> adoOperationHistoryRS;
-    std::unique_ptr<db::Recordset> adoDataSheetItemRS;
 
     // The custom-field recordsets (opened and closed by the custom-field code).
     std::unique_ptr<db::Recordset> adoAuxFirearmRS;

@@ -31,6 +31,14 @@ class RecordsetModel;
 namespace arq {
 
 class ItemShell;
+
+// What opens the shell's recordsets again after the Statistics repair
+// renamed the statistics table's columns; false when they did not open.
+class RecordsetReopener {
+public:
+    virtual ~RecordsetReopener() = default;
+    virtual bool reopenRecordsets() = 0;
+};
 class StatisticsGridModel;
 
 class StatisticsPage : public QWidget {
@@ -82,7 +90,7 @@ public:
     void setStatisticsSql(const QString& sql, const QVariantList& params = {});
     QString shownStatisticsSql() const { return m_shownSql; }
     // The default statistics SELECT (the custom headings' one).
-    static QString defaultStatisticsSql();
+    QString defaultStatisticsSql() const;
 
     const reports::StatisticsTotals& lastTotals() const { return m_totals; }
     // The statistics rows the page shows, in their Sort (nullptr while none
@@ -92,17 +100,15 @@ public:
     // What the Criteria button's report recordset builder reads (the
     // collection's state, the criteria dialog's parent); the shell sets it.
     void setReportEnvironment(const ReportEnvironment& env) { m_reportEnvironment = env; }
+    // What the repair has open the shell's recordsets again (not owned;
+    // without one the repair fails).
+    void setRecordsetReopener(RecordsetReopener* reopener) { m_reopener = reopener; }
     ReportEnvironment& reportEnvironment() { return m_reportEnvironment; }
 
 signals:
     // The user chose the grid's row: the shell loads the item of that row
     // (the selector's entry with the row's caption) and shows the tab.
     void itemChosen(const db::Recordset& row, int tab);
-    // The grid's current row belongs to this item ("" when none).
-    void currentItemRecorded(const QString& itemKey);
-    // The repair renamed the statistics table's columns: the shell opens
-    // its recordsets again; *opened tells whether they opened.
-    void recordsetsReopenRequested(bool* opened);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,6 +134,11 @@ private:
     db::Recordset* statisticsRS() const;
 
     ItemShell& m_shell;
+    // The key of the item whose row the grid returns to when it is filled:
+    // the item shown last, or the one of the grid row the user chose since
+    // ("" when none).
+    QString m_recordedKey;
+    RecordsetReopener* m_reopener = nullptr;
     ReportEnvironment m_reportEnvironment;
     const std::unique_ptr<db::Connection>& m_connection;
     db::RecordsetModel* m_model = nullptr;

@@ -1,6 +1,7 @@
 #include "reports/statistics_page.h"
 
 #include "platform/widgets/grid_format.h"
+#include "core/current_item.h"
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -80,6 +81,12 @@ StatisticsPage::StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Conne
     : QWidget(parent), m_shell(shell), m_connection(connection)
 {
     buildControls();
+    // Each newly shown item is the row the grid returns to, until the user
+    // chooses another row of the grid.
+    connect(&m_shell.currentItem(), &CurrentItem::changed, this, [this] {
+        const std::optional<qint64> key = m_shell.currentItem().key();
+        m_recordedKey = key ? QString::number(*key) : QString();
+    });
     m_model = new db::RecordsetModel(this);
     m_model->setReadOnly(true);
     m_model->setAllowAddNew(false);
@@ -117,9 +124,9 @@ db::Connection* StatisticsPage::connection() const
     return conn && conn->isOpen() ? conn : nullptr;
 }
 
-QString StatisticsPage::defaultStatisticsSql()
+QString StatisticsPage::defaultStatisticsSql() const
 {
-    return objCFHeadings(app()).strCustomStatsSQL();
+    return objCFHeadings(m_shell.session().state()).strCustomStatsSQL();
 }
 
 void StatisticsPage::setStatisticsSql(const QString& sql, const QVariantList& params)
@@ -204,9 +211,8 @@ bool StatisticsPage::repair()
         return false;   // the repair never starts inside itself
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
-    bool reopened = false;
-    const bool ok = objCFHeadings(app()).synchCustomStatsTable()
-                    && (emit recordsetsReopenRequested(&reopened), reopened) && refreshStatistics();
+    const bool ok = objCFHeadings(m_shell.session().state()).synchCustomStatsTable() && m_reopener && m_reopener->reopenRecordsets()
+                    && refreshStatistics();
     m_repairing = false;
     if (ok)
         msgBox(QStringLiteral("Inconsistent custom field values repair successful."));
@@ -238,7 +244,7 @@ void StatisticsPage::fillStatistics()
     reports::StatisticsTotals totals;
     db::OrderedWindows::Row currentRow;
     const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
-                          && reports::totalStatistics(rs, &windows, m_shell.currentItemKey(), &totals, &currentRow);
+                          && reports::totalStatistics(rs, &windows, m_recordedKey, &totals, &currentRow);
     if ((windowed ? totals.rows : rs.recordCount()) < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
@@ -257,7 +263,7 @@ void StatisticsPage::fillStatistics()
     } else {
         bindGrid(rs);
         db::DbError error;
-        if (!reports::totalStatistics(rs, nullptr, m_shell.currentItemKey(), &m_totals, nullptr, &error)) {
+        if (!reports::totalStatistics(rs, nullptr, m_recordedKey, &m_totals, nullptr, &error)) {
             wait.restore();
             fillFailed(error.description);
             return;
@@ -307,7 +313,7 @@ void StatisticsPage::gridRowRecorder()
         if (m_windowRow < 0 || m_windowRow >= m_totals.rows)
             return;
         const QVariant key = m_windows->value(m_windowRow, m_windows->fieldIndex(QStringLiteral("BarCodeValue")));
-        emit currentItemRecorded(db::isNullValue(key) ? QString() : key.toString());
+        m_recordedKey = db::isNullValue(key) ? QString() : key.toString();
         return;
     }
     db::Recordset* rs = statisticsRS();
@@ -318,7 +324,7 @@ void StatisticsPage::gridRowRecorder()
         rs->setAbsolutePosition(current.row() + 1);
     if (rs->bof() || rs->eof())
         return;
-    emit currentItemRecorded(rs->text(QStringLiteral("BarCodeValue")));
+    m_recordedKey = rs->text(QStringLiteral("BarCodeValue"));
 }
 
 void StatisticsPage::goToItem()

@@ -1,6 +1,7 @@
 #include "transactions/party_page.h"
 #include "core/write_access.h"
 
+#include "core/current_item.h"
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
@@ -154,7 +155,6 @@ PartySources PartyPage::sourcesOf(AppState& state, Side side)
     s.records = receipt ? &state.adoReceiptRS : &state.adoDispositionRS;
     s.query = receipt ? &state.adoQryReceiptsRS : &state.adoQryDispositionsRS;
     s.persons = &state.adoPersonRS;
-    s.items = &state.adoFirearmRS;
     s.cities = &state.adoCityRS;
     s.states = &state.adoStateRS;
     s.zips = &state.adoZipRS;
@@ -191,10 +191,7 @@ db::Recordset* PartyPage::persons() const
 
 qint64 PartyPage::currentItemKey() const
 {
-    const db::Recordset* items = m_sources.items ? m_sources.items->get() : nullptr;
-    if (items && items->isOpen() && !items->bof() && !items->eof())
-        return items->value(QStringLiteral("seqKey")).toLongLong();
-    return m_shell.shownItemKey().toLongLong();
+    return m_shell.currentItem().keyOrZero();
 }
 
 bool PartyPage::editAllowed() const

@@ -39,7 +39,6 @@ struct PartySources {
     std::unique_ptr<db::Recordset>* records = nullptr;   // the item's Receipt or Disposition row
     std::unique_ptr<db::Recordset>* query = nullptr;     // qryReceipts or qryDispositions on the item
     std::unique_ptr<db::Recordset>* persons = nullptr;   // every Person row, for the lists and choices
-    std::unique_ptr<db::Recordset>* items = nullptr;     // the items, standing on the current one
     std::unique_ptr<db::Recordset>* cities = nullptr;
     std::unique_ptr<db::Recordset>* states = nullptr;
     std::unique_ptr<db::Recordset>* zips = nullptr;
@@ -100,8 +99,7 @@ public:
     void loadPersonLists();
     const SharedPersonLists& personLists() const { return *m_personLists; }
     const PartyMemory& remembered() const { return m_memory; }
-    // The current item's key: the seqKey of the items' current row, else the
-    // key the item load showed.
+    // The key of the item the shell shows (0 when none).
     qint64 currentItemKey() const;
 
     // The record: adding and removing it, writing its price and date.

@@ -140,7 +140,6 @@ void TestStartup::cleanup()
 {
     coretest::tearDownRun();
     arq::setCustomFieldModelSource(nullptr);
-    arq::setSupportWindowLauncher(nullptr);
     m_onSplash = nullptr;
     m_login = LoginAction::ValidLogin;
     m_supportShown = 0;
@@ -306,7 +305,6 @@ void TestStartup::scenarios()
             break;
         }
     }
-    arq::setSupportWindowLauncher([this] { ++m_supportShown; });
     coretest::RunGuard guard;
 
     // Leftovers of a previous run are replaced.
@@ -317,7 +315,7 @@ void TestStartup::scenarios()
 
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
-    const StartupOutcome outcome = arq::startProgram();
+    const StartupOutcome outcome = arq::startProgram([this] { ++m_supportShown; });
 
     QCOMPARE(int(outcome.end), end);
 
@@ -462,12 +460,11 @@ void TestStartup::brokenDataFiles()
     if (broken.open(QIODevice::ReadOnly))
         before = broken.readAll();
     broken.close();
-    arq::setSupportWindowLauncher([this] { ++m_supportShown; });
     coretest::RunGuard guard;
 
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
-    const StartupOutcome outcome = arq::startProgram();
+    const StartupOutcome outcome = arq::startProgram([this] { ++m_supportShown; });
     QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
     QVERIFY(outcome.programEnds());
     const QStringList shown = coretest::messages(prompts);

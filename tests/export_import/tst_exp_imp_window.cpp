@@ -1,6 +1,7 @@
 // The export and import window driven as the user does, opened from the
 // utilities window, and the main window brought up to date after an import.
 #include "app/run_session.h"
+#include "core/current_item.h"
 #include "core/frmUtilities.h"
 #include "export_import/exp_imp_launcher.h"
 #include "export_import/frmExpImp.h"
@@ -181,10 +182,10 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmUtilities::setExportImportLauncher([](QWidget* parent, bool importMode, const QString& folder) {
+        frmUtilities u(arq::runSession());
+        connect(&u, &frmUtilities::exportImportRequested, &u, [](QWidget* parent, bool importMode, const QString& folder) {
             showExpImpModal(arq::runSession(), parent, importMode, folder, {});
         });
-        frmUtilities u(arq::runSession());
         u.show();
         for (int option : {int(frmUtilities::OptExport), int(frmUtilities::OptImport)}) {
             QString title;
@@ -200,7 +201,6 @@ private slots:
         QTest::mouseClick(u.OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
                           QPoint(8, u.OptSelUtility[frmUtilities::OptImport]->height() / 2));
         QVERIFY(b.prompts.shown().isEmpty() || b.prompts.last().kind != QLatin1String("dialog"));
-        frmUtilities::setExportImportLauncher({});
     }
 
     // After an import the main window's item selector and lists show the new
@@ -218,9 +218,9 @@ private slots:
         // its fields as they were.
         QVERIFY(f->comboItemSelect->count() > 2);
         f->comboItemSelect->setCurrentIndex(2);
-        const QString shownKey = f->shownItemKey();
+        const std::optional<qint64> shownKey = f->currentItem().key();
         const QString shownMaker = f->tabDescription->ComboManufacturer->currentText();
-        QVERIFY(!shownKey.isEmpty());
+        QVERIFY(shownKey);
         {
             frmExpImp ex(*f->connection(), frmExpImp::Mode::Export, b.fx.path());
             ex.cmbData->setCurrentText(QStringLiteral("Firearms"));
@@ -228,9 +228,9 @@ private slots:
             QTest::mouseClick(ex.Command1, Qt::LeftButton);
             QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Export Successful!")));
         }
-        QCOMPARE(f->shownItemKey(), shownKey);
-        QCOMPARE(f->currentItemKey(), shownKey);
+        QCOMPARE(f->currentItem().key(), shownKey);
         QCOMPARE(f->tabDescription->ComboManufacturer->currentText(), shownMaker);
+        QVERIFY(!f->currentItem().row().eof());
         f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
         frmExpImp w(*f->connection(), frmExpImp::Mode::Import, b.fx.path());
         connect(&w, &frmExpImp::imported, &w, [f] { reloadListsAfterImport(*f); });

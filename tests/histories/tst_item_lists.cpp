@@ -203,14 +203,13 @@ void TestItemLists::cancelAddInBothStates()
     QVERIFY(conn().execute(QStringLiteral("DELETE FROM WishList")));
     w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
     bool added = false;
-    frmMaintGridArrayPrint::setAddToCollection([&added](const WishListPick&) { added = true; });
+    connect(w, &frmMaintGridArrayPrint::addToCollectionRequested, w, [&added](const WishListPick&) { added = true; });
     ScriptedPrompts prompts;
     w->cmdAddSelRowToCol->click();
     QCOMPARE(prompts.texts(), QStringList{QStringLiteral(
                                   "Please select an item to add before clicking 'Add Selected Row to Collection' button.")});
     QVERIFY(!added);
     QVERIFY(w->isVisible());
-    frmMaintGridArrayPrint::setAddToCollection({});
 }
 
 void TestItemLists::dataSheetSavedOncePerItem()

@@ -2,6 +2,7 @@
 // The main window on a populated collection, shown and active, for the
 // tests of the Description field writers, the item records and the tab
 // switch: selecting items, typing into fields and leaving them.
+#include "core/current_item.h"
 #include "lookups/rules/item_caption.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
@@ -46,7 +47,7 @@ struct EditingHarness : mainwintest::Harness {
             }
         return false;
     }
-    qint64 currentKey() const { return w()->strCurrentItemKey.toLongLong(); }
+    qint64 currentKey() const { return w()->currentItem().keyOrZero(); }
 };
 
 // Gives the field the focus as the user's Tab would.

@@ -1,6 +1,7 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
+#include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"
 #include "lookups/rules/item_caption.h"
@@ -215,7 +216,7 @@ void TestDescriptionFields::fieldTable()
     const qint64 listBefore = listSql.isEmpty() ? 0 : h.count(listSql, {value});
     SelectorWatch selector(h.w());
     // The page tells the shell of a written caption field with the item's caption before the write.
-    const QString captionBefore = arq::itemSelectCaption(*arq::app().adoFirearmRS);
+    const QString captionBefore = arq::itemSelectCaption(frmCollection::instance()->currentItem().row());
     QSignalSpy captionWritten(h.w()->tabDescription, &arq::DescriptionPage::itemCaptionWritten);
 
     input(h.w(), control, value);
@@ -232,7 +233,7 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(h.prompts.shown().isEmpty());
     if (rebuilds) {
         // The selector shows the item's new caption.
-        auto& rs = *arq::app().adoFirearmRS;
+        auto& rs = frmCollection::instance()->currentItem().row();
         QCOMPARE(h.w()->comboItemSelect->currentText(), arq::itemSelectCaption(rs));
         QVERIFY(h.w()->comboItemSelect->currentText().endsWith(QStringLiteral("(Bar Code = %1)").arg(key)));
     }
@@ -240,12 +241,12 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(f);
     if (f->rememberedText) {
         QCOMPARE(shown(h.w(), control), shownAfter);
-        QCOMPARE(h.w()->tabDescription->*(f->rememberedText), shownAfter);
+        QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedText), shownAfter);
     }
     if (f->rememberedState)
-        QCOMPARE(h.w()->tabDescription->*(f->rememberedState), value.toInt());
+        QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedState), value.toInt());
     if (f->rememberedNoDate)
-        QCOMPARE(h.w()->tabDescription->*(f->rememberedNoDate), value.isEmpty());
+        QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedNoDate), value.isEmpty());
 }
 
 void TestDescriptionFields::leavingUnchanged_data()
@@ -339,7 +340,7 @@ void TestDescriptionFields::failedWrite()
     const QString data = arqtest::dataSnapshot(h.conn());
     const arq::DescriptionField* f = arq::descriptionField(control);
     QVERIFY(f && f->rememberedText);
-    const QString remembered = h.w()->tabDescription->*(f->rememberedText);
+    const QString remembered = h.w()->tabDescription->remembered().*(f->rememberedText);
     SelectorWatch selector(h.w());
 
     typeInto(h.w()->findChild<QWidget*>(control), typed);
@@ -351,7 +352,7 @@ void TestDescriptionFields::failedWrite()
     QVERIFY(h.prompts.last().text.section(QLatin1Char('\n'), 1).size() > 2);   // the error itself
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);   // nothing stored, no list row
     QCOMPARE(shown(h.w(), control), typed);                 // the typed text stays
-    QCOMPARE(h.w()->tabDescription->*(f->rememberedText), remembered);      // the remembered value is not renewed
+    QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedText), remembered);      // the remembered value is not renewed
     QVERIFY(!selector.rebuilt());
     // Leaving the field again tries again.
     h.prompts.clear();
@@ -376,7 +377,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
-    QCOMPARE(h.w()->tabDescription->gstrOldModel, QStringLiteral("Single Action Army"));
+    QCOMPARE(h.w()->tabDescription->remembered().gstrOldModel, QStringLiteral("Single Action Army"));
 }
 
 // Once the window has closed, a field that loses the focus while the window

@@ -3,6 +3,7 @@
 // each, the selector lists what a new read lists, in the same order, the
 // items stand in the order a new read gives, and the window shows the item
 // it showed when everything was read again.
+#include "core/current_item.h"
 #include "editing_harness.h"
 #include "lookups/combo_lists.h"
 #include "main_window/description_page.h"
@@ -42,7 +43,7 @@ void compareWithNewRead(EditingHarness& h)
 {
     arq::db::Recordset fresh;
     QVERIFY(fresh.open(h.conn(), kItemsSql));
-    const arq::db::Recordset& shown = *arq::app().adoFirearmRS;
+    const arq::db::Recordset& shown = frmCollection::instance()->currentItem().row();
     QCOMPARE(shown.recordCount(), qint64(1));
     QCOMPARE(keysInOrder(shown), QList<qint64>{h.currentKey()});
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(fresh);
@@ -51,7 +52,7 @@ void compareWithNewRead(EditingHarness& h)
     QCOMPARE(h.w()->tabDescription->txtMaxSeqKey->text(), QString::number(entries.maxSeqKey));
     // The shown entry is the shown item's.
     QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), h.currentKey());
-    QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
+    QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
 }
 
 // The key of the first item of a new read: the one a deletion shows.

@@ -1,5 +1,6 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
+#include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_load.h"
@@ -66,11 +67,11 @@ QStringList shownTexts(const frmCollection* f)
 
 QStringList rememberedTexts(const frmCollection* f)
 {
-    return {f->tabDescription->gstrOldManufacturer, f->tabDescription->gstrOldNationality, f->tabDescription->gstrOldMetalFinish, f->tabDescription->gstrOldStockOrGripType,
-            f->tabDescription->gstrOldStorageLocation, f->tabDescription->gstrOldImporter, f->tabDescription->gstrOldModel, f->tabDescription->gstrOldSerialNo, f->tabDescription->gstrOldType,
-            f->tabDescription->gstrOldCalOrGauge, f->tabDescription->gstrOldCondition, f->tabDescription->gstrOldCondComments, f->tabDescription->gstrOldComments,
-            f->tabDescription->gstrOldAppraisedValue, f->tabDescription->gstrOldInsuredValue, f->tabDescription->gstrOldHeadSpace, f->tabDescription->gstrOldCustomTag,
-            f->tabDescription->gstrOldAppraisedBy};
+    return {f->tabDescription->remembered().gstrOldManufacturer, f->tabDescription->remembered().gstrOldNationality, f->tabDescription->remembered().gstrOldMetalFinish, f->tabDescription->remembered().gstrOldStockOrGripType,
+            f->tabDescription->remembered().gstrOldStorageLocation, f->tabDescription->remembered().gstrOldImporter, f->tabDescription->remembered().gstrOldModel, f->tabDescription->remembered().gstrOldSerialNo, f->tabDescription->remembered().gstrOldType,
+            f->tabDescription->remembered().gstrOldCalOrGauge, f->tabDescription->remembered().gstrOldCondition, f->tabDescription->remembered().gstrOldCondComments, f->tabDescription->remembered().gstrOldComments,
+            f->tabDescription->remembered().gstrOldAppraisedValue, f->tabDescription->remembered().gstrOldInsuredValue, f->tabDescription->remembered().gstrOldHeadSpace, f->tabDescription->remembered().gstrOldCustomTag,
+            f->tabDescription->remembered().gstrOldAppraisedBy};
 }
 
 QVariantList nullRow()
@@ -176,22 +177,22 @@ void TestItemLoad::load()
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
     QCOMPARE(f->tabDescription->ChkCandR->isChecked(), candr);
-    QCOMPARE(f->tabDescription->gintOldCandR, candr ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().gintOldCandR, candr ? 1 : 0);
     QCOMPARE(f->tabDescription->ChkAccessory->isChecked(), accessory);
-    QCOMPARE(f->tabDescription->gintOldAccessory, accessory ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().gintOldAccessory, accessory ? 1 : 0);
     QCOMPARE(f->tabDescription->dtAppraised->isNull(), appraised.isNull());
-    QCOMPARE(f->tabDescription->gblnOldAppraisedNull, appraised.isNull());
+    QCOMPARE(f->tabDescription->remembered().gblnOldAppraisedNull, appraised.isNull());
     QCOMPARE(f->tabDescription->dtManufactured->isNull(), manufactured.isNull());
-    QCOMPARE(f->tabDescription->gblnOldManufacturedNull, manufactured.isNull());
+    QCOMPARE(f->tabDescription->remembered().gblnOldManufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
         QCOMPARE(f->tabDescription->dtAppraised->value()->date(), appraised);
-        QCOMPARE(f->tabDescription->gdtOldAppraised.date(), appraised);
+        QCOMPARE(f->tabDescription->remembered().gdtOldAppraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
         QCOMPARE(f->tabDescription->dtManufactured->value()->date(), manufactured);
-        QCOMPARE(f->tabDescription->gdtOldManufactured.date(), manufactured);
+        QCOMPARE(f->tabDescription->remembered().gdtOldManufactured.date(), manufactured);
     }
-    QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
+    QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
 
     QCOMPARE(totalChanges(h.conn()), changes);
     QCOMPARE(databaseData(h.conn()), before);
@@ -210,7 +211,7 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QVERIFY(selectItem(f, colt));
     const QString key = QString::number(colt);
     QCOMPARE(f->tabDescription->txtSeqKey->text(), key);
-    QCOMPARE(f->strCurrentItemKey, key);
+    QCOMPARE(f->currentItem().key(), std::optional<qint64>(colt));
     QCOMPARE(f->tabDescription->lblBarCode->text(), QLatin1Char('(') + key + QLatin1Char(')'));
     QCOMPARE(f->tabDescription->txtBarCode->text(), arq::barCodeText(colt));
     QVERIFY(!f->tabDescription->picBarCode->pixmap().isNull());
@@ -223,7 +224,7 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
     QVERIFY(arq::app().adoDispositionRS->isOpen());
     QCOMPARE(arq::app().adoDispositionRS->recordCount(), qint64(0));
-    QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), colt);
+    QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
 }
 
 void TestItemLoad::moneyAndDateTexts_data()
@@ -296,11 +297,11 @@ void TestItemLoad::goTo()
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
         QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
         QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.remington));
-        QCOMPARE(arq::app().adoFirearmRS->value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
+        QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         QCOMPARE(f->tabDescription->txtSeqKey->text(), fill(shownKey));
-        QCOMPARE(f->comboItemSelect->currentText(), f->gstrCurrentItemCaption);
+        QCOMPARE(f->comboItemSelect->currentText(), f->currentItem().caption());
         QCOMPARE(arq::keyOfItemCaption(f->comboItemSelect->currentText()).value_or(-1),
                  fill(shownKey).toLongLong());
         QCOMPARE(f->tabDescription->txtBarCode->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
@@ -454,11 +455,11 @@ void TestItemLoad::showReadsTheShownRowAlone()
     frmCollection* f = h.w();
     const qint64 before = totalChanges(h.conn());
     auto checkRow = [&] {
-        const arq::db::Recordset& rs = *arq::app().adoFirearmRS;
+        const arq::db::Recordset& rs = frmCollection::instance()->currentItem().row();
         QCOMPARE(rs.recordCount(), qint64(1));
         arq::db::Recordset stored;
         QVERIFY(stored.open(h.conn(), QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"),
-                            {f->strCurrentItemKey.toLongLong()}));
+                            {f->currentItem().keyOrZero()}));
         QCOMPARE(stored.recordCount(), qint64(1));
         QCOMPARE(rs.fieldCount(), stored.fieldCount());
         for (int i = 0; i < rs.fieldCount(); ++i)
@@ -466,13 +467,13 @@ void TestItemLoad::showReadsTheShownRowAlone()
     };
     for (int i = 0; i < f->comboItemSelect->count(); ++i) {
         f->setItemSelectListIndex(i);
-        QCOMPARE(f->strCurrentItemKey.toLongLong(), arq::keyOfItemCaption(f->comboItemSelect->itemText(i)).value_or(-1));
+        QCOMPARE(f->currentItem().keyOrZero(), arq::keyOfItemCaption(f->comboItemSelect->itemText(i)).value_or(-1));
         checkRow();
     }
     const qint64 colt = h.fx->data.colt;
     f->tabDescription->txtGoTo->setText(QString::number(colt));
     QTest::mouseClick(f->tabDescription->cmdBarCodeScan, Qt::LeftButton);
-    QCOMPARE(f->strCurrentItemKey.toLongLong(), colt);
+    QCOMPARE(f->currentItem().keyOrZero(), colt);
     checkRow();
     QCOMPARE(totalChanges(h.conn()), before);
 

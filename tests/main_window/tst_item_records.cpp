@@ -1,5 +1,6 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and frmCollectionAddNew.
+#include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"
 #include "main_window/ado_data_control.h"
@@ -251,7 +252,7 @@ void TestItemRecords::duplicate()
                        "CondComments = 'Worn bluing', Comments = 'Family piece', HeadSpace = '1.630', "
                        "CustomTag = 'T-1', DateManufactured = '1950-06-01' WHERE seqKey = ?"),
         {source}));
-    arq::app().adoFirearmRS->requery();
+    frmCollection::instance()->currentItem().row().requery();
     QVERIFY(h.selectItem(source));
     const QStringList original = itemColumns(h, source, true);
 

@@ -1,4 +1,5 @@
 // The item selector: its captions, its fill and the reselection after a fill.
+#include "core/current_item.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"
 #include "lookups/main_window_harness.h"
@@ -125,13 +126,13 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     QFETCH(QString, manufacturer);
     MainWindowHarness h;
     QVERIFY(h.open());
-    arq::db::Recordset& items = *arq::app().adoFirearmRS;
+    arq::db::Recordset& items = frmCollection::instance()->currentItem().row();
     if (rowPosition > 0) {
         // The item at that place of the items by maker.
         arq::db::Recordset byMaker;
         QVERIFY(byMaker.open(h.conn(), QStringLiteral("Select seqKey From Firearm Order by Manufacturer, seqKey")));
         byMaker.setAbsolutePosition(rowPosition);
-        QVERIFY(arq::openItemRow(byMaker.value(QStringLiteral("seqKey")).toLongLong()));
+        QVERIFY(arq::openItemRow(*h.w(), byMaker.value(QStringLiteral("seqKey")).toLongLong()));
     } else {
         items.moveLast();
         items.moveNext();
@@ -141,7 +142,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     frmCollection* f = h.w();
     QCOMPARE(position, qint64(f->comboItemSelect->currentIndex()));
     QVERIFY(f->comboItemSelect->currentText().startsWith(manufacturer + QLatin1Char(' ')));
-    QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->currentText());
+    QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
     // The item load ran: the recordset stands on the item and the tab shows it.
     QCOMPARE(items.text(QStringLiteral("Manufacturer")), manufacturer);
     QCOMPARE(f->tabDescription->txtSeqKey->text(), items.text(QStringLiteral("seqKey")));
@@ -158,7 +159,7 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     QCOMPARE(position, qint64(3));
     QCOMPARE(f->comboItemSelect->currentIndex(), 3);
     QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
-    QCOMPARE(f->gstrCurrentItemCaption, f->comboItemSelect->itemText(3));
+    QCOMPARE(f->currentItem().caption(), f->comboItemSelect->itemText(3));
     QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
 }
 
@@ -203,7 +204,7 @@ void TestItemSelector::emptyTable()
     QVERIFY(h.open());
     frmCollection* f = h.w();
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
-    QVERIFY(arq::app().adoFirearmRS->requery());
+    QVERIFY(frmCollection::instance()->currentItem().row().requery());
     f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("77"));
     qint64 position = 0;
     QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
@@ -218,7 +219,7 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     frmCollection* f = h.w();
     const qint64 remington = h.fx->data.remington;
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
-    QVERIFY(arq::openItemRow(remington));
+    QVERIFY(arq::openItemRow(*h.w(), remington));
     qint64 position = 0;
     QVERIFY(arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(remington));

@@ -1,4 +1,5 @@
 // The main window's opening and closing on a populated collection.
+#include "core/current_item.h"
 #include "editing_harness.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -42,20 +43,19 @@ void TstOpening::opensEverySharedRecordset()
     Harness h;
     QVERIFY(h.open());
     const Slot open[] = {
-        &arq::AppState::adoPersonRS,         &arq::AppState::adoFirearmRS,        &arq::AppState::adoManufacturerRS,
+        &arq::AppState::adoPersonRS,         &arq::AppState::adoManufacturerRS,
         &arq::AppState::adoCountryRS,        &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
         &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
         &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoAppraiserRS,      &arq::AppState::adoNRAConditionsRS,
         &arq::AppState::adoModelRS,          &arq::AppState::adoCityRS,           &arq::AppState::adoStateRS,
         &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS,
-        &arq::AppState::adoFieldItemRS,      &arq::AppState::adoAmmoRoundsRS,     &arq::AppState::adoLoadRoundsRS,
-        &arq::AppState::adoDataSheetItemRS,  &arq::AppState::adoAccessoriesRS,    &arq::AppState::adoAmmunitionRS,
-        &arq::AppState::adoOperationHistoryRS, &arq::AppState::adoAuxFirearmRS,   &arq::AppState::adoAuxPictureRS,
+        &arq::AppState::adoAuxFirearmRS,     &arq::AppState::adoAuxPictureRS,
         &arq::AppState::adoAuxReceiptHeadingsRS, &arq::AppState::adoAuxNRAConditionHeadingsRS};
     for (Slot s : open) {
         QVERIFY(app().*s);
         QVERIFY((app().*s)->isOpen());
     }
+    QVERIFY(h.w()->currentItem().row().isOpen());
     // Replaced by new, closed recordsets.
     for (Slot s : {&arq::AppState::adoReportRS, &arq::AppState::adoBoundBookRS, &arq::AppState::adoSystemRS}) {
         QVERIFY(app().*s);
@@ -151,8 +151,8 @@ void TstOpening::selectsLastItemViewed()
     QVERIFY(h.open());
     QVERIFY2(h.w()->comboItemSelect->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
              qPrintable(h.w()->comboItemSelect->currentText()));
-    QCOMPARE(app().adoFirearmRS->text(QStringLiteral("Manufacturer")), expectedManufacturer);
-    QCOMPARE(h.w()->gstrCurrentItemCaption, h.w()->comboItemSelect->currentText());
+    QCOMPARE(frmCollection::instance()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
+    QCOMPARE(h.w()->currentItem().caption(), h.w()->comboItemSelect->currentText());
 }
 
 void TstOpening::emptyCollection()
@@ -203,8 +203,10 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     frmCollection* w = h.w();
     w->setTabCaption(1, QStringLiteral("My = Guns"));
     w->SSTab1->setCurrentIndex(1);
-    const QString currentKey = app().adoFirearmRS->text(QStringLiteral("seqKey"));
+    const QString currentKey = w->currentItem().row().text(QStringLiteral("seqKey"));
     QVERIFY(!currentKey.isEmpty());
+    bool rowOpenAtUnload = true;
+    QObject::connect(w, &frmCollection::unloading, w, [&] { rowOpenAtUnload = w->currentItem().row().isOpen(); });
     frmCollection::unload();
 
     QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).toString(), QStringLiteral("My = Guns"));
@@ -214,7 +216,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     QCOMPARE(lines.at(2), QStringLiteral("Tab 1=My = Guns"));
     QCOMPARE(lines.at(28), QStringLiteral("Last Item Viewed=") + currentKey);
     // closeDatabase ran: the shared recordsets and the connections are gone.
-    QVERIFY(!app().adoFirearmRS || !app().adoFirearmRS->isOpen());
+    QVERIFY(!rowOpenAtUnload);
     QVERIFY(!app().adoMainConn || !app().adoMainConn->isOpen());
     QVERIFY(!app().gblnPicturesOpen);
     QVERIFY(!frmCollection::exists());

@@ -1,6 +1,7 @@
 // The Pictures tab on the real main window: the display and its messages,
 // the bound note and date, Add Picture and Remove Picture, the views and
 // the read-only user.
+#include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
 #include "main_window/pictures_tab_geometry.h"
@@ -41,6 +42,7 @@ private slots:
     void missingFileAtStartReportedOnce_data();
     void missingFileAtStartReportedOnce();
     void missingFolderShowsCaptionOnly();
+    void pictureReadWhenPageShown();
     void largePictureScrollsInViewOne();
     void fitZoomAndRestore();
     void autoFitShowsFittedView();
@@ -297,7 +299,7 @@ void TestPictures::missingFileAtStartReportedOnce()
     QFETCH(bool, rememberFirst);
     PicturesHarness h;
     QVERIFY(h.open());
-    const qint64 first = h.w()->shownItemKey().toLongLong();
+    const qint64 first = h.w()->currentItem().keyOrZero();
     QVERIFY(first > 0);
     const qint64 other = first == h.fx->data.remington ? h.fx->data.colt : h.fx->data.remington;
     const qint64 remembered = rememberFirst ? first : other;
@@ -309,7 +311,11 @@ void TestPictures::missingFileAtStartReportedOnce()
     h.prompts.clear();
     arq::resetMainOptions();
     QVERIFY(h.open());
-    QCOMPARE(h.w()->shownItemKey().toLongLong(), remembered);
+    QCOMPARE(h.w()->currentItem().keyOrZero(), remembered);
+    // Nothing is read while the window is hidden; showing it reads the picture.
+    QVERIFY(h.prompts.texts().isEmpty());
+    h.w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.w()));
     const QStringList told = rememberFirst ? QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing}
                                            : QStringList{};
     QCOMPARE(h.prompts.texts(), told);
@@ -344,6 +350,27 @@ void TestPictures::missingFileReportedEachTimeShown()
     // The row stays, and its bound fields still show.
     QCOMPARE(w->tabPictures->txtPath->text(), missing);
     QCOMPARE(h.pictureCount(h.fx->data.remington), 2);
+}
+
+// An item shown while another tab is on view has its picture read when the
+// Pictures page comes on view: the missing file is told then, not before.
+void TestPictures::pictureReadWhenPageShown()
+{
+    PicturesHarness h;
+    const QString missing = h.fx->file(QStringLiteral("gone.png"));
+    h.insertPictures(h.fx->data.remington, {missing});
+    QVERIFY(h.open());
+    h.w()->resize(1100, 760);
+    h.w()->SSTab1->setCurrentIndex(1);
+    h.w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.w()));
+    h.prompts.clear();
+    QVERIFY(picturestest::selectItem(h.w(), h.fx->data.remington));
+    QVERIFY(h.prompts.texts().isEmpty());
+    QCOMPARE(h.w()->tabPictures->AdoPictures->caption(), missing);
+    h.w()->SSTab1->setCurrentIndex(0);
+    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing});
+    QCOMPARE(h.w()->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
 }
 
 void TestPictures::missingFolderShowsCaptionOnly()
@@ -387,7 +414,7 @@ void TestPictures::fitZoomAndRestore()
     h.insertPictures(h.fx->data.remington, {big, h.fx->data.picturePaths[2]});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    arq::PicturesTab* tab = h.tab();
+    arq::PicturesPage* tab = h.tab();
     const QSize canvas = w->tabPictures->picCanvas->contentsRect().size();
 
     QTest::mouseClick(w->tabPictures->cmdFitPicture, Qt::LeftButton);

@@ -3,7 +3,7 @@
 // tests of the tab and of the thumbnails window.
 #include "lookups/rules/item_caption.h"
 #include "main_window/ado_data_control.h"
-#include "main_window/pictures_tab.h"
+#include "main_window/pictures_page.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
 #include "main_window/pictures_page.h"
@@ -48,7 +48,7 @@ struct PicturesHarness : mainwintest::Harness {
             return false;
         return selectItem(w(), item);
     }
-    arq::PicturesTab* tab() const { return arq::picturesTab(w()); }
+    arq::PicturesPage* tab() const { return w()->tabPictures; }
     arq::db::Recordset* rows() const { return w()->tabPictures->AdoPictures->recordset(); }
     qint64 currentPictureKey() const
     {

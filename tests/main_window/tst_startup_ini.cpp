@@ -1,5 +1,6 @@
 // Startup.ini: the reader's rules, both layouts, malformed files, the round
 // trip through the window, the Options menu and the tab-caption dialog.
+#include "core/current_item.h"
 #include "mainwin_harness.h"
 #include "main_window/description_page.h"
 
@@ -235,7 +236,7 @@ void TstStartupIni::roundTripThroughWindow()
     w->mnuOptionsTabOnRet->trigger();        // on
     w->mnuOptionsAutoFitPicture->trigger();  // on
     w->setItemSelectListIndex(w->findItemSelectEntry(w->comboItemSelect->itemText(2)));
-    const QString shownKey = arq::app().adoFirearmRS->text(QStringLiteral("seqKey"));
+    const QString shownKey = frmCollection::instance()->currentItem().row().text(QStringLiteral("seqKey"));
     const QString shownCaption = w->comboItemSelect->currentText();
     const QSize size = w->frameGeometry().size();
     frmCollection::unload();

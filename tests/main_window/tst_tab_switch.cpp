@@ -275,7 +275,7 @@ void TestTabSwitch::statisticsSource()
     arq::StatisticsPage* page = w->tabStatistics;
 
     showTab(w, arq::TabStatistics);
-    QCOMPARE(page->shownStatisticsSql(), arq::StatisticsPage::defaultStatisticsSql());
+    QCOMPARE(page->shownStatisticsSql(), page->defaultStatisticsSql());
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
     QVERIFY(!w->cmdNew->isEnabled());
     // Every item load on the tab reopens and refills.
@@ -303,11 +303,20 @@ void TestTabSwitch::statisticsRepairNeverReentersItself()
     page->setStatisticsSql(QStringLiteral("Select nothing From NoSuchTable"));
     // The repair reloads the recordsets and the item, which enters the
     // Statistics tab again while the repair runs.
-    int reopens = 0;
-    QObject::connect(page, &arq::StatisticsPage::recordsetsReopenRequested, w, [&] {
-        ++reopens;
-        w->setItemSelectListIndex(0);
-    });
+    struct CountingReopener : arq::RecordsetReopener {
+        frmCollection* w = nullptr;
+        int reopens = 0;
+        bool reopenRecordsets() override
+        {
+            const bool opened = w->openCollectionRecordsets();
+            ++reopens;
+            w->setItemSelectListIndex(0);
+            return opened;
+        }
+    } reopener;
+    reopener.w = w;
+    page->setRecordsetReopener(&reopener);
+    const int& reopens = reopener.reopens;
     const QString detected =
         QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds.");
     showTab(w, arq::TabStatistics);
@@ -319,6 +328,7 @@ void TestTabSwitch::statisticsRepairNeverReentersItself()
     showTab(w, arq::TabStatistics);
     QCOMPARE(reopens, 2);
     QCOMPARE(h.prompts.texts().count(detected), 2);
+    page->setRecordsetReopener(nullptr);
 }
 
 QTEST_MAIN(TestTabSwitch)

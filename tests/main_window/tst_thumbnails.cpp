@@ -1,6 +1,7 @@
 // The thumbnails window: the grid of 42 cells filled from the item's
 // pictures, the placeholder for files that cannot be read, and the double
 // click that selects a picture on the Pictures tab.
+#include "core/current_item.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
@@ -234,7 +235,7 @@ void TestThumbnails::closedBeforeTheyAreDecoded()
     }
     // The decodings still under way come to nothing; the program goes on.
     QTest::qWait(200);
-    QCOMPARE(h.w()->strCurrentItemKey.toLongLong(), h.fx->data.remington);
+    QCOMPARE(h.w()->currentItem().keyOrZero(), h.fx->data.remington);
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

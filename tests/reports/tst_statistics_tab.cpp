@@ -486,7 +486,7 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     auto& env = w->tabStatistics->reportEnvironment();
     QVERIFY(env.state == &h->w()->session().state());
     QVERIFY(env.statisticsSQL.isEmpty());   // the tab's own statistics SELECT
-    const QString original = arq::StatisticsPage::defaultStatisticsSql();
+    const QString original = w->tabStatistics->defaultStatisticsSql();
     QVERIFY(!original.isEmpty());
     env.statisticsSQL = QStringLiteral("SELECT * FROM (") + original
                         + QStringLiteral(") WHERE BarCodeValue IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "

@@ -7,9 +7,7 @@ namespace arqtest {
 
 frmCollection* programMainWindow()
 {
-    frmCollection* w = frmCollection::instance();
-    w->setSession(arq::runSession());
-    return w;
+    return frmCollection::instance(arq::runSession());
 }
 
 } // namespace arqtest

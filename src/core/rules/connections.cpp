@@ -17,12 +17,6 @@ namespace arq {
 
 namespace {
 
-std::function<void()>& picturesCloser()
-{
-    static std::function<void()> closer;
-    return closer;
-}
-
 // One failing step of the two open routines: a notice with the description
 // and a line in the update log.
 void reportOpenFailure(const db::DbError& e, RuleNotices* notices)
@@ -50,8 +44,6 @@ bool openRecordset(db::Recordset& rs, db::Connection* conn, const QString& sql, 
 
 QString securityDbPath() { return dataPath(QStringLiteral("security.db")); }
 QString collectionDbPath() { return dataPath(QStringLiteral("arqb.db")); }
-
-void setPicturesCloser(std::function<void()> closer) { picturesCloser() = std::move(closer); }
 
 bool openConnection(AppState& s, RuleNotices* notices)
 {
@@ -183,8 +175,6 @@ std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
         if (rs && *rs && (*rs)->isOpen())
             (*rs)->close();
     }
-    if (s.gblnPicturesOpen && picturesCloser())
-        picturesCloser()();
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
         if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i))
             rs->reset();

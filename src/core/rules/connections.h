@@ -55,8 +55,4 @@ bool closeConnections(AppState& state, db::DbError* error = nullptr);
 // notice to show.
 [[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections);
 
-// How closeDatabase closes the recordset of the main window's pictures
-// control while gblnPicturesOpen is set. The main window registers it.
-void setPicturesCloser(std::function<void()> closer);
-
 } // namespace arq
