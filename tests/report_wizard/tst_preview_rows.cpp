@@ -53,6 +53,7 @@ void TestPreviewRows::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
+    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
     QVERIFY(startNewReport());
 }
 
