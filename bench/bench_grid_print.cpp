@@ -4,6 +4,7 @@
 // opening within 300 ms, printing within 1.5 s.
 //
 //   QT_QPA_PLATFORM=offscreen bench_grid_print [previewRows] [printRows] [runs]
+#include "app/run_session.h"
 #include "support/fixtures.h"
 
 #include "platform/app_state.h"

@@ -15,6 +15,7 @@
 // Delete, with the peak memory of that process.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
+#include "app/run_session.h"
 #include "lookups/list_edits_page.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"

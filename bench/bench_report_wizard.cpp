@@ -8,6 +8,7 @@
 // join's first rows within 1 s and the peak memory at most 400 MB.
 //
 //   QT_QPA_PLATFORM=offscreen bench_report_wizard [items] [runs]
+#include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/windowed_rows_model.h"

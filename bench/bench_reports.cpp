@@ -7,6 +7,7 @@
 // most for both).
 //
 //   QT_QPA_PLATFORM=offscreen bench_reports [folder for the PDFs, "" for none] [runs]
+#include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "reports/rules/classFFL.h"

@@ -9,6 +9,7 @@
 // Count the disk syncs of the commits with
 //   strace -f -c -e trace=fsync,fdatasync bench_startup 0 200
 // (0 items: only the commits are run, on a collection of the fixture's size).
+#include "app/run_session.h"
 #include "app/startup.h"
 #include "core/frmLogin.h"
 #include "core/rules/connections.h"

@@ -8,6 +8,7 @@
 // Aims: the first screen within 150 ms, a header sort within 150 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_statistics [items] [runs]
+#include "app/run_session.h"
 #include "main_window/editing_harness.h"
 #include "main_window/tab_switch.h"
 #include "reports/statistics_page.h"

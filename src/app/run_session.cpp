@@ -4,6 +4,12 @@
 
 namespace arq {
 
+AppState& app()
+{
+    static AppState state;
+    return state;
+}
+
 Session& runSession()
 {
     static Session session(app());

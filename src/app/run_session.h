@@ -6,6 +6,10 @@
 
 namespace arq {
 
+// The run's state: one instance for the whole run, reached only here, in
+// the program's composition; everything below is handed it (or the session).
+AppState& app();
+
 // The run's session over the run's state; built at its first use.
 Session& runSession();
 

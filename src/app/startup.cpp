@@ -125,7 +125,7 @@ void releaseStartupState()
 // through the start-up's own steps.
 class ProgramReopener : public CollectionReopener {
 public:
-    void closeMainWindow() override
+    void closeMainWindow(AppState&) override
     {
         frmSplash::unload();
         if (frmCollection::exists())

@@ -30,14 +30,14 @@ using namespace arq;
 
 namespace arq {
 
-void CollectionReopener::closeMainWindow()
+void CollectionReopener::closeMainWindow(AppState& state)
 {
-    closeConnections(app());
+    closeConnections(state);
 }
 
-bool CollectionReopener::openConnection()
+bool CollectionReopener::openConnection(AppState& state)
 {
-    return openConnectionAndTell(app());
+    return openConnectionAndTell(state);
 }
 
 namespace {
@@ -174,9 +174,10 @@ void frmUtilities::showModal(const Session& session, const ExportImportLauncher&
         connect(w, &frmUtilities::exportImportRequested, w, launchExportImport);
     prompts().exec(w);
     std::function<void()> pending = w ? w->m_pendingReopen : std::function<void()>();
+    AppState& state = session.state();
     delete w.data();
     if (pending)
-        QTimer::singleShot(0, qApp, [pending] { runReopenSequence(pending); });
+        QTimer::singleShot(0, qApp, [&state, pending] { runReopenSequence(state, pending); });
 }
 
 void frmUtilities::done(int r)
@@ -329,10 +330,10 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
     anmAVI->stop();
     anmAVI->hide();
     if (!m_runByShowModal)
-        QTimer::singleShot(0, qApp, [fileWork] { runReopenSequence(fileWork); });
+        QTimer::singleShot(0, qApp, [&state = m_session.state(), fileWork] { runReopenSequence(state, fileWork); });
 }
 
-void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
+void frmUtilities::runReopenSequence(AppState& state, const std::function<void()>& fileWork)
 {
     holdWaitCursor();
     // Between the old main window's closing and the new one's showing no
@@ -340,10 +341,10 @@ void frmUtilities::runReopenSequence(const std::function<void()>& fileWork)
     const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     CollectionReopener& reopener = collectionReopener();
-    reopener.closeMainWindow();
+    reopener.closeMainWindow(state);
     QCoreApplication::processEvents();
     fileWork();
-    reopener.openConnection();
+    reopener.openConnection(state);
     reopener.showMainForm();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
     releaseWaitCursor();

@@ -12,6 +12,7 @@ class QRadioButton;
 namespace arq {
 class BusyIndicator;
 class Session;
+struct AppState;
 }
 
 namespace arq {
@@ -24,8 +25,8 @@ namespace arq {
 class CollectionReopener {
 public:
     virtual ~CollectionReopener() = default;
-    virtual void closeMainWindow();
-    virtual bool openConnection();
+    virtual void closeMainWindow(AppState& state);
+    virtual bool openConnection(AppState& state);
     virtual void showMainForm() {}
 };
 CollectionReopener& collectionReopener();
@@ -90,7 +91,7 @@ private:
     // the main window is deleted on the way, so nothing of its menu command
     // or of this window may still be running then.
     void reopenCollection(const std::function<void()>& fileWork);
-    static void runReopenSequence(const std::function<void()>& fileWork);
+    static void runReopenSequence(arq::AppState& state, const std::function<void()>& fileWork);
     void startFrame();
     void endFrame();
     const arq::Session& m_session;

@@ -36,16 +36,6 @@ bool requireWriteAccess(const Session& session)
     return writeAllowed(session.accessLevel());
 }
 
-bool userIsReadOnly()
-{
-    return isReadOnlyLevel(app().gstrAccessLevel);
-}
-
-bool requireWriteAccess()
-{
-    return writeAllowed(app().gstrAccessLevel);
-}
-
 void showWriteError(const QString& what, const db::DbError& error)
 {
     showNotice(writeErrorNotice(what, error));

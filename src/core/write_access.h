@@ -24,11 +24,6 @@ bool userIsReadOnly(const Session& session);
 // the remembered value.
 bool requireWriteAccess(const Session& session);
 
-// The same for the run's user, for the main window's pages that are not
-// handed the session yet.
-bool userIsReadOnly();
-bool requireWriteAccess();
-
 // Tells the user that the named field's value could not be stored
 // (writeErrorNotice).
 void showWriteError(const QString& what, const db::DbError& error);

@@ -316,7 +316,7 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
-        && !arq::objCFHeadings(arq::app()).updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
+        && !arq::objCFHeadings(m_session.state()).updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
         arq::msgBox(QStringLiteral("The custom field was saved, but its copy for the statistics could not be.\n")
                         + error.description,
                     arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));

@@ -57,9 +57,9 @@ frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-frmGridArrayAdd* frmGridArrayAdd::launch(db::Connection& conn, qint64 itemID, const QString& itemCaption)
+frmGridArrayAdd* frmGridArrayAdd::launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption)
 {
-    return SingleHistoryWindow::launch(conn, QStringLiteral("Accessories"), itemID, itemCaption, WindowPlace{},
+    return SingleHistoryWindow::launch(session, conn, QStringLiteral("Accessories"), itemID, itemCaption, WindowPlace{},
                                {});
 }
 

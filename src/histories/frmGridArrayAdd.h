@@ -16,7 +16,7 @@ class frmGridArrayAdd : public SingleHistoryWindow<frmGridArrayAdd> {
 public:
     explicit frmGridArrayAdd(db::Connection& conn, QWidget* parent = nullptr);
 
-    static frmGridArrayAdd* launch(db::Connection& conn, qint64 itemID, const QString& itemCaption);
+    static frmGridArrayAdd* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption);
 
     bool add();        // cmdAdd
     bool remove();     // cmdRemove

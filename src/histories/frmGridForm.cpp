@@ -78,10 +78,10 @@ frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
     connect(cmdPrintThisItem, &QPushButton::clicked, this, &frmGridForm::printThisItem);
 }
 
-frmGridForm* frmGridForm::launch(db::Connection& conn, qint64 itemID, const QString& itemCaption,
+frmGridForm* frmGridForm::launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
                                  const WindowPlace& saved, std::function<void(const WindowPlace&)> store)
 {
-    return SingleHistoryWindow::launch(conn, QStringLiteral("DataSheet"), itemID, itemCaption, saved,
+    return SingleHistoryWindow::launch(session, conn, QStringLiteral("DataSheet"), itemID, itemCaption, saved,
                                std::move(store));
 }
 

@@ -17,7 +17,7 @@ class frmGridForm : public SingleHistoryWindow<frmGridForm> {
 public:
     explicit frmGridForm(db::Connection& conn, QWidget* parent = nullptr);
 
-    static frmGridForm* launch(db::Connection& conn, qint64 itemID, const QString& itemCaption,
+    static frmGridForm* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
                                const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {});
 
     void loadTemplate();     // cmdLoadTemplate

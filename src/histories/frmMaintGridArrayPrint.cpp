@@ -97,6 +97,8 @@ void frmMaintGridArrayPrint::showModalView(const AllItemsRequest& request)
     QDialog dialog(request.parent);
     dialog.setObjectName(QStringLiteral("frmMaintGridArrayPrintModal"));
     auto* view = new frmMaintGridArrayPrint(*request.conn, &dialog);
+    if (request.session)
+        view->setSession(*request.session);
     view->setWindowFlags(Qt::Widget);
     view->setAttribute(Qt::WA_DeleteOnClose, false);
     view->m_modal = &dialog;

@@ -187,7 +187,7 @@ bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString
     return true;
 }
 
-bool HistoryFrame::readOnly() const { return userIsReadOnly(); }
+bool HistoryFrame::readOnly() const { return !m_session || userIsReadOnly(*m_session); }
 
 void HistoryFrame::applyAccessLevel()
 {
@@ -231,6 +231,7 @@ bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
     AllItemsRequest r;
     r.parent = this;
     r.conn = &m_conn;
+    r.session = m_session;
     r.sql = catalogue.sql;
     r.rowHeight = catalogue.view->verticalHeader()->defaultSectionSize();
     r.gridCaption = m_kind.allItemsGridCaption;
@@ -250,6 +251,8 @@ bool HistoryFrame::openAllItems(const AllItemsRequest& request)
         r.parent = this;
     if (!r.conn)
         r.conn = &m_conn;
+    if (!r.session)
+        r.session = m_session;
     allItemsOpener()(r);
     return true;
 }

@@ -28,6 +28,8 @@ class RecordsetModel;
 
 namespace arq {
 
+class Session;
+
 // One grid of a history window: its caption, its rows and the view on them.
 struct HistoryGrid {
     QLabel* caption = nullptr;
@@ -51,6 +53,7 @@ struct HistoryGrid {
 struct AllItemsRequest {
     QWidget* parent = nullptr;
     db::Connection* conn = nullptr;
+    const Session* session = nullptr;   // whose user may or may not change data
     QString sql;
     QVariantList params;
     int rowHeight = 0;          // pixels, of the history window's catalogue grid
@@ -83,6 +86,9 @@ public:
     qint64 itemID() const { return m_itemID; }
     const HistoryKind& kind() const { return m_kind; }
     db::Connection& connection() { return m_conn; }
+    // The session whose user works in the window: its access level decides
+    // whether the grids may be changed. Without one the window only shows.
+    void setSession(const Session& session) { m_session = &session; }
 
     // The access level, read afresh: a Read Only user views, sorts,
     // previews and prints, but writes nothing.
@@ -154,6 +160,7 @@ protected:
 
 private:
     db::Connection& m_conn;
+    const Session* m_session = nullptr;
     std::vector<std::unique_ptr<HistoryGrid>> m_grids;
     WindowPlace m_savedPlace;
     std::function<void(const WindowPlace&)> m_storePlace;
@@ -173,7 +180,7 @@ public:
     // Opens the one window (on conn) for the item and kind, or re-points the
     // open one. A new window takes the saved place; store is told the place
     // when it closes. A window open on another connection is closed first.
-    static W* launch(db::Connection& conn, const QString& kind, qint64 itemID, const QString& itemCaption,
+    static W* launch(const Session& session, db::Connection& conn, const QString& kind, qint64 itemID, const QString& itemCaption,
                      const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {})
     {
         QPointer<W>& open = instance();
@@ -183,6 +190,7 @@ public:
             open = new W(conn);
             open->setPlace(saved, std::move(store));
         }
+        open->setSession(session);
         open->pointTo(kind, itemID, itemCaption);
         return open;
     }

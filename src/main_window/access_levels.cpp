@@ -30,7 +30,7 @@ void frmCollection::enableItemButtons(bool blnEnable)
         return;
     }
     comboItemSelect->setEnabled(true);
-    if (arq::userIsReadOnly())
+    if (arq::userIsReadOnly(session()))
         return;
     for (QPushButton* b : itemButtons) {
         b->setEnabled(true);

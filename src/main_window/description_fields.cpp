@@ -263,10 +263,10 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         showText(w, f, remembered);
         return true;
     }
-    if (userIsReadOnly()) {
+    if (userIsReadOnly(w.shell().session())) {
         if (unchanged)
             return true;
-        requireWriteAccess();
+        requireWriteAccess(w.shell().session());
         showText(w, f, remembered);
         return false;
     }
@@ -296,8 +296,8 @@ bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionFi
     int& remembered = kept.*(f.rememberedState);
     if (state == remembered)
         return true;
-    if (userIsReadOnly()) {
-        requireWriteAccess();
+    if (userIsReadOnly(w.shell().session())) {
+        requireWriteAccess(w.shell().session());
         const QSignalBlocker blocker(box);
         box->setChecked(remembered != 0);
         return false;
@@ -319,12 +319,12 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     const std::optional<QDateTime> value = picker->value();
     bool& rememberedNoDate = kept.*(f.rememberedNoDate);
     QDateTime& rememberedDate = kept.*(f.rememberedDate);
-    if (userIsReadOnly()) {
+    if (userIsReadOnly(w.shell().session())) {
         const bool unchanged = value ? (!rememberedNoDate && value->date() == rememberedDate.date())
                                      : rememberedNoDate;
         if (unchanged)
             return true;
-        requireWriteAccess();
+        requireWriteAccess(w.shell().session());
         picker->setValue(rememberedNoDate ? std::nullopt : std::optional<QDateTime>(rememberedDate));
         return false;
     }

@@ -1,4 +1,5 @@
 #include "main_window/frmBasicInstr.h"
+#include "platform/session.h"
 
 #include "main_window/help/help_viewer.h"
 #include "main_window/help/links.h"
@@ -42,7 +43,8 @@ const Line kInstructions[] = {
 };
 } // namespace
 
-frmBasicInstr::frmBasicInstr(QWidget* parent) : QDialog(parent, arq::fixedDialogFlags())
+frmBasicInstr::frmBasicInstr(arq::Session& session, QWidget* parent)
+    : QDialog(parent, arq::fixedDialogFlags()), m_session(session)
 {
     setObjectName(QStringLiteral("frmBasicInstr"));
     setWindowTitle(QStringLiteral(" Arquebel- Basic Instructions"));
@@ -101,10 +103,10 @@ frmBasicInstr::~frmBasicInstr()
 
 frmBasicInstr* frmBasicInstr::current() { return s_window; }
 
-frmBasicInstr* frmBasicInstr::showModeless(QWidget* parent)
+frmBasicInstr* frmBasicInstr::showModeless(arq::Session& session, QWidget* parent)
 {
     if (!s_window) {
-        s_window = new frmBasicInstr(parent);
+        s_window = new frmBasicInstr(session, parent);
         s_window->setAttribute(Qt::WA_DeleteOnClose);
     }
     s_window->show();
@@ -113,12 +115,12 @@ frmBasicInstr* frmBasicInstr::showModeless(QWidget* parent)
     return s_window;
 }
 
-void frmBasicInstr::showModal(QWidget* parent)
+void frmBasicInstr::showModal(arq::Session& session, QWidget* parent)
 {
     if (s_window) {
         s_window->close();
     }
-    frmBasicInstr window(parent);
+    frmBasicInstr window(session, parent);
     s_window = &window;
     arq::prompts().exec(&window);
 }
@@ -126,15 +128,15 @@ void frmBasicInstr::showModal(QWidget* parent)
 // Opens the System row and shows its switch; changes made here are not the user's.
 void frmBasicInstr::loadSwitch()
 {
-    using arq::app;
+    arq::AppState& state = m_session.state();
     m_loading = true;
-    if (!app().adoSystemRS)
-        app().adoSystemRS = std::make_unique<arq::db::Recordset>();
-    arq::db::Recordset& rs = *app().adoSystemRS;
+    if (!state.adoSystemRS)
+        state.adoSystemRS = std::make_unique<arq::db::Recordset>();
+    arq::db::Recordset& rs = *state.adoSystemRS;
     if (rs.isOpen())
         rs.close();
-    if (app().adoMainConn && app().adoMainConn->isOpen() &&
-        rs.open(*app().adoMainConn, QStringLiteral("Select * from System")) && rs.recordCount() > 0)
+    arq::db::Connection* conn = m_session.connection();
+    if (conn && conn->isOpen() && rs.open(*conn, QStringLiteral("Select * from System")) && rs.recordCount() > 0)
         rs.moveFirst();
     const bool shown = rs.isOpen() && !rs.eof() && rs.value(QStringLiteral("numInstalls")).toLongLong() == 0;
     chkDisplayAtStartup->setChecked(shown);
@@ -145,7 +147,7 @@ void frmBasicInstr::chkDisplayAtStartup_Click(bool checked)
 {
     if (m_loading)
         return;
-    arq::db::Recordset* rs = arq::app().adoSystemRS.get();
+    arq::db::Recordset* rs = m_session.state().adoSystemRS.get();
     if (!checked)
         arq::msgBox(QStringLiteral("Basic Instructions will not be displayed at startup.  Click the Help -> Basic "
                                    "Instructions menu item to see these at any time."));
@@ -160,7 +162,7 @@ void frmBasicInstr::writeSwitch()
     if (m_written)
         return;
     m_written = true;
-    arq::db::Recordset* rs = arq::app().adoSystemRS.get();
+    arq::db::Recordset* rs = m_session.state().adoSystemRS.get();
     if (!rs || !rs->isOpen())
         return;
     if (rs->editMode() != arq::db::EditMode::None && !rs->update()) {

@@ -10,18 +10,20 @@ class QPushButton;
 
 namespace arq {
 class LinkLabel;
+class Session;
 }
 
 class frmBasicInstr : public QDialog {
     Q_OBJECT
 public:
-    explicit frmBasicInstr(QWidget* parent = nullptr);
+    // The window over the session's System row.
+    explicit frmBasicInstr(arq::Session& session, QWidget* parent = nullptr);
     ~frmBasicInstr() override;
 
     // The window, created once: from the Help menu without blocking the main
     // window; modally while the main window loads.
-    static frmBasicInstr* showModeless(QWidget* parent);
-    static void showModal(QWidget* parent);
+    static frmBasicInstr* showModeless(arq::Session& session, QWidget* parent);
+    static void showModal(arq::Session& session, QWidget* parent);
     static frmBasicInstr* current();
 
     QLabel* picIcon = nullptr;
@@ -40,6 +42,7 @@ private:
     void chkDisplayAtStartup_Click(bool checked);
     void writeSwitch();
 
+    arq::Session& m_session;
     bool m_loading = true;
     bool m_written = false;
 };

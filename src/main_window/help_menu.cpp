@@ -58,7 +58,7 @@ void connectHelpMenu(frmCollection& w)
     frmCollection* win = &w;
     // Help Instructions: the shell's hint to press F1 comes first, then the help opens.
     QObject::connect(w.mnuContents, &QAction::triggered, win, [] { openHelp(); });
-    QObject::connect(w.mnuBasicInstructions, &QAction::triggered, win, [win] { frmBasicInstr::showModeless(win); });
+    QObject::connect(w.mnuBasicInstructions, &QAction::triggered, win, [win] { frmBasicInstr::showModeless(win->session(), win); });
     QObject::connect(w.mnuSupport, &QAction::triggered, win, [win] { showSupport(win); });
     QObject::connect(w.mnuAbout, &QAction::triggered, win, [win] { frmAbout::showAbout(win); });
     QObject::connect(w.mnuCandR, &QAction::triggered, win, [win] { frmAboutCandRLic::showCandR(win); });

@@ -36,7 +36,7 @@ void launchMaint(frmCollection& w, const QString& kind)
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray::rememberedPlace();
-    frmMaintGridArray::launch(*w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
                               rememberIn(place));
 }
 
@@ -46,7 +46,7 @@ void launchUsage(frmCollection& w, const QString& kind)
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray3::rememberedPlace();
-    frmMaintGridArray3::launch(*w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
                                rememberIn(place));
 }
 
@@ -68,14 +68,14 @@ void connectItemListButtons(frmCollection& w)
     frmMaintGridArrayPrint::installAsAllItemsWindow();
     QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey(w))
-            frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("Gunsmithing"), *key,
+            frmMaintGridArrayPrint::launch(w.session(), *w.connection(), QStringLiteral("Gunsmithing"), *key,
                                            w.comboItemSelect->currentText());
     });
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
         if (!w.connection())
             return;
         frmMaintGridArrayPrint* list =
-            frmMaintGridArrayPrint::launch(*w.connection(), QStringLiteral("WishList"), 0, QString());
+            frmMaintGridArrayPrint::launch(w.session(), *w.connection(), QStringLiteral("WishList"), 0, QString());
         if (!list)
             return;
         // The wish list adds its chosen row to this window.
@@ -89,11 +89,11 @@ void connectItemListButtons(frmCollection& w)
         if (!key)
             return;
         WindowPlace& place = frmGridForm::rememberedPlace();
-        frmGridForm::launch(*w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place));
+        frmGridForm::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place));
     });
     QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey(w))
-            frmGridArrayAdd::launch(*w.connection(), *key, w.comboItemSelect->currentText());
+            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText());
     });
 }
 

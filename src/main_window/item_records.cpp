@@ -49,7 +49,7 @@ bool currentItemUnfinished(const frmCollection& w)
 // selected. The items recordset, or nullptr when nothing is to be added.
 db::Recordset* startNewItem(frmCollection& w)
 {
-    if (!requireWriteAccess() || currentItemUnfinished(w))
+    if (!requireWriteAccess(w.session()) || currentItemUnfinished(w))
         return nullptr;
     db::Recordset* rs = &w.currentItem().row();
     if (!rs->isOpen())
@@ -308,7 +308,7 @@ void cmdDuplicate_Click(frmCollection& w)
 
 void CommandDeleteRecord_Click(frmCollection& w)
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(w.session()))
         return;
     db::Recordset* rs = &w.currentItem().row();
     if (!rs->isOpen())

@@ -111,7 +111,7 @@ bool frmCollection::load()
         if (SSTab1->currentIndex() != 1)
             tabDescription->hideNotes();
         if (session().state().gblnShowBasicInstr)
-            frmBasicInstr::showModal(this);
+            frmBasicInstr::showModal(session(), this);
 
         arq::db::Recordset& items = currentItem().row();
         if (items.isOpen() && comboItemSelect->count() > 0) {
@@ -179,7 +179,7 @@ bool frmCollection::openCollectionRecordsets()
                 arq::db::DbError error;
                 if (!arq::loadComboItemSelect(*this, position, &error) && error.isError())
                     throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
-                if (!arq::userIsReadOnly())
+                if (!arq::userIsReadOnly(session()))
                     CommandDeleteRecord->setEnabled(true);
             }
         }

@@ -183,7 +183,7 @@ void PicturesPage::bindCurrentRow()
 
 bool PicturesPage::saveBoundFields()
 {
-    if (!m_bound || userIsReadOnly())
+    if (!m_bound || userIsReadOnly(m_shell.session()))
         return true;
     db::Recordset* rs = openRows(*this);
     if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
@@ -396,14 +396,14 @@ void PicturesPage::checkPictureRows()
     if (AdoPictures->recordCount() <= 0) {
         CommandDeletePicture->setEnabled(false);
         showNoPicture(picPicture, QStringLiteral("No Pictures"));
-    } else if (!userIsReadOnly()) {
+    } else if (!userIsReadOnly(m_shell.session())) {
         CommandDeletePicture->setEnabled(true);
     }
 }
 
 void PicturesPage::addPicture()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     const qint64 itemKey = currentItemKey();
     if (itemKey <= 0)
@@ -470,7 +470,7 @@ void PicturesPage::addPicture()
     m_quietDisplay = false;
     if (AdoPictures->recordCount() > 0) {
         AdoPictures->moveLast();
-        if (!userIsReadOnly())
+        if (!userIsReadOnly(m_shell.session()))
             CommandDeletePicture->setEnabled(true);
     } else {
         displayCurrentPicture();
@@ -484,7 +484,7 @@ void PicturesPage::addPicture()
 
 void PicturesPage::removePicture()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     db::Recordset* rs = openRows(*this);
     if (AdoPictures->recordCount() <= 0) {

@@ -122,7 +122,7 @@ void leaveTab(frmCollection& w, int previousTab)
 void enterPartyTab(frmCollection& w, const db::Recordset* query, PartyPage& page)
 {
     page.cmdCustom->show();
-    if (userIsReadOnly())
+    if (userIsReadOnly(w.session()))
         return;
     w.enableItemButtons(true);
     const bool hasRecord = !query || !query->isOpen() || query->recordCount() != 0;

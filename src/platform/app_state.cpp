@@ -4,12 +4,6 @@
 
 namespace arq {
 
-AppState& app()
-{
-    static AppState state;
-    return state;
-}
-
 namespace {
 
 using SharedRecordset = std::unique_ptr<db::Recordset> AppState::*;

@@ -1,6 +1,7 @@
 #pragma once
-// The application state that lives for the whole run: one instance, reached
-// through app(). Every item starts empty, False or closed.
+// The application state that lives for the whole run: the program makes one
+// (src/app) and hands it down, mostly inside the Session. Every item starts
+// empty, False or closed.
 #include "db/connection.h"
 #include "db/recordset.h"
 #include <QString>
@@ -79,7 +80,5 @@ struct AppState {
     // Resets every value to its start-of-run state (tests).
     void reset();
 };
-
-AppState& app();
 
 } // namespace arq

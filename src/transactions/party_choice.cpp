@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "core/item_shell.h"
 #include "core/write_access.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
@@ -188,7 +189,7 @@ void showInvalidNameMessage()
 
 void PartyPage::chooseByName()
 {
-    if (!requireWriteAccess()) {
+    if (!requireWriteAccess(m_shell.session())) {
         setComboText(ComboName, m_memory.name);
         return;
     }
@@ -214,7 +215,7 @@ void PartyPage::chooseByName()
 
 void PartyPage::chooseByBusName()
 {
-    if (!requireWriteAccess()) {
+    if (!requireWriteAccess(m_shell.session())) {
         setComboText(ComboBusName, m_memory.busName);
         return;
     }
@@ -238,7 +239,7 @@ void PartyPage::leaveNameBox()
 
 void PartyPage::newPerson()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     const std::optional<NewPersonEntry> entry = enterNewPerson(connection(), persons(), window());
     if (!entry)

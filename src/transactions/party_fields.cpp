@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "core/item_shell.h"
 #include "core/write_access.h"
 #include "core/rules/access_levels.h"
 #include "core/rules/field_writes.h"
@@ -185,7 +186,7 @@ bool PartyPage::writeField(PartyField field)
     const QString& remembered = m_memory.*(rule.remembered);
     if (text == remembered)
         return false;
-    if (!requireWriteAccess()) {
+    if (!requireWriteAccess(m_shell.session())) {
         showText(box, remembered);
         return false;
     }
@@ -251,7 +252,7 @@ void PartyPage::writeDateOfBirth()
     const QDate stored = storedDateOfBirth(conn, key);
     if (shown == stored)
         return;
-    if (!requireWriteAccess()) {
+    if (!requireWriteAccess(m_shell.session())) {
         DTPickerDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
         return;
     }

@@ -196,7 +196,7 @@ qint64 PartyPage::currentItemKey() const
 
 bool PartyPage::editAllowed() const
 {
-    return !userIsReadOnly() || m_shell.securityLocked();
+    return !userIsReadOnly(m_shell.session()) || m_shell.securityLocked();
 }
 
 QDateTime noDateRemembered()

@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "core/item_shell.h"
 #include "core/write_access.h"
 #include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
@@ -69,7 +70,7 @@ db::Recordset* PartyPage::records() const
 
 void PartyPage::addRecord()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     db::Recordset* rs = records();
     if (!rs || !rs->isOpen() || rs->recordCount() != 0) {
@@ -98,7 +99,7 @@ void PartyPage::addRecord()
 
 void PartyPage::removeRecord()
 {
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     auto fail = [](const db::DbError& e) {
         msgBox(QString::number(e.number) + QStringLiteral("\r\n") + e.description, Buttons::Ok, Icon::None,
@@ -137,7 +138,7 @@ void PartyPage::writePrice()
     const QString text = txtPrice->text();
     if (text == m_memory.price)
         return;
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     const std::optional<double> amount = parseAmount(text);
     if (!amount) {
@@ -163,7 +164,7 @@ void PartyPage::writeDate()
     const std::optional<QDateTime> value = DTPickerDate->value();
     if (value && *value == m_memory.date)
         return;
-    if (!requireWriteAccess())
+    if (!requireWriteAccess(m_shell.session()))
         return;
     db::Recordset* rs = records();
     if (!toRecordRow(rs))

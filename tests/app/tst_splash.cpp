@@ -1,4 +1,5 @@
 // The splash window, the owner-name dialog and the pre-upgrade backup.
+#include "app/run_session.h"
 #include "core/core_test_helpers.h"
 
 #include "core/frmChangeName.h"

@@ -1,4 +1,5 @@
 // The start-up sequence: its end states, messages and log lines.
+#include "app/run_session.h"
 #include "core/core_test_helpers.h"
 #include "main_window/description_page.h"
 #include "main_window/item_records.h"

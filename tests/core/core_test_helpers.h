@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers of the start-up, login and splash tests.
+#include "app/run_session.h"
 #include "app/frmSplash.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/connections.h"

@@ -1,4 +1,5 @@
 // Opening and closing the two connections and the shared recordsets.
+#include "app/run_session.h"
 #include "core_test_helpers.h"
 
 #include "core/rules/aux_recordsets.h"

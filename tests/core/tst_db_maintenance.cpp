@@ -1,5 +1,6 @@
 // File work of the database utilities: ARQB.ini, backup, the collection
 // check, atomic replacement, clear, and compaction.
+#include "app/run_session.h"
 #include "core/rules/compact.h"
 #include "core/write_access.h"
 #include "core/rules/connections.h"

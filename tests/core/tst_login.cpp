@@ -1,4 +1,5 @@
 // The login dialog, password storage and the security switch.
+#include "app/run_session.h"
 #include "core_test_helpers.h"
 #include "core/write_access.h"
 

@@ -51,12 +51,12 @@ class RecordingReopener : public CollectionReopener {
 public:
     explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) { setCollectionReopener(this); }
     ~RecordingReopener() override { setCollectionReopener(nullptr); }
-    void closeMainWindow() override
+    void closeMainWindow(arq::AppState&) override
     {
         steps << QStringLiteral("close");
         m_fx.closeConnections();
     }
-    bool openConnection() override
+    bool openConnection(arq::AppState&) override
     {
         steps << QStringLiteral("open");
         return m_fx.openConnections();

@@ -1,6 +1,7 @@
 // The custom-field rules without a window: values per record and kind, the
 // heading checks, the statistics SELECT, heading renames and the repair of
 // customStatsTable.
+#include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "core/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_headings.h"

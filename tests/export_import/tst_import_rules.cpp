@@ -1,5 +1,6 @@
 // The import rules without a window: reading and cutting lines, the lookup
 // lists, items and persons, all or nothing.
+#include "app/run_session.h"
 #include "export_import/rules/data_kinds.h"
 #include "export_import/rules/import_rules.h"
 #include "export_import/rules/import_text.h"

@@ -2,6 +2,7 @@
 // places, re-pointing, header sort, the preview hand-off), the field-trip
 // and maintenance window (links, due dates) and the ammunition and load
 // usage window (usage rows, filters), for a writing and a Read Only user.
+#include "app/run_session.h"
 #include "histories/frmMaintGridArray.h"
 #include "histories/frmMaintGridArray3.h"
 #include "histories/rules/window_place.h"
@@ -97,7 +98,7 @@ void TestHistoryWindows::windowTakesAndStoresItsPlace()
 {
     WindowPlace stored;
     const WindowPlace saved{1440, 1440, 12000, 9000};
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"),
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"),
                                         saved, [&stored](const WindowPlace& p) { stored = p; });
     QCOMPARE(w->geometry(), *placeToRestore(saved, w->logicalDpiX(), w->logicalDpiY()));
     w->setGeometry(w->geometry().translated(30, 15));
@@ -109,11 +110,11 @@ void TestHistoryWindows::windowTakesAndStoresItsPlace()
 
 void TestHistoryWindows::launcherRepointsTheOpenWindow()
 {
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt 1"));
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt 1"));
     QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
     QCOMPARE(w->lblTitle->text(), QStringLiteral("Field Trips for: Colt 1"));
     // Maintenance pressed while it is open: the same window, now for the Winchester's maintenance.
-    auto* again = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.winchester,
+    auto* again = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.winchester,
                                             QStringLiteral("Winchester 2"));
     QCOMPARE(again, w);
     QCOMPARE(w->gridType(), QStringLiteral("Maintenance"));
@@ -125,7 +126,7 @@ void TestHistoryWindows::launcherRepointsTheOpenWindow()
     QVERIFY(w->DataGrid1->rs->fieldIndex(QStringLiteral("IntervalInDays")) >= 0);
     // Pressing Maintenance again keeps the catalogue rows at twice the standard height.
     const int height = w->DataGrid1->view->verticalHeader()->defaultSectionSize();
-    frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt 1"));
+    frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt 1"));
     QCOMPARE(w->DataGrid1->view->verticalHeader()->defaultSectionSize(), height);
     QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
 }
@@ -133,7 +134,7 @@ void TestHistoryWindows::launcherRepointsTheOpenWindow()
 void TestHistoryWindows::headerClickSortsAHistoryGrid()
 {
     conn().execute(QStringLiteral("INSERT INTO fieldTrip (FieldTripDate, Location) VALUES ('2021-01-01', 'Alpha Range')"));
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
     db::Recordset& rs = *w->DataGrid1->rs;
     const int location = rs.fieldIndex(QStringLiteral("Location"));
     for (const char* expected : {"Location ASC", "Location DESC", "Location ASC"}) {
@@ -145,7 +146,7 @@ void TestHistoryWindows::headerClickSortsAHistoryGrid()
 
 void TestHistoryWindows::previewShowsTheWindowsOwnItem()
 {
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
     QTest::mouseClick(w->cmdPrintPreview, Qt::LeftButton);
     frmGridArray* preview = frmGridArray::existing();
     QVERIFY(preview);
@@ -154,7 +155,7 @@ void TestHistoryWindows::previewShowsTheWindowsOwnItem()
     QCOMPARE(preview->rows().value(0, preview->rows().fieldIndex(QStringLiteral("itemID"))).toLongLong(),
              m_fx->data.colt);
     // A second preview from the usage window re-points the same preview.
-    auto* usage = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* usage = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
     QTest::mouseClick(usage->cmdPrintHistoryAll, Qt::LeftButton);
     QCOMPARE(frmGridArray::existing(), preview);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Arquebel - All Ammo Usage"));
@@ -165,7 +166,7 @@ void TestHistoryWindows::previewShowsTheWindowsOwnItem()
 
 void TestHistoryWindows::addTwiceRemoveOne()
 {
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
                                         QStringLiteral("Winchester"));
     QCOMPARE(w->DataGrid2->rs->recordCount(), 0);
     // Nothing chosen above: Add does nothing and says nothing.
@@ -196,7 +197,7 @@ void TestHistoryWindows::addTwiceRemoveOne()
 
 void TestHistoryWindows::addingAnOperationFillsItsDates()
 {
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.winchester,
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.winchester,
                                         QStringLiteral("Winchester"));
     QVERIFY(w->DataGrid1->selectRow(QStringLiteral("operationID"), m_fx->data.operation));
     QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
@@ -210,7 +211,7 @@ void TestHistoryWindows::addingAnOperationFillsItsDates()
 
 void TestHistoryWindows::activationRecomputesOnlyWhatChanged()
 {
-    auto* w = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(QTest::qWaitForWindowActive(w));
     // The interval changed elsewhere: the next activation rewrites the due date.
     QVERIFY(conn().execute(QStringLiteral("UPDATE operation SET IntervalInDays = 10")));
@@ -239,7 +240,7 @@ void TestHistoryWindows::usageGridFollowsTheChosenRows()
     const qint64 acp = conn().lastInsertId();
     conn().execute(QStringLiteral("INSERT INTO ammoHistory (ammoID, itemID, fieldTripID, RoundsFired) VALUES (?, ?, ?, 7)"),
                    {acp, m_fx->data.colt, m_fx->data.fieldTrip});
-    auto* w = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Arquebel - Ammo for Selected Firearm"));
     QCOMPARE(w->usageFilter().catalogueKey, std::optional<qint64>(m_fx->data.ammunition));
     QCOMPARE(w->usageFilter().fieldTripID, std::optional<qint64>(m_fx->data.fieldTrip));
@@ -257,7 +258,7 @@ void TestHistoryWindows::usageGridFollowsTheChosenRows()
 
 void TestHistoryWindows::addedUsageRowCarriesItsKeys()
 {
-    auto* w = frmMaintGridArray3::launch(conn(), QStringLiteral("LoadData"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("LoadData"), m_fx->data.colt, QStringLiteral("Colt"));
     QCOMPARE(w->DataGrid3->rs->recordCount(), 0);
     QVERIFY(!w->DataGrid3->view->isEnabled());
     QVERIFY(w->cmdAddRowDG3->isEnabled());
@@ -294,11 +295,11 @@ void TestHistoryWindows::addedUsageRowCarriesItsKeys()
 
 void TestHistoryWindows::repointingWithAnEmptyCatalogueForgetsFilters()
 {
-    auto* w = frmMaintGridArray3::launch(conn(), QStringLiteral("LoadData"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("LoadData"), m_fx->data.colt, QStringLiteral("Colt"));
     QCOMPARE(w->usageFilter().catalogueKey, std::optional<qint64>(m_fx->data.load));
     QVERIFY(conn().execute(QStringLiteral("DELETE FROM ammunition")));
     ScriptedPrompts prompts;
-    auto* again = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.winchester,
+    auto* again = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.winchester,
                                              QStringLiteral("Winchester"));
     QCOMPARE(again, w);
     QVERIFY(prompts.shown().isEmpty());
@@ -315,7 +316,7 @@ void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
 {
     app().gstrAccessLevel = QStringLiteral("1");
     const QString before = arqtest::dataSnapshot(conn());
-    auto* maint = frmMaintGridArray::launch(conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* maint = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(QTest::qWaitForWindowActive(maint));
     QVERIFY(!maint->cmdAdd->isEnabled());
     QVERIFY(!maint->cmdRemove->isEnabled());
@@ -340,7 +341,7 @@ void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
     }
     QVERIFY(QFileInfo(pdf).size() > 0);
 
-    auto* usage = frmMaintGridArray3::launch(conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* usage = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(!usage->cmdAddRowDG3->isEnabled());
     QVERIFY(!usage->Command1->isEnabled());
     QVERIFY(!usage->DataGrid1->model->allowAddNew());

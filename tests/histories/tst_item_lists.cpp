@@ -2,6 +2,7 @@
 // and the accessories window on a populated collection: buttons by window
 // kind, Add Row and Cancel Add, the data sheet saved once per item, the
 // accessory links, and deleting a catalogue row that history rows refer to.
+#include "app/run_session.h"
 #include "histories/frmGridArrayAdd.h"
 #include "histories/frmGridForm.h"
 #include "histories/frmMaintGridArray.h"
@@ -83,7 +84,7 @@ void TestItemLists::cleanup()
 
 void TestItemLists::buttonsByKind()
 {
-    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.winchester,
+    auto* w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("Gunsmithing"), m_fx->data.winchester,
                                              QStringLiteral("Winchester"));
     w->activate();
     QCOMPARE(w->lblTitle->text(), QStringLiteral("Gunsmithing for: Winchester"));
@@ -91,14 +92,14 @@ void TestItemLists::buttonsByKind()
     QVERIFY((buttons(w) == Buttons3{true, true, false}));
 
     // Wish List pressed while it is open: the same window becomes the wish list.
-    auto* again = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    auto* again = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("WishList"), 0, QString());
     QCOMPARE(again, w);
     w->activate();
     QCOMPARE(w->lblTitle->text(), QStringLiteral("Wish List"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Arquebel - Wish List"));
     QVERIFY((buttons(w) == Buttons3{false, true, true}));
 
-    frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.winchester, QString());
+    frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("Gunsmithing"), m_fx->data.winchester, QString());
     w->activate();
     QVERIFY((buttons(w) == Buttons3{true, true, false}));
     w->cmdViewAllGunsmithing->click();
@@ -118,7 +119,7 @@ void TestItemLists::buttonsByKind()
         modalType = v->gridType();
         return int(QDialog::Accepted);
     });
-    auto* trips = frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* trips = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(trips->cmdPrintAll->isVisibleTo(trips));
     trips->cmdPrintAll->click();
     QVERIFY(modal);
@@ -167,7 +168,7 @@ void TestItemLists::addRowDefaults()
 
     // In the window: an item without gunsmith work gets a row carrying its
     // key; the empty gunsmith is stored as Null, which the column accepts.
-    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("Gunsmithing"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("Gunsmithing"), m_fx->data.colt, QStringLiteral("Colt"));
     QCOMPARE(w->DataGrid1->rs->recordCount(), 0);
     w->addRow();
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM gunsmithHistory WHERE itemID = ? AND Gunsmith IS NULL"),
@@ -180,7 +181,7 @@ void TestItemLists::addRowDefaults()
 
 void TestItemLists::cancelAddInBothStates()
 {
-    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    auto* w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("WishList"), 0, QString());
     const qint64 before = count(QStringLiteral("SELECT count(*) FROM WishList"));
     // Taken back at once.
     w->addRow();
@@ -201,7 +202,7 @@ void TestItemLists::cancelAddInBothStates()
 
     // Add Selected Row To Collection on an empty wish list: told, nothing added, the window stays.
     QVERIFY(conn().execute(QStringLiteral("DELETE FROM WishList")));
-    w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("WishList"), 0, QString());
     bool added = false;
     connect(w, &frmMaintGridArrayPrint::addToCollectionRequested, w, [&added](const WishListPick&) { added = true; });
     ScriptedPrompts prompts;
@@ -216,7 +217,7 @@ void TestItemLists::dataSheetSavedOncePerItem()
 {
     const qint64 item = m_fx->data.smithWesson;
     const QString rows = QStringLiteral("SELECT count(*) FROM dataSheetItem WHERE itemID = ?");
-    auto* w = frmGridForm::launch(conn(), item, QStringLiteral("S&W"));
+    auto* w = frmGridForm::launch(arq::runSession(), conn(), item, QStringLiteral("S&W"));
     QVERIFY(w->txtDataSheet->toPlainText().isEmpty());
     w->loadTemplate();
     QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("Date:"));
@@ -226,7 +227,7 @@ void TestItemLists::dataSheetSavedOncePerItem()
     QCOMPARE(count(QStringLiteral("SELECT dataSheetID FROM dataSheetItem WHERE itemID = ?"), {item}),
              m_fx->data.dataSheet);
 
-    w = frmGridForm::launch(conn(), item, QStringLiteral("S&W"));
+    w = frmGridForm::launch(arq::runSession(), conn(), item, QStringLiteral("S&W"));
     QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("Date: 2026-12-14"));
     w->txtDataSheet->setPlainText(QStringLiteral("Date: 2026-12-15"));
     QVERIFY(w->saveChanges());
@@ -242,7 +243,7 @@ void TestItemLists::failedDataSheetSaveKeepsTheWindow()
     ScriptedPrompts prompts;
     QVERIFY(conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON dataSheetItem "
                                           "BEGIN SELECT RAISE(ABORT, 'disk refused'); END")));
-    auto* w = frmGridForm::launch(conn(), m_fx->data.remington, QStringLiteral("Remington"));
+    auto* w = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.remington, QStringLiteral("Remington"));
     w->txtDataSheet->setPlainText(QStringLiteral("typed text"));
     QVERIFY(!w->saveChanges());
     QVERIFY(w->isVisible());
@@ -255,7 +256,7 @@ void TestItemLists::failedDataSheetSaveKeepsTheWindow()
 void TestItemLists::accessoryAddedTwiceRemovedOnce()
 {
     const QString links = QStringLiteral("SELECT count(*) FROM Accesories WHERE seqKey1 = ? AND seqKey2 = ?");
-    auto* w = frmGridArrayAdd::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmGridArrayAdd::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"));
     QCOMPARE(w->lblTitle->text(), QStringLiteral("Accessories for: Colt"));
     QVERIFY(w->DataGrid1->selectRow(QStringLiteral("seqKey"), m_fx->data.scope, 1));
     QVERIFY(w->add());
@@ -307,7 +308,7 @@ void TestItemLists::accessoryGridsShowMoneyAndDates()
                                           "dateCurValue = '2024-04-20 00:00:00', DateManufactured = '2022-11-25' "
                                           "WHERE seqKey = ?"),
                            {m_fx->data.scope}));
-    auto* w = frmGridArrayAdd::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmGridArrayAdd::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(w->DataGrid1->selectRow(QStringLiteral("seqKey"), m_fx->data.scope, 1));
     QVERIFY(w->add());
     w->activate();
@@ -383,10 +384,10 @@ void TestItemLists::deletingAReferencedCatalogueRow()
     };
     auto open = [&] {
         if (trip) {
-            frmMaintGridArray::launch(conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"))
+            frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"))
                 ->printAll();
         } else {
-            frmGridForm::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"))->printAll();
+            frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"))->printAll();
         }
     };
     pressDelete(Answer::No);
@@ -410,7 +411,7 @@ void TestItemLists::deletingAReferencedCatalogueRow()
 void TestItemLists::readOnlyUserWritesNothing()
 {
     app().gstrAccessLevel = QStringLiteral("1");
-    auto* w = frmMaintGridArrayPrint::launch(conn(), QStringLiteral("WishList"), 0, QString());
+    auto* w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("WishList"), 0, QString());
     w->activate();
     QVERIFY(!w->cmdAddRowDG1->isEnabled());
     QVERIFY(!w->cmdAddSelRowToCol->isEnabled());
@@ -418,10 +419,10 @@ void TestItemLists::readOnlyUserWritesNothing()
     w->addRow();
     QTest::keyClick(w->DataGrid1->view, Qt::Key_Delete);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WishList")), before);
-    auto* a = frmGridArrayAdd::launch(conn(), m_fx->data.winchester, QStringLiteral("Winchester"));
+    auto* a = frmGridArrayAdd::launch(arq::runSession(), conn(), m_fx->data.winchester, QStringLiteral("Winchester"));
     QVERIFY(!a->remove());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Accesories")), 1);
-    auto* f = frmGridForm::launch(conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* f = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(!f->saveChanges());
     QVERIFY(!f->cmdUpdate->isEnabled());
 }

@@ -1,5 +1,6 @@
 // Due dates and rounds fired since a maintenance: the rules alone, on a
 // collection built for each case.
+#include "app/run_session.h"
 #include "histories/rules/maintenance.h"
 #include "support/fixtures.h"
 

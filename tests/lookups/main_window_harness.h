@@ -1,6 +1,7 @@
 #pragma once
 // The main window opened on a populated collection, for the tests of the
 // item selector, the lookup lists and the item load.
+#include "app/run_session.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"

@@ -1,4 +1,5 @@
 // Opening and closing the twelve custom-field recordsets.
+#include "app/run_session.h"
 #include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"

@@ -2,6 +2,7 @@
 // caption columns alone, it lists the captions a read of every whole row
 // gives, in the same order (namesakes, letter case, Null parts, text beyond
 // ASCII), and keeps that order through inserts and removals.
+#include "app/run_session.h"
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
 #include "lookups/rules/item_caption_list.h"

@@ -2,6 +2,7 @@
 // The main window on a populated collection, shown and active, for the
 // tests of the Description field writers, the item records and the tab
 // switch: selecting items, typing into fields and leaving them.
+#include "app/run_session.h"
 #include "core/current_item.h"
 #include "lookups/rules/item_caption.h"
 #include "mainwin_harness.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The main window on a populated collection, for the tests of its opening,
 // closing, settings, layout and access levels.
+#include "app/run_session.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
 #include "platform/app_state.h"

@@ -1,6 +1,7 @@
 // Access levels on the main window: what each level disables, the item
 // buttons across tab changes, and the check at every write.
 #include "mainwin_harness.h"
+#include "app/run_session.h"
 #include "core/write_access.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
@@ -150,7 +151,7 @@ void TstAccessLevels::requireWriteAccess()
     QFETCH(bool, allowed);
     arq::ScriptedPrompts prompts;
     arq::app().gstrAccessLevel = level;
-    QCOMPARE(arq::requireWriteAccess(), allowed);
+    QCOMPARE(arq::requireWriteAccess(arq::runSession()), allowed);
     if (allowed) {
         QVERIFY(prompts.shown().isEmpty());
     } else {
@@ -198,8 +199,8 @@ void TstAccessLevels::oneRuleAtTheEdges()
     QCOMPARE(arq::accessEffectFor(level), effect);
     arq::ScriptedPrompts prompts;
     arq::app().gstrAccessLevel = level;
-    QCOMPARE(arq::userIsReadOnly(), parsed == arq::AccessLevel::ReadOnly);
-    QCOMPARE(arq::requireWriteAccess(), parsed != arq::AccessLevel::ReadOnly);
+    QCOMPARE(arq::userIsReadOnly(arq::runSession()), parsed == arq::AccessLevel::ReadOnly);
+    QCOMPARE(arq::requireWriteAccess(arq::runSession()), parsed != arq::AccessLevel::ReadOnly);
 }
 
 QTEST_MAIN(TstAccessLevels)

@@ -1,5 +1,6 @@
 // The Help menu, the information windows with their links, the Basic
 // Instructions start-up switch and the help pages.
+#include "app/run_session.h"
 #include "main_window/frmAbout.h"
 #include "main_window/frmAboutCandRLic.h"
 #include "main_window/frmBasicInstr.h"
@@ -65,7 +66,7 @@ void TestHelpWindows::numInstallsRoundTrip()
     QVERIFY(h.fx->openConnections());
     QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 0")));
 
-    frmBasicInstr* b = frmBasicInstr::showModeless(nullptr);
+    frmBasicInstr* b = frmBasicInstr::showModeless(arq::runSession(), nullptr);
     QCOMPARE(b->windowTitle(), QStringLiteral(" Arquebel- Basic Instructions"));
     QVERIFY(b->chkDisplayAtStartup->isChecked());
     QVERIFY(h.prompts.shown().isEmpty());   // the load's own tick is not the user's
@@ -78,7 +79,7 @@ void TestHelpWindows::numInstallsRoundTrip()
     QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 1);
 
     h.prompts.clear();
-    b = frmBasicInstr::showModeless(nullptr);
+    b = frmBasicInstr::showModeless(arq::runSession(), nullptr);
     QVERIFY(!b->chkDisplayAtStartup->isChecked());
     b->chkDisplayAtStartup->click();   // ticking shows nothing
     QVERIFY(h.prompts.shown().isEmpty());
@@ -92,7 +93,7 @@ void TestHelpWindows::unchangedSwitchWritesNothing()
     Harness h;
     QVERIFY(h.fx->openConnections());
     QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 7")));
-    frmBasicInstr* b = frmBasicInstr::showModeless(nullptr);
+    frmBasicInstr* b = frmBasicInstr::showModeless(arq::runSession(), nullptr);
     QVERIFY(!b->chkDisplayAtStartup->isChecked());
     b->close();
     QTRY_VERIFY(!frmBasicInstr::current());

@@ -1,5 +1,6 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
+#include "app/run_session.h"
 #include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
 #include "lookups/rules/item_caption.h"

@@ -1,5 +1,6 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and frmCollectionAddNew.
+#include "app/run_session.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"

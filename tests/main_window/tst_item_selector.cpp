@@ -1,4 +1,5 @@
 // The item selector: its captions, its fill and the reselection after a fill.
+#include "app/run_session.h"
 #include "core/current_item.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"

@@ -1,4 +1,5 @@
 // The main window's opening and closing on a populated collection.
+#include "app/run_session.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
 #include "main_window/description_page.h"

@@ -1,6 +1,7 @@
 // The tab control's Click on the real main window: the controls shown per
 // tab, the item and party buttons by access level and by the presence of
 // records, the reloads when a tab is left, and the Statistics stage.
+#include "app/run_session.h"
 #include "editing_harness.h"
 #include "main_window/tab_switch.h"
 #include "lookups/list_edits.h"

@@ -1,4 +1,5 @@
 // formatGrid and its rules, barCodeText, blankNullFields.
+#include "app/run_session.h"
 #include "platform/widgets/grid_format.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"

@@ -1,6 +1,7 @@
 // The criteria: the clause table, each run on the fixture collection, the
 // refusal of values their form does not admit, and the criteria dialog's
 // enabling, OK and Cancel.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "platform/db/recordset.h"

@@ -2,6 +2,7 @@
 // query without end): the preview, the web page and the export each show
 // the progress window after a moment, stop on Cancel with a message, and
 // the wizard goes on working; a report of ordinary size shows no window.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "platform/db/recordset.h"

@@ -1,6 +1,7 @@
 // The wizard's export dialog: formats and separator, the file chosen through
 // the save dialog, a completed export, a report without rows, and an
 // unwritable path that is reported and leaves nothing.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "report_wizard/frmExportReport.h"

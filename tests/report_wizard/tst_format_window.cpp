@@ -1,6 +1,7 @@
 // The format window and the font dialog: the defaults an unset definition
 // receives, colours and fonts chosen or cancelled, and View Report writing
 // test.htm and opening it through the link seam.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "platform/url_opener.h"

@@ -1,6 +1,7 @@
 // The preview grid window and its printout: the header-click sort, the
 // margins of the print panel, and the grid printed to a PDF file read back
 // with pdftotext (headers, page footers, a long cell cut to its width).
+#include "app/run_session.h"
 #include "platform/db/schema_registry.h"
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"

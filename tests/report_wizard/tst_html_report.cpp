@@ -2,6 +2,7 @@
 // HTML parser: its structure, colour, heading-tag and size tables, the
 // escaping of texts, pictures as file URLs, and a failed write that leaves
 // no file.
+#include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/html_report.h"

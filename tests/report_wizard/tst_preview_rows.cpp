@@ -3,6 +3,7 @@
 // first rows, scrolling on reads on while only a bounded number of rows is
 // held, a header sort the user stops leaves the rows as they were, and a
 // printout reads every row in the order the grid shows them.
+#include "app/run_session.h"
 #include "wizard_harness.h"
 
 #include "platform/db/connection.h"

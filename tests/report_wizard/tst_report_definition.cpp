@@ -1,6 +1,7 @@
 // Report definition files: the 29-line form byte for byte, round trips,
 // files of earlier versions in the older dialect, and short, long, missing,
 // malformed and hostile files, which are refused and change nothing.
+#include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/dialect.h"

@@ -1,6 +1,7 @@
 // The wizard's rules without windows: the field catalogue of both builds,
 // the field lists read from it, and composing and splitting the report
 // query with hostile headings and values.
+#include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/report_query.h"

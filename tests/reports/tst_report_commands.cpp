@@ -1,6 +1,7 @@
 // The Reports menu commands on the fixture collection, each rendered to PDF
 // and read back: owner name, licence number, formats, page numbers, the
 // bound book's rows, label positions on the stock sheets and the bar codes.
+#include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"

@@ -1,6 +1,7 @@
 // The report rows: base SELECTs of every report command, the field names the
 // criteria dialog offers, and the WHERE and ORDER BY clauses, each run on the
 // fixture collection to see which items they select.
+#include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"

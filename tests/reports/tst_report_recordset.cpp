@@ -1,5 +1,6 @@
 // The report recordset builder with its criteria dialog: what the user is
 // told, what stays open, what is remembered between calls.
+#include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"

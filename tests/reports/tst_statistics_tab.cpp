@@ -1,5 +1,6 @@
 // The Statistics tab: totals, sort, go-to, criteria, report and repair, on
 // the real main window over the fixture collection; and the totals rules.
+#include "app/run_session.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/interruptible_query.h"

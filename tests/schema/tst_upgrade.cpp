@@ -1,6 +1,7 @@
 // Upgrading collections of older versions: every version ends with the
 // schema of a new collection, a second run changes nothing, and a step that
 // fails half-way leaves the file as it was and succeeds at the next start.
+#include "app/run_session.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
 #include "schema/aux_seed.h"

@@ -1,3 +1,4 @@
+#include "app/run_session.h"
 #include "support/fixtures.h"
 #include "schema/aux_seed.h"
 #include "platform/app_state.h"

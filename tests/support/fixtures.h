@@ -1,6 +1,7 @@
 #pragma once
 // Databases for tests: a data folder with a populated collection, and
 // collections as older versions of the program left them.
+#include "app/run_session.h"
 #include "support/test_env.h"
 #include "platform/db/connection.h"
 #include <QList>

@@ -1,3 +1,4 @@
+#include "app/run_session.h"
 #include "support/test_env.h"
 #include "platform/data_folder.h"
 #include "platform/app_state.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The main window on the fixture collection, for the tests of the party
 // handlers of the Receipt and Disposition tabs.
+#include "app/run_session.h"
 #include "lookups/main_window_harness.h"
 #include "transactions/party_page.h"
 #include "transactions/person_lists.h"

@@ -2,6 +2,7 @@
 // A small collection database holding only the Person table, with the shared
 // adoPersonRS open over it as the main window opens it. Rows are added with
 // explicit Nulls where a test needs them.
+#include "app/run_session.h"
 #include "support/test_env.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"

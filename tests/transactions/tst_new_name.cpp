@@ -1,5 +1,6 @@
 // New Person: frmNewName's refusals, the stored row, and the key the
 // database gives it.
+#include "app/run_session.h"
 #include "person_fixture.h"
 #include "transactions/frmNewName.h"
 #include "platform/prompt.h"

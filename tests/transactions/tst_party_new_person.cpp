@@ -1,6 +1,7 @@
 // The New Person buttons of the Receipt and Disposition tabs: the dialog's
 // refusals, the stored person, the new person chosen as the record's party
 // by its key, and both tabs listing it.
+#include "app/run_session.h"
 #include "party_window.h"
 #include <QDialog>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // The person lists of the party tabs: display names, the name and
 // business-name combo boxes, the person caches and row numbers.
+#include "app/run_session.h"
 #include "transactions/person_fixture.h"
 #include "transactions/person_lists.h"
 #include "transactions/rules/person_match.h"

@@ -1,4 +1,5 @@
 // Person matching and name parts: extractNames and findPerson.
+#include "app/run_session.h"
 #include "person_fixture.h"
 #include "transactions/rules/person_match.h"
 #include "platform/update_log.h"

@@ -1,5 +1,6 @@
 // Choosing among namesakes: selectPersonByName, selectPersonByBusName and
 // the frmSelectPerson dialog, answered through the prompt seam.
+#include "app/run_session.h"
 #include "person_fixture.h"
 #include "transactions/select_person.h"
 #include "transactions/frmSelectPerson.h"
