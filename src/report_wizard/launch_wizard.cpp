@@ -39,7 +39,13 @@ QString abortMessage(const QString& reason, const QString& abandoned)
     return QStringLiteral("Error: ") + r + QStringLiteral(" occurred.") + abandoned;
 }
 
-bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled)
+namespace {
+
+// Runs work on the wizard's connection with the report's query, where the
+// user can stop it. False with the reason in *error, or with *cancelled set
+// when the user stopped it (and has been told).
+bool runReportQuery(const std::function<bool(db::Connection&, const QString&)>& work, QString* error,
+                    bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
@@ -49,32 +55,27 @@ bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled)
             *error = QStringLiteral("The collection is not open.");
         return false;
     }
-    bool opened = false;
+    bool done = false;
     const bool ran = runInterruptible(*conn, [&] {
-        opened = openReportQuery(*conn, wizardContext().report.objReportFormat.reportSQL, rs, error);
+        done = work(*conn, wizardContext().report.objReportFormat.reportSQL);
     });
     if (!ran && cancelled)
         *cancelled = true;
-    return ran && opened;
+    return ran && done;
+}
+
+} // namespace
+
+bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled)
+{
+    return runReportQuery([&](db::Connection& conn, const QString& sql) { return openReportQuery(conn, sql, rs, error); },
+                          error, cancelled);
 }
 
 bool readReportRows(const std::function<void(RowSource&)>& use, QString* error, bool* cancelled)
 {
-    if (cancelled)
-        *cancelled = false;
-    db::Connection* conn = wizardConnection();
-    if (!conn) {
-        if (error)
-            *error = QStringLiteral("The collection is not open.");
-        return false;
-    }
-    bool read = false;
-    const bool ran = runInterruptible(*conn, [&] {
-        read = readReportQuery(*conn, wizardContext().report.objReportFormat.reportSQL, use, error);
-    });
-    if (!ran && cancelled)
-        *cancelled = true;
-    return ran && read;
+    return runReportQuery([&](db::Connection& conn, const QString& sql) { return readReportQuery(conn, sql, use, error); },
+                          error, cancelled);
 }
 
 } // namespace arq::wizard
