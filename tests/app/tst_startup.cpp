@@ -541,12 +541,18 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
                 ::_exit(127);
         });
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("readOnlyCollectionLeavesNoTrap")});
-        QVERIFY(child.waitForFinished(120000));
+        const bool finished = child.waitForFinished(120000);
         const QByteArray output = child.readAll();
-        if (child.exitCode() == 127)
-            qWarning("not run as another user account: the user account 65534 cannot be taken");
-        else
+        // The other account may not reach this test program where it was
+        // built (a folder only its owner may enter): the run as that account
+        // is then left out.
+        if (child.error() == QProcess::FailedToStart || (finished && child.exitCode() == 127)) {
+            qWarning("not run as another user account: the user account 65534 cannot be taken or cannot reach %s",
+                     qPrintable(QCoreApplication::applicationFilePath()));
+        } else {
+            QVERIFY(finished);
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        }
     }
 
     arqtest::CollectionFixture fx;
