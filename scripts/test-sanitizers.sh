@@ -8,7 +8,7 @@ bash scripts/install-deps.sh
 launcher=""
 command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug $launcher \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug $launcher -DARQ_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build build-asan ${ARQ_BUILD_JOBS:+-j"$ARQ_BUILD_JOBS"}
