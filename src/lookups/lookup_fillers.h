@@ -5,8 +5,8 @@
 // conditions are sorted without regard to letter case. A filler returns
 // false when its recordset is missing or closed (the combo is left alone).
 // The fillers of each page's combos are in that page's folder
-// (main_window/description_fillers.h, transactions/party_fillers.h), which
-// hand in the shared recordset of the list.
+// (main_window/description_fillers.h, PartyPage::fillList in
+// transactions/party_page.h), which hand in the shared recordset of the list.
 #include <QString>
 
 class QComboBox;

@@ -6,7 +6,6 @@
 #include "lookups/rules/item_caption.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
-#include "transactions/party_fillers.h"
 #include "core/current_item.h"
 #include "core/item_shell.h"
 #include "platform/session.h"

@@ -6,7 +6,6 @@
 #include "main_window/item_selector.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
-#include "transactions/party_fillers.h"
 #include "transactions/party_page.h"
 #include "platform/app_state.h"
 #include "platform/session.h"
@@ -14,6 +13,7 @@
 #include "platform/db/recordset.h"
 
 #include <memory>
+#include <optional>
 
 namespace arq {
 
@@ -38,11 +38,12 @@ void reloadListsAfterImport(frmCollection& w)
         qint64 position = 0;
         loadComboItemSelect(w, position);
     }
-    // Each list's fillers: the Description page's, or the party tabs'.
+    // Each list's fillers: the Description page's, or the party tabs' (each
+    // tab fills its own box of the list; the Receipt tab has no identifications).
     const struct {
         std::unique_ptr<db::Recordset> AppState::*rs;
         bool (*description)(DescriptionPage&);
-        bool (*fillers[2])();
+        std::optional<PartyList> party;
     } lists[] = {
         {&AppState::adoManufacturerRS, loadComboManufacturer, {}},
         {&AppState::adoImporterRS, loadComboImporter, {}},
@@ -51,19 +52,20 @@ void reloadListsAfterImport(frmCollection& w)
         {&AppState::adoAppraiserRS, loadComboAppraisedBy, {}},
         {&AppState::adoNRAConditionsRS, loadComboCondition, {}},
         {&AppState::adoModelRS, loadComboModel, {}},
-        {&AppState::adoCityRS, nullptr, {loadComboRecCity, loadComboDispCity}},
-        {&AppState::adoStateRS, nullptr, {loadComboRecState, loadComboDispState}},
-        {&AppState::adoZipRS, nullptr, {loadComboRecZip, loadComboDispZip}},
-        {&AppState::adoDispIDRS, nullptr, {loadComboDispID, nullptr}},
+        {&AppState::adoCityRS, nullptr, PartyList::City},
+        {&AppState::adoStateRS, nullptr, PartyList::State},
+        {&AppState::adoZipRS, nullptr, PartyList::Zip},
+        {&AppState::adoDispIDRS, nullptr, PartyList::Id},
     };
     for (const auto& l : lists) {
         if (!requery(a.*(l.rs)))
             continue;
         if (l.description)
             l.description(*w.tabDescription);
-        for (auto* fill : l.fillers)
-            if (fill)
-                fill();
+        if (l.party) {
+            w.tabReceipt->fillList(*l.party);
+            w.tabDisposition->fillList(*l.party);
+        }
     }
     if (requery(a.adoPersonRS)) {
         w.tabReceipt->loadPersonLists();

@@ -11,7 +11,6 @@
 #include "platform/db/connection.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
-#include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "histories/rules/history_sql.h"
 #include "main_window/frmBasicInstr.h"
@@ -92,7 +91,7 @@ void checkFilled(bool filled, const char* name)
     }
 }
 
-void fill(bool (*filler)(), const char* name) { checkFilled(filler(), name); }
+void fill(arq::PartyPage& page, arq::PartyList list, const char* name) { checkFilled(page.fillList(list), name); }
 void fill(arq::DescriptionPage& page, bool (*filler)(arq::DescriptionPage&), const char* name)
 {
     checkFilled(filler(page), name);
@@ -214,18 +213,18 @@ bool frmCollection::openCollectionRecordsets()
         tabReceipt->loadPersonLists();
         tabDisposition->loadPersonLists();
         openShared(state, &S::adoCityRS, QStringLiteral("Select * From City Order By City"));
-        fill(arq::loadComboRecCity, "loadComboRecCity");
-        fill(arq::loadComboDispCity, "loadComboDispCity");
+        fill(*tabReceipt, arq::PartyList::City, "loadComboRecCity");
+        fill(*tabDisposition, arq::PartyList::City, "loadComboDispCity");
         openShared(state, &S::adoStateRS, QStringLiteral("Select * From State Order By State"));
-        fill(arq::loadComboRecState, "loadComboRecState");
-        fill(arq::loadComboDispState, "loadComboDispState");
+        fill(*tabReceipt, arq::PartyList::State, "loadComboRecState");
+        fill(*tabDisposition, arq::PartyList::State, "loadComboDispState");
         openShared(state, &S::adoZipRS, QStringLiteral("Select * From Zip Order By Zip"));
-        fill(arq::loadComboRecZip, "loadComboRecZip");
-        fill(arq::loadComboDispZip, "loadComboDispZip");
+        fill(*tabReceipt, arq::PartyList::Zip, "loadComboRecZip");
+        fill(*tabDisposition, arq::PartyList::Zip, "loadComboDispZip");
         openShared(state, &S::adoDispIDRS, QStringLiteral("Select * From DispID Order By DispID"));
-        fill(arq::loadComboDispID, "loadComboDispID");
+        fill(*tabDisposition, arq::PartyList::Id, "loadComboDispID");
         openShared(state, &S::adoAlienRS, QStringLiteral("Select * From Alien Order By ResDOC"));
-        fill(arq::loadComboDispAlienRes, "loadComboDispAlienRes");
+        fill(*tabDisposition, arq::PartyList::AlienRes, "loadComboDispAlienRes");
 
         // The texts the item histories' windows read.
         arq::historySql() = arq::standardHistorySql();

@@ -5,7 +5,6 @@
 #include "main_window/item_load.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
-#include "transactions/party_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
@@ -27,15 +26,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace arq {
 
 namespace {
 
-// The fillers each reloaded list runs, in the handler's order: the
-// Description page's, or the party tabs'.
+// The filler each reloaded list runs, in the handler's order: the
+// Description page's, or the party tabs' (each tab fills its own box of the
+// list, the Disposition tab first; the Receipt tab has no documents' lists).
 struct ListReload {
     const char* list;
-    QList<bool (*)()> fillers;
+    std::optional<PartyList> party;
     bool (*description)(DescriptionPage&) = nullptr;
 };
 
@@ -44,7 +46,7 @@ const QList<ListReload>& listReloads()
     static const QList<ListReload> reloads = {
         {"Appraiser", {}, loadComboAppraisedBy},
         {"Caliber Or Gauge", {}, loadComboCalOrGauge},
-        {"City", {loadComboDispCity, loadComboRecCity}},
+        {"City", PartyList::City},
         {"Importer", {}, loadComboImporter},
         {"Manufacturer", {}, loadComboManufacturer},
         {"Nationality", {}, loadComboNationality},
@@ -53,11 +55,11 @@ const QList<ListReload>& listReloads()
         {"StorageLocation", {}, loadComboStorageLocation},
         {"Model", {}, loadComboModel},
         {"NRA Condition", {}, loadComboCondition},
-        {"State", {loadComboDispState, loadComboRecState}},
+        {"State", PartyList::State},
         {"Type", {}, loadComboType},
-        {"Zip", {loadComboDispZip, loadComboRecZip}},
-        {"Disposition ID", {loadComboDispID}},
-        {"Disposition Alien Residence", {loadComboDispAlienRes}},
+        {"Zip", PartyList::Zip},
+        {"Disposition ID", PartyList::Id},
+        {"Disposition Alien Residence", PartyList::AlienRes},
     };
     return reloads;
 }
@@ -109,8 +111,10 @@ void leaveTab(frmCollection& w, int previousTab)
             w.blnComboReload[list] = false;
             if (r.description)
                 r.description(*w.tabDescription);
-            for (bool (*filler)() : r.fillers)
-                filler();
+            if (r.party) {
+                w.tabDisposition->fillList(*r.party);
+                w.tabReceipt->fillList(*r.party);
+            }
         }
         break;
     default: break;

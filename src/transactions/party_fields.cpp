@@ -1,6 +1,7 @@
 #include "transactions/party_page.h"
 #include "core/item_shell.h"
 #include "core/write_access.h"
+#include "lookups/lookup_fillers.h"
 #include "core/rules/access_levels.h"
 #include "core/rules/field_writes.h"
 #include "lookups/combo_lists.h"
@@ -10,10 +11,11 @@
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
-#include "transactions/party_fillers.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 namespace arq {
 
@@ -29,30 +31,42 @@ struct FieldRule {
     const char* caption;                 // the field's label, for messages
     QString PartyMemory::*remembered;
     int cacheColumn;                     // street 1 or licence number: cache column and mirroring
-    // The lookup list that grows by new values (combo boxes only).
-    std::unique_ptr<db::Recordset>* PartySources::*list;
-    const char* listTable;
-    const char* listColumn;
-    bool (*fillReceipt)();               // the fillers of the list's combo boxes
-    bool (*fillDisposition)();
+    std::optional<PartyList> list;       // the lookup list that grows by new values (combo boxes only)
 };
 
 FieldRule ruleOf(PartyField field)
 {
     using M = PartyMemory;
-    using S = PartySources;
     switch (field) {
-    case PartyField::Licence: return {"LicenseNo", "License Number", &M::licence, CacheLicenseNo, nullptr, "", "", nullptr, nullptr};
-    case PartyField::Street1: return {"Street1", "Street1", &M::street1, CacheStreet1, nullptr, "", "", nullptr, nullptr};
-    case PartyField::Street2: return {"Street2", "Street2", &M::street2, 0, nullptr, "", "", nullptr, nullptr};
-    case PartyField::City: return {"City", "City", &M::city, 0, &S::cities, "City", "City", &loadComboRecCity, &loadComboDispCity};
-    case PartyField::State: return {"State", "State", &M::state, 0, &S::states, "State", "State", &loadComboRecState, &loadComboDispState};
-    case PartyField::Zip: return {"Zip", "Zip", &M::zip, 0, &S::zips, "Zip", "Zip", &loadComboRecZip, &loadComboDispZip};
-    case PartyField::Id:
-        return {"nonLicenseID", "I. D.", &M::id, 0, &S::identifications, "DispID", "DispID", nullptr, &loadComboDispID};
+    case PartyField::Licence: return {"LicenseNo", "License Number", &M::licence, CacheLicenseNo, std::nullopt};
+    case PartyField::Street1: return {"Street1", "Street1", &M::street1, CacheStreet1, std::nullopt};
+    case PartyField::Street2: return {"Street2", "Street2", &M::street2, 0, std::nullopt};
+    case PartyField::City: return {"City", "City", &M::city, 0, PartyList::City};
+    case PartyField::State: return {"State", "State", &M::state, 0, PartyList::State};
+    case PartyField::Zip: return {"Zip", "Zip", &M::zip, 0, PartyList::Zip};
+    case PartyField::Id: return {"nonLicenseID", "I. D.", &M::id, 0, PartyList::Id};
     case PartyField::AlienRes:
-        return {"AlienResidenceDoc", "Alien Residency Documentation", &M::alienRes, 0, &S::residenceDocuments, "Alien",
-                "ResDOC", nullptr, &loadComboDispAlienRes};
+        return {"AlienResidenceDoc", "Alien Residency Documentation", &M::alienRes, 0, PartyList::AlienRes};
+    }
+    return {};
+}
+
+// Where one lookup list lives: its shared recordset, its table and column.
+struct ListRule {
+    std::unique_ptr<db::Recordset>* PartySources::*recordset;
+    const char* table;
+    const char* column;
+};
+
+ListRule listRuleOf(PartyList list)
+{
+    using S = PartySources;
+    switch (list) {
+    case PartyList::City: return {&S::cities, "City", "City"};
+    case PartyList::State: return {&S::states, "State", "State"};
+    case PartyList::Zip: return {&S::zips, "Zip", "Zip"};
+    case PartyList::Id: return {&S::identifications, "DispID", "DispID"};
+    case PartyList::AlienRes: return {&S::residenceDocuments, "Alien", "ResDOC"};
     }
     return {};
 }
@@ -143,16 +157,17 @@ QWidget* PartyPage::fieldControl(PartyField field) const
 void PartyPage::growList(PartyField field)
 {
     const FieldRule rule = ruleOf(field);
-    auto* combo = static_cast<QComboBox*>(fieldControl(field));
+    const ListRule list = listRuleOf(*rule.list);
+    auto* combo = listCombo(*rule.list);
     const QString text = comboText(combo);
     for (int i = 0; i < combo->count(); ++i)
         if (combo->itemText(i) == text)
             return;
-    std::unique_ptr<db::Recordset>* slot = m_sources.*(rule.list);
+    std::unique_ptr<db::Recordset>* slot = m_sources.*(list.recordset);
     db::Recordset* rs = slot ? slot->get() : nullptr;
     if (!rs || !rs->isOpen())
         return;
-    const QString listColumn = QLatin1String(rule.listColumn);
+    const QString listColumn = QLatin1String(list.column);
     if (rs->recordCount() > 0) {
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             const QVariant v = rs->value(listColumn);
@@ -160,7 +175,7 @@ void PartyPage::growList(PartyField field)
                 return;
         }
     }
-    const QVariant stored = storedTextValue(collectionColumn(QLatin1String(rule.listTable), listColumn), text);
+    const QVariant stored = storedTextValue(collectionColumn(QLatin1String(list.table), listColumn), text);
     if (db::isNullValue(stored))
         return;   // a list holds no Null entry
     rs->addNew();
@@ -171,9 +186,32 @@ void PartyPage::growList(PartyField field)
         showWriteError(QStringLiteral("The new entry of the %1 list").arg(QLatin1String(rule.caption)), e);
     }
     rs->requery();
-    for (bool (*fill)() : {rule.fillReceipt, rule.fillDisposition})
-        if (fill)
-            fill();
+    // The list's combo boxes on both pages, the Receipt side's first.
+    PartyPage* partner = m_partner.data();
+    for (PartyPage* page : {isReceipt() ? this : partner, isReceipt() ? partner : this})
+        if (page)
+            page->fillList(*rule.list);
+}
+
+QComboBox* PartyPage::listCombo(PartyList list) const
+{
+    switch (list) {
+    case PartyList::City: return ComboCity;
+    case PartyList::State: return ComboState;
+    case PartyList::Zip: return ComboZip;
+    case PartyList::Id: return ComboID;
+    case PartyList::AlienRes: return ComboAlienRes;
+    }
+    return nullptr;
+}
+
+bool PartyPage::fillList(PartyList list)
+{
+    QComboBox* combo = listCombo(list);
+    if (!combo)
+        return false;   // the Receipt side has no documents' lists
+    std::unique_ptr<db::Recordset>* slot = m_sources.*(listRuleOf(list).recordset);
+    return fillSortedLookup(combo, slot ? slot->get() : nullptr, listRuleOf(list).column);
 }
 
 bool PartyPage::writeField(PartyField field)

@@ -45,22 +45,12 @@ const PartyNames kDisposition{"tabDisposition",   "cmdNewDisp",       "cmdRemove
                               "fraDispLicensee",  "txtDispStreet1",   "txtDispStreet2", "ComboDispCity",
                               "ComboDispState",   "ComboDispZip",     true};
 
-PartyPage* g_pages[2] = {nullptr, nullptr};
-
 } // namespace
 
-PartyPage* receiptPage() { return g_pages[0]; }
-PartyPage* dispositionPage() { return g_pages[1]; }
-
-PartyPage::~PartyPage()
-{
-    if (g_pages[int(m_side)] == this)
-        g_pages[int(m_side)] = nullptr;
-}
+PartyPage::~PartyPage() = default;
 
 PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(parent), m_side(side), m_shell(shell)
 {
-    g_pages[int(side)] = this;
     const PartyNames& n = side == Side::Receipt ? kReceipt : kDisposition;
     auto N = [](const char* s) { return QLatin1String(s); };
     setObjectName(N(n.page));

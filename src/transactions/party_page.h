@@ -11,7 +11,9 @@
 // changed flag. The recordsets it works on are handed to it (setSources) by
 // whoever builds the window; the two pages know each other (pair) because a
 // licence number or first street line changed for a party shown on both is
-// copied to the other page.
+// copied to the other page, and an entry one page adds to a look-up list is
+// shown in both pages' lists. Each page fills its own look-up combo boxes
+// (fillList); no page is reached but through the window that holds it.
 #include "transactions/person_lists.h"
 #include <QDateTime>
 #include <QPointer>
@@ -64,6 +66,10 @@ struct PartyMemory {
 // The party fields that write themselves into the party's Person row.
 enum class PartyField { Licence, Street1, Street2, City, State, Zip, Id, AlienRes };
 
+// The look-up lists of a page's combo boxes (the identifications and the
+// residence documents on the Disposition side only).
+enum class PartyList { City, State, Zip, Id, AlienRes };
+
 class PartyPage : public QWidget {
     Q_OBJECT
 public:
@@ -99,6 +105,12 @@ public:
     void loadPersonLists();
     const SharedPersonLists& personLists() const { return *m_personLists; }
     const PartyMemory& remembered() const { return m_memory; }
+    // Fills the page's combo box of one look-up list from the list's shared
+    // recordset (see lookups/lookup_fillers.h). False when the recordset is
+    // missing or closed, or the page has no such list; the combo box is then
+    // left alone. The shell calls it when it opened or read a list again;
+    // a page that added an entry to a list fills both pages' boxes itself.
+    bool fillList(PartyList list);
     // The key of the item the shell shows (0 when none).
     qint64 currentItemKey() const;
 
@@ -170,6 +182,7 @@ private:
     // Sets the row of the shown person in the person recordset; the name is left trimmed.
     void findPersonRow(QString& nameText, const QString& busName, const QString& street1, const QString& licenseNo);
     QWidget* fieldControl(PartyField field) const;
+    QComboBox* listCombo(PartyList list) const;
     void growList(PartyField field);
 
     Side m_side;
@@ -196,11 +209,5 @@ void installTabOnReturn(QWidget* field);
 // The list opens on focus entry with the Automatic Drop Down option (not
 // when the focus comes back from the list or another window).
 void installAutoDropDown(QComboBox* combo);
-
-// The page of each side on show (the last one built), or nullptr: the main
-// window's entry points below and the look-up fillers of the pages' lists
-// reach the pages through these.
-PartyPage* receiptPage();
-PartyPage* dispositionPage();
 
 } // namespace arq

@@ -4,7 +4,6 @@
 #include "lookups/lookup_fillers.h"
 #include "platform/session.h"
 #include "main_window/description_fillers.h"
-#include "transactions/party_fillers.h"
 #include "main_window_harness.h"
 #include "main_window/description_page.h"
 #include "transactions/party_page.h"
@@ -20,9 +19,11 @@ using lookupstest::MainWindowHarness;
 
 namespace {
 
-// A filler of the party tabs, or one of the Description page run on the window's page.
+// A party tab filling its own box of a list, or a filler of the Description
+// page run on the window's page.
 struct Filler {
-    Filler(bool (*f)()) : run([f](frmCollection*) { return f(); }) {}
+    Filler(arq::PartyPage* frmCollection::*page, arq::PartyList list)
+        : run([page, list](frmCollection* w) { return (w->*page)->fillList(list); }) {}
     Filler(bool (*f)(arq::DescriptionPage&)) : run([f](frmCollection* w) { return f(*w->tabDescription); }) {}
     std::function<bool(frmCollection*)> run;
 };
@@ -38,6 +39,7 @@ struct FillerCase {
 
 using S = arq::AppState;
 using F = frmCollection;
+using L = arq::PartyList;
 const FillerCase kFillers[] = {
     {"manufacturer", arq::loadComboManufacturer, [](F* w) { return w->tabDescription->ComboManufacturer; }, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
     {"importer", arq::loadComboImporter, [](F* w) { return w->tabDescription->ComboImporter; }, &S::adoImporterRS, "Importer", "IMPCode"},
@@ -51,14 +53,14 @@ const FillerCase kFillers[] = {
     {"storage", arq::loadComboStorageLocation, [](F* w) { return w->tabDescription->ComboStorageLocation; }, &S::adoStorageLocationRS, "StorageLocation",
      "Location"},
     {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return w->tabDescription->comboAppraisedBy; }, &S::adoAppraiserRS, "Appraiser", "appraiser"},
-    {"receipt city", arq::loadComboRecCity, [](F* w) { return w->tabReceipt->ComboCity; }, &S::adoCityRS, "City", "City"},
-    {"disposition city", arq::loadComboDispCity, [](F* w) { return w->tabDisposition->ComboCity; }, &S::adoCityRS, "City", "City"},
-    {"receipt state", arq::loadComboRecState, [](F* w) { return w->tabReceipt->ComboState; }, &S::adoStateRS, "State", "State"},
-    {"disposition state", arq::loadComboDispState, [](F* w) { return w->tabDisposition->ComboState; }, &S::adoStateRS, "State", "State"},
-    {"receipt zip", arq::loadComboRecZip, [](F* w) { return w->tabReceipt->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
-    {"disposition zip", arq::loadComboDispZip, [](F* w) { return w->tabDisposition->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
-    {"identification", arq::loadComboDispID, [](F* w) { return w->tabDisposition->ComboID; }, &S::adoDispIDRS, "DispID", "DispID"},
-    {"residency document", arq::loadComboDispAlienRes, [](F* w) { return w->tabDisposition->ComboAlienRes; }, &S::adoAlienRS, "Alien", "ResDOC"},
+    {"receipt city", {&F::tabReceipt, L::City}, [](F* w) { return w->tabReceipt->ComboCity; }, &S::adoCityRS, "City", "City"},
+    {"disposition city", {&F::tabDisposition, L::City}, [](F* w) { return w->tabDisposition->ComboCity; }, &S::adoCityRS, "City", "City"},
+    {"receipt state", {&F::tabReceipt, L::State}, [](F* w) { return w->tabReceipt->ComboState; }, &S::adoStateRS, "State", "State"},
+    {"disposition state", {&F::tabDisposition, L::State}, [](F* w) { return w->tabDisposition->ComboState; }, &S::adoStateRS, "State", "State"},
+    {"receipt zip", {&F::tabReceipt, L::Zip}, [](F* w) { return w->tabReceipt->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
+    {"disposition zip", {&F::tabDisposition, L::Zip}, [](F* w) { return w->tabDisposition->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
+    {"identification", {&F::tabDisposition, L::Id}, [](F* w) { return w->tabDisposition->ComboID; }, &S::adoDispIDRS, "DispID", "DispID"},
+    {"residency document", {&F::tabDisposition, L::AlienRes}, [](F* w) { return w->tabDisposition->ComboAlienRes; }, &S::adoAlienRS, "Alien", "ResDOC"},
 };
 
 // Texts drawn from letters whose case folding is not plain ASCII, so that

@@ -61,19 +61,19 @@ private slots:
             return dlg->result();
         });
         f->tabReceipt->ComboName->setEditText("Smith, , John, A, ");
-        arq::receiptPage()->chooseByName();
+        h.w()->tabReceipt->chooseByName();
         if (pick < 0) {
             QCOMPARE(h.prompts.texts().last(), kInvalid);
             QCOMPARE(lookupstest::databaseData(h.conn()), before);
-            arq::receiptPage()->leaveNameBox();
+            h.w()->tabReceipt->leaveNameBox();
             QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
-            QCOMPARE(arq::receiptPage()->remembered().personKey, d.johnSmith2);
+            QCOMPARE(h.w()->tabReceipt->remembered().personKey, d.johnSmith2);
             return;
         }
         // The namesake list stands in the order of the person recordset.
         const qint64 chosen = pick == 1 ? namesake : d.johnSmith1;
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), chosen);
-        QCOMPARE(arq::receiptPage()->remembered().personKey, chosen);
+        QCOMPARE(h.w()->tabReceipt->remembered().personKey, chosen);
         QCOMPARE(f->tabReceipt->txtStreet1->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
         QVERIFY(!f->tabReceipt->personChanged);   // a choice alone sets no flag
     }
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         f->tabDisposition->ComboBusName->setEditText(text);
-        arq::dispositionPage()->chooseByBusName();
+        h.w()->tabDisposition->chooseByBusName();
         QCOMPARE(h.prompts.texts(), messages);
         QCOMPARE(f->tabDisposition->ComboBusName->currentText(), shownAfter);
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), party < 0 ? d.maryJones : party);
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         // Leaving the name box shows the tab's party again.
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::receiptPage()->remembered().name);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), h.w()->tabReceipt->remembered().name);
     }
 
     void itemWithoutRecordIsTold()
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(selectItem(h, d.scope));
         const QString before = lookupstest::databaseData(h.conn());
         h.w()->tabDisposition->ComboBusName->setEditText("Frontier Arms LLC");
-        arq::dispositionPage()->chooseByBusName();
+        h.w()->tabDisposition->chooseByBusName();
         QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
@@ -254,14 +254,14 @@ private slots:
         QVERIFY(!f->tabReceipt->cmdNewPerson->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
         f->tabReceipt->ComboName->setEditText("Smith, , John, , Jr.");
-        arq::receiptPage()->chooseByName();
+        h.w()->tabReceipt->chooseByName();
         f->tabReceipt->ComboBusName->setEditText("Frontier Arms LLC");
-        arq::receiptPage()->chooseByBusName();
-        arq::receiptPage()->newPerson();
+        h.w()->tabReceipt->chooseByBusName();
+        h.w()->tabReceipt->newPerson();
         QCOMPARE(h.prompts.texts(), QStringList(3, arq::readOnlyRefusalText()));
         QCOMPARE(h.prompts.pending(), 0);
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), arq::receiptPage()->remembered().name);
+        QCOMPARE(f->tabReceipt->ComboName->currentText(), h.w()->tabReceipt->remembered().name);
     }
 };
 

@@ -46,10 +46,10 @@ void type(frmCollection* f, const QString& control, const QString& text)
         f->findChild<QLineEdit*>(control)->setText(text);
 }
 
-void leave(const QString& control)
+void leave(MainWindowHarness& h, const QString& control)
 {
     const Writer w = writers().value(control);
-    (w.first ? arq::receiptPage() : arq::dispositionPage())->writeField(w.second);
+    (w.first ? h.w()->tabReceipt : h.w()->tabDisposition)->writeField(w.second);
 }
 
 qint64 zipRows(MainWindowHarness& h, const QString& zip)
@@ -101,12 +101,12 @@ private slots:
 
         // Leaving the field unchanged stores nothing and raises no flag.
         const qint64 changes = totalChanges(h.conn());
-        leave(control);
+        leave(h, control);
         QCOMPARE(totalChanges(h.conn()), changes);
         QVERIFY(!f->tabReceipt->personChanged && !f->tabDisposition->personChanged);
 
         type(f, control, text);
-        leave(control);
+        leave(h, control);
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(personValue(h, person, column).toString(), text);
         QCOMPARE(personValue(h, otherPerson, column), otherValue);
@@ -116,7 +116,7 @@ private slots:
 
         // A second pass (Validate, then LostFocus) stores nothing more.
         const qint64 after = totalChanges(h.conn());
-        leave(control);
+        leave(h, control);
         QCOMPARE(totalChanges(h.conn()), after);
     }
 
@@ -129,8 +129,8 @@ private slots:
         frmCollection* f = h.w();
         QCOMPARE(zipRows(h, "99999"), qint64(0));
         f->tabReceipt->ComboZip->setEditText("99999");
-        leave("ComboRecZip");
-        leave("ComboRecZip");
+        leave(h, "ComboRecZip");
+        leave(h, "ComboRecZip");
         QCOMPARE(zipRows(h, "99999"), qint64(1));
         QVERIFY(entries(f->tabReceipt->ComboZip).contains("99999"));
         QVERIFY(entries(f->tabDisposition->ComboZip).contains("99999"));
@@ -139,9 +139,30 @@ private slots:
 
         // Picked from the list on the other tab: stored, the list unchanged.
         f->tabDisposition->ComboZip->setEditText("99999");
-        leave("ComboDispZip");
+        leave(h, "ComboDispZip");
         QCOMPARE(personValue(h, d.maryJones, "Zip").toString(), QString("99999"));
         QCOMPARE(zipRows(h, "99999"), qint64(1));
+        QCOMPARE(h.prompts.texts(), QStringList());
+    }
+
+    // Pages built later (another pair on the same shell) neither take the
+    // refill of a grown list nor keep the window's own pages from theirs.
+    void grownListFillsTheWindowsOwnPages()
+    {
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        frmCollection* f = h.w();
+        arq::PartyPage otherReceipt(arq::PartyPage::Side::Receipt, *f);
+        arq::PartyPage otherDisposition(arq::PartyPage::Side::Disposition, *f);
+        f->tabDisposition->ComboZip->setEditText("99999");
+        leave(h, "ComboDispZip");
+        QCOMPARE(zipRows(h, "99999"), qint64(1));
+        QVERIFY(entries(f->tabReceipt->ComboZip).contains("99999"));
+        QVERIFY(entries(f->tabDisposition->ComboZip).contains("99999"));
+        QCOMPARE(otherReceipt.ComboZip->count(), 0);
+        QCOMPARE(otherDisposition.ComboZip->count(), 0);
         QCOMPARE(h.prompts.texts(), QStringList());
     }
 
@@ -166,10 +187,10 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        const arq::PartyMemory remembered = arq::receiptPage()->remembered();
+        const arq::PartyMemory remembered = h.w()->tabReceipt->remembered();
         const QString text(length, QChar('x'));
         type(f, control, text);
-        leave(control);
+        leave(h, control);
         QCOMPARE(h.prompts.shown().size(), 1);
         QVERIFY2(h.prompts.last().text.startsWith(QString("%1 could not be saved.").arg(
                      control.contains("Lic") ? "License Number" : control.contains("City") ? "City" : "Street2")),
@@ -177,9 +198,9 @@ private slots:
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(shown(f, control), text);
         QVERIFY(!f->tabReceipt->personChanged);
-        QCOMPARE(arq::receiptPage()->remembered().licence, remembered.licence);
-        QCOMPARE(arq::receiptPage()->remembered().street2, remembered.street2);
-        QCOMPARE(arq::receiptPage()->remembered().city, remembered.city);
+        QCOMPARE(h.w()->tabReceipt->remembered().licence, remembered.licence);
+        QCOMPARE(h.w()->tabReceipt->remembered().street2, remembered.street2);
+        QCOMPARE(h.w()->tabReceipt->remembered().city, remembered.city);
     }
 
     void withoutPartyNothingIsWritten()
@@ -192,7 +213,7 @@ private slots:
         const QString before = lookupstest::databaseData(h.conn());
         for (const char* control : {"txtRecLic", "txtRecStreet1", "txtRecStreet2", "ComboRecCity", "ComboRecZip"}) {
             type(f, QLatin1String(control), "12 New Rd");
-            leave(QLatin1String(control));
+            leave(h, QLatin1String(control));
         }
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(h.prompts.texts(), QStringList());
@@ -207,10 +228,10 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const qint64 changes = totalChanges(h.conn());
-        arq::dispositionPage()->writeDateOfBirth();
+        h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(totalChanges(h.conn()), changes);
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
-        arq::dispositionPage()->writeDateOfBirth();
+        h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(arq::db::fromStorage(arq::db::FieldType::Date, personValue(h, d.maryJones, "nonLicenseDOB")).toDate(),
                  QDate(1981, 7, 8));
         QCOMPARE(personValue(h, d.johnSmith2, "nonLicenseDOB").toString(), QString("1970-02-03"));
@@ -221,7 +242,7 @@ private slots:
         f->tabDisposition->load(d.smithWesson);
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
-        arq::dispositionPage()->writeDateOfBirth();
+        h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
@@ -254,7 +275,7 @@ private slots:
         f->tabDisposition->cmdRemove->setEnabled(true);
         const qint64 changes = totalChanges(h.conn());
         type(f, control, "4-44 New");
-        leave(control);   // returns: the exchange between the tabs ends
+        leave(h, control);   // returns: the exchange between the tabs ends
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(personValue(h, d.johnSmith2, column).toString(), QString("4-44 New"));
         QCOMPARE(shown(f, mirror), QString("4-44 New"));
@@ -268,7 +289,7 @@ private slots:
         f->tabReceipt->cmdRemove->setEnabled(false);
         f->tabDisposition->cmdRemove->setEnabled(false);
         type(f, control, "5-55 Next");
-        leave(control);
+        leave(h, control);
         QCOMPARE(shown(f, mirror), QString("4-44 New"));
     }
 
@@ -286,19 +307,19 @@ private slots:
         f->tabDisposition->cmdRemove->setEnabled(true);
 
         f->tabReceipt->txtStreet1->setText("12 Receipt Rd");
-        leave("txtRecStreet1");
+        leave(h, "txtRecStreet1");
         QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
         QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("7 Elm St"));
         QCOMPARE(f->tabDisposition->txtStreet1->text(), QString("7 Elm St"));
         QVERIFY(!f->tabDisposition->personChanged);
 
         f->tabDisposition->txtStreet1->setText("14 Disposition Rd");
-        leave("txtDispStreet1");
+        leave(h, "txtDispStreet1");
         QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("14 Disposition Rd"));
         QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
 
         f->tabReceipt->txtLic->setText("6-66");
-        leave("txtRecLic");
+        leave(h, "txtRecLic");
         QCOMPARE(personValue(h, d.johnSmith2, "LicenseNo").toString(), QString("6-66"));
         QCOMPARE(personValue(h, d.maryJones, "LicenseNo").toString(), QString("5-55"));
         QCOMPARE(f->tabDisposition->txtLic->text(), QString("5-55"));
@@ -316,11 +337,11 @@ private slots:
         for (const QString& control : writers().keys()) {
             const QString old = shown(f, control);
             type(f, control, "Changed");
-            leave(control);
+            leave(h, control);
             QCOMPARE(shown(f, control), old);
         }
         f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
-        arq::dispositionPage()->writeDateOfBirth();
+        h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QVERIFY(!h.prompts.texts().isEmpty());
         for (const QString& text : h.prompts.texts())

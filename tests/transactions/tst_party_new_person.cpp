@@ -70,14 +70,14 @@ private slots:
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
         const QStringList names = entries(f->tabReceipt->ComboName);
-        const qint64 row = arq::receiptPage()->remembered().personRow;
+        const qint64 row = h.w()->tabReceipt->remembered().personRow;
         typeAndPressOk(h.prompts, values);
-        arq::receiptPage()->newPerson();
+        h.w()->tabReceipt->newPerson();
         QCOMPARE(messages(h.prompts), QStringList{message});
         QCOMPARE(h.prompts.shown().last().title, QString("ARQB Error"));
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(entries(f->tabReceipt->ComboName), names);
-        QCOMPARE(arq::receiptPage()->remembered().personRow, row);
+        QCOMPARE(h.w()->tabReceipt->remembered().personRow, row);
         QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
     }
 
@@ -90,13 +90,13 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         typeAndPressOk(h.prompts, {" ", " John", "A ", " Smith ", "", "", "  55 New Rd ", ""});
-        arq::receiptPage()->newPerson();
+        h.w()->tabReceipt->newPerson();
         QCOMPARE(h.prompts.shown().size(), 1);   // the dialog only
         QCOMPARE(h.prompts.pending(), 0);
         const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
         QCOMPARE(key, qint64(5));
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), key);
-        QCOMPARE(arq::receiptPage()->remembered().personKey, key);
+        QCOMPARE(h.w()->tabReceipt->remembered().personKey, key);
         // Stored trimmed.
         QCOMPARE(personValue(h, key, "prefix").toString(), QString(""));
         QCOMPARE(personValue(h, key, "firstName").toString(), QString("John"));
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(receipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
 
         typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
-        arq::receiptPage()->newPerson();
+        h.w()->tabReceipt->newPerson();
         QCOMPARE(receipt->personLists().reads(), 2);
         QVERIFY(entries(receipt->ComboName).contains("Lee, , Ann, , "));
         QVERIFY(entries(disposition->ComboName).contains("Lee, , Ann, , "));
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         typeAndPressOk(h.prompts, {"", "", "", "", "", " Gun Shop ", "", "7-77"});
-        arq::dispositionPage()->newPerson();
+        h.w()->tabDisposition->newPerson();
         const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), key);
         QCOMPARE(f->tabDisposition->ComboBusName->currentText(), QString("Gun Shop"));
@@ -172,15 +172,15 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        const qint64 row = arq::receiptPage()->remembered().personRow;
+        const qint64 row = h.w()->tabReceipt->remembered().personRow;
         h.prompts.queueDialog([](QDialog* dlg) {
             dlg->findChild<QLineEdit*>("txtLastName")->setText("Lee");
             QTest::mouseClick(dlg->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
             return dlg->result();
         });
-        arq::receiptPage()->newPerson();
+        h.w()->tabReceipt->newPerson();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(arq::receiptPage()->remembered().personRow, row);
+        QCOMPARE(h.w()->tabReceipt->remembered().personRow, row);
         QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
     }
 
@@ -205,7 +205,7 @@ private slots:
         reloadPersonLists(h);
         QVERIFY(selectItem(h, d.colt));
         typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
-        arq::receiptPage()->newPerson();
+        h.w()->tabReceipt->newPerson();
         const qint64 key = partyOf(h, "Receipt", d.colt).toLongLong();
         QVERIFY2(key > d.maryJones, qPrintable(QString::number(key)));
         if (stillNamed)

@@ -58,15 +58,15 @@ private slots:
         QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("1 Main St"));
         QCOMPARE(comboText(f->tabReceipt->ComboCity), QString("Springfield"));
         QCOMPARE(f->tabReceipt->txtLic->text(), QString("1-23-456-01-2A-12345"));
-        const arq::PartyMemory& m = arq::receiptPage()->remembered();
+        const arq::PartyMemory& m = h.w()->tabReceipt->remembered();
         QCOMPARE(m.name, QString("Smith, , John, A,"));   // left trimmed by the row resolution
         QCOMPARE(m.price, QString("1800"));
         QCOMPARE(m.personKey, d.johnSmith1);
         QCOMPARE(m.date.date(), QDate(2010, 5, 1));
         // The row number points at the shown person in the tab's cache.
-        const qint64 row = arq::receiptPage()->remembered().personRow;
+        const qint64 row = h.w()->tabReceipt->remembered().personRow;
         QVERIFY(row >= 1);
-        QCOMPARE(arq::receiptPage()->remembered().persons[row][arq::CacheStreet1], QString("1 Main St"));
+        QCOMPARE(h.w()->tabReceipt->remembered().persons[row][arq::CacheStreet1], QString("1 Main St"));
         for (QWidget* w : {(QWidget*)f->tabReceipt->ComboName, (QWidget*)f->tabReceipt->txtPrice, (QWidget*)f->tabReceipt->txtStreet1,
                            (QWidget*)f->tabReceipt->cmdNewPerson})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
@@ -82,13 +82,13 @@ private slots:
         QVERIFY(selectItem(h, d.winchester));
         QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
         QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString("Frontier Arms LLC"));
-        const qint64 row = arq::receiptPage()->remembered().personRow;
+        const qint64 row = h.w()->tabReceipt->remembered().personRow;
         QVERIFY(row >= 1);
-        QCOMPARE(arq::receiptPage()->remembered().persons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
+        QCOMPARE(h.w()->tabReceipt->remembered().persons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
         // The disposition has no price and no date.
         QCOMPARE(f->tabDisposition->txtPrice->text(), QString("0"));
         QVERIFY(f->tabDisposition->DTPickerDate->isNull());
-        QCOMPARE(arq::dispositionPage()->remembered().date, arq::noDateRemembered());
+        QCOMPARE(h.w()->tabDisposition->remembered().date, arq::noDateRemembered());
         QCOMPARE(comboText(f->tabDisposition->ComboID), QString("Driver License"));
         QCOMPARE(f->tabDisposition->DTPickerDOB->value()->date(), QDate(1970, 2, 3));
 
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString());
         QCOMPARE(f->tabReceipt->txtStreet1->text(), QString());
         QCOMPARE(f->tabReceipt->txtPrice->text(), QString("0"));
-        QCOMPARE(arq::receiptPage()->remembered().personKey, qint64(0));
+        QCOMPARE(h.w()->tabReceipt->remembered().personKey, qint64(0));
     }
 
     void itemWithoutRecords()
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
         QVERIFY(f->tabReceipt->DTPickerDate->isNull());
         // The remembered values still hold those of the last receipt shown.
-        QCOMPARE(arq::receiptPage()->remembered().price, QString("1800"));
+        QCOMPARE(h.w()->tabReceipt->remembered().price, QString("1800"));
     }
 
     void loadingWritesNothing()
@@ -138,8 +138,8 @@ private slots:
         QVERIFY(selectItem(h, h.fx->data.colt));
         const QString before = lookupstest::databaseData(h.conn());
         h.prompts.clear();
-        arq::receiptPage()->addRecord();
-        arq::dispositionPage()->addRecord();   // the Colt has no disposition: this one is added
+        h.w()->tabReceipt->addRecord();
+        h.w()->tabDisposition->addRecord();   // the Colt has no disposition: this one is added
         QCOMPARE(h.prompts.texts(), QStringList{"Database error.  There is already a Receipt record for this item."});
         QCOMPARE(h.prompts.last().title, arq::applicationTitle());
         QVERIFY(lookupstest::databaseData(h.conn()) != before);
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(selectItem(h, scope));
         frmCollection* f = h.w();
         h.prompts.clear();
-        arq::receiptPage()->addRecord();
+        h.w()->tabReceipt->addRecord();
         QVERIFY(h.prompts.shown().isEmpty());
         QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 1);
         QVERIFY(stored(h, "SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?", scope).isNull());
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(f->tabReceipt->cmdNewPerson->isEnabled());
         QVERIFY(!f->tabReceipt->txtPrice->isEnabled());
 
-        arq::receiptPage()->removeRecord();
+        h.w()->tabReceipt->removeRecord();
         QVERIFY(h.prompts.shown().isEmpty());
         QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 0);
         QVERIFY(f->tabReceipt->cmdAdd->isEnabled());
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(!f->tabReceipt->ComboName->isEnabled());
 
         // Removing again finds no row: the delete error box, buttons unchanged.
-        arq::receiptPage()->removeRecord();
+        h.w()->tabReceipt->removeRecord();
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
         QVERIFY(h.prompts.last().text.startsWith("3021\r\n"));
@@ -221,7 +221,7 @@ private slots:
         const qint64 changesBefore = lookupstest::totalChanges(h.conn());
         h.prompts.clear();
         box->setText(typed);
-        sale ? arq::dispositionPage()->writePrice() : arq::receiptPage()->writePrice();
+        sale ? h.w()->tabDisposition->writePrice() : h.w()->tabReceipt->writePrice();
         QCOMPARE(stored(h, column, item).toDouble(), expected.toDouble());
         if (message.isEmpty()) {
             QVERIFY(h.prompts.shown().isEmpty());
@@ -242,14 +242,14 @@ private slots:
         QVERIFY(selectItem(h, item));
         frmCollection* f = h.w();
         const qint64 before = lookupstest::totalChanges(h.conn());
-        arq::receiptPage()->writeDate();   // unchanged: nothing written
+        h.w()->tabReceipt->writeDate();   // unchanged: nothing written
         QCOMPARE(lookupstest::totalChanges(h.conn()), before);
         f->tabReceipt->DTPickerDate->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
-        arq::receiptPage()->writeDate();
+        h.w()->tabReceipt->writeDate();
         QCOMPARE(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).toString().left(10),
                  QString("2015-01-02"));
         f->tabReceipt->DTPickerDate->setValue(std::nullopt);
-        arq::receiptPage()->writeDate();
+        h.w()->tabReceipt->writeDate();
         QVERIFY(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).isNull());
     }
 
@@ -263,11 +263,11 @@ private slots:
         QVERIFY(!f->tabReceipt->ComboName->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
         f->tabReceipt->txtPrice->setText("1");
-        arq::receiptPage()->writePrice();
-        arq::receiptPage()->removeRecord();
-        arq::dispositionPage()->removeRecord();
+        h.w()->tabReceipt->writePrice();
+        h.w()->tabReceipt->removeRecord();
+        h.w()->tabDisposition->removeRecord();
         QVERIFY(selectItem(h, h.fx->data.scope));
-        arq::receiptPage()->addRecord();
+        h.w()->tabReceipt->addRecord();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
 };
