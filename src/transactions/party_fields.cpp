@@ -210,8 +210,9 @@ bool PartyPage::fillList(PartyList list)
     QComboBox* combo = listCombo(list);
     if (!combo)
         return false;   // the Receipt side has no documents' lists
-    std::unique_ptr<db::Recordset>* slot = m_sources.*(listRuleOf(list).recordset);
-    return fillSortedLookup(combo, slot ? slot->get() : nullptr, listRuleOf(list).column);
+    const ListRule rule = listRuleOf(list);
+    std::unique_ptr<db::Recordset>* slot = m_sources.*(rule.recordset);
+    return fillSortedLookup(combo, slot ? slot->get() : nullptr, rule.column);
 }
 
 bool PartyPage::writeField(PartyField field)
