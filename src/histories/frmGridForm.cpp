@@ -79,10 +79,11 @@ frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
 }
 
 frmGridForm* frmGridForm::launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
-                                 const WindowPlace& saved, std::function<void(const WindowPlace&)> store)
+                                 const WindowPlace& saved, std::function<void(const WindowPlace&)> store,
+                                 AllItemsOpener allItems)
 {
     return SingleHistoryWindow::launch(session, conn, QStringLiteral("DataSheet"), itemID, itemCaption, saved,
-                               std::move(store));
+                               std::move(store), std::move(allItems));
 }
 
 void frmGridForm::applyKind()

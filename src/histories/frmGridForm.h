@@ -18,7 +18,8 @@ public:
     explicit frmGridForm(db::Connection& conn, QWidget* parent = nullptr);
 
     static frmGridForm* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
-                               const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {});
+                               const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {},
+                               AllItemsOpener allItems = {});
 
     void loadTemplate();     // cmdLoadTemplate
     bool saveChanges();      // cmdUpdate: true when written (the window then closes)

@@ -85,11 +85,6 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
     });
 }
 
-void frmMaintGridArrayPrint::installAsAllItemsWindow()
-{
-    HistoryFrame::setAllItemsOpener([](const AllItemsRequest& r) { showModalView(r); });
-}
-
 void frmMaintGridArrayPrint::showModalView(const AllItemsRequest& request)
 {
     if (!request.conn)

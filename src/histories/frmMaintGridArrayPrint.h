@@ -30,9 +30,8 @@ public:
 
     // A modal all-items view of its own on the request's rows; returns when
     // the user closes it. The modeless window, if open, is left as it is.
+    // It is the all-items window the opener of a history window hands it.
     static void showModalView(const AllItemsRequest& request);
-    // Makes showModalView the all-items window of the history windows.
-    static void installAsAllItemsWindow();
 
     void addRow();            // cmdAddRowDG1
     void cancelAddRow();      // cmdCancelAddRowDG1

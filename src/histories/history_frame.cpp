@@ -17,14 +17,6 @@
 
 namespace arq {
 
-namespace {
-HistoryFrame::AllItemsOpener& allItemsOpener()
-{
-    static HistoryFrame::AllItemsOpener opener;
-    return opener;
-}
-} // namespace
-
 // ------------------------------------------------------------------ HistoryGrid
 
 bool HistoryGrid::hasCurrentRow() const
@@ -220,13 +212,9 @@ frmGridArray* HistoryFrame::openPreview(frmGridArray::HandOff handOff)
     return frmGridArray::showRows(m_conn, handOff);
 }
 
-void HistoryFrame::setAllItemsOpener(AllItemsOpener opener) { allItemsOpener() = std::move(opener); }
-
-bool HistoryFrame::hasAllItemsOpener() { return bool(allItemsOpener()); }
-
 bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
 {
-    if (!allItemsOpener())
+    if (!m_allItemsOpener)
         return false;
     AllItemsRequest r;
     r.parent = this;
@@ -237,14 +225,14 @@ bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
     r.gridCaption = m_kind.allItemsGridCaption;
     r.title = m_kind.allItemsTitle;
     r.gridType = m_kind.allItemsKind;
-    allItemsOpener()(r);
+    m_allItemsOpener(r);
     requeryGrid(catalogue);
     return true;
 }
 
 bool HistoryFrame::openAllItems(const AllItemsRequest& request)
 {
-    if (!allItemsOpener())
+    if (!m_allItemsOpener)
         return false;
     AllItemsRequest r = request;
     if (!r.parent)
@@ -253,7 +241,7 @@ bool HistoryFrame::openAllItems(const AllItemsRequest& request)
         r.conn = &m_conn;
     if (!r.session)
         r.session = m_session;
-    allItemsOpener()(r);
+    m_allItemsOpener(r);
     return true;
 }
 

@@ -102,14 +102,15 @@ public:
     // The preview grid window with these rows (its grid caption defaults to this window's title).
     frmGridArray* openPreview(frmGridArray::HandOff handOff);
 
-    // The all-items window, when the program has one; the history window waits
+    // The all-items window its opener handed it, if any (set at each launch,
+    // before the window is pointed at its item); the history window waits
     // for it and reads its catalogue again afterwards.
     using AllItemsOpener = std::function<void(const AllItemsRequest&)>;
-    static void setAllItemsOpener(AllItemsOpener opener);
-    static bool hasAllItemsOpener();
+    void setAllItemsOpener(AllItemsOpener opener) { m_allItemsOpener = std::move(opener); }
+    bool hasAllItemsOpener() const { return bool(m_allItemsOpener); }
     bool openAllItems(HistoryGrid& catalogue);
     // The all-items window on rows of the caller's choosing; false when the
-    // program has none.
+    // window was handed none.
     bool openAllItems(const AllItemsRequest& request);
 
     // What becoming the active window does: the window's own recomputation,
@@ -161,6 +162,7 @@ protected:
 private:
     db::Connection& m_conn;
     const Session* m_session = nullptr;
+    AllItemsOpener m_allItemsOpener;
     std::vector<std::unique_ptr<HistoryGrid>> m_grids;
     WindowPlace m_savedPlace;
     std::function<void(const WindowPlace&)> m_storePlace;
@@ -180,8 +182,10 @@ public:
     // Opens the one window (on conn) for the item and kind, or re-points the
     // open one. A new window takes the saved place; store is told the place
     // when it closes. A window open on another connection is closed first.
+    // allItems is the all-items window its Print All opens (none: no Print All).
     static W* launch(const Session& session, db::Connection& conn, const QString& kind, qint64 itemID, const QString& itemCaption,
-                     const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {})
+                     const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {},
+                     AllItemsOpener allItems = {})
     {
         QPointer<W>& open = instance();
         if (!open || &open->connection() != &conn) {
@@ -191,6 +195,7 @@ public:
             open->setPlace(saved, std::move(store));
         }
         open->setSession(session);
+        open->setAllItemsOpener(std::move(allItems));
         open->pointTo(kind, itemID, itemCaption);
         return open;
     }

@@ -3,7 +3,6 @@
 #include "main_window/frmCollection.h"
 
 #include "core/current_item.h"
-#include "lookups/combo_lists.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -13,8 +12,8 @@
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/description_fields.h"
-#include "main_window/frmChangeTabs.h"
 #include "main_window/install_handlers.h"
+#include "main_window/tab_captions.h"
 #include "main_window/item_records.h"
 #include "core/options.h"
 #include "main_window/tab_switch.h"
@@ -64,18 +63,6 @@ void frmCollection::unload()
     w->close();
     s_instance = nullptr;
     delete w;
-}
-
-QStringList frmCollection::defaultTabCaptions()
-{
-    return {QStringLiteral("Pictures"), QStringLiteral("Description"), QStringLiteral("Receipt"),
-            QStringLiteral("Disposition"), QStringLiteral("List Edits"), QStringLiteral("Statistics")};
-}
-
-void frmCollection::clearComboReloadFlags()
-{
-    for (const QString& l : arq::ListEditsPage::listEditsLists())
-        blnComboReload[l] = false;
 }
 
 frmCollection::frmCollection(arq::Session& session, QWidget* parent)
@@ -184,7 +171,8 @@ void frmCollection::buildTopRow(QWidget* central)
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage(*this);
     tabStatistics = new arq::StatisticsPage(*this, m_conn);
-    const QStringList captions = defaultTabCaptions();
+    tabCaptions = std::make_unique<arq::TabCaptions>(*SSTab1);
+    const QStringList captions = arq::TabCaptions::defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};
     for (int i = 0; i < 6; ++i)
         SSTab1->addTab(pages[i], captions[i]);
@@ -254,31 +242,11 @@ void frmCollection::buildMenus()
     });
 }
 
-void frmCollection::setItemSelectListIndex(int index)
-{
-    {
-        const QSignalBlocker block(comboItemSelect);
-        comboItemSelect->setCurrentIndex(index);
-    }
-    if (!m_holdItemLoad)
-        emit itemSelectClick();
-}
-
-int frmCollection::findItemSelectEntry(const QString& caption) const
-{
-    // The selector is kept in the order of its captions.
-    return arq::findSortedEntry(comboItemSelect, caption);
-}
-
 void frmCollection::runTabClick(int previousTab)
 {
     m_lastTab = SSTab1->currentIndex();
     emit tabClick(previousTab);
 }
-
-QString frmCollection::tabCaption(int i) const { return SSTab1->tabText(i); }
-
-void frmCollection::setTabCaption(int i, const QString& caption) { SSTab1->setTabText(i, caption); }
 
 void frmCollection::closeEvent(QCloseEvent* e)
 {

@@ -41,6 +41,7 @@ class PartyPage;
 class PicturesPage;
 class Session;
 class StatisticsPage;
+class TabCaptions;
 }
 
 class frmCollection : public QMainWindow, public arq::ItemShell {
@@ -75,8 +76,6 @@ public:
     // ---- Options and settings ------------------------------------------
     void readStartupIni();
     bool writeStartupIni();   // false when the file could not be written
-    // The six default tab captions.
-    static QStringList defaultTabCaptions();
 
     // ---- Access levels (access_levels.cpp) ---------------------------------
     void enableItemButtons(bool blnEnable);
@@ -85,7 +84,7 @@ public:
     // Applies the run's access level as the window opens its recordsets.
     void applyAccessLevel();
 
-    // ---- Item selector -----------------------------------------------------
+    // ---- Item selector (item_selector.cpp) -----------------------------------
     // Selects an entry of comboItemSelect by code and raises its Click
     // (itemSelectClick), also when the entry was already selected.
     void setItemSelectListIndex(int index);
@@ -98,17 +97,13 @@ public:
     void runTabClick(int previousTab);
     int previousTab() const { return m_lastTab; }
 
-    // Tab captions as shown (index 0 to 5) and their setter.
-    QString tabCaption(int i) const;
-    void setTabCaption(int i, const QString& caption);
-
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     arq::CurrentItem& currentItem() override;
     bool securityLocked() const override;
     bool listReloadPending(const QString& list) const override;
     void markListForReload(const QString& list) override;
     QWidget* shellWindow() override;
-    arq::Session& session() const override { return m_session; }
+    arq::Session& session() const override;
 
     // The collection's connection, which the window hands to the windows it
     // opens and to its own item code (nullptr while no database is open). It
@@ -135,6 +130,8 @@ public:
     QPushButton* cmdWishlist = nullptr;          // "Wish List"
     QPushButton* cmdPicThumbs = nullptr;         // "Thumbnails"
     QTabWidget* SSTab1 = nullptr;
+    // The captions of SSTab1's tabs.
+    std::unique_ptr<arq::TabCaptions> tabCaptions;
     // The pages of SSTab1, index 0 to 5; each owns its controls.
     arq::PicturesPage* tabPictures = nullptr;
     arq::DescriptionPage* tabDescription = nullptr;
@@ -174,10 +171,11 @@ public:
     // Keyboard guard of the selector
     QString strItemSelectText;
     bool blnRestoreItemSelect = false;
-    // Reload flags of the seventeen List Edits lists, keyed by the list's entry
-    // in cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
+    // Reload flags of the List Edits lists, keyed by the list's entry in
+    // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list
+    // without an entry has no reload pending.
     QMap<QString, bool> blnComboReload;
-    void clearComboReloadFlags();
+    void clearComboReloadFlags();   // shell_facts.cpp
     // Layout values of the last layout run (twips)
     int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
 

@@ -37,7 +37,7 @@ void launchMaint(frmCollection& w, const QString& kind)
         return;
     WindowPlace& place = frmMaintGridArray::rememberedPlace();
     frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
-                              rememberIn(place));
+                              rememberIn(place), &frmMaintGridArrayPrint::showModalView);
 }
 
 void launchUsage(frmCollection& w, const QString& kind)
@@ -47,7 +47,7 @@ void launchUsage(frmCollection& w, const QString& kind)
         return;
     WindowPlace& place = frmMaintGridArray3::rememberedPlace();
     frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
-                               rememberIn(place));
+                               rememberIn(place), &frmMaintGridArrayPrint::showModalView);
 }
 
 } // namespace
@@ -65,7 +65,6 @@ void connectHistoryButtons(frmCollection& w)
 
 void connectItemListButtons(frmCollection& w)
 {
-    frmMaintGridArrayPrint::installAsAllItemsWindow();
     QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey(w))
             frmMaintGridArrayPrint::launch(w.session(), *w.connection(), QStringLiteral("Gunsmithing"), *key,
@@ -89,7 +88,8 @@ void connectItemListButtons(frmCollection& w)
         if (!key)
             return;
         WindowPlace& place = frmGridForm::rememberedPlace();
-        frmGridForm::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place));
+        frmGridForm::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place),
+                            &frmMaintGridArrayPrint::showModalView);
     });
     QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
         if (const auto key = currentItemKey(w))

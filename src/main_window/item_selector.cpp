@@ -13,6 +13,22 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+void frmCollection::setItemSelectListIndex(int index)
+{
+    {
+        const QSignalBlocker block(comboItemSelect);
+        comboItemSelect->setCurrentIndex(index);
+    }
+    if (!m_holdItemLoad)
+        emit itemSelectClick();
+}
+
+int frmCollection::findItemSelectEntry(const QString& caption) const
+{
+    // The selector is kept in the order of its captions.
+    return arq::findSortedEntry(comboItemSelect, caption);
+}
+
 namespace arq {
 
 ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs)

@@ -27,6 +27,7 @@
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "main_window/tab_captions.h"
 #include "reports/statistics_page.h"
 
 #include <QAction>
@@ -250,7 +251,7 @@ void frmCollection::runUnload()
         Recordset& rs = *state.adoDefaultTabRS;
         if (rs.open(*connection(), QStringLiteral("Select defaultTab from System")) && rs.recordCount() > 0) {
             rs.moveFirst();
-            rs.setValue(QStringLiteral("defaultTab"), tabCaption(SSTab1->currentIndex()));
+            rs.setValue(QStringLiteral("defaultTab"), tabCaptions->currentTabCaption());
             if (!rs.update())
                 rs.cancelUpdate();
         }

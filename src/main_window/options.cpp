@@ -3,6 +3,7 @@
 
 #include "main_window/frmChangeTabs.h"
 #include "main_window/frmCollection.h"
+#include "main_window/tab_captions.h"
 #include "platform/prompt.h"
 #include "main_window/description_page.h"
 
@@ -31,11 +32,7 @@ void frmCollection::connectOptionMenus()
     toggle(mnuOptionsShowCandRNote, &arq::MainWindowOptions::gblnShowCandRNote,
            [](frmCollection* w) { w->tabDescription->setCandRNoteShown(arq::mainOptions().gblnShowCandRNote); });
 
-    connect(mnuOptionsTabCaptionsDefault, &QAction::triggered, this, [this] {
-        const QStringList captions = defaultTabCaptions();
-        for (int i = 0; i < SSTab1->count(); ++i)
-            setTabCaption(i, captions.value(i));
-    });
+    connect(mnuOptionsTabCaptionsDefault, &QAction::triggered, this, [this] { tabCaptions->restoreDefaultTabCaptions(); });
 
     connect(mnuOptionsTabCaptions, &QAction::triggered, this, [this] {
         auto* dlg = findChild<frmChangeTabs*>(QStringLiteral("frmChangeTabs"), Qt::FindDirectChildrenOnly);
@@ -43,14 +40,14 @@ void frmCollection::connectOptionMenus()
             dlg = new frmChangeTabs(this);
         const int n = qMin(SSTab1->count(), 6);
         for (int i = 0; i < n; ++i) {
-            dlg->lblOldTabLabel[i]->setText(tabCaption(i));
-            dlg->txtNewTabLabel[i]->setText(tabCaption(i));
+            dlg->lblOldTabLabel[i]->setText(tabCaptions->tabCaption(i));
+            dlg->txtNewTabLabel[i]->setText(tabCaptions->tabCaption(i));
         }
         dlg->Succeeded = false;
         arq::prompts().exec(dlg);
         dlg->hide();
         if (dlg->Succeeded)
             for (int i = 0; i < n; ++i)
-                setTabCaption(i, dlg->txtNewTabLabel[i]->text());
+                tabCaptions->setTabCaption(i, dlg->txtNewTabLabel[i]->text());
     });
 }

@@ -19,6 +19,10 @@ bool frmCollection::listReloadPending(const QString& list) const { return blnCom
 
 void frmCollection::markListForReload(const QString& list) { blnComboReload[list] = true; }
 
+void frmCollection::clearComboReloadFlags() { blnComboReload.clear(); }
+
 QWidget* frmCollection::shellWindow() { return this; }
+
+arq::Session& frmCollection::session() const { return m_session; }
 
 arq::db::Connection* frmCollection::connection() const { return m_conn.get(); }

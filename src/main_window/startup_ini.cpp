@@ -9,6 +9,7 @@
 #include "histories/frmMaintGridArray.h"
 #include "histories/frmMaintGridArray3.h"
 #include "main_window/startup_settings.h"
+#include "main_window/tab_captions.h"
 #include "platform/widgets/twips.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
@@ -47,7 +48,7 @@ void frmCollection::readStartupIni()
 
     for (int i = 0; i < 6 && i < SSTab1->count(); ++i)
         if (r.tabCaptions[size_t(i)])
-            setTabCaption(i, *r.tabCaptions[size_t(i)]);
+            tabCaptions->setTabCaption(i, *r.tabCaptions[size_t(i)]);
 
     const QSize frameExtra = frameGeometry().size() - size();
     if (r.height)
@@ -90,7 +91,7 @@ bool frmCollection::writeStartupIni()
 {
     arq::StartupIniValues v;
     for (int i = 0; i < 6; ++i)
-        v.tabCaptions << (i < SSTab1->count() ? tabCaption(i) : QString());
+        v.tabCaptions << (i < SSTab1->count() ? tabCaptions->tabCaption(i) : QString());
     const QRect outer = frameGeometry();
     v.height = arq::pxToTwipsY(outer.height(), this);
     v.width = arq::pxToTwipsX(outer.width(), this);

@@ -6,6 +6,7 @@
 #include "histories/frmGridArrayAdd.h"
 #include "histories/frmGridForm.h"
 #include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArray3.h"
 #include "histories/frmMaintGridArrayPrint.h"
 #include "histories/rules/item_lists.h"
 #include "support/fixtures.h"
@@ -32,6 +33,7 @@ private slots:
     void init();
     void cleanup();
     void buttonsByKind();
+    void printAllOpensTheWindowHandedIn();
     void addRowDefaults_data();
     void addRowDefaults();
     void cancelAddInBothStates();
@@ -68,17 +70,16 @@ void TestItemLists::init()
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
     app().gstrAccessLevel = QStringLiteral("3");
-    frmMaintGridArrayPrint::installAsAllItemsWindow();
 }
 
 void TestItemLists::cleanup()
 {
     delete frmMaintGridArrayPrint::existing();
     delete frmMaintGridArray::existing();
+    delete frmMaintGridArray3::existing();
     delete frmGridForm::existing();
     delete frmGridArrayAdd::existing();
     delete frmGridArray::existing();
-    HistoryFrame::setAllItemsOpener({});
     m_fx.reset();
 }
 
@@ -119,13 +120,41 @@ void TestItemLists::buttonsByKind()
         modalType = v->gridType();
         return int(QDialog::Accepted);
     });
-    auto* trips = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* trips = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
+                                            QStringLiteral("Colt"), {}, {}, &frmMaintGridArrayPrint::showModalView);
     QVERIFY(trips->cmdPrintAll->isVisibleTo(trips));
     trips->cmdPrintAll->click();
     QVERIFY(modal);
     QCOMPARE(modalType, QStringLiteral("AllFieldTrips"));
     QVERIFY((*modal == Buttons3{false, true, false}));
     QCOMPARE(w->gridType(), QStringLiteral("AllGunsmithing"));
+}
+
+void TestItemLists::printAllOpensTheWindowHandedIn()
+{
+    // Each window opens the all-items window its opener handed it; one
+    // handed none offers no View/Edit/Print All, whatever other windows got.
+    QList<AllItemsRequest> asked;
+    auto* trips = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
+                                            QStringLiteral("Colt"), {}, {},
+                                            [&asked](const AllItemsRequest& r) { asked << r; });
+    auto* ammo = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt,
+                                            QStringLiteral("Colt"));
+    QVERIFY(trips->cmdPrintAll->isVisibleTo(trips));
+    QVERIFY(!ammo->cmdPrintAll->isVisibleTo(ammo));
+
+    trips->cmdPrintAll->click();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].gridType, QStringLiteral("AllFieldTrips"));
+    QCOMPARE(asked[0].parent, static_cast<QWidget*>(trips));
+    QCOMPARE(asked[0].conn, &conn());
+    QCOMPARE(asked[0].session, static_cast<const Session*>(&arq::runSession()));
+
+    // Launched again without one, the open window drops it.
+    frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    QVERIFY(!trips->cmdPrintAll->isVisibleTo(trips));
+    trips->printAll();
+    QCOMPARE(asked.size(), 1);
 }
 
 void TestItemLists::addRowDefaults_data()
@@ -384,10 +413,13 @@ void TestItemLists::deletingAReferencedCatalogueRow()
     };
     auto open = [&] {
         if (trip) {
-            frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"))
+            frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"),
+                                      {}, {}, &frmMaintGridArrayPrint::showModalView)
                 ->printAll();
         } else {
-            frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"))->printAll();
+            frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), {}, {},
+                                &frmMaintGridArrayPrint::showModalView)
+                ->printAll();
         }
     };
     pressDelete(Answer::No);

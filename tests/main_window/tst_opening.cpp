@@ -4,6 +4,7 @@
 #include "editing_harness.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "main_window/tab_captions.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
@@ -202,7 +203,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     Harness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
-    w->setTabCaption(1, QStringLiteral("My = Guns"));
+    w->tabCaptions->setTabCaption(1, QStringLiteral("My = Guns"));
     w->SSTab1->setCurrentIndex(1);
     const QString currentKey = w->currentItem().row().text(QStringLiteral("seqKey"));
     QVERIFY(!currentKey.isEmpty());
@@ -231,14 +232,14 @@ void TstOpening::reopeningRestoresStoredSettings()
     frmCollection* w = h.w();
     QVERIFY(!w->mnuOptionsAutoDD->isChecked());
     w->mnuOptionsAutoDD->trigger();
-    w->setTabCaption(4, QStringLiteral("Lists"));
+    w->tabCaptions->setTabCaption(4, QStringLiteral("Lists"));
     QVERIFY(arq::mainOptions().gblnAutoDropDown);
     // Choose the last entry, then rebuild as a custom heading change does.
     w->setItemSelectListIndex(w->comboItemSelect->count() - 1);
     QVERIFY(w->openCollectionRecordsets());
     QVERIFY(!arq::mainOptions().gblnAutoDropDown);
     QVERIFY(!w->mnuOptionsAutoDD->isChecked());
-    QCOMPARE(w->tabCaption(4), QStringLiteral("List Edits"));
+    QCOMPARE(w->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
     QVERIFY(w->comboItemSelect->currentText().startsWith(QStringLiteral("Colt ")));
 }
 

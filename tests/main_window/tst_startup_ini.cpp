@@ -9,6 +9,7 @@
 #include "histories/frmMaintGridArray3.h"
 #include "main_window/frmChangeTabs.h"
 #include "main_window/startup_settings.h"
+#include "main_window/tab_captions.h"
 #include "platform/widgets/twips.h"
 
 #include <QAction>
@@ -187,7 +188,7 @@ void TstStartupIni::malformedFiles()
 void TstStartupIni::writerFormat()
 {
     arq::StartupIniValues v;
-    v.tabCaptions = frmCollection::defaultTabCaptions();
+    v.tabCaptions = arq::TabCaptions::defaultTabCaptions();
     v.height = 7725;
     v.width = 11955;
     v.left = -60;
@@ -224,8 +225,8 @@ void TstStartupIni::roundTripThroughWindow()
     frmCollection* w = h.w();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->setTabCaption(0, QStringLiteral("Photos"));
-    w->setTabCaption(5, QStringLiteral("Totals"));
+    w->tabCaptions->setTabCaption(0, QStringLiteral("Photos"));
+    w->tabCaptions->setTabCaption(5, QStringLiteral("Totals"));
     w->resize(arq::twipsToPxX(13005, w), arq::twipsToPxY(9000, w));
     w->move(arq::twipsToPxX(1500, w), arq::twipsToPxY(900, w));
     arq::frmMaintGridArray::rememberedPlace().left = 1000;
@@ -248,9 +249,9 @@ void TstStartupIni::roundTripThroughWindow()
         *p = {};
     QVERIFY(h.open());
     w = h.w();
-    QCOMPARE(w->tabCaption(0), QStringLiteral("Photos"));
-    QCOMPARE(w->tabCaption(1), QStringLiteral("Description"));
-    QCOMPARE(w->tabCaption(5), QStringLiteral("Totals"));
+    QCOMPARE(w->tabCaptions->tabCaption(0), QStringLiteral("Photos"));
+    QCOMPARE(w->tabCaptions->tabCaption(1), QStringLiteral("Description"));
+    QCOMPARE(w->tabCaptions->tabCaption(5), QStringLiteral("Totals"));
     QCOMPARE(w->frameGeometry().size(), size);
     QCOMPARE(arq::frmMaintGridArray::rememberedPlace().left, 1000);
     QCOMPARE(arq::frmMaintGridArray3::rememberedPlace().height, 2000);
@@ -277,7 +278,7 @@ void TstStartupIni::firstStartWithoutFile()
                        w->mnuOptionsAutoFitPicture})
         QVERIFY(!a->isChecked());
     QVERIFY(w->tabDescription->lblCandRNote->isHidden());
-    QCOMPARE(w->tabCaption(3), QStringLiteral("Disposition"));
+    QCOMPARE(w->tabCaptions->tabCaption(3), QStringLiteral("Disposition"));
     QCOMPARE(arq::mainOptions().gstrLastItemViewed, QStringLiteral("1"));
 }
 
@@ -294,10 +295,10 @@ void TstStartupIni::optionsMenuToggles()
     QVERIFY(w->tabDescription->lblCandRNote->isHidden());
     w->mnuOptionsTabOnRet->trigger();
     QVERIFY(arq::mainOptions().gblnTabOnReturn);
-    w->setTabCaption(2, QStringLiteral("x"));
+    w->tabCaptions->setTabCaption(2, QStringLiteral("x"));
     w->mnuOptionsTabCaptionsDefault->trigger();
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(w->tabCaption(i), frmCollection::defaultTabCaptions().at(i));
+        QCOMPARE(w->tabCaptions->tabCaption(i), arq::TabCaptions::defaultTabCaptions().at(i));
     QVERIFY(h.prompts.shown().isEmpty());
     frmCollection::unload();
     const QStringList lines = h.readStartupIni();
@@ -321,8 +322,8 @@ void TstStartupIni::changeTabLabels()
         return int(QDialog::Accepted);
     });
     w->mnuOptionsTabCaptions->trigger();
-    QCOMPARE(w->tabCaption(2), QStringLiteral("Acquired"));
-    QCOMPARE(w->tabCaption(4), QString());
+    QCOMPARE(w->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
+    QCOMPARE(w->tabCaptions->tabCaption(4), QString());
     // Enter presses Cancel: nothing changes.
     h.prompts.queueDialog([](QDialog* d) {
         auto* dlg = qobject_cast<frmChangeTabs*>(d);
@@ -335,12 +336,12 @@ void TstStartupIni::changeTabLabels()
         return dlg->result();
     });
     w->mnuOptionsTabCaptions->trigger();
-    QCOMPARE(w->tabCaption(2), QStringLiteral("Acquired"));
+    QCOMPARE(w->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
     // An empty stored caption is not applied at the next start.
     frmCollection::unload();
     QVERIFY(h.open());
-    QCOMPARE(h.w()->tabCaption(2), QStringLiteral("Acquired"));
-    QCOMPARE(h.w()->tabCaption(4), QStringLiteral("List Edits"));
+    QCOMPARE(h.w()->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
+    QCOMPARE(h.w()->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
 }
 
 void TstStartupIni::entryRoutines()
