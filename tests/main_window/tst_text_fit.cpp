@@ -1,12 +1,13 @@
 // Every window the program opens shows its labels', buttons', boxes' and
-// grid headers' texts whole and uncovered: the main window on each tab at its
-// default size and at 800 x 500 (pixels of a 96-dpi screen), the windows its
-// menus and buttons open, the history windows and their all-items views, the
-// report wizard's steps and dialogs, the export and import window, the
-// custom-field windows and the windows of the start-up. CTest runs it on the
-// default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI names it). With
-// ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is saved there as a
-// picture.
+// grid headers' texts whole and uncovered, or brings them into view with its
+// scroll bars: the main window on each tab at its default size, at 800 x 500
+// (pixels of a 96-dpi screen, and pixels of the screen) and at its smallest
+// size, the windows its menus and buttons open, the history windows and their
+// all-items views, the report wizard's steps and dialogs, the export and
+// import window, the custom-field windows and the windows of the start-up.
+// CTest runs it on the default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI
+// names it). With ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is
+// saved there as a picture.
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 
@@ -230,6 +231,15 @@ void TestTextFit::mainWindowPages()
     w->resize(800 * w->logicalDpiX() / 96, 500 * w->logicalDpiY() / 96);
     settle();
     problems << checkPages(w, QStringLiteral("800 x 500"));
+    // 800 x 500 pixels on this screen, whatever its dots per inch, and the
+    // smallest size the window takes: what does not fit scrolls into view.
+    w->resize(800, 500);
+    settle();
+    problems << checkPages(w, QStringLiteral("800 x 500 px"));
+    w->resize(1, 1);
+    settle();
+    QCOMPARE(w->size(), w->minimumSize().expandedTo({1, 1}));
+    problems << checkPages(w, QStringLiteral("smallest size"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
