@@ -30,6 +30,7 @@
 #include "transactions/frmSelectPerson.h"
 #include "lookups/rules/item_caption.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QPointer>
@@ -45,6 +46,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -74,14 +76,19 @@ QStringList checkShown(QWidget* window, const QString& where)
     return problems;
 }
 
-// The main window on each of its pages.
-QStringList checkPages(frmCollection* w, const QString& size)
+// The main window on each of its pages; where the window is meant to show
+// its pages whole, also that it shows no scroll bar.
+QStringList checkPages(frmCollection* w, const QString& size, bool whole = false)
 {
     QStringList problems;
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(w->centralWidget());
     for (int i = 0; i < w->SSTab1->count(); ++i) {
         w->SSTab1->setCurrentIndex(i);
         settle();
-        problems << checkShown(w, size + QStringLiteral(", tab ") + w->SSTab1->tabText(i));
+        const QString where = size + QStringLiteral(", tab ") + w->SSTab1->tabText(i);
+        problems << checkShown(w, where);
+        if (whole && (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible()))
+            problems << where + QStringLiteral(": scrolls, the page does not show whole");
     }
     return problems;
 }
@@ -225,12 +232,13 @@ void TestTextFit::mainWindowPages()
     frmCollection* w = h.w();
     w->show();
     settle();
-    QStringList problems = checkPages(w, QStringLiteral("default size"));
+    QStringList problems = checkPages(w, QStringLiteral("default size"), true);
     // The small size is 800 x 500 pixels of a 96-dpi screen, as many inches
-    // on a screen of more dots per inch.
+    // on a screen of more dots per inch: there, as at the default size, each
+    // page shows whole.
     w->resize(800 * w->logicalDpiX() / 96, 500 * w->logicalDpiY() / 96);
     settle();
-    problems << checkPages(w, QStringLiteral("800 x 500"));
+    problems << checkPages(w, QStringLiteral("800 x 500"), true);
     // 800 x 500 pixels on this screen, whatever its dots per inch, and the
     // smallest size the window takes: what does not fit scrolls into view.
     w->resize(800, 500);
