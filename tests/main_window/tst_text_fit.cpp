@@ -46,6 +46,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -198,8 +199,8 @@ void TestTextFit::screenHasTheDpiAsked()
     QCOMPARE(probe.devicePixelRatio(), 1.0);
 }
 
-// The check itself: a label under a button, a box lower than its line and a
-// caption wider than its column are each found.
+// The check itself: a label under a button, a label past the window's edge, a
+// box lower than its line and a caption wider than its column are each found.
 void TestTextFit::checkFindsCutAndCoveredTexts()
 {
     QWidget window;
@@ -219,7 +220,20 @@ void TestTextFit::checkFindsCutAndCoveredTexts()
     model.setHorizontalHeaderLabels({QStringLiteral("RoundsFiredSinceMaint")});
     grid->setModel(&model);
     grid->setColumnWidth(0, 40);
+    // A label past the window's edge is cut; one a scroll bar brings into view is not.
+    auto* edge = new QLabel(QStringLiteral("Go To Bar Code"), &window);
+    edge->setGeometry(340, 270, 150, 24);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setGeometry(310, 40, 80, 80);
+    auto* inside = new QWidget;
+    inside->resize(300, 60);
+    (new QLabel(QStringLiteral("Storage Location"), inside))->setGeometry(100, 0, 200, 24);
+    scroll->setWidget(inside);
     const QStringList problems = checkShown(&window, QStringLiteral("sample"));
+    QCOMPARE(problems.filter(QStringLiteral("\"Go To Bar Code\": cut by the window's edge")).size(), 1);
+    QCOMPARE(problems.filter(QStringLiteral("Storage Location")).size(), 0);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QCOMPARE(checkShown(&window, QStringLiteral("sample")).filter(QStringLiteral("\"Storage Location\": cut by")).size(), 1);
     QCOMPARE(problems.filter(QStringLiteral("\"Maintenance Operations\": covered by")).size(), 1);
     QCOMPARE(problems.filter(QStringLiteral("txtReportTitle \"Report Title\": needs")).size(), 1);
     QCOMPARE(problems.filter(QStringLiteral("DataGrid1 \"RoundsFiredSinceMaint\": column needs")).size(), 1);

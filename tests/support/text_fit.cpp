@@ -196,27 +196,6 @@ QRect textArea(QWidget* window, QWidget* w)
     return QRect(w->mapTo(window, r.topLeft()), r.size());
 }
 
-// Texts that another control of the window covers.
-void checkCovered(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList* out)
-{
-    for (QWidget* w : shownWidgets) {
-        const QString text = shownText(w);
-        if (text.isEmpty())
-            continue;
-        const QRect area = textArea(window, w);
-        for (QWidget* o : shownWidgets) {
-            if (o == w || o->isAncestorOf(w) || w->isAncestorOf(o) || !paintsOver(o) || !drawnAbove(o, w))
-                continue;
-            const QRect over = QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersected(area);
-            if (over.width() > 1 && over.height() > 1) {
-                const QString by = o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
-                                                             : o->objectName();
-                *out << describe(window, w, text) + QStringLiteral(": covered by %1").arg(by);
-            }
-        }
-    }
-}
-
 // The part of the window in which a widget can be seen: its ancestors' rects
 // up to the window; inside a scroll area, its viewport widened by what the
 // scroll bars can still bring into view, where the viewport shows whole.
@@ -243,9 +222,10 @@ QRect reachable(QWidget* window, QWidget* w)
     return r & window->rect();
 }
 
-// Texts that lie partly outside what the window shows or can scroll to
-// (cut by the window's edge or by a frame around them).
-void checkCutByEdge(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList* out)
+// Texts that another control of the window covers, or that lie partly
+// outside what the window shows or can scroll to (cut by the window's edge or
+// by a frame around them).
+void checkCoveredOrCut(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList* out)
 {
     for (QWidget* w : shownWidgets) {
         const QString text = shownText(w);
@@ -261,6 +241,16 @@ void checkCutByEdge(QWidget* window, const QList<QWidget*>& shownWidgets, QStrin
                               .arg(qMax(0, seen.height()))
                               .arg(area.width())
                               .arg(area.height());
+        }
+        for (QWidget* o : shownWidgets) {
+            if (o == w || o->isAncestorOf(w) || w->isAncestorOf(o) || !paintsOver(o) || !drawnAbove(o, w))
+                continue;
+            const QRect over = QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersected(area);
+            if (over.width() > 1 && over.height() > 1) {
+                const QString by = o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                             : o->objectName();
+                *out << describe(window, w, text) + QStringLiteral(": covered by %1").arg(by);
+            }
         }
     }
 }
@@ -324,8 +314,7 @@ QStringList textFitProblems(QWidget* window)
         else if (auto* t = qobject_cast<QTableView*>(w))
             checkHeader(window, t, &out);
     }
-    checkCovered(window, shownWidgets, &out);
-    checkCutByEdge(window, shownWidgets, &out);
+    checkCoveredOrCut(window, shownWidgets, &out);
     return out;
 }
 
