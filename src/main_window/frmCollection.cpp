@@ -76,8 +76,10 @@ frmCollection::frmCollection(arq::Session& session, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollMain"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Where the window is smaller than its contents (a small window, larger
+    // fonts), scroll bars bring the rest into view.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("mainContent"));

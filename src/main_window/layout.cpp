@@ -1,7 +1,9 @@
 // The main window's layout: the pages arrange their controls with Qt layouts
 // that follow the tab control; the tab control follows the window while both
 // of the window's outer dimensions exceed 7230 twips and keeps the size of
-// the last full layout below that, cut off by the window's edge.
+// the last full layout below that. What the window cannot show (below that
+// size, or where larger fonts make a page need more room than the window
+// gives) its scroll bars bring into view.
 #include "main_window/frmCollection.h"
 
 #include "platform/widgets/twips.h"

@@ -1,12 +1,13 @@
 // Every window the program opens shows its labels', buttons', boxes' and
-// grid headers' texts whole and uncovered: the main window on each tab at its
-// default size and at 800 x 500 (pixels of a 96-dpi screen), the windows its
-// menus and buttons open, the history windows and their all-items views, the
-// report wizard's steps and dialogs, the export and import window, the
-// custom-field windows and the windows of the start-up. CTest runs it on the
-// default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI names it). With
-// ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is saved there as a
-// picture.
+// grid headers' texts whole and uncovered, or brings them into view with its
+// scroll bars: the main window on each tab at its default size, at 800 x 500
+// (pixels of a 96-dpi screen, and pixels of the screen) and at its smallest
+// size, the windows its menus and buttons open, the history windows and their
+// all-items views, the report wizard's steps and dialogs, the export and
+// import window, the custom-field windows and the windows of the start-up.
+// CTest runs it on the default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI
+// names it). With ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is
+// saved there as a picture.
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 
@@ -29,6 +30,7 @@
 #include "transactions/frmSelectPerson.h"
 #include "lookups/rules/item_caption.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QPointer>
@@ -44,6 +46,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -73,14 +77,19 @@ QStringList checkShown(QWidget* window, const QString& where)
     return problems;
 }
 
-// The main window on each of its pages.
-QStringList checkPages(frmCollection* w, const QString& size)
+// The main window on each of its pages; where the window is meant to show
+// its pages whole, also that it shows no scroll bar.
+QStringList checkPages(frmCollection* w, const QString& size, bool whole = false)
 {
     QStringList problems;
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(w->centralWidget());
     for (int i = 0; i < w->SSTab1->count(); ++i) {
         w->SSTab1->setCurrentIndex(i);
         settle();
-        problems << checkShown(w, size + QStringLiteral(", tab ") + w->SSTab1->tabText(i));
+        const QString where = size + QStringLiteral(", tab ") + w->SSTab1->tabText(i);
+        problems << checkShown(w, where);
+        if (whole && (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible()))
+            problems << where + QStringLiteral(": scrolls, the page does not show whole");
     }
     return problems;
 }
@@ -190,8 +199,8 @@ void TestTextFit::screenHasTheDpiAsked()
     QCOMPARE(probe.devicePixelRatio(), 1.0);
 }
 
-// The check itself: a label under a button, a box lower than its line and a
-// caption wider than its column are each found.
+// The check itself: a label under a button, a label past the window's edge, a
+// box lower than its line and a caption wider than its column are each found.
 void TestTextFit::checkFindsCutAndCoveredTexts()
 {
     QWidget window;
@@ -211,7 +220,20 @@ void TestTextFit::checkFindsCutAndCoveredTexts()
     model.setHorizontalHeaderLabels({QStringLiteral("RoundsFiredSinceMaint")});
     grid->setModel(&model);
     grid->setColumnWidth(0, 40);
+    // A label past the window's edge is cut; one a scroll bar brings into view is not.
+    auto* edge = new QLabel(QStringLiteral("Go To Bar Code"), &window);
+    edge->setGeometry(340, 270, 150, 24);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setGeometry(310, 40, 80, 80);
+    auto* inside = new QWidget;
+    inside->resize(300, 60);
+    (new QLabel(QStringLiteral("Storage Location"), inside))->setGeometry(100, 0, 200, 24);
+    scroll->setWidget(inside);
     const QStringList problems = checkShown(&window, QStringLiteral("sample"));
+    QCOMPARE(problems.filter(QStringLiteral("\"Go To Bar Code\": cut by the window's edge")).size(), 1);
+    QCOMPARE(problems.filter(QStringLiteral("Storage Location")).size(), 0);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QCOMPARE(checkShown(&window, QStringLiteral("sample")).filter(QStringLiteral("\"Storage Location\": cut by")).size(), 1);
     QCOMPARE(problems.filter(QStringLiteral("\"Maintenance Operations\": covered by")).size(), 1);
     QCOMPARE(problems.filter(QStringLiteral("txtReportTitle \"Report Title\": needs")).size(), 1);
     QCOMPARE(problems.filter(QStringLiteral("DataGrid1 \"RoundsFiredSinceMaint\": column needs")).size(), 1);
@@ -224,12 +246,22 @@ void TestTextFit::mainWindowPages()
     frmCollection* w = h.w();
     w->show();
     settle();
-    QStringList problems = checkPages(w, QStringLiteral("default size"));
+    QStringList problems = checkPages(w, QStringLiteral("default size"), true);
     // The small size is 800 x 500 pixels of a 96-dpi screen, as many inches
-    // on a screen of more dots per inch.
+    // on a screen of more dots per inch: there, as at the default size, each
+    // page shows whole.
     w->resize(800 * w->logicalDpiX() / 96, 500 * w->logicalDpiY() / 96);
     settle();
-    problems << checkPages(w, QStringLiteral("800 x 500"));
+    problems << checkPages(w, QStringLiteral("800 x 500"), true);
+    // 800 x 500 pixels on this screen, whatever its dots per inch, and the
+    // smallest size the window takes: what does not fit scrolls into view.
+    w->resize(800, 500);
+    settle();
+    problems << checkPages(w, QStringLiteral("800 x 500 px"));
+    w->resize(1, 1);
+    settle();
+    QCOMPARE(w->size(), w->minimumSize().expandedTo({1, 1}));
+    problems << checkPages(w, QStringLiteral("smallest size"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/widgets/grid_format.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -163,6 +165,16 @@ bool drawnAbove(QWidget* a, QWidget* b)
     return false;
 }
 
+// The text a label or button shows ("" for other widgets).
+QString shownText(QWidget* w)
+{
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    return {};
+}
+
 // The part of a widget that shows its text, in window coordinates.
 QRect textArea(QWidget* window, QWidget* w)
 {
@@ -184,18 +196,52 @@ QRect textArea(QWidget* window, QWidget* w)
     return QRect(w->mapTo(window, r.topLeft()), r.size());
 }
 
-// Texts that another control of the window covers.
-void checkCovered(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList* out)
+// The part of the window in which a widget can be seen: its ancestors' rects
+// up to the window; inside a scroll area, its viewport widened by what the
+// scroll bars can still bring into view, where the viewport shows whole.
+QRect reachable(QWidget* window, QWidget* w)
+{
+    QRect r(QPoint(-(1 << 24), -(1 << 24)), QPoint(1 << 24, 1 << 24));
+    for (QWidget* a = w->parentWidget(); a && a != window; a = a->parentWidget()) {
+        const QRect room(a->mapTo(window, QPoint(0, 0)), a->size());
+        auto* area = qobject_cast<QAbstractScrollArea*>(a->parentWidget());
+        if (!area || area->viewport() != a) {
+            r &= room;
+            continue;
+        }
+        QRect scrolled = room;
+        const QScrollBar* h = area->horizontalScrollBar();
+        const QScrollBar* v = area->verticalScrollBar();
+        if (h->isVisibleTo(window))
+            scrolled.adjust(-(h->value() - h->minimum()), 0, h->maximum() - h->value(), 0);
+        if (v->isVisibleTo(window))
+            scrolled.adjust(0, -(v->value() - v->minimum()), 0, v->maximum() - v->value());
+        const QRect outer = reachable(window, a);
+        return outer.contains(room) ? r & scrolled : r & room & outer;
+    }
+    return r & window->rect();
+}
+
+// Texts that another control of the window covers, or that lie partly
+// outside what the window shows or can scroll to (cut by the window's edge or
+// by a frame around them).
+void checkCoveredOrCut(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList* out)
 {
     for (QWidget* w : shownWidgets) {
-        QString text;
-        if (auto* l = qobject_cast<QLabel*>(w))
-            text = l->text();
-        else if (auto* b = qobject_cast<QAbstractButton*>(w))
-            text = b->text();
+        const QString text = shownText(w);
         if (text.isEmpty())
             continue;
         const QRect area = textArea(window, w);
+        const QRect room = reachable(window, w).adjusted(-1, -1, 1, 1);
+        if (!room.contains(area)) {
+            const QRect seen = area & room;
+            *out << describe(window, w, text)
+                        + QStringLiteral(": cut by the window's edge, shows %1 x %2 px of %3 x %4 px")
+                              .arg(qMax(0, seen.width()))
+                              .arg(qMax(0, seen.height()))
+                              .arg(area.width())
+                              .arg(area.height());
+        }
         for (QWidget* o : shownWidgets) {
             if (o == w || o->isAncestorOf(w) || w->isAncestorOf(o) || !paintsOver(o) || !drawnAbove(o, w))
                 continue;
@@ -268,7 +314,7 @@ QStringList textFitProblems(QWidget* window)
         else if (auto* t = qobject_cast<QTableView*>(w))
             checkHeader(window, t, &out);
     }
-    checkCovered(window, shownWidgets, &out);
+    checkCoveredOrCut(window, shownWidgets, &out);
     return out;
 }
 

@@ -11,7 +11,9 @@ namespace arqtest {
 // label's or button's text wider, or a label's text taller, than the space it
 // gets; a framed text box lower than its line; a grid column narrower than
 // its caption (but for the columns whose width is set by name, see
-// arq::columnWidthTwips); a label or button whose text another control covers:
+// arq::columnWidthTwips); a label or button whose text another control covers,
+// or that lies partly beyond the window's edge or a frame around it where no
+// scroll bar brings it into view:
 // "<window> <object name or class> \"<text>\": needs N px, has M px".
 QStringList textFitProblems(QWidget* window);
 
