@@ -116,6 +116,7 @@ private slots:
     void reportOfTheFixtureCollection();
     void picturesAsFileUrls();
     void pageReadStraightFromTheQuery();
+    void unreadPicturesStopThePage();
     void refusedFormats();
     void unwritablePathLeavesNothing();
     void shortWriteLeavesNothing();
@@ -313,6 +314,30 @@ void TestHtmlReport::pageReadStraightFromTheQuery()
              qPrintable(error));
     QVERIFY2(written, qPrintable(error));
     QCOMPARE(streamed.data(), ahead.data());
+}
+
+// Pictures that could not be read (the user stopped the reading) stop the
+// page with the reason: the rows are not read on without them.
+void TestHtmlReport::unreadPicturesStopThePage()
+{
+    arqtest::CollectionFixture fx;
+    arq::db::Recordset rs;
+    openRows(fx, {QStringLiteral("Firearm.seqKey As BarCodeValue"), QStringLiteral("Firearm.Model AS Model")}, rs);
+    classReportFormat f = format();
+    f.blnShowPictures = true;
+    int asked = 0;
+    const PictureLookup stopped = [&](qint64, QStringList*, QString* why) {
+        ++asked;
+        *why = QStringLiteral("interrupted");
+        return false;
+    };
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY(!writeHtmlReport(f, rs, out, stopped, &error));
+    QCOMPARE(error, QStringLiteral("interrupted"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(out.data().count("<TR bgcolor='FFFFFF'>"), 1);
 }
 
 void TestHtmlReport::refusedFormats()
