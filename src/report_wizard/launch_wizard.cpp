@@ -1,6 +1,5 @@
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
-#include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
 #include "platform/widgets/interruptible_query.h"
@@ -80,7 +79,7 @@ PageOutcome writeReportPage(const classReportFormat& format, const QString& path
     bool cancelled = false;
     const bool read = readReportRows(
         [&](RowSource& rows) {
-            if (rows.rowCount() == 0) {
+            if (rows.rowCount() <= 0) {
                 outcome = PageOutcome::NoRows;
                 return;
             }
