@@ -1,13 +1,11 @@
 #include "report_wizard/frmExportReport.h"
 
 #include "platform/data_folder.h"
-#include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/wait_cursor.h"
 #include "report_wizard/report_windows.h"
 #include "report_wizard/rules/export_writers.h"
-#include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/row_source.h"
 #include "report_wizard/rules/wizard_context.h"
 
@@ -160,16 +158,13 @@ bool frmExportReport::runExport()
     const Format format = chosenFormat();
     bool read = false;
     if (format == Format::Html) {
-        db::Recordset rs;
-        read = openReportRows(rs, &error, &cancelled);
-        empty = read && rs.recordCount() <= 0;
-        if (read && !empty) {
-            db::Connection* conn = wizardConnection();
-            result.completed = writeHtmlReportFile(wizardContext().report.objReportFormat, rs, path,
-                                                   conn ? pictureLookup(*conn) : PictureLookup(), &error);
-            if (!result.completed)
-                result.message = abortMessage(error, QStringLiteral("  Export aborted."));
-        }
+        const PageOutcome page = writeReportPage(wizardContext().report.objReportFormat, path, &error);
+        cancelled = page == PageOutcome::Cancelled;
+        read = page != PageOutcome::Cancelled && page != PageOutcome::ReadFailed;
+        empty = page == PageOutcome::NoRows;
+        result.completed = page == PageOutcome::Written;
+        if (page == PageOutcome::WriteFailed)
+            result.message = abortMessage(error, QStringLiteral("  Export aborted."));
     } else {
         // The rows go to the file as SQLite reads them, whatever their number.
         const QString separator = cmbSeparator->currentText();

@@ -1,13 +1,11 @@
 #include "report_wizard/frmFormat.h"
 
-#include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/url_opener.h"
 #include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/wait_cursor.h"
 #include "report_wizard/frmFontDialog.h"
 #include "report_wizard/report_windows.h"
-#include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/wizard_context.h"
 
 #include <QCheckBox>
@@ -345,21 +343,16 @@ void frmFormat::chooseFont(QLineEdit* box)
 bool frmFormat::viewReport()
 {
     WaitCursor wait;
-    db::Recordset rs;
     QString error;
-    bool cancelled = false;
-    if (!openReportRows(rs, &error, &cancelled)) {
-        if (!cancelled)
-            msgBox(abortMessage(error, QString()));
-        return false;
-    }
-    if (rs.recordCount() <= 0)
-        return false;
     const QString path = QDir(wizardContext().folder).filePath(QStringLiteral("test.htm"));
-    db::Connection* conn = wizardConnection();
-    if (!writeHtmlReportFile(m_format, rs, path, conn ? pictureLookup(*conn) : PictureLookup(), &error)) {
+    switch (writeReportPage(m_format, path, &error)) {
+    case PageOutcome::Written: break;
+    case PageOutcome::ReadFailed: msgBox(abortMessage(error, QString())); return false;
+    case PageOutcome::WriteFailed:
         msgBox(abortMessage(error, QStringLiteral("  HTML Report Preview aborted.")));
         return false;
+    case PageOutcome::NoRows:
+    case PageOutcome::Cancelled: return false;
     }
     if (!openUrl(QUrl::fromLocalFile(path))) {
         msgBox(QStringLiteral("The page %1 could not be opened in the browser.").arg(path));

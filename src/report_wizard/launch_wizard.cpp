@@ -1,12 +1,13 @@
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
-#include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
 #include "platform/widgets/interruptible_query.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
+#include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/query_guard.h"
+#include "report_wizard/rules/row_source.h"
 #include "report_wizard/rules/wizard_context.h"
 
 namespace arq::wizard {
@@ -66,16 +67,31 @@ bool runReportQuery(const std::function<bool(db::Connection&, const QString&)>& 
 
 } // namespace
 
-bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled)
-{
-    return runReportQuery([&](db::Connection& conn, const QString& sql) { return openReportQuery(conn, sql, rs, error); },
-                          error, cancelled);
-}
-
 bool readReportRows(const std::function<void(RowSource&)>& use, QString* error, bool* cancelled)
 {
     return runReportQuery([&](db::Connection& conn, const QString& sql) { return readReportQuery(conn, sql, use, error); },
                           error, cancelled);
+}
+
+PageOutcome writeReportPage(const classReportFormat& format, const QString& path, QString* error)
+{
+    PageOutcome outcome = PageOutcome::ReadFailed;
+    bool cancelled = false;
+    const bool read = readReportRows(
+        [&](RowSource& rows) {
+            if (rows.rowCount() <= 0) {
+                outcome = PageOutcome::NoRows;
+                return;
+            }
+            db::Connection* conn = wizardConnection();
+            outcome = writeHtmlReportFile(format, rows, path, conn ? pictureLookup(*conn) : PictureLookup(), error)
+                          ? PageOutcome::Written
+                          : PageOutcome::WriteFailed;
+        },
+        error, &cancelled);
+    if (cancelled)
+        return PageOutcome::Cancelled;
+    return read ? outcome : PageOutcome::ReadFailed;
 }
 
 } // namespace arq::wizard

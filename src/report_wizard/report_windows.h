@@ -10,29 +10,38 @@ class QWidget;
 
 namespace arq {
 class Session;
-namespace db {
-class Recordset;
-}
 }
 
 namespace arq::wizard {
 
 class RowSource;
+class classReportFormat;
 
 // Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
 // session's connection, the wizard window shown (or brought forward).
 // A failure is told to the user and no window is shown.
 void launchWizard(Session& session, QWidget* parent = nullptr);
 
-// Opens the report query's rows (read-only, checked first); the user can
-// stop a long query (runInterruptible). False with the reason in *error, or
-// with *cancelled set when the user stopped it (and has been told).
-bool openReportRows(db::Recordset& rs, QString* error, bool* cancelled);
-
 // Hands use() the report query's rows read straight from the database
 // (checked first, read-only, counted first), one row held at a time; the
-// user can stop the reading, use()'s work included. False as openReportRows.
+// user can stop a long query (runInterruptible), use()'s work included.
+// False with the reason in *error, or with *cancelled set when the user
+// stopped it (and has been told).
 bool readReportRows(const std::function<void(RowSource&)>& use, QString* error, bool* cancelled);
+
+// How writing the report's web page ended.
+enum class PageOutcome {
+    Written,
+    NoRows,        // the query read no rows: nothing is written
+    Cancelled,     // the user stopped the reading (and has been told)
+    ReadFailed,    // the query was refused or could not be read; *error tells why
+    WriteFailed    // the page stopped (see writeHtmlReport); *error tells why
+};
+// Writes the report's rows as its web page, laid out by format, to path:
+// the rows are read straight from the database and written as they are
+// read, where the user can stop it, so a page of any size holds one row at
+// a time; a page stopped or failed leaves no file.
+PageOutcome writeReportPage(const classReportFormat& format, const QString& path, QString* error);
 
 // Shows the rows of the query in the preview grid, modeless. A failure is
 // told to the user. Returns whether the preview is shown.

@@ -1,6 +1,8 @@
 // The wizard's export dialog: formats and separator, the file chosen through
-// the save dialog, a completed export, a report without rows, and an
-// unwritable path that is reported and leaves nothing.
+// the save dialog, a completed export, a report without rows, an
+// unwritable path that is reported and leaves nothing, and columns read
+// through the collection's views or computed by the query, written as the
+// user reads them.
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -24,6 +26,8 @@ private slots:
     void exportsEachFormat_data();
     void exportsEachFormat();
     void reportWithoutRows();
+    void viewAndComputedColumns_data();
+    void viewAndComputedColumns();
     void unwritablePathLeavesNothing();
 
 private:
@@ -109,6 +113,97 @@ void TestExportDialog::exportsEachFormat()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     QVERIFY2(bytes.contains(expected), bytes.constData());
+}
+
+void TestExportDialog::viewAndComputedColumns_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("expected");
+    // Money in plain decimals to the cent, dates as M/d/yyyy, Yes/No as
+    // True or False, Null as nothing; the same through a view, a sum of
+    // money and a date function.
+    const QList<QByteArrayList> rows = {
+        {"Manufacturer", "RecDate", "PurchPrice", "netValue", "Doubled", "NextDay", "Known"},
+        {"Colt", "5/1/2010", "1800", "1232767.89", "2469135.78", "4/2/2019", ""},
+        {"Smith & Wesson", "9/20/2014", "300", "-280.01", "39.98", "", "False"},
+        {"Winchester", "3/15/2012", "650", "250", "1800", "4/2/2019", "True"},
+    };
+    QByteArray csv;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QByteArrayList cells = rows[r];
+        if (r > 0)
+            for (QByteArray& c : cells)
+                c = '"' + c + '"';
+        csv += cells.join(',') + "\r\n";
+    }
+    QTest::newRow("csv") << "optCSV2" << csv;
+
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document>\n";
+    for (const QByteArrayList& cells : rows) {
+        xml += " <row>\n";
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QByteArray col = "Col" + QByteArray::number(c);
+            xml += "  <" + col + ">" + QByteArray(cells[c]).replace("&", "&amp;") + "</" + col + ">\n";
+        }
+        xml += " </row>\n";
+    }
+    xml += "</document>\n";
+    QTest::newRow("xml") << "optXML" << xml;
+
+    const QByteArray font = "<font face='Arial' color='000000' size = -2>";
+    QByteArray html = "<html> <head> <meta charset='utf-8'><title>Values</title></head><body bgcolor='FFFFFF'>"
+                      "<p><center><H4><font face='Arial' color='000000'><Strong>Values</Strong></font></H4></center><p>"
+                      "<TABLE border = 1 bordercolor='000000'><TR bgcolor='FFFFFF'>";
+    for (const QByteArray& name : rows[0])
+        html += "<TD><font face='Arial' color='000000' >" + name + "</font></TD>";
+    html += "</TR>\r\n";
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        html += "<TR bgcolor='FFFFFF'>\r\n";
+        for (const QByteArray& cell : rows[r])
+            html += "<TD>" + font + QByteArray(cell).replace("&", "&amp;") + "</font></TD>";
+        html += "\r\n</TR>\r\n";
+    }
+    html += "</TABLE></body></html>\r\n";
+    QTest::newRow("html") << "optHTML" << html;
+}
+
+void TestExportDialog::viewAndComputedColumns()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, expected);
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 1234567.89 WHERE seqKey = ?"), {m_fx->data.colt}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 19.99 WHERE seqKey = ?"),
+                         {m_fx->data.smithWesson}));
+    QVERIFY(conn.execute(QStringLiteral("UPDATE Person SET Known = -1 WHERE seqKey = ?"), {m_fx->data.johnSmith2}));
+    ReportDescription& r = wizardContext().report;
+    r.objReportFormat.reportSQL = QStringLiteral(
+        "SELECT Firearm.Manufacturer AS Manufacturer, viewReceipts.Date AS RecDate, "
+        "viewReceipts.purchPrice AS PurchPrice, (Firearm.curValue - viewReceipts.purchPrice) AS netValue, "
+        "Firearm.curValue * 2 AS Doubled, date(Firearm.dateCurValue, '+1 day') AS NextDay, "
+        "viewDispositions.Known AS Known "
+        "FROM (Firearm LEFT OUTER JOIN viewReceipts ON Firearm.seqKey = viewReceipts.ItemSeqKey) "
+        "LEFT OUTER JOIN viewDispositions ON Firearm.seqKey = viewDispositions.ItemSeqKey "
+        "WHERE Firearm.Type IN ('Revolver', 'Rifle') ORDER BY Firearm.Manufacturer");
+    classReportFormat& f = r.objReportFormat;
+    f.title = QStringLiteral("Values");
+    f.bgColor = f.tableHeaderColor = f.tableBodyColor = 0xFFFFFF;
+    f.titleFontType = f.headerFontType = f.FontType = QStringLiteral("Arial");
+    f.titleFontSize = f.headerFontSize = QStringLiteral("12");
+    f.fontSize = QStringLiteral("8");
+    f.titleFontBold = true;
+    f.tableBorderThickness = 1;
+    arq::ScriptedPrompts prompts;
+    frmExportReport dlg;
+    dlg.findChild<QRadioButton*>(option)->setChecked(true);
+    const QString path = m_fx->file(QStringLiteral("values.out"));
+    dlg.txtFileName->setText(path);
+    QVERIFY(dlg.runExport());
+    QCOMPARE(prompts.texts(), QStringList{"Report Export Successful!"});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written == expected, written.constData());
 }
 
 void TestExportDialog::reportWithoutRows()

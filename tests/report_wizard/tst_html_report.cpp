@@ -9,6 +9,7 @@
 #include "report_wizard/rules/query_guard.h"
 #include "report_wizard/rules/report_format.h"
 #include "report_wizard/rules/report_query.h"
+#include "report_wizard/rules/row_source.h"
 #include "report_wizard/rules/wizard_context.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
@@ -114,6 +115,8 @@ private slots:
     void sizeTable();
     void reportOfTheFixtureCollection();
     void picturesAsFileUrls();
+    void pageReadStraightFromTheQuery();
+    void unreadPicturesStopThePage();
     void refusedFormats();
     void unwritablePathLeavesNothing();
     void shortWriteLeavesNothing();
@@ -281,6 +284,60 @@ void TestHtmlReport::picturesAsFileUrls()
     QCOMPARE(pictureUrl(QStringLiteral("C:\\Photos 2\\a b.jpg")), QStringLiteral("file:///C:/Photos%202/a%20b.jpg"));
     QCOMPARE(pictureUrl(QStringLiteral("/home/me/gun \"1\" #2.png")),
              QStringLiteral("file:///home/me/gun%20%221%22%20%232.png"));
+}
+
+// The page of rows read straight from the query, one at a time, with each
+// item's pictures read while the query is open, is the page of the same
+// rows read ahead into a recordset, byte for byte.
+void TestHtmlReport::pageReadStraightFromTheQuery()
+{
+    arqtest::CollectionFixture fx;
+    arq::db::Recordset rs;
+    openRows(fx, {QStringLiteral("Firearm.seqKey As BarCodeValue"), QStringLiteral("Firearm.Manufacturer As Manufacturer"),
+                  QStringLiteral("viewReceipts.Date As RecDate"), QStringLiteral("viewReceipts.purchPrice As PurchPrice"),
+                  QStringLiteral("(Firearm.curValue - viewReceipts.purchPrice) As netValue")},
+             rs);
+    classReportFormat f = format();
+    f.blnShowPictures = true;
+    arq::db::Connection& conn = *arq::app().adoMainConn;
+    QBuffer ahead;
+    ahead.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY2(writeHtmlReport(f, rs, ahead, pictureLookup(conn), &error), qPrintable(error));
+    QVERIFY(ahead.data().contains("<img src="));
+    QBuffer streamed;
+    streamed.open(QIODevice::WriteOnly);
+    bool written = false;
+    QVERIFY2(readReportQuery(conn, rs.source(),
+                             [&](RowSource& rows) { written = writeHtmlReport(f, rows, streamed, pictureLookup(conn), &error); },
+                             &error),
+             qPrintable(error));
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(streamed.data(), ahead.data());
+}
+
+// Pictures that could not be read (the user stopped the reading) stop the
+// page with the reason: the rows are not read on without them.
+void TestHtmlReport::unreadPicturesStopThePage()
+{
+    arqtest::CollectionFixture fx;
+    arq::db::Recordset rs;
+    openRows(fx, {QStringLiteral("Firearm.seqKey As BarCodeValue"), QStringLiteral("Firearm.Model AS Model")}, rs);
+    classReportFormat f = format();
+    f.blnShowPictures = true;
+    int asked = 0;
+    const PictureLookup stopped = [&](qint64, QStringList*, QString* why) {
+        ++asked;
+        *why = QStringLiteral("interrupted");
+        return false;
+    };
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY(!writeHtmlReport(f, rs, out, stopped, &error));
+    QCOMPARE(error, QStringLiteral("interrupted"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(out.data().count("<TR bgcolor='FFFFFF'>"), 1);
 }
 
 void TestHtmlReport::refusedFormats()

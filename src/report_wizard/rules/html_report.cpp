@@ -53,14 +53,17 @@ Style styleTags(bool bold, bool italic, bool underline)
 PictureLookup pictureLookup(db::Connection& conn)
 {
     db::Connection* c = &conn;
-    return [c](qint64 key) {
-        QStringList paths;
+    return [c](qint64 key, QStringList* paths, QString* error) {
         db::Recordset rs;
-        if (rs.open(*c, QStringLiteral("SELECT ItemPicture FROM Picture WHERE ItemSeqKey = ?"), {key}))
-            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-                if (!rs.isNull(QStringLiteral("ItemPicture")))
-                    paths << rs.text(QStringLiteral("ItemPicture"));
-        return paths;
+        if (!rs.open(*c, QStringLiteral("SELECT ItemPicture FROM Picture WHERE ItemSeqKey = ?"), {key})) {
+            if (error)
+                *error = rs.lastError().description;
+            return false;
+        }
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            if (!rs.isNull(QStringLiteral("ItemPicture")))
+                *paths << rs.text(QStringLiteral("ItemPicture"));
+        return true;
     };
 }
 
@@ -149,7 +152,7 @@ QString pictureUrl(const QString& path)
     return QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded);
 }
 
-bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice& out, const PictureLookup& pictures,
+bool writeHtmlReport(const classReportFormat& f, RowSource& rows, QIODevice& out, const PictureLookup& pictures,
                      QString* error)
 {
     auto fail = [&](const QString& why) {
@@ -167,8 +170,11 @@ bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice&
         return fail(QStringLiteral("The header font size \"%1\" is not a number.").arg(f.headerFontSize));
     if (!bodyOk)
         return fail(QStringLiteral("The body font size \"%1\" is not a number.").arg(f.fontSize));
-    const int fields = rows.fieldCount();
-    const int keyField = rows.fieldIndex(QStringLiteral("BarCodeValue"));
+    const int fields = rows.columnCount();
+    int keyField = -1;
+    for (int i = 0; i < fields && keyField < 0; ++i)
+        if (rows.columnName(i).compare(QLatin1String("BarCodeValue"), Qt::CaseInsensitive) == 0)
+            keyField = i;
     if (f.blnShowPictures && keyField < 0)
         return fail(QStringLiteral("Pictures need the BarCodeValue field among the report's fields."));
 
@@ -192,7 +198,7 @@ bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice&
                                + attr(htmlColour(f.headerTextColor)) + headerSize + QStringLiteral(">");
     line += QStringLiteral("<TR bgcolor=") + attr(htmlColour(f.tableHeaderColor)) + QStringLiteral(">");
     for (int i = 0; i < fields; ++i)
-        line += QStringLiteral("<TD>") + headerFont + headerStyle.open + htmlEscape(rows.fieldInfo(i).name)
+        line += QStringLiteral("<TD>") + headerFont + headerStyle.open + htmlEscape(rows.columnName(i))
                 + headerStyle.close + QStringLiteral("</font></TD>");
     line += QStringLiteral("</TR>");
     ts << line << "\r\n";
@@ -202,21 +208,21 @@ bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice&
     const QString rowStart = QStringLiteral("<TR bgcolor=") + attr(htmlColour(f.tableBodyColor)) + QStringLiteral(">");
     const QString cellOpen = QStringLiteral("<TD>") + bodyFont + bodyStyle.open;
     const QString cellClose = bodyStyle.close + QStringLiteral("</font></TD>");
-    QList<db::FieldType> types;
-    for (int i = 0; i < fields; ++i)
-        types << rows.fieldInfo(i).type;
-    const qint64 count = rows.recordCount();
     QString cells;
-    for (qint64 r = 0; r < count; ++r) {
+    QStringList paths;
+    while (rows.next()) {
         cells.clear();
         for (int i = 0; i < fields; ++i)
-            cells += cellOpen + htmlEscape(exportValueText(rows.valueAt(r, i), types.at(i))) + cellClose;
+            cells += cellOpen + htmlEscape(rows.text(i)) + cellClose;
         ts << rowStart << "\r\n" << cells << "\r\n" << "</TR>\r\n";
         if (f.blnShowPictures) {
-            const QVariant key = rows.valueAt(r, keyField);
+            const QVariant key = rows.value(keyField);
             bool ok = false;
             const qint64 k = key.toLongLong(&ok);
-            const QStringList paths = ok && pictures ? pictures(k) : QStringList();
+            paths.clear();
+            QString why;
+            if (ok && pictures && !pictures(k, &paths, &why))
+                return fail(why);
             if (!paths.isEmpty()) {
                 ts << rowStart << "\r\n" << "<TD colspan=" << fields << ">\r\n";
                 for (const QString& p : paths)
@@ -227,6 +233,8 @@ bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice&
         if (ts.status() != QTextStream::Ok)
             return fail(out.errorString());
     }
+    if (rows.error().isError())
+        return fail(rows.error().description);
     ts << "</TABLE></body></html>\r\n";
     ts.flush();
     if (ts.status() != QTextStream::Ok)
@@ -234,10 +242,24 @@ bool writeHtmlReport(const classReportFormat& f, db::Recordset& rows, QIODevice&
     return true;
 }
 
-bool writeHtmlReportFile(const classReportFormat& format, db::Recordset& rows, const QString& path,
+bool writeHtmlReport(const classReportFormat& format, const db::Recordset& rows, QIODevice& out,
+                     const PictureLookup& pictures, QString* error)
+{
+    RecordsetRowSource source(rows);
+    return writeHtmlReport(format, source, out, pictures, error);
+}
+
+bool writeHtmlReportFile(const classReportFormat& format, const db::Recordset& rows, const QString& path,
                          const PictureLookup& pictures, QString* error)
 {
-    if (rows.recordCount() <= 0) {
+    RecordsetRowSource source(rows);
+    return writeHtmlReportFile(format, source, path, pictures, error);
+}
+
+bool writeHtmlReportFile(const classReportFormat& format, RowSource& rows, const QString& path,
+                         const PictureLookup& pictures, QString* error)
+{
+    if (rows.rowCount() == 0) {
         if (error)
             *error = QStringLiteral("The report has no rows.");
         return false;

@@ -3,11 +3,13 @@
 #include "platform/db/column_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/money.h"
 
 #include <sqlite3.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace arq::wizard {
@@ -36,17 +38,22 @@ QString RowSource::text(int column) const { return exportValueText(value(column)
 
 namespace {
 
+// A number in plain decimal notation, to the fifteen significant digits a
+// double holds: 0.1 * 3 is 0.3 and 1234567.89 stays 1234567.89.
 QString numberText(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
-    QString s = QString::number(v, 'f', 10);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
+    const int whole = int(std::floor(std::log10(std::fabs(v)))) + 1;
+    QString s = QString::number(v, 'f', std::max(0, 15 - whole));
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
     return s;
 }
 
@@ -209,6 +216,10 @@ QString exportValueText(const QVariant& value, db::FieldType type)
         return dateTimeText(value.toDateTime());
     case QMetaType::Double:
     case QMetaType::Float:
+        // Money is exact to the ten-thousandth: written from its count, not
+        // from the nearest double (1232767.89, never 1232767.8899999999).
+        if (type == db::FieldType::Currency && Money::fits(value.toDouble()))
+            return Money::fromAmount(value.toDouble()).text(u'.');
         return numberText(value.toDouble());
     case QMetaType::LongLong:
     case QMetaType::Int:
