@@ -224,26 +224,33 @@ void ItemCaptionList::clear()
 
 void ItemCaptionList::sortAll()
 {
-    // Each entry of plain ASCII carries its first eight bytes, capitals
-    // made small, as a number, so that most comparisons are decided without
-    // reaching into the text; the rest compare the text after them with
+    // Each entry of plain ASCII carries its first 24 bytes, capitals made
+    // small, as three numbers, so that most comparisons are decided without
+    // reaching into the text (captions of one maker and model share their
+    // first dozen bytes or more); the rest compare the text after them with
     // capitals made small as they are read (no folded copy of the text).
+    constexpr quint32 kWords = 3;
+    constexpr quint32 kPrefixBytes = 8 * kWords;
     struct Keyed {
-        quint64 prefix;   // the first eight folded bytes, the first one highest; zeros after the end
+        quint64 prefix[kWords];   // the first folded bytes, each word's first byte highest; zeros after the end
         Entry entry;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_entries.size());
     const char* base = m_text.constData();
     for (const Entry& e : m_entries) {
-        quint64 prefix = 0;
+        Keyed k{{0, 0, 0}, e};
         if (!(e.length & kWide)) {
             const auto* p = reinterpret_cast<const unsigned char*>(base + e.offset);
-            const quint32 n = std::min<quint32>(e.length, 8);
-            for (quint32 i = 0; i < 8; ++i)
-                prefix = (prefix << 8) | (i < n ? smallByte(p[i]) : 0u);
+            const quint32 n = std::min<quint32>(e.length, kPrefixBytes);
+            for (quint32 w = 0; w < kWords; ++w) {
+                quint64 word = 0;
+                for (quint32 i = w * 8; i < w * 8 + 8; ++i)
+                    word = (word << 8) | (i < n ? smallByte(p[i]) : 0u);
+                k.prefix[w] = word;
+            }
         }
-        keyed.push_back({prefix, e});
+        keyed.push_back(k);
     }
     // The entries live in keyed while they are sorted.
     std::vector<Entry>().swap(m_entries);
@@ -260,10 +267,11 @@ void ItemCaptionList::sortAll()
         // The zeros after a short text's end put it before the longer
         // texts it begins, as the text order does; equal prefixes leave it
         // to the whole texts.
-        if (x.prefix != y.prefix)
-            return x.prefix < y.prefix;
+        for (quint32 w = 0; w < kWords; ++w)
+            if (x.prefix[w] != y.prefix[w])
+                return x.prefix[w] < y.prefix[w];
         const quint32 la = a.length, lb = b.length;
-        const quint32 from = std::min<quint32>({la, lb, 8});
+        const quint32 from = std::min<quint32>({la, lb, kPrefixBytes});
         const int c = compareFolded(QByteArrayView(base + a.offset + from, la - from),
                                     QByteArrayView(base + b.offset + from, lb - from));
         return c != 0 ? c < 0 : a.offset < b.offset;
