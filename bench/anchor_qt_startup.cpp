@@ -5,9 +5,10 @@
 // Arquebel is linked.
 //
 //   anchor_qt_startup <collection file>
-// prints "anchor <elapsed ms> <peak resident MB> <MB before the read> <entries>";
-// the elapsed time runs
-// from the QApplication to the filled combo box with its first entry shown.
+// prints "anchor <elapsed ms> <peak resident MB> <MB before the read> <entries>
+// <processor ms>"; the elapsed time runs from the QApplication to the filled
+// combo box with its first entry shown, the processor time is the process's
+// own (every thread, from its start) at the same moment.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdio>
+#include <ctime>
 #include <QFile>
 
 // VmHWM: the peak resident size of this process alone, in megabytes
@@ -74,6 +76,10 @@ int main(int argc, char** argv)
     combo.addItems(captions);
     combo.setCurrentIndex(0);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("anchor %.1f %.1f %.1f %lld\n", ms, peakMegabytes(), baseMegabytes, static_cast<long long>(combo.count()));
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double cpuMs = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+    std::printf("anchor %.1f %.1f %.1f %lld %.1f\n", ms, peakMegabytes(), baseMegabytes,
+                static_cast<long long>(combo.count()), cpuMs);
     return 0;
 }

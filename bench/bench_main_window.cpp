@@ -10,12 +10,24 @@
 // (anchor_qt_startup: the file opened, the captions read, sorted and put in
 // an editable combo box) and a one-row insert and delete with their commits
 // in bare SQLite. The start and the first write action are also measured in
-// a process of their own (this program run again with --process): the
-// window loaded on the built collection, then the first Add and the first
-// Delete, with the peak memory of that process.
+// a process of their own (this program run again with --process), back to
+// back with the bare Qt program in each round: the program's whole start as
+// it runs for a user, from the process's start (the QApplication) to the
+// first item shown, with security on and the login answered in the login
+// window (a user with a password hashed as the program hashes it), then the
+// first Add and the first Delete, with the peak memory of that process. The
+// password check is also measured on its own.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
+//   QT_QPA_PLATFORM=offscreen bench_main_window --rounds <kept folder> [rounds]
+// The second form runs only the rounds of the fresh process and the bare Qt
+// program on a data folder kept by ARQ_BENCH_KEEP.
+#include "app/frmSplash.h"
 #include "app/run_session.h"
+#include "app/startup.h"
+#include "core/frmLogin.h"
+#include "core/rules/instance_lock.h"
+#include "core/rules/passwords.h"
 #include "lookups/list_edits_page.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/editing_harness.h"
@@ -40,6 +52,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -58,6 +71,10 @@ using arq::db::Connection;
 namespace {
 
 constexpr int kManufacturers = 300;
+// The account the fresh process logs in with (security is on in the built
+// collection).
+const QString kBenchUser = QStringLiteral("Bench User");
+const QString kBenchPassword = QStringLiteral("b3nch pass word");
 constexpr int kModels = 1000;
 
 // A small deterministic generator, so every run builds the same collection.
@@ -143,7 +160,8 @@ bool buildCollection(const QString& path, int items, const QStringList& pictures
     const qint64 firstItem = conn.scalar(QStringLiteral("SELECT ifnull(max(seqKey), 0) + 1 FROM Firearm")).toLongLong();
     for (int i = 0; i < items; ++i) {
         const qint64 key = firstItem + i;
-        const QString date = QDate(1990, 1, 1).addDays(rnd.below(12000)).toString(Qt::ISODate);
+        const QString date
+            = QDate(1990, 1, 1).addDays(rnd.below(12000)).toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
         item.run({manufacturer(rnd.below(kManufacturers)), QStringLiteral("Model %1").arg(rnd.below(kModels)),
                   QLatin1String(types[rnd.below(5)]), QLatin1String(calibers[rnd.below(6)]),
                   QStringLiteral("SN-%1").arg(i, 7, 10, QLatin1Char('0')),
@@ -156,7 +174,8 @@ bool buildCollection(const QString& path, int items, const QStringList& pictures
             receipt.run({key, firstPerson + rnd.below(persons), date, double(rnd.below(300000)) / 100.0});
         if (i % 5 == 0)
             disposition.run({key, firstPerson + rnd.below(persons),
-                             QDate(2020, 1, 1).addDays(rnd.below(1500)).toString(Qt::ISODate),
+                             QDate(2020, 1, 1).addDays(rnd.below(1500)).toString(Qt::ISODate)
+                                 + QStringLiteral(" 00:00:00"),
                              double(rnd.below(400000)) / 100.0});
         if (i % 10 == 0)
             picture.run({key, pictures.value(i % std::max<qsizetype>(1, pictures.size())), date,
@@ -177,6 +196,21 @@ qint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The processor time of the whole process (every thread) since it started.
+qint64 processCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The load average of the last minute, as uptime shows it.
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 // Elapsed and processor time of one measured step.
@@ -258,7 +292,7 @@ bool writePhoto(const QString& path)
 
 // The bare Qt start-up program on the collection: its elapsed time, or a
 // negative value when it could not run.
-double runQtAnchor(const QString& collection, double* peakMegabytes, double* baseMegabytes)
+double runQtAnchor(const QString& collection, double* peakMegabytes, double* baseMegabytes, double* cpuMs = nullptr)
 {
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/anchor_qt_startup"), {collection});
@@ -269,6 +303,8 @@ double runQtAnchor(const QString& collection, double* peakMegabytes, double* bas
         return -1;
     *peakMegabytes = parts[2].toDouble();
     *baseMegabytes = parts[3].toDouble();
+    if (cpuMs)
+        *cpuMs = parts.value(5, QStringLiteral("-1")).toDouble();
     return parts[1].toDouble();
 }
 
@@ -277,10 +313,12 @@ double runQtAnchor(const QString& collection, double* peakMegabytes, double* bas
 bool runSqliteAnchor(const QString& collection, Figures& inserting, Figures& deleting);
 
 // What a process of its own measures: start to first item, first Add,
-// first Delete (ms) and its peak memory (MB) before and after the start.
+// first Delete (ms) and its peak memory (MB) before and after the start; the
+// start's processor time is the whole process's, from its start.
 struct ProcessFigures {
     double start = -1, add = -1, remove = -1, baseMegabytes = 0, peakMegabytes = 0;
     double startCpu = -1, addCpu = -1, removeCpu = -1;   // processor time of the same steps
+    double login = -1, loginCpu = -1;                     // the login window's OK (the password check)
 };
 ProcessFigures runProcess(const QString& folder)
 {
@@ -292,43 +330,132 @@ ProcessFigures runProcess(const QString& folder)
         return f;
     }
     const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (parts.size() < 9 || parts[0] != QLatin1String("process"))
+    if (parts.size() < 11 || parts[0] != QLatin1String("process"))
         return f;
     f.start = parts[1].toDouble();
     f.add = parts[2].toDouble();
     f.remove = parts[3].toDouble();
     f.baseMegabytes = parts[4].toDouble();
+    f.peakMegabytes = parts[5].toDouble();
     f.startCpu = parts[6].toDouble();
     f.addCpu = parts[7].toDouble();
     f.removeCpu = parts[8].toDouble();
-    f.peakMegabytes = parts[5].toDouble();
+    f.login = parts[9].toDouble();
+    f.loginCpu = parts[10].toDouble();
     return f;
 }
 
-// --process: a fresh process opens the collection of the data folder, loads
-// the main window, adds an item and deletes it again, and prints its times
-// and peak memory.
-int processMain(const QString& folder)
+// Turns security on in the data folder's security database and gives it the
+// bench's account, its password hashed as the program hashes it; the
+// collection's owner has turned off the Basic Instructions at start.
+bool setUpLogin(const QString& folder, QString* error)
+{
+    {
+        Connection collection;
+        if (!collection.open(QDir(folder).filePath(QStringLiteral("arqb.db")))
+            || !collection.execute(QStringLiteral("UPDATE System SET numInstalls = 1"))) {
+            *error = collection.lastError().description;
+            return false;
+        }
+        collection.close();
+    }
+    const QString stored = arq::hashPassword(kBenchPassword);
+    Connection c;
+    if (stored.isEmpty() || !c.open(QDir(folder).filePath(QStringLiteral("security.db")))) {
+        *error = stored.isEmpty() ? QStringLiteral("the password cannot be hashed") : c.lastError().description;
+        return false;
+    }
+    if (!c.execute(QStringLiteral("UPDATE System SET Enabled = 1"))
+        || !c.execute(QStringLiteral("DELETE FROM Users WHERE userID = ?"), {kBenchUser})
+        || !c.execute(QStringLiteral("INSERT INTO Users (userID, password, accessLevel) VALUES (?, ?, '3')"),
+                      {kBenchUser, stored})) {
+        *error = c.lastError().description;
+        return false;
+    }
+    c.close();
+    return true;
+}
+
+// The password check on its own, as the login window makes it: the stored
+// hash of the bench's account verified against the typed password.
+void reportPasswordCheck(const QString& folder, int runs)
+{
+    Connection c;
+    if (!c.open(QDir(folder).filePath(QStringLiteral("security.db"))))
+        return;
+    const QString stored
+        = c.scalar(QStringLiteral("SELECT password FROM Users WHERE userID = ?"), {kBenchUser}).toString();
+    c.close();
+    Figures checking;
+    Stopwatch timer;
+    for (int r = 0; r < std::max(3, runs); ++r) {
+        timer.start();
+        const bool ok = arq::passwordMatches(kBenchPassword, stored);
+        checking.add(timer);
+        if (!ok)
+            return;
+    }
+    std::printf("password check (%s): elapsed median %.1f ms, cpu median %.1f ms (%lld runs)\n",
+                qPrintable(stored.section(QLatin1Char('$'), 1, 3)), medianOf(checking.wall), medianOf(checking.cpu),
+                static_cast<long long>(checking.wall.size()));
+}
+
+// What the prompts showed besides the dialogs run: "title|text" of each box,
+// and the objectNames of the dialogs.
+QStringList boxesShown(const arq::ScriptedPrompts& prompts, bool dialogs)
+{
+    QStringList out;
+    for (const arq::PromptRecord& r : prompts.shown())
+        if ((r.kind == QLatin1String("dialog")) == dialogs)
+            out << (dialogs ? r.defaultValue : r.title + QLatin1Char('|') + r.text);
+    return out;
+}
+
+// --process: a fresh process runs the program's start as a user meets it
+// (the data files checked, the splash, the login window answered with the
+// bench's account, the upgrades' checks, the main window loaded and shown on
+// its first item), adds an item and deletes it again, and prints its times
+// and peak memory. The start is timed from the top of main(), before the
+// QApplication, as the bare Qt program times itself.
+int processMain(const QString& folder, const QElapsedTimer& sinceMain)
 {
     arq::app().reset();
     arq::setDataFolder(folder);
-    arq::app().gstrLogFile = QDir(folder).filePath(QStringLiteral("arqbUpdate.log"));
-    arq::setUpdateLogPath(arq::app().gstrLogFile);
     arq::ScriptedPrompts prompts;
     const double baseMegabytes = peakMegabytes();
-    Stopwatch timer;
-    timer.start();
-    arq::AppState& a = arq::app();
-    if (!arqtest::openAppConnections(arq::dataPath(QStringLiteral("arqb.db")),
-                                     arq::dataPath(QStringLiteral("security.db"))))
-        return fail(QStringLiteral("the process cannot open the connections"));
-    a.gstrAccessLevel = QStringLiteral("3");
-    frmCollection* w = arqtest::programMainWindow();
-    if (!w->load())
-        return fail(QStringLiteral("the process did not load the window: ") + w->lastLoadError());
-    const double start = double(timer.wallNs()) / 1e6;
-    const double startCpu = double(timer.cpuNs()) / 1e6;
+    double login = -1, loginCpu = -1;
+    for (int i = 0; i < 2; ++i)
+        prompts.queueDialog([&](QDialog* d) -> int {
+            if (auto* window = qobject_cast<frmLogin*>(d)) {
+                window->txtUserName->setText(kBenchUser);
+                window->txtPassword->setText(kBenchPassword);
+                Stopwatch ok;
+                ok.start();
+                window->cmdOK->click();
+                login = double(ok.wallNs()) / 1e6;
+                loginCpu = double(ok.cpuNs()) / 1e6;
+                return window->result();
+            }
+            if (auto* splash = qobject_cast<frmSplash*>(d)) {
+                splash->cmdOK->click();
+                return frmSplash::OkPressed;
+            }
+            return QDialog::Rejected;
+        });
+    const arq::StartupOutcome outcome = arq::startProgram();
+    const double start = double(sinceMain.nsecsElapsed()) / 1e6;
+    const double startCpu = double(processCpuNs()) / 1e6;
+    const QStringList boxes = boxesShown(prompts, false);
+    if (!outcome.mainWindowShown() || !frmCollection::exists() || !boxes.isEmpty())
+        return fail(QStringLiteral("the process did not start: ") + boxes.join(QStringLiteral(" / ")));
+    if (login < 0 || arq::app().gstrUserID != kBenchUser
+        || boxesShown(prompts, true) != QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmSplash")})
+        return fail(QStringLiteral("the process did not log in: ") + boxesShown(prompts, true).join(QLatin1Char(',')));
+    frmCollection* w = frmCollection::instance();
     const qint64 shown = w->currentItem().keyOrZero();
+    if (shown == 0 || !w->isVisible())
+        return fail(QStringLiteral("the process shows no item"));
+    Stopwatch timer;
     timer.start();
     w->cmdNew->click();
     const double add = double(timer.wallNs()) / 1e6;
@@ -340,10 +467,92 @@ int processMain(const QString& folder)
     w->CommandDeleteRecord->click();
     const double remove = double(timer.wallNs()) / 1e6;
     const double removeCpu = double(timer.cpuNs()) / 1e6;
-    std::printf("process %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes,
-                peakMegabytes(), startCpu, addCpu, removeCpu);
+    std::printf("process %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes,
+                peakMegabytes(), startCpu, addCpu, removeCpu, login, loginCpu);
     std::fflush(stdout);
+    // The next round's start must find no lock left behind (it would read
+    // every page of the files as after an unclean end).
+    arq::releaseInstanceLock();
     std::_Exit(0);
+}
+
+// Rounds of the fresh process, each back to back with the bare Qt program,
+// with the load average at each round. Returns whether every round met the
+// goal: at most half the bare program's time and at most 1.2 s.
+struct ProcessRounds {
+    QList<double> start, startCpu, add, addCpu, remove, removeCpu, perItem, login, loginCpu;
+    QList<double> anchor, anchorCpu;
+    bool ok = true, met = true;
+};
+ProcessRounds runProcessRounds(const QString& folder, int rounds, int items)
+{
+    ProcessRounds out;
+    const QString collection = QDir(folder).filePath(QStringLiteral("arqb.db"));
+    // The first start of a collection made outside the program runs its
+    // one-time steps (the search of every stored date); the rounds measure
+    // the starts after it, as a user meets them.
+    if (runProcess(folder).start < 0) {
+        out.ok = false;
+        return out;
+    }
+    for (int r = 0; r < rounds; ++r) {
+        const double load = loadAverage();
+        const ProcessFigures pf = runProcess(folder);
+        if (pf.start < 0 || QFile::exists(QDir(folder).filePath(QStringLiteral("arquebel.lock")))) {
+            out.ok = false;
+            return out;
+        }
+        double anchorPeak = 0, anchorBase = 0, anchorCpu = -1;
+        const double anchor = runQtAnchor(collection, &anchorPeak, &anchorBase, &anchorCpu);
+        if (anchor < 0) {
+            out.ok = false;
+            return out;
+        }
+        out.start << pf.start;
+        out.startCpu << pf.startCpu;
+        out.add << pf.add;
+        out.addCpu << pf.addCpu;
+        out.remove << pf.remove;
+        out.removeCpu << pf.removeCpu;
+        out.login << pf.login;
+        out.loginCpu << pf.loginCpu;
+        out.anchor << anchor;
+        out.anchorCpu << anchorCpu;
+        out.perItem << (pf.peakMegabytes - pf.baseMegabytes) * 1024.0 / double(std::max(1, items));
+        const double ratio = pf.start / anchor;
+        const bool met = ratio <= 0.5 && pf.start <= 1200;
+        out.met = out.met && met;
+        std::printf("round %d (load %.2f): start %.1f ms (cpu %.1f, login OK %.1f ms cpu %.1f) | bare Qt %.1f ms "
+                    "(cpu %.1f) | ratio %.2f, cpu ratio %.2f (%s) | first Add %.1f ms (cpu %.1f), first Delete "
+                    "%.1f ms (cpu %.1f), peak %.1f MB (%.1f MB before the start)\n",
+                    r + 1, load, pf.start, pf.startCpu, pf.login, pf.loginCpu, anchor, anchorCpu, ratio,
+                    pf.startCpu / anchorCpu, met ? "met" : "MISSED", pf.add, pf.addCpu, pf.remove, pf.removeCpu,
+                    pf.peakMegabytes, pf.baseMegabytes);
+        std::fflush(stdout);
+    }
+    return out;
+}
+
+// --rounds: the fresh-process rounds alone, on a kept data folder.
+int roundsMain(const QString& folder, int rounds)
+{
+    QString error;
+    if (!setUpLogin(folder, &error))
+        return fail(QStringLiteral("setting up the login: ") + error);
+    Connection c;
+    if (!c.open(QDir(folder).filePath(QStringLiteral("arqb.db"))))
+        return fail(QStringLiteral("cannot open the kept collection"));
+    const int items = c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt();
+    c.close();
+    reportPasswordCheck(folder, rounds);
+    const ProcessRounds pr = runProcessRounds(folder, rounds, items);
+    if (!pr.ok)
+        return fail(QStringLiteral("the process of its own or the bare Qt program did not run"));
+    std::printf("process of its own: start median %.1f ms (cpu %.1f) | bare Qt median %.1f ms (cpu %.1f) | every "
+                "round at most 0.50 and 1200 ms: %s\n",
+                medianOf(pr.start), medianOf(pr.startCpu), medianOf(pr.anchor), medianOf(pr.anchorCpu),
+                pr.met ? "met" : "MISSED");
+    return pr.met ? 0 : 2;
 }
 
 bool runSqliteAnchor(const QString& collection, Figures& inserting, Figures& deleting)
@@ -372,11 +581,19 @@ bool runSqliteAnchor(const QString& collection, Figures& inserting, Figures& del
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     if (argc > 2 && QByteArray(argv[1]) == "--process") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        return processMain(QString::fromLocal8Bit(argv[2]));
+        return processMain(QString::fromLocal8Bit(argv[2]), sinceMain);
+    }
+    if (argc > 2 && QByteArray(argv[1]) == "--rounds") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return roundsMain(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 5);
     }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -619,41 +836,33 @@ int main(int argc, char** argv)
 
     // The anchors and the process of its own, after the actions above.
     Figures sqliteInserting, sqliteDeleting;
-    QList<double> processStart, processAdd, processDelete, processPerItem;
-    QList<double> processStartCpu, processAddCpu, processDeleteCpu;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs; ++r)
         if (!runSqliteAnchor(h.fx->collectionPath(), sqliteInserting, sqliteDeleting))
             return fail(QStringLiteral("the bare SQLite insert did not run"));
-        const ProcessFigures pf = runProcess(h.fx->path());
-        if (pf.start < 0)
-            return fail(QStringLiteral("the process of its own did not run"));
-        processStart << pf.start;
-        processAdd << pf.add;
-        processDelete << pf.remove;
-        processStartCpu << pf.startCpu;
-        processAddCpu << pf.addCpu;
-        processDeleteCpu << pf.removeCpu;
-        processPerItem << (pf.peakMegabytes - pf.baseMegabytes) * 1024.0 / double(std::max(1, items));
-        std::printf("process run %d: start %.1f ms (cpu %.1f), first Add %.1f ms (cpu %.1f), first Delete %.1f ms "
-                    "(cpu %.1f), peak %.1f MB (%.1f MB before the start)\n",
-                    r + 1, pf.start, pf.startCpu, pf.add, pf.addCpu, pf.remove, pf.removeCpu, pf.peakMegabytes,
-                    pf.baseMegabytes);
-    }
+    // Security on from here (the window above writes back its own switch
+    // when it closes).
+    if (!setUpLogin(h.fx->path(), &error))
+        return fail(QStringLiteral("setting up the login: ") + error);
+    reportPasswordCheck(h.fx->path(), runs);
+    const ProcessRounds pr = runProcessRounds(h.fx->path(), runs, items);
+    if (!pr.ok)
+        return fail(QStringLiteral("the process of its own or the bare Qt program did not run"));
     const double ratio = medianOf(opening.wall) / medianOf(qtAnchor.wall);
-    std::printf("bare Qt start-up program: median %.1f ms, peak %.1f MB (%.2f KB per item); our start / it = %.2f "
-                "(aim 0.50: %s)\n",
+    std::printf("bare Qt start-up program: median %.1f ms, peak %.1f MB (%.2f KB per item); our start in this "
+                "process / it = %.2f\n",
                 medianOf(qtAnchor.wall), anchorMegabytes,
-                (anchorMegabytes - anchorBaseMegabytes) * 1024.0 / double(std::max(1, items)), ratio,
-                ratio <= 0.5 ? "met" : "MISSED");
-    std::printf("process of its own: start median %.1f ms (cpu %.1f), first Add median %.1f ms (cpu %.1f), "
-                "first Delete median %.1f ms (cpu %.1f), %.2f KB per item (aim 0.50: %s)\n",
-                medianOf(processStart), medianOf(processStartCpu), medianOf(processAdd), medianOf(processAddCpu),
-                medianOf(processDelete), medianOf(processDeleteCpu), medianOf(processPerItem),
-                medianOf(processPerItem) <= 0.5 ? "met" : "MISSED");
+                (anchorMegabytes - anchorBaseMegabytes) * 1024.0 / double(std::max(1, items)), ratio);
+    std::printf("process of its own: start median %.1f ms (cpu %.1f), login OK median %.1f ms (cpu %.1f), first Add "
+                "median %.1f ms (cpu %.1f), first Delete median %.1f ms (cpu %.1f), %.2f KB per item (aim 0.50: %s); "
+                "bare Qt median %.1f ms (cpu %.1f); every round at most 0.50 of it and 1200 ms: %s\n",
+                medianOf(pr.start), medianOf(pr.startCpu), medianOf(pr.login), medianOf(pr.loginCpu),
+                medianOf(pr.add), medianOf(pr.addCpu), medianOf(pr.remove), medianOf(pr.removeCpu),
+                medianOf(pr.perItem), medianOf(pr.perItem) <= 0.5 ? "met" : "MISSED", medianOf(pr.anchor),
+                medianOf(pr.anchorCpu), pr.met ? "met" : "MISSED");
     report("bare SQLite insert + commit", sqliteInserting, 30);
     report("bare SQLite delete + commit", sqliteDeleting, 30);
 
-    bool met = ratio <= 0.5 && medianOf(processPerItem) <= 0.5;
+    bool met = ratio <= 0.5 && pr.met && medianOf(pr.perItem) <= 0.5;
     met = report("start to first item", opening, 1200) && met;
     met = report("first Add after the start", firstAdding, 30) && met;
     met = report("first Delete after the start", firstDeleting, 30) && met;

@@ -67,6 +67,7 @@ private slots:
     void findsAndSearches();
     void longListAgreesWithPlainOrderAndSearch();
     void listLongEnoughForRunsSortsAsOneSort();
+    void lettersNeighboursSortAsPlainOrder();
     void emptyTable();
 };
 
@@ -213,6 +214,35 @@ void TestItemCaptionList::listLongEnoughForRunsSortsAsOneSort()
     list.assign(captions);
     QStringList expected = captions;
     arq::sortWithoutLetterCase(expected);
+    QCOMPARE(captionsOf(list), expected);
+}
+
+// Captions made of the letters and the marks that stand next to them in
+// ASCII ('@' before 'A', '[' after 'Z', '`' before 'a', '{' after 'z'), in
+// long common beginnings and at every place of the text: the order is the
+// plain order with letter case ignored, wherever the first difference lies.
+void TestItemCaptionList::lettersNeighboursSortAsPlainOrder()
+{
+    const QString marks = QStringLiteral("@AZ[`az{_ 0");
+    QStringList captions;
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString caption = QStringLiteral("Common beginning ").left(int(next(18)));
+        const int length = int(next(24));
+        for (int c = 0; c < length; ++c)
+            caption += marks.at(int(next(quint32(marks.size()))));
+        captions << caption;
+    }
+    ItemCaptionList list;
+    list.assign(captions);
+    QStringList expected = captions;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     QCOMPARE(captionsOf(list), expected);
 }
 

@@ -3,9 +3,12 @@
 #include "lookups/rules/item_caption.h"
 #include "platform/db/connection.h"
 
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -24,23 +27,71 @@ inline unsigned char smallByte(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
 }
 
+
+// Eight bytes as they stand in memory.
+inline quint64 eightBytes(const unsigned char* p)
+{
+    quint64 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether the n bytes at p are plain ASCII (none has its high bit set),
+// eight at a time.
 bool isAscii(const char* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        if ((unsigned char)p[i] >= 0x80)
-            return false;
-    return true;
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        any |= eightBytes(b + i);
+    for (; i < n; ++i)
+        any |= b[i];
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// Eight bytes of plain ASCII with their capitals made small, all at once: a
+// byte from 'A' to 'Z' gets 0x20 added. No byte is above 0x7f, so the sums
+// below never carry into the next byte.
+inline quint64 smallLetters(quint64 x)
+{
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    const quint64 fromA = x + 0x3f3f3f3f3f3f3f3fULL;    // high bit set where the byte is 'A' or above
+    const quint64 aboveZ = x + 0x2525252525252525ULL;   // high bit set where the byte is above 'Z'
+    return x | (((fromA & ~aboveZ) & kHigh) >> 2);
+}
+
+// Eight bytes read in memory order as one number, the first byte highest,
+// so that numbers compare as the texts do.
+inline quint64 textOrder(quint64 v)
+{
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        return qbswap(v);
+    else
+        return v;
 }
 
 // Two texts of plain ASCII compared with capitals made small: negative,
 // zero or positive as a sorts before, with or after b (a text before the
-// longer texts it begins).
+// longer texts it begins). Eight bytes at a time while they are equal as
+// they stand or once made small; the first eight that differ decide.
 int compareFolded(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const quint64 wa = eightBytes(pa + i);
+        const quint64 wb = eightBytes(pb + i);
+        if (wa == wb)
+            continue;
+        const quint64 fa = smallLetters(wa);
+        const quint64 fb = smallLetters(wb);
+        if (fa != fb)
+            return textOrder(fa) < textOrder(fb) ? -1 : 1;
+    }
+    for (; i < n; ++i) {
         if (pa[i] == pb[i])
             continue;
         const unsigned char ca = smallByte(pa[i]);
@@ -121,7 +172,11 @@ bool lessWithoutLetterCase(const QString& a, const QString& b)
 
 ItemCaptionList::Entry ItemCaptionList::entryFrom(qsizetype start) const
 {
-    const qsizetype n = m_text.size() - start;
+    return entryOf(start, m_text.size() - start);
+}
+
+ItemCaptionList::Entry ItemCaptionList::entryOf(qsizetype start, qsizetype n) const
+{
     Entry e;
     e.offset = quint32(start);
     e.length = quint32(n) | (isAscii(m_text.constData() + start, n) ? 0u : kWide);
@@ -169,26 +224,33 @@ void ItemCaptionList::clear()
 
 void ItemCaptionList::sortAll()
 {
-    // Each entry of plain ASCII carries its first eight bytes, capitals
-    // made small, as a number, so that most comparisons are decided without
-    // reaching into the text; the rest compare the text after them with
+    // Each entry of plain ASCII carries its first 24 bytes, capitals made
+    // small, as three numbers, so that most comparisons are decided without
+    // reaching into the text (captions of one maker and model share their
+    // first dozen bytes or more); the rest compare the text after them with
     // capitals made small as they are read (no folded copy of the text).
+    constexpr quint32 kWords = 3;
+    constexpr quint32 kPrefixBytes = 8 * kWords;
     struct Keyed {
-        quint64 prefix;   // the first eight folded bytes, the first one highest; zeros after the end
+        quint64 prefix[kWords];   // the first folded bytes, each word's first byte highest; zeros after the end
         Entry entry;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_entries.size());
     const char* base = m_text.constData();
     for (const Entry& e : m_entries) {
-        quint64 prefix = 0;
+        Keyed k{{0, 0, 0}, e};
         if (!(e.length & kWide)) {
             const auto* p = reinterpret_cast<const unsigned char*>(base + e.offset);
-            const quint32 n = std::min<quint32>(e.length, 8);
-            for (quint32 i = 0; i < 8; ++i)
-                prefix = (prefix << 8) | (i < n ? smallByte(p[i]) : 0u);
+            const quint32 n = std::min<quint32>(e.length, kPrefixBytes);
+            for (quint32 w = 0; w < kWords; ++w) {
+                quint64 word = 0;
+                for (quint32 i = w * 8; i < w * 8 + 8; ++i)
+                    word = (word << 8) | (i < n ? smallByte(p[i]) : 0u);
+                k.prefix[w] = word;
+            }
         }
-        keyed.push_back({prefix, e});
+        keyed.push_back(k);
     }
     // The entries live in keyed while they are sorted.
     std::vector<Entry>().swap(m_entries);
@@ -205,10 +267,11 @@ void ItemCaptionList::sortAll()
         // The zeros after a short text's end put it before the longer
         // texts it begins, as the text order does; equal prefixes leave it
         // to the whole texts.
-        if (x.prefix != y.prefix)
-            return x.prefix < y.prefix;
+        for (quint32 w = 0; w < kWords; ++w)
+            if (x.prefix[w] != y.prefix[w])
+                return x.prefix[w] < y.prefix[w];
         const quint32 la = a.length, lb = b.length;
-        const quint32 from = std::min<quint32>({la, lb, 8});
+        const quint32 from = std::min<quint32>({la, lb, kPrefixBytes});
         const int c = compareFolded(QByteArrayView(base + a.offset + from, la - from),
                                     QByteArrayView(base + b.offset + from, lb - from));
         return c != 0 ? c < 0 : a.offset < b.offset;
@@ -251,24 +314,57 @@ bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
     if (rc != SQLITE_OK)
         return fail(rc);
     static const char kOpen[] = "(Bar Code = ";
+    constexpr qsizetype kOpenLength = qsizetype(sizeof kOpen - 1);
     // Each caption is put together where it stays, at the end of the text.
+    // The text is written through a pointer into its room (made once above,
+    // doubled when a collection outgrows it) and cut to what was written at
+    // the end, so that a row costs no call of the byte array.
+    qsizetype used = 0;
+    m_text.resize(m_text.capacity());
+    char* out = m_text.data();
+    const char* parts[6];
+    qsizetype lengths[6];
+    char keyText[24];
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qsizetype start = m_text.size();
+        // A Null part is left out (a text pointer of null).
+        qsizetype needed = 6 + kOpenLength + 1;
         for (int c = 1; c <= 6; ++c) {
-            if (sqlite3_column_type(st, c) != SQLITE_NULL) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                m_text.append(text, sqlite3_column_bytes(st, c));
-            }
-            m_text.append(' ');
+            parts[c - 1] = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            lengths[c - 1] = parts[c - 1] ? sqlite3_column_bytes(st, c) : 0;
+            needed += lengths[c - 1];
         }
-        m_text.append(kOpen, qsizetype(sizeof kOpen - 1));
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        m_text.append(key, sqlite3_column_bytes(st, 0));
-        m_text.append(')');
-        Entry e = entryFrom(start);
-        e.key = sqlite3_column_int64(st, 0);
+        const qint64 key = sqlite3_column_int64(st, 0);
+        const char* keyBytes = keyText;
+        qsizetype keyLength = 0;
+        if (sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+            keyLength = std::to_chars(keyText, keyText + sizeof keyText, key).ptr - keyText;
+        } else {
+            keyBytes = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            keyLength = keyBytes ? sqlite3_column_bytes(st, 0) : 0;
+        }
+        needed += keyLength;
+        if (used + needed > m_text.size()) {
+            m_text.resize(std::max(m_text.size() * 2, used + needed));
+            out = m_text.data();
+        }
+        const qsizetype start = used;
+        for (int c = 0; c < 6; ++c) {
+            if (lengths[c] > 0)
+                std::memcpy(out + used, parts[c], size_t(lengths[c]));
+            used += lengths[c];
+            out[used++] = ' ';
+        }
+        std::memcpy(out + used, kOpen, size_t(kOpenLength));
+        used += kOpenLength;
+        if (keyLength > 0)
+            std::memcpy(out + used, keyBytes, size_t(keyLength));
+        used += keyLength;
+        out[used++] = ')';
+        Entry e = entryOf(start, used - start);
+        e.key = key;
         m_entries.push_back(e);
     }
+    m_text.resize(used);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return fail(rc);

@@ -72,6 +72,8 @@ private:
     Entry append(const char* utf8, qsizetype bytes);
     // The entry of the text from start to the end of m_text (its key unset).
     Entry entryFrom(qsizetype start) const;
+    // The entry of the n bytes of m_text from start (its key unset).
+    Entry entryOf(qsizetype start, qsizetype n) const;
     bool less(const Entry& a, const Entry& b) const;
     QByteArrayView bytes(const Entry& e) const;
     void sortAll();
