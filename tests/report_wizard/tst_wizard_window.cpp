@@ -54,6 +54,8 @@ private:
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     frmWizard* start();
+    // The wizard started and active on a report of one column, writing to dir.
+    frmWizard* startOnOneColumn(const QString& column, const QTemporaryDir& dir);
 };
 
 void TestWizardWindow::initTestCase() { wiztest::isolateSettings(m_settings); }
@@ -80,6 +82,18 @@ frmWizard* TestWizardWindow::start()
     frmWizard* w = frmWizard::current();
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
+    return w;
+}
+
+frmWizard* TestWizardWindow::startOnOneColumn(const QString& column, const QTemporaryDir& dir)
+{
+    frmWizard* w = start();
+    if (!w || !QTest::qWaitForWindowActive(w))
+        return nullptr;
+    ReportDescription& r = wizardContext().report;
+    r.colReportColumns = {column};
+    buildReportSQL(r);
+    wizardContext().folder = dir.path();
     return w;
 }
 
@@ -408,13 +422,8 @@ void TestWizardWindow::closingTheWizardWhileItsFileDialogIsOpenIsSafe()
 {
     QFETCH(QString, command);
     QTemporaryDir dir;
-    const QPointer<frmWizard> w = start();
+    const QPointer<frmWizard> w = startOnOneColumn(QStringLiteral("Firearm.seqKey As BarCodeValue"), dir);
     QVERIFY(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    ReportDescription& r = wizardContext().report;
-    r.colReportColumns = {QStringLiteral("Firearm.seqKey As BarCodeValue")};
-    buildReportSQL(r);
-    wizardContext().folder = dir.path();
     const arqtest::RealDialogs dialogs;
     bool exportOpened = false;
     arqtest::CloseWhileModal closer(w, [&](QWidget* modal) {
@@ -459,11 +468,9 @@ void TestWizardWindow::closingTheWizardWhileItsOwnDialogIsOpenIsSafe()
 {
     QFETCH(QString, command);
     QTemporaryDir dir;
-    const QPointer<frmWizard> w = start();
+    const QPointer<frmWizard> w = startOnOneColumn(QStringLiteral("Firearm.Model As Model"), dir);
     QVERIFY(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
     ReportDescription& r = wizardContext().report;
-    r.colReportColumns = {QStringLiteral("Firearm.Model As Model")};
     r.strReportWhere = QStringLiteral("Where Firearm.Model = 'kept'");
     r.strReportOrderBy = QStringLiteral(" Order By Firearm.Model");
     r.objReportFormat.FontType = QStringLiteral("Courier");
@@ -471,7 +478,6 @@ void TestWizardWindow::closingTheWizardWhileItsOwnDialogIsOpenIsSafe()
     buildReportSQL(r);
     const QString sql = r.objReportFormat.reportSQL;
     w->listColumnOrder->addItem(QStringLiteral(" Model"));
-    wizardContext().folder = dir.path();
     const arqtest::RealDialogs dialogs;
     bool fontOpened = false;
     arqtest::CloseWhileModal closer(w, [&](QWidget* modal) {
