@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -174,7 +175,10 @@ void frmGridForm::printAll()
     r.rowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
     r.gridCaption = m_kind.allItemsGridCaption;
     r.title = m_kind.allItemsTitle;
+    const QPointer<frmGridForm> self(this);
     openAllItems(r);
+    if (!self)
+        return;   // the window went away while the view was open
     requeryGrid(*DataGrid1);
     activate();
 }
@@ -188,7 +192,10 @@ void frmGridForm::printThisItem()
     r.rowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
     r.title = QStringLiteral("Data Sheet for: ") + m_itemCaption;
     r.windowCaption = QStringLiteral("Arquebel - Data Sheet");
+    const QPointer<frmGridForm> self(this);
     openAllItems(r);
+    if (!self)
+        return;   // the window went away while the view was open
     requeryGrid(*DataGrid1);
     activate();
 }

@@ -1,6 +1,7 @@
 #include "histories/frmMaintGridArrayPrint.h"
 
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/own_dialog.h"
 #include "histories/rules/history_links.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
@@ -89,21 +90,21 @@ void frmMaintGridArrayPrint::showModalView(const AllItemsRequest& request)
 {
     if (!request.conn)
         return;
-    QDialog dialog(request.parent);
-    dialog.setObjectName(QStringLiteral("frmMaintGridArrayPrintModal"));
-    auto* view = new frmMaintGridArrayPrint(*request.conn, &dialog);
+    auto* dialog = new QDialog(request.parent);
+    dialog->setObjectName(QStringLiteral("frmMaintGridArrayPrintModal"));
+    auto* view = new frmMaintGridArrayPrint(*request.conn, dialog);
     if (request.session)
         view->setSession(*request.session);
     view->setWindowFlags(Qt::Widget);
     view->setAttribute(Qt::WA_DeleteOnClose, false);
-    view->m_modal = &dialog;
-    auto* layout = new QVBoxLayout(&dialog);
+    view->m_modal = dialog;
+    auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    dialog.resize(view->size());
+    dialog->resize(view->size());
     view->pointToView(request);
-    dialog.setWindowTitle(view->windowTitle());
-    prompts().exec(&dialog);
+    dialog->setWindowTitle(view->windowTitle());
+    execOwnDialog(dialog);   // the opener's window takes it with it when closed while it is open
 }
 
 void frmMaintGridArrayPrint::pointToView(const AllItemsRequest& r)

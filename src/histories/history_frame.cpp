@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -225,8 +226,10 @@ bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
     r.gridCaption = m_kind.allItemsGridCaption;
     r.title = m_kind.allItemsTitle;
     r.gridType = m_kind.allItemsKind;
+    const QPointer<HistoryFrame> self(this);
     m_allItemsOpener(r);
-    requeryGrid(catalogue);
+    if (self)   // else the window went away while the view was open
+        requeryGrid(catalogue);
     return true;
 }
 

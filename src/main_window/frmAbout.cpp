@@ -5,6 +5,7 @@
 #include "main_window/help/links.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
+#include "platform/widgets/own_dialog.h"
 
 #include <QDir>
 #include <QFrame>
@@ -106,6 +107,5 @@ void frmAbout::StartSysInfo()
 
 void frmAbout::showAbout(QWidget* parent)
 {
-    frmAbout window(parent);
-    arq::prompts().exec(&window);
+    arq::execOwnDialog(new frmAbout(parent));
 }

@@ -1,7 +1,7 @@
 #include "main_window/frmAboutCandRLic.h"
 
 #include "main_window/help/links.h"
-#include "platform/prompt.h"
+#include "platform/widgets/own_dialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -64,6 +64,5 @@ frmAboutCandRLic::frmAboutCandRLic(QWidget* parent) : QDialog(parent)
 
 void frmAboutCandRLic::showCandR(QWidget* parent)
 {
-    frmAboutCandRLic window(parent);
-    arq::prompts().exec(&window);
+    arq::execOwnDialog(new frmAboutCandRLic(parent));
 }

@@ -6,6 +6,7 @@
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/widgets/own_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -120,9 +121,8 @@ void frmBasicInstr::showModal(arq::Session& session, QWidget* parent)
     if (s_window) {
         s_window->close();
     }
-    frmBasicInstr window(session, parent);
-    s_window = &window;
-    arq::prompts().exec(&window);
+    s_window = new frmBasicInstr(session, parent);
+    arq::execOwnDialog(s_window);
 }
 
 // Opens the System row and shows its switch; changes made here are not the user's.

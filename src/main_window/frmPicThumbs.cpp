@@ -9,7 +9,7 @@
 #include "platform/widgets/twips.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
-#include "platform/prompt.h"
+#include "platform/widgets/own_dialog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -79,8 +79,7 @@ frmPicThumbs::~frmPicThumbs()
 
 void frmPicThumbs::showThumbnails(frmCollection& owner)
 {
-    frmPicThumbs window(owner);
-    arq::prompts().exec(&window);
+    arq::execOwnDialog(new frmPicThumbs(owner));
 }
 
 void frmPicThumbs::fillThumbnails()

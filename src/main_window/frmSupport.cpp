@@ -2,7 +2,7 @@
 
 #include "main_window/help/help_viewer.h"
 #include "main_window/help/links.h"
-#include "platform/prompt.h"
+#include "platform/widgets/own_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,8 +35,7 @@ namespace arq {
 
 void showSupport(QWidget* parent)
 {
-    frmSupport window(parent);
-    prompts().exec(&window);
+    execOwnDialog(new frmSupport(parent));
 }
 
 void showSupportModeless()

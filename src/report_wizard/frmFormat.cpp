@@ -3,6 +3,7 @@
 #include "platform/prompt.h"
 #include "platform/url_opener.h"
 #include "platform/widgets/dialog_layout.h"
+#include "platform/widgets/own_dialog.h"
 #include "platform/widgets/wait_cursor.h"
 #include "report_wizard/frmFontDialog.h"
 #include "report_wizard/report_windows.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -328,15 +330,28 @@ void frmFormat::chooseFont(QLineEdit* box)
         family = &m_format.titleFontType, size = &m_format.titleFontSize;
         italic = &m_format.titleFontItalic, bold = &m_format.titleFontBold, underline = &m_format.titleFontUnderline;
     }
-    frmFontDialog dlg(this);
-    dlg.preset(*family, *size, *italic, *bold, *underline);
-    if (prompts().exec(&dlg) != QDialog::Accepted)
+    // On the heap: the wizard takes this window and the dialog with it when
+    // it is closed and destroyed while the dialog is open.
+    const QPointer<frmFormat> self(this);
+    const QPointer<frmFontDialog> dlg = new frmFontDialog(this);
+    dlg->preset(*family, *size, *italic, *bold, *underline);
+    const int code = prompts().exec(dlg.data());
+    if (!self || !dlg)
+        return;   // the window went away while the dialog was open: nothing is kept
+    const bool accepted = code == QDialog::Accepted;
+    const QString chosenFamily = dlg->Combo1->currentText();
+    const QString chosenSize = dlg->Text1->text();
+    const bool chosenItalic = dlg->Check1->isChecked();
+    const bool chosenBold = dlg->Check2->isChecked();
+    const bool chosenUnderline = dlg->Check3->isChecked();
+    delete dlg.data();
+    if (!accepted)
         return;   // closed without OK: the font stays as it was
-    *family = dlg.Combo1->currentText();
-    *size = dlg.Text1->text();
-    *italic = dlg.Check1->isChecked();
-    *bold = dlg.Check2->isChecked();
-    *underline = dlg.Check3->isChecked();
+    *family = chosenFamily;
+    *size = chosenSize;
+    *italic = chosenItalic;
+    *bold = chosenBold;
+    *underline = chosenUnderline;
     applySampleFont(box);
 }
 
@@ -378,8 +393,7 @@ bool frmFormat::eventFilter(QObject* watched, QEvent* e)
 
 void showFormatWindow(QWidget* parent)
 {
-    frmFormat w(wizardContext().report.objReportFormat, parent);
-    prompts().exec(&w);
+    execOwnDialog(new frmFormat(wizardContext().report.objReportFormat, parent));
 }
 
 } // namespace arq::wizard

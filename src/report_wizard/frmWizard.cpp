@@ -508,8 +508,9 @@ void frmWizard::setCriteria()
     QStringList columns;
     for (int i = 0; i < listColumnOrder->count(); ++i)
         columns << listColumnOrder->item(i)->text();
+    const QPointer<frmWizard> self(this);
     const std::optional<QString> label = setReportCriteria(columns, this);
-    if (label)
+    if (self && label)
         lblCriteria->setText(*label);
 }
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -157,13 +158,19 @@ std::optional<QString> setReportCriteria(const QStringList& columns, QWidget* pa
         msgBox(QStringLiteral("Please back up and select fields to include in the report."));
         return std::nullopt;
     }
-    frmXTReportCriteria dlg(columns, parent);
-    prompts().exec(&dlg);
-    if (dlg.blnCancel)
+    // On the heap: the wizard takes the dialog with it when it is closed and
+    // destroyed while the dialog is open, which counts as Cancel.
+    const QPointer<frmXTReportCriteria> dlg = new frmXTReportCriteria(columns, parent);
+    prompts().exec(dlg.data());
+    const bool cancelled = !dlg || dlg->blnCancel;
+    const QString where = dlg ? dlg->builtWhere : QString();
+    const QString orderBy = dlg ? dlg->builtOrderBy : QString();
+    delete dlg.data();
+    if (cancelled)
         return std::nullopt;   // Cancel keeps the criteria set before
     ReportDescription& r = wizardContext().report;
-    r.strReportWhere = dlg.builtWhere;
-    r.strReportOrderBy = dlg.builtOrderBy;
+    r.strReportWhere = where;
+    r.strReportOrderBy = orderBy;
     buildReportSQL(r);
     return criteriaLabelText(r);
 }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QPointer>
 #include <optional>
 
 namespace arq::reports {
@@ -278,7 +279,10 @@ ReportPreview* ReportCommands::run(const QString& control, const ReportRun& give
         if (control == QLatin1String(cmd.control))
             return runBuilder(cmd, run);
     if (control == QLatin1String("mnuDescriptionCustom")) {
+        const QPointer<ReportCommands> self(this);
         ReportPreview* shown = runDescriptionCustom(run);
+        if (!self)
+            return nullptr;   // the window went away while the criteria dialog was open
         emit statisticsReopened();
         return shown;
     }

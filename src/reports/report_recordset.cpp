@@ -8,6 +8,8 @@
 #include "platform/widgets/interruptible_query.h"
 #include "reports/frmReportCriteria.h"
 
+#include <QPointer>
+
 namespace arq {
 
 namespace {
@@ -104,15 +106,26 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
     const QStringList offered = reports::criteriaFieldNames(caller, fields, in.itemHeadings);
 
     // A fresh dialog at every use: no rows or names left from an earlier call.
-    frmReportCriteria dialog(env.dialogParent);
-    dialog.blnCancel = true;
-    dialog.setFieldNames(offered);
-    prompts().exec(&dialog);
+    // On the heap: the window it belongs to takes it with it when that window
+    // is closed and destroyed while the dialog is open.
+    const QPointer<frmReportCriteria> dialog = new frmReportCriteria(env.dialogParent);
+    dialog->blnCancel = true;
+    dialog->setFieldNames(offered);
+    prompts().exec(dialog.data());
+    if (!dialog) {
+        // Its window went away: Cancel, and nothing more is read.
+        rs.close();
+        result.canceled = true;
+        return result;
+    }
+    const bool cancelled = dialog->blnCancel;
+    const reports::CriteriaRows rows = dialog->rows();
+    delete dialog.data();
 
     reports::ReportQuery final = base;
-    if (!dialog.blnCancel) {
+    if (!cancelled) {
         const reports::CriteriaClauses clauses =
-            reports::buildCriteriaClauses(dialog.rows(), caller, in.itemHeadings, offered);
+            reports::buildCriteriaClauses(rows, caller, in.itemHeadings, offered);
         if (!clauses.ok) {
             rs.close();
             writeUpdateLog(QStringLiteral("openReportRecordset; criteria refused: ") + clauses.refusal);

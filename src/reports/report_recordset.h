@@ -48,7 +48,9 @@ struct ReportRecordsetResult {
 // so) and leave rs closed; the database's own error goes to the update log.
 // The user can stop either query while it runs (runInterruptible): rs is
 // then closed and result.interrupted set, with nothing more said.
-// A caller prints nothing unless result.opened.
+// A caller prints nothing unless result.opened. When the dialog's parent
+// window is closed and destroyed while the dialog is open, the dialog goes
+// with it: that counts as Cancel, rs is left closed and nothing more is read.
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller, const ReportEnvironment& env);
 
 } // namespace arq

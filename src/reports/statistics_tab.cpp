@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -414,7 +415,10 @@ void StatisticsPage::criteriaClick()
     auto& slot = statisticsSlot();
     if (!slot)
         slot = std::make_unique<db::Recordset>();
+    const QPointer<StatisticsPage> self(this);
     const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics, m_reportEnvironment);
+    if (!self)
+        return;   // the window went away while the criteria dialog was open
     if (result.interrupted) {
         // Stopped by the user, who was told: the tab shows again what it
         // showed, and its next selection does not run the query again.

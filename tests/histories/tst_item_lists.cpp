@@ -9,6 +9,7 @@
 #include "histories/frmMaintGridArray3.h"
 #include "histories/frmMaintGridArrayPrint.h"
 #include "histories/rules/item_lists.h"
+#include "support/close_while_modal.h"
 #include "support/fixtures.h"
 
 #include "platform/app_state.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -45,6 +47,8 @@ private slots:
     void deletingAReferencedCatalogueRow_data();
     void deletingAReferencedCatalogueRow();
     void readOnlyUserWritesNothing();
+    void closingTheWindowWhileItsViewIsOpenIsSafe_data();
+    void closingTheWindowWhileItsViewIsOpenIsSafe();
 
 private:
     db::Connection& conn() { return *app().adoMainConn; }
@@ -457,6 +461,62 @@ void TestItemLists::readOnlyUserWritesNothing()
     auto* f = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(!f->saveChanges());
     QVERIFY(!f->cmdUpdate->isEnabled());
+}
+
+void TestItemLists::closingTheWindowWhileItsViewIsOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("field trips: View/Edit/Print All") << "trips";
+    QTest::newRow("ammunition usage: View/Edit/Print All") << "usage";
+    QTest::newRow("data sheets: Print All") << "sheets";
+    QTest::newRow("data sheets: Print This Item") << "sheet";
+}
+
+// A history window is closed and destroyed (the application quitting) while
+// the modal view it opened is open: the view goes with it, nothing is
+// written and nothing touches the window that is gone.
+void TestItemLists::closingTheWindowWhileItsViewIsOpenIsSafe()
+{
+    QFETCH(QString, command);
+    const QStringList tables{QStringLiteral("fieldTrip"), QStringLiteral("fieldItem"), QStringLiteral("ammoHistory"),
+                             QStringLiteral("dataSheetItem"), QStringLiteral("WishList")};
+    QList<qint64> before;
+    for (const QString& t : tables)
+        before << count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t));
+    QPointer<QWidget> w;
+    std::function<void()> open;
+    if (command == QLatin1String("trips")) {
+        auto* trips = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
+                                                QStringLiteral("Colt"), {}, {}, &frmMaintGridArrayPrint::showModalView);
+        w = trips;
+        open = [trips] { trips->printAll(); };
+    } else if (command == QLatin1String("usage")) {
+        auto* usage = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt,
+                                                 QStringLiteral("Colt"), {}, {}, &frmMaintGridArrayPrint::showModalView);
+        w = usage;
+        open = [usage] { usage->printAll(); };
+    } else {
+        auto* sheets = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), {}, {},
+                                           &frmMaintGridArrayPrint::showModalView);
+        w = sheets;
+        if (command == QLatin1String("sheets"))
+            open = [sheets] { sheets->printAll(); };
+        else
+            open = [sheets] { sheets->printThisItem(); };
+    }
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const arqtest::RealDialogs dialogs;
+    arqtest::CloseWhileModal closer(w, [](QWidget* modal) {
+        return modal->objectName() == QLatin1String("frmMaintGridArrayPrintModal");
+    });
+    open();
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!w);
+    QList<qint64> after;
+    for (const QString& t : tables)
+        after << count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t));
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(TestItemLists)

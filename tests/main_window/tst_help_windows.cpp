@@ -4,10 +4,12 @@
 #include "main_window/frmAbout.h"
 #include "main_window/frmAboutCandRLic.h"
 #include "main_window/frmBasicInstr.h"
+#include "main_window/frmPicThumbs.h"
 #include "main_window/frmSupport.h"
 #include "main_window/help/help_viewer.h"
 #include "main_window/help/links.h"
 #include "mainwin_harness.h"
+#include "support/close_while_modal.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -58,6 +61,8 @@ private slots:
     void f1OpensPageOfCurrentTab();
     void f1OpensHelpInModalWindow();
     void helpPagesLinkToExistingPages();
+    void unloadingTheMainWindowWhileItsDialogIsOpenIsSafe_data();
+    void unloadingTheMainWindowWhileItsDialogIsOpenIsSafe();
 };
 
 void TestHelpWindows::numInstallsRoundTrip()
@@ -303,6 +308,55 @@ void TestHelpWindows::helpPagesLinkToExistingPages()
             QVERIFY2(pages.contains(target), qPrintable(page + QStringLiteral(" -> ") + target));
         }
     }
+}
+
+void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About") << "frmAbout";
+    QTest::newRow("Support") << "frmSupport";
+    QTest::newRow("C and R") << "frmAboutCandRLic";
+    QTest::newRow("Basic Instructions") << "frmBasicInstr";
+    QTest::newRow("Thumbnails") << "frmPicThumbs";
+}
+
+// The main window is unloaded (the session ending) while one of its own modal
+// windows is open: the window goes with it, nothing is written (the Basic
+// Instructions switch ticked in it is dropped) and nothing touches the
+// windows that are gone.
+void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
+{
+    QFETCH(QString, dialog);
+    Harness h;
+    QVERIFY(h.open());
+    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 1")));
+    const QPointer<frmCollection> w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    arq::setPrompts(nullptr);
+    const arqtest::RealDialogs dialogs;
+    arqtest::CloseWhileModal closer(w, [&](QWidget* modal) {
+        if (modal->objectName() != dialog)
+            return false;
+        if (auto* b = qobject_cast<frmBasicInstr*>(modal))
+            b->chkDisplayAtStartup->click();
+        return true;
+    });
+    closer.closeBy([] { frmCollection::unload(); });
+    if (dialog == QLatin1String("frmAbout"))
+        w->mnuAbout->trigger();
+    else if (dialog == QLatin1String("frmSupport"))
+        w->mnuSupport->trigger();
+    else if (dialog == QLatin1String("frmAboutCandRLic"))
+        w->mnuCandR->trigger();
+    else if (dialog == QLatin1String("frmBasicInstr"))
+        frmBasicInstr::showModal(w->session(), w);
+    else
+        frmPicThumbs::showThumbnails(*w);
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!w);
+    QVERIFY(!frmBasicInstr::current());
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 1);
 }
 
 QTEST_MAIN(TestHelpWindows)

@@ -6,15 +6,20 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/frmExportReport.h"
+#include "report_wizard/frmFontDialog.h"
+#include "report_wizard/frmFormat.h"
+#include "report_wizard/frmXTReportCriteria.h"
 #include "report_wizard/rules/wizard_strings.h"
 #include "report_wizard/wizard_help.h"
 #include "support/close_while_modal.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -42,11 +47,15 @@ private slots:
     void failedStartTellsTheUnwrittenLog();
     void closingTheWizardWhileItsFileDialogIsOpenIsSafe_data();
     void closingTheWizardWhileItsFileDialogIsOpenIsSafe();
+    void closingTheWizardWhileItsOwnDialogIsOpenIsSafe_data();
+    void closingTheWizardWhileItsOwnDialogIsOpenIsSafe();
 
 private:
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     frmWizard* start();
+    // The wizard started and active on a report of one column, writing to dir.
+    frmWizard* startOnOneColumn(const QString& column, const QTemporaryDir& dir);
 };
 
 void TestWizardWindow::initTestCase() { wiztest::isolateSettings(m_settings); }
@@ -73,6 +82,18 @@ frmWizard* TestWizardWindow::start()
     frmWizard* w = frmWizard::current();
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
+    return w;
+}
+
+frmWizard* TestWizardWindow::startOnOneColumn(const QString& column, const QTemporaryDir& dir)
+{
+    frmWizard* w = start();
+    if (!w || !QTest::qWaitForWindowActive(w))
+        return nullptr;
+    ReportDescription& r = wizardContext().report;
+    r.colReportColumns = {column};
+    buildReportSQL(r);
+    wizardContext().folder = dir.path();
     return w;
 }
 
@@ -401,13 +422,8 @@ void TestWizardWindow::closingTheWizardWhileItsFileDialogIsOpenIsSafe()
 {
     QFETCH(QString, command);
     QTemporaryDir dir;
-    const QPointer<frmWizard> w = start();
+    const QPointer<frmWizard> w = startOnOneColumn(QStringLiteral("Firearm.seqKey As BarCodeValue"), dir);
     QVERIFY(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    ReportDescription& r = wizardContext().report;
-    r.colReportColumns = {QStringLiteral("Firearm.seqKey As BarCodeValue")};
-    buildReportSQL(r);
-    wizardContext().folder = dir.path();
     const arqtest::RealDialogs dialogs;
     bool exportOpened = false;
     arqtest::CloseWhileModal closer(w, [&](QWidget* modal) {
@@ -432,6 +448,71 @@ void TestWizardWindow::closingTheWizardWhileItsFileDialogIsOpenIsSafe()
     QCOMPARE(exportOpened, command == QLatin1String("export"));
     QVERIFY(!w);
     QVERIFY(!frmWizard::current());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestWizardWindow::closingTheWizardWhileItsOwnDialogIsOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Set Criteria") << "criteria";
+    QTest::newRow("Format") << "format";
+    QTest::newRow("Format's font") << "font";
+}
+
+// The wizard is closed and destroyed (the application quitting) while one of
+// its own dialogs is open, filled in but not confirmed (for the font, the
+// font dialog of the format window it opened): the dialogs go with it, the
+// report keeps its criteria and fonts, nothing is written and nothing
+// touches the windows that are gone.
+void TestWizardWindow::closingTheWizardWhileItsOwnDialogIsOpenIsSafe()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QPointer<frmWizard> w = startOnOneColumn(QStringLiteral("Firearm.Model As Model"), dir);
+    QVERIFY(w);
+    ReportDescription& r = wizardContext().report;
+    r.strReportWhere = QStringLiteral("Where Firearm.Model = 'kept'");
+    r.strReportOrderBy = QStringLiteral(" Order By Firearm.Model");
+    r.objReportFormat.FontType = QStringLiteral("Courier");
+    r.objReportFormat.fontSize = QStringLiteral("9");
+    buildReportSQL(r);
+    const QString sql = r.objReportFormat.reportSQL;
+    w->listColumnOrder->addItem(QStringLiteral(" Model"));
+    const arqtest::RealDialogs dialogs;
+    bool fontOpened = false;
+    arqtest::CloseWhileModal closer(w, [&](QWidget* modal) {
+        if (auto* criteria = qobject_cast<frmXTReportCriteria*>(modal)) {
+            criteria->cmbFilterField[0]->setCurrentIndex(criteria->cmbFilterField[0]->findText(QStringLiteral(" Model")));
+            criteria->txtFltrBy[0]->setText(QStringLiteral("typed"));
+            return true;
+        }
+        if (auto* format = qobject_cast<frmFormat*>(modal)) {
+            if (command != QLatin1String("font"))
+                return true;
+            if (!fontOpened)
+                QTimer::singleShot(0, format, [format] { format->chooseFont(format->txtBodyFont); });
+            fontOpened = true;
+            return false;
+        }
+        if (auto* font = qobject_cast<frmFontDialog*>(modal)) {
+            font->Text1->setText(QStringLiteral("40"));
+            return true;
+        }
+        return false;
+    });
+    if (command == QLatin1String("criteria"))
+        w->setCriteria();
+    else
+        w->webPage();
+    QVERIFY(closer.dialogWentWithWindow());
+    QCOMPARE(fontOpened, command == QLatin1String("font"));
+    QVERIFY(!w);
+    QVERIFY(!frmWizard::current());
+    QCOMPARE(r.strReportWhere, QStringLiteral("Where Firearm.Model = 'kept'"));
+    QCOMPARE(r.strReportOrderBy, QStringLiteral(" Order By Firearm.Model"));
+    QCOMPARE(r.objReportFormat.reportSQL, sql);
+    QCOMPARE(r.objReportFormat.FontType, QStringLiteral("Courier"));
+    QCOMPARE(r.objReportFormat.fontSize, QStringLiteral("9"));
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 

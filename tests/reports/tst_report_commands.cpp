@@ -14,6 +14,7 @@
 #include "reports/report_commands.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/bound_book_sql.h"
+#include "support/close_while_modal.h"
 #include "support/fixtures.h"
 #include "support/pdf_reader.h"
 #include "platform/db/recordset.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -143,6 +145,8 @@ private slots:
     void longReportShowsItsFirstPageWhileLayingOut();
     void reportRowsOutliveTheirRecordset_data();
     void reportRowsOutliveTheirRecordset();
+    void closingTheWindowWhileTheCriteriaAreOpenIsSafe_data();
+    void closingTheWindowWhileTheCriteriaAreOpenIsSafe();
 
 private:
     // Runs a command as the main window does, with m_run.
@@ -775,6 +779,53 @@ void TestReportCommands::reportRowsOutliveTheirRecordset()
         rs->close();
         QVERIFY(rs->open(conn, sql));
     }
+}
+
+void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Description") << "mnuDescription";
+    QTest::newRow("Description with custom fields") << "mnuDescriptionCustom";
+    QTest::newRow("bound book by criteria") << "mnuCandRCriteria";
+}
+
+// The window the commands belong to is closed and destroyed (the application
+// quitting) while a command's real criteria dialog is open, filled in but
+// not confirmed: the dialog goes with the window, the command stops as after
+// Cancel (its rows closed, no preview, the remembered sort kept) and nothing
+// touches the commands that went with the window.
+void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe()
+{
+    QFETCH(QString, command);
+    m_prompts.reset();
+    const arqtest::RealDialogs dialogs;
+    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By Model");
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(400, 300);
+    window->show();
+    const QPointer<QWidget> guard(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QPointer<ReportCommands> commands = new ReportCommands(window);
+    QSignalSpy reopened(commands.data(), &ReportCommands::statisticsReopened);
+    m_run.environment.dialogParent = window;
+    arqtest::CloseWhileModal closer(window, [](QWidget* modal) {
+        auto* criteria = qobject_cast<frmReportCriteria*>(modal);
+        if (!criteria)
+            return false;
+        criteria->cmbFilterField[0]->setCurrentIndex(1);
+        criteria->txtFltrBy[0]->setText(QStringLiteral("typed"));
+        return true;
+    });
+    QCOMPARE(commands->run(command, m_run), nullptr);
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!guard);
+    QVERIFY(!commands);
+    QCOMPARE(reopened.count(), 0);
+    QVERIFY(!arq::app().adoReportRS || !arq::app().adoReportRS->isOpen());
+    QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By Model"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<ReportPreview*>(w), "no preview is shown");
 }
 
 QTEST_MAIN(TestReportCommands)

@@ -46,7 +46,10 @@ void CloseWhileModal::look()
         return;
     m_closed = true;
     m_dialog = modal;
-    m_window->close();
+    if (m_close)
+        m_close();
+    else
+        m_window->close();
 }
 
 } // namespace arqtest

@@ -23,6 +23,10 @@ public:
     explicit CloseWhileModal(QWidget* window, std::function<bool(QWidget* modal)> ready = {});
     ~CloseWhileModal();
 
+    // How the window is closed: its close() unless set here (the main
+    // window, say, is unloaded: closed and destroyed at once).
+    void closeBy(std::function<void()> close) { m_close = std::move(close); }
+
     // Whether the window was closed while a modal dialog was open.
     bool closed() const { return m_closed; }
     // Whether that dialog was destroyed with the window. A dialog that
@@ -35,6 +39,7 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_window;
     std::function<bool(QWidget*)> m_ready;
+    std::function<void()> m_close;
     QPointer<QWidget> m_dialog;
     bool m_closed = false;
     bool m_survived = false;

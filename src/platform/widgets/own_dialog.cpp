@@ -1,0 +1,20 @@
+#include "platform/widgets/own_dialog.h"
+
+#include "platform/prompt.h"
+
+#include <QDialog>
+#include <QPointer>
+
+namespace arq {
+
+int execOwnDialog(QDialog* dialog)
+{
+    const QPointer<QDialog> guard(dialog);
+    const int code = prompts().exec(dialog);
+    if (!guard)
+        return QDialog::Rejected;
+    delete guard.data();
+    return code;
+}
+
+} // namespace arq
