@@ -102,12 +102,6 @@ void TstOpening::everySqlTextRuns_data()
         {"gstrOperationHistorySQL", t.gstrOperationHistorySQL},
         {"gstrGunsmithHistorySQL", t.gstrGunsmithHistorySQL},
         {"gstrAllGunsmithHistorySQL", t.gstrAllGunsmithHistorySQL},
-        {"adoFieldItemRS", arq::fieldItemRecordsetSql()},
-        {"adoAmmoRoundsRS", arq::ammoRoundsRecordsetSql()},
-        {"adoLoadRoundsRS", arq::loadRoundsRecordsetSql()},
-        {"adoDataSheetItemRS", arq::dataSheetItemRecordsetSql()},
-        {"adoAccessoriesRS", arq::accessoriesRecordsetSql()},
-        {"adoOperationHistoryRS", arq::operationHistoryRecordsetSql()},
     };
     for (const auto& p : texts)
         QTest::newRow(p.first) << p.second;

@@ -1,4 +1,4 @@
-// The SQL texts of the item-history windows and recordsets (SQLite dialect:
+// The SQL texts of the item-history windows (SQLite dialect:
 // no DISTINCTROW, as the joined rows are distinct anyway, and the column
 // Group is quoted).
 #include "histories/rules/history_sql.h"
@@ -9,43 +9,6 @@ HistorySqlTexts& historySql()
 {
     static HistorySqlTexts t;
     return t;
-}
-
-QString fieldItemRecordsetSql()
-{
-    return QStringLiteral("SELECT fieldTripItemID, fieldTripID, itemID, Notes, Cleaned  FROM fieldItem");
-}
-
-QString ammoRoundsRecordsetSql()
-{
-    return QStringLiteral(" SELECT ammoHistory.RoundsFired, fieldItem.itemID, fieldTrip.FieldTripDate ")
-           + QStringLiteral(" FROM (ammoHistory INNER JOIN fieldTrip ON ammoHistory.fieldTripID = "
-                            "fieldTrip.fieldTripID) INNER JOIN fieldItem ON fieldTrip.fieldTripID = "
-                            "fieldItem.fieldTripID");
-}
-
-QString loadRoundsRecordsetSql()
-{
-    return QStringLiteral(" SELECT loadHistory.RoundsFired, fieldItem.itemID, fieldTrip.FieldTripDate ")
-           + QStringLiteral(" FROM (loadHistory INNER JOIN fieldTrip ON loadHistory.fieldTripID = "
-                            "fieldTrip.fieldTripID) INNER JOIN fieldItem ON fieldTrip.fieldTripID = "
-                            "fieldItem.fieldTripID");
-}
-
-QString dataSheetItemRecordsetSql()
-{
-    return QStringLiteral("SELECT dataSheetItemID, itemID, dataSheetID, DataSheet  FROM dataSheetItem");
-}
-
-QString accessoriesRecordsetSql()
-{
-    return QStringLiteral("SELECT accessoryID, seqKey1, seqKey2, Notes  from Accesories");
-}
-
-QString operationHistoryRecordsetSql()
-{
-    return QStringLiteral("SELECT opHistoryID, operationID, itemID, OperationDate, OperationDueDate, "
-                          "RoundsFiredSinceMaint, Notes   FROM operationHistory");
 }
 
 namespace {

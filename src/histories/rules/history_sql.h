@@ -32,12 +32,4 @@ HistorySqlTexts& historySql();
 // The values the main window sets.
 HistorySqlTexts standardHistorySql();
 
-// The SELECT texts of the shared history recordsets.
-QString fieldItemRecordsetSql();
-QString ammoRoundsRecordsetSql();
-QString loadRoundsRecordsetSql();
-QString dataSheetItemRecordsetSql();
-QString accessoriesRecordsetSql();
-QString operationHistoryRecordsetSql();
-
 } // namespace arq

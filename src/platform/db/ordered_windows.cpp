@@ -53,56 +53,28 @@ bool isWord(const SqlToken& t, const char* word)
 }
 
 // The SELECT with the rowid of every table it joins added to its select
-// list (kHiddenPrefix + number, in the order the tables are named), or ""
-// when a row of it is not told apart so: it is no plain SELECT of one
-// level (a sub-query, DISTINCT, GROUP BY, a compound), it names a view, it
-// joins with commas, or it has an ORDER BY of its own.
+// list (kHiddenPrefix + number, in the order the tables are named, joins in
+// parentheses too), or "" when a row of it is not told apart so: it is no
+// plain SELECT of one level (a sub-query, DISTINCT, GROUP BY, a compound),
+// it reads a view or a table-valued function, it joins with commas, or it
+// has an ORDER BY of its own.
 QString withEveryRowid(Connection& conn, const QString& sql, int* rowids)
 {
     *rowids = 0;
     const ParsedSelect parsed = parseSelect(sql);
     const QVector<SqlToken> t = tokenizeSql(sql);
-    if (!parsed.ok || std::count_if(t.cbegin(), t.cend(), [](const SqlToken& k) { return isWord(k, "SELECT"); }) != 1)
+    if (!parsed.ok || parsed.commaJoin || parsed.from.isEmpty() || parsed.sources != parsed.from.size()
+        || std::count_if(t.cbegin(), t.cend(), [](const SqlToken& k) { return isWord(k, "SELECT"); }) != 1
+        || std::any_of(t.cbegin(), t.cend(), [](const SqlToken& k) { return isWord(k, "ORDER"); }))
         return {};
-    static const char* const kNoAlias[] = {"ON", "USING", "LEFT", "RIGHT", "FULL", "INNER", "OUTER", "CROSS",
-                                           "NATURAL", "JOIN", "WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "WINDOW"};
-    auto aliasWord = [](const SqlToken& k) {
-        return k.kind == TokenKind::Ident
-               || (k.kind == TokenKind::Word
-                   && std::none_of(std::begin(kNoAlias), std::end(kNoAlias), [&](const char* w) { return isWord(k, w); }));
-    };
     QStringList extra;
-    bool inFrom = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (isWord(t[i], "ORDER"))
-            return {};
-        if (isWord(t[i], "WHERE") || isWord(t[i], "GROUP") || isWord(t[i], "LIMIT"))
-            inFrom = false;
-        if (inFrom && t[i].kind == TokenKind::Punct && t[i].text == u",")
-            return {};
-        if (!isWord(t[i], "FROM") && !isWord(t[i], "JOIN"))
-            continue;
-        inFrom = true;
-        qsizetype j = i + 1;
-        while (j < t.size() && t[j].kind == TokenKind::Punct && t[j].text == u"(")
-            ++j;
-        if (j + 2 < t.size() && t[j + 1].text == u"." && t[j + 1].kind == TokenKind::Punct)
-            j += 2;   // a schema's name before the table's
-        if (j >= t.size() || (t[j].kind != TokenKind::Word && t[j].kind != TokenKind::Ident))
-            return {};
-        QString alias = t[j].text;
-        if (j + 2 < t.size() && isWord(t[j + 1], "AS"))
-            alias = t[j + 2].text;
-        else if (j + 1 < t.size() && aliasWord(t[j + 1]))
-            alias = t[j + 1].text;
+    for (const FromTable& f : parsed.from) {
         const QVariant type =
-            conn.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {t[j].text});
+            conn.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table});
         if (type.toString() != u"table")
             return {};
-        extra << QStringLiteral("%1.rowid AS %2").arg(quoteIdent(alias), quoteIdent(kHiddenPrefix + QString::number(extra.size())));
+        extra << QStringLiteral("%1.rowid AS %2").arg(quoteIdent(f.alias), quoteIdent(kHiddenPrefix + QString::number(extra.size())));
     }
-    if (extra.isEmpty())
-        return {};
     *rowids = int(extra.size());
     return sql.left(parsed.selectListEnd).trimmed() + QStringLiteral(", ") + extra.join(QStringLiteral(", ")) + u' '
            + sql.mid(parsed.selectListEnd);

@@ -179,6 +179,12 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
     if (parsed.ok) {
         QStringList extra;
         for (const auto& f : parsed.from) {
+            // A table joined inside parentheses gets no hidden rowid: its
+            // fields are found again by the table's declared key (below).
+            if (f.grouped) {
+                fromRef.append(-1);
+                continue;
+            }
             const QVariant type = c.scalar(
                 QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table});
             if (type.toString() == u"table") {

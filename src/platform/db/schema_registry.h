@@ -103,9 +103,6 @@ QVariant fromStorage(FieldType t, const QVariant& v);
 // no number for a number field, no date for a date field): returns false.
 bool toStorageChecked(FieldType t, const QVariant& v, QVariant* out);
 
-// The largest amount a Currency column holds (a 64-bit count of
-// ten-thousandths): 922,337,203,685,477.5807.
-inline constexpr double kCurrencyMax = 922337203685477.5807;
 // Whether an amount fits a Currency column.
 bool currencyInRange(double amount);
 

@@ -103,6 +103,69 @@ bool isName(const Tok& t)
     return t.kind == Kind::Ident || (t.kind == Kind::Word && !isReserved(t));
 }
 
+bool isSubqueryStart(const Tok& t)
+{
+    return isWord(t, "SELECT") || isWord(t, "WITH") || isWord(t, "VALUES");
+}
+
+// Reads the sources of a join from *k: the FROM clause's own (depth 0, up
+// to the clause's end) or those of a join in parentheses (depth > 0, up to
+// its closing parenthesis, left at *k). False when a source is no name, no
+// sub-query and no join in parentheses.
+bool readJoin(const QVector<Tok>& t, int* k, int depth, ParsedSelect* p)
+{
+    const auto atEnd = [&](int x) {
+        if (x >= t.size())
+            return true;
+        if (depth > 0)
+            return isPunct(t[x], ')') && t[x].depth == depth - 1;
+        return t[x].depth == 0 && (isWord(t[x], "WHERE") || isWord(t[x], "HAVING") || isWord(t[x], "ORDER")
+                                   || isWord(t[x], "LIMIT") || isPunct(t[x], ';'));
+    };
+    while (!atEnd(*k)) {
+        // one source
+        if (isPunct(t[*k], '(') && *k + 1 < t.size() && !isSubqueryStart(t[*k + 1])) {
+            ++*k;   // a join in parentheses: its tables are named in this FROM clause
+            if (!readJoin(t, k, depth + 1, p) || *k >= t.size())
+                return false;
+            ++*k;
+        } else if (isPunct(t[*k], '(')) {
+            ++p->sources;   // a sub-query: its tables stay inside it
+            ++*k;
+            while (*k < t.size() && !(isPunct(t[*k], ')') && t[*k].depth == depth)) ++*k;
+            ++*k;
+        } else if (isName(t[*k])) {
+            ++p->sources;
+            QString name = t[*k].text;
+            ++*k;
+            if (*k + 1 < t.size() && isPunct(t[*k], '.') && isName(t[*k + 1])) {
+                name = t[*k + 1].text;   // schema.table
+                *k += 2;
+            }
+            if (*k < t.size() && isPunct(t[*k], '('))
+                name.clear();            // table-valued function
+            QString alias = name;
+            if (*k < t.size() && isWord(t[*k], "AS")) ++*k;
+            if (*k < t.size() && isName(t[*k]) && t[*k].depth == depth) {
+                alias = t[*k].text;
+                ++*k;
+            }
+            if (!name.isEmpty())
+                p->from.append({name, alias, depth > 0});
+        } else {
+            return false;
+        }
+        // skip to the next source: ON/USING clauses, INDEXED BY, function args
+        while (!atEnd(*k) && !(t[*k].depth == depth && (isPunct(t[*k], ',') || isJoinWord(t[*k])))) ++*k;
+        while (!atEnd(*k) && t[*k].depth == depth && (isPunct(t[*k], ',') || isJoinWord(t[*k]) || isWord(t[*k], "OUTER"))) {
+            if (isPunct(t[*k], ','))
+                p->commaJoin = true;
+            ++*k;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ParsedSelect parseSelect(const QString& sql)
@@ -150,43 +213,8 @@ ParsedSelect parseSelect(const QString& sql)
 
     // FROM clause
     int k = from + 1;
-    auto atClauseEnd = [&](int x) {
-        return x >= t.size() || (t[x].depth == 0 && (isWord(t[x], "WHERE") || isWord(t[x], "HAVING")
-                                                     || isWord(t[x], "ORDER") || isWord(t[x], "LIMIT")
-                                                     || isPunct(t[x], ';')));
-    };
-    while (!atClauseEnd(k)) {
-        // one table reference
-        if (isPunct(t[k], '(')) {
-            const int d = t[k].depth;
-            ++k;
-            while (k < t.size() && !(isPunct(t[k], ')') && t[k].depth == d)) ++k;
-            ++k;
-        } else if (isName(t[k])) {
-            QString name = t[k].text;
-            ++k;
-            if (k + 1 < t.size() && isPunct(t[k], '.') && isName(t[k + 1])) {
-                name = t[k + 1].text;   // schema.table
-                k += 2;
-            }
-            if (k < t.size() && isPunct(t[k], '(')) {
-                name.clear();           // table-valued function
-            }
-            QString alias = name;
-            if (k < t.size() && isWord(t[k], "AS")) ++k;
-            if (k < t.size() && isName(t[k]) && t[k].depth == 0) {
-                alias = t[k].text;
-                ++k;
-            }
-            if (!name.isEmpty())
-                p.from.append({name, alias});
-        } else {
-            return p;
-        }
-        // skip to the next reference: ON/USING clauses, INDEXED BY, function args
-        while (!atClauseEnd(k) && !(t[k].depth == 0 && (isPunct(t[k], ',') || isJoinWord(t[k])))) ++k;
-        while (!atClauseEnd(k) && t[k].depth == 0 && (isPunct(t[k], ',') || isJoinWord(t[k]) || isWord(t[k], "OUTER"))) ++k;
-    }
+    if (!readJoin(t, &k, 0, &p))
+        return p;
     p.selectListEnd = t[from].start;
     p.ok = true;
     return p;

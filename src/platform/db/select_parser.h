@@ -24,6 +24,7 @@ QVector<SqlToken> tokenizeSql(const QString& sql);
 struct FromTable {
     QString table;   // name as written (unquoted, schema prefix dropped)
     QString alias;   // alias, or the table name when none
+    bool grouped = false;   // joined inside parentheses: "FROM (a JOIN b ON ...) JOIN c ON ..."
 };
 
 struct SelectItem {
@@ -34,7 +35,9 @@ struct SelectItem {
 struct ParsedSelect {
     bool ok = false;              // a plain SELECT we can add columns to
     int selectListEnd = -1;       // offset where ", extra" can be inserted
-    QVector<FromTable> from;
+    QVector<FromTable> from;      // every table the FROM clause names, in its order
+    int sources = 0;              // the FROM clause's tables, sub-queries and table-valued functions
+    bool commaJoin = false;       // some of them are joined with a comma
     QVector<SelectItem> items;
 };
 

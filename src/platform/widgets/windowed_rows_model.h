@@ -5,8 +5,9 @@
 // stop it), the next one when the grid is scrolled to the end of the rows
 // known so far, and only the windows read last stay in memory; a window
 // shown again is read again on from a neighbour's row. The count is known
-// once a window comes back short. The grid shows the values as the data
-// layer's grids show a recordset's: the same texts and alignment.
+// once a window comes back short (or handed in, by a model built on this
+// one). The grid shows the values as the data layer's grids show a
+// recordset's: the same texts and alignment.
 #include "platform/db/ordered_windows.h"
 #include "platform/db/recordset.h"
 
@@ -59,19 +60,44 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-private:
-    void takeFirst(const QVector<Row>& first);
+protected:
+    // Takes the rows of windows, typed as fields, between a model reset's
+    // begin and end: known rows, all of them when complete; first holds the
+    // first window's rows read so far (none: read when shown).
+    void takeRows(const db::OrderedWindows& windows, const QVector<db::FieldInfo>& fields, qint64 known,
+                  bool complete, const QVector<Row>& first);
+    // The row read (an empty one for a row gone since it was counted), or
+    // none when the rows cannot be read now.
     const Row* rowAt(qint64 row) const;
-    bool readWindow(qint64 window, QVector<Row>* rows) const;
-    void keep(qint64 window, const QVector<Row>& rows) const;
+    // Whether rows can be read now.
+    virtual bool readable() const { return m_windows.isOpen(); }
+    // Reads count rows of a window when no neighbour of it is read: from
+    // the start, or from the key of its first row. *unread is left at
+    // count, or set to the first row (in the window) left to read later,
+    // on from the row before it.
+    virtual bool readAlone(qint64 window, qint64 count, QVector<Row>* rows, qint64* unread) const;
+    db::OrderedWindows& windowsToRead() const { return m_windows; }
+
+private:
+    struct Block {
+        QVector<Row> rows;
+        qint64 unread = -1;   // the first row left to read, or -1 when all are read
+    };
+    // Reads count rows of a window (fewer at the end of the rows), on from
+    // a neighbour read when there is one; *fromEnd when the rows read end at
+    // the window's end.
+    bool readWindow(qint64 window, qint64 count, QVector<Row>* rows, bool* fromEnd, qint64* unread) const;
+    // Reads the rows of a window that were left to read.
+    void readRest(qint64 window) const;
+    void keep(qint64 window, const Block& block) const;
     void noteReadFailure() const;
 
     mutable db::OrderedWindows m_windows;
     QVector<db::FieldInfo> m_fields;
     qint64 m_known = 0;
     bool m_complete = true;
-    mutable QHash<qint64, QVector<Row>> m_read;   // window -> its rows
-    mutable QList<qint64> m_readOrder;            // windows, oldest read first
+    mutable QHash<qint64, Block> m_read;   // window -> its rows
+    mutable QList<qint64> m_readOrder;     // windows, oldest read first
     mutable db::DbError m_error;
 };
 
