@@ -6,6 +6,7 @@
 #include "histories/frmMaintGridArrayPrint.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_page.h"
+#include "support/description_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,16 +35,16 @@ void TestItemListButtons::buttonsOpenTheirWindows()
     EditingHarness h;
     QVERIFY(h.openShown());
     const qint64 key = h.currentKey();
-    h.w()->tabDescription->cmdGunsmithHistory->click();
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdGunsmithHistory")->click();
     QVERIFY(frmMaintGridArrayPrint::existing());
     QCOMPARE(frmMaintGridArrayPrint::existing()->gridType(), QStringLiteral("Gunsmithing"));
     QCOMPARE(frmMaintGridArrayPrint::existing()->itemID(), key);
     QCOMPARE(frmMaintGridArrayPrint::existing()->lblTitle->text(),
              QStringLiteral("Gunsmithing for: ") + h.w()->comboItemSelect->currentText());
-    h.w()->tabDescription->cmdDataSheetItem->click();
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdDataSheetItem")->click();
     QVERIFY(frmGridForm::existing());
     QCOMPARE(frmGridForm::existing()->itemID(), key);
-    h.w()->tabDescription->cmdAccessories->click();
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdAccessories")->click();
     QVERIFY(frmGridArrayAdd::existing());
     QCOMPARE(frmGridArrayAdd::existing()->itemID(), key);
 }
