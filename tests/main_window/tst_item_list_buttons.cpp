@@ -1,5 +1,6 @@
 // The main window's Wish List, Gunsmithing, Data Sheets and Accessories
-// buttons, and a wish-list row added to the collection.
+// buttons, the history each history button asks for, and a wish-list row
+// added to the collection.
 #include "editing_harness.h"
 #include "histories/frmGridArrayAdd.h"
 #include "histories/frmGridForm.h"
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 
 using editingtest::EditingHarness;
@@ -20,6 +22,8 @@ class TestItemListButtons : public QObject {
 private slots:
     void cleanup();
     void buttonsOpenTheirWindows();
+    void historyButtonsAskForTheirKind_data();
+    void historyButtonsAskForTheirKind();
     void wishListRowBecomesAnItem();
 };
 
@@ -47,6 +51,31 @@ void TestItemListButtons::buttonsOpenTheirWindows()
     arqtest::descriptionControl<QPushButton>(h.w(), "cmdAccessories")->click();
     QVERIFY(frmGridArrayAdd::existing());
     QCOMPARE(frmGridArrayAdd::existing()->itemID(), key);
+}
+
+void TestItemListButtons::historyButtonsAskForTheirKind_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Field Trips") << "cmdFieldItem" << "FieldTrip";
+    QTest::newRow("Ammo") << "cmdAmmoHistory" << "Ammo";
+    QTest::newRow("Load Data") << "cmdLoadDataHistory" << "LoadData";
+    QTest::newRow("Maintenance") << "cmdMaintenanceHistory" << "Maintenance";
+    QTest::newRow("Gunsmithing") << "cmdGunsmithHistory" << "Gunsmithing";
+}
+
+void TestItemListButtons::historyButtonsAskForTheirKind()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, kind);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    QSignalSpy asked(h.w()->tabDescription, &DescriptionPage::historyRequested);
+    // Only the page is asked: the shell's answer opens no window here.
+    QObject::disconnect(h.w()->tabDescription, &DescriptionPage::historyRequested, h.w(), nullptr);
+    arqtest::descriptionControl<QPushButton>(h.w(), button.toLatin1().constData())->click();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().first().toString(), kind);
 }
 
 void TestItemListButtons::wishListRowBecomesAnItem()
