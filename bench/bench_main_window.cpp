@@ -42,6 +42,7 @@
 #include "platform/update_log.h"
 #include "support/program_window.h"
 #include "support/fixtures.h"
+#include "support/description_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -689,9 +690,9 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs * 4; ++r) {
         const int index = rnd.below(entries);
         const auto key = arq::keyOfItemCaption(w->comboItemSelect->itemText(index));
-        w->tabDescription->txtGoTo->setText(QString::number(key.value_or(0)));
+        arqtest::descriptionControl<QLineEdit>(w, "txtGoTo")->setText(QString::number(key.value_or(0)));
         timer.start();
-        w->tabDescription->cmdBarCodeScan->click();
+        arqtest::descriptionControl<QPushButton>(w, "cmdBarCodeScan")->click();
         goingTo.add(timer);
         if (!key || h.currentKey() != *key || w->comboItemSelect->currentIndex() != index)
             return fail(QStringLiteral("the go-to %1 did not show its item").arg(key.value_or(0)));
@@ -741,7 +742,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         const qint64 key = h.currentKey();
         const QString maker = QStringLiteral("Bench Maker %1").arg(r);
-        editingtest::typeInto(w->tabDescription->ComboManufacturer, maker);
+        editingtest::typeInto(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"), maker);
         timer.start();
         editingtest::leave(w);
         writing.add(timer);

@@ -359,8 +359,8 @@ void showMainForm()
         s.adoSystemRS->close();
     main->show();
     frmSplash::unload();
-    if (index == 1 && main->tabDescription->txtGoTo)
-        main->tabDescription->txtGoTo->setFocus();
+    if (index == 1)
+        main->tabDescription->focusGoTo();
     releaseWaitCursor();
 }
 

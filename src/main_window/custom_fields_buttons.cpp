@@ -37,7 +37,7 @@ void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QStrin
 
 void connectCustomFieldButtons(frmCollection& w)
 {
-    QObject::connect(w.tabDescription->cmdCustomFirearm, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDescription, &DescriptionPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
     });
     QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {

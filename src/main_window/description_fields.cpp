@@ -231,7 +231,7 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
                 break;
             }
         }
-        if (c == w.comboCondition)
+        if (f.control == QLatin1String("comboCondition"))
             c->setToolTip(getConditionDescription(*rs, value));
     }
     if (found)

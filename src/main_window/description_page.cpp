@@ -1,5 +1,6 @@
 #include "main_window/description_page.h"
 
+#include "core/options.h"
 #include "core/rules/field_writes.h"
 #include "lookups/combo_lists.h"
 #include "platform/barcode.h"
@@ -11,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,20 +175,30 @@ DescriptionPage::DescriptionPage(ItemShell& shell, QWidget* parent) : QWidget(pa
     top->addLayout(customCol);
     auto* history = new QVBoxLayout;
     history->setSpacing(1);
-    struct { QPushButton** member; const char* name; const char* caption; } historyButtons[] = {
-        {&cmdAccessories, "cmdAccessories", "Accessories"},
-        {&cmdFieldItem, "cmdFieldItem", "Field Trips"},
-        {&cmdAmmoHistory, "cmdAmmoHistory", "Ammo"},
-        {&cmdLoadDataHistory, "cmdLoadDataHistory", "Load Data"},
-        {&cmdMaintenanceHistory, "cmdMaintenanceHistory", "Maintenance"},
-        {&cmdGunsmithHistory, "cmdGunsmithHistory", "Gunsmithing"},
-        {&cmdDataSheetItem, "cmdDataSheetItem", "Data Sheets"},
+    // The kind named is the history a button asks for (historyRequested).
+    struct { QPushButton** member; const char* name; const char* caption; const char* kind; } historyButtons[] = {
+        {&cmdAccessories, "cmdAccessories", "Accessories", nullptr},
+        {&cmdFieldItem, "cmdFieldItem", "Field Trips", "FieldTrip"},
+        {&cmdAmmoHistory, "cmdAmmoHistory", "Ammo", "Ammo"},
+        {&cmdLoadDataHistory, "cmdLoadDataHistory", "Load Data", "LoadData"},
+        {&cmdMaintenanceHistory, "cmdMaintenanceHistory", "Maintenance", "Maintenance"},
+        {&cmdGunsmithHistory, "cmdGunsmithHistory", "Gunsmithing", "Gunsmithing"},
+        {&cmdDataSheetItem, "cmdDataSheetItem", "Data Sheets", nullptr},
     };
     for (auto& hb : historyButtons) {
         *hb.member = button(p, QLatin1String(hb.name), QLatin1String(hb.caption));
         (*hb.member)->setFixedWidth(bw);
         history->addWidget(*hb.member);
+        if (hb.kind)
+            connect(*hb.member, &QPushButton::clicked, this,
+                    [this, kind = QLatin1String(hb.kind)] { emit historyRequested(kind); });
     }
+    connect(cmdDataSheetItem, &QPushButton::clicked, this, &DescriptionPage::dataSheetsRequested);
+    connect(cmdAccessories, &QPushButton::clicked, this, &DescriptionPage::accessoriesRequested);
+    connect(cmdCustomFirearm, &QPushButton::clicked, this, &DescriptionPage::customFieldsRequested);
+    connect(cmdBarCodeScan, &QPushButton::clicked, this, [this] { emit goToRequested(txtGoTo->text()); });
+    for (QLineEdit* box : {txtGoTo, txtSeqKey, txtMaxSeqKey})
+        box->installEventFilter(this);
     history->addStretch();
     top->addSpacing(twipsToPxX(100, this));
     top->addLayout(history);
@@ -300,6 +313,45 @@ void DescriptionPage::hideNotes()
     txtComments->hide();
     txtConditionComments->hide();
     lblComments->hide();
+}
+
+bool DescriptionPage::setCandR(bool checked)
+{
+    showCheck(ChkCandR, checked);
+    return writeField(QStringLiteral("ChkCandR"));
+}
+
+void DescriptionPage::focusGoTo() { txtGoTo->setFocus(); }
+
+void DescriptionPage::clearGoTo()
+{
+    txtGoTo->clear();
+    txtGoTo->setFocus();
+}
+
+bool DescriptionPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtGoTo) {
+        if (e->type() == QEvent::FocusIn)
+            cmdBarCodeScan->setDefault(true);
+        else if (e->type() == QEvent::FocusOut)
+            cmdBarCodeScan->setDefault(false);
+        else if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && cmdBarCodeScan->isDefault()) {
+                cmdBarCodeScan->click();
+                return true;
+            }
+            int code = key;
+            tabOnReturn(code);
+        }
+        return false;
+    }
+    if ((watched == txtSeqKey || watched == txtMaxSeqKey) && e->type() == QEvent::KeyPress) {
+        int code = static_cast<QKeyEvent*>(e)->key();
+        tabOnReturn(code);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void DescriptionPage::setCandRNoteShown(bool shown) { lblCandRNote->setVisible(shown); }

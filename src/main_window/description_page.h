@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -79,7 +80,44 @@ public:
     // The shell has closed or is going: from now on the fields write
     // nothing (a focus change while the window is taken down stays silent).
     void stopWrites() { m_writesStopped = true; }
+    // Sets the C and R box without its click, then runs its writer as a
+    // click would. Returns what writeField returns.
+    bool setCandR(bool checked);
+    // Puts the focus in the go-to box.
+    void focusGoTo();
+    // Empties the go-to box and puts the focus back in it (a key that
+    // found no item).
+    void clearGoTo();
 
+signals:
+    // A field of the item's caption in the selector was written: the
+    // shell moves the item's entry from its old caption and loads it again.
+    void itemCaptionWritten(const QString& oldCaption);
+    // Go was pressed (or Enter in the go-to box): the shell shows the item
+    // whose key is typed, or tells the user none has it.
+    void goToRequested(const QString& typed);
+    // A history button was pressed: "FieldTrip", "Maintenance", "LoadData",
+    // "Ammo" or "Gunsmithing".
+    void historyRequested(const QString& kind);
+    void dataSheetsRequested();
+    void accessoriesRequested();
+    void customFieldsRequested();
+
+protected:
+    // The go-to box: Go is the default button while it has the focus, and
+    // Enter presses it; the hidden key boxes move on with Enter.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void rememberShownValues();
+    void showKey(qint64 key);
+
+    ItemShell& m_shell;
+    DescriptionValues m_remembered;
+    bool m_fieldsConnected = false;
+    bool m_writesStopped = false;
+
+    // The controls, each also found by its objectName.
     QLabel* lblCandRNote = nullptr;
     QComboBox* ComboManufacturer = nullptr;
     QComboBox* ComboImporter = nullptr;
@@ -120,20 +158,6 @@ public:
     QLabel* picBarCode = nullptr;                // the drawn Code 39 symbol of txtBarCode
     QLineEdit* txtSeqKey = nullptr;              // hidden: the key shown, for display only
     QLineEdit* txtMaxSeqKey = nullptr;           // hidden: the largest key, for display only
-
-signals:
-    // A field of the item's caption in the selector was written: the
-    // shell moves the item's entry from its old caption and loads it again.
-    void itemCaptionWritten(const QString& oldCaption);
-
-private:
-    void rememberShownValues();
-    void showKey(qint64 key);
-
-    ItemShell& m_shell;
-    DescriptionValues m_remembered;
-    bool m_fieldsConnected = false;
-    bool m_writesStopped = false;
 };
 
 } // namespace arq

@@ -54,22 +54,21 @@ void launchUsage(frmCollection& w, const QString& kind)
 
 void connectHistoryButtons(frmCollection& w)
 {
-    QObject::connect(w.tabDescription->cmdFieldItem, &QPushButton::clicked, &w, [&w] { launchMaint(w, QStringLiteral("FieldTrip")); });
-    QObject::connect(w.tabDescription->cmdMaintenanceHistory, &QPushButton::clicked, &w,
-                     [&w] { launchMaint(w, QStringLiteral("Maintenance")); });
-    QObject::connect(w.tabDescription->cmdLoadDataHistory, &QPushButton::clicked, &w,
-                     [&w] { launchUsage(w, QStringLiteral("LoadData")); });
-    QObject::connect(w.tabDescription->cmdAmmoHistory, &QPushButton::clicked, &w, [&w] { launchUsage(w, QStringLiteral("Ammo")); });
+    QObject::connect(w.tabDescription, &DescriptionPage::historyRequested, &w, [&w](const QString& kind) {
+        if (kind == QLatin1String("FieldTrip") || kind == QLatin1String("Maintenance")) {
+            launchMaint(w, kind);
+        } else if (kind == QLatin1String("LoadData") || kind == QLatin1String("Ammo")) {
+            launchUsage(w, kind);
+        } else if (kind == QLatin1String("Gunsmithing")) {
+            if (const auto key = currentItemKey(w))
+                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText());
+        }
+    });
     connectItemListButtons(w);
 }
 
 void connectItemListButtons(frmCollection& w)
 {
-    QObject::connect(w.tabDescription->cmdGunsmithHistory, &QPushButton::clicked, &w, [&w] {
-        if (const auto key = currentItemKey(w))
-            frmMaintGridArrayPrint::launch(w.session(), *w.connection(), QStringLiteral("Gunsmithing"), *key,
-                                           w.comboItemSelect->currentText());
-    });
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
         if (!w.connection())
             return;
@@ -83,7 +82,7 @@ void connectItemListButtons(frmCollection& w)
             frmCollectionAddNew(w, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
         });
     });
-    QObject::connect(w.tabDescription->cmdDataSheetItem, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDescription, &DescriptionPage::dataSheetsRequested, &w, [&w] {
         const auto key = currentItemKey(w);
         if (!key)
             return;
@@ -91,7 +90,7 @@ void connectItemListButtons(frmCollection& w)
         frmGridForm::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place),
                             &frmMaintGridArrayPrint::showModalView);
     });
-    QObject::connect(w.tabDescription->cmdAccessories, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabDescription, &DescriptionPage::accessoriesRequested, &w, [&w] {
         if (const auto key = currentItemKey(w))
             frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText());
     });

@@ -1,5 +1,6 @@
-// The go-to by bar-code number, the keyboard guard of the item selector and
-// the wiring of the item selection to the main window.
+// The go-to by bar-code number (asked by the Description page), the
+// keyboard guard of the item selector and the wiring of the item selection
+// to the main window.
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_load.h"
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace arq {
@@ -110,26 +110,6 @@ protected:
                 autoDropDown(f->comboItemSelect);
             return false;
         }
-        if (watched == f->tabDescription->txtGoTo) {
-            if (e->type() == QEvent::FocusIn)
-                f->tabDescription->cmdBarCodeScan->setDefault(true);
-            else if (e->type() == QEvent::FocusOut)
-                f->tabDescription->cmdBarCodeScan->setDefault(false);
-            else if (e->type() == QEvent::KeyPress) {
-                const int key = static_cast<QKeyEvent*>(e)->key();
-                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && f->tabDescription->cmdBarCodeScan->isDefault()) {
-                    f->tabDescription->cmdBarCodeScan->click();
-                    return true;
-                }
-                int code = key;
-                tabOnReturn(code);
-            }
-            return false;
-        }
-        if ((watched == f->tabDescription->txtSeqKey || watched == f->tabDescription->txtMaxSeqKey) && e->type() == QEvent::KeyPress) {
-            int code = static_cast<QKeyEvent*>(e)->key();
-            tabOnReturn(code);
-        }
         return false;
     }
 
@@ -153,11 +133,11 @@ std::optional<qint64> parseItemKey(const QString& text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-void cmdBarCodeScan_Click(frmCollection& w)
+void goToItem(frmCollection& w, const QString& typed)
 {
     frmCollection* f = &w;
     db::Connection* conn = w.connection();
-    const std::optional<qint64> key = parseItemKey(f->tabDescription->txtGoTo->text());
+    const std::optional<qint64> key = parseItemKey(typed);
     const std::optional<QString> caption =
         key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;
     if (caption) {
@@ -172,8 +152,7 @@ void cmdBarCodeScan_Click(frmCollection& w)
     }
     // The current item stays shown; its row was never left.
     msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
-    f->tabDescription->txtGoTo->clear();
-    f->tabDescription->txtGoTo->setFocus();
+    f->tabDescription->clearGoTo();
 }
 
 void installItemSelectionHandlers(frmCollection* f)
@@ -184,16 +163,14 @@ void installItemSelectionHandlers(frmCollection* f)
     f->setProperty(kInstalled, true);
 
     QObject::connect(f, &frmCollection::itemSelectClick, f, [f] { comboItemSelect_Click(*f); });
-    QObject::connect(f->tabDescription->cmdBarCodeScan, &QPushButton::clicked, f, [f] { cmdBarCodeScan_Click(*f); });
+    QObject::connect(f->tabDescription, &DescriptionPage::goToRequested, f,
+                     [f](const QString& typed) { goToItem(*f, typed); });
     QObject::connect(f->comboItemSelect, &QComboBox::editTextChanged, f, [f] { itemSelectChange(f); });
 
     auto* filter = new ItemSelectionFilter(f);
     f->comboItemSelect->installEventFilter(filter);
     if (f->comboItemSelect->lineEdit())
         f->comboItemSelect->lineEdit()->installEventFilter(filter);
-    for (QWidget* w : {static_cast<QWidget*>(f->tabDescription->txtGoTo), static_cast<QWidget*>(f->tabDescription->txtSeqKey),
-                       static_cast<QWidget*>(f->tabDescription->txtMaxSeqKey)})
-        w->installEventFilter(filter);
 }
 
 } // namespace arq

@@ -22,9 +22,10 @@ void comboItemSelect_Click(frmCollection& w);
 // Puts the focus on the current tab's first control.
 void focusCurrentTab(frmCollection& w);
 
-// Go: shows the item whose key is typed in txtGoTo, or tells the user
-// "Invalid bar code entered.  Please try again." and keeps the current item.
-void cmdBarCodeScan_Click(frmCollection& w);
+// Go: shows the item whose key is typed in the go-to box, or tells the user
+// "Invalid bar code entered.  Please try again.", keeps the current item and
+// empties the box.
+void goToItem(frmCollection& w, const QString& typed);
 
 // The key typed in a go-to box: whole decimal numbers only (blanks around
 // them allowed).

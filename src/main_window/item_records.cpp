@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace arq {
@@ -233,18 +232,9 @@ void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& M
         w.setItemSelectListIndex(int(first));
 
     if (blnFrmWishList) {
-        {
-            const QSignalBlocker blocker(w.tabDescription->ChkCandR);
-            w.tabDescription->ChkCandR->setChecked(false);
-        }
-        w.tabDescription->writeField(QStringLiteral("ChkCandR"));
-        if (CandR) {
-            {
-                const QSignalBlocker blocker(w.tabDescription->ChkCandR);
-                w.tabDescription->ChkCandR->setChecked(true);
-            }
-            w.tabDescription->writeField(QStringLiteral("ChkCandR"));
-        }
+        w.tabDescription->setCandR(false);
+        if (CandR)
+            w.tabDescription->setCandR(true);
     }
     focusCurrentTab(w);
 }
@@ -292,10 +282,7 @@ void cmdDuplicate_Click(frmCollection& w)
 
     addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
-    if (noAppraisal)
-        showNoDateOf(w.tabDescription->dtAppraised);
-    if (noManufacture)
-        showNoDateOf(w.tabDescription->dtManufactured);
+    w.tabDescription->showNoDates(noAppraisal, noManufacture);
     // The selection falls back on the first item by maker, as after a new
     // read of the items.
     showFirstItem(w);

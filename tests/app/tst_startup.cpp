@@ -15,6 +15,7 @@
 #include "platform/update_log.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
+#include "support/description_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -611,7 +612,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     frmCollection* w = frmCollection::instance();
     const qint64 items = arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
     arq::cmdNew_Click(*w);
-    w->tabDescription->txtSerialNumber->setText(QStringLiteral("RO-0400"));
+    arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setText(QStringLiteral("RO-0400"));
     QVERIFY(w->tabDescription->writeField(QStringLiteral("txtSerialNumber")));
     QCOMPARE(coretest::messages(prompts), QStringList());
     arq::db::Connection reader;
@@ -1014,7 +1015,7 @@ void TestStartup::showMainFormOpensStoredTab()
     QCOMPARE(w->SSTab1->currentIndex(), index);
     QVERIFY(w->isVisible());
     if (index == 1)
-        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->tabDescription->txtGoTo));
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(arqtest::descriptionControl<QLineEdit>(w, "txtGoTo")));
     QVERIFY(!arq::app().adoSystemRS || !arq::app().adoSystemRS->isOpen());
 }
 

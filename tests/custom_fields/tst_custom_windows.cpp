@@ -11,6 +11,7 @@
 #include "main_window/pictures_page.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
+#include "support/description_controls.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -99,7 +100,7 @@ void TestCustomWindows::itemWindowShowsItsRecord()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f && f->isVisible());
     QCOMPARE(f->objectName(), QStringLiteral("frmCustomFirearmFields"));
     QCOMPARE(f->windowTitle(), QStringLiteral(" Arquebel - Custom Firearm Fields"));
@@ -137,13 +138,13 @@ void TestCustomWindows::windowKeepsItsRecordWhenTheMainWindowMoves()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f);
     const QString caption = f->lblItem->text();
 
     QVERIFY(h.selectItem(h.fx->data.winchester));
     QApplication::processEvents();
-    QCOMPARE(clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm), f);   // only brought forward
+    QCOMPARE(clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm), f);   // only brought forward
     QCOMPARE(f->ownerKey(), h.fx->data.colt);
     QCOMPARE(f->lblItem->text(), caption);
     QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
@@ -156,7 +157,7 @@ void TestCustomWindows::windowKeepsItsRecordWhenTheMainWindowMoves()
     f->cmdClose->click();
     QApplication::processEvents();
     QVERIFY(!frmCustomFields::loadedWindow(CustomFieldKind::Firearm));
-    frmCustomFields* again = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* again = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(again);
     QCOMPARE(again->ownerKey(), h.fx->data.winchester);
     QCOMPARE(again->boxText(0), QString());
@@ -166,7 +167,7 @@ void TestCustomWindows::closingCommitsTheEditInProgress()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f);
     QApplication::setActiveWindow(f);
     editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
@@ -187,7 +188,7 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f);
     // The value table refuses every write.
     QVERIFY(h.conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON auxFirearm "
@@ -222,7 +223,7 @@ void TestCustomWindows::readOnlyLock()
     QFETCH(bool, locked);
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt, level));
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f);
     QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
     QCOMPARE(f->lblHeading[0]->text(), QStringLiteral("Column1 Heading"));
@@ -272,7 +273,7 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     QCOMPARE(statisticsHeading(h, 27), QStringLiteral("Column2 Heading"));
     h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
     QApplication::processEvents();
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f);
     f->cmdColumnHeadings->click();
     QApplication::processEvents();
@@ -315,7 +316,7 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
 {
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
-    frmCustomFields* f = clickCustom(h.w()->tabDescription->cmdCustomFirearm, CustomFieldKind::Firearm);
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
     QVERIFY(f);
     f->cmdColumnHeadings->click();
     QApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 #include "support/fixtures.h"
 #include "support/program_window.h"
+#include "support/description_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,7 +220,7 @@ private slots:
         QVERIFY(f->comboItemSelect->count() > 2);
         f->comboItemSelect->setCurrentIndex(2);
         const std::optional<qint64> shownKey = f->currentItem().key();
-        const QString shownMaker = f->tabDescription->ComboManufacturer->currentText();
+        const QString shownMaker = arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText();
         QVERIFY(shownKey);
         {
             frmExpImp ex(*f->connection(), frmExpImp::Mode::Export, b.fx.path());
@@ -229,7 +230,7 @@ private slots:
             QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Export Successful!")));
         }
         QCOMPARE(f->currentItem().key(), shownKey);
-        QCOMPARE(f->tabDescription->ComboManufacturer->currentText(), shownMaker);
+        QCOMPARE(arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText(), shownMaker);
         QVERIFY(!f->currentItem().row().eof());
         f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
         frmExpImp w(*f->connection(), frmExpImp::Mode::Import, b.fx.path());

@@ -8,6 +8,7 @@
 #include "main_window/description_page.h"
 #include "transactions/party_page.h"
 #include "platform/db/recordset.h"
+#include "support/description_controls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,18 +42,18 @@ using S = arq::AppState;
 using F = frmCollection;
 using L = arq::PartyList;
 const FillerCase kFillers[] = {
-    {"manufacturer", arq::loadComboManufacturer, [](F* w) { return w->tabDescription->ComboManufacturer; }, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
-    {"importer", arq::loadComboImporter, [](F* w) { return w->tabDescription->ComboImporter; }, &S::adoImporterRS, "Importer", "IMPCode"},
-    {"model", arq::loadComboModel, [](F* w) { return w->tabDescription->ComboModel; }, &S::adoModelRS, "Model", "Model"},
-    {"type", arq::loadComboType, [](F* w) { return w->tabDescription->ComboType; }, &S::adoTypeRS, "Type", "Type"},
-    {"calibre", arq::loadComboCalOrGauge, [](F* w) { return w->tabDescription->ComboCalOrGauge; }, &S::adoCalOrGaugeRS, "CalOrGauge", "CalOrGauge"},
-    {"nationality", arq::loadComboNationality, [](F* w) { return w->tabDescription->ComboNationality; }, &S::adoCountryRS, "Country", "LongName"},
-    {"metal finish", arq::loadComboMetalFinish, [](F* w) { return w->tabDescription->ComboMetalFinish; }, &S::adoMetalFinishRS, "MetalFinish", "Finish"},
-    {"stock or grip", arq::loadComboStockOrGripType, [](F* w) { return w->tabDescription->ComboStockOrGripType; }, &S::adoStockOrGripTypeRS,
+    {"manufacturer", arq::loadComboManufacturer, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"); }, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
+    {"importer", arq::loadComboImporter, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboImporter"); }, &S::adoImporterRS, "Importer", "IMPCode"},
+    {"model", arq::loadComboModel, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboModel"); }, &S::adoModelRS, "Model", "Model"},
+    {"type", arq::loadComboType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboType"); }, &S::adoTypeRS, "Type", "Type"},
+    {"calibre", arq::loadComboCalOrGauge, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"); }, &S::adoCalOrGaugeRS, "CalOrGauge", "CalOrGauge"},
+    {"nationality", arq::loadComboNationality, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboNationality"); }, &S::adoCountryRS, "Country", "LongName"},
+    {"metal finish", arq::loadComboMetalFinish, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"); }, &S::adoMetalFinishRS, "MetalFinish", "Finish"},
+    {"stock or grip", arq::loadComboStockOrGripType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"); }, &S::adoStockOrGripTypeRS,
      "StockOrGripType", "Type"},
-    {"storage", arq::loadComboStorageLocation, [](F* w) { return w->tabDescription->ComboStorageLocation; }, &S::adoStorageLocationRS, "StorageLocation",
+    {"storage", arq::loadComboStorageLocation, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"); }, &S::adoStorageLocationRS, "StorageLocation",
      "Location"},
-    {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return w->tabDescription->comboAppraisedBy; }, &S::adoAppraiserRS, "Appraiser", "appraiser"},
+    {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"); }, &S::adoAppraiserRS, "Appraiser", "appraiser"},
     {"receipt city", {&F::tabReceipt, L::City}, [](F* w) { return w->tabReceipt->ComboCity; }, &S::adoCityRS, "City", "City"},
     {"disposition city", {&F::tabDisposition, L::City}, [](F* w) { return w->tabDisposition->ComboCity; }, &S::adoCityRS, "City", "City"},
     {"receipt state", {&F::tabReceipt, L::State}, [](F* w) { return w->tabReceipt->ComboState; }, &S::adoStateRS, "State", "State"},
@@ -168,9 +169,9 @@ void TestLookupFillers::fillerOnAClosedRecordset()
     MainWindowHarness h;
     QVERIFY(h.open());
     h.w()->session().state().adoManufacturerRS->close();
-    const int before = h.w()->tabDescription->ComboManufacturer->count();
+    const int before = arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer")->count();
     QVERIFY(!arq::loadComboManufacturer(*h.w()->tabDescription));
-    QCOMPARE(h.w()->tabDescription->ComboManufacturer->count(), before);
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer")->count(), before);
 }
 
 void TestLookupFillers::conditionListAndToolTip()
@@ -182,7 +183,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('antique', 'Other case')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, NULL)")));
     QVERIFY(h.w()->session().state().adoNRAConditionsRS->requery());
-    QComboBox* combo = h.w()->tabDescription->comboCondition;
+    QComboBox* combo = arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition");
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
     QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
@@ -197,7 +198,7 @@ void TestLookupFillers::conditionToolTipKeptWithoutMatch()
 {
     MainWindowHarness h;
     QVERIFY(h.open());
-    QComboBox* combo = h.w()->tabDescription->comboCondition;
+    QComboBox* combo = arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition");
     combo->setEditText(QStringLiteral("Mint"));
     combo->setToolTip(QStringLiteral("kept"));
     QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
@@ -243,7 +244,7 @@ void TestLookupFillers::editableCombosInsertAndCompleteNothing()
     frmCollection* f = h.w();
     f->show();
     f->SSTab1->setCurrentIndex(1);
-    QComboBox* combo = f->tabDescription->ComboManufacturer;
+    QComboBox* combo = arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer");
     QVERIFY(QTest::qWaitForWindowExposed(f));
     const QStringList before = entries(combo);
     combo->setFocus();

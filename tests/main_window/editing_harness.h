@@ -8,6 +8,7 @@
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
+#include "support/description_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,7 +63,7 @@ inline void enter(QWidget* field)
 // makes the field that had it write.
 inline void leave(frmCollection* w)
 {
-    w->tabDescription->txtGoTo->setFocus(Qt::TabFocusReason);
+    arqtest::descriptionControl<QLineEdit>(w, "txtGoTo")->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/rules/access_levels.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "support/description_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,19 +63,19 @@ void TstAccessLevels::levelTable()
     QCOMPARE(w->mnuDBUtilities->isEnabled() && w->mnuUtilities->isEnabled(), !readOnly);
     QCOMPARE(w->tabListEdits->cmbSelectTable->isEnabled(), !readOnly);
     const QList<QWidget*> editing = {
-        w->tabDescription->ComboManufacturer, w->tabDescription->ComboImporter, w->tabDescription->ComboModel, w->tabDescription->ChkCandR, w->tabDescription->ChkAccessory, w->tabDescription->ComboType,
-        w->tabDescription->ComboCalOrGauge, w->tabDescription->txtSerialNumber, w->tabDescription->txtAppraisedValue, w->tabDescription->txtInsuredValue, w->tabDescription->txtHeadSpace,
-        w->tabDescription->txtCustomTag, w->tabDescription->dtAppraised, w->tabDescription->dtManufactured, w->tabDescription->txtConditionComments, w->tabDescription->txtComments,
-        w->tabDescription->comboAppraisedBy, w->tabDescription->comboCondition, w->tabDescription->ComboNationality, w->tabDescription->ComboMetalFinish, w->tabDescription->ComboStockOrGripType,
-        w->tabDescription->ComboStorageLocation, w->tabPictures->CommandDeletePicture, w->tabPictures->cmdLoad, w->tabPictures->DTPickerDateCaptured, w->tabPictures->txtPictureNote,
+        arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"), arqtest::descriptionControl<QComboBox>(w, "ComboImporter"), arqtest::descriptionControl<QComboBox>(w, "ComboModel"), arqtest::descriptionControl<QCheckBox>(w, "ChkCandR"), arqtest::descriptionControl<QCheckBox>(w, "ChkAccessory"), arqtest::descriptionControl<QComboBox>(w, "ComboType"),
+        arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"), arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"), arqtest::descriptionControl<QLineEdit>(w, "txtAppraisedValue"), arqtest::descriptionControl<QLineEdit>(w, "txtInsuredValue"), arqtest::descriptionControl<QLineEdit>(w, "txtHeadSpace"),
+        arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"),
+        arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"), arqtest::descriptionControl<QComboBox>(w, "comboCondition"), arqtest::descriptionControl<QComboBox>(w, "ComboNationality"), arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"), arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"),
+        arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), w->tabPictures->CommandDeletePicture, w->tabPictures->cmdLoad, w->tabPictures->DTPickerDateCaptured, w->tabPictures->txtPictureNote,
         w->tabReceipt->cmdAdd, w->tabReceipt->cmdRemove, w->tabDisposition->cmdAdd, w->tabDisposition->cmdRemove, w->tabReceipt->cmdNewPerson, w->tabDisposition->cmdNewPerson,
         w->tabReceipt->ComboName, w->tabDisposition->ComboName, w->tabReceipt->txtPrice, w->tabDisposition->txtPrice};
     if (readOnly) {
         for (QWidget* c : editing)
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     } else {
-        for (QWidget* c : {static_cast<QWidget*>(w->tabDescription->ComboManufacturer), static_cast<QWidget*>(w->tabDescription->txtComments),
-                           static_cast<QWidget*>(w->tabDescription->dtAppraised), static_cast<QWidget*>(w->tabPictures->cmdLoad)})
+        for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments")),
+                           static_cast<QWidget*>(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised")), static_cast<QWidget*>(w->tabPictures->cmdLoad)})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
         QVERIFY(w->CommandDeleteRecord->isEnabled());
     }

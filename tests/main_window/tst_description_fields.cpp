@@ -10,6 +10,7 @@
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
+#include "support/description_controls.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -293,9 +294,9 @@ void TestDescriptionFields::conditionTooltip()
     QVERIFY(h.openShown());
     QVERIFY(h.selectItem(h.fx->data.colt));
     const qint64 rows = h.count(QStringLiteral("SELECT count(*) FROM NRAConditions"));
-    typeInto(h.w()->tabDescription->comboCondition, typed);
+    typeInto(arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition"), typed);
     leave(h.w());
-    QCOMPARE(h.w()->tabDescription->comboCondition->toolTip(), tooltip);
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition")->toolTip(), tooltip);
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM NRAConditions")) - rows, qint64(added));
     QCOMPARE(h.value(QStringLiteral("SELECT ConditionCode FROM Firearm WHERE seqKey = ?"), {h.fx->data.colt})
                  .toString(),
@@ -370,13 +371,13 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     // The row is gone from under the window: its update fails.
     QVERIFY(h.conn().execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ?"), {key}));
 
-    typeInto(h.w()->tabDescription->ComboModel, QStringLiteral("Python"));
+    typeInto(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel"), QStringLiteral("Python"));
     leave(h.w());
 
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
-    QCOMPARE(h.w()->tabDescription->ComboModel->lineEdit()->text(), QStringLiteral("Python"));
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel")->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->tabDescription->remembered().gstrOldModel, QStringLiteral("Single Action Army"));
 }
 
@@ -389,7 +390,7 @@ void TestDescriptionFields::closedWindowWritesNothing()
     QVERIFY(h.selectItem(h.fx->data.colt));
     frmCollection* w = h.w();
     arq::DescriptionPage* page = w->tabDescription;
-    page->txtHeadSpace->setText(QStringLiteral("9.999"));
+    arqtest::descriptionControl<QLineEdit>(w, "txtHeadSpace")->setText(QStringLiteral("9.999"));
     w->close();
     QVERIFY(page->writeField(QStringLiteral("txtHeadSpace")));
     QVERIFY(h.prompts.shown().isEmpty());
@@ -484,7 +485,7 @@ void TestDescriptionFields::focusedFieldIsWrittenOnClose()
     QVERIFY(h.openShown());
     const qint64 key = h.fx->data.colt;
     QVERIFY(h.selectItem(key));
-    typeInto(h.w()->tabDescription->txtComments, QStringLiteral("Typed before closing"));
+    typeInto(arqtest::descriptionControl<QPlainTextEdit>(h.w(), "txtComments"), QStringLiteral("Typed before closing"));
     const QString path = h.fx->collectionPath();
     frmCollection::unload();
     arq::db::Connection c;

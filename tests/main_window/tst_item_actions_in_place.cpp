@@ -9,6 +9,7 @@
 #include "main_window/description_page.h"
 #include "main_window/item_selector.h"
 #include "main_window/item_records.h"
+#include "support/description_controls.h"
 
 #include <QPushButton>
 
@@ -49,7 +50,7 @@ void compareWithNewRead(EditingHarness& h)
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(fresh);
     arq::sortWithoutLetterCase(entries.captions);
     QCOMPARE(arq::comboEntries(h.w()->comboItemSelect), entries.captions);
-    QCOMPARE(h.w()->tabDescription->txtMaxSeqKey->text(), QString::number(entries.maxSeqKey));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtMaxSeqKey")->text(), QString::number(entries.maxSeqKey));
     // The shown entry is the shown item's.
     QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), h.currentKey());
     QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
@@ -68,7 +69,7 @@ qint64 maxKey(EditingHarness& h) { return h.count(QStringLiteral("SELECT max(seq
 
 void setManufacturer(EditingHarness& h, const QString& maker)
 {
-    typeInto(h.w()->tabDescription->ComboManufacturer, maker);
+    typeInto(arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer"), maker);
     leave(h.w());
 }
 
@@ -171,8 +172,8 @@ void TestItemActionsInPlace::deleteFirstLastAndBetween()
 
     // The deleted key is gone for the go-to too.
     h.prompts.clear();
-    h.w()->tabDescription->txtGoTo->setText(QString::number(victim));
-    QTest::mouseClick(h.w()->tabDescription->cmdBarCodeScan, Qt::LeftButton);
+    arqtest::descriptionControl<QLineEdit>(h.w(), "txtGoTo")->setText(QString::number(victim));
+    QTest::mouseClick(arqtest::descriptionControl<QPushButton>(h.w(), "cmdBarCodeScan"), Qt::LeftButton);
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Invalid bar code entered.  Please try again.")});
 }
 
@@ -214,8 +215,8 @@ void TestItemActionsInPlace::goToAndSwitchAfterChanges()
     QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
     const QList<qint64> order = itemsByMaker(h);
     for (qint64 key : order) {
-        h.w()->tabDescription->txtGoTo->setText(QString::number(key));
-        QTest::mouseClick(h.w()->tabDescription->cmdBarCodeScan, Qt::LeftButton);
+        arqtest::descriptionControl<QLineEdit>(h.w(), "txtGoTo")->setText(QString::number(key));
+        QTest::mouseClick(arqtest::descriptionControl<QPushButton>(h.w(), "cmdBarCodeScan"), Qt::LeftButton);
         QCOMPARE(h.currentKey(), key);
         QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), key);
     }

@@ -1,14 +1,17 @@
 // The main window's Wish List, Gunsmithing, Data Sheets and Accessories
-// buttons, and a wish-list row added to the collection.
+// buttons, the history each history button asks for, and a wish-list row
+// added to the collection.
 #include "editing_harness.h"
 #include "histories/frmGridArrayAdd.h"
 #include "histories/frmGridForm.h"
 #include "histories/frmMaintGridArrayPrint.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_page.h"
+#include "support/description_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 
 using editingtest::EditingHarness;
@@ -19,6 +22,8 @@ class TestItemListButtons : public QObject {
 private slots:
     void cleanup();
     void buttonsOpenTheirWindows();
+    void historyButtonsAskForTheirKind_data();
+    void historyButtonsAskForTheirKind();
     void wishListRowBecomesAnItem();
 };
 
@@ -34,18 +39,43 @@ void TestItemListButtons::buttonsOpenTheirWindows()
     EditingHarness h;
     QVERIFY(h.openShown());
     const qint64 key = h.currentKey();
-    h.w()->tabDescription->cmdGunsmithHistory->click();
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdGunsmithHistory")->click();
     QVERIFY(frmMaintGridArrayPrint::existing());
     QCOMPARE(frmMaintGridArrayPrint::existing()->gridType(), QStringLiteral("Gunsmithing"));
     QCOMPARE(frmMaintGridArrayPrint::existing()->itemID(), key);
     QCOMPARE(frmMaintGridArrayPrint::existing()->lblTitle->text(),
              QStringLiteral("Gunsmithing for: ") + h.w()->comboItemSelect->currentText());
-    h.w()->tabDescription->cmdDataSheetItem->click();
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdDataSheetItem")->click();
     QVERIFY(frmGridForm::existing());
     QCOMPARE(frmGridForm::existing()->itemID(), key);
-    h.w()->tabDescription->cmdAccessories->click();
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdAccessories")->click();
     QVERIFY(frmGridArrayAdd::existing());
     QCOMPARE(frmGridArrayAdd::existing()->itemID(), key);
+}
+
+void TestItemListButtons::historyButtonsAskForTheirKind_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Field Trips") << "cmdFieldItem" << "FieldTrip";
+    QTest::newRow("Ammo") << "cmdAmmoHistory" << "Ammo";
+    QTest::newRow("Load Data") << "cmdLoadDataHistory" << "LoadData";
+    QTest::newRow("Maintenance") << "cmdMaintenanceHistory" << "Maintenance";
+    QTest::newRow("Gunsmithing") << "cmdGunsmithHistory" << "Gunsmithing";
+}
+
+void TestItemListButtons::historyButtonsAskForTheirKind()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, kind);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    QSignalSpy asked(h.w()->tabDescription, &DescriptionPage::historyRequested);
+    // Only the page is asked: the shell's answer opens no window here.
+    QObject::disconnect(h.w()->tabDescription, &DescriptionPage::historyRequested, h.w(), nullptr);
+    arqtest::descriptionControl<QPushButton>(h.w(), button.toLatin1().constData())->click();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().first().toString(), kind);
 }
 
 void TestItemListButtons::wishListRowBecomesAnItem()

@@ -15,6 +15,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
+#include "support/description_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,14 +57,14 @@ bool selectItem(frmCollection* f, qint64 key)
 // The eighteen shown texts of the Description tab, in the order of kColumns.
 QStringList shownTexts(const frmCollection* f)
 {
-    return {f->tabDescription->ComboManufacturer->currentText(), f->tabDescription->ComboNationality->currentText(),
-            f->tabDescription->ComboMetalFinish->currentText(), f->tabDescription->ComboStockOrGripType->currentText(),
-            f->tabDescription->ComboStorageLocation->currentText(), f->tabDescription->ComboImporter->currentText(),
-            f->tabDescription->ComboModel->currentText(), f->tabDescription->txtSerialNumber->text(), f->tabDescription->ComboType->currentText(),
-            f->tabDescription->ComboCalOrGauge->currentText(), f->tabDescription->comboCondition->currentText(),
-            f->tabDescription->txtConditionComments->toPlainText(), f->tabDescription->txtComments->toPlainText(), f->tabDescription->txtAppraisedValue->text(),
-            f->tabDescription->txtInsuredValue->text(), f->tabDescription->txtHeadSpace->text(), f->tabDescription->txtCustomTag->text(),
-            f->tabDescription->comboAppraisedBy->currentText()};
+    return {arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText(), arqtest::descriptionControl<QComboBox>(f, "ComboNationality")->currentText(),
+            arqtest::descriptionControl<QComboBox>(f, "ComboMetalFinish")->currentText(), arqtest::descriptionControl<QComboBox>(f, "ComboStockOrGripType")->currentText(),
+            arqtest::descriptionControl<QComboBox>(f, "ComboStorageLocation")->currentText(), arqtest::descriptionControl<QComboBox>(f, "ComboImporter")->currentText(),
+            arqtest::descriptionControl<QComboBox>(f, "ComboModel")->currentText(), arqtest::descriptionControl<QLineEdit>(f, "txtSerialNumber")->text(), arqtest::descriptionControl<QComboBox>(f, "ComboType")->currentText(),
+            arqtest::descriptionControl<QComboBox>(f, "ComboCalOrGauge")->currentText(), arqtest::descriptionControl<QComboBox>(f, "comboCondition")->currentText(),
+            arqtest::descriptionControl<QPlainTextEdit>(f, "txtConditionComments")->toPlainText(), arqtest::descriptionControl<QPlainTextEdit>(f, "txtComments")->toPlainText(), arqtest::descriptionControl<QLineEdit>(f, "txtAppraisedValue")->text(),
+            arqtest::descriptionControl<QLineEdit>(f, "txtInsuredValue")->text(), arqtest::descriptionControl<QLineEdit>(f, "txtHeadSpace")->text(), arqtest::descriptionControl<QLineEdit>(f, "txtCustomTag")->text(),
+            arqtest::descriptionControl<QComboBox>(f, "comboAppraisedBy")->currentText()};
 }
 
 QStringList rememberedTexts(const frmCollection* f)
@@ -168,29 +169,29 @@ void TestItemLoad::load()
     QVERIFY(f->load());
     // The Colt (C and R, Accessory off, an appraisal date) is shown first.
     QVERIFY(selectItem(f, h.fx->data.colt));
-    QVERIFY(f->tabDescription->ChkCandR->isChecked());
+    QVERIFY(arqtest::descriptionControl<QCheckBox>(f, "ChkCandR")->isChecked());
 
     const QString before = databaseData(h.conn());
     const qint64 changes = totalChanges(h.conn());
     QVERIFY(selectItem(f, key));
 
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(key));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(key));
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
-    QCOMPARE(f->tabDescription->ChkCandR->isChecked(), candr);
+    QCOMPARE(arqtest::descriptionControl<QCheckBox>(f, "ChkCandR")->isChecked(), candr);
     QCOMPARE(f->tabDescription->remembered().gintOldCandR, candr ? 1 : 0);
-    QCOMPARE(f->tabDescription->ChkAccessory->isChecked(), accessory);
+    QCOMPARE(arqtest::descriptionControl<QCheckBox>(f, "ChkAccessory")->isChecked(), accessory);
     QCOMPARE(f->tabDescription->remembered().gintOldAccessory, accessory ? 1 : 0);
-    QCOMPARE(f->tabDescription->dtAppraised->isNull(), appraised.isNull());
+    QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtAppraised")->isNull(), appraised.isNull());
     QCOMPARE(f->tabDescription->remembered().gblnOldAppraisedNull, appraised.isNull());
-    QCOMPARE(f->tabDescription->dtManufactured->isNull(), manufactured.isNull());
+    QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->isNull(), manufactured.isNull());
     QCOMPARE(f->tabDescription->remembered().gblnOldManufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
-        QCOMPARE(f->tabDescription->dtAppraised->value()->date(), appraised);
+        QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtAppraised")->value()->date(), appraised);
         QCOMPARE(f->tabDescription->remembered().gdtOldAppraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
-        QCOMPARE(f->tabDescription->dtManufactured->value()->date(), manufactured);
+        QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->value()->date(), manufactured);
         QCOMPARE(f->tabDescription->remembered().gdtOldManufactured.date(), manufactured);
     }
     QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
@@ -204,19 +205,19 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* f = h.w();
-    f->tabDescription->txtGoTo->setText(QStringLiteral("123"));
+    arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setText(QStringLiteral("123"));
     f->tabReceipt->personChanged = true;
     f->tabDisposition->personChanged = true;
     const qint64 colt = h.fx->data.colt;
     QVERIFY(selectItem(f, h.fx->data.winchester));
     QVERIFY(selectItem(f, colt));
     const QString key = QString::number(colt);
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), key);
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), key);
     QCOMPARE(f->currentItem().key(), std::optional<qint64>(colt));
-    QCOMPARE(f->tabDescription->lblBarCode->text(), QLatin1Char('(') + key + QLatin1Char(')'));
-    QCOMPARE(f->tabDescription->txtBarCode->text(), arq::barCodeText(colt));
-    QVERIFY(!f->tabDescription->picBarCode->pixmap().isNull());
-    QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+    QCOMPARE(arqtest::descriptionControl<QLabel>(f, "lblBarCode")->text(), QLatin1Char('(') + key + QLatin1Char(')'));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtBarCode")->text(), arq::barCodeText(colt));
+    QVERIFY(!arqtest::descriptionControl<QLabel>(f, "picBarCode")->pixmap().isNull());
+    QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
     QVERIFY(!f->tabReceipt->personChanged);
     QVERIFY(!f->tabDisposition->personChanged);
     QCOMPARE(f->tabPictures->AdoPictures->recordCount(), qint64(2));
@@ -289,24 +290,24 @@ void TestItemLoad::goTo()
 
     const QString winchester = QString::number(h.fx->data.winchester);
     auto fill = [&](QString s) { return s.replace("%1", winchester).replace("%2", "40000").replace("%3", "777"); };
-    f->tabDescription->txtGoTo->setText(fill(typed));
+    arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setText(fill(typed));
     const QString before = databaseData(h.conn());
-    QTest::mouseClick(f->tabDescription->cmdBarCodeScan, Qt::LeftButton);
+    QTest::mouseClick(arqtest::descriptionControl<QPushButton>(f, "cmdBarCodeScan"), Qt::LeftButton);
 
     if (shownKey.isEmpty()) {
         QCOMPARE(h.prompts.texts(), QStringList{kInvalidBarCode});
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
-        QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
-        QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.remington));
+        QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
+        QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(h.fx->data.remington));
         QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
-        QCOMPARE(f->tabDescription->txtSeqKey->text(), fill(shownKey));
+        QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), fill(shownKey));
         QCOMPARE(f->comboItemSelect->currentText(), f->currentItem().caption());
         QCOMPARE(arq::keyOfItemCaption(f->comboItemSelect->currentText()).value_or(-1),
                  fill(shownKey).toLongLong());
-        QCOMPARE(f->tabDescription->txtBarCode->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
-        QVERIFY(f->tabDescription->txtGoTo->text().isEmpty());
+        QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtBarCode")->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
+        QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
     }
     QCOMPARE(databaseData(h.conn()), before);
 }
@@ -319,15 +320,15 @@ void TestItemLoad::goToByEnter()
     f->show();
     f->SSTab1->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowActive(f));
-    f->tabDescription->txtGoTo->setFocus();
-    QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
-    QVERIFY(f->tabDescription->cmdBarCodeScan->isDefault());
-    QTest::keyClicks(f->tabDescription->txtGoTo, QString::number(h.fx->data.scope));
-    QTest::keyClick(f->tabDescription->txtGoTo, Qt::Key_Return);
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.scope));
+    arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setFocus();
+    QTRY_VERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->hasFocus());
+    QVERIFY(arqtest::descriptionControl<QPushButton>(f, "cmdBarCodeScan")->isDefault());
+    QTest::keyClicks(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo"), QString::number(h.fx->data.scope));
+    QTest::keyClick(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo"), Qt::Key_Return);
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(h.fx->data.scope));
     QVERIFY(h.prompts.texts().isEmpty());
     f->comboItemSelect->setFocus();
-    QTRY_VERIFY(!f->tabDescription->cmdBarCodeScan->isDefault());
+    QTRY_VERIFY(!arqtest::descriptionControl<QPushButton>(f, "cmdBarCodeScan")->isDefault());
 }
 
 void TestItemLoad::keyboardGuard_data()
@@ -376,13 +377,13 @@ void TestItemLoad::keyboardGuard()
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         // A move in the list loads the item it lands on.
-        QCOMPARE(f->tabDescription->txtSeqKey->text(),
+        QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(),
                  QString::number(arq::keyOfItemCaption(combo->currentText()).value_or(-1)));
     }
     // A later change by the program stands.
-    f->tabDescription->txtGoTo->setText(QString::number(h.fx->data.scope));
-    f->tabDescription->cmdBarCodeScan->click();
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(h.fx->data.scope));
+    arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setText(QString::number(h.fx->data.scope));
+    arqtest::descriptionControl<QPushButton>(f, "cmdBarCodeScan")->click();
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(h.fx->data.scope));
     QVERIFY(combo->currentText().startsWith(QStringLiteral("Leupold ")));
 }
 
@@ -438,8 +439,8 @@ void TestItemLoad::focusOfTheCurrentTab()
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
     f->SSTab1->setCurrentIndex(tab);
-    f->tabDescription->txtGoTo->setFocus();
-    QTRY_VERIFY(f->tabDescription->txtGoTo->hasFocus());
+    arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setFocus();
+    QTRY_VERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->hasFocus());
     arq::focusCurrentTab(*h.w());
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);
@@ -472,8 +473,8 @@ void TestItemLoad::showReadsTheShownRowAlone()
         checkRow();
     }
     const qint64 colt = h.fx->data.colt;
-    f->tabDescription->txtGoTo->setText(QString::number(colt));
-    QTest::mouseClick(f->tabDescription->cmdBarCodeScan, Qt::LeftButton);
+    arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setText(QString::number(colt));
+    QTest::mouseClick(arqtest::descriptionControl<QPushButton>(f, "cmdBarCodeScan"), Qt::LeftButton);
     QCOMPARE(f->currentItem().keyOrZero(), colt);
     checkRow();
     QCOMPARE(totalChanges(h.conn()), before);
@@ -482,7 +483,7 @@ void TestItemLoad::showReadsTheShownRowAlone()
     QVERIFY(selectItem(f, h.fx->data.remington));
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Comments = 'Changed elsewhere' WHERE seqKey = ?"), {colt}));
     QVERIFY(selectItem(f, colt));
-    QCOMPARE(f->tabDescription->txtComments->toPlainText(), QStringLiteral("Changed elsewhere"));
+    QCOMPARE(arqtest::descriptionControl<QPlainTextEdit>(f, "txtComments")->toPlainText(), QStringLiteral("Changed elsewhere"));
     checkRow();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "support/description_controls.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -110,7 +111,7 @@ void TestItemRecords::addWhileUnfinished()
 
     // Once its manufacturer is changed, a further item can be added.
     h.prompts.clear();
-    typeInto(h.w()->tabDescription->ComboManufacturer, QStringLiteral("Ruger"));
+    typeInto(arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer"), QStringLiteral("Ruger"));
     QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(itemCount(h), items + 1);
@@ -204,7 +205,7 @@ void TestItemRecords::addFromWishList()
     QCOMPARE(row[kCopied.indexOf("CalOrGauge")], QStringLiteral(".357 Magnum"));
     QCOMPARE(row[kCopied.indexOf("ConditionCode")], QStringLiteral("Good"));
     QCOMPARE(row[kCopied.indexOf("CandR")], stored);
-    QCOMPARE(h.w()->tabDescription->ChkCandR->isChecked(), candr);
+    QCOMPARE(arqtest::descriptionControl<QCheckBox>(h.w(), "ChkCandR")->isChecked(), candr);
     QVERIFY(h.w()->comboItemSelect->currentText().startsWith(QStringLiteral("Colt Python Revolver .357 Magnum ")));
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -268,7 +269,7 @@ void TestItemRecords::duplicate()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Disposition WHERE ItemSeqKey = ?"), {copy}), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Picture WHERE ItemSeqKey = ?"), {copy}), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {copy}), qint64(0));
-    QCOMPARE(h.w()->tabDescription->dtAppraised->isNull(), original[kCopied.indexOf("dateCurValue")] == QLatin1String("<NULL>"));
+    QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(h.w(), "dtAppraised")->isNull(), original[kCopied.indexOf("dateCurValue")] == QLatin1String("<NULL>"));
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "lookups/main_window_harness.h"
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
+#include "support/description_controls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -146,7 +147,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
     // The item load ran: the recordset stands on the item and the tab shows it.
     QCOMPARE(items.text(QStringLiteral("Manufacturer")), manufacturer);
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), items.text(QStringLiteral("seqKey")));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), items.text(QStringLiteral("seqKey")));
 }
 
 void TestItemSelector::newItemTakesTheFallbackPosition()
@@ -161,7 +162,7 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     QCOMPARE(f->comboItemSelect->currentIndex(), 3);
     QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
     QCOMPARE(f->currentItem().caption(), f->comboItemSelect->itemText(3));
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
 }
 
 void TestItemSelector::fallbackOutsideTheList()
@@ -195,7 +196,7 @@ void TestItemSelector::maxSeqKey()
         QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (?, 'Colt')"), {k}));
     arq::app().gstrAccessLevel = QStringLiteral("3");
     QVERIFY(h.w()->load());
-    QCOMPARE(h.w()->tabDescription->txtMaxSeqKey->text(), expected);
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtMaxSeqKey")->text(), expected);
     QCOMPARE(h.w()->comboItemSelect->count(), int(extraKeys.size()));
 }
 
@@ -206,11 +207,11 @@ void TestItemSelector::emptyTable()
     frmCollection* f = h.w();
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
     QVERIFY(frmCollection::instance()->currentItem().row().requery());
-    f->tabDescription->txtMaxSeqKey->setText(QStringLiteral("77"));
+    arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->setText(QStringLiteral("77"));
     qint64 position = 0;
     QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(f->comboItemSelect->count(), 0);
-    QCOMPARE(f->tabDescription->txtMaxSeqKey->text(), QStringLiteral("77"));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->text(), QStringLiteral("77"));
 }
 
 void TestItemSelector::changedCaptionKeepsTheItem()
@@ -223,10 +224,10 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     QVERIFY(arq::openItemRow(*h.w(), remington));
     qint64 position = 0;
     QVERIFY(arq::loadComboItemSelect(*h.w(), position));
-    QCOMPARE(f->tabDescription->txtSeqKey->text(), QString::number(remington));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(remington));
     QVERIFY(f->comboItemSelect->currentText().startsWith(QStringLiteral("Zastava 870 ")));
     QCOMPARE(position, qint64(f->comboItemSelect->count() - 1));   // sorted last
-    QCOMPARE(f->tabDescription->ComboManufacturer->currentText(), QStringLiteral("Zastava"));
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText(), QStringLiteral("Zastava"));
 }
 
 QTEST_MAIN(TestItemSelector)

@@ -7,6 +7,7 @@
 #include "reports/statistics_page.h"
 
 #include "platform/widgets/twips.h"
+#include "support/description_controls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,13 +49,13 @@ Snapshot take(frmCollection* w)
     s.customPicture = inWindow(w->tabPictures->cmdCustomPicture, w);
     page(1);
     // The tab switch shows the comment boxes on the Description page.
-    for (QWidget* c : {static_cast<QWidget*>(w->tabDescription->txtConditionComments), static_cast<QWidget*>(w->tabDescription->txtComments)})
+    for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"))})
         c->show();
     QApplication::processEvents();
-    s.conditionComments = inWindow(w->tabDescription->txtConditionComments, w);
-    s.comments = inWindow(w->tabDescription->txtComments, w);
-    s.accessories = inWindow(w->tabDescription->cmdAccessories, w);
-    s.customFirearm = inWindow(w->tabDescription->cmdCustomFirearm, w);
+    s.conditionComments = inWindow(arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments"), w);
+    s.comments = inWindow(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"), w);
+    s.accessories = inWindow(arqtest::descriptionControl<QPushButton>(w, "cmdAccessories"), w);
+    s.customFirearm = inWindow(arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm"), w);
     page(4);
     s.tableEdits = inWindow(w->tabListEdits->DataGridTableEdits, w);
     page(5);
@@ -201,8 +202,8 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
     w->SSTab1->setCurrentIndex(1);
     QApplication::processEvents();
     QVERIFY(w->comboItemSelect->count() > 1);
-    const QList<QWidget*> fields = {w->tabDescription->ComboManufacturer, w->tabDescription->ComboMetalFinish, w->tabDescription->comboAppraisedBy,
-                                    w->tabDescription->ComboStorageLocation, w->tabDescription->txtGoTo, w->tabDescription->picBarCode};
+    const QList<QWidget*> fields = {arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"), arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"), arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"),
+                                    arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), arqtest::descriptionControl<QLineEdit>(w, "txtGoTo"), arqtest::descriptionControl<QLabel>(w, "picBarCode")};
     auto places = [&] {
         QList<QRect> r;
         for (QWidget* f : fields)
@@ -214,7 +215,7 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
     for (int i = w->comboItemSelect->count() - 1; i >= 0; --i) {
         w->setItemSelectListIndex(i);
         QApplication::processEvents();
-        QVERIFY(!w->tabDescription->picBarCode->pixmap().isNull());
+        QVERIFY(!arqtest::descriptionControl<QLabel>(w, "picBarCode")->pixmap().isNull());
         QCOMPARE(places(), shown);
     }
 }

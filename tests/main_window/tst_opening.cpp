@@ -10,6 +10,7 @@
 
 #include "histories/rules/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "support/description_controls.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -65,8 +66,8 @@ void TstOpening::opensEverySharedRecordset()
     }
     frmCollection* w = h.w();
     QCOMPARE(w->comboItemSelect->count(), 5);
-    QCOMPARE(w->tabDescription->ComboManufacturer->count(), 5);
-    QVERIFY(w->tabDescription->comboCondition->count() > 0);
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
+    QVERIFY(arqtest::descriptionControl<QComboBox>(w, "comboCondition")->count() > 0);
     QCOMPARE(w->tabReceipt->ComboCity->count(), 2);
     QCOMPARE(w->tabDisposition->ComboCity->count(), 2);
     QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
@@ -163,10 +164,10 @@ void TstOpening::emptyCollection()
     QVERIFY(h.open());
     frmCollection* w = h.w();
     QCOMPARE(w->comboItemSelect->count(), 0);
-    QCOMPARE(w->tabDescription->ComboManufacturer->count(), 5);
-    QVERIFY(w->tabDescription->ComboModel->count() > 0);
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
+    QVERIFY(arqtest::descriptionControl<QComboBox>(w, "ComboModel")->count() > 0);
     QVERIFY(!w->CommandDeleteRecord->isEnabled());
-    QCOMPARE(w->tabDescription->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
+    QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured")->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
 }
 
 void TstOpening::failingStepEndsOpeningAndIsLogged()
@@ -182,14 +183,14 @@ void TstOpening::failingStepEndsOpeningAndIsLogged()
     frmCollection* w = h.w();
     QVERIFY(!w->lastLoadError().isEmpty());
     // The steps before the failing one ran; the later lists stay empty.
-    QCOMPARE(w->tabDescription->ComboManufacturer->count(), 5);
+    QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QCOMPARE(w->tabReceipt->ComboCity->count(), 0);
     QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 0);
     QVERIFY(!app().adoAlienRS->isOpen());
     QFile log(app().gstrLogFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Error, openCollectionRecordsets; Err.Number = ")));
-    QCOMPARE(w->tabDescription->dtManufactured->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
+    QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured")->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
 }
 
 void TstOpening::unloadStoresSettingsAndStartTab()

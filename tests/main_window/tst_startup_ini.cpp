@@ -11,6 +11,7 @@
 #include "main_window/startup_settings.h"
 #include "main_window/tab_captions.h"
 #include "platform/widgets/twips.h"
+#include "support/description_controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -263,7 +264,7 @@ void TstStartupIni::roundTripThroughWindow()
     QVERIFY(w->mnuOptionsAutoDD->isChecked());
     QVERIFY(w->mnuOptionsTabOnRet->isChecked());
     QVERIFY(!w->mnuOptionsShowCandRNote->isChecked());
-    QVERIFY(w->tabDescription->lblCandRNote->isHidden());
+    QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     QCOMPARE(arq::mainOptions().gstrLastItemViewed, shownKey);
     QCOMPARE(w->comboItemSelect->currentText(), shownCaption);
 }
@@ -277,7 +278,7 @@ void TstStartupIni::firstStartWithoutFile()
     for (QAction* a : {w->mnuOptionsAutoDD, w->mnuOptionsTabOnRet, w->mnuOptionsShowCandRNote,
                        w->mnuOptionsAutoFitPicture})
         QVERIFY(!a->isChecked());
-    QVERIFY(w->tabDescription->lblCandRNote->isHidden());
+    QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     QCOMPARE(w->tabCaptions->tabCaption(3), QStringLiteral("Disposition"));
     QCOMPARE(arq::mainOptions().gstrLastItemViewed, QStringLiteral("1"));
 }
@@ -289,10 +290,10 @@ void TstStartupIni::optionsMenuToggles()
     frmCollection* w = h.w();
     w->mnuOptionsShowCandRNote->trigger();
     QVERIFY(arq::mainOptions().gblnShowCandRNote);
-    QVERIFY(!w->tabDescription->lblCandRNote->isHidden());
+    QVERIFY(!arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     w->mnuOptionsShowCandRNote->trigger();
     QVERIFY(!arq::mainOptions().gblnShowCandRNote);
-    QVERIFY(w->tabDescription->lblCandRNote->isHidden());
+    QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     w->mnuOptionsTabOnRet->trigger();
     QVERIFY(arq::mainOptions().gblnTabOnReturn);
     w->tabCaptions->setTabCaption(2, QStringLiteral("x"));
@@ -352,8 +353,8 @@ void TstStartupIni::entryRoutines()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->SSTab1->setCurrentIndex(1);
-    w->tabDescription->txtSerialNumber->setFocus();
-    QCOMPARE(QApplication::focusWidget(), w->tabDescription->txtSerialNumber);
+    arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"));
     int key = Qt::Key_Return;
     arq::mainOptions().gblnTabOnReturn = false;
     QVERIFY(!arq::tabOnReturn(key));
@@ -365,8 +366,8 @@ void TstStartupIni::entryRoutines()
     key = Qt::Key_Enter;
     QVERIFY(arq::tabOnReturn(key));
     QCOMPARE(key, 0);
-    QVERIFY(QApplication::focusWidget() != w->tabDescription->txtSerialNumber);
-    QVERIFY(!arq::autoDropDown(w->tabDescription->ComboManufacturer));
+    QVERIFY(QApplication::focusWidget() != arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"));
+    QVERIFY(!arq::autoDropDown(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")));
 }
 
 QTEST_MAIN(TstStartupIni)

@@ -29,6 +29,7 @@
 #include "transactions/frmNewName.h"
 #include "transactions/frmSelectPerson.h"
 #include "lookups/rules/item_caption.h"
+#include "support/description_controls.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -311,7 +312,7 @@ void TestTextFit::windowsOpenedFromTheMainWindow()
     const struct {
         int tab;
         QPushButton* button;
-    } buttons[] = {{0, w->cmdPicThumbs},       {0, w->tabPictures->cmdCustomPicture},      {1, w->tabDescription->cmdCustomFirearm},
+    } buttons[] = {{0, w->cmdPicThumbs},       {0, w->tabPictures->cmdCustomPicture},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
                    {2, w->tabReceipt->cmdCustom},   {2, w->tabReceipt->cmdNewPerson},       {3, w->tabDisposition->cmdCustom},
                    {3, w->tabDisposition->cmdNewPerson}};
     for (const auto& b : buttons) {
@@ -406,10 +407,10 @@ void TestTextFit::historyWindowsAndTheirViews()
             openViews(walk, t, how, {"cmdPrintAll", "cmdViewAllGunsmithing", "cmdPrintHistoryThisItem",
                                      "cmdPrintHistoryAll", "cmdPrintThisItem", "cmdPrintPreview"});
     };
-    for (QPushButton* b : {w->tabDescription->cmdFieldItem, w->tabDescription->cmdMaintenanceHistory,
-                           w->tabDescription->cmdLoadDataHistory, w->tabDescription->cmdAmmoHistory,
-                           w->tabDescription->cmdGunsmithHistory, w->tabDescription->cmdDataSheetItem,
-                           w->tabDescription->cmdAccessories, w->cmdWishlist}) {
+    for (QPushButton* b : {arqtest::descriptionControl<QPushButton>(w, "cmdFieldItem"), arqtest::descriptionControl<QPushButton>(w, "cmdMaintenanceHistory"),
+                           arqtest::descriptionControl<QPushButton>(w, "cmdLoadDataHistory"), arqtest::descriptionControl<QPushButton>(w, "cmdAmmoHistory"),
+                           arqtest::descriptionControl<QPushButton>(w, "cmdGunsmithHistory"), arqtest::descriptionControl<QPushButton>(w, "cmdDataSheetItem"),
+                           arqtest::descriptionControl<QPushButton>(w, "cmdAccessories"), w->cmdWishlist}) {
         walk.run(QStringLiteral("> ") + b->text(), [b] { b->click(); });
         h.prompts.clear();
     }
@@ -486,7 +487,7 @@ void TestTextFit::exportImportAndCustomFieldWindows()
         if (auto* fields = qobject_cast<frmCustomFields*>(t))
             walk.run(how + QStringLiteral(" > headings"), [fields] { fields->cmdColumnHeadings->click(); });
     };
-    walk.run(QStringLiteral("custom fields"), [w] { w->tabDescription->cmdCustomFirearm->click(); });
+    walk.run(QStringLiteral("custom fields"), [w] { arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")->click(); });
     QVERIFY2(walk.opened.join(QLatin1Char(',')).contains(QLatin1String("Headings")),
              qPrintable(walk.opened.join(QLatin1Char(','))));
     problems << walk.problems;
