@@ -41,6 +41,17 @@ private slots:
     void backupOverExistingFile();
 
 private:
+    // Opens the collection with 'Old Owner' stored and a user who may change it.
+    bool openWithOldOwner(arqtest::CollectionFixture& fx)
+    {
+        if (!coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")})
+            || !fx.openConnections())
+            return false;
+        arq::app().gstrOwnerName = QStringLiteral("Old Owner");
+        arq::app().gstrAccessLevel = QStringLiteral("2");
+        arq::app().adoSystemRS->moveFirst();
+        return true;
+    }
     QString storedName(const arqtest::CollectionFixture& fx)
     {
         return coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT UserName FROM System")).toString();
@@ -142,11 +153,7 @@ void TestSplash::changeName()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     coretest::RunGuard guard;
-    QVERIFY(coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")}));
-    QVERIFY(fx.openConnections());
-    arq::app().gstrOwnerName = QStringLiteral("Old Owner");
-    arq::app().gstrAccessLevel = QStringLiteral("2");
-    arq::app().adoSystemRS->moveFirst();
+    QVERIFY(openWithOldOwner(fx));
 
     arq::ScriptedPrompts prompts;
     QPointer<frmSplash> splash = frmSplash::instance();
@@ -202,11 +209,7 @@ void TestSplash::unloadingTheSplashWhileChangeNameIsOpenStoresNothing()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     coretest::RunGuard guard;
-    QVERIFY(coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")}));
-    QVERIFY(fx.openConnections());
-    arq::app().gstrOwnerName = QStringLiteral("Old Owner");
-    arq::app().gstrAccessLevel = QStringLiteral("2");
-    arq::app().adoSystemRS->moveFirst();
+    QVERIFY(openWithOldOwner(fx));
 
     const QPointer<frmSplash> splash = frmSplash::instance();
     splash->cmdOK->show();
