@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -241,13 +242,21 @@ void frmSplash::cmdChangeName_Click()
 {
     if (!arq::requireWriteAccess(arq::runSession()))
         return;   // a read-only user keeps the stored name; the splash keeps waiting
-    frmChangeName dialog(this);
-    dialog.Succeeded = false;
-    arq::prompts().exec(&dialog);
-    if (!dialog.Succeeded)
+    // On the heap: the splash takes the dialog with it when it is unloaded
+    // and destroyed while the dialog is open (the application quitting),
+    // which counts as Cancel.
+    const QPointer<frmSplash> self(this);
+    const QPointer<frmChangeName> dialog = new frmChangeName(this);
+    dialog->Succeeded = false;
+    arq::prompts().exec(dialog.data());
+    if (!self || !dialog)
+        return;   // gone with the splash: nothing is stored
+    const bool succeeded = dialog->Succeeded;
+    const QString name = dialog->txtUserName->text();
+    delete dialog.data();
+    if (!succeeded)
         return;   // the splash keeps waiting for OK
 
-    const QString name = dialog.txtUserName->text();
     arq::db::DbError error;
     if (!arq::writeOwnerName(arq::app().adoSystemRS.get(), name, &error)) {
         // The stored name stays; the splash keeps waiting.

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPalette>
+#include <QPointer>
 #include <QTabWidget>
 
 namespace arq {
@@ -344,8 +345,12 @@ void showMainForm()
     if (s.adoSystemRS && s.adoSystemRS->isOpen() && !s.adoSystemRS->eof() && !s.adoSystemRS->bof())
         defaultTab = s.adoSystemRS->text(QStringLiteral("defaultTab"));
 
-    frmCollection* main = frmCollection::instance(runSession());
+    const QPointer<frmCollection> main = frmCollection::instance(runSession());
     main->load();
+    if (!main) {
+        releaseWaitCursor();
+        return;   // unloaded while loading (the session ending)
+    }
 
     int index = 0;
     if (QTabWidget* tabs = main->SSTab1) {

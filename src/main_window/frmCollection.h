@@ -58,7 +58,9 @@ public:
 
     // Runs the window's Load: opens the shared recordsets, fills the lists,
     // selects the last item viewed. Returns false when a step failed (the
-    // window still shows what the steps before it set up).
+    // window still shows what the steps before it set up) or when the window
+    // was unloaded while the Basic Instructions it opened were open (it is
+    // then gone).
     bool load();
 
     // ---- Opening and closing -------------------------------------------

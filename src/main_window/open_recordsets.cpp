@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -110,8 +111,12 @@ bool frmCollection::load()
     if (opened) {
         if (SSTab1->currentIndex() != 1)
             tabDescription->hideNotes();
-        if (session().state().gblnShowBasicInstr)
+        if (session().state().gblnShowBasicInstr) {
+            const QPointer<frmCollection> self(this);
             frmBasicInstr::showModal(session(), this);
+            if (!self)
+                return false;   // unloaded while the instructions were open: nothing more is loaded
+        }
 
         arq::db::Recordset& items = currentItem().row();
         if (items.isOpen() && comboItemSelect->count() > 0) {

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 
 
@@ -44,7 +45,13 @@ void frmCollection::connectOptionMenus()
             dlg->txtNewTabLabel[i]->setText(tabCaptions->tabCaption(i));
         }
         dlg->Succeeded = false;
+        // The dialog is this window's child: when the window is closed and
+        // destroyed while it is open (the session ending), it goes with it
+        // and nothing more is done.
+        const QPointer<frmCollection> self(this);
         arq::prompts().exec(dlg);
+        if (!self)
+            return;
         dlg->hide();
         if (dlg->Succeeded)
             for (int i = 0; i < n; ++i)

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <memory>
 
@@ -179,9 +180,14 @@ QString NewPersonEntry::displayText() const
 
 std::optional<NewPersonEntry> enterNewPerson(db::Connection* connection, db::Recordset* persons, QWidget* parent)
 {
-    auto dialog = std::make_unique<frmNewName>(parent);
+    // On the heap: its window takes the dialog with it when it is closed and
+    // destroyed while the dialog is open, which counts as Cancel.
+    const QPointer<frmNewName> dialog = new frmNewName(parent);
     dialog->setSources(connection, persons);
-    prompts().exec(dialog.get());
+    prompts().exec(dialog.data());
+    if (!dialog)
+        return std::nullopt;
+    const std::unique_ptr<frmNewName> owned(dialog.data());
     if (dialog->blnCanceled || dialog->newSeqKey < 0)
         return std::nullopt;
     NewPersonEntry e;

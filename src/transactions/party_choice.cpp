@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <functional>
@@ -241,9 +242,10 @@ void PartyPage::newPerson()
 {
     if (!requireWriteAccess(m_shell.session()))
         return;
+    const QPointer<PartyPage> self(this);
     const std::optional<NewPersonEntry> entry = enterNewPerson(connection(), persons(), window());
-    if (!entry)
-        return;   // cancelled: the page's party and person row stay
+    if (!self || !entry)
+        return;   // cancelled, or the window went: the page's party and person row stay
 
     // The person row of the page; the look-up also requeries the persons for the lists.
     db::Recordset* rs = persons();

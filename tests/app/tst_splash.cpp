@@ -6,6 +6,7 @@
 #include "core/rules/version.h"
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
+#include "support/close_while_modal.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 class TestSplash : public QObject {
@@ -31,6 +33,7 @@ private slots:
 
     void changeName_data();
     void changeName();
+    void unloadingTheSplashWhileChangeNameIsOpenStoresNothing();
 
     void backupDB();
     void backupCancelled();
@@ -38,6 +41,17 @@ private slots:
     void backupOverExistingFile();
 
 private:
+    // Opens the collection with 'Old Owner' stored and a user who may change it.
+    bool openWithOldOwner(arqtest::CollectionFixture& fx)
+    {
+        if (!coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")})
+            || !fx.openConnections())
+            return false;
+        arq::app().gstrOwnerName = QStringLiteral("Old Owner");
+        arq::app().gstrAccessLevel = QStringLiteral("2");
+        arq::app().adoSystemRS->moveFirst();
+        return true;
+    }
     QString storedName(const arqtest::CollectionFixture& fx)
     {
         return coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT UserName FROM System")).toString();
@@ -139,11 +153,7 @@ void TestSplash::changeName()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     coretest::RunGuard guard;
-    QVERIFY(coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")}));
-    QVERIFY(fx.openConnections());
-    arq::app().gstrOwnerName = QStringLiteral("Old Owner");
-    arq::app().gstrAccessLevel = QStringLiteral("2");
-    arq::app().adoSystemRS->moveFirst();
+    QVERIFY(openWithOldOwner(fx));
 
     arq::ScriptedPrompts prompts;
     QPointer<frmSplash> splash = frmSplash::instance();
@@ -189,6 +199,44 @@ void TestSplash::changeName()
             QVERIFY(shown.isEmpty());
         }
     }
+}
+
+// The splash is unloaded (the application quitting) while its Change Name
+// dialog is open with a name typed in: the dialog goes with it, the stored
+// name stays and nothing touches the windows that are gone.
+void TestSplash::unloadingTheSplashWhileChangeNameIsOpenStoresNothing()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    coretest::RunGuard guard;
+    QVERIFY(openWithOldOwner(fx));
+
+    const QPointer<frmSplash> splash = frmSplash::instance();
+    splash->cmdOK->show();
+    arq::setPrompts(nullptr);
+    const arqtest::RealDialogs dialogs;
+    bool clicked = false;
+    arqtest::CloseWhileModal closer(splash, [&](QWidget* modal) {
+        if (modal == splash.data()) {
+            if (!clicked)
+                QTimer::singleShot(0, splash.data(), [&] { splash->cmdChangeName->click(); });
+            clicked = true;
+            return false;
+        }
+        auto* dialog = qobject_cast<frmChangeName*>(modal);
+        if (!dialog)
+            return false;
+        dialog->txtUserName->setText(QStringLiteral("Jane Doe"));
+        return true;
+    });
+    closer.closeBy([] { frmSplash::unload(); });
+    arq::prompts().exec(splash.data());
+    coretest::flushDeletes();
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!splash);
+    QVERIFY(!frmSplash::exists());
+    QCOMPARE(storedName(fx), QStringLiteral("Old Owner"));
+    QCOMPARE(arq::app().gstrOwnerName, QStringLiteral("Old Owner"));
 }
 
 void TestSplash::backupDB()

@@ -4,6 +4,7 @@
 #include "main_window/frmAbout.h"
 #include "main_window/frmAboutCandRLic.h"
 #include "main_window/frmBasicInstr.h"
+#include "main_window/frmChangeTabs.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/frmSupport.h"
 #include "main_window/help/help_viewer.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -63,6 +65,7 @@ private slots:
     void helpPagesLinkToExistingPages();
     void unloadingTheMainWindowWhileItsDialogIsOpenIsSafe_data();
     void unloadingTheMainWindowWhileItsDialogIsOpenIsSafe();
+    void unloadingTheMainWindowWhileItsLoadShowsBasicInstructionsIsSafe();
 };
 
 void TestHelpWindows::numInstallsRoundTrip()
@@ -318,6 +321,7 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe_data()
     QTest::newRow("C and R") << "frmAboutCandRLic";
     QTest::newRow("Basic Instructions") << "frmBasicInstr";
     QTest::newRow("Thumbnails") << "frmPicThumbs";
+    QTest::newRow("Tab captions") << "frmChangeTabs";
 }
 
 // The main window is unloaded (the session ending) while one of its own modal
@@ -340,6 +344,8 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
             return false;
         if (auto* b = qobject_cast<frmBasicInstr*>(modal))
             b->chkDisplayAtStartup->click();
+        if (auto* tabs = qobject_cast<frmChangeTabs*>(modal))
+            tabs->txtNewTabLabel[0]->setText(QStringLiteral("Typed Caption"));
         return true;
     });
     closer.closeBy([] { frmCollection::unload(); });
@@ -351,12 +357,38 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
         w->mnuCandR->trigger();
     else if (dialog == QLatin1String("frmBasicInstr"))
         frmBasicInstr::showModal(w->session(), w);
+    else if (dialog == QLatin1String("frmChangeTabs"))
+        w->mnuOptionsTabCaptions->trigger();
     else
         frmPicThumbs::showThumbnails(*w);
     QVERIFY(closer.dialogWentWithWindow());
     QVERIFY(!w);
     QVERIFY(!frmBasicInstr::current());
     QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 1);
+    QVERIFY(!h.readStartupIni().join(QLatin1Char('\n')).contains(QLatin1String("Typed Caption")));
+}
+
+// The main window is unloaded (the session ending) while the Basic
+// Instructions its load opened are open: the load stops there and says so,
+// and nothing touches the window that is gone.
+void TestHelpWindows::unloadingTheMainWindowWhileItsLoadShowsBasicInstructionsIsSafe()
+{
+    Harness h;
+    QVERIFY(h.fx->openConnections());
+    arq::app().gstrAccessLevel = QStringLiteral("3");
+    arq::app().gblnShowBasicInstr = true;
+    const QPointer<frmCollection> w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    arq::setPrompts(nullptr);
+    const arqtest::RealDialogs dialogs;
+    arqtest::CloseWhileModal closer(w, [](QWidget* modal) { return qobject_cast<frmBasicInstr*>(modal) != nullptr; });
+    closer.closeBy([] { frmCollection::unload(); });
+    QVERIFY(!w->load());
+    QVERIFY(closer.dialogWentWithWindow());
+    QVERIFY(!w);
+    QVERIFY(!frmCollection::exists());
+    QVERIFY(!frmBasicInstr::current());
 }
 
 QTEST_MAIN(TestHelpWindows)

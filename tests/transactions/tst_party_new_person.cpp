@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include "lookups/combo_lists.h"
 #include "transactions/party_page.h"
+#include "transactions/frmNewName.h"
+#include "support/close_while_modal.h"
+#include <QPointer>
 
 using namespace partytest;
 
@@ -210,6 +213,53 @@ private slots:
         QVERIFY2(key > d.maryJones, qPrintable(QString::number(key)));
         if (stillNamed)
             QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), d.maryJones);
+    }
+
+    void unloadingTheWindowWhileTheDialogIsOpenStoresNothing_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("Receipt") << true;
+        QTest::newRow("Disposition") << false;
+    }
+
+    // The main window is unloaded (the session ending) while the New Person
+    // dialog is open and filled in: the dialog goes with it, no person is
+    // stored, the record keeps its party and nothing touches the windows
+    // that are gone.
+    void unloadingTheWindowWhileTheDialogIsOpenStoresNothing()
+    {
+        QFETCH(bool, receipt);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const auto& d = h.fx->data;
+        QVERIFY(selectItem(h, d.smithWesson));
+        const QPointer<frmCollection> f = h.w();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QString persons = QStringLiteral("SELECT count(*) FROM Person");
+        const qint64 before = h.conn().scalar(persons).toLongLong();
+        const QVariant party = partyOf(h, receipt ? "Receipt" : "Disposition", d.smithWesson);
+        arq::setPrompts(nullptr);
+        const arqtest::RealDialogs dialogs;
+        arqtest::CloseWhileModal closer(f, [](QWidget* modal) {
+            auto* dialog = qobject_cast<frmNewName*>(modal);
+            if (!dialog)
+                return false;
+            const QStringList values{"", "Ann", "", "Lee", "", "", "1 Road", ""};
+            for (int i = 0; i < kBoxes.size(); ++i)
+                dialog->findChild<QLineEdit*>(kBoxes[i])->setText(values.value(i));
+            return true;
+        });
+        closer.closeBy([] { frmCollection::unload(); });
+        (receipt ? f->tabReceipt : f->tabDisposition)->newPerson();
+        QVERIFY(closer.dialogWentWithWindow());
+        QVERIFY(!f);
+        arq::db::Connection file;   // the window's connection closed with it
+        QVERIFY(file.open(h.fx->collectionPath()));
+        QCOMPARE(file.scalar(persons).toLongLong(), before);
+        QCOMPARE(file.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE lastName = 'Lee'")).toLongLong(), qint64(0));
+        QCOMPARE(file.scalar(QStringLiteral("SELECT PersonSeqKey FROM \"%1\" WHERE ItemSeqKey = ?")
+                                 .arg(receipt ? "Receipt" : "Disposition"), {d.smithWesson}), party);
     }
 };
 
