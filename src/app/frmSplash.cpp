@@ -1,4 +1,5 @@
 #include "app/frmSplash.h"
+#include "platform/widgets/own_dialog.h"
 #include "app/run_session.h"
 #include "core/write_access.h"
 #include <QFontMetrics>
@@ -246,16 +247,14 @@ void frmSplash::cmdChangeName_Click()
     // and destroyed while the dialog is open (the application quitting),
     // which counts as Cancel.
     const QPointer<frmSplash> self(this);
-    const QPointer<frmChangeName> dialog = new frmChangeName(this);
+    arq::OwnDialog<frmChangeName> dialog(this);
     dialog->Succeeded = false;
-    arq::prompts().exec(dialog.data());
-    if (!self || !dialog)
+    dialog.exec();
+    if (!self || dialog.gone())
         return;   // gone with the splash: nothing is stored
-    const bool succeeded = dialog->Succeeded;
-    const QString name = dialog->txtUserName->text();
-    delete dialog.data();
-    if (!succeeded)
+    if (!dialog->Succeeded)
         return;   // the splash keeps waiting for OK
+    const QString name = dialog->txtUserName->text();
 
     arq::db::DbError error;
     if (!arq::writeOwnerName(arq::app().adoSystemRS.get(), name, &error)) {

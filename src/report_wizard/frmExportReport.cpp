@@ -1,5 +1,6 @@
 #include "report_wizard/frmExportReport.h"
 
+#include "platform/widgets/own_dialog.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "platform/widgets/dialog_layout.h"
@@ -215,9 +216,7 @@ void showExportWindow(QWidget* parent)
 {
     // On the heap: the wizard takes the window with it when it is closed and
     // destroyed while the export window is open.
-    const QPointer<frmExportReport> dlg = new frmExportReport(parent);
-    prompts().exec(dlg.data());
-    delete dlg.data();
+    execOwnDialog(new frmExportReport(parent));
 }
 
 } // namespace arq::wizard

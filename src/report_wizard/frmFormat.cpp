@@ -333,25 +333,18 @@ void frmFormat::chooseFont(QLineEdit* box)
     // On the heap: the wizard takes this window and the dialog with it when
     // it is closed and destroyed while the dialog is open.
     const QPointer<frmFormat> self(this);
-    const QPointer<frmFontDialog> dlg = new frmFontDialog(this);
+    OwnDialog<frmFontDialog> dlg(this);
     dlg->preset(*family, *size, *italic, *bold, *underline);
-    const int code = prompts().exec(dlg.data());
-    if (!self || !dlg)
+    const int code = dlg.exec();
+    if (!self || dlg.gone())
         return;   // the window went away while the dialog was open: nothing is kept
-    const bool accepted = code == QDialog::Accepted;
-    const QString chosenFamily = dlg->Combo1->currentText();
-    const QString chosenSize = dlg->Text1->text();
-    const bool chosenItalic = dlg->Check1->isChecked();
-    const bool chosenBold = dlg->Check2->isChecked();
-    const bool chosenUnderline = dlg->Check3->isChecked();
-    delete dlg.data();
-    if (!accepted)
+    if (code != QDialog::Accepted)
         return;   // closed without OK: the font stays as it was
-    *family = chosenFamily;
-    *size = chosenSize;
-    *italic = chosenItalic;
-    *bold = chosenBold;
-    *underline = chosenUnderline;
+    *family = dlg->Combo1->currentText();
+    *size = dlg->Text1->text();
+    *italic = dlg->Check1->isChecked();
+    *bold = dlg->Check2->isChecked();
+    *underline = dlg->Check3->isChecked();
     applySampleFont(box);
 }
 

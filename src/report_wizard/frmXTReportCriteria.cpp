@@ -1,5 +1,6 @@
 #include "report_wizard/frmXTReportCriteria.h"
 
+#include "platform/widgets/own_dialog.h"
 #include "platform/prompt.h"
 #include "platform/widgets/dialog_layout.h"
 #include "report_wizard/frmWizard.h"
@@ -160,17 +161,13 @@ std::optional<QString> setReportCriteria(const QStringList& columns, QWidget* pa
     }
     // On the heap: the wizard takes the dialog with it when it is closed and
     // destroyed while the dialog is open, which counts as Cancel.
-    const QPointer<frmXTReportCriteria> dlg = new frmXTReportCriteria(columns, parent);
-    prompts().exec(dlg.data());
-    const bool cancelled = !dlg || dlg->blnCancel;
-    const QString where = dlg ? dlg->builtWhere : QString();
-    const QString orderBy = dlg ? dlg->builtOrderBy : QString();
-    delete dlg.data();
-    if (cancelled)
+    OwnDialog<frmXTReportCriteria> dlg(columns, parent);
+    dlg.exec();
+    if (dlg.gone() || dlg->blnCancel)
         return std::nullopt;   // Cancel keeps the criteria set before
     ReportDescription& r = wizardContext().report;
-    r.strReportWhere = where;
-    r.strReportOrderBy = orderBy;
+    r.strReportWhere = dlg->builtWhere;
+    r.strReportOrderBy = dlg->builtOrderBy;
     buildReportSQL(r);
     return criteriaLabelText(r);
 }

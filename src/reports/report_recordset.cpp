@@ -1,5 +1,6 @@
 #include "reports/report_recordset.h"
 
+#include "platform/widgets/own_dialog.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
@@ -108,11 +109,11 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
     // A fresh dialog at every use: no rows or names left from an earlier call.
     // On the heap: the window it belongs to takes it with it when that window
     // is closed and destroyed while the dialog is open.
-    const QPointer<frmReportCriteria> dialog = new frmReportCriteria(env.dialogParent);
+    OwnDialog<frmReportCriteria> dialog(env.dialogParent);
     dialog->blnCancel = true;
     dialog->setFieldNames(offered);
-    prompts().exec(dialog.data());
-    if (!dialog) {
+    dialog.exec();
+    if (dialog.gone()) {
         // Its window went away: Cancel, and nothing more is read.
         rs.close();
         result.canceled = true;
@@ -120,7 +121,6 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
     }
     const bool cancelled = dialog->blnCancel;
     const reports::CriteriaRows rows = dialog->rows();
-    delete dialog.data();
 
     reports::ReportQuery final = base;
     if (!cancelled) {

@@ -1,4 +1,5 @@
 #include "transactions/frmNewName.h"
+#include "platform/widgets/own_dialog.h"
 #include "transactions/rules/person_match.h"
 #include "platform/widgets/dialog_layout.h"
 #include "platform/db/recordset.h"
@@ -182,12 +183,11 @@ std::optional<NewPersonEntry> enterNewPerson(db::Connection* connection, db::Rec
 {
     // On the heap: its window takes the dialog with it when it is closed and
     // destroyed while the dialog is open, which counts as Cancel.
-    const QPointer<frmNewName> dialog = new frmNewName(parent);
+    OwnDialog<frmNewName> dialog(parent);
     dialog->setSources(connection, persons);
-    prompts().exec(dialog.data());
-    if (!dialog)
+    dialog.exec();
+    if (dialog.gone())
         return std::nullopt;
-    const std::unique_ptr<frmNewName> owned(dialog.data());
     if (dialog->blnCanceled || dialog->newSeqKey < 0)
         return std::nullopt;
     NewPersonEntry e;

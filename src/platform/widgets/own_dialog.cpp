@@ -1,9 +1,6 @@
 #include "platform/widgets/own_dialog.h"
 
-#include "platform/prompt.h"
-
 #include <QDialog>
-#include <QPointer>
 
 namespace arq {
 
