@@ -849,9 +849,9 @@ void TestStartup::fileCopiedOverLeftovers_data()
     QTest::newRow("security, another file copied over") << security << "different" << true << false << false
                                                         << foreign;
     QTest::newRow("security, near copy copied over") << security << "near" << true << false << false << foreign;
-    // A rollback journal (a network folder, or a security database of an
-    // earlier run) tells only a file put in the database's place.
-    QTest::newRow("security with rollback journal, another file renamed over")
+    // The rollback journal of a network folder tells only a file put in the
+    // database's place.
+    QTest::newRow("security in a network folder, another file renamed over")
         << QStringLiteral("security.db, rollback") << "different" << false << false << false << foreign;
 }
 
@@ -903,7 +903,7 @@ void TestStartup::fileCopiedOverLeftovers()
         committed << rows("Checkpointed", 20000).toUtf8() << row("After Checkpoints").toUtf8();
     const QList<QByteArray> unfinished = rollback ? QList<QByteArray>{rows("Unfinished", 3000).toUtf8()}
                                                   : QList<QByteArray>{};
-    QVERIFY2(arqtest::killProgramRun(path, !rollback, committed, unfinished, &error), qPrintable(error));
+    QVERIFY2(arqtest::killProgramRun(path, rollback ? "nfs" : "", committed, unfinished, &error), qPrintable(error));
     QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
     const QString log = path + (rollback ? QStringLiteral("-journal") : QStringLiteral("-wal"));
     QVERIFY(QFileInfo(log).size() > 0);
@@ -967,7 +967,7 @@ void TestStartup::leftoversNotKept()
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
     QString error;
-    QVERIFY2(arqtest::killProgramRun(path, true, {"INSERT INTO Manufacturer (MFGCode) VALUES ('Before Kill')"}, {}, &error),
+    QVERIFY2(arqtest::killProgramRun(path, "", {"INSERT INTO Manufacturer (MFGCode) VALUES ('Before Kill')"}, {}, &error),
              qPrintable(error));
     const QStringList earlier{QStringLiteral("arqb.db as found 2026-01-02 10-00-00"),
                               QStringLiteral("arqb.db as found 2026-03-04 11-00-00"),

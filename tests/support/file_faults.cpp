@@ -58,14 +58,16 @@ bool killedChild(pid_t child, QString* error)
 
 // The child's work through the program's connection; returns only when a
 // step failed.
-int runAndDie(const QString& path, bool durableJournal, const QList<QByteArray>& committed,
+int runAndDie(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
               const QList<QByteArray>& unfinished)
 {
     arq::db::Connection c;
     if (!c.open(path, true))
         return 2;
-    if (durableJournal)
+    if (fileSystemType.isEmpty())
         arq::useDurableJournal(c);
+    else
+        arq::useDurableJournal(c, [&fileSystemType](const QString&) { return fileSystemType; });
     for (const QByteArray& sql : committed)
         if (!c.execute(QString::fromUtf8(sql)))
             return 3;
@@ -82,12 +84,12 @@ int runAndDie(const QString& path, bool durableJournal, const QList<QByteArray>&
 
 } // namespace
 
-bool killProgramRun(const QString& path, bool durableJournal, const QList<QByteArray>& committed,
+bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
                     const QList<QByteArray>& unfinished, QString* error)
 {
     const pid_t child = ::fork();
     if (child == 0)
-        ::_exit(runAndDie(path, durableJournal, committed, unfinished));
+        ::_exit(runAndDie(path, fileSystemType, committed, unfinished));
     return killedChild(child, error);
 }
 

@@ -109,6 +109,7 @@ QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(c
     // goes back to the rollback journal. SQLite answers with the mode in
     // force, the rollback journal where it refuses the log. Either change,
     // and the file's mode, may write the file outside a checkpoint.
+    conn.keepIdentityRecord();
     conn.beginFileChange();
     bool ok = false;
     const QString mode = conn.scalar(wal ? QStringLiteral("PRAGMA journal_mode = WAL")

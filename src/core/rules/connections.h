@@ -42,7 +42,8 @@ bool writeAheadLogAllowed(const QByteArray& fileSystemType);
 // only. Returns the journal mode in force ("wal", "delete", ...); a mode
 // that cannot be set is logged.
 // The type of the file system the folder lies on (fileSystemType, by
-// default the one QStorageInfo names) decides between the two.
+// default the one QStorageInfo names) decides between the two. The
+// connection keeps the record of the file's identity (keepIdentityRecord).
 QString useDurableJournal(db::Connection& conn,
                           const std::function<QByteArray(const QString& folder)>& fileSystemType = {});
 // Closes the state's adoMainConn, then adoSecurityConn, and releases both;

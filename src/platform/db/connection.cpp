@@ -78,14 +78,20 @@ bool Connection::open(const QString& path, bool mustExist)
     // connection's, which record the file as they leave it.
     if (sqlite3* h = handle())
         sqlite3_wal_hook(h, &Connection::onWalCommit, this);
+    m_keepsIdentity = QFileInfo::exists(identityRecordPath(path));
     recordFileIdentity();
     return true;
+}
+
+void Connection::keepIdentityRecord()
+{
+    m_keepsIdentity = true;
 }
 
 bool Connection::recordsIdentity() const
 {
     sqlite3* h = handle();
-    return h && !m_path.isEmpty() && sqlite3_db_readonly(h, "main") == 0;
+    return m_keepsIdentity && h && !m_path.isEmpty() && sqlite3_db_readonly(h, "main") == 0;
 }
 
 void Connection::recordFileIdentity()
@@ -210,6 +216,7 @@ void Connection::close()
     m_path.clear();
     m_txDepth = 0;
     m_openSerial = 0;
+    m_keepsIdentity = false;
     if (!recorded.isEmpty() && QFileInfo::exists(recorded))
         db::recordFileIdentity(recorded, RecordedJournal::WriteAhead);
 }

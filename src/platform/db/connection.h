@@ -24,11 +24,15 @@ public:
 
     // Opens the file. With mustExist, a missing file is an error (ErrFileNotFound)
     // instead of being created. Sets foreign_keys off, busy timeout, and checks
-    // that the file really is an SQLite database. A connection that may
-    // write the file records its identity beside it (file_identity.h) and
-    // copies the write-ahead log into the file itself, once the log holds
-    // kWalCheckpointPages pages after a commit, recording it again after each copy.
+    // that the file really is an SQLite database. The connection copies the
+    // write-ahead log into the file itself, once the log holds
+    // kWalCheckpointPages pages after a commit; where a record of the
+    // file's identity is kept beside it (file_identity.h), a connection
+    // that may write the file records it at open and after each copy.
     bool open(const QString& path, bool mustExist = true);
+    // Keeps the record of the open file's identity from now on, making it
+    // where there is none (the program's data files).
+    void keepIdentityRecord();
     // Copies what it may of the write-ahead log into the file (without
     // waiting for readers) and records the file's identity again.
     void checkpoint();
@@ -112,6 +116,7 @@ private:
     DbError m_lastError;
     int m_txDepth = 0;
     quint64 m_openSerial = 0;
+    bool m_keepsIdentity = false;
 };
 
 // RAII transaction: rolls back unless commit() was called.
