@@ -7,6 +7,7 @@
 #include "core/rules/access_levels.h"
 #include "core/rules/aux_recordsets.h"
 #include "core/rules/connections.h"
+#include "core/rules/crash_leftovers.h"
 #include "core/rules/db_maintenance.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/owner_name.h"
@@ -165,10 +166,17 @@ bool dataFilesUsable()
     }
     // Every page is read only when the last run did not end cleanly: a
     // start reads what it needs, whatever the size of the collection.
+    // What a run that stopped left beside either file is kept before it is
+    // applied.
     const FileScan scan = lastRunEndedUncleanly() ? FileScan::Whole : FileScan::Quick;
-    if (const QString problem = securityFileProblem(security, scan); !problem.isEmpty())
+    if (const QString problem = dataFileProblemAfterStop(security, QStringLiteral("The security database ") + security,
+                                                         scan, &securityFileProblem);
+        !problem.isEmpty())
         return refuse(problem);
-    if (const QString problem = collectionFileProblem(collectionDbPath(), scan); !problem.isEmpty())
+    const QString collection = collectionDbPath();
+    if (const QString problem = dataFileProblemAfterStop(
+            collection, QStringLiteral("The collection database ") + collection, scan, &collectionFileProblem);
+        !problem.isEmpty())
         return refuse(problem);
     return true;
 }

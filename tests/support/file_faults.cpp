@@ -1,5 +1,6 @@
 #include "support/file_faults.h"
 
+#include "core/rules/connections.h"
 #include "platform/db/connection.h"
 
 #include <QFile>
@@ -33,7 +34,64 @@ int writeAndDie(const QByteArray& path, const QList<QByteArray>& steps)
     return 4;
 }
 
+// Waits for the child and tells whether it was killed as it meant to be.
+bool killedChild(pid_t child, QString* error)
+{
+    if (child < 0) {
+        if (error)
+            *error = QStringLiteral("fork failed");
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        if (error)
+            *error = QStringLiteral("waitpid failed");
+        return false;
+    }
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+        if (error)
+            *error = QStringLiteral("the writer ended with %1 before it was killed").arg(WEXITSTATUS(status));
+        return false;
+    }
+    return true;
+}
+
+// The child's work through the program's connection; returns only when a
+// step failed.
+int runAndDie(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
+              const QList<QByteArray>& unfinished)
+{
+    arq::db::Connection c;
+    if (!c.open(path, true))
+        return 2;
+    if (fileSystemType.isEmpty())
+        arq::useDurableJournal(c);
+    else
+        arq::useDurableJournal(c, [&fileSystemType](const QString&) { return fileSystemType; });
+    for (const QByteArray& sql : committed)
+        if (!c.execute(QString::fromUtf8(sql)))
+            return 3;
+    if (!unfinished.isEmpty()) {
+        if (!c.execute(QStringLiteral("PRAGMA cache_size = 2")) || !c.beginTransaction())
+            return 4;
+        for (const QByteArray& sql : unfinished)
+            if (!c.execute(QString::fromUtf8(sql)))
+                return 5;
+    }
+    ::kill(::getpid(), SIGKILL);
+    return 6;
+}
+
 } // namespace
+
+bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
+                    const QList<QByteArray>& unfinished, QString* error)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(runAndDie(path, fileSystemType, committed, unfinished));
+    return killedChild(child, error);
+}
 
 bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* error)
 {
@@ -53,25 +111,9 @@ bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, const QLis
                                                                : "PRAGMA journal_mode = WAL"};
     steps << committed << "PRAGMA cache_size = 2" << "BEGIN" << unfinished;
     const pid_t child = ::fork();
-    if (child < 0) {
-        if (error)
-            *error = QStringLiteral("fork failed");
-        return false;
-    }
     if (child == 0)
         ::_exit(writeAndDie(file, steps));
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) {
-        if (error)
-            *error = QStringLiteral("waitpid failed");
-        return false;
-    }
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-        if (error)
-            *error = QStringLiteral("the writer ended with %1 before it was killed").arg(WEXITSTATUS(status));
-        return false;
-    }
-    return true;
+    return killedChild(child, error);
 }
 
 QString writerRowsIn(const QString& path)

@@ -26,6 +26,14 @@ bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* e
 // that the changed pages reach the file or the log, and the writer is killed.
 bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, const QList<QByteArray>& committed,
                           const QList<QByteArray>& unfinished, QString* error = nullptr);
+// In a child process: opens the database at path as the program opens its
+// data files (its connection and useDurableJournal, in a folder taken for
+// one of file system fileSystemType, when given), runs the committed
+// statements one by one, then the unfinished ones in a transaction with a
+// page cache so small that the changed pages reach the file or the log, and
+// is killed (SIGKILL) with the database open.
+bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
+                    const QList<QByteArray>& unfinished = {}, QString* error = nullptr);
 // What the database at path holds of that writer's work:
 // "committed N, unfinished N" (Manufacturer rows, and items' Models).
 QString writerRowsIn(const QString& path);

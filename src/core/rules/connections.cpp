@@ -55,6 +55,8 @@ bool openConnection(AppState& s, RuleNotices* notices)
     if (!s.adoSecurityConn->open(securityDbPath(), true)) {
         reportOpenFailure(s.adoSecurityConn->lastError(), notices);
         result = false;
+    } else {
+        useDurableJournal(*s.adoSecurityConn);
     }
 
     s.adoSecurityRS = std::make_unique<db::Recordset>();
@@ -105,7 +107,10 @@ QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(c
                                                          : QStorageInfo(folder).fileSystemType());
     // The mode is kept in the file: one whose folder went to a network disk
     // goes back to the rollback journal. SQLite answers with the mode in
-    // force, the rollback journal where it refuses the log.
+    // force, the rollback journal where it refuses the log. Either change,
+    // and the file's mode, may write the file outside a checkpoint.
+    conn.keepIdentityRecord();
+    conn.beginFileChange();
     bool ok = false;
     const QString mode = conn.scalar(wal ? QStringLiteral("PRAGMA journal_mode = WAL")
                                          : QStringLiteral("PRAGMA journal_mode = DELETE"),
@@ -125,6 +130,7 @@ QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(c
                 restrictFile(path + QLatin1String(suffix));
         }
     }
+    conn.recordFileIdentity();
     return mode;
 }
 
@@ -139,7 +145,7 @@ bool closeConnections(AppState& s, db::DbError* error)
         return fail();
     // Without waiting for readers; the last connection's close copies the
     // rest and removes the log.
-    s.adoMainConn->execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    s.adoMainConn->checkpoint();
     s.adoMainConn->close();
     if (!s.adoSecurityConn || !s.adoSecurityConn->isOpen())
         return fail();

@@ -19,7 +19,7 @@ struct AppState;
 QString securityDbPath();     // data folder + "/security.db"
 QString collectionDbPath();   // data folder + "/arqb.db"
 
-// Opens the state's adoSecurityConn with adoSecurityRS, then the collection
+// Opens the state's adoSecurityConn (useDurableJournal) with adoSecurityRS, then the collection
 // database (openDataConnection). Each failing step adds its error to
 // notices, for the window to show, and writes an "Error, openConnection;
 // ..." line to the update log. False when one of its own steps failed; a
@@ -34,14 +34,16 @@ void openDataConnection(AppState& state, RuleNotices* notices);
 // system, whose locks and shared memory do not reach the other computers
 // that open the file.
 bool writeAheadLogAllowed(const QByteArray& fileSystemType);
-// Makes the open collection connection durable, at one disk sync per commit
+// Makes an open connection of the run (the collection's, the security
+// database's) durable, at one disk sync per commit
 // where it can: a write-ahead log where the folder allows one and SQLite
 // takes it, the rollback journal elsewhere, and synchronous FULL either way
 // (a committed row survives a power loss); the log's files are the owner's
 // only. Returns the journal mode in force ("wal", "delete", ...); a mode
 // that cannot be set is logged.
 // The type of the file system the folder lies on (fileSystemType, by
-// default the one QStorageInfo names) decides between the two.
+// default the one QStorageInfo names) decides between the two. The
+// connection keeps the record of the file's identity (keepIdentityRecord).
 QString useDurableJournal(db::Connection& conn,
                           const std::function<QByteArray(const QString& folder)>& fileSystemType = {});
 // Closes the state's adoMainConn, then adoSecurityConn, and releases both;

@@ -80,12 +80,15 @@ QString readCollectionVersion(const QString& path);
 // opened for writing, so that SQLite first rolls back what a writer that
 // died left in its journal; nothing else is written. The start reads the
 // whole file after a run that did not end cleanly.
-QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick);
+// damaged, when given, tells whether the fault is damage (the check of the
+// pages, or a journal that cannot be applied for another cause than the
+// permissions).
+QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* damaged = nullptr);
 
 // Likewise for the security database: unreadable, not an Arquebel security
 // database, damaged or with unfinished changes, with the ways to recover. A
 // missing file is not looked at here (securityFileMissingQuestion).
-QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick);
+QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* damaged = nullptr);
 // The question asked when the security database is missing: Yes makes a new
 // one with security off and no accounts.
 QString securityFileMissingQuestion(const QString& path);

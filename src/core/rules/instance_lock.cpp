@@ -152,6 +152,11 @@ bool dataDiskFull()
     return diskFull(QFileInfo(instanceLockPath()).absolutePath());
 }
 
+qint64 freeSpaceOf(const QString& folder)
+{
+    return freeSpace(folder);
+}
+
 void setFreeSpaceReader(std::function<qint64(const QString& folder)> reader)
 {
     freeSpaceReader() = std::move(reader);

@@ -27,6 +27,8 @@ bool lastRunEndedUncleanly();
 // True when the disk that holds the data folder has too little room left for
 // the program to start: nothing is written there then.
 bool dataDiskFull();
+// The room left on the disk of folder, in bytes; -1 when it cannot be told.
+qint64 freeSpaceOf(const QString& folder);
 // Replaces the reading of the room left on a folder's disk (in bytes); tests
 // set it, nullptr restores the disk's own figure.
 void setFreeSpaceReader(std::function<qint64(const QString& folder)> reader);

@@ -1,4 +1,5 @@
 #include "platform/db/connection.h"
+#include "platform/db/file_identity.h"
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -73,7 +74,62 @@ bool Connection::open(const QString& path, bool mustExist)
     m_lastError.clear();
     m_openSerial = ++g_openSerial;
     watchChanges();
+    // SQLite's own checkpoints after a commit are replaced by this
+    // connection's, which record the file as they leave it.
+    if (sqlite3* h = handle())
+        sqlite3_wal_hook(h, &Connection::onWalCommit, this);
+    m_keepsIdentity = QFileInfo::exists(identityRecordPath(path));
+    recordFileIdentity();
     return true;
+}
+
+void Connection::keepIdentityRecord()
+{
+    m_keepsIdentity = true;
+}
+
+bool Connection::recordsIdentity() const
+{
+    sqlite3* h = handle();
+    return m_keepsIdentity && h && !m_path.isEmpty() && sqlite3_db_readonly(h, "main") == 0;
+}
+
+void Connection::recordFileIdentity()
+{
+    if (!recordsIdentity())
+        return;
+    db::recordFileIdentity(m_path, writesAheadLog() ? RecordedJournal::WriteAhead : RecordedJournal::Rollback);
+}
+
+bool Connection::writesAheadLog()
+{
+    const DbError keep = m_lastError;
+    const bool wal = scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+    m_lastError = keep;
+    return wal;
+}
+
+void Connection::beginFileChange()
+{
+    if (recordsIdentity())
+        db::recordFileIdentity(m_path, RecordedJournal::Unsettled);
+}
+
+void Connection::checkpoint()
+{
+    sqlite3* h = handle();
+    if (!h)
+        return;
+    beginFileChange();
+    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    recordFileIdentity();
+}
+
+int Connection::onWalCommit(void* self, sqlite3*, const char* database, int pages)
+{
+    if (pages >= kWalCheckpointPages && qstrcmp(database, "main") == 0)
+        static_cast<Connection*>(self)->checkpoint();
+    return SQLITE_OK;
 }
 
 namespace {
@@ -142,9 +198,14 @@ qint64 Connection::tableChanges(const char* database, const char* table) const
 
 void Connection::close()
 {
+    // The last connection to close copies the log into the file.
+    const QString recorded = recordsIdentity() && writesAheadLog() ? m_path : QString();
+    if (!recorded.isEmpty())
+        beginFileChange();
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        sqlite3_wal_hook(h, nullptr, nullptr);
     }
     if (m_db.isValid()) {
         if (m_db.isOpen())
@@ -155,6 +216,9 @@ void Connection::close()
     m_path.clear();
     m_txDepth = 0;
     m_openSerial = 0;
+    m_keepsIdentity = false;
+    if (!recorded.isEmpty() && QFileInfo::exists(recorded))
+        db::recordFileIdentity(recorded, RecordedJournal::WriteAhead);
 }
 
 bool Connection::isOpen() const

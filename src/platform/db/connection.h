@@ -24,9 +24,25 @@ public:
 
     // Opens the file. With mustExist, a missing file is an error (ErrFileNotFound)
     // instead of being created. Sets foreign_keys off, busy timeout, and checks
-    // that the file really is an SQLite database.
+    // that the file really is an SQLite database. The connection copies the
+    // write-ahead log into the file itself, once the log holds
+    // kWalCheckpointPages pages after a commit; where a record of the
+    // file's identity is kept beside it (file_identity.h), a connection
+    // that may write the file records it at open and after each copy.
     bool open(const QString& path, bool mustExist = true);
+    // Keeps the record of the open file's identity from now on, making it
+    // where there is none (the program's data files).
+    void keepIdentityRecord();
+    // Copies what it may of the write-ahead log into the file (without
+    // waiting for readers) and records the file's identity again.
+    void checkpoint();
+    // Before a step that may write the file outside a checkpoint (a change
+    // of journal, of its mode): the record then tells that it cannot tell,
+    // until recordFileIdentity records the file as the step left it.
+    void beginFileChange();
+    void recordFileIdentity();
     void close();
+    static constexpr int kWalCheckpointPages = 1000;
     bool isOpen() const;
     QString path() const { return m_path; }
     // Different for every successful open() of any connection of the process.
@@ -85,6 +101,9 @@ public:
 
 private:
     void watchChanges();
+    bool recordsIdentity() const;
+    bool writesAheadLog();
+    static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
 
@@ -100,6 +119,7 @@ private:
     DbError m_lastError;
     int m_txDepth = 0;
     quint64 m_openSerial = 0;
+    bool m_keepsIdentity = false;
 };
 
 // RAII transaction: rolls back unless commit() was called.
