@@ -86,14 +86,20 @@ QString instanceLockFailureText(InstanceLockFailure failure)
 {
     const QString folder = QFileInfo(instanceLockPath()).absolutePath();
     if (failure == InstanceLockFailure::LeftByAnotherAccount) {
-        const QString owner = otherAccountOwning(instanceLockPath());
-        return QStringLiteral("Arquebel cannot start: the lock file ") + instanceLockPath()
-            + QStringLiteral(" was left by a run of Arquebel under another account (") + owner
-            + QStringLiteral("), and your account can neither read it nor take it over.  If Arquebel is not running "
-                             "under that account, remove the file as ")
+        const QString path = instanceLockPath();
+        const QString owner = otherAccountOwning(path);
+        const QString removal = QStringLiteral("remove the file as ")
             + (owner == QLatin1String("root") ? owner : owner + QStringLiteral(" or as root"))
-            + QStringLiteral(" (for example: sudo rm \"") + instanceLockPath()
-            + QStringLiteral("\") and start Arquebel again.");
+            + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
+        const QString head = QStringLiteral("Arquebel cannot start: the lock file ") + path
+            + QStringLiteral(" was left by a run of Arquebel under another account (") + owner + QLatin1Char(')');
+        // A file it can read names the run, which has ended.
+        if (QLockFile(path).getLockInfo(nullptr, nullptr, nullptr))
+            return head + QStringLiteral(" that has ended, and your account cannot take it over.  ")
+                + removal.left(1).toUpper() + removal.mid(1);
+        return head + QStringLiteral(", and your account can neither read it nor take it over.  If Arquebel is not "
+                                     "running under that account, ")
+            + removal;
     }
     if (failure == InstanceLockFailure::DiskFull)
         return QStringLiteral("The disk that holds ") + folder
