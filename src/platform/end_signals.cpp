@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +20,8 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int g_fds[2] = {-1, -1};   // [0] written by the handler, [1] read by the event loop
 EndSignals* g_installed = nullptr;
+struct sigaction g_before[std::size(kSignals)] {};   // each signal's action before install()
+bool g_taken[std::size(kSignals)] = {};
 
 // Runs in the signal's context: only write(2), which is safe there. A full
 // socket (a flood of signals) drops the byte: one is enough to end.
@@ -46,16 +49,24 @@ EndSignals::EndSignals()
     sigemptyset(&action.sa_mask);
     // A read or write the signal comes in is taken up again, not failed.
     action.sa_flags = SA_RESTART;
-    for (const int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        // A signal the program was started to ignore (SIGHUP under nohup)
+        // stays ignored.
+        if (::sigaction(kSignals[i], nullptr, &g_before[i]) != 0 || g_before[i].sa_handler == SIG_IGN)
+            continue;
+        g_taken[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
 }
 
 EndSignals::~EndSignals()
 {
-    // Without the event loop to read them the signals end the process again
-    // where it stands.
-    for (const int s : kSignals)
-        ::signal(s, SIG_DFL);
+    // Without the event loop to read them the signals do again what they
+    // did before.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (g_taken[i])
+            ::sigaction(kSignals[i], &g_before[i], nullptr);
+        g_taken[i] = false;
+    }
     if (g_installed == this)
         g_installed = nullptr;
 }

@@ -115,6 +115,19 @@ QProcessEnvironment childEnvironment(const QString& phase, const QString& folder
     return env;
 }
 
+// Starts this test program as the child: the three signals as a program
+// started from the desktop has them, whatever the test itself was started
+// with (SIGHUP ignored under nohup, say).
+void startChild(QProcess& child, const QProcessEnvironment& env)
+{
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] {
+        for (const int s : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(s, SIG_DFL);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
 bool waitForLine(QProcess& child, const QByteArray& line, int ms)
 {
     QElapsedTimer clock;
@@ -171,8 +184,7 @@ void TestEndSignals::endsAsExit()
     fx.closeConnections();
 
     QProcess child;
-    child.setProcessEnvironment(childEnvironment(phase, fx.path()));
-    child.start(QCoreApplication::applicationFilePath(), {});
+    startChild(child, childEnvironment(phase, fx.path()));
     QVERIFY(child.waitForStarted());
     QVERIFY2(waitForLine(child, "ready", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
     QVERIFY(QFile::exists(arq::instanceLockPath()));   // the run holds its lock
@@ -200,22 +212,12 @@ void TestEndSignals::backupStoppedLeavesNothing()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     fx.closeConnections();
-    {
-        // A collection large enough that its copy takes a while.
-        arq::db::Connection c;
-        QVERIFY(c.open(fx.collectionPath()));
-        QVERIFY(c.execute(QStringLiteral("CREATE TABLE Filler (x BLOB)")));
-        QVERIFY(c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-                                         "INSERT INTO Filler SELECT randomblob(2000) FROM n")));
-        c.close();
-    }
+    QVERIFY(arqtest::addFillerRows(fx.collectionPath(), 40000, 2000));
     QTemporaryDir target;
     QVERIFY(target.isValid());
 
     QProcess child;
-    child.setProcessEnvironment(
-        childEnvironment(QStringLiteral("backup"), fx.path(), target.filePath(QStringLiteral("bk.db"))));
-    child.start(QCoreApplication::applicationFilePath(), {});
+    startChild(child, childEnvironment(QStringLiteral("backup"), fx.path(), target.filePath(QStringLiteral("bk.db"))));
     QVERIFY(child.waitForStarted());
     QVERIFY2(waitForLine(child, "ready", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
     // SIGTERM as soon as the backup's first file is in the target folder.

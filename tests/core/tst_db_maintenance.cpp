@@ -521,15 +521,9 @@ void TestDbMaintenance::backupOnAFullDiskLeavesNoFile()
     QFETCH(bool, fileSystem);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    {
-        // More than SQLite's page cache holds, so that the copy spills to
-        // its file, with a journal beside it, before the disk is full.
-        db::Connection c;
-        QVERIFY(c.open(fx.collectionPath()));
-        QVERIFY(c.execute(QStringLiteral("CREATE TABLE Filler (x BLOB)")));
-        QVERIFY(c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                         "INSERT INTO Filler SELECT randomblob(2000) FROM n")));
-    }
+    // More than SQLite's page cache holds, so that the copy spills to its
+    // file, with a journal beside it, before the disk is full.
+    QVERIFY(arqtest::addFillerRows(fx.collectionPath(), 3000, 2000));
     QVERIFY(QFileInfo(fx.collectionPath()).size() > 4 * 1024 * 1024);
     arqtest::SmallDisk disk(1024 * 1024);
     if (fileSystem && !disk.ok())
