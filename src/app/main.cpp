@@ -1,4 +1,5 @@
 #include "core/frmUtilities.h"
+#include "app/end_on_signal.h"
 #include "app/run_session.h"
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
@@ -14,14 +15,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ARQ_VERSION));
 
     arq::installQtPrompts();
+    arq::endOnSignals();
     const arq::StartupOutcome outcome = arq::startProgram();
     if (outcome.programEnds()) {
         arq::endProgram();
         return outcome.exitCode();
     }
     // The main window, or the support window left alone after a failure:
-    // the program ends when the last window closes.
-    const int status = a.exec();
+    // the program ends when the last window closes, or when the system asks
+    // it to end.
+    const int status = arq::runEventLoop();
     arq::endProgram();
     return status;
 }

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/end_on_signal.h"
 #include "app/frmSplash.h"
 #include "app/run_session.h"
 #include "core/frmLogin.h"
@@ -224,6 +225,14 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     splash->show();
     splash->repaint();
 
+    // The system asked the program to end (logout, shutdown): the start-up
+    // stops where it stands and lets go of what it opened.
+    const auto endedBySystem = [] {
+        releaseWaitCursor();
+        frmSplash::unload();
+        releaseStartupState();
+        return StartupOutcome{End::EndedBySystem};
+    };
     bool loginSucceeded = true;
     std::unique_ptr<frmLogin> login;
     if (s.gblnSecurityEnabled) {
@@ -232,6 +241,10 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
         prompts().exec(login.get());
         loginSucceeded = login->LoginSucceeded;
     }
+    // Asked to end before the login was done (or with the splash up and no
+    // login): nothing is opened or locked yet.
+    if (endingOnSignal())
+        return endedBySystem();
     if (!loginSucceeded) {
         msgBox(QStringLiteral("Login Failed!  Arquebel Software will close when you click OK"), Buttons::Ok,
                Icon::None, QStringLiteral("Login Failed"));
@@ -271,6 +284,9 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
         return {End::ConnectionFailure};
     }
 
+    // Asked to end before the upgrades: none is begun.
+    if (endingOnSignal())
+        return endedBySystem();
     s.gblnUpgradeFailed = false;
     splash->setProgressCaption(QStringLiteral("Upgrading ... please wait!"));
     splash->cmdChangeName->setVisible(false);
@@ -332,6 +348,10 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     splash->hide();
     releaseWaitCursor();
     prompts().exec(splash);   // OK, or Change Name which unloads it
+    // Asked to end during the upgrades or with the splash up: the main
+    // window is not built; the collection is closed and the lock let go.
+    if (endingOnSignal())
+        return endedBySystem();
     splash = frmSplash::instance();
     splash->show();
     splash->repaint();

@@ -15,7 +15,8 @@ struct StartupOutcome {
         ConnectionFailure,   // the support window stays open alone
         UpgradeFailed,       // the program ends
         DatabaseError,       // the support window stays open alone
-        DataFilesFailed      // the data folder or its files could not be made; the program ends
+        DataFilesFailed,     // the data folder or its files could not be made; the program ends
+        EndedBySystem        // the system asked the program to end (logout, shutdown, Ctrl+C)
     };
     End end = End::MainWindow;
 
@@ -24,7 +25,7 @@ struct StartupOutcome {
     // Whether the program ends at once, without a window left open.
     bool programEnds() const { return !mainWindowShown() && !supportShown(); }
     // The process's exit code when it ends at once.
-    int exitCode() const { return end == End::MainWindow ? 0 : 1; }
+    int exitCode() const { return end == End::MainWindow || end == End::EndedBySystem ? 0 : 1; }
 };
 
 // The start tab: the index of the first caption equal to the stored text

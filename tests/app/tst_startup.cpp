@@ -18,6 +18,7 @@
 #include "support/description_controls.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,6 +33,8 @@
 #include <QtTest>
 
 #include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using arq::StartupOutcome;
@@ -126,6 +129,57 @@ bool copyOver(const QString& source, const QString& target, bool inPlace)
     return inPlace || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
+// The account the start runs under in fileOfAnotherAccount ("nobody").
+constexpr uid_t kOtherAccount = 65534;
+
+// Runs work in a copy of this process (fork) under the account kOtherAccount
+// and hands back the text it returns; false when that account cannot be
+// taken.
+bool runAsOtherAccount(const std::function<QString()>& work, QString* text)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        QByteArray out = "\x01";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(kOtherAccount) == 0 && ::setuid(kOtherAccount) == 0)
+            out = work().toUtf8();
+        for (qsizetype at = 0; at < out.size();) {
+            const ssize_t n = ::write(fds[1], out.constData() + at, size_t(out.size() - at));
+            if (n <= 0)
+                break;
+            at += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (child < 0 || out == "\x01")
+        return false;
+    *text = QString::fromUtf8(out);
+    return true;
+}
+
+// Gives the folder and everything in it to the account.
+bool giveFolderTo(const QString& folder, uid_t account)
+{
+    bool ok = ::chown(QFile::encodeName(folder).constData(), account, account) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), account, account) == 0 && ok;
+    return ok;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -159,6 +213,8 @@ private slots:
     void fullDiskAtStart_data();
     void fullDiskAtStart();
     void endedStartLeavesLicenceFileAlone();
+    void fileOfAnotherAccount_data();
+    void fileOfAnotherAccount();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -1063,6 +1119,92 @@ void TestStartup::endedStartLeavesLicenceFileAlone()
     QVERIFY(!arq::releaseObjFFL());   // what the end of the process would do
     QVERIFY(!QFile::exists(ffl));
     QCOMPARE(coretest::messages(prompts).size(), 1);
+}
+
+void TestStartup::fileOfAnotherAccount_data()
+{
+    QTest::addColumn<QString>("file");      // "lock" or "collection"
+    QTest::addColumn<int>("mode");          // the mode the file is left with, owned by root
+    QTest::addColumn<bool>("runningCopy");  // the lock names a process that runs
+    QTest::addColumn<int>("end");
+    QTest::newRow("lock, unreadable") << "lock" << 0600 << false << int(End::DataFilesFailed);
+    QTest::newRow("lock, readable, its run ended") << "lock" << 0644 << false << int(End::DataFilesFailed);
+    QTest::newRow("lock, readable, its copy runs") << "lock" << 0644 << true << int(End::AlreadyRunning);
+    QTest::newRow("collection, read only") << "collection" << 0644 << false << int(End::DataFilesFailed);
+    QTest::newRow("collection, unreadable") << "collection" << 0600 << false << int(End::DataFilesFailed);
+}
+
+// A run of the program as root (sudo) in the owner's data folder leaves its
+// files owned by root. The start as the owner's account tells each such file
+// with its path, the account that owns it and the way out, instead of a copy
+// already running or a permission the owner cannot give.
+void TestStartup::fileOfAnotherAccount()
+{
+    QFETCH(QString, file);
+    QFETCH(int, mode);
+    QFETCH(bool, runningCopy);
+    QFETCH(int, end);
+    if (::geteuid() != 0)
+        QSKIP("Only the superuser can leave a file of another account for this test.");
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    const QString lock = arq::instanceLockPath();
+    QVERIFY(giveFolderTo(fx.path(), kOtherAccount));
+    QString path = fx.collectionPath();
+    if (file == QLatin1String("lock")) {
+        path = lock;
+        QString error;
+        QVERIFY2(arqtest::leaveLockOfKilledRun(lock, &error), qPrintable(error));
+        if (runningCopy) {   // this test program stands for the copy that runs
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray contents = f.readAll();
+            f.close();
+            contents = QByteArray::number(qint64(::getpid())) + contents.mid(contents.indexOf('\n'));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(contents), contents.size());
+        }
+    }
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+    QString shown;
+    const bool ran = runAsOtherAccount(
+        [] {
+            arq::ScriptedPrompts prompts;
+            const int ended = int(arq::startProgram().end);
+            return QString::number(ended) + QLatin1Char('\n') + coretest::messages(prompts).join(QLatin1Char('\n'));
+        },
+        &shown);
+    if (!ran)
+        QSKIP("The account 65534 cannot be taken here.");
+    const QString remedy = QStringLiteral("It belongs to the account root, and your account cannot change that: as "
+                                          "root, make your account its owner (for example: sudo chown nobody \"")
+        + path + QStringLiteral("\") and start Arquebel again.");
+    QString expected;
+    if (runningCopy)
+        expected = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy will close "
+                                  "when you click OK");
+    else if (file == QLatin1String("lock") && mode == 0600)
+        expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file ") + lock
+            + QStringLiteral(" was left by a run of Arquebel under another account (root), and your account can "
+                             "neither read it nor take it over.  If Arquebel is not running under that account, "
+                             "remove the file as root (for example: sudo rm \"")
+            + lock + QStringLiteral("\") and start Arquebel again.");
+    else if (file == QLatin1String("lock"))
+        expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file ") + lock
+            + QStringLiteral(" was left by a run of Arquebel under another account (root) that has ended, and your "
+                             "account cannot take it over.  Remove the file as root (for example: sudo rm \"")
+            + lock + QStringLiteral("\") and start Arquebel again.");
+    else if (mode == 0644)
+        expected = QStringLiteral("ARQB Startup Error|The collection database ") + path
+            + QStringLiteral(" cannot be written: permission denied.  ") + remedy;
+    else
+        expected = QStringLiteral("ARQB Startup Error|The collection database ") + path
+            + QStringLiteral(" cannot be read: permission denied.  ") + remedy;
+    QCOMPARE(shown, QString::number(end) + QLatin1Char('\n') + expected);
+    QVERIFY(QFile::exists(path));   // nothing was taken away
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

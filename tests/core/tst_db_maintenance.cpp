@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace arq;
@@ -107,6 +108,10 @@ private slots:
     void compactFailureLeavesOriginal();
     void compactMissingDatabase();
     void copyOnAFullDiskKeepsTheOldCopy();
+    void backupOnAFullDiskLeavesNoFile_data();
+    void backupOnAFullDiskLeavesNoFile();
+    void backupRemovesItsLeftTemporaries_data();
+    void backupRemovesItsLeftTemporaries();
 };
 
 void TestDbMaintenance::iniFolders_data()
@@ -500,6 +505,89 @@ void TestDbMaintenance::copyOnAFullDiskKeepsTheOldCopy()
     QVERIFY2(error.description.endsWith(QStringLiteral(": File too large")), qPrintable(error.description));
     QCOMPARE(readAll(target), QByteArray("the copy of last time"));
     QCOMPARE(QDir(fx.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// Each attempt to back up to a full disk leaves the folder as it was: no
+// temporary copy and no journal SQLite wrote beside it.
+void TestDbMaintenance::backupOnAFullDiskLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("fileSystem");
+    QTest::newRow("full file system") << true;
+    QTest::newRow("file size limit") << false;
+}
+
+void TestDbMaintenance::backupOnAFullDiskLeavesNoFile()
+{
+    QFETCH(bool, fileSystem);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    // More than SQLite's page cache holds, so that the copy spills to its
+    // file, with a journal beside it, before the disk is full.
+    QVERIFY(arqtest::addFillerRows(fx.collectionPath(), 3000, 2000));
+    QVERIFY(QFileInfo(fx.collectionPath()).size() > 4 * 1024 * 1024);
+    arqtest::SmallDisk disk(1024 * 1024);
+    if (fileSystem && !disk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString folder = fileSystem ? disk.path() : other.path();
+    const QString target = QDir(folder).filePath(QStringLiteral("bk.db"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        db::DbError error;
+        bool copied = true;
+        if (fileSystem) {
+            copied = backupDatabase(fx.collectionPath(), target, &error);
+        } else {
+            arqtest::FileSizeLimit limit(1024 * 1024);
+            QVERIFY(limit.ok());
+            copied = backupDatabase(fx.collectionPath(), target, &error);
+        }
+        QVERIFY(!copied);
+        QVERIFY(!error.description.isEmpty());
+        QCOMPARE(filesIn(folder), QStringList());
+    }
+}
+
+// What a backup that a full disk or the program's end stopped left in the
+// folder (the copy, the journal beside it) goes at the next backup to that
+// folder, whatever file that backup was to; what only looks like it stays.
+void TestDbMaintenance::backupRemovesItsLeftTemporaries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("copy") << ".bk.db.arqb-a1B2c3.tmp" << true;
+    QTest::newRow("its journal") << ".bk.db.arqb-a1B2c3.tmp-journal" << true;
+    QTest::newRow("of another target") << ".ARQBBU.db.arqb-Zz9Yy8.tmp" << true;
+    QTest::newRow("of another target, journal") << ".ARQBBU.db.arqb-Zz9Yy8.tmp-journal" << true;
+    QTest::newRow("earlier name, this target") << ".bk.db.Qw3Er4.tmp-journal" << true;
+    QTest::newRow("earlier name, copy") << ".bk.db.Qw3Er4.tmp" << true;
+    QTest::newRow("earlier name, another file") << ".notes.txt.Qw3Er4.tmp" << false;
+    QTest::newRow("not hidden") << "bk.db.arqb-a1B2c3.tmp" << false;
+    QTest::newRow("no random part") << ".bk.db.arqb-.tmp" << false;
+    QTest::newRow("longer random part") << ".bk.db.arqb-a1B2c3d4.tmp" << false;
+    QTest::newRow("other ending") << ".bk.db.arqb-a1B2c3.tmp.old" << false;
+    QTest::newRow("the user's file") << "bk.db.tmp" << false;
+}
+
+void TestDbMaintenance::backupRemovesItsLeftTemporaries()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    writeFile(folder.filePath(name), "left");
+    db::DbError error;
+    QVERIFY2(backupDatabase(fx.collectionPath(), folder.filePath(QStringLiteral("bk.db")), &error),
+             qPrintable(error.description));
+    QStringList expected{QStringLiteral("bk.db")};
+    if (!removed)
+        expected << name;
+    expected.sort();
+    QStringList found = filesIn(folder.path());
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 QTEST_MAIN(TestDbMaintenance)

@@ -11,6 +11,7 @@
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,6 +237,26 @@ FileSizeLimit::~FileSizeLimit()
     if (m_ok)
         ::setrlimit(RLIMIT_FSIZE, &m_previous);
     std::signal(SIGXFSZ, m_previousHandler ? m_previousHandler : SIG_DFL);
+}
+
+SmallDisk::SmallDisk(long long bytes)
+{
+    char folder[] = "/tmp/arq-small-disk.XXXXXX";
+    if (!::mkdtemp(folder))
+        return;
+    m_path = QString::fromLocal8Bit(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    m_ok = ::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_path.isEmpty())
+        return;
+    const QByteArray folder = QFile::encodeName(m_path);
+    if (m_ok)
+        ::umount2(folder.constData(), MNT_DETACH);
+    ::rmdir(folder.constData());
 }
 
 } // namespace arqtest

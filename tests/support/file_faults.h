@@ -4,6 +4,7 @@
 // check of every page finds, and the lock file of a run that was killed.
 #include <QByteArray>
 #include <QList>
+#include <QTemporaryDir>
 #include <QString>
 
 #include <csignal>
@@ -80,6 +81,24 @@ public:
 private:
     rlimit m_previous {};
     void (*m_previousHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// A folder on a file system of its own of `bytes` (a tmpfs mounted there
+// until it goes), which fills as a real disk does: a write past its room
+// fails with "No space left on device". ok() is false where the test may not
+// mount one (not the superuser, or a sandbox that forbids it).
+class SmallDisk {
+public:
+    explicit SmallDisk(long long bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return m_ok; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
     bool m_ok = false;
 };
 

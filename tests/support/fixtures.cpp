@@ -209,6 +209,15 @@ CollectionFixture::CollectionFixture()
 
 CollectionFixture::~CollectionFixture() { closeConnections(); }
 
+bool addFillerRows(const QString& path, int rows, int bytes)
+{
+    arq::db::Connection c;
+    return c.open(path) && c.execute(QStringLiteral("CREATE TABLE Filler (x BLOB)"))
+        && c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                    "INSERT INTO Filler SELECT randomblob(?) FROM n"),
+                     {rows, bytes});
+}
+
 QString CollectionFixture::collectionPath() const { return file(arq::kCollectionFile); }
 QString CollectionFixture::securityPath() const { return file(arq::kSecurityFile); }
 QString CollectionFixture::clearPath() const { return file(arq::kClearFile); }

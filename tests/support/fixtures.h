@@ -63,6 +63,11 @@ private:
 // Long key of those programs.
 bool buildCollectionAtVersion(const QString& path, const QString& version, QString* error = nullptr);
 
+// Makes the database at path larger by `rows` rows of `bytes` random bytes
+// in a table of their own ("Filler"): a copy of it then takes a while, and
+// outgrows SQLite's page cache.
+bool addFillerRows(const QString& path, int rows, int bytes);
+
 // The older versions the upgrade is tested from.
 QStringList olderVersions();
 

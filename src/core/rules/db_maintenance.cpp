@@ -4,6 +4,8 @@
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/vacuum_copy.h"
+#include "platform/end_signals.h"
+#include "platform/file_owner.h"
 #include "platform/ini_file.h"
 #include "platform/owner_file.h"
 #include "schema/schema.h"
@@ -77,10 +79,48 @@ void setError(db::DbError* error, long long number, const QString& description)
 
 using db::fileErrorNumber;
 
+// The names of the temporary files a copy writes beside its target: the
+// copy (".<target>.arqb-XXXXXX.tmp") and what SQLite writes beside it while
+// it fills it (its "-journal"); the name an earlier version gave the copy
+// (".<target>.XXXXXX.tmp") is known for that target alone.
+const QString kTempSuffixes = QStringLiteral("(-journal|-wal|-shm)?");
+
+bool isLeftTempFile(const QString& name, const QString& targetName)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.arqb-[A-Za-z0-9]{6}\\.tmp") + kTempSuffixes
+                                         + QLatin1Char('$'));
+    if (ours.match(name).hasMatch())
+        return true;
+    const QRegularExpression earlier(QStringLiteral("^\\.") + QRegularExpression::escape(targetName)
+                                     + QStringLiteral("\\.[A-Za-z0-9]{6}\\.tmp") + kTempSuffixes + QLatin1Char('$'));
+    return earlier.match(name).hasMatch();
+}
+
+// Removes the temporary files a copy to a file of that folder left when it
+// failed or was stopped with the program (a full disk, the computer's
+// stop). Nothing else is touched.
+void removeLeftTempFiles(const QString& target)
+{
+    const QFileInfo info(target);
+    const QDir folder(info.absolutePath());
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && isLeftTempFile(entry.fileName(), info.fileName()))
+            QFile::remove(entry.filePath());
+    }
+}
+
+// Removes a temporary copy and what SQLite wrote beside it.
+void removeTempFile(const QString& temp)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(temp + QLatin1String(suffix));
+}
+
 // An empty file with a unique name in the folder (kept until removed).
 QString makeTempFile(const QString& folder, const QString& baseName, db::DbError* error)
 {
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(baseName)));
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.arqb-XXXXXX.tmp").arg(baseName)));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         setError(error, fileErrorNumber(temp.error()), temp.errorString());
@@ -485,14 +525,12 @@ QString collectionFileProblem(const QString& path, FileScan scan, bool* damaged)
         // Every edit writes to it: a file the user may only read is told now,
         // not by the first write that fails.
         if (!QFileInfo(path).isWritable())
-            return subject + QStringLiteral(" cannot be written: permission denied.  Give your user account read and "
-                                            "write access to it and start Arquebel again.");
+            return subject + QStringLiteral(" cannot be written: permission denied.  ") + accessRemedy(path);
         return {};
     case FileFault::Missing:
         return subject + QStringLiteral(" is missing.  Put a backup copy of it in its place and start Arquebel again.");
     case FileFault::Unreadable:
-        return subject + QStringLiteral(" cannot be read: ") + c.detail
-            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+        return subject + QStringLiteral(" cannot be read: ") + c.detail + QStringLiteral(".  ") + accessRemedy(path);
     case FileFault::Empty:
         return subject + QStringLiteral(" is not an Arquebel collection: the file is empty.  Put a backup copy of "
                                         "it in its place and start Arquebel again.");
@@ -525,8 +563,7 @@ QString securityFileProblem(const QString& path, FileScan scan, bool* damaged)
     case FileFault::Missing:
         return {};
     case FileFault::Unreadable:
-        return subject + QStringLiteral(" cannot be read: ") + c.detail
-            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+        return subject + QStringLiteral(" cannot be read: ") + c.detail + QStringLiteral(".  ") + accessRemedy(path);
     case FileFault::Empty:
         return subject + QStringLiteral(" is not an Arquebel security database: the file is empty.") + recover;
     case FileFault::NotSqlite:
@@ -549,7 +586,9 @@ QString securityFileMissingQuestion(const QString& path)
                          "Arquebel again.  Answer Yes to make a new one with security off and no user accounts.");
 }
 
-bool vacuumInto(const QString& source, const QString& target, db::DbError* error)
+namespace {
+
+bool copyInto(const QString& source, const QString& target, db::DbError* error, const std::function<bool()>& stop)
 {
     PrivateDb db(source);
     if (!db.isOpen()) {
@@ -557,7 +596,14 @@ bool vacuumInto(const QString& source, const QString& target, db::DbError* error
             *error = db.error();
         return false;
     }
-    return db::vacuumInto(db.database(), target, error);
+    return db::vacuumInto(db.database(), target, error, stop);
+}
+
+} // namespace
+
+bool vacuumInto(const QString& source, const QString& target, db::DbError* error)
+{
+    return copyInto(source, target, error, {});
 }
 
 bool renameOver(const QString& source, const QString& target, db::DbError* error)
@@ -577,11 +623,17 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
         return false;
     }
+    removeLeftTempFiles(target);
     const QString temp = makeTempFile(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), error);
     if (temp.isEmpty())
         return false;
-    if (!vacuumInto(source, temp, error) || !renameOver(temp, target, error)) {
-        QFile::remove(temp);
+    // The program asked to end (logout, shutdown) stops the copy: what it
+    // wrote goes, and the target stays as it was.
+    const bool copied = copyInto(source, temp, error, [] { return endSignalPending(); });
+    if (!copied && endSignalPending())
+        setError(error, 75, QStringLiteral("The backup was stopped: Arquebel is closing.  No backup file was made."));
+    if (!copied || !renameOver(temp, target, error)) {
+        removeTempFile(temp);
         return false;
     }
     restrictFile(target);

@@ -1,6 +1,7 @@
 #include "core/rules/instance_lock.h"
 
 #include "platform/data_folder.h"
+#include "platform/file_owner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace arq {
 
@@ -56,6 +58,23 @@ bool diskFull(const QString& folder)
     return room >= 0 && room < kFullDiskBytes;
 }
 
+// Whether the lock file at path, which could not be taken, was left by a run
+// under another account that this account cannot take it from: the file is
+// another account's, this account may not write it (so it cannot be taken
+// over), and either it cannot be read or the run it names has ended.
+bool leftByAnotherAccount(const QString& path)
+{
+    if (otherAccountOwning(path).isEmpty() || ::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return false;
+    qint64 pid = 0;
+    QString host, program;
+    if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0)
+        return true;
+    if (host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
 
 InstanceLockFailure lastInstanceLockFailure()
@@ -66,6 +85,22 @@ InstanceLockFailure lastInstanceLockFailure()
 QString instanceLockFailureText(InstanceLockFailure failure)
 {
     const QString folder = QFileInfo(instanceLockPath()).absolutePath();
+    if (failure == InstanceLockFailure::LeftByAnotherAccount) {
+        const QString path = instanceLockPath();
+        const QString owner = otherAccountOwning(path);
+        const QString removal = QStringLiteral("remove the file as ")
+            + (owner == QLatin1String("root") ? owner : owner + QStringLiteral(" or as root"))
+            + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
+        const QString head = QStringLiteral("Arquebel cannot start: the lock file ") + path
+            + QStringLiteral(" was left by a run of Arquebel under another account (") + owner + QLatin1Char(')');
+        // A file it can read names the run, which has ended.
+        if (QLockFile(path).getLockInfo(nullptr, nullptr, nullptr))
+            return head + QStringLiteral(" that has ended, and your account cannot take it over.  ")
+                + removal.left(1).toUpper() + removal.mid(1);
+        return head + QStringLiteral(", and your account can neither read it nor take it over.  If Arquebel is not "
+                                     "running under that account, ")
+            + removal;
+    }
     if (failure == InstanceLockFailure::DiskFull)
         return QStringLiteral("The disk that holds ") + folder
             + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.");
@@ -96,7 +131,9 @@ bool acquireInstanceLock()
     const bool locked = lock->tryLock(0);
     ::umask(oldMask);
     if (!locked) {
-        if (lock->error() == QLockFile::LockFailedError)
+        if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
+            lastFailure() = InstanceLockFailure::LeftByAnotherAccount;
+        else if (lock->error() == QLockFile::LockFailedError)
             lastFailure() = InstanceLockFailure::HeldByAnotherCopy;
         else if (diskFull(QFileInfo(path).absolutePath()))
             lastFailure() = InstanceLockFailure::DiskFull;

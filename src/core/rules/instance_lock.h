@@ -11,10 +11,14 @@ QString instanceLockPath();       // data folder + "/arquebel.lock"
 // file cannot be written (lastInstanceLockFailure tells which).
 bool acquireInstanceLock();
 
-enum class InstanceLockFailure { None, HeldByAnotherCopy, DiskFull, CannotWrite };
+// LeftByAnotherAccount: a lock file of another account (a run under root,
+// say) that this account can neither take over nor read the running copy
+// from.
+enum class InstanceLockFailure { None, HeldByAnotherCopy, DiskFull, CannotWrite, LeftByAnotherAccount };
 InstanceLockFailure lastInstanceLockFailure();
 // The message for a lock that could not be taken for another reason than a
-// running copy: the full disk, or the file that cannot be written.
+// running copy: the full disk, the file that cannot be written, or the lock
+// file another account left.
 QString instanceLockFailureText(InstanceLockFailure failure);
 void releaseInstanceLock();
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/interruptible_query.h"
 
 #include "platform/db/query_progress.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -100,7 +101,8 @@ bool runInterruptible(db::Connection& conn, const std::function<void()>& work)
             return true;
         }
         asked = now;
-        return !shown->cancelled();
+        // The program asked to end stops the query as Cancel does.
+        return !shown->cancelled() && !endSignalPending();
     });
     work();
     if (shown)

@@ -1,0 +1,252 @@
+// The program in its own process, asked to end by the system: SIGTERM
+// (logout, shutdown), SIGHUP (its terminal closed) or SIGINT (Ctrl+C) ends it
+// as File Exit does, wherever it stands: the collection closed, the lock let
+// go, and the next start not taken for the start after a crash. A backup the
+// signal comes into leaves no file.
+#include "app/end_on_signal.h"
+#include "app/frmSplash.h"
+#include "app/startup.h"
+#include "core/frmUtilities.h"
+#include "core/rules/connections.h"
+#include "core/rules/db_maintenance.h"
+#include "core/rules/instance_lock.h"
+#include "main_window/frmCollection.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/prompt.h"
+#include "support/fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const char* kPhaseVariable = "ARQ_END_SIGNALS_PHASE";
+const char* kFolderVariable = "ARQ_END_SIGNALS_FOLDER";
+const char* kTargetVariable = "ARQ_END_SIGNALS_TARGET";
+
+void tell(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Says "ready" once the event loop runs the phase the signal is to find.
+void tellReadyFromEventLoop()
+{
+    QTimer::singleShot(0, [] { tell("ready"); });
+}
+
+// The child: the program as main() runs it, on the data folder the test
+// made, standing in one phase when it says "ready":
+//   splash   the splash shown, waiting for OK (the lock taken, the collection open)
+//   main     the main window, nothing open over it
+//   dialog   the utilities window open, modal, over the main window
+// Its exit status is main()'s.
+int runProgramChild(int argc, char** argv, const QString& phase, const QString& folder)
+{
+    QApplication a(argc, argv);
+    arq::setDataFolder(folder);
+    arq::endOnSignals();
+    arq::ScriptedPrompts prompts;
+    prompts.queueDialog([phase](QDialog* d) {   // the splash
+        if (phase == QLatin1String("splash")) {
+            tellReadyFromEventLoop();
+            return d->exec();
+        }
+        if (auto* splash = qobject_cast<frmSplash*>(d))
+            splash->cmdOK->click();
+        return int(frmSplash::OkPressed);
+    });
+    const arq::StartupOutcome outcome = arq::startProgram();
+    if (outcome.programEnds()) {
+        arq::endProgram();
+        tell("ended");
+        return outcome.exitCode();
+    }
+    if (phase == QLatin1String("dialog")) {
+        prompts.queueDialog([](QDialog* d) {
+            d->show();
+            tellReadyFromEventLoop();
+            return d->exec();
+        });
+        QTimer::singleShot(0, [] { frmCollection::instance()->mnuDBUtilities->trigger(); });
+    } else {
+        tellReadyFromEventLoop();
+    }
+    const int status = arq::runEventLoop();
+    arq::endProgram();
+    tell("ended");
+    return status;
+}
+
+// The child of the backup: copies the collection of the folder into the
+// target with the program's backup, the end signals taken as the program
+// takes them.
+int runBackupChild(int argc, char** argv, const QString& folder, const QString& target)
+{
+    QApplication a(argc, argv);
+    arq::setDataFolder(folder);
+    arq::endOnSignals();
+    tell("ready");
+    arq::db::DbError error;
+    const bool copied = arq::backupDatabase(arq::collectionDbPath(), target, &error);
+    std::printf("copied=%d %s\n", int(copied), qPrintable(error.description));
+    std::fflush(stdout);
+    return 0;
+}
+
+QProcessEnvironment childEnvironment(const QString& phase, const QString& folder, const QString& target = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPhaseVariable), phase);
+    env.insert(QString::fromLatin1(kFolderVariable), folder);
+    env.insert(QString::fromLatin1(kTargetVariable), target);
+    return env;
+}
+
+// Starts this test program as the child: the three signals as a program
+// started from the desktop has them, whatever the test itself was started
+// with (SIGHUP ignored under nohup, say).
+void startChild(QProcess& child, const QProcessEnvironment& env)
+{
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] {
+        for (const int s : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(s, SIG_DFL);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+bool waitForLine(QProcess& child, const QByteArray& line, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray seen;
+    while (clock.elapsed() < ms) {
+        if (child.state() == QProcess::NotRunning)
+            return false;
+        child.waitForReadyRead(100);
+        seen += child.readAllStandardOutput();
+        if (seen.split('\n').contains(line))
+            return true;
+    }
+    return false;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestEndSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void endsAsExit_data();
+    void endsAsExit();
+    void backupStoppedLeavesNothing();
+};
+
+void TestEndSignals::endsAsExit_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("times");
+    QTest::newRow("main window, SIGTERM") << "main" << int(SIGTERM) << 1;
+    QTest::newRow("main window, SIGHUP") << "main" << int(SIGHUP) << 1;
+    QTest::newRow("main window, SIGINT") << "main" << int(SIGINT) << 1;
+    QTest::newRow("main window, SIGTERM twice") << "main" << int(SIGTERM) << 2;
+    QTest::newRow("modal dialog, SIGTERM") << "dialog" << int(SIGTERM) << 1;
+    QTest::newRow("modal dialog, SIGHUP") << "dialog" << int(SIGHUP) << 1;
+    QTest::newRow("splash, SIGTERM") << "splash" << int(SIGTERM) << 1;
+    QTest::newRow("splash, SIGINT") << "splash" << int(SIGINT) << 1;
+}
+
+void TestEndSignals::endsAsExit()
+{
+    QFETCH(QString, phase);
+    QFETCH(int, signal);
+    QFETCH(int, times);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+
+    QProcess child;
+    startChild(child, childEnvironment(phase, fx.path()));
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(waitForLine(child, "ready", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
+    QVERIFY(QFile::exists(arq::instanceLockPath()));   // the run holds its lock
+    for (int i = 0; i < times; ++i)
+        QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("ended by the signal\n") + err));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("ended")), qPrintable(out + err));
+
+    // The lock let go, the collection closed: the next start is a clean one.
+    QVERIFY(!QFile::exists(arq::instanceLockPath()));
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        QVERIFY2(!QFile::exists(fx.collectionPath() + QLatin1String(suffix)), suffix);
+        QVERIFY2(!QFile::exists(fx.securityPath() + QLatin1String(suffix)), suffix);
+    }
+    QVERIFY(!arq::lastRunEndedUncleanly());
+    QVERIFY(arq::checkIntegrity(fx.collectionPath()));
+}
+
+void TestEndSignals::backupStoppedLeavesNothing()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    QVERIFY(arqtest::addFillerRows(fx.collectionPath(), 40000, 2000));
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+
+    QProcess child;
+    startChild(child, childEnvironment(QStringLiteral("backup"), fx.path(), target.filePath(QStringLiteral("bk.db"))));
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(waitForLine(child, "ready", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
+    // SIGTERM as soon as the backup's first file is in the target folder.
+    QElapsedTimer clock;
+    clock.start();
+    while (filesIn(target.path()).isEmpty() && child.state() == QProcess::Running && clock.elapsed() < 60000)
+        QThread::usleep(200);
+    QVERIFY(!filesIn(target.path()).isEmpty());
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("ended by the signal; left: ") + filesIn(target.path()).join(QLatin1Char(' '))));
+    QVERIFY2(out.contains(QStringLiteral("copied=0 The backup was stopped: Arquebel is closing.  No backup file was made.")),
+             qPrintable(out));
+    QCOMPARE(filesIn(target.path()), QStringList());
+}
+
+int main(int argc, char** argv)
+{
+    const QString phase = QString::fromLocal8Bit(qgetenv(kPhaseVariable));
+    const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
+    if (phase == QLatin1String("backup"))
+        return runBackupChild(argc, argv, folder, QString::fromLocal8Bit(qgetenv(kTargetVariable)));
+    if (!phase.isEmpty())
+        return runProgramChild(argc, argv, phase, folder);
+    QApplication app(argc, argv);
+    TestEndSignals t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_end_signals.moc"
