@@ -179,10 +179,10 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
         // A folder, a named pipe or a device in the picture's place is refused
         // before anything reads it: a read from it could wait without end.
         QFile file;
-        const RegularFileCheck opened = path.isEmpty() ? RegularFileCheck{} : openRegularFile(path, &file);
+        const RegularFileCheck opened = openRegularFile(path, &file);
         QImageReader reader(&file);
         reader.setAutoTransform(true);
-        QImage image = path.isEmpty() || !opened.ok() ? QImage() : reader.read();
+        QImage image = opened.ok() ? reader.read() : QImage();
         if (image.isNull()) {
             const QString why = path.isEmpty()             ? QStringLiteral("no file")
                                 : !opened.reason.isEmpty() ? opened.reason

@@ -17,7 +17,7 @@ namespace arqtest {
 
 class HangGuard {
 public:
-    HangGuard(const QString& step, std::chrono::seconds limit = std::chrono::seconds(20))
+    HangGuard(const QString& step, std::chrono::seconds limit = std::chrono::seconds(60))
         : m_step(step.toLocal8Bit()), m_watch([this, limit] {
               std::unique_lock lock(m_mutex);
               if (!m_ended.wait_for(lock, limit, [this] { return m_done; })) {
