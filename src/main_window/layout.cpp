@@ -32,7 +32,12 @@ void frmCollection::layoutMainWindow()
     QWidget* content = scroll->widget();
     if (heightTwips > kFullLayoutLimit && widthTwips > kFullLayoutLimit) {
         content->setMinimumSize(0, 0);
-        m_lastFullContentSize = scroll->viewport()->size();
+        // The size the contents take in this layout: the room the scroll
+        // area has, or more where they need more. Not its viewport's size:
+        // the scroll area lays its viewport out at its own resize event,
+        // which comes after this one when the window is first shown, so the
+        // viewport may still have an earlier size.
+        m_lastFullContentSize = scroll->maximumViewportSize().expandedTo(content->minimumSizeHint());
     } else if (m_lastFullContentSize.isValid()) {
         content->setMinimumSize(m_lastFullContentSize);
     }

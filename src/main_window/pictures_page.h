@@ -6,9 +6,10 @@
 // zoomed) with their scroll bars; Add Picture and Remove Picture.
 //
 // The picture files are the user's own: they are read each time they are
-// shown and never copied, moved or deleted. A picture is read only while
-// the page is on view: a row shown while the page is hidden is read when the
-// page is shown.
+// shown and never copied, moved or deleted. Whether a row's file can be
+// read is checked (and a failure told) as soon as the row is shown, on any
+// tab; the picture is decoded only while the page is on view: a row shown
+// while the page is hidden is decoded when the page is shown.
 #include <QDateTime>
 #include <QSize>
 #include <QString>

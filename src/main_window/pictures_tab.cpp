@@ -287,21 +287,29 @@ void PicturesPage::displayCurrentPicture()
         showNoPicture(picPicture, QStringLiteral("No Pictures"));
         return;
     }
-    // The file is read when the page comes on view.
+    // A missing file or a file that cannot be read is told every time it is shown;
+    // a missing folder and a file that is no picture show in the caption only.
+    auto failed = [this, &path](const PictureLoad& load) {
+        if (load.number == PicFileNotFound || load.number == PicDeviceNotReady)
+            msgBox(QStringLiteral("Error Code:  ") + QString::number(load.number) + QLatin1Char('\n') +
+                       load.description,
+                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
+        showNoPicture(picPicture, QStringLiteral("Error Loading:  ") + path);
+    };
+    // Whether the file can be read is found at once, whatever tab is shown;
+    // it is decoded when the page comes on view.
     if (!isVisible()) {
+        if (const PictureLoad checked = checkPictureFile(path); !checked.ok()) {
+            failed(checked);
+            return;
+        }
         m_readPending = true;
         AdoPictures->setCaption(path);
         return;
     }
     const PictureLoad loaded = loadPicture(path);
     if (!loaded.ok()) {
-        // A missing file or a file that cannot be read is told every time it is shown;
-        // a missing folder and a file that is no picture show in the caption only.
-        if (loaded.number == PicFileNotFound || loaded.number == PicDeviceNotReady)
-            msgBox(QStringLiteral("Error Code:  ") + QString::number(loaded.number) + QLatin1Char('\n') +
-                       loaded.description,
-                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
-        showNoPicture(picPicture, QStringLiteral("Error Loading:  ") + path);
+        failed(loaded);
         return;
     }
     showPictureInView1(loaded.image, loaded.ownSize);

@@ -1,11 +1,11 @@
 #include "main_window/pictures_tab_image.h"
 
 #include "main_window/pictures_tab_geometry.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -27,21 +27,37 @@ PictureLoad failure(long long number, const QString& description)
     r.description = description;
     return r;
 }
+
+// Opens the picture file (with file) or checks that it could be opened; a
+// failure carries the number and description of its kind.
+PictureLoad openPictureFile(const QString& path, QFile* file)
+{
+    const QString shown = QDir::fromNativeSeparators(path);
+    const RegularFileCheck check = openRegularFile(path, file);
+    switch (check.refusal) {
+    case RegularFileCheck::None:
+        return {};
+    case RegularFileCheck::NotFound:
+        return failure(PicFileNotFound, QStringLiteral("File not found: ") + shown);
+    case RegularFileCheck::FolderMissing:
+        return failure(PicPathNotFound, QStringLiteral("Path not found: ") + shown);
+    case RegularFileCheck::NotAFile:
+    case RegularFileCheck::CannotOpen:
+        break;
+    }
+    return failure(PicDeviceNotReady,
+                   QStringLiteral("The file cannot be read: ") + shown + QStringLiteral(" (") + check.reason + QLatin1Char(')'));
+}
 } // namespace
+
+PictureLoad checkPictureFile(const QString& path) { return openPictureFile(path, nullptr); }
 
 PictureLoad loadPicture(const QString& path, const QSize& fitTo)
 {
-    const QFileInfo info(path);
+    QFile file;
+    if (PictureLoad opened = openPictureFile(path, &file); !opened.ok())
+        return opened;
     const QString shown = QDir::fromNativeSeparators(path);
-    if (path.isEmpty() || !info.exists()) {
-        if (!path.isEmpty() && !info.absoluteDir().exists())
-            return failure(PicPathNotFound, QStringLiteral("Path not found: ") + shown);
-        return failure(PicFileNotFound, QStringLiteral("File not found: ") + shown);
-    }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return failure(PicDeviceNotReady, QStringLiteral("The file cannot be read: ") + shown +
-                                              (info.isDir() ? QString() : QStringLiteral(" (") + file.errorString() + QLatin1Char(')')));
 
     QImageReader reader(&file);
     reader.setAllocationLimit(kReaderAllocationLimitMB);

@@ -27,6 +27,11 @@ struct PictureLoad {
     bool ok() const { return number == 0; }
 };
 
+// Whether the picture file at path can be read, without reading it: it
+// exists, is a regular file (a folder, a named pipe or a device is refused
+// at once) and opens for reading. A failure as loadPicture gives it.
+PictureLoad checkPictureFile(const QString& path);
+
 // Reads the picture file at path. With a non-empty fitTo, the picture is
 // decoded straight at the size that fits those bounds (thumbnails). Very
 // large pictures are decoded at a reduced size; ownSize stays the file's.

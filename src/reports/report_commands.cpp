@@ -4,6 +4,7 @@
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
+#include "platform/regular_file.h"
 #include "platform/update_log.h"
 #include "reports/rules/classFFL.h"
 #include "reports/engine/report_layout.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QMenu>
 #include <QMetaMethod>
@@ -174,12 +176,20 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
     setOrientation(r, false);
     if (!rs.isNull(QStringLiteral("picture"))) {
         const QString& path = run.currentPicturePath;
-        QImageReader reader(path);
+        // A folder, a named pipe or a device in the picture's place is refused
+        // before anything reads it: a read from it could wait without end.
+        QFile file;
+        const RegularFileCheck opened = openRegularFile(path, &file);
+        QImageReader reader(&file);
         reader.setAutoTransform(true);
-        QImage image = path.isEmpty() ? QImage() : reader.read();
+        QImage image = opened.ok() ? reader.read() : QImage();
         if (image.isNull()) {
+            const QString why = path.isEmpty()             ? QStringLiteral("no file")
+                                : !opened.reason.isEmpty() ? opened.reason
+                                : !opened.ok()             ? QStringLiteral("File not found")
+                                                           : reader.errorString();
             msgBox(QStringLiteral("The picture \"%1\" cannot be read (%2); the report shows a placeholder in its place.")
-                       .arg(path, path.isEmpty() ? QStringLiteral("no file") : reader.errorString()),
+                       .arg(path, why),
                    Buttons::Ok, Icon::Warning);
             image = picturePlaceholder(path);
         }

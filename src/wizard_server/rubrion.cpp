@@ -50,9 +50,10 @@ int rubrion_create(const char* progid, int interface_version, rubrion_object** o
     if (!out)
         return fail(RUBRION_E_INVALIDARG, QStringLiteral("No place for the new object was given."));
     *out = nullptr;
-    if (!progid || std::strcmp(progid, RUBRION_PROGID) != 0)
-        return fail(RUBRION_E_CLASSNOTREG,
-                    QStringLiteral("Class not registered: ") + QString::fromUtf8(progid ? progid : ""));
+    if (!progid)
+        return fail(RUBRION_E_INVALIDARG, QStringLiteral("No ProgID was given."));
+    if (std::strcmp(progid, RUBRION_PROGID) != 0)
+        return fail(RUBRION_E_CLASSNOTREG, QStringLiteral("Class not registered: ") + QString::fromUtf8(progid));
     if (interface_version != RUBRION_INTERFACE_VERSION)
         return fail(RUBRION_E_VERSION, QStringLiteral("Interface version %1 is not supported; this library offers version %2.")
                                            .arg(interface_version)

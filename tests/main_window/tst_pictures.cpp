@@ -9,6 +9,7 @@
 #include "main_window/up_down_control.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "tst_pictures_harness.h"
+#include "support/hang_guard.h"
 #include "main_window/pictures_page.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using picturestest::PicturesHarness;
 
@@ -42,7 +45,8 @@ private slots:
     void missingFileAtStartReportedOnce_data();
     void missingFileAtStartReportedOnce();
     void missingFolderShowsCaptionOnly();
-    void pictureReadWhenPageShown();
+    void fileCheckedAtItemLoad_data();
+    void fileCheckedAtItemLoad();
     void largePictureScrollsInViewOne();
     void fitZoomAndRestore();
     void autoFitShowsFittedView();
@@ -312,12 +316,12 @@ void TestPictures::missingFileAtStartReportedOnce()
     arq::resetMainOptions();
     QVERIFY(h.open());
     QCOMPARE(h.w()->currentItem().keyOrZero(), remembered);
-    // Nothing is read while the window is hidden; showing it reads the picture.
-    QVERIFY(h.prompts.texts().isEmpty());
-    h.w()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.w()));
+    // The missing file is told at the load; showing the window tells it no more.
     const QStringList told = rememberFirst ? QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing}
                                            : QStringList{};
+    QCOMPARE(h.prompts.texts(), told);
+    h.w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.w()));
     QCOMPARE(h.prompts.texts(), told);
 }
 
@@ -352,25 +356,71 @@ void TestPictures::missingFileReportedEachTimeShown()
     QCOMPARE(h.pictureCount(h.fx->data.remington), 2);
 }
 
-// An item shown while another tab is on view has its picture read when the
-// Pictures page comes on view: the missing file is told then, not before.
-void TestPictures::pictureReadWhenPageShown()
+void TestPictures::fileCheckedAtItemLoad_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");   // %1 = the picture's path
+    QTest::newRow("missing file") << "missing" << "Error Code:  53\nFile not found: %1";
+    QTest::newRow("named pipe") << "fifo" << "Error Code:  71\nThe file cannot be read: %1 (it is a named pipe, not a file)";
+    QTest::newRow("folder") << "folder" << "Error Code:  71\nThe file cannot be read: %1 (it is a folder, not a file)";
+    QTest::newRow("device") << "device" << "Error Code:  71\nThe file cannot be read: %1 (it is a device, not a file)";
+}
+
+// Whether the first picture's file can be read is told at the item load,
+// whatever tab is on view; the page, shown later, does not tell it again.
+// A path naming a named pipe, a folder or a device never blocks the window:
+// it is told as what it is, at the load and on the page.
+void TestPictures::fileCheckedAtItemLoad()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     PicturesHarness h;
-    const QString missing = h.fx->file(QStringLiteral("gone.png"));
-    h.insertPictures(h.fx->data.remington, {missing});
+    QString path = h.fx->file(QStringLiteral("gone.png"));
+    if (kind == u"fifo") {
+        path = h.fx->file(QStringLiteral("pipe.png"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == u"folder") {
+        path = h.fx->file(QStringLiteral("folder.png"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == u"device") {
+        path = QStringLiteral("/dev/zero");
+        if (!QFileInfo::exists(path))
+            QSKIP("no /dev/zero here");
+    }
+    const QString box = message.arg(path);
+    h.insertPictures(h.fx->data.remington, {path, h.fx->data.picturePaths[2]});
     QVERIFY(h.open());
-    h.w()->resize(1100, 760);
-    h.w()->SSTab1->setCurrentIndex(1);
-    h.w()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.w()));
+    frmCollection* w = h.w();
+    w->resize(1100, 760);
+    w->SSTab1->setCurrentIndex(1);   // Description
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const arqtest::HangGuard guard(QStringLiteral("showing the picture ") + path);
     h.prompts.clear();
-    QVERIFY(picturestest::selectItem(h.w(), h.fx->data.remington));
-    QVERIFY(h.prompts.texts().isEmpty());
-    QCOMPARE(h.w()->tabPictures->AdoPictures->caption(), missing);
-    h.w()->SSTab1->setCurrentIndex(0);
-    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing});
-    QCOMPARE(h.w()->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QVERIFY(picturestest::selectItem(w, h.fx->data.remington));
+    QCOMPARE(h.prompts.texts(), QStringList{box});
+    QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Load Picture Error"));
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + path);
+    // Shown, the page has nothing more to read or tell.
+    w->SSTab1->setCurrentIndex(0);
+    QApplication::processEvents();
+    QCOMPARE(h.prompts.texts(), QStringList{box});
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + path);
+    QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));
+    // On the page, the row shown again is told again, as it is.
+    w->tabPictures->AdoPictures->moveNext();
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+    w->tabPictures->AdoPictures->movePrevious();
+    QCOMPARE(h.prompts.texts(), (QStringList{box, box}));
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + path);
+    // A readable picture is checked at the load and read when its page shows.
+    w->SSTab1->setCurrentIndex(1);
+    w->tabPictures->AdoPictures->moveNext();
+    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+    w->SSTab1->setCurrentIndex(0);
+    QApplication::processEvents();
+    QVERIFY(w->tabPictures->picPicture->size() != QSize(64, 64));
+    QCOMPARE(h.prompts.texts(), (QStringList{box, box}));
 }
 
 void TestPictures::missingFolderShowsCaptionOnly()

@@ -2,11 +2,15 @@
 // picture files, as pure functions.
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
+#include "support/hang_guard.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestPicturesGeometry : public QObject {
     Q_OBJECT
@@ -144,11 +148,16 @@ void TestPicturesGeometry::loadErrors_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<long long>("number");
     QTest::addColumn<QString>("description");   // %1 = path
-    QTest::newRow("image") << "image" << 0LL << "";
-    QTest::newRow("missing file") << "missing" << 53LL << "File not found: %1";
-    QTest::newRow("missing folder") << "noFolder" << 76LL << "Path not found: %1";
-    QTest::newRow("not a picture") << "text" << 481LL << "Invalid picture: %1";
-    QTest::newRow("a folder") << "folder" << 71LL << "The file cannot be read: %1";
+    QTest::addColumn<bool>("checkFinds");        // the check without reading finds it too
+    QTest::newRow("image") << "image" << 0LL << "" << true;
+    QTest::newRow("missing file") << "missing" << 53LL << "File not found: %1" << true;
+    QTest::newRow("missing folder") << "noFolder" << 76LL << "Path not found: %1" << true;
+    QTest::newRow("a file in the folder's place") << "fileAsFolder" << 76LL << "Path not found: %1" << true;
+    QTest::newRow("not a picture") << "text" << 481LL << "Invalid picture: %1" << false;
+    QTest::newRow("a folder") << "folder" << 71LL << "The file cannot be read: %1 (it is a folder, not a file)" << true;
+    QTest::newRow("a named pipe") << "fifo" << 71LL << "The file cannot be read: %1 (it is a named pipe, not a file)"
+                                  << true;
+    QTest::newRow("a device") << "device" << 71LL << "The file cannot be read: %1 (it is a device, not a file)" << true;
 }
 
 void TestPicturesGeometry::loadErrors()
@@ -156,6 +165,7 @@ void TestPicturesGeometry::loadErrors()
     QFETCH(QString, kind);
     QFETCH(long long, number);
     QFETCH(QString, description);
+    QFETCH(bool, checkFinds);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("p.bmp"));
     if (kind == u"image") {
@@ -168,9 +178,24 @@ void TestPicturesGeometry::loadErrors()
         f.write("plain text");
     } else if (kind == u"noFolder") {
         path = dir.filePath(QStringLiteral("nothing/p.bmp"));
+    } else if (kind == u"fileAsFolder") {
+        QFile f(dir.filePath(QStringLiteral("file")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        path = dir.filePath(QStringLiteral("file/p.bmp"));
     } else if (kind == u"folder") {
         path = dir.path();
+    } else if (kind == u"fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == u"device") {
+        path = QStringLiteral("/dev/zero");
+        if (!QFileInfo::exists(path))
+            QSKIP("no /dev/zero here");
     }
+    const arqtest::HangGuard guard(QStringLiteral("reading ") + path);
+    const arq::PictureLoad checked = arq::checkPictureFile(path);
+    QCOMPARE(checked.number, checkFinds ? number : 0LL);
+    QCOMPARE(checked.description, checkFinds && !description.isEmpty() ? description.arg(path) : QString());
+    QVERIFY(checked.image.isNull());
     const arq::PictureLoad r = arq::loadPicture(path);
     QCOMPARE(r.number, number);
     QCOMPARE(r.description, description.isEmpty() ? QString() : description.arg(path));

@@ -78,8 +78,9 @@ QStringList checkShown(QWidget* window, const QString& where)
     return problems;
 }
 
-// The main window on each of its pages; where the window is meant to show
-// its pages whole, also that it shows no scroll bar.
+// The main window on each of its pages, none of its controls squeezed below
+// its own size; where the window is meant to show its pages whole, also that
+// it shows no scroll bar.
 QStringList checkPages(frmCollection* w, const QString& size, bool whole = false)
 {
     QStringList problems;
@@ -89,6 +90,8 @@ QStringList checkPages(frmCollection* w, const QString& size, bool whole = false
         settle();
         const QString where = size + QStringLiteral(", tab ") + w->SSTab1->tabText(i);
         problems << checkShown(w, where);
+        for (const QString& p : arqtest::squeezedControls(w))
+            problems << where + QStringLiteral(": ") + p;
         if (whole && (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible()))
             problems << where + QStringLiteral(": scrolls, the page does not show whole");
     }
@@ -182,6 +185,8 @@ private slots:
     void screenHasTheDpiAsked();
     void checkFindsCutAndCoveredTexts();
     void mainWindowPages();
+    void mainWindowResizedSmallInOneStep_data();
+    void mainWindowResizedSmallInOneStep();
     void windowsOpenedFromTheMainWindow();
     void startupAndPersonWindows();
     void historyWindowsAndTheirViews();
@@ -263,6 +268,31 @@ void TestTextFit::mainWindowPages()
     settle();
     QCOMPARE(w->size(), w->minimumSize().expandedTo({1, 1}));
     problems << checkPages(w, QStringLiteral("smallest size"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestTextFit::mainWindowResizedSmallInOneStep_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640 x 400") << QSize(640, 400);
+    QTest::newRow("800 x 500") << QSize(800, 500);
+}
+
+// The window's first resize after it is shown takes it in one step from its
+// default size to a small one (a window manager's snap to half the screen, a
+// restore from maximised): the pages keep their last full layout and scroll.
+void TestTextFit::mainWindowResizedSmallInOneStep()
+{
+    QFETCH(QSize, size);
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(size);
+    settle();
+    QCOMPARE(w->size(), size);
+    const QStringList problems = checkPages(w, QStringLiteral("%1 x %2 px in one step").arg(size.width()).arg(size.height()));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 

@@ -16,12 +16,14 @@
 #include "reports/rules/bound_book_sql.h"
 #include "support/close_while_modal.h"
 #include "support/fixtures.h"
+#include "support/hang_guard.h"
 #include "support/pdf_reader.h"
 #include "platform/db/recordset.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_rows.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace arq::reports;
 using arq::report::ReportPreview;
@@ -138,6 +142,7 @@ private slots:
     void labelsAtThePhysicalPitch();
     void barCodesMatchLibzint();
     void singleItemWithPicture();
+    void missingPictureGivesPlaceholderOnce_data();
     void missingPictureGivesPlaceholderOnce();
     void customFieldsShowTheHeadings();
     void statisticsReport();
@@ -626,13 +631,33 @@ void TestReportCommands::singleItemWithPicture()
     QVERIFY2(mid.green() > 150 && mid.red() < 100, qPrintable(mid.name()));
 }
 
+void TestReportCommands::missingPictureGivesPlaceholderOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing file") << "missing" << "File not found";
+    // Neither blocks the report: nothing reads them.
+    QTest::newRow("named pipe") << "fifo" << "it is a named pipe, not a file";
+    QTest::newRow("folder") << "folder" << "it is a folder, not a file";
+}
+
 void TestReportCommands::missingPictureGivesPlaceholderOnce()
 {
-    m_run.currentPicturePath = m_fx->file(QStringLiteral("gone.png"));
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString path = m_fx->file(QStringLiteral("gone.png"));
+    if (kind == u"fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    m_run.currentPicturePath = path;
+    const arqtest::HangGuard guard(QStringLiteral("the report with the picture ") + path);
     ReportPreview* p = runReportCommand(QStringLiteral("mnuDescriptionSingle"));
     QVERIFY(p);
     QCOMPARE(m_prompts->shown().size(), 1);
-    QVERIFY(m_prompts->last().text.contains(QStringLiteral("gone.png")));
+    QCOMPARE(m_prompts->last().text,
+             QStringLiteral("The picture \"%1\" cannot be read (%2); the report shows a placeholder in its place.")
+                 .arg(path, why));
     QVERIFY(arqtest::pdfText(render(p, QStringLiteral("placeholder"))).contains(QStringLiteral("Single Action Army")));
     QVERIFY(!p->document().report.control(QStringLiteral("Image1"))->picture.isNull());
 }

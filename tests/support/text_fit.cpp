@@ -318,4 +318,36 @@ QStringList textFitProblems(QWidget* window)
     return out;
 }
 
+QStringList squeezedControls(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        int needed = 0;
+        QString text;
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            needed = c->sizeHint().height();
+            text = c->currentText();
+        } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+            needed = s->minimumSizeHint().height();
+            text = s->text();
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // The editor of a combo box or a spin box takes the room its box gives.
+            if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                continue;
+            needed = e->minimumSizeHint().height();
+            text = e->text();
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+            needed = l->minimumSizeHint().height();
+            text = l->text();
+        } else {
+            continue;
+        }
+        if (w->height() < needed)
+            out << describe(window, w, text) + QStringLiteral(": %1 px high, needs %2 px").arg(w->height()).arg(needed);
+    }
+    return out;
+}
+
 } // namespace arqtest

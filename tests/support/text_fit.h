@@ -17,4 +17,10 @@ namespace arqtest {
 // "<window> <object name or class> \"<text>\": needs N px, has M px".
 QStringList textFitProblems(QWidget* window);
 
+// One line per control of the window (shown, whatever its size, even none)
+// that its layout squeezed below its own size: a combo box lower than its
+// size hint, a text box or a label with text lower than its minimum size
+// hint: "<window> <object name or class> \"<text>\": N px high, needs M px".
+QStringList squeezedControls(QWidget* window);
+
 } // namespace arqtest

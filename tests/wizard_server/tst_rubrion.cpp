@@ -233,7 +233,10 @@ void TestRubrion::createRefusals()
     QCOMPARE(g_lib.create(progid.constData(), version, &o), code);
     QVERIFY(!o);
     QCOMPARE(QString::fromUtf8(g_lib.lastError()), error);
-    QCOMPARE(g_lib.create(nullptr, 1, &o), RUBRION_E_CLASSNOTREG);
+    o = reinterpret_cast<rubrion_object*>(0x1);
+    QCOMPARE(g_lib.create(nullptr, 1, &o), RUBRION_E_INVALIDARG);
+    QVERIFY(!o);
+    QCOMPARE(QString::fromUtf8(g_lib.lastError()), QStringLiteral("No ProgID was given."));
     QCOMPARE(g_lib.create(RUBRION_PROGID, 1, nullptr), RUBRION_E_INVALIDARG);
     QCOMPARE(g_lib.start(nullptr), RUBRION_E_INVALIDARG);
     QVERIFY(!g_lib.connection(nullptr));
