@@ -40,7 +40,7 @@ void connectCustomFieldButtons(frmCollection& w)
     QObject::connect(w.tabDescription, &DescriptionPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
     });
-    QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabPictures, &PicturesPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Picture, w.tabPictures->currentPictureKey(), w.tabPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {

@@ -143,7 +143,7 @@ bool frmCollection::openCollectionRecordsets()
     arq::WaitCursor wait;
     try {
         readStartupIni();
-        tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
+        tabPictures->setZoomMultiplier(100);
 
         const arq::MainWindowOptions& o = arq::mainOptions();
         mnuEnableSecurity->setChecked(state.gblnSecurityEnabled);

@@ -1,4 +1,5 @@
 // The main window's opening and closing on a populated collection.
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
@@ -72,7 +73,7 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(w->tabDisposition->ComboCity->count(), 2);
     QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
     QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
-    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
     QVERIFY(w->CommandDeleteRecord->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
     QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
