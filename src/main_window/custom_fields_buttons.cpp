@@ -30,7 +30,7 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
 void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
     if (w.connection())
-        frmCustomFields::showWindow(kind, key, description, w.session());
+        frmCustomFields::showWindow(kind, key, description, w.session(), w.auxRecordsets());
 }
 
 } // namespace

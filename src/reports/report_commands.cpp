@@ -11,6 +11,7 @@
 #include "reports/engine/report_rows.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/bound_book_sql.h"
+#include "reports/statistics_page.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -85,24 +86,31 @@ void setOrientation(Report& r, bool landscape)
     r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run)
+// The Statistics page's rows when they are open.
+const db::Recordset* statisticsRows(const ReportRun& run)
 {
-    db::Recordset& rs = ensure(run.state->adoReportRS);
+    return run.statistics ? run.statistics->statisticsRows() : nullptr;
+}
+
+LayoutContext layoutContext(const ReportRun& run) { return currentLayoutContext(*run.state, statisticsRows(run)); }
+
+ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run, std::unique_ptr<db::Recordset>& report)
+{
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller), run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = cmd.layout(currentLayoutContext(*run.state));
+    Report r = cmd.layout(layoutContext(run));
     setOrientation(r, cmd.landscape);
     if (cmd.labelMargins)
         r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
     return showReport(r, &rs);
 }
 
-// The custom headings: the names of the statistics recordset's custom columns
-// (fields 26 to 33) when it is open on them, else the headings themselves.
-QStringList customCaptions(AppState& state)
+// The custom headings: the names of the statistics rows' custom columns
+// (fields 26 to 33) when they are open on them, else the headings themselves.
+QStringList customCaptions(AppState& state, const db::Recordset* stats)
 {
-    const db::Recordset* stats = state.adoStatisticsRS.get();
     QStringList names;
     if (stats && stats->isOpen() && stats->fieldCount() >= 34) {
         for (int i = 26; i < 34; ++i)
@@ -114,16 +122,16 @@ QStringList customCaptions(AppState& state)
     return names;
 }
 
-ReportPreview* runDescriptionCustom(const ReportRun& run)
+ReportPreview* runDescriptionCustom(const ReportRun& run, std::unique_ptr<db::Recordset>& report)
 {
-    db::Recordset& rs = ensure(run.state->adoReportRS);
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionCustom, run.environment);
     ReportPreview* shown = nullptr;
     if (result.opened && hasRows(rs)) {
         // The captions come from the statistics rows reopened without criteria.
-        classCFHeadings& headings = objCFHeadings(*run.state);
-        headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL());
-        Report r = rptDescriptionCustom(currentLayoutContext(*run.state));
+        if (run.statistics)
+            run.statistics->reopenWithoutCriteria();
+        Report r = rptDescriptionCustom(layoutContext(run));
         setOrientation(r, true);
         shown = showReport(r, &rs);
     }
@@ -146,10 +154,10 @@ QImage picturePlaceholder(const QString& path)
     return image;
 }
 
-ReportPreview* runDescriptionSingle(const ReportRun& run)
+ReportPreview* runDescriptionSingle(const ReportRun& run, std::unique_ptr<db::Recordset>& report)
 {
     AppState& state = *run.state;
-    db::Recordset& rs = ensure(state.adoReportRS);
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionSingle, run.environment);
     if (!result.opened)
         return nullptr;
@@ -170,7 +178,7 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
         }
     }
     rs.moveFirst();
-    Report r = rptDescriptionSingle(currentLayoutContext(state));
+    Report r = rptDescriptionSingle(layoutContext(run));
     setOrientation(r, false);
     if (!rs.isNull(QStringLiteral("picture"))) {
         const QString& path = run.currentPicturePath;
@@ -188,13 +196,14 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
     return showReport(r, &rs);
 }
 
-// Opens the bound book's own SELECT (in gstrSQL) into a new adoBoundBookRS; a
+// Opens the bound book's own SELECT (in gstrSQL) into new bound-book rows; a
 // failure is shown and logged under the command's name.
-bool openBoundBook(AppState& state, const QString& sql, const QString& procedure)
+bool openBoundBook(AppState& state, std::unique_ptr<db::Recordset>& boundBook, const QString& sql,
+                   const QString& procedure)
 {
     state.gstrSQL = sql;
-    state.adoBoundBookRS = std::make_unique<db::Recordset>();
-    db::Recordset& rs = *state.adoBoundBookRS;
+    boundBook = std::make_unique<db::Recordset>();
+    db::Recordset& rs = *boundBook;
     if (state.adoMainConn && rs.open(*state.adoMainConn, state.gstrSQL))
         return true;
     const db::DbError e = state.adoMainConn ? rs.lastError()
@@ -204,38 +213,41 @@ bool openBoundBook(AppState& state, const QString& sql, const QString& procedure
     return false;
 }
 
-ReportPreview* runBoundBook(AppState& state, BoundBookRows rows, const QString& procedure)
+ReportPreview* runBoundBook(const ReportRun& run, std::unique_ptr<db::Recordset>& boundBook, BoundBookRows rows,
+                           const QString& procedure)
 {
-    if (!openBoundBook(state, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
+    AppState& state = *run.state;
+    if (!openBoundBook(state, boundBook, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
         return nullptr;
-    db::Recordset& rs = *state.adoBoundBookRS;
+    db::Recordset& rs = *boundBook;
     if (!hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext(state));
+    Report r = rptCR1(layoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBoundBookCriteria(const ReportRun& run)
+ReportPreview* runBoundBookCriteria(const ReportRun& run, std::unique_ptr<db::Recordset>& report)
 {
-    db::Recordset& rs = ensure(run.state->adoReportRS);
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria, run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext(*run.state));
+    Report r = rptCR1(layoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBlankForm(AppState& state)
+ReportPreview* runBlankForm(const ReportRun& run, std::unique_ptr<db::Recordset>& boundBook)
 {
     // The form prints from no rows; its query is only opened to check that the collection answers.
+    AppState& state = *run.state;
     state.gstrSQL = blankFormSQL();
-    db::Recordset& rs = ensure(state.adoBoundBookRS);
+    db::Recordset& rs = ensure(boundBook);
     rs.close();
     if (state.adoMainConn)
         rs.open(*state.adoMainConn, state.gstrSQL);
-    Report r = rptCRBlank(currentLayoutContext(state));
+    Report r = rptCRBlank(layoutContext(run));
     setOrientation(r, true);
     return showReport(r, nullptr);
 }
@@ -260,13 +272,32 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
     return ReportPreview::showDocument(std::move(layout));
 }
 
-LayoutContext currentLayoutContext(AppState& state)
+LayoutContext currentLayoutContext(AppState& state, const db::Recordset* statistics)
 {
     LayoutContext ctx;
     ctx.ownerName = state.gstrOwnerName;
     ctx.licenseNumber = objFFL().LicenseNumber();
-    ctx.customCaptions = customCaptions(state);
+    ctx.customCaptions = customCaptions(state, statistics);
     return ctx;
+}
+
+ReportCommands::ReportCommands(QObject* parent) : QObject(parent) {}
+
+ReportCommands::~ReportCommands() = default;
+
+void ReportCommands::renewRecordsets()
+{
+    adoReportRS = std::make_unique<db::Recordset>();
+    adoBoundBookRS = std::make_unique<db::Recordset>();
+}
+
+void ReportCommands::closeRecordsets()
+{
+    for (std::unique_ptr<db::Recordset>* rs : {&adoBoundBookRS, &adoReportRS})
+        if (*rs && (*rs)->isOpen())
+            (*rs)->close();
+    adoBoundBookRS.reset();
+    adoReportRS.reset();
 }
 
 ReportPreview* ReportCommands::run(const QString& control, const ReportRun& given)
@@ -277,25 +308,25 @@ ReportPreview* ReportCommands::run(const QString& control, const ReportRun& give
     run.environment.state = run.state;
     for (const BuilderCommand& cmd : kBuilderCommands)
         if (control == QLatin1String(cmd.control))
-            return runBuilder(cmd, run);
+            return runBuilder(cmd, run, adoReportRS);
     if (control == QLatin1String("mnuDescriptionCustom")) {
         const QPointer<ReportCommands> self(this);
-        ReportPreview* shown = runDescriptionCustom(run);
+        ReportPreview* shown = runDescriptionCustom(run, adoReportRS);
         if (!self)
             return nullptr;   // the window went away while the criteria dialog was open
         emit statisticsReopened();
         return shown;
     }
     if (control == QLatin1String("mnuDescriptionSingle"))
-        return runDescriptionSingle(run);
+        return runDescriptionSingle(run, adoReportRS);
     if (control == QLatin1String("mnuCandRAll"))
-        return runBoundBook(*run.state, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
+        return runBoundBook(run, adoBoundBookRS, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
     if (control == QLatin1String("mnuCandROnly"))
-        return runBoundBook(*run.state, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
+        return runBoundBook(run, adoBoundBookRS, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
     if (control == QLatin1String("mnuCandRCriteria"))
-        return runBoundBookCriteria(run);
+        return runBoundBookCriteria(run, adoReportRS);
     if (control == QLatin1String("mnuRecDisp"))
-        return runBlankForm(*run.state);
+        return runBlankForm(run, adoBoundBookRS);
     return nullptr;
 }
 

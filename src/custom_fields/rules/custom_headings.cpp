@@ -92,14 +92,16 @@ bool classCHeadings::writeHeadingRow(db::Connection& conn, CustomFieldKind kind,
     return ok;
 }
 
-void classCHeadings::requeryHeadings(AppState& state, CustomFieldKind kind)
+void classCHeadings::requeryHeadings(AuxRecordsets* recordsets, CustomFieldKind kind)
 {
-    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(state, kind);
+    if (!recordsets)
+        return;
+    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(*recordsets, kind);
     if (rs && rs->isOpen())
         rs->requery();
 }
 
-bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                        const QString& value, QString* message,
                                        const StatisticsRenamer& renameStatistics)
 {
@@ -125,10 +127,10 @@ bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, Cu
         writeUpdateLog(errorLine(QStringLiteral("auxUpdateHeadings"), error.number, error.description));
         if (message)
             *message = QStringLiteral("The heading could not be stored.\n") + error.description;
-        requeryHeadings(state, kind);
+        requeryHeadings(recordsets, kind);
         return false;
     }
-    requeryHeadings(state, kind);
+    requeryHeadings(recordsets, kind);
     return true;
 }
 
