@@ -62,10 +62,10 @@ const BuilderCommand kBuilderCommands[] = {
     {"mnuLabelsAV5961", labels05961, "mnuDescription", false, Margins{720, 720, 6300, 180}},
 };
 
-db::Recordset& ensure(std::unique_ptr<db::Recordset>& rs)
+db::Recordset& ensure(std::shared_ptr<db::Recordset>& rs)
 {
     if (!rs)
-        rs = std::make_unique<db::Recordset>();
+        rs = std::make_shared<db::Recordset>();
     return *rs;
 }
 
@@ -94,7 +94,7 @@ const db::Recordset* statisticsRows(const ReportRun& run)
 
 LayoutContext layoutContext(const ReportRun& run) { return currentLayoutContext(*run.state, statisticsRows(run)); }
 
-ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run, std::unique_ptr<db::Recordset>& report)
+ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
     db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller), run.environment);
@@ -122,7 +122,7 @@ QStringList customCaptions(AppState& state, const db::Recordset* stats)
     return names;
 }
 
-ReportPreview* runDescriptionCustom(const ReportRun& run, std::unique_ptr<db::Recordset>& report)
+ReportPreview* runDescriptionCustom(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
     db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionCustom, run.environment);
@@ -154,7 +154,7 @@ QImage picturePlaceholder(const QString& path)
     return image;
 }
 
-ReportPreview* runDescriptionSingle(const ReportRun& run, std::unique_ptr<db::Recordset>& report)
+ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
     AppState& state = *run.state;
     db::Recordset& rs = ensure(report);
@@ -198,11 +198,11 @@ ReportPreview* runDescriptionSingle(const ReportRun& run, std::unique_ptr<db::Re
 
 // Opens the bound book's own SELECT (in gstrSQL) into new bound-book rows; a
 // failure is shown and logged under the command's name.
-bool openBoundBook(AppState& state, std::unique_ptr<db::Recordset>& boundBook, const QString& sql,
+bool openBoundBook(AppState& state, std::shared_ptr<db::Recordset>& boundBook, const QString& sql,
                    const QString& procedure)
 {
     state.gstrSQL = sql;
-    boundBook = std::make_unique<db::Recordset>();
+    boundBook = std::make_shared<db::Recordset>();
     db::Recordset& rs = *boundBook;
     if (state.adoMainConn && rs.open(*state.adoMainConn, state.gstrSQL))
         return true;
@@ -213,7 +213,7 @@ bool openBoundBook(AppState& state, std::unique_ptr<db::Recordset>& boundBook, c
     return false;
 }
 
-ReportPreview* runBoundBook(const ReportRun& run, std::unique_ptr<db::Recordset>& boundBook, BoundBookRows rows,
+ReportPreview* runBoundBook(const ReportRun& run, std::shared_ptr<db::Recordset>& boundBook, BoundBookRows rows,
                            const QString& procedure)
 {
     AppState& state = *run.state;
@@ -227,7 +227,7 @@ ReportPreview* runBoundBook(const ReportRun& run, std::unique_ptr<db::Recordset>
     return showReport(r, &rs);
 }
 
-ReportPreview* runBoundBookCriteria(const ReportRun& run, std::unique_ptr<db::Recordset>& report)
+ReportPreview* runBoundBookCriteria(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
     db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria, run.environment);
@@ -238,7 +238,7 @@ ReportPreview* runBoundBookCriteria(const ReportRun& run, std::unique_ptr<db::Re
     return showReport(r, &rs);
 }
 
-ReportPreview* runBlankForm(const ReportRun& run, std::unique_ptr<db::Recordset>& boundBook)
+ReportPreview* runBlankForm(const ReportRun& run, std::shared_ptr<db::Recordset>& boundBook)
 {
     // The form prints from no rows; its query is only opened to check that the collection answers.
     AppState& state = *run.state;
@@ -287,13 +287,13 @@ ReportCommands::~ReportCommands() = default;
 
 void ReportCommands::renewRecordsets()
 {
-    adoReportRS = std::make_unique<db::Recordset>();
-    adoBoundBookRS = std::make_unique<db::Recordset>();
+    adoReportRS = std::make_shared<db::Recordset>();
+    adoBoundBookRS = std::make_shared<db::Recordset>();
 }
 
 void ReportCommands::closeRecordsets()
 {
-    for (std::unique_ptr<db::Recordset>* rs : {&adoBoundBookRS, &adoReportRS})
+    for (std::shared_ptr<db::Recordset>* rs : {&adoBoundBookRS, &adoReportRS})
         if (*rs && (*rs)->isOpen())
             (*rs)->close();
     adoBoundBookRS.reset();
@@ -306,27 +306,38 @@ ReportPreview* ReportCommands::run(const QString& control, const ReportRun& give
         return nullptr;
     ReportRun run = given;
     run.environment.state = run.state;
+    const QPointer<ReportCommands> self(this);
+    std::shared_ptr<db::Recordset> report = adoReportRS;
+    std::shared_ptr<db::Recordset> boundBook = adoBoundBookRS;
+    ReportPreview* shown = runCommand(control, run, report, boundBook);
+    if (!self)
+        return nullptr;   // the window went away while the criteria dialog was open
+    adoReportRS = std::move(report);
+    adoBoundBookRS = std::move(boundBook);
+    if (control == QLatin1String("mnuDescriptionCustom"))
+        emit statisticsReopened();
+    return shown;
+}
+
+ReportPreview* ReportCommands::runCommand(const QString& control, const ReportRun& run,
+                                          std::shared_ptr<db::Recordset>& report,
+                                          std::shared_ptr<db::Recordset>& boundBook)
+{
     for (const BuilderCommand& cmd : kBuilderCommands)
         if (control == QLatin1String(cmd.control))
-            return runBuilder(cmd, run, adoReportRS);
-    if (control == QLatin1String("mnuDescriptionCustom")) {
-        const QPointer<ReportCommands> self(this);
-        ReportPreview* shown = runDescriptionCustom(run, adoReportRS);
-        if (!self)
-            return nullptr;   // the window went away while the criteria dialog was open
-        emit statisticsReopened();
-        return shown;
-    }
+            return runBuilder(cmd, run, report);
+    if (control == QLatin1String("mnuDescriptionCustom"))
+        return runDescriptionCustom(run, report);
     if (control == QLatin1String("mnuDescriptionSingle"))
-        return runDescriptionSingle(run, adoReportRS);
+        return runDescriptionSingle(run, report);
     if (control == QLatin1String("mnuCandRAll"))
-        return runBoundBook(run, adoBoundBookRS, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
+        return runBoundBook(run, boundBook, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
     if (control == QLatin1String("mnuCandROnly"))
-        return runBoundBook(run, adoBoundBookRS, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
+        return runBoundBook(run, boundBook, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
     if (control == QLatin1String("mnuCandRCriteria"))
-        return runBoundBookCriteria(run, adoReportRS);
+        return runBoundBookCriteria(run, report);
     if (control == QLatin1String("mnuRecDisp"))
-        return runBlankForm(run, adoBoundBookRS);
+        return runBlankForm(run, boundBook);
     return nullptr;
 }
 

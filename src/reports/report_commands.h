@@ -5,6 +5,7 @@
 #include "reports/report_layouts.h"
 #include "reports/report_recordset.h"
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -33,8 +34,9 @@ struct ReportRun {
     // The path of the picture the Pictures tab shows ("" when none).
     QString currentPicturePath;
     // The Statistics page, whose rows name the custom columns and which the
-    // description with custom fields has open its rows again without criteria.
-    StatisticsPage* statistics = nullptr;
+    // description with custom fields has open its rows again without
+    // criteria (null once the page is gone).
+    QPointer<StatisticsPage> statistics;
 };
 
 // The Reports menu's commands. The menu asks the window for what a command
@@ -75,8 +77,14 @@ signals:
     void statisticsReopened();
 
 private:
-    std::unique_ptr<db::Recordset> adoReportRS;
-    std::unique_ptr<db::Recordset> adoBoundBookRS;
+    report::ReportPreview* runCommand(const QString& control, const ReportRun& run,
+                                      std::shared_ptr<db::Recordset>& report, std::shared_ptr<db::Recordset>& boundBook);
+
+    // Shared with the command that runs: a window closed while a criteria
+    // dialog is open takes the commands with it, and the command goes on
+    // with its rows until it returns.
+    std::shared_ptr<db::Recordset> adoReportRS;
+    std::shared_ptr<db::Recordset> adoBoundBookRS;
 };
 
 // Lays the report out over the rows (none when rows is null) and shows its
