@@ -126,7 +126,8 @@ bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection
     if (!stored) {
         writeUpdateLog(errorLine(QStringLiteral("auxUpdateHeadings"), error.number, error.description));
         if (message)
-            *message = QStringLiteral("The heading could not be stored.\n") + error.description;
+            *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
+                                            kHeadingsKept, error.description);
         requeryHeadings(recordsets, kind);
         return false;
     }
