@@ -30,7 +30,7 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
 void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
     if (w.connection())
-        frmCustomFields::showWindow(kind, key, description, w.session());
+        frmCustomFields::showWindow(kind, key, description, w.session(), w.auxRecordsets());
 }
 
 } // namespace
@@ -40,7 +40,7 @@ void connectCustomFieldButtons(frmCollection& w)
     QObject::connect(w.tabDescription, &DescriptionPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
     });
-    QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabPictures, &PicturesPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Picture, w.tabPictures->currentPictureKey(), w.tabPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {

@@ -8,6 +8,8 @@
 #include "main_window/pictures_page.h"
 #include "platform/app_state.h"
 #include "platform/session.h"
+#include "custom_fields/rules/aux_recordsets.h"
+#include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
@@ -66,7 +68,8 @@ void frmCollection::unload()
 }
 
 frmCollection::frmCollection(arq::Session& session, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn)
+    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn),
+      m_auxRecordsets(std::make_shared<arq::AuxRecordsets>())
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
@@ -173,6 +176,7 @@ void frmCollection::buildTopRow(QWidget* central)
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage(*this);
     tabStatistics = new arq::StatisticsPage(*this, m_conn);
+    m_reportCommands = new arq::reports::ReportCommands(this);
     tabCaptions = std::make_unique<arq::TabCaptions>(*SSTab1);
     const QStringList captions = arq::TabCaptions::defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};

@@ -34,6 +34,7 @@ namespace db {
 class Connection;
 }
 class CurrentItem;
+struct AuxRecordsets;
 class DescriptionPage;
 class Session;
 class ListEditsPage;
@@ -42,6 +43,9 @@ class PicturesPage;
 class Session;
 class StatisticsPage;
 class TabCaptions;
+namespace reports {
+class ReportCommands;
+}
 }
 
 class frmCollection : public QMainWindow, public arq::ItemShell {
@@ -111,6 +115,12 @@ public:
     // opens and to its own item code (nullptr while no database is open). It
     // is renewed when the database is opened again: read it at each use.
     arq::db::Connection* connection() const;
+    // The Reports menu's commands, which own the report's and the bound
+    // book's rows.
+    arq::reports::ReportCommands* reportCommands() const { return m_reportCommands; }
+    // The custom-field recordsets, open while the window is loaded; handed
+    // to the custom-field windows and the report wizard.
+    const std::shared_ptr<arq::AuxRecordsets>& auxRecordsets() const { return m_auxRecordsets; }
 
 signals:
     // The selector's Click: the item load connects here.
@@ -199,6 +209,8 @@ private:
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;
+    arq::reports::ReportCommands* m_reportCommands = nullptr;
+    const std::shared_ptr<arq::AuxRecordsets> m_auxRecordsets;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

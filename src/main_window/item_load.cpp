@@ -110,7 +110,7 @@ void focusCurrentTab(frmCollection& w)
     frmCollection* f = &w;
     QWidget* target = nullptr;
     switch (f->SSTab1->currentIndex()) {
-    case 0: target = f->tabPictures->txtPictureNote; break;
+    case 0: f->tabPictures->focusNote(); return;
     case 2: target = f->tabReceipt->cmdAdd; break;
     case 3: target = f->tabDisposition->cmdAdd; break;
     case 4: target = f->tabListEdits->cmbSelectTable; break;

@@ -5,7 +5,7 @@
 #include "core/current_item.h"
 
 #include "core/rules/connections.h"
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
@@ -28,6 +28,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "main_window/tab_captions.h"
+#include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ namespace {
 
 // The shared recordsets that every opening replaces with a new, closed one.
 const RecordsetSlot kRenewed[] = {
-    &arq::AppState::adoReportRS,         &arq::AppState::adoBoundBookRS,      &arq::AppState::adoSystemRS,
+    &arq::AppState::adoSystemRS,
     &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
     &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
     &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
@@ -143,7 +144,7 @@ bool frmCollection::openCollectionRecordsets()
     arq::WaitCursor wait;
     try {
         readStartupIni();
-        tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
+        tabPictures->setZoomMultiplier(100);
 
         const arq::MainWindowOptions& o = arq::mainOptions();
         mnuEnableSecurity->setChecked(state.gblnSecurityEnabled);
@@ -158,9 +159,10 @@ bool frmCollection::openCollectionRecordsets()
         clearComboReloadFlags();
         for (RecordsetSlot slot : kRenewed)
             state.*slot = std::make_unique<Recordset>();
+        m_reportCommands->renewRecordsets();
 
         if (connection() && connection()->isOpen())
-            openAuxRecordsets(state, *connection());
+            openAuxRecordsets(*m_auxRecordsets, *connection());
 
         using S = arq::AppState;
         openShared(state, &S::adoPersonRS,
@@ -266,7 +268,11 @@ void frmCollection::runUnload()
     if (state.gblnPicturesOpen)
         tabPictures->closeRows();
     currentItem().closeRow();
-    arq::closeDatabaseAndTell(state, true);
+    arq::CollectionOwners owners;
+    owners.closeReportRows = [this] { m_reportCommands->closeRecordsets(); };
+    owners.closeStatisticsRows = [this] { tabStatistics->closeRecordsets(); };
+    owners.closeCustomFieldRows = [this] { closeAuxRecordSets(*m_auxRecordsets); };
+    arq::closeDatabaseAndTell(state, true, owners);
     if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
         arq::showNotice(*failure);
     // The custom headings live as long as the main window.

@@ -15,7 +15,7 @@ namespace arq {
 
 void installReportsMenu(frmCollection* w)
 {
-    auto* commands = new reports::ReportCommands(w);
+    reports::ReportCommands* commands = w->reportCommands();
     // A command runs with the window's item, picture and state as they are when it is chosen.
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
         reports::ReportRun run;
@@ -24,10 +24,11 @@ void installReportsMenu(frmCollection* w)
         run.environment.currentItemKey = key ? QString::number(*key) : QString();
         run.environment.dialogParent = w;
         run.currentPicturePath = w->tabPictures->currentPicturePath();
+        run.statistics = w->tabStatistics;
         commands->run(control, run);
     });
     // Reports ▸ Rubrion starts the report wizard beside the main window.
-    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w); });
+    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w, w->auxRecordsets()); });
     QObject::connect(commands, &reports::ReportCommands::statisticsReopened, w->tabStatistics,
                      &StatisticsPage::fillStatistics);
     commands->buildMenu(w->mnuReports);

@@ -64,12 +64,6 @@ const QList<ListReload>& listReloads()
     return reloads;
 }
 
-QList<QWidget*> pictureTools(frmCollection& w)
-{
-    return {w.tabPictures->cmdLoad, w.tabPictures->AdoPictures, w.tabPictures->CommandDeletePicture, w.tabPictures->lblMultiplier, w.tabPictures->txtZoomMultiplier,
-            w.tabPictures->UDMultiplier, w.tabPictures->cmdZoom, w.tabPictures->cmdFitPicture, w.tabPictures->cmdRestore, w.tabPictures->DTPickerDateCaptured, w.tabPictures->txtPictureNote};
-}
-
 void setShown(const QList<QWidget*>& widgets, bool shown)
 {
     for (QWidget* widget : widgets)
@@ -80,9 +74,9 @@ void setShown(const QList<QWidget*>& widgets, bool shown)
 // Stage 1: the controls that only their own tab shows.
 void hideTabTools(frmCollection& w)
 {
-    setShown(pictureTools(w), false);
+    w.tabPictures->setToolsShown(false);
     w.tabDescription->setToolsShown(false);
-    setShown({w.tabDisposition->cmdCustom, w.tabPictures->cmdCustomPicture, w.tabReceipt->cmdCustom}, false);
+    setShown({w.tabDisposition->cmdCustom, w.tabReceipt->cmdCustom}, false);
 }
 
 // Stage 2: finishing the tab that was left.
@@ -144,8 +138,8 @@ void enterTab(frmCollection& w, int tab)
 {
     switch (tab) {
     case TabPictures:
-        setShown(pictureTools(w), true);
-        setShown({w.tabPictures->cmdCustomPicture, w.cmdPicThumbs}, true);
+        w.tabPictures->setToolsShown(true);
+        w.cmdPicThumbs->show();
         w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
         if (mainOptions().gblnAutoFitPicture)

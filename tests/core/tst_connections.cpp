@@ -2,7 +2,7 @@
 #include "app/run_session.h"
 #include "core_test_helpers.h"
 
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -125,16 +125,19 @@ void TestConnections::closeDatabaseClosesEverything()
     s.adoFirearmRS = std::make_unique<arq::db::Recordset>();
     QVERIFY(s.adoFirearmRS->open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
     s.adoPersonRS = std::make_unique<arq::db::Recordset>();   // made but never opened
-    arq::openAuxRecordsets(arq::app(), *s.adoMainConn);
-    QVERIFY(s.adoAuxFirearmRS && s.adoAuxFirearmRS->isOpen());
+    arq::AuxRecordsets aux;   // the custom-field recordsets, as the main window holds them
+    arq::openAuxRecordsets(aux, *s.adoMainConn);
+    QVERIFY(aux.adoAuxFirearmRS && aux.adoAuxFirearmRS->isOpen());
 
     s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change
     s.gblnSecurityEnabled = true;
-    arq::closeDatabaseAndTell(arq::app(), true);
+    arq::CollectionOwners owners;
+    owners.closeCustomFieldRows = [&aux] { arq::closeAuxRecordSets(aux); };
+    arq::closeDatabaseAndTell(arq::app(), true, owners);
     QVERIFY(prompts.shown().isEmpty());
     for (int i = 0; i < arq::AppState::closingOrderCount(); ++i)
         QVERIFY(!*s.closingOrder(i));
-    QVERIFY(!s.adoAuxFirearmRS);
+    QVERIFY(!aux.adoAuxFirearmRS);
     QVERIFY(!s.adoMainConn);
     QVERIFY(!s.adoSecurityConn);
     // The switch reached the security database.

@@ -1,6 +1,7 @@
 // The custom-field and custom-heading windows, opened from the main
 // window's Custom Fields buttons: the record a window stays with, writes
 // on focus loss and on closing, the read-only lock and the heading window.
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/custom_field_windows.h"
@@ -257,7 +258,7 @@ void TestCustomWindows::partyAndPictureWindows()
 
     h.w()->SSTab1->setCurrentIndex(arq::TabPictures);
     QApplication::processEvents();
-    frmCustomFields* p = clickCustom(h.w()->tabPictures->cmdCustomPicture, CustomFieldKind::Picture);
+    frmCustomFields* p = clickCustom(arqtest::picturesControl<QPushButton>(h.w(), "cmdCustomPicture"), CustomFieldKind::Picture);
     QVERIFY(p);
     QCOMPARE(p->ownerKey(), h.fx->data.pictures.first());
     QCOMPARE(p->lblItem->text(), h.fx->data.picturePaths.first());

@@ -1,5 +1,6 @@
 // Access levels on the main window: what each level disables, the item
 // buttons across tab changes, and the check at every write.
+#include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "app/run_session.h"
 #include "core/write_access.h"
@@ -67,7 +68,7 @@ void TstAccessLevels::levelTable()
         arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"), arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"), arqtest::descriptionControl<QLineEdit>(w, "txtAppraisedValue"), arqtest::descriptionControl<QLineEdit>(w, "txtInsuredValue"), arqtest::descriptionControl<QLineEdit>(w, "txtHeadSpace"),
         arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"),
         arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"), arqtest::descriptionControl<QComboBox>(w, "comboCondition"), arqtest::descriptionControl<QComboBox>(w, "ComboNationality"), arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"), arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"),
-        arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), w->tabPictures->CommandDeletePicture, w->tabPictures->cmdLoad, w->tabPictures->DTPickerDateCaptured, w->tabPictures->txtPictureNote,
+        arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture"), arqtest::picturesControl<QPushButton>(w, "cmdLoad"), arqtest::picturesControl<arq::NullableDatePicker>(w, "DTPickerDateCaptured"), arqtest::picturesControl<QLineEdit>(w, "txtPictureNote"),
         w->tabReceipt->cmdAdd, w->tabReceipt->cmdRemove, w->tabDisposition->cmdAdd, w->tabDisposition->cmdRemove, w->tabReceipt->cmdNewPerson, w->tabDisposition->cmdNewPerson,
         w->tabReceipt->ComboName, w->tabDisposition->ComboName, w->tabReceipt->txtPrice, w->tabDisposition->txtPrice};
     if (readOnly) {
@@ -75,7 +76,7 @@ void TstAccessLevels::levelTable()
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     } else {
         for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments")),
-                           static_cast<QWidget*>(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised")), static_cast<QWidget*>(w->tabPictures->cmdLoad)})
+                           static_cast<QWidget*>(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised")), static_cast<QWidget*>(arqtest::picturesControl<QPushButton>(w, "cmdLoad"))})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
         QVERIFY(w->CommandDeleteRecord->isEnabled());
     }

@@ -1,5 +1,6 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
@@ -220,7 +221,7 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
     QVERIFY(!f->tabReceipt->personChanged);
     QVERIFY(!f->tabDisposition->personChanged);
-    QCOMPARE(f->tabPictures->AdoPictures->recordCount(), qint64(2));
+    QCOMPARE(arqtest::picturesData(f)->recordCount(), qint64(2));
     QVERIFY(arq::app().adoReceiptRS->isOpen());
     QCOMPARE(arq::app().adoReceiptRS->recordCount(), qint64(1));
     QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);

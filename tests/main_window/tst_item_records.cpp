@@ -1,5 +1,6 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and frmCollectionAddNew.
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
@@ -323,7 +324,7 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     QVERIFY(h.conn().execute(
         QStringLiteral("INSERT INTO auxFirearm (seqKey, columnKey, columnData) VALUES (?, 'Column1', 'Old')"), {old}));
     QVERIFY(h.selectItem(old));
-    QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(1));
+    QCOMPARE(arqtest::picturesData(h.w())->recordset()->recordCount(), qint64(1));
 
     h.prompts.queueAnswer(arq::Answer::Yes);
     QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
@@ -337,11 +338,11 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
     const qint64 added = h.currentKey();
     QVERIFY(added > old);
-    QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(0));
+    QCOMPARE(arqtest::picturesData(h.w())->recordset()->recordCount(), qint64(0));
     QCOMPARE(arq::app().adoQryReceiptsRS->recordCount(), qint64(0));
     QCOMPARE(arq::app().adoQryDispositionsRS->recordCount(), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {added}), qint64(0));
-    QVERIFY(!h.w()->tabPictures->CommandDeletePicture->isEnabled());
+    QVERIFY(!arqtest::picturesControl<QPushButton>(h.w(), "CommandDeletePicture")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

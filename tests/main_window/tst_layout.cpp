@@ -1,5 +1,6 @@
 // The main window's layout: what follows the window when it grows, and what
 // keeps its size once the window is 7230 twips or less in either dimension.
+#include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
@@ -43,10 +44,10 @@ Snapshot take(frmCollection* w)
     s.tab = inWindow(w->SSTab1, w);
     s.combo = inWindow(w->comboItemSelect, w);
     page(0);
-    s.canvas = inWindow(w->tabPictures->picCanvas, w);
-    s.note = inWindow(w->tabPictures->txtPictureNote, w);
-    s.dateLabel = inWindow(w->tabPictures->Label2, w);
-    s.customPicture = inWindow(w->tabPictures->cmdCustomPicture, w);
+    s.canvas = inWindow(arqtest::picturesControl<QFrame>(w, "picCanvas"), w);
+    s.note = inWindow(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote"), w);
+    s.dateLabel = inWindow(arqtest::picturesControl<QLabel>(w, "Label2"), w);
+    s.customPicture = inWindow(arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture"), w);
     page(1);
     // The tab switch shows the comment boxes on the Description page.
     for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"))})

@@ -1,4 +1,7 @@
 // The main window's opening and closing on a populated collection.
+#include "custom_fields/rules/aux_recordsets.h"
+#include "reports/report_commands.h"
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
@@ -51,20 +54,29 @@ void TstOpening::opensEverySharedRecordset()
         &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
         &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoAppraiserRS,      &arq::AppState::adoNRAConditionsRS,
         &arq::AppState::adoModelRS,          &arq::AppState::adoCityRS,           &arq::AppState::adoStateRS,
-        &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS,
-        &arq::AppState::adoAuxFirearmRS,     &arq::AppState::adoAuxPictureRS,
-        &arq::AppState::adoAuxReceiptHeadingsRS, &arq::AppState::adoAuxNRAConditionHeadingsRS};
+        &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS};
     for (Slot s : open) {
         QVERIFY(app().*s);
         QVERIFY((app().*s)->isOpen());
     }
+    // The window's custom-field recordsets.
+    const arq::AuxRecordsets& aux = *h.w()->auxRecordsets();
+    for (const std::unique_ptr<arq::db::Recordset>* rs : {&aux.adoAuxFirearmRS, &aux.adoAuxPictureRS,
+                                                          &aux.adoAuxReceiptHeadingsRS, &aux.adoAuxNRAConditionHeadingsRS}) {
+        QVERIFY(*rs);
+        QVERIFY((*rs)->isOpen());
+    }
     QVERIFY(h.w()->currentItem().row().isOpen());
     // Replaced by new, closed recordsets.
-    for (Slot s : {&arq::AppState::adoReportRS, &arq::AppState::adoBoundBookRS, &arq::AppState::adoSystemRS}) {
+    for (Slot s : {&arq::AppState::adoSystemRS}) {
         QVERIFY(app().*s);
         QVERIFY(!(app().*s)->isOpen());
     }
     frmCollection* w = h.w();
+    for (const arq::db::Recordset* rs : {w->reportCommands()->reportRows(), w->reportCommands()->boundBookRows()}) {
+        QVERIFY(rs);
+        QVERIFY(!rs->isOpen());
+    }
     QCOMPARE(w->comboItemSelect->count(), 5);
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QVERIFY(arqtest::descriptionControl<QComboBox>(w, "comboCondition")->count() > 0);
@@ -72,7 +84,7 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(w->tabDisposition->ComboCity->count(), 2);
     QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
     QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
-    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
     QVERIFY(w->CommandDeleteRecord->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
     QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);

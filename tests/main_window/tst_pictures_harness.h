@@ -1,6 +1,7 @@
 #pragma once
 // The main window on a populated collection with its Pictures tab, for the
 // tests of the tab and of the thumbnails window.
+#include "support/pictures_controls.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/pictures_page.h"
@@ -49,7 +50,7 @@ struct PicturesHarness : mainwintest::Harness {
         return selectItem(w(), item);
     }
     arq::PicturesPage* tab() const { return w()->tabPictures; }
-    arq::db::Recordset* rows() const { return w()->tabPictures->AdoPictures->recordset(); }
+    arq::db::Recordset* rows() const { return arqtest::picturesData(w())->recordset(); }
     qint64 currentPictureKey() const
     {
         arq::db::Recordset* rs = rows();

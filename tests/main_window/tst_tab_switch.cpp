@@ -280,10 +280,10 @@ void TestTabSwitch::statisticsSource()
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
     QVERIFY(!w->cmdNew->isEnabled());
     // Every item load on the tab reopens and refills.
-    arq::app().adoStatisticsRS->close();
+    page->closeRecordsets();
     page->txtItemCount->clear();
     QVERIFY(h.selectItem(h.fx->data.remington));
-    QVERIFY(arq::app().adoStatisticsRS->isOpen());
+    QVERIFY(page->statisticsRows() && page->statisticsRows()->isOpen());
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
     QVERIFY(!w->comboItemSelect->isEnabled());
 
@@ -323,7 +323,7 @@ void TestTabSwitch::statisticsRepairNeverReentersItself()
     showTab(w, arq::TabStatistics);
     QCOMPARE(reopens, 1);
     QCOMPARE(h.prompts.texts().count(detected), 1);
-    QVERIFY(!arq::app().adoStatisticsRS->isOpen());
+    QVERIFY(!page->statisticsRows());
     // A later entry may repair again.
     showTab(w, arq::TabDescription);
     showTab(w, arq::TabStatistics);

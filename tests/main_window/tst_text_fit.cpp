@@ -8,6 +8,7 @@
 // CTest runs it on the default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI
 // names it). With ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is
 // saved there as a picture.
+#include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 
@@ -342,7 +343,7 @@ void TestTextFit::windowsOpenedFromTheMainWindow()
     const struct {
         int tab;
         QPushButton* button;
-    } buttons[] = {{0, w->cmdPicThumbs},       {0, w->tabPictures->cmdCustomPicture},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
+    } buttons[] = {{0, w->cmdPicThumbs},       {0, arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
                    {2, w->tabReceipt->cmdCustom},   {2, w->tabReceipt->cmdNewPerson},       {3, w->tabDisposition->cmdCustom},
                    {3, w->tabDisposition->cmdNewPerson}};
     for (const auto& b : buttons) {

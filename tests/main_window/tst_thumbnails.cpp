@@ -1,6 +1,7 @@
 // The thumbnails window: the grid of 42 cells filled from the item's
 // pictures, the placeholder for files that cannot be read, and the double
 // click that selects a picture on the Pictures tab.
+#include "support/pictures_controls.h"
 #include "core/current_item.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/pictures_tab_geometry.h"
@@ -165,8 +166,8 @@ void TestThumbnails::doubleClickSelectsAndCloses()
     QCOMPARE(t.result(), int(QDialog::Accepted));
     QCOMPARE(t.intThumbKeys[2], bigKey);
     QCOMPARE(h.currentPictureKey(), bigKey);
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), other);
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(20, 20));
+    QCOMPARE(arqtest::picturesData(w)->caption(), other);
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(20, 20));
 }
 
 void TestThumbnails::closeLeavesTabAsItWas()
@@ -174,7 +175,7 @@ void TestThumbnails::closeLeavesTabAsItWas()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->tabPictures->AdoPictures->moveLast();
+    arqtest::picturesData(w)->moveLast();
     frmPicThumbs t(*w);
     QTRY_COMPARE(t.thumbnailsPending(), 0);
     t.show();

@@ -572,7 +572,7 @@ void TestStatisticsTab::reportWithoutRows()
     QVERIFY(preview);
     QCOMPARE(preview->document().data->rowCount(), qint64(5));
     delete preview;
-    h->w()->session().state().adoStatisticsRS->close();
+    h->w()->tabStatistics->closeRecordsets();
     h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
 }
