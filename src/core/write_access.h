@@ -6,6 +6,7 @@
 // (core/rules/access_levels.h, core/rules/security_switch.h) decide; these
 // show what they decided.
 #include <QString>
+#include <functional>
 
 namespace arq::db {
 struct DbError;
@@ -40,8 +41,10 @@ bool toggleSecurity(AppState& state);
 // Opens the state's connections (openConnection), telling the user of each
 // step that failed. False as openConnection.
 bool openConnectionAndTell(AppState& state);
-// Closes the state's database (closeDatabase), telling the user when the
+// Closes the state's database (closeDatabase, with the main window's own
+// rows closed by closeWindowRows at their place), telling the user when the
 // security switch could not be stored.
-void closeDatabaseAndTell(AppState& state, bool blnCloseConnections);
+void closeDatabaseAndTell(AppState& state, bool blnCloseConnections,
+                          const std::function<void()>& closeWindowRows = {});
 
 } // namespace arq

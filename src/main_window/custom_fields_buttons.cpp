@@ -38,18 +38,18 @@ void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QStrin
 void connectCustomFieldButtons(frmCollection& w)
 {
     QObject::connect(w.tabDescription, &DescriptionPage::customFieldsRequested, &w, [&w] {
-        open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
+        open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.currentItem().caption());
     });
     QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
         open(w, CustomFieldKind::Picture, w.tabPictures->currentPictureKey(), w.tabPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
         open(w, CustomFieldKind::Receipt, currentKey(w.session().state().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
-             w.comboItemSelect->currentText());
+             w.currentItem().caption());
     });
     QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
         open(w, CustomFieldKind::Disposition, currentKey(w.session().state().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
-             w.comboItemSelect->currentText());
+             w.currentItem().caption());
     });
 }
 

@@ -70,7 +70,7 @@ frmCollection::frmCollection(arq::Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
-    clearComboReloadFlags();
+    clearListReloads();
     m_currentItem = new arq::CurrentItem(this);
 
     auto* scroll = new QScrollArea(this);

@@ -168,18 +168,17 @@ public:
     QAction* mnuCandR = nullptr;
 
     // ---- Form-level state -------------------------------------------------------
-    // An item was added and waits to be completed.
-    bool gblnNewItemAdded = false;
-    // Keyboard guard of the selector
-    QString strItemSelectText;
-    bool blnRestoreItemSelect = false;
-    // Reload flags of the List Edits lists, keyed by the list's entry in
-    // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list
-    // without an entry has no reload pending.
-    QMap<QString, bool> blnComboReload;
-    void clearComboReloadFlags();   // shell_facts.cpp
-    // Layout values of the last layout run (twips)
-    int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
+    // Whether an item was added and waits to be completed (the selector then
+    // selects "New Item" again when it is filled; every item load clears it).
+    bool addedItemWaiting() const { return m_addedItemWaiting; }
+    void setAddedItemWaiting(bool waiting) { m_addedItemWaiting = waiting; }
+    // The List Edits list was filled again into the pages' boxes: no reload
+    // is pending for it any more (shell_facts.cpp).
+    void listReloaded(const QString& list);
+    // The room the last layout run left for the tab control (twips): the
+    // window's outer size less the margins around the tab control.
+    int layoutWidthTwips() const { return m_layoutWidthTwips; }
+    int layoutHeightTwips() const { return m_layoutHeightTwips; }
 
 protected:
     explicit frmCollection(arq::Session& session, QWidget* parent = nullptr);
@@ -206,4 +205,12 @@ private:
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;
+    bool m_addedItemWaiting = false;
+    // Reload flags of the List Edits lists, keyed by the list's entry in
+    // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list
+    // without an entry has no reload pending.
+    QMap<QString, bool> m_listsToReload;
+    void clearListReloads();   // shell_facts.cpp
+    int m_layoutWidthTwips = 0;
+    int m_layoutHeightTwips = 0;
 };

@@ -11,7 +11,6 @@
 #include "core/current_item.h"
 #include "platform/prompt.h"
 
-#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -36,7 +35,7 @@ void launchMaint(frmCollection& w, const QString& kind)
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray::rememberedPlace();
-    frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption(), place,
                               rememberIn(place), &frmMaintGridArrayPrint::showModalView);
 }
 
@@ -46,7 +45,7 @@ void launchUsage(frmCollection& w, const QString& kind)
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray3::rememberedPlace();
-    frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption(), place,
                                rememberIn(place), &frmMaintGridArrayPrint::showModalView);
 }
 
@@ -61,7 +60,7 @@ void connectHistoryButtons(frmCollection& w)
             launchUsage(w, kind);
         } else if (kind == QLatin1String("Gunsmithing")) {
             if (const auto key = currentItemKey(w))
-                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText());
+                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption());
         }
     });
     connectItemListButtons(w);
@@ -87,12 +86,12 @@ void connectItemListButtons(frmCollection& w)
         if (!key)
             return;
         WindowPlace& place = frmGridForm::rememberedPlace();
-        frmGridForm::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place),
+        frmGridForm::launch(w.session(), *w.connection(), *key, w.currentItem().caption(), place, rememberIn(place),
                             &frmMaintGridArrayPrint::showModalView);
     });
     QObject::connect(w.tabDescription, &DescriptionPage::accessoriesRequested, &w, [&w] {
         if (const auto key = currentItemKey(w))
-            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText());
+            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption());
     });
 }
 

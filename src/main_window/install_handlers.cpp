@@ -59,8 +59,8 @@ void installUtilitiesMenu(frmCollection* w)
 void installPages(frmCollection* w)
 {
     // A written caption field moves the item's entry in the selector and loads the item again.
-    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w](const QString& oldCaption) {
-        moveItemSelectEntry(*w, oldCaption);
+    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w] {
+        moveItemSelectEntry(*w);
         qint64 position = 0;
         reselectComboItem(*w, position);
     });

@@ -53,50 +53,15 @@ bool isHarmlessKey(int key)
            || key == Qt::Key_ScrollLock || key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
-void restoreSelectorText(frmCollection* f)
-{
-    QLineEdit* edit = f->comboItemSelect->lineEdit();
-    if (!edit)
-        return;
-    const QSignalBlocker blocker(f->comboItemSelect);
-    edit->setText(f->strItemSelectText);
-}
-
-// The KeyDown of comboItemSelect. True when the key is swallowed.
-bool itemSelectKeyDown(frmCollection* f, int key)
-{
-    f->blnRestoreItemSelect = false;
-    if (isListKey(key))
-        return false;
-    if (key == Qt::Key_Delete)
-        f->blnRestoreItemSelect = true;
-    else if (isHarmlessKey(key))
-        return false;
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        int code = key;
-        if (tabOnReturn(code))
-            return true;
-    }
-    f->strItemSelectText = comboText(f->comboItemSelect);
-    msgBox(QLatin1String(kNoTyping));
-    restoreSelectorText(f);
-    // The refused key never reaches the text, so nothing is left to undo.
-    f->blnRestoreItemSelect = false;
-    return true;
-}
-
-// The Change of comboItemSelect: undoes a deletion by the Delete key.
-void itemSelectChange(frmCollection* f)
-{
-    if (!f->blnRestoreItemSelect)
-        return;
-    f->blnRestoreItemSelect = false;
-    restoreSelectorText(f);
-}
-
-class ItemSelectionFilter : public QObject {
+// The keyboard guard of comboItemSelect: the selector's text changes only
+// through the fields below it, so a key that would type in it is refused
+// and the text it showed is put back.
+class ItemSelectorGuard : public QObject {
 public:
-    explicit ItemSelectionFilter(frmCollection* f) : QObject(f), m_form(f) {}
+    explicit ItemSelectorGuard(frmCollection* f) : QObject(f), m_form(f)
+    {
+        connect(f->comboItemSelect, &QComboBox::editTextChanged, this, [this] { textChanged(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -105,7 +70,7 @@ protected:
         const bool selector = watched == f->comboItemSelect || watched == f->comboItemSelect->lineEdit();
         if (selector) {
             if (e->type() == QEvent::KeyPress)
-                return itemSelectKeyDown(f, static_cast<QKeyEvent*>(e)->key());
+                return keyDown(static_cast<QKeyEvent*>(e)->key());
             if (e->type() == QEvent::FocusIn && watched == f->comboItemSelect)
                 autoDropDown(f->comboItemSelect);
             return false;
@@ -114,7 +79,52 @@ protected:
     }
 
 private:
+    void restoreText()
+    {
+        QLineEdit* edit = m_form->comboItemSelect->lineEdit();
+        if (!edit)
+            return;
+        const QSignalBlocker blocker(m_form->comboItemSelect);
+        edit->setText(m_shownText);
+    }
+
+    // The KeyDown of comboItemSelect. True when the key is swallowed.
+    bool keyDown(int key)
+    {
+        m_restoreText = false;
+        if (isListKey(key))
+            return false;
+        if (key == Qt::Key_Delete)
+            m_restoreText = true;
+        else if (isHarmlessKey(key))
+            return false;
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int code = key;
+            if (tabOnReturn(code))
+                return true;
+        }
+        m_shownText = comboText(m_form->comboItemSelect);
+        msgBox(QLatin1String(kNoTyping));
+        restoreText();
+        // The refused key never reaches the text, so nothing is left to undo.
+        m_restoreText = false;
+        return true;
+    }
+
+    // The Change of comboItemSelect: undoes a deletion by the Delete key.
+    void textChanged()
+    {
+        if (!m_restoreText)
+            return;
+        m_restoreText = false;
+        restoreText();
+    }
+
     frmCollection* m_form;
+    // The selector's text when a key was refused, and whether the next
+    // change of the text is to be undone.
+    QString m_shownText;
+    bool m_restoreText = false;
 };
 
 } // namespace
@@ -141,12 +151,9 @@ void goToItem(frmCollection& w, const QString& typed)
     const std::optional<QString> caption =
         key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;
     if (caption) {
-        const int entry = f->findItemSelectEntry(*caption);
-        if (entry >= 0) {
-            f->setItemSelectListIndex(entry);
-        } else {
+        if (!selectItemOfKey(w, *key)) {
             setComboText(f->comboItemSelect, *caption);
-            comboItemSelect_Click(w);
+            showItem(w, *key, *caption);
         }
         return;
     }
@@ -165,9 +172,7 @@ void installItemSelectionHandlers(frmCollection* f)
     QObject::connect(f, &frmCollection::itemSelectClick, f, [f] { comboItemSelect_Click(*f); });
     QObject::connect(f->tabDescription, &DescriptionPage::goToRequested, f,
                      [f](const QString& typed) { goToItem(*f, typed); });
-    QObject::connect(f->comboItemSelect, &QComboBox::editTextChanged, f, [f] { itemSelectChange(f); });
-
-    auto* filter = new ItemSelectionFilter(f);
+    auto* filter = new ItemSelectorGuard(f);
     f->comboItemSelect->installEventFilter(filter);
     if (f->comboItemSelect->lineEdit())
         f->comboItemSelect->lineEdit()->installEventFilter(filter);

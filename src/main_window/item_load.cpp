@@ -4,7 +4,7 @@
 
 #include "platform/widgets/grid_format.h"
 #include "lookups/combo_lists.h"
-#include "lookups/rules/item_caption.h"
+#include "lookups/rules/item_caption_list.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
@@ -39,23 +39,6 @@ QString textOf(const QVariant& v)
     return (!v.isValid() || v.isNull()) ? QString() : v.toString();
 }
 
-// Reads the current item's row on the item whose caption is caption: only
-// the item with the key its bar-code part names can have it. False, with
-// the row read again on the item it stood on, when no row has it.
-bool openRowOfCaption(frmCollection& w, const QString& caption)
-{
-    db::Recordset& rs = w.currentItem().row();
-    const std::optional<qint64> key = keyOfItemCaption(caption);
-    if (!key)
-        return false;
-    const QVariant before = w.currentItem().onRow() ? rs.value(QStringLiteral("seqKey")) : QVariant();
-    if (openItemRow(w, *key) && itemSelectCaption(rs) == caption)
-        return true;
-    if (!before.isNull() && before.isValid())
-        openItemRow(w, before.toLongLong());
-    return false;
-}
-
 // Step 10: the item's updatable Receipt and Disposition rows.
 void reopenPartyRows(frmCollection& w, qint64 key)
 {
@@ -74,29 +57,44 @@ void reopenPartyRows(frmCollection& w, qint64 key)
     reopen(state.adoDispositionRS, QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"));
 }
 
-} // namespace
 
+// A load drops the added item's wait and the party pages' person changes,
+// whether or not it finds its item.
+void startItemLoad(frmCollection& w)
+{
+    w.setAddedItemWaiting(false);
+    w.tabReceipt->personChanged = false;
+    w.tabDisposition->personChanged = false;
+}
+
+} // namespace
 
 void comboItemSelect_Click(frmCollection& w)
 {
+    const int entry = w.comboItemSelect->currentIndex();
+    if (entry >= 0) {
+        const ItemCaptionModel* model = itemSelectorModel(&w);
+        showItem(w, model->keyAt(entry), model->list().caption(entry));
+    } else {
+        startItemLoad(w);
+    }
+}
+
+void showItem(frmCollection& w, qint64 key, const QString& caption)
+{
     frmCollection* f = &w;
     const WaitCursor hourglass(f);
-
-    f->gblnNewItemAdded = false;
-    f->tabReceipt->personChanged = false;
-    f->tabDisposition->personChanged = false;
+    startItemLoad(w);
 
     db::Recordset* rs = &w.currentItem().row();
-    if (!rs->isOpen())
+    db::Connection* conn = w.connection();
+    if (!rs->isOpen() || !conn)
         return;
-    const QString caption = comboText(f->comboItemSelect);
-    // No row has this caption: the window goes on showing its item.
-    if (!openRowOfCaption(w, caption))
+    // No item has this key: the window goes on showing its item.
+    if (!w.currentItem().show(*conn, key, caption))
         return;
 
     f->tabDescription->showItem(*rs);
-    const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
-    w.currentItem().shown(key, caption);
     f->tabPictures->showItem(w.connection(), key);
     f->tabReceipt->load(key);
     f->tabDisposition->load(key);

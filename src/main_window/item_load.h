@@ -11,13 +11,18 @@ class frmCollection;
 
 namespace arq {
 
-// The item load: reads the row of the item whose caption equals the
-// selector's text, shows its columns on the Description tab, remembers the
-// shown values, points the Pictures tab at the item, loads its receipt and
-// disposition, refreshes the current tab and focuses it. Loading writes
-// nothing to the database. When no row has the selector's caption, nothing
-// changes and the current item's row returns to the item it stood on.
+// The item load of the selector's entry: showItem with the key and the
+// caption of the entry selected (nothing when none is).
 void comboItemSelect_Click(frmCollection& w);
+
+// Shows the item with that key and selector caption: the current item
+// reads its row, the Description tab shows its columns and remembers the
+// shown values, the Pictures tab points at the item, its receipt and
+// disposition are loaded, the current tab is refreshed and focused.
+// Loading writes nothing to the database. When no item has the key,
+// nothing changes and the current item's row returns to the item it stood
+// on.
+void showItem(frmCollection& w, qint64 key, const QString& caption);
 
 // Puts the focus on the current tab's first control.
 void focusCurrentTab(frmCollection& w);

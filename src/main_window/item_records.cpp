@@ -5,7 +5,6 @@
 
 #include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
-#include "lookups/rules/item_caption.h"
 #include "lookups/rules/item_caption_list.h"
 #include "platform/db/connection.h"
 #include "main_window/item_load.h"
@@ -35,9 +34,9 @@ namespace {
 
 const QString kNewItem = QStringLiteral("New Item");
 
-bool currentItemUnfinished(const frmCollection& w)
+bool currentItemUnfinished(frmCollection& w)
 {
-    if (!comboText(w.comboItemSelect).startsWith(kNewItem))
+    if (!w.currentItem().caption().startsWith(kNewItem))
         return false;
     msgBox(unfinishedItemNotice(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
     return true;
@@ -94,51 +93,6 @@ bool storeNewRow(db::Recordset& rs)
 const ItemCaptionList& selectorList(frmCollection& w)
 {
     return itemSelectorModel(&w)->list();
-}
-
-// Selects the first selector entry for which the test holds; true when one did.
-template <class Test> bool selectFirstEntry(frmCollection& w, Test test)
-{
-    const ItemCaptionList& list = selectorList(w);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (test(list.caption(i))) {
-            w.setItemSelectListIndex(int(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-// What follows the first two characters of a caption's first "Bar Code",
-// without outer blanks.
-QString barCodeEnd(const QString& caption)
-{
-    const int at = caption.indexOf(QStringLiteral("Bar Code"));
-    return at < 0 ? QString() : caption.mid(at + 2).trimmed();
-}
-
-// Selects the first selector entry whose bar-code end is wanted. Every
-// caption ends with "(Bar Code = " and its own key, so only the caption of
-// the item whose key wanted names can have it: that entry is looked up
-// instead of every entry being read. A wanted text of another form is
-// looked for in every entry.
-bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
-{
-    static const QString head = QStringLiteral("r Code = ");
-    std::optional<qint64> key;
-    if (wanted.startsWith(head) && wanted.endsWith(QLatin1Char(')')))
-        key = keyOfItemCaption(QStringLiteral("(Bar Code = ") + wanted.mid(head.size()));
-    if (!key)
-        return selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
-    db::Connection* conn = w.connection();
-    const std::optional<QString> caption = conn ? itemCaptionOfKey(*conn, *key) : std::nullopt;
-    if (!caption)
-        return false;
-    const int entry = w.findItemSelectEntry(*caption);
-    if (entry < 0 || barCodeEnd(*caption) != wanted)
-        return false;
-    w.setItemSelectListIndex(entry);
-    return true;
 }
 
 // Selects the first item by maker, the one a new read of the items stands on.
@@ -216,7 +170,7 @@ void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& M
     // entry, the position of the last of all items.
     const int added = addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
-    w.gblnNewItemAdded = true;
+    w.setAddedItemWaiting(true);
     qint64 position = selectorList(w).size() - 1;
     reselectComboItem(w, position);
 
@@ -272,24 +226,16 @@ void cmdDuplicate_Click(frmCollection& w)
     if (!storeNewRow(*rs))
         return;
 
-    // The copy's caption as the remembered values give it; only its bar-code
-    // end is compared.
-    const QString copyCaption = r.gstrOldManufacturer + QLatin1Char(' ') + r.gstrOldImporter + QLatin1Char(' ')
-        + r.gstrOldModel + QLatin1Char(' ') + r.gstrOldType + QLatin1Char(' ') + r.gstrOldCalOrGauge
-        + QLatin1Char(' ') + r.gstrOldSerialNo + QLatin1Char(' ');
     // The copy's key, as it was stored.
-    const QString copyKey = rs->text(QStringLiteral("seqKey"));
+    const qint64 copyKey = rs->value(QStringLiteral("seqKey")).toLongLong();
 
     addItemSelectEntry(w);
     w.CommandDeleteRecord->setEnabled(true);
     w.tabDescription->showNoDates(noAppraisal, noManufacture);
-    // The selection falls back on the first item by maker, as after a new
-    // read of the items.
-    showFirstItem(w);
-
-    const QString wanted =
-        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + copyKey + QLatin1Char(')'));
-    selectBarCodeEntry(w, wanted);
+    // The copy is shown; without its entry the selection falls back on the
+    // first item by maker, as after a new read of the items.
+    if (!selectItemOfKey(w, copyKey))
+        showFirstItem(w);
     focusCurrentTab(w);
 }
 
@@ -312,7 +258,7 @@ void CommandDeleteRecord_Click(frmCollection& w)
         // The row of the item shown, wherever the recordset stands.
         if (key && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != *key))
             openItemRow(w, *key);
-        const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
+        const qint64 deleted = rs->bof() || rs->eof() ? 0 : rs->value(QStringLiteral("seqKey")).toLongLong();
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
             msgBox(QString::number(error.number) + QLatin1Char('\n') + error.description, Buttons::Ok,
@@ -320,7 +266,7 @@ void CommandDeleteRecord_Click(frmCollection& w)
             return;
         }
         // The row leaves the selector; nothing else is read again.
-        removeItemSelectEntry(w, caption);
+        removeItemSelectEntry(w, deleted);
     }
     if (selectorList(w).size() > 0)
         showFirstItem(w);

@@ -106,10 +106,33 @@ void renewMaxSeqKey(frmCollection* f)
         f->tabDescription->showMaxItemKey(max.toLongLong());
 }
 
-// Selects the entry equal to toSelect, else the one at fallbackPosition.
-bool selectEntry(frmCollection* f, const QString& toSelect, qint64& fallbackPosition)
+// What to select again: the entry "New Item" while an added item waits,
+// else the item where the current item's row stands, or the first item by
+// maker.
+struct ToSelect {
+    QString caption;
+    std::optional<qint64> key;
+};
+
+ToSelect toSelect(frmCollection* f)
 {
-    const int found = f->findItemSelectEntry(toSelect);
+    if (f->addedItemWaiting())
+        return {QStringLiteral("New Item"), std::nullopt};
+    if (f->currentItem().onRow()) {
+        const QVariant key = f->currentItem().row().value(QStringLiteral("seqKey"));
+        return {QString(), key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong())};
+    }
+    db::Connection* conn = f->connection();
+    if (!conn || !conn->isOpen())
+        return {};
+    return {QString(), firstItemKey(*conn)};
+}
+
+// Selects the entry to select again, else the one at fallbackPosition.
+bool selectEntry(frmCollection* f, const ToSelect& wanted, qint64& fallbackPosition)
+{
+    const int found = wanted.key ? itemSelectorModel(f)->rowOfKey(*wanted.key)
+                                 : (wanted.caption.isEmpty() ? -1 : f->findItemSelectEntry(wanted.caption));
     if (found >= 0)
         fallbackPosition = found;
     if (fallbackPosition < 0 || fallbackPosition >= f->comboItemSelect->count())
@@ -118,19 +141,10 @@ bool selectEntry(frmCollection* f, const QString& toSelect, qint64& fallbackPosi
     return true;
 }
 
-// The caption to select again: "New Item" while an added item waits, else
-// the item where the current item's row stands, or the first item by maker.
-QString captionToSelect(frmCollection* f)
+// The key of the current item's row (0 when it stands on none).
+qint64 rowKey(frmCollection* f)
 {
-    if (f->gblnNewItemAdded)
-        return QStringLiteral("New Item");
-    if (f->currentItem().onRow())
-        return itemSelectCaption(f->currentItem().row());
-    db::Connection* conn = f->connection();
-    if (!conn || !conn->isOpen())
-        return QString();
-    const std::optional<qint64> first = firstItemKey(*conn);
-    return first ? itemCaptionOfKey(*conn, *first).value_or(QString()) : QString();
+    return f->currentItem().onRow() ? f->currentItem().row().value(QStringLiteral("seqKey")).toLongLong() : 0;
 }
 
 } // namespace
@@ -141,7 +155,7 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
     ItemCaptionModel* model = itemSelectorModel(f);
     db::Connection* conn = f->connection();
 
-    const QString toSelect = captionToSelect(f);
+    const ToSelect wanted = toSelect(f);
     {
         const QSignalBlocker blocker(f->comboItemSelect);
         if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
@@ -153,16 +167,30 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
     if (model->list().size() <= 0)
         return false;
     f->tabDescription->showMaxItemKey(model->list().maxKey());
-    return selectEntry(f, toSelect, fallbackPosition);
+    return selectEntry(f, wanted, fallbackPosition);
 }
 
 bool reselectComboItem(frmCollection& w, qint64& fallbackPosition)
 {
     frmCollection* f = &w;
-    const QString toSelect = captionToSelect(f);
+    const ToSelect wanted = toSelect(f);
     if (itemSelectorModel(f)->list().size() <= 0)
         return false;
-    return selectEntry(f, toSelect, fallbackPosition);
+    return selectEntry(f, wanted, fallbackPosition);
+}
+
+int itemSelectEntryOfKey(frmCollection& w, qint64 key)
+{
+    return itemSelectorModel(&w)->rowOfKey(key);
+}
+
+bool selectItemOfKey(frmCollection& w, qint64 key)
+{
+    const int entry = itemSelectEntryOfKey(w, key);
+    if (entry < 0)
+        return false;
+    w.setItemSelectListIndex(entry);
+    return true;
 }
 
 int addItemSelectEntry(frmCollection& w)
@@ -171,30 +199,31 @@ int addItemSelectEntry(frmCollection& w)
     if (!f->currentItem().onRow())
         return -1;
     const QSignalBlocker blocker(f->comboItemSelect);
-    const int at = itemSelectorModel(f)->insertCaption(itemSelectCaption(f->currentItem().row()));
+    const int at = itemSelectorModel(f)->insertItem(itemSelectCaption(f->currentItem().row()), rowKey(f));
     renewMaxSeqKey(f);
     return at;
 }
 
-void removeItemSelectEntry(frmCollection& w, const QString& caption)
+void removeItemSelectEntry(frmCollection& w, qint64 key)
 {
     frmCollection* f = &w;
     {
         const QSignalBlocker blocker(f->comboItemSelect);
-        itemSelectorModel(f)->removeCaption(caption);
+        itemSelectorModel(f)->removeItem(key);
     }
     renewMaxSeqKey(f);
 }
 
-void moveItemSelectEntry(frmCollection& w, const QString& oldCaption)
+void moveItemSelectEntry(frmCollection& w)
 {
     frmCollection* f = &w;
     if (!f->currentItem().onRow())
         return;
     const QSignalBlocker blocker(f->comboItemSelect);
     ItemCaptionModel* model = itemSelectorModel(f);
-    model->removeCaption(oldCaption);
-    model->insertCaption(itemSelectCaption(f->currentItem().row()));
+    const qint64 key = rowKey(f);
+    model->removeItem(key);
+    model->insertItem(itemSelectCaption(f->currentItem().row()), key);
 }
 
 } // namespace arq

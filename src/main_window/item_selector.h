@@ -44,10 +44,11 @@ std::optional<qint64> firstItemKey(db::Connection& conn);
 // The selector caption of the item with that key, nullopt when none has it.
 std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
 
-// Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey. The caption to select again is "New Item" while
-// gblnNewItemAdded is set, else the caption of the item on the row where
-// the current item's row stands, or of the first item by maker when it stands on none.
-// The first entry equal to it (letter case counting) is selected and its
+// Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey.
+// The entry to select again is the first equal to "New Item" (letter case
+// counting) while an added item waits (frmCollection::addedItemWaiting), else the entry of the item where
+// the current item's row stands, or of the first item by maker when it
+// stands on none. It is selected and its
 // position written into fallbackPosition; with none, the entry at
 // fallbackPosition is selected. Selecting runs the item load before this
 // returns. False when the table has no rows or cannot be read (the selector
@@ -60,17 +61,22 @@ bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError
 // kept up to date in place: selects the entry to select again, or the one at fallbackPosition.
 bool reselectComboItem(frmCollection& w, qint64& fallbackPosition);
 
+// The selector's entry of the item with that key, or -1.
+int itemSelectEntryOfKey(frmCollection& w, qint64 key);
+// Selects the entry of the item with that key (the item load runs); false,
+// with nothing selected, when the selector has none.
+bool selectItemOfKey(frmCollection& w, qint64 key);
+
 // The in-place updates of the selector after one item changed, instead of a
 // new read of every item and a rebuild of the list; txtMaxSeqKey is renewed.
 //
 // The current item's row was just added: its caption is inserted.
 // Returns the entry's position.
 int addItemSelectEntry(frmCollection& w);
-// The current item's row was deleted; caption was its selector caption.
-void removeItemSelectEntry(frmCollection& w, const QString& caption);
-// A caption column of the current item's row was written;
-// oldCaption was its caption before: its entry moves to the new caption's
-// place.
-void moveItemSelectEntry(frmCollection& w, const QString& oldCaption);
+// The item with that key was deleted: its entry goes.
+void removeItemSelectEntry(frmCollection& w, qint64 key);
+// A caption column of the current item's row was written: its entry moves
+// to the new caption's place.
+void moveItemSelectEntry(frmCollection& w);
 
 } // namespace arq

@@ -20,8 +20,7 @@ void installReportsMenu(frmCollection* w)
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
         reports::ReportRun run;
         run.state = &w->session().state();
-        const std::optional<qint64> key = w->currentItem().key();
-        run.environment.currentItemKey = key ? QString::number(*key) : QString();
+        run.environment.currentItemKey = w->currentItem().key();
         run.environment.dialogParent = w;
         run.currentPicturePath = w->tabPictures->currentPicturePath();
         commands->run(control, run);

@@ -2,8 +2,8 @@
 // of the main window.
 #include "main_window/reports_wiring.h"
 
-#include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
+#include "main_window/item_selector.h"
 #include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
@@ -37,13 +37,11 @@ void installReportHandlers(frmCollection* w)
     env.state = &w->session().state();
     env.dialogParent = w;
     page->setReportEnvironment(env);
-    // Go to the item of the chosen row: the selector's first entry with the
-    // row's caption (the current item stays when none has it), then the tab.
-    QObject::connect(page, &StatisticsPage::itemChosen, w, [w](const db::Recordset& row, int tab) {
-        const ItemCaptionBuilder caption(row, QStringLiteral("BarCodeValue"));
-        const int entry = caption.valid() ? w->findItemSelectEntry(caption.currentRow()) : -1;
-        if (entry >= 0)
-            w->setItemSelectListIndex(entry);
+    // Go to the item of the chosen row (the current item stays when the
+    // selector has none with its key), then the tab.
+    QObject::connect(page, &StatisticsPage::itemChosen, w, [w](std::optional<qint64> key, int tab) {
+        if (key)
+            selectItemOfKey(*w, *key);
         w->SSTab1->setCurrentIndex(tab);
     });
     page->setRecordsetReopener(new ShellRecordsetReopener(w));

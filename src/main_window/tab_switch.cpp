@@ -106,9 +106,9 @@ void leaveTab(frmCollection& w, int previousTab)
         w.tabListEdits->gridLostFocus();
         for (const ListReload& r : listReloads()) {
             const QString list = QLatin1String(r.list);
-            if (!w.blnComboReload.value(list))
+            if (!w.listReloadPending(list))
                 continue;
-            w.blnComboReload[list] = false;
+            w.listReloaded(list);
             if (r.description)
                 r.description(*w.tabDescription);
             if (r.party) {

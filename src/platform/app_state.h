@@ -32,8 +32,6 @@ struct AppState {
     // the security and system recordsets above, in the order of closingOrder.
     std::unique_ptr<db::Recordset> adoBoundBookRS;
     std::unique_ptr<db::Recordset> adoReportRS;
-    std::unique_ptr<db::Recordset> adoDefaultTabRS;
-    std::unique_ptr<db::Recordset> adoFirearmRS;
     std::unique_ptr<db::Recordset> adoManufacturerRS;
     std::unique_ptr<db::Recordset> adoCountryRS;
     std::unique_ptr<db::Recordset> adoMetalFinishRS;
@@ -76,6 +74,10 @@ struct AppState {
     // recordset, then the rest in the order listed above. Null past the end.
     std::unique_ptr<db::Recordset>* closingOrder(int i);
     static int closingOrderCount();
+    // The place in that order where the main window's own rows close (the
+    // start tab's row, then the current item's row): before the entry at
+    // this position, after the system recordset.
+    static int windowRowsClosingAt();
 
     // Resets every value to its start-of-run state (tests).
     void reset();

@@ -122,16 +122,29 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnectionAndTell(arq::app()));
     arq::AppState& s = arq::app();
-    s.adoFirearmRS = std::make_unique<arq::db::Recordset>();
-    QVERIFY(s.adoFirearmRS->open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
+    // A row the main window holds, closed through its owner at its place.
+    arq::db::Recordset items;
+    QVERIFY(items.open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
     s.adoPersonRS = std::make_unique<arq::db::Recordset>();   // made but never opened
+    s.adoManufacturerRS = std::make_unique<arq::db::Recordset>();
+    QVERIFY(s.adoManufacturerRS->open(*s.adoMainConn, QStringLiteral("select * from Manufacturer")));
+    QVERIFY(s.adoSystemRS && s.adoSystemRS->isOpen());
     arq::openAuxRecordsets(arq::app(), *s.adoMainConn);
     QVERIFY(s.adoAuxFirearmRS && s.adoAuxFirearmRS->isOpen());
 
     s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change
     s.gblnSecurityEnabled = true;
-    arq::closeDatabaseAndTell(arq::app(), true);
+    // The window's rows close after the system recordset, before the look-up lists.
+    bool systemOpen = true, manufacturersOpen = false;
+    arq::closeDatabaseAndTell(arq::app(), true, [&] {
+        systemOpen = s.adoSystemRS && s.adoSystemRS->isOpen();
+        manufacturersOpen = s.adoManufacturerRS && s.adoManufacturerRS->isOpen();
+        items.close();
+    });
     QVERIFY(prompts.shown().isEmpty());
+    QVERIFY(!items.isOpen());
+    QVERIFY(!systemOpen);
+    QVERIFY(manufacturersOpen);
     for (int i = 0; i < arq::AppState::closingOrderCount(); ++i)
         QVERIFY(!*s.closingOrder(i));
     QVERIFY(!s.adoAuxFirearmRS);

@@ -373,7 +373,10 @@ void TestItemLoad::keyboardGuard()
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
         QCOMPARE(combo->currentText(), before);
         QCOMPARE(combo->lineEdit()->text(), before);
-        QVERIFY(!f->blnRestoreItemSelect);
+        // Nothing is left to undo: a change of the text that follows stands.
+        combo->lineEdit()->setText(QStringLiteral("changed after the refusal"));
+        QCOMPARE(combo->lineEdit()->text(), QStringLiteral("changed after the refusal"));
+        combo->lineEdit()->setText(before);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         // A move in the list loads the item it lands on.

@@ -155,12 +155,12 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* f = h.w();
-    f->gblnNewItemAdded = true;
+    f->setAddedItemWaiting(true);
     qint64 position = 3;
     QVERIFY(arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(position, qint64(3));
     QCOMPARE(f->comboItemSelect->currentIndex(), 3);
-    QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
+    QVERIFY(!f->addedItemWaiting());   // cleared by the load
     QCOMPARE(f->currentItem().caption(), f->comboItemSelect->itemText(3));
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
 }
@@ -169,7 +169,7 @@ void TestItemSelector::fallbackOutsideTheList()
 {
     MainWindowHarness h;
     QVERIFY(h.open());
-    h.w()->gblnNewItemAdded = true;
+    h.w()->setAddedItemWaiting(true);
     qint64 position = 40;
     QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
     QCOMPARE(position, qint64(40));

@@ -120,8 +120,8 @@ void TstLayout::growingMovesAndStretches()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     resizeOuter(w, 15000, 11000);
-    QCOMPARE(w->intLayoutWidth, arq::pxToTwipsX(w->frameGeometry().width(), w) - 240);
-    QCOMPARE(w->intLayoutHeight, arq::pxToTwipsY(w->frameGeometry().height(), w) - 330);
+    QCOMPARE(w->layoutWidthTwips(), arq::pxToTwipsX(w->frameGeometry().width(), w) - 240);
+    QCOMPARE(w->layoutHeightTwips(), arq::pxToTwipsY(w->frameGeometry().height(), w) - 330);
     const Snapshot a = take(w);
     const int dw = arq::twipsToPxX(1500, w);
     const int dh = arq::twipsToPxY(900, w);

@@ -210,7 +210,7 @@ void TestTabSwitch::listEditsReloads()
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
     arq::app().adoZipRS->requery();
     page->afterColUpdate();   // as when the grid accepts a cell of the list
-    w->blnComboReload[QStringLiteral("Person")] = true;
+    w->markListForReload(QStringLiteral("Person"));
     RefillCounter recZip(w->tabReceipt->ComboZip), dispZip(w->tabDisposition->ComboZip), state(w->tabReceipt->ComboState);
     showTab(w, arq::TabDescription);
 
@@ -222,8 +222,8 @@ void TestTabSwitch::listEditsReloads()
     QCOMPARE(state.refills, 0);
     QVERIFY(w->tabReceipt->ComboZip->findText(QStringLiteral("99999")) >= 0);
     QVERIFY(w->tabDisposition->ComboZip->findText(QStringLiteral("99999")) >= 0);
-    QVERIFY(!w->blnComboReload.value(QStringLiteral("Zip")));
-    QVERIFY(w->blnComboReload.value(QStringLiteral("Person")));   // not this handler's flag
+    QVERIFY(!w->listReloadPending(QStringLiteral("Zip")));
+    QVERIFY(w->listReloadPending(QStringLiteral("Person")));   // not this handler's flag
 
     // Leaving again without further changes saves and refills nothing.
     showTab(w, arq::TabListEdits);

@@ -149,7 +149,8 @@ bool closeConnections(AppState& s, db::DbError* error)
     return true;
 }
 
-std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
+std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections,
+                                         const std::function<void()>& closeWindowRows)
 {
     std::optional<RuleNotice> failure;
 
@@ -171,6 +172,8 @@ std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
     }
 
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (i == AppState::windowRowsClosingAt() && closeWindowRows)
+            closeWindowRows();
         std::unique_ptr<db::Recordset>* rs = s.closingOrder(i);
         if (rs && *rs && (*rs)->isOpen())
             (*rs)->close();

@@ -51,8 +51,11 @@ QString useDurableJournal(db::Connection& conn,
 bool closeConnections(AppState& state, db::DbError* error = nullptr);
 // Stores the security switch, closes and releases every shared recordset and
 // the custom-field recordsets of the state and, with blnCloseConnections,
-// the connections. A switch that could not be stored comes back as the
-// notice to show.
-[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections);
+// the connections. closeWindowRows, when given, closes the rows the main
+// window's owners hold; it runs at its place in the closing order
+// (AppState::windowRowsClosingAt). A switch that could not be stored comes
+// back as the notice to show.
+[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections,
+                                                      const std::function<void()>& closeWindowRows = {});
 
 } // namespace arq
