@@ -1,4 +1,5 @@
-#include "main_window/custom_fields_buttons.h"
+// The "Custom Fields" buttons of the Description, Pictures, Receipt and
+// Disposition tabs, and the statistics SELECT the Statistics tab opens.
 #include "core/current_item.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -35,8 +36,14 @@ void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QStrin
 
 } // namespace
 
-void connectCustomFieldButtons(frmCollection& w)
+} // namespace arq
+
+// The "Custom Fields" buttons of the Description, Pictures, Receipt and
+// Disposition tabs.
+void frmCollection::connectCustomFieldButtons()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     QObject::connect(w.tabDescription, &DescriptionPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.currentItem().caption());
     });
@@ -52,5 +59,3 @@ void connectCustomFieldButtons(frmCollection& w)
              w.currentItem().caption());
     });
 }
-
-} // namespace arq

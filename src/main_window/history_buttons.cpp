@@ -1,4 +1,7 @@
-#include "main_window/history_buttons.h"
+// The main window's history buttons: each opens its history window for the
+// current item, or re-points the open one to it.
+// Gunsmithing, Wish List, Data Sheets and Accessories, the all-items views
+// of the history windows, and the wish list's adding of an item.
 #include "main_window/description_page.h"
 
 #include "histories/frmMaintGridArray.h"
@@ -51,8 +54,14 @@ void launchUsage(frmCollection& w, const QString& kind)
 
 } // namespace
 
-void connectHistoryButtons(frmCollection& w)
+} // namespace arq
+
+// The history buttons: each opens its history window for the current item,
+// or re-points the open one to it.
+void frmCollection::connectHistoryButtons()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     QObject::connect(w.tabDescription, &DescriptionPage::historyRequested, &w, [&w](const QString& kind) {
         if (kind == QLatin1String("FieldTrip") || kind == QLatin1String("Maintenance")) {
             launchMaint(w, kind);
@@ -63,11 +72,15 @@ void connectHistoryButtons(frmCollection& w)
                 frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption());
         }
     });
-    connectItemListButtons(w);
+    connectItemListButtons();
 }
 
-void connectItemListButtons(frmCollection& w)
+// Gunsmithing, Wish List, Data Sheets and Accessories, the all-items views
+// of the history windows, and the wish list's adding of an item.
+void frmCollection::connectItemListButtons()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
         if (!w.connection())
             return;
@@ -78,7 +91,7 @@ void connectItemListButtons(frmCollection& w)
         // The wish list adds its chosen row to this window.
         QObject::disconnect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, nullptr);
         QObject::connect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, [&w](const WishListPick& p) {
-            frmCollectionAddNew(w, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+            w.addItemFromWishList(p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
         });
     });
     QObject::connect(w.tabDescription, &DescriptionPage::dataSheetsRequested, &w, [&w] {
@@ -94,5 +107,3 @@ void connectItemListButtons(frmCollection& w)
             frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption());
     });
 }
-
-} // namespace arq

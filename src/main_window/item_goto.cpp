@@ -58,21 +58,23 @@ bool isHarmlessKey(int key)
 // and the text it showed is put back.
 class ItemSelectorGuard : public QObject {
 public:
-    explicit ItemSelectorGuard(frmCollection* f) : QObject(f), m_form(f)
+    ItemSelectorGuard(QComboBox* selector, QObject* owner) : QObject(owner), m_selector(selector)
     {
-        connect(f->comboItemSelect, &QComboBox::editTextChanged, this, [this] { textChanged(); });
+        connect(selector, &QComboBox::editTextChanged, this, [this] { textChanged(); });
+        selector->installEventFilter(this);
+        if (selector->lineEdit())
+            selector->lineEdit()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        frmCollection* f = m_form;
-        const bool selector = watched == f->comboItemSelect || watched == f->comboItemSelect->lineEdit();
+        const bool selector = watched == m_selector || watched == m_selector->lineEdit();
         if (selector) {
             if (e->type() == QEvent::KeyPress)
                 return keyDown(static_cast<QKeyEvent*>(e)->key());
-            if (e->type() == QEvent::FocusIn && watched == f->comboItemSelect)
-                autoDropDown(f->comboItemSelect);
+            if (e->type() == QEvent::FocusIn && watched == m_selector)
+                autoDropDown(m_selector);
             return false;
         }
         return false;
@@ -81,10 +83,10 @@ protected:
 private:
     void restoreText()
     {
-        QLineEdit* edit = m_form->comboItemSelect->lineEdit();
+        QLineEdit* edit = m_selector->lineEdit();
         if (!edit)
             return;
-        const QSignalBlocker blocker(m_form->comboItemSelect);
+        const QSignalBlocker blocker(m_selector);
         edit->setText(m_shownText);
     }
 
@@ -103,7 +105,7 @@ private:
             if (tabOnReturn(code))
                 return true;
         }
-        m_shownText = comboText(m_form->comboItemSelect);
+        m_shownText = comboText(m_selector);
         msgBox(QLatin1String(kNoTyping));
         restoreText();
         // The refused key never reaches the text, so nothing is left to undo.
@@ -120,7 +122,7 @@ private:
         restoreText();
     }
 
-    frmCollection* m_form;
+    QComboBox* m_selector;
     // The selector's text when a key was refused, and whether the next
     // change of the text is to be undone.
     QString m_shownText;
@@ -143,39 +145,33 @@ std::optional<qint64> parseItemKey(const QString& text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-void goToItem(frmCollection& w, const QString& typed)
+} // namespace arq
+
+// Go: shows the item whose key is typed in the go-to box, or tells the user
+// "Invalid bar code entered.  Please try again.", keeps the current item and
+// empties the box.
+void frmCollection::goToItem(const QString& typed)
 {
-    frmCollection* f = &w;
-    db::Connection* conn = w.connection();
-    const std::optional<qint64> key = parseItemKey(typed);
+    arq::db::Connection* conn = connection();
+    const std::optional<qint64> key = arq::parseItemKey(typed);
     const std::optional<QString> caption =
-        key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;
+        key && conn && conn->isOpen() ? arq::itemCaptionOfKey(*conn, *key) : std::nullopt;
     if (caption) {
-        if (!selectItemOfKey(w, *key)) {
-            setComboText(f->comboItemSelect, *caption);
-            showItem(w, *key, *caption);
+        if (!selectItemOfKey(*key)) {
+            arq::setComboText(comboItemSelect, *caption);
+            showItemOfKey(*key, *caption);
         }
         return;
     }
     // The current item stays shown; its row was never left.
-    msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
-    f->tabDescription->clearGoTo();
+    arq::msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
+    tabDescription->clearGoTo();
 }
 
-void installItemSelectionHandlers(frmCollection* f)
+void frmCollection::installItemSelectionHandlers()
 {
-    static const char* const kInstalled = "arqItemSelectionInstalled";
-    if (!f || f->property(kInstalled).toBool())
-        return;
-    f->setProperty(kInstalled, true);
-
-    QObject::connect(f, &frmCollection::itemSelectClick, f, [f] { comboItemSelect_Click(*f); });
-    QObject::connect(f->tabDescription, &DescriptionPage::goToRequested, f,
-                     [f](const QString& typed) { goToItem(*f, typed); });
-    auto* filter = new ItemSelectorGuard(f);
-    f->comboItemSelect->installEventFilter(filter);
-    if (f->comboItemSelect->lineEdit())
-        f->comboItemSelect->lineEdit()->installEventFilter(filter);
+    connect(this, &frmCollection::itemSelectClick, this, [this] { comboItemSelectClick(); });
+    connect(tabDescription, &arq::DescriptionPage::goToRequested, this,
+            [this](const QString& typed) { goToItem(typed); });
+    new arq::ItemSelectorGuard(comboItemSelect, this);
 }
-
-} // namespace arq

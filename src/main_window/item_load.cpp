@@ -34,11 +34,6 @@ namespace arq {
 
 namespace {
 
-QString textOf(const QVariant& v)
-{
-    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
-}
-
 // Step 10: the item's updatable Receipt and Disposition rows.
 void reopenPartyRows(frmCollection& w, qint64 key)
 {
@@ -69,54 +64,61 @@ void startItemLoad(frmCollection& w)
 
 } // namespace
 
-void comboItemSelect_Click(frmCollection& w)
+} // namespace arq
+
+// The item load of the selector's entry: showItemOfKey with the key and
+// the caption of the entry selected (nothing when none is).
+void frmCollection::comboItemSelectClick()
 {
-    const int entry = w.comboItemSelect->currentIndex();
+    const int entry = comboItemSelect->currentIndex();
     if (entry >= 0) {
-        const ItemCaptionModel* model = itemSelectorModel(&w);
-        showItem(w, model->keyAt(entry), model->list().caption(entry));
+        const arq::ItemCaptionModel* model = selectorModel();
+        showItemOfKey(model->keyAt(entry), model->list().caption(entry));
     } else {
-        startItemLoad(w);
+        arq::startItemLoad(*this);
     }
 }
 
-void showItem(frmCollection& w, qint64 key, const QString& caption)
+// Shows the item with that key and selector caption: the current item
+// reads its row, the Description tab shows its columns and remembers the
+// shown values, the Pictures tab points at the item, its receipt and
+// disposition are loaded, the current tab is refreshed and focused.
+// Loading writes nothing to the database. When no item has the key,
+// nothing changes and the current item's row returns to the item it stood
+// on.
+void frmCollection::showItemOfKey(qint64 key, const QString& caption)
 {
-    frmCollection* f = &w;
-    const WaitCursor hourglass(f);
-    startItemLoad(w);
+    const arq::WaitCursor hourglass(this);
+    arq::startItemLoad(*this);
 
-    db::Recordset* rs = &w.currentItem().row();
-    db::Connection* conn = w.connection();
+    arq::db::Recordset* rs = &currentItem().row();
+    arq::db::Connection* conn = connection();
     if (!rs->isOpen() || !conn)
         return;
     // No item has this key: the window goes on showing its item.
-    if (!w.currentItem().show(*conn, key, caption))
+    if (!currentItem().show(*conn, key, caption))
         return;
 
-    f->tabDescription->showItem(*rs);
-    f->tabPictures->showItem(w.connection(), key);
-    f->tabReceipt->load(key);
-    f->tabDisposition->load(key);
-    f->runTabClick(0);
-    reopenPartyRows(w, key);
-    focusCurrentTab(w);
+    tabDescription->showItem(*rs);
+    tabPictures->showItem(conn, key);
+    tabReceipt->load(key);
+    tabDisposition->load(key);
+    runTabClick(0);
+    arq::reopenPartyRows(*this, key);
+    focusCurrentTab();
 }
 
-void focusCurrentTab(frmCollection& w)
+void frmCollection::focusCurrentTab()
 {
-    frmCollection* f = &w;
     QWidget* target = nullptr;
-    switch (f->SSTab1->currentIndex()) {
-    case 0: target = f->tabPictures->txtPictureNote; break;
-    case 2: target = f->tabReceipt->cmdAdd; break;
-    case 3: target = f->tabDisposition->cmdAdd; break;
-    case 4: target = f->tabListEdits->cmbSelectTable; break;
-    case 5: target = f->tabStatistics->cmdCriteria; break;
+    switch (SSTab1->currentIndex()) {
+    case 0: target = tabPictures->txtPictureNote; break;
+    case 2: target = tabReceipt->cmdAdd; break;
+    case 3: target = tabDisposition->cmdAdd; break;
+    case 4: target = tabListEdits->cmbSelectTable; break;
+    case 5: target = tabStatistics->cmdCriteria; break;
     default: break;
     }
     if (target && target->isEnabled())
         target->setFocus();
 }
-
-} // namespace arq

@@ -89,23 +89,6 @@ bool storeNewRow(db::Recordset& rs)
     return false;
 }
 
-// The selector's list of captions.
-const ItemCaptionList& selectorList(frmCollection& w)
-{
-    return itemSelectorModel(&w)->list();
-}
-
-// Selects the first item by maker, the one a new read of the items stands on.
-void showFirstItem(frmCollection& w)
-{
-    db::Connection* conn = w.connection();
-    const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
-    if (first)
-        openItemRow(w, *first);
-    qint64 position = 0;
-    reselectComboItem(w, position);
-}
-
 void showNoDateOf(NullableDatePicker* picker)
 {
     picker->setValue(QDateTime::currentDateTime());
@@ -116,7 +99,6 @@ void showNoDateOf(NullableDatePicker* picker)
 void clearItemFields(frmCollection& w)
 {
     w.currentItem().clear();
-    w.CommandDeleteRecord->setEnabled(false);
     w.tabDescription->clear();
     w.tabPictures->clear();
     for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
@@ -144,11 +126,41 @@ QString unfinishedItemNotice()
         "Please complete the last added item before adding another (at least change the manufacturer :).");
 }
 
-void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
-                         const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
-                         bool CandR)
+} // namespace arq
+
+using arq::db::Recordset;
+
+// Selects the first item by maker, the one a new read of the items stands on.
+void frmCollection::showFirstItem()
 {
-        db::Recordset* rs = startNewItem(w);
+    arq::db::Connection* conn = connection();
+    const std::optional<qint64> first = conn ? arq::firstItemKey(*conn) : std::nullopt;
+    if (first)
+        openItemRow(*first);
+    qint64 position = 0;
+    reselectComboItem(position);
+}
+
+void frmCollection::addItem()
+{
+    addNewItem(false, QString(), QString(), QString(), QString(), QString(), false);
+}
+
+void frmCollection::addItemFromWishList(const QString& manufacturer, const QString& model, const QString& type,
+                                        const QString& calOrGauge, const QString& conditionCode, bool candR)
+{
+    addNewItem(true, manufacturer, model, type, calOrGauge, conditionCode, candR);
+}
+
+// An item "New Item" alone, or (blnFrmWishList) with the wish-list row's
+// manufacturer, model, type, calibre or gauge, condition and C and R.
+void frmCollection::addNewItem(bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
+                               const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
+                               bool CandR)
+{
+    using namespace arq;
+    frmCollection& w = *this;
+    db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
 
@@ -168,17 +180,17 @@ void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& M
     // The new row goes into the selector where a new read would put it;
     // nothing else is read again. The selection falls back on the last
     // entry, the position of the last of all items.
-    const int added = addItemSelectEntry(w);
-    w.CommandDeleteRecord->setEnabled(true);
-    w.setAddedItemWaiting(true);
-    qint64 position = selectorList(w).size() - 1;
-    reselectComboItem(w, position);
+    const int added = addItemSelectEntry();
+    CommandDeleteRecord->setEnabled(true);
+    setAddedItemWaiting(true);
+    qint64 position = selectorModel()->list().size() - 1;
+    reselectComboItem(position);
 
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
         : kNewItem;
     // When the new entry holds the text, no entry after it can be the first.
-    const ItemCaptionList& list = selectorList(w);
+    const ItemCaptionList& list = selectorModel()->list();
     const qsizetype searched = added >= 0 && added < list.size() && list.caption(added).contains(search)
         ? added + 1 : list.size();
     const qsizetype first = list.firstContaining(search, searched);
@@ -190,13 +202,13 @@ void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& M
         if (CandR)
             w.tabDescription->setCandR(true);
     }
-    focusCurrentTab(w);
+    focusCurrentTab();
 }
 
-void cmdNew_Click(frmCollection& w) { frmCollectionAddNew(w, false, QString(), QString(), QString(), QString(), QString(), false); }
-
-void cmdDuplicate_Click(frmCollection& w)
+void frmCollection::duplicateItem()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
@@ -229,24 +241,25 @@ void cmdDuplicate_Click(frmCollection& w)
     // The copy's key, as it was stored.
     const qint64 copyKey = rs->value(QStringLiteral("seqKey")).toLongLong();
 
-    addItemSelectEntry(w);
-    w.CommandDeleteRecord->setEnabled(true);
-    w.tabDescription->showNoDates(noAppraisal, noManufacture);
+    addItemSelectEntry();
+    CommandDeleteRecord->setEnabled(true);
+    tabDescription->showNoDates(noAppraisal, noManufacture);
     // The copy is shown; without its entry the selection falls back on the
     // first item by maker, as after a new read of the items.
-    if (!selectItemOfKey(w, copyKey))
-        showFirstItem(w);
-    focusCurrentTab(w);
+    if (!selectItemOfKey(copyKey))
+        showFirstItem();
+    focusCurrentTab();
 }
 
-void CommandDeleteRecord_Click(frmCollection& w)
+void frmCollection::deleteItem()
 {
-    if (!requireWriteAccess(w.session()))
+    using namespace arq;
+    if (!requireWriteAccess(session()))
         return;
-    db::Recordset* rs = &w.currentItem().row();
+    db::Recordset* rs = &currentItem().row();
     if (!rs->isOpen())
         return;
-    if (selectorList(w).size() == 1) {
+    if (selectorModel()->list().size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
                QStringLiteral("ARQB No Items to Delete"));
         return;
@@ -254,10 +267,10 @@ void CommandDeleteRecord_Click(frmCollection& w)
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {
-        const std::optional<qint64> key = w.currentItem().key();
+        const std::optional<qint64> key = currentItem().key();
         // The row of the item shown, wherever the recordset stands.
         if (key && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != *key))
-            openItemRow(w, *key);
+            openItemRow(*key);
         const qint64 deleted = rs->bof() || rs->eof() ? 0 : rs->value(QStringLiteral("seqKey")).toLongLong();
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
@@ -266,19 +279,19 @@ void CommandDeleteRecord_Click(frmCollection& w)
             return;
         }
         // The row leaves the selector; nothing else is read again.
-        removeItemSelectEntry(w, deleted);
+        removeItemSelectEntry(deleted);
     }
-    if (selectorList(w).size() > 0)
-        showFirstItem(w);
-    else
-        clearItemFields(w);
+    if (selectorModel()->list().size() > 0) {
+        showFirstItem();
+    } else {
+        CommandDeleteRecord->setEnabled(false);
+        clearItemFields(*this);
+    }
 }
 
-void connectItemRecords(frmCollection& w)
+void frmCollection::connectItemRecords()
 {
-    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [&w] { cmdNew_Click(w); });
-    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [&w] { cmdDuplicate_Click(w); });
-    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [&w] { CommandDeleteRecord_Click(w); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { addItem(); });
+    connect(cmdDuplicate, &QPushButton::clicked, this, [this] { duplicateItem(); });
+    connect(CommandDeleteRecord, &QPushButton::clicked, this, [this] { deleteItem(); });
 }
-
-} // namespace arq

@@ -123,10 +123,10 @@ bool frmCollection::load()
             const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
-            int entry = ok ? arq::itemSelectEntryOfKey(*this, key) : -1;
+            int entry = ok ? itemSelectEntryOfKey(key) : -1;
             if (entry < 0) {
                 const std::optional<qint64> first = arq::firstItemKey(*connection());
-                entry = first ? arq::itemSelectEntryOfKey(*this, *first) : -1;
+                entry = first ? itemSelectEntryOfKey(*first) : -1;
             }
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
@@ -181,7 +181,7 @@ bool frmCollection::openCollectionRecordsets()
                 m_addedItemWaiting = false;
                 qint64 position = 0;
                 arq::db::DbError error;
-                if (!arq::loadComboItemSelect(*this, position, &error) && error.isError())
+                if (!loadComboItemSelect(position, &error) && error.isError())
                     throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
                 if (!arq::userIsReadOnly(session()))
                     CommandDeleteRecord->setEnabled(true);

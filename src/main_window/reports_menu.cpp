@@ -1,4 +1,4 @@
-#include "main_window/reports_menu.h"
+// Puts the Reports menu's entries into a newly built main window.
 
 #include "core/current_item.h"
 #include "main_window/ado_data_control.h"
@@ -11,10 +11,11 @@
 #include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 
-namespace arq {
-
-void installReportsMenu(frmCollection* w)
+// Puts the Reports menu's entries into the window.
+void frmCollection::installReportsMenu()
 {
+    using namespace arq;
+    frmCollection* w = this;
     auto* commands = new reports::ReportCommands(w);
     // A command runs with the window's item, picture and state as they are when it is chosen.
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
@@ -31,5 +32,3 @@ void installReportsMenu(frmCollection* w)
                      &StatisticsPage::fillStatistics);
     commands->buildMenu(w->mnuReports);
 }
-
-} // namespace arq

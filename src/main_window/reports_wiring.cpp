@@ -1,6 +1,5 @@
 // Gives the report recordset builder and the Statistics page what they need
 // of the main window.
-#include "main_window/reports_wiring.h"
 
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
@@ -28,8 +27,14 @@ private:
 
 } // namespace
 
-void installReportHandlers(frmCollection* w)
+} // namespace arq
+
+// Gives the report recordset builder and the Statistics tab what they need
+// of the window.
+void frmCollection::installReportHandlers()
 {
+    using namespace arq;
+    frmCollection* w = this;
     // The Statistics tab's criteria: the collection of the application
     // state, the dialog over the window, the tab's own statistics SELECT.
     StatisticsPage* page = w->tabStatistics;
@@ -41,10 +46,8 @@ void installReportHandlers(frmCollection* w)
     // selector has none with its key), then the tab.
     QObject::connect(page, &StatisticsPage::itemChosen, w, [w](std::optional<qint64> key, int tab) {
         if (key)
-            selectItemOfKey(*w, *key);
+            w->selectItemOfKey(*key);
         w->SSTab1->setCurrentIndex(tab);
     });
     page->setRecordsetReopener(new ShellRecordsetReopener(w));
 }
-
-} // namespace arq

@@ -10,6 +10,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "tst_pictures_harness.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ void TestPictures::itemWithoutPicturesShowsPlaceholder()
     QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
     h.tab()->enablePictureButtons();
     QVERIFY(!w->tabPictures->cmdCustomPicture->isEnabled());
-    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     QVERIFY(w->tabPictures->cmdLoad->isEnabled());
     QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));   // the placeholder at its own size
     QVERIFY(h.prompts.shown().isEmpty());
@@ -197,7 +198,7 @@ void TestPictures::addPicture()
         QVERIFY(qAbs(captured.secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(w->tabPictures->CommandDeletePicture->isEnabled());
         QVERIFY(w->tabPictures->cmdCustomPicture->isEnabled());
-        QVERIFY(w->cmdPicThumbs->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     } else {
         QCOMPARE(h.prompts.shown().size(), 2);
         QCOMPARE(h.prompts.last().text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
@@ -271,7 +272,7 @@ void TestPictures::removeLastPictureLeavesPlaceholder()
     QVERIFY(w->tabPictures->txtPath->text().isEmpty());
     QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
     QVERIFY(!w->tabPictures->cmdCustomPicture->isEnabled());
-    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

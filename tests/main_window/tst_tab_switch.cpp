@@ -8,6 +8,7 @@
 #include "lookups/list_edits_page.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
+#include "support/shell_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,14 +92,14 @@ void TestTabSwitch::partyButtons()
         QCOMPARE(custom->isEnabled(), hasRecord);
         QCOMPARE(name->isEnabled(), hasRecord);
         QCOMPARE(price->text().isEmpty(), !hasRecord);
-        QVERIFY(w->comboItemSelect->isEnabled());
-        QVERIFY(w->cmdNew->isEnabled() && !w->cmdNew->isHidden());
+        QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdNew")->isEnabled() && !arqtest::shellControl<QPushButton>(w, "cmdNew")->isHidden());
         QCOMPARE(QApplication::focusWidget() == add, !hasRecord);
     } else {
         QVERIFY(!add->isEnabled());
         QVERIFY(!remove->isEnabled());
         QVERIFY(!name->isEnabled());
-        QVERIFY(w->cmdNew->isHidden());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdNew")->isHidden());
     }
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -130,8 +131,8 @@ void TestTabSwitch::itemButtons()
     EditingHarness h;
     QVERIFY(h.openShown(level));
     showTab(h.w(), tab);
-    QCOMPARE(h.w()->comboItemSelect->isEnabled(), selector);
-    for (QPushButton* b : {h.w()->cmdNew, h.w()->cmdDuplicate, h.w()->CommandDeleteRecord}) {
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled(), selector);
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord")}) {
         QCOMPARE(b->isEnabled(), buttons);
         QCOMPARE(b->isHidden(), !buttons);
     }
@@ -143,13 +144,13 @@ void TestTabSwitch::readOnlySelectorStaysOffOnPartyTabs()
     QVERIFY(h.openShown(QStringLiteral("1")));
     for (int from : {int(arq::TabStatistics), int(arq::TabListEdits)}) {
         showTab(h.w(), from);
-        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        QVERIFY(!arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
         showTab(h.w(), arq::TabReceipt);
-        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        QVERIFY(!arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
         showTab(h.w(), arq::TabDisposition);
-        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        QVERIFY(!arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
         showTab(h.w(), arq::TabDescription);
-        QVERIFY(h.w()->comboItemSelect->isEnabled());
+        QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
     }
 }
 
@@ -278,14 +279,14 @@ void TestTabSwitch::statisticsSource()
     showTab(w, arq::TabStatistics);
     QCOMPARE(page->shownStatisticsSql(), page->defaultStatisticsSql());
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
-    QVERIFY(!w->cmdNew->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdNew")->isEnabled());
     // Every item load on the tab reopens and refills.
     arq::app().adoStatisticsRS->close();
     page->txtItemCount->clear();
     QVERIFY(h.selectItem(h.fx->data.remington));
     QVERIFY(arq::app().adoStatisticsRS->isOpen());
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
-    QVERIFY(!w->comboItemSelect->isEnabled());
+    QVERIFY(!arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
 
     // The criteria stay in force for every later entry.
     page->setStatisticsSql(QStringLiteral("Select * From Firearm Where Manufacturer = 'Colt'"));
