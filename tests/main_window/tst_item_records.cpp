@@ -1,5 +1,5 @@
 // Adding, duplicating and deleting items through the main window's buttons
-// and frmCollectionAddNew.
+// and the wish list's adding (addItemFromWishList).
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
