@@ -85,7 +85,7 @@ bool storeNewRow(db::Recordset& rs)
     wait.restore();
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
-    showWriteError(QStringLiteral("The new item"), error);
+    showWriteError(QStringLiteral("The new item"), error, QStringLiteral("No item was added."));
     return false;
 }
 
@@ -274,8 +274,9 @@ void frmCollection::deleteItem()
         const qint64 deleted = rs->bof() || rs->eof() ? 0 : rs->value(QStringLiteral("seqKey")).toLongLong();
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
-            msgBox(QString::number(error.number) + QLatin1Char('\n') + error.description, Buttons::Ok,
-                   Icon::Critical, QStringLiteral("ARQB Delete Error"));
+            msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
+                                        QString::number(error.number) + QLatin1Char('\n') + error.description),
+                   Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
             return;
         }
         // The row leaves the selector; nothing else is read again.
