@@ -42,7 +42,8 @@ bool toggleSecurity(AppState& state);
 // Opens the state's connections (openConnection), telling the user of each
 // step that failed. False as openConnection.
 bool openConnectionAndTell(AppState& state);
-// Closes the state's database (closeDatabase), telling the user when the
+// Closes the state's database (closeDatabase, with the owners' rows closed
+// at their places), telling the user when the
 // security switch could not be stored.
 void closeDatabaseAndTell(AppState& state, bool blnCloseConnections, const CollectionOwners& owners = {});
 

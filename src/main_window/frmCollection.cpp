@@ -14,11 +14,8 @@
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/description_fields.h"
-#include "main_window/install_handlers.h"
 #include "main_window/tab_captions.h"
-#include "main_window/item_records.h"
 #include "core/options.h"
-#include "main_window/tab_switch.h"
 #include "platform/widgets/twips.h"
 #include "platform/prompt.h"
 
@@ -45,10 +42,7 @@ frmCollection* frmCollection::instance(arq::Session& session)
 {
     if (!s_instance) {
         s_instance = new frmCollection(session);
-        arq::installMainWindowHandlers(s_instance);
-        s_instance->tabDescription->connectFields();
-        arq::connectItemRecords(*s_instance);
-        arq::connectTabSwitch(*s_instance);
+        s_instance->installHandlers();
     }
     return s_instance;
 }
@@ -73,7 +67,7 @@ frmCollection::frmCollection(arq::Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
-    clearComboReloadFlags();
+    clearListReloads();
     m_currentItem = new arq::CurrentItem(this);
 
     auto* scroll = new QScrollArea(this);

@@ -2,7 +2,6 @@
 #include "core/current_item.h"
 #include "core/write_access.h"
 
-#include "main_window/item_load.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "main_window/ado_data_control.h"
@@ -83,7 +82,6 @@ void hideTabTools(frmCollection& w)
 void leaveTab(frmCollection& w, int previousTab)
 {
     switch (previousTab) {
-    case TabPictures: w.cmdPicThumbs->hide(); break;
     case TabReceipt:
         if (w.tabReceipt->personChanged)
             if (const auto key = w.currentItem().key())
@@ -100,9 +98,9 @@ void leaveTab(frmCollection& w, int previousTab)
         w.tabListEdits->gridLostFocus();
         for (const ListReload& r : listReloads()) {
             const QString list = QLatin1String(r.list);
-            if (!w.blnComboReload.value(list))
+            if (!w.listReloadPending(list))
                 continue;
-            w.blnComboReload[list] = false;
+            w.listReloaded(list);
             if (r.description)
                 r.description(*w.tabDescription);
             if (r.party) {
@@ -139,7 +137,6 @@ void enterTab(frmCollection& w, int tab)
     switch (tab) {
     case TabPictures:
         w.tabPictures->setToolsShown(true);
-        w.cmdPicThumbs->show();
         w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
         if (mainOptions().gblnAutoFitPicture)
@@ -169,17 +166,26 @@ void enterTab(frmCollection& w, int tab)
 
 } // namespace
 
-void SSTab1_Click(frmCollection& w, int previousTab)
-{
-    hideTabTools(w);
-    leaveTab(w, previousTab);
-    enterTab(w, w.SSTab1->currentIndex());
-    focusCurrentTab(w);
-}
-
-void connectTabSwitch(frmCollection& w)
-{
-    QObject::connect(&w, &frmCollection::tabClick, &w, [&w](int previousTab) { SSTab1_Click(w, previousTab); });
-}
-
 } // namespace arq
+
+// The tab control's Click: sets up the controls around the current tab and
+// finishes the work of the tab that was left, in four stages (hide, leave,
+// enter, focus); the Thumbnails button shows with the Pictures tab alone.
+void frmCollection::switchTab(int previousTab)
+{
+    using namespace arq;
+    hideTabTools(*this);
+    if (previousTab == TabPictures)
+        cmdPicThumbs->hide();
+    leaveTab(*this, previousTab);
+    const int tab = SSTab1->currentIndex();
+    if (tab == TabPictures)
+        cmdPicThumbs->show();
+    enterTab(*this, tab);
+    focusCurrentTab();
+}
+
+void frmCollection::connectTabSwitch()
+{
+    connect(this, &frmCollection::tabClick, this, [this](int previousTab) { switchTab(previousTab); });
+}

@@ -10,7 +10,8 @@ using SharedRecordset = std::unique_ptr<db::Recordset> AppState::*;
 
 // The order in which closeDatabase closes the shared recordsets.
 constexpr SharedRecordset kClosingOrder[] = {
-    &AppState::adoSecurityRS, &AppState::adoSystemRS, &AppState::adoDefaultTabRS, &AppState::adoFirearmRS,
+    &AppState::adoSecurityRS, &AppState::adoSystemRS,
+    // (the main window's own rows close here: windowRowsClosingAt)
     &AppState::adoManufacturerRS, &AppState::adoCountryRS, &AppState::adoMetalFinishRS,
     &AppState::adoStockOrGripTypeRS, &AppState::adoStorageLocationRS, &AppState::adoImporterRS,
     &AppState::adoTypeRS, &AppState::adoCalOrGaugeRS, &AppState::adoNRAConditionsRS, &AppState::adoModelRS,
@@ -22,6 +23,8 @@ constexpr SharedRecordset kClosingOrder[] = {
 } // namespace
 
 int AppState::closingOrderCount() { return int(std::size(kClosingOrder)); }
+
+int AppState::windowRowsClosingAt() { return 2; }
 
 std::unique_ptr<db::Recordset>* AppState::closingOrder(int i)
 {

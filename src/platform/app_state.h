@@ -30,8 +30,6 @@ struct AppState {
 
     // The shared recordsets of the main window. closeDatabase closes them, with
     // the security and system recordsets above, in the order of closingOrder.
-    std::unique_ptr<db::Recordset> adoDefaultTabRS;
-    std::unique_ptr<db::Recordset> adoFirearmRS;
     std::unique_ptr<db::Recordset> adoManufacturerRS;
     std::unique_ptr<db::Recordset> adoCountryRS;
     std::unique_ptr<db::Recordset> adoMetalFinishRS;
@@ -61,6 +59,10 @@ struct AppState {
     // Null past the end.
     std::unique_ptr<db::Recordset>* closingOrder(int i);
     static int closingOrderCount();
+    // The place in that order where the main window's own rows close (the
+    // start tab's row, then the current item's row): before the entry at
+    // this position, after the system recordset.
+    static int windowRowsClosingAt();
 
     // Resets every value to its start-of-run state (tests).
     void reset();

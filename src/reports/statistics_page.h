@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -112,9 +113,10 @@ public:
     ReportEnvironment& reportEnvironment() { return m_reportEnvironment; }
 
 signals:
-    // The user chose the grid's row: the shell loads the item of that row
-    // (the selector's entry with the row's caption) and shows the tab.
-    void itemChosen(const db::Recordset& row, int tab);
+    // The user chose the grid's row: the shell loads the item with the
+    // row's key (none when the row has none; the current item then stays)
+    // and shows the tab.
+    void itemChosen(std::optional<qint64> key, int tab);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

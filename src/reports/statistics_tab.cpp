@@ -70,6 +70,16 @@ bool openWindows(const db::Recordset& rs, const QString& sort, db::OrderedWindow
            && windows->fieldCount() == rs.fieldCount();
 }
 
+// The item key of the recordset's current row (its BarCodeValue), none
+// when the row has none.
+std::optional<qint64> itemKeyOf(const db::Recordset& rs)
+{
+    const QVariant key = rs.value(QStringLiteral("BarCodeValue"));
+    bool whole = false;
+    const qint64 value = db::isNullValue(key) ? 0 : key.toLongLong(&whole);
+    return whole ? std::optional<qint64>(value) : std::nullopt;
+}
+
 } // namespace
 
 QString sendUpdateLogText()
@@ -343,7 +353,7 @@ void StatisticsPage::goToItem()
             return;
         }
         GridFreeze freeze(DataGridStatistics);
-        emit itemChosen(chosen, reports::goToTabIndex(comboItemSelection->currentText()));
+        emit itemChosen(itemKeyOf(chosen), reports::goToTabIndex(comboItemSelection->currentText()));
         return;
     }
     if (!rs || m_model->recordset() != rs || rs->recordCount() <= 0) {
@@ -358,7 +368,7 @@ void StatisticsPage::goToItem()
         return;
     }
     GridFreeze freeze(DataGridStatistics);
-    emit itemChosen(*rs, reports::goToTabIndex(comboItemSelection->currentText()));
+    emit itemChosen(itemKeyOf(*rs), reports::goToTabIndex(comboItemSelection->currentText()));
 }
 
 void StatisticsPage::headerClick(int column)

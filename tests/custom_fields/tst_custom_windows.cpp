@@ -13,6 +13,7 @@
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -105,7 +106,7 @@ void TestCustomWindows::itemWindowShowsItsRecord()
     QVERIFY(f && f->isVisible());
     QCOMPARE(f->objectName(), QStringLiteral("frmCustomFirearmFields"));
     QCOMPARE(f->windowTitle(), QStringLiteral(" Arquebel - Custom Firearm Fields"));
-    QCOMPARE(f->lblItem->text(), h.w()->comboItemSelect->currentText());
+    QCOMPARE(f->lblItem->text(), arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
     QCOMPARE(f->lblHeading[0]->text(), QStringLiteral("Column1 Heading"));
     QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
     QCOMPARE(f->boxText(1), QStringLiteral("Ivory grips"));

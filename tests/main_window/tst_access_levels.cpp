@@ -8,6 +8,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
+#include "support/shell_controls.h"
 
 #include "core/rules/access_levels.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -59,9 +60,9 @@ void TstAccessLevels::levelTable()
     Harness h;
     QVERIFY(h.open(level));
     frmCollection* w = h.w();
-    QCOMPARE(w->mnuSecurity->menuAction()->isEnabled(), securityMenu);
-    QCOMPARE(w->mnuUtilities->menuAction()->isEnabled(), !readOnly);
-    QCOMPARE(w->mnuDBUtilities->isEnabled() && w->mnuUtilities->isEnabled(), !readOnly);
+    QCOMPARE(arqtest::shellControl<QMenu>(w, "mnuSecurity")->menuAction()->isEnabled(), securityMenu);
+    QCOMPARE(arqtest::shellControl<QMenu>(w, "mnuUtilities")->menuAction()->isEnabled(), !readOnly);
+    QCOMPARE(arqtest::shellControl<QAction>(w, "mnuDBUtilities")->isEnabled() && arqtest::shellControl<QMenu>(w, "mnuUtilities")->isEnabled(), !readOnly);
     QCOMPARE(w->tabListEdits->cmbSelectTable->isEnabled(), !readOnly);
     const QList<QWidget*> editing = {
         arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"), arqtest::descriptionControl<QComboBox>(w, "ComboImporter"), arqtest::descriptionControl<QComboBox>(w, "ComboModel"), arqtest::descriptionControl<QCheckBox>(w, "ChkCandR"), arqtest::descriptionControl<QCheckBox>(w, "ChkAccessory"), arqtest::descriptionControl<QComboBox>(w, "ComboType"),
@@ -78,9 +79,9 @@ void TstAccessLevels::levelTable()
         for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments")),
                            static_cast<QWidget*>(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised")), static_cast<QWidget*>(arqtest::picturesControl<QPushButton>(w, "cmdLoad"))})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
-        QVERIFY(w->CommandDeleteRecord->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     }
-    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate})
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(w, "cmdNew"), arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord"), arqtest::shellControl<QPushButton>(w, "cmdDuplicate")})
         QCOMPARE(b->isHidden(), readOnly);
 }
 
@@ -100,15 +101,15 @@ void TstAccessLevels::itemButtonsFollowTabs()
     frmCollection* w = h.w();
     // List Edits and Statistics: selector disabled, buttons hidden, whatever the level.
     w->enableItemButtons(false);
-    QVERIFY(!w->comboItemSelect->isEnabled());
-    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate}) {
+    QVERIFY(!arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(w, "cmdNew"), arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord"), arqtest::shellControl<QPushButton>(w, "cmdDuplicate")}) {
         QVERIFY(b->isHidden());
         QVERIFY(!b->isEnabled());
     }
     // Pictures and Description: the selector again; the buttons only above read-only.
     w->enableItemButtons(true);
-    QVERIFY(w->comboItemSelect->isEnabled());
-    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate}) {
+    QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(w, "cmdNew"), arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord"), arqtest::shellControl<QPushButton>(w, "cmdDuplicate")}) {
         QCOMPARE(b->isHidden(), readOnly);
         QCOMPARE(b->isEnabled(), !readOnly);
     }

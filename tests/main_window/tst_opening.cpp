@@ -10,6 +10,7 @@
 #include "main_window/tab_captions.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
+#include "support/shell_controls.h"
 
 #include "histories/rules/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -77,7 +78,7 @@ void TstOpening::opensEverySharedRecordset()
         QVERIFY(rs);
         QVERIFY(!rs->isOpen());
     }
-    QCOMPARE(w->comboItemSelect->count(), 5);
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), 5);
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QVERIFY(arqtest::descriptionControl<QComboBox>(w, "comboCondition")->count() > 0);
     QCOMPARE(w->tabReceipt->ComboCity->count(), 2);
@@ -85,7 +86,7 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
     QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
     QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
-    QVERIFY(w->CommandDeleteRecord->isEnabled());
+    QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
     QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
     QCOMPARE(arq::historySql().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
@@ -158,10 +159,10 @@ void TstOpening::selectsLastItemViewed()
           << QStringLiteral("Last Item Viewed=") + key;
     h.writeStartupIni(lines);
     QVERIFY(h.open());
-    QVERIFY2(h.w()->comboItemSelect->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
-             qPrintable(h.w()->comboItemSelect->currentText()));
+    QVERIFY2(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
+             qPrintable(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()));
     QCOMPARE(frmCollection::instance()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
-    QCOMPARE(h.w()->currentItem().caption(), h.w()->comboItemSelect->currentText());
+    QCOMPARE(h.w()->currentItem().caption(), arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
 }
 
 void TstOpening::emptyCollection()
@@ -175,10 +176,10 @@ void TstOpening::emptyCollection()
     }
     QVERIFY(h.open());
     frmCollection* w = h.w();
-    QCOMPARE(w->comboItemSelect->count(), 0);
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), 0);
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QVERIFY(arqtest::descriptionControl<QComboBox>(w, "ComboModel")->count() > 0);
-    QVERIFY(!w->CommandDeleteRecord->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured")->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
 }
 
@@ -237,17 +238,17 @@ void TstOpening::reopeningRestoresStoredSettings()
     QVERIFY(h.open());
     QVERIFY(h.reopen());   // a settings file as the last exit left it
     frmCollection* w = h.w();
-    QVERIFY(!w->mnuOptionsAutoDD->isChecked());
-    w->mnuOptionsAutoDD->trigger();
+    QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
+    arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->trigger();
     w->tabCaptions->setTabCaption(4, QStringLiteral("Lists"));
     QVERIFY(arq::mainOptions().gblnAutoDropDown);
     // Choose the last entry, then rebuild as a custom heading change does.
-    w->setItemSelectListIndex(w->comboItemSelect->count() - 1);
+    w->setItemSelectListIndex(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() - 1);
     QVERIFY(w->openCollectionRecordsets());
     QVERIFY(!arq::mainOptions().gblnAutoDropDown);
-    QVERIFY(!w->mnuOptionsAutoDD->isChecked());
+    QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
     QCOMPARE(w->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
-    QVERIFY(w->comboItemSelect->currentText().startsWith(QStringLiteral("Colt ")));
+    QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText().startsWith(QStringLiteral("Colt ")));
 }
 
 void TstOpening::closesWithTheFocusAnywhere_data()

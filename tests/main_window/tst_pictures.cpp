@@ -12,6 +12,7 @@
 #include "tst_pictures_harness.h"
 #include "support/hang_guard.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ void TestPictures::itemWithoutPicturesShowsPlaceholder()
     QVERIFY(!arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
     h.tab()->enablePictureButtons();
     QVERIFY(!arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")->isEnabled());
-    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     QVERIFY(arqtest::picturesControl<QPushButton>(w, "cmdLoad")->isEnabled());
     QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(64, 64));   // the placeholder at its own size
     QVERIFY(h.prompts.shown().isEmpty());
@@ -202,7 +203,7 @@ void TestPictures::addPicture()
         QVERIFY(qAbs(captured.secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
         QVERIFY(arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")->isEnabled());
-        QVERIFY(w->cmdPicThumbs->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     } else {
         QCOMPARE(h.prompts.shown().size(), 2);
         QCOMPARE(h.prompts.last().text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
@@ -276,7 +277,7 @@ void TestPictures::removeLastPictureLeavesPlaceholder()
     QVERIFY(arqtest::picturesControl<QLineEdit>(w, "txtPath")->text().isEmpty());
     QVERIFY(!arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
     QVERIFY(!arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")->isEnabled());
-    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

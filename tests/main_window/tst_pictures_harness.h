@@ -8,6 +8,7 @@
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -19,8 +20,8 @@ namespace picturestest {
 // Selects the selector's entry of the item with the key (the item load runs).
 inline bool selectItem(frmCollection* f, qint64 key)
 {
-    for (int i = 0; i < f->comboItemSelect->count(); ++i) {
-        if (arq::keyOfItemCaption(f->comboItemSelect->itemText(i)) == key) {
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(); ++i) {
+        if (arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->itemText(i)) == key) {
             f->setItemSelectListIndex(i);
             return true;
         }

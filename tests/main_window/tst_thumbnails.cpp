@@ -9,6 +9,7 @@
 #include "platform/widgets/twips.h"
 #include "tst_pictures_harness.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -189,8 +190,8 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->cmdPicThumbs->show();
-    w->cmdPicThumbs->setEnabled(true);
+    arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->show();
+    arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->setEnabled(true);
     int cells = -1;
     h.prompts.queueDialog([&](QDialog* d) {
         auto* t = qobject_cast<frmPicThumbs*>(d);
@@ -199,7 +200,7 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
         t->selectThumbnail(1);
         return t->result();
     });
-    QTest::mouseClick(w->cmdPicThumbs, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(w, "cmdPicThumbs"), Qt::LeftButton);
     QCOMPARE(h.prompts.last().kind, QStringLiteral("dialog"));
     QCOMPARE(h.prompts.last().defaultValue, QStringLiteral("frmPicThumbs"));
     QCOMPARE(cells, 2);

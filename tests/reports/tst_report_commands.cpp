@@ -177,7 +177,7 @@ void TestReportCommands::init()
     m_prompts = std::make_unique<arq::ScriptedPrompts>();
     m_run = {};
     m_run.state = &arq::app();
-    m_run.environment.currentItemKey = QString::number(m_fx->data.colt);
+    m_run.environment.currentItemKey = m_fx->data.colt;
     m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
 }
 

@@ -177,6 +177,8 @@ std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections, c
 
     // The state's first recordset is the security recordset; the report rows close after it.
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (i == AppState::windowRowsClosingAt() && owners.closeWindowRows)
+            owners.closeWindowRows();
         std::unique_ptr<db::Recordset>* rs = s.closingOrder(i);
         if (rs && *rs && (*rs)->isOpen())
             (*rs)->close();

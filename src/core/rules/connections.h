@@ -57,6 +57,10 @@ bool closeConnections(AppState& state, db::DbError* error = nullptr);
 struct CollectionOwners {
     // The bound book's and the report's rows, after the security recordset.
     std::function<void()> closeReportRows;
+    // The main window's own rows (the start tab's row, then the current
+    // item's row), after the system recordset
+    // (AppState::windowRowsClosingAt).
+    std::function<void()> closeWindowRows;
     // The statistics rows, after the state's shared recordsets.
     std::function<void()> closeStatisticsRows;
     // The custom-field recordsets, last.
