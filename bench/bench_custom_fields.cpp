@@ -8,7 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_custom_fields [items] [runs]
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/app_state.h"
@@ -148,9 +148,13 @@ int main(int argc, char** argv)
     if (!buildCollection(conn, items, &lastItem, &error))
         return fail(QStringLiteral("building the collection: ") + error);
     std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
-    arq::openAuxRecordsets(arq::app(), conn);
+    const auto aux = std::make_shared<arq::AuxRecordsets>();   // as the main window holds them
+    arq::openAuxRecordsets(*aux, conn);
     arq::classCFHeadings& headings = arq::objCFHeadings(arq::app());
-    if (!headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr))
+    // The statistics rows as the Statistics page holds them: a heading change reopens them.
+    const auto statistics = std::make_shared<arq::db::Recordset>();
+    headings.followStatisticsRows(statistics);
+    if (!headings.refreshAdoStatisticsRS(*statistics, headings.strCustomStatsSQL(), nullptr))
         return fail(QStringLiteral("the statistics do not open"));
 
     // (1) Renaming item heading 2 back and forth.
@@ -159,17 +163,16 @@ int main(int argc, char** argv)
         const QString text = r % 2 == 0 ? QStringLiteral("Barrel Length") : QStringLiteral("Column2 Heading");
         QString message;
         timer.start();
-        const bool ok = headings.setColumnHeading(2, text, &message);
+        const bool ok = headings.setColumnHeading(2, text, &message, aux.get());
         rename.add(timer);
-        if (!ok || !arq::app().adoStatisticsRS->isOpen()
-            || arq::app().adoStatisticsRS->recordCount() < items)
+        if (!ok || !statistics->isOpen() || statistics->recordCount() < items)
             return fail(QStringLiteral("the rename failed: ") + message);
     }
     rename.print("rename an item heading (with statistics)", 500);
     Figures reopen;
     for (int r = 0; r < runs; ++r) {
         timer.start();
-        headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr);
+        headings.refreshAdoStatisticsRS(*statistics, headings.strCustomStatsSQL(), nullptr);
         reopen.add(timer);
     }
     reopen.print("  of which the statistics reopen", 500);
@@ -181,7 +184,7 @@ int main(int argc, char** argv)
         const qint64 key = r % 2 == 0 ? lastItem : lastItem - items / 2;
         timer.start();
         frmCustomFields* f = frmCustomFields::showWindow(arq::CustomFieldKind::Firearm, key,
-                                                         QStringLiteral("Item %1").arg(key), arq::runSession());
+                                                         QStringLiteral("Item %1").arg(key), arq::runSession(), aux);
         QApplication::processEvents();
         opening.add(timer);
         if (f->boxText(0).isEmpty())
@@ -190,6 +193,6 @@ int main(int argc, char** argv)
     }
     opening.print("open an item custom-field window", 50);
     arq::releaseObjCFHeadings();
-    arq::closeAuxRecordSets(arq::app());
+    arq::closeAuxRecordSets(*aux);
     return 0;
 }

@@ -34,6 +34,7 @@
 #include "main_window/frmPicThumbs.h"
 #include "platform/db/connection.h"
 #include "main_window/description_page.h"
+#include "support/shell_controls.h"
 
 #include "lookups/rules/item_caption_list.h"
 #include "platform/data_folder.h"
@@ -458,14 +459,14 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
         return fail(QStringLiteral("the process shows no item"));
     Stopwatch timer;
     timer.start();
-    w->cmdNew->click();
+    arqtest::shellControl<QPushButton>(w, "cmdNew")->click();
     const double add = double(timer.wallNs()) / 1e6;
     const double addCpu = double(timer.cpuNs()) / 1e6;
     if (w->currentItem().keyOrZero() == shown)
         return fail(QStringLiteral("the process did not show its new item"));
     prompts.queueAnswer(arq::Answer::Yes);
     timer.start();
-    w->CommandDeleteRecord->click();
+    arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->click();
     const double remove = double(timer.wallNs()) / 1e6;
     const double removeCpu = double(timer.cpuNs()) / 1e6;
     std::printf("process %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes,
@@ -644,13 +645,13 @@ int main(int argc, char** argv)
         // The first write actions after the start: an Add, and its Delete.
         const qint64 shown = h.currentKey();
         timer.start();
-        f->cmdNew->click();
+        arqtest::shellControl<QPushButton>(f, "cmdNew")->click();
         firstAdding.add(timer);
         if (h.currentKey() == shown)
             return fail(QStringLiteral("the first Add did not show its item"));
         h.prompts.queueAnswer(arq::Answer::Yes);
         timer.start();
-        f->CommandDeleteRecord->click();
+        arqtest::shellControl<QPushButton>(f, "CommandDeleteRecord")->click();
         firstDeleting.add(timer);
         // The bare Qt start-up program, back to back with this start.
         const double anchor = runQtAnchor(h.fx->collectionPath(), &anchorMegabytes, &anchorBaseMegabytes);
@@ -661,8 +662,8 @@ int main(int argc, char** argv)
     }
     const double openedMegabytes = peakMegabytes();
     frmCollection* w = h.w();
-    if (w->comboItemSelect->count() != items + h.fx->data.items.size())
-        return fail(QStringLiteral("the selector lists %1 entries").arg(w->comboItemSelect->count()));
+    if (arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != items + h.fx->data.items.size())
+        return fail(QStringLiteral("the selector lists %1 entries").arg(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count()));
 
     w->SSTab1->setCurrentIndex(1);
     w->show();
@@ -674,10 +675,10 @@ int main(int argc, char** argv)
     // (2) An item switch through the selector.
     Figures switching;
     Lcg rnd;
-    const int entries = w->comboItemSelect->count();
+    const int entries = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count();
     for (int r = 0; r < runs * 4; ++r) {
         const int index = rnd.below(entries);
-        const auto key = arq::keyOfItemCaption(w->comboItemSelect->itemText(index));
+        const auto key = arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->itemText(index));
         timer.start();
         w->setItemSelectListIndex(index);
         switching.add(timer);
@@ -689,12 +690,12 @@ int main(int argc, char** argv)
     Figures goingTo;
     for (int r = 0; r < runs * 4; ++r) {
         const int index = rnd.below(entries);
-        const auto key = arq::keyOfItemCaption(w->comboItemSelect->itemText(index));
+        const auto key = arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->itemText(index));
         arqtest::descriptionControl<QLineEdit>(w, "txtGoTo")->setText(QString::number(key.value_or(0)));
         timer.start();
         arqtest::descriptionControl<QPushButton>(w, "cmdBarCodeScan")->click();
         goingTo.add(timer);
-        if (!key || h.currentKey() != *key || w->comboItemSelect->currentIndex() != index)
+        if (!key || h.currentKey() != *key || arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentIndex() != index)
             return fail(QStringLiteral("the go-to %1 did not show its item").arg(key.value_or(0)));
     }
 
@@ -703,20 +704,20 @@ int main(int argc, char** argv)
     auto deleteShown = [&](qint64 key) -> bool {
         h.prompts.queueAnswer(arq::Answer::Yes);
         timer.start();
-        w->CommandDeleteRecord->click();
+        arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->click();
         deleting.add(timer);
         return h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {key}) == 0
-               && w->comboItemSelect->count() == entries;
+               && arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() == entries;
     };
     for (int r = 0; r < runs; ++r) {
         w->setItemSelectListIndex(rnd.below(entries));
         const qint64 before = h.currentKey();
         timer.start();
-        w->cmdNew->click();
+        arqtest::shellControl<QPushButton>(w, "cmdNew")->click();
         adding.add(timer);
         const qint64 added = h.currentKey();
-        if (added == before || w->comboItemSelect->count() != entries + 1
-            || !w->comboItemSelect->currentText().startsWith(QStringLiteral("New Item")))
+        if (added == before || arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != entries + 1
+            || !arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText().startsWith(QStringLiteral("New Item")))
             return fail(QStringLiteral("the new item is not shown"));
         if (!deleteShown(added))
             return fail(QStringLiteral("the new item was not deleted"));
@@ -724,10 +725,10 @@ int main(int argc, char** argv)
         w->setItemSelectListIndex(rnd.below(entries));
         const qint64 original = h.currentKey();
         timer.start();
-        w->cmdDuplicate->click();
+        arqtest::shellControl<QPushButton>(w, "cmdDuplicate")->click();
         duplicating.add(timer);
         const qint64 copy = h.currentKey();
-        if (copy == original || w->comboItemSelect->count() != entries + 1)
+        if (copy == original || arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != entries + 1)
             return fail(QStringLiteral("the copy is not shown"));
         if (!deleteShown(copy))
             return fail(QStringLiteral("the copy was not deleted"));
@@ -748,7 +749,7 @@ int main(int argc, char** argv)
         writing.add(timer);
         if (h.value(QStringLiteral("SELECT Manufacturer FROM Firearm WHERE seqKey = ?"), {key}).toString() != maker)
             return fail(QStringLiteral("the Manufacturer was not stored"));
-        if (h.currentKey() != key || w->comboItemSelect->count() != entries)
+        if (h.currentKey() != key || arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != entries)
             return fail(QStringLiteral("the selector was not rebuilt on the item"));
     }
     if (!h.prompts.texts().isEmpty())

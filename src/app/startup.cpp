@@ -6,7 +6,6 @@
 #include "core/frmLogin.h"
 #include "core/frmUtilities.h"
 #include "core/rules/access_levels.h"
-#include "core/rules/aux_recordsets.h"
 #include "core/rules/connections.h"
 #include "core/rules/crash_leftovers.h"
 #include "core/rules/db_maintenance.h"
@@ -413,7 +412,6 @@ void endProgram()
             rs->reset();
         }
     }
-    closeAuxRecordSets(arq::app());
     releaseStartupState();
     releaseInstanceLock();
     // Closing the main window wrote the licence file; a run that ended before

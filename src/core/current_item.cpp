@@ -34,11 +34,18 @@ void CurrentItem::closeRow()
         m_row->close();
 }
 
-void CurrentItem::shown(qint64 key, const QString& caption)
+bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption)
 {
+    const QVariant before = onRow() ? m_row->value(QStringLiteral("seqKey")) : QVariant();
+    if (!openRow(conn, key)) {
+        if (before.isValid() && !before.isNull())
+            openRow(conn, before.toLongLong());
+        return false;
+    }
     m_key = key;
     m_caption = caption;
     emit changed();
+    return true;
 }
 
 void CurrentItem::clear()

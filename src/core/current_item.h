@@ -47,9 +47,11 @@ public:
     // The SELECT of the row: one item by its key.
     static QString rowSql();
 
-    // The item load has shown this item: its key and caption are renewed
-    // and changed is emitted.
-    void shown(qint64 key, const QString& caption);
+    // Shows the item with that key and selector caption: reads its row and
+    // renews the key, the row and the caption together, then emits
+    // changed. False when the read failed or no item has the key: nothing
+    // is renewed and the row is read again on the item it stood on.
+    bool show(db::Connection& conn, qint64 key, const QString& caption);
     // No item is shown any more.
     void clear();
 

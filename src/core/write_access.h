@@ -5,6 +5,8 @@
 // and the Utilities menu's security switch asks toggleSecurity. The rules
 // (core/rules/access_levels.h, core/rules/security_switch.h) decide; these
 // show what they decided.
+#include "core/rules/connections.h"
+
 #include <QString>
 
 namespace arq::db {
@@ -40,8 +42,9 @@ bool toggleSecurity(AppState& state);
 // Opens the state's connections (openConnection), telling the user of each
 // step that failed. False as openConnection.
 bool openConnectionAndTell(AppState& state);
-// Closes the state's database (closeDatabase), telling the user when the
+// Closes the state's database (closeDatabase, with the owners' rows closed
+// at their places), telling the user when the
 // security switch could not be stored.
-void closeDatabaseAndTell(AppState& state, bool blnCloseConnections);
+void closeDatabaseAndTell(AppState& state, bool blnCloseConnections, const CollectionOwners& owners = {});
 
 } // namespace arq

@@ -1,4 +1,5 @@
 #include "custom_fields/custom_field_windows.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "core/write_access.h"
 
 #include "custom_fields/rules/custom_values.h"
@@ -110,11 +111,13 @@ CustomKindTexts customKindTexts(CustomFieldKind kind)
 // ---------------------------------------------------------------- values
 
 frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                 arq::Session& session, QWidget* parent)
+                                 arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets,
+                                 QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
     , m_session(session)
+    , m_recordsets(std::move(recordsets))
     , m_conn(session.connection())
 {
     const CustomKindTexts texts = customKindTexts(kind);
@@ -180,7 +183,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
             if (liveConnection(m_session, m_conn))
-                frmCustomHeadings::showWindow(m_kind, m_session);
+                frmCustomHeadings::showWindow(m_kind, m_session, m_recordsets);
         });
     // The rows read on the old connection are let go with it.
     connect(&session, &arq::Session::collectionReopened, this, [this] {
@@ -201,11 +204,11 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
 frmCustomFields::~frmCustomFields() = default;
 
 frmCustomFields* frmCustomFields::showWindow(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                             arq::Session& session)
+                                             arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets)
 {
     QPointer<frmCustomFields>& slot = fieldsSlot(kind);
     if (!slot)
-        slot = new frmCustomFields(kind, ownerKey, description, session);
+        slot = new frmCustomFields(kind, ownerKey, description, session, std::move(recordsets));
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -361,10 +364,12 @@ void frmCustomFields::changeEvent(QEvent* event)
 
 // ---------------------------------------------------------------- headings
 
-frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session, QWidget* parent)
+frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session,
+                                     std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_session(session)
+    , m_recordsets(std::move(recordsets))
     , m_conn(session.connection())
 {
     const CustomKindTexts texts = customKindTexts(kind);
@@ -414,11 +419,12 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
         txtCustomHeading[i]->setText(m_stored[i].value_or(QString()));
 }
 
-frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session)
+frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session,
+                                                 std::shared_ptr<arq::AuxRecordsets> recordsets)
 {
     QPointer<frmCustomHeadings>& slot = headingsSlot(kind);
     if (!slot)
-        slot = new frmCustomHeadings(kind, session);
+        slot = new frmCustomHeadings(kind, session, std::move(recordsets));
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -442,8 +448,9 @@ bool frmCustomHeadings::commitHeading(int i)
         std::optional<arq::WaitCursor> wait;
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
-        stored = arq::classCHeadings::auxUpdateHeadings(m_session.state(), *conn, m_kind, arq::customColumnKey(i), text, &message,
-                                                        arq::statisticsRenamer(m_session.state()));
+        stored = arq::classCHeadings::auxUpdateHeadings(m_recordsets.get(), *conn, m_kind, arq::customColumnKey(i), text,
+                                                        &message,
+                                                        arq::statisticsRenamer(m_session.state(), m_recordsets.get()));
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace arq {
 class Session;
+struct AuxRecordsets;
 namespace db {
 class Connection;
 class Recordset;
@@ -44,14 +45,17 @@ class frmCustomFields : public QDialog {
 public:
     // The window of one record: ownerKey is the key its values are stored
     // under (0 when there is no record), description the line that names it.
+    // recordsets: the main window's custom-field recordsets, whose heading
+    // recordset a heading change reads again (none: nothing to read again).
     frmCustomFields(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                    arq::Session& session, QWidget* parent = nullptr);
+                    arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent = nullptr);
     ~frmCustomFields() override;
 
     // Shows the kind's window, loading it for the record given when it is
     // not loaded; a loaded window is only brought to the front, unchanged.
     static frmCustomFields* showWindow(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                       arq::Session& session);
+                                       arq::Session& session,
+                                       std::shared_ptr<arq::AuxRecordsets> recordsets = nullptr);
     // The kind's loaded window, or nullptr.
     static frmCustomFields* loadedWindow(arq::CustomFieldKind kind);
 
@@ -91,6 +95,7 @@ private:
     arq::CustomFieldKind m_kind;
     qint64 m_ownerKey;
     arq::Session& m_session;
+    std::shared_ptr<arq::AuxRecordsets> m_recordsets;
     // The connection the window opened on; nullptr once the collection was
     // opened again.
     arq::db::Connection* m_conn;
@@ -102,9 +107,11 @@ private:
 class frmCustomHeadings : public QDialog {
     Q_OBJECT
 public:
-    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, QWidget* parent = nullptr);
+    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets,
+                      QWidget* parent = nullptr);
 
-    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::Session& session);
+    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::Session& session,
+                                         std::shared_ptr<arq::AuxRecordsets> recordsets = nullptr);
     static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
 
     arq::CustomFieldKind kind() const { return m_kind; }
@@ -125,6 +132,7 @@ protected:
 private:
     arq::CustomFieldKind m_kind;
     arq::Session& m_session;
+    std::shared_ptr<arq::AuxRecordsets> m_recordsets;
     arq::db::Connection* m_conn;   // as in frmCustomFields
     arq::AuxHeadings m_stored;
     bool m_refusing = false;

@@ -47,8 +47,6 @@ void frmCollection::setReadOnly()
     const QList<QWidget*> editing = {
         // item buttons
         cmdNew, CommandDeleteRecord, cmdDuplicate,
-        // Pictures
-        tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote,
         // Disposition
         tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
         tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
@@ -59,6 +57,7 @@ void frmCollection::setReadOnly()
     for (QWidget* w : editing)
         if (w)
             w->setEnabled(false);
+    tabPictures->setReadOnly();
     tabDescription->disableEditing();
 }
 

@@ -1,4 +1,5 @@
-#include "main_window/custom_fields_buttons.h"
+// The "Custom Fields" buttons of the Description, Pictures, Receipt and
+// Disposition tabs, and the statistics SELECT the Statistics tab opens.
 #include "core/current_item.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -30,27 +31,31 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
 void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
     if (w.connection())
-        frmCustomFields::showWindow(kind, key, description, w.session());
+        frmCustomFields::showWindow(kind, key, description, w.session(), w.auxRecordsets());
 }
 
 } // namespace
 
-void connectCustomFieldButtons(frmCollection& w)
+} // namespace arq
+
+// The "Custom Fields" buttons of the Description, Pictures, Receipt and
+// Disposition tabs.
+void frmCollection::connectCustomFieldButtons()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     QObject::connect(w.tabDescription, &DescriptionPage::customFieldsRequested, &w, [&w] {
-        open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.comboItemSelect->currentText());
+        open(w, CustomFieldKind::Firearm, w.currentItem().keyOrZero(), w.currentItem().caption());
     });
-    QObject::connect(w.tabPictures->cmdCustomPicture, &QPushButton::clicked, &w, [&w] {
+    QObject::connect(w.tabPictures, &PicturesPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Picture, w.tabPictures->currentPictureKey(), w.tabPictures->caption());
     });
     QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
         open(w, CustomFieldKind::Receipt, currentKey(w.session().state().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
-             w.comboItemSelect->currentText());
+             w.currentItem().caption());
     });
     QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
         open(w, CustomFieldKind::Disposition, currentKey(w.session().state().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
-             w.comboItemSelect->currentText());
+             w.currentItem().caption());
     });
 }
-
-} // namespace arq

@@ -8,15 +8,14 @@
 #include "main_window/pictures_page.h"
 #include "platform/app_state.h"
 #include "platform/session.h"
+#include "custom_fields/rules/aux_recordsets.h"
+#include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/description_fields.h"
-#include "main_window/install_handlers.h"
 #include "main_window/tab_captions.h"
-#include "main_window/item_records.h"
 #include "core/options.h"
-#include "main_window/tab_switch.h"
 #include "platform/widgets/twips.h"
 #include "platform/prompt.h"
 
@@ -43,10 +42,7 @@ frmCollection* frmCollection::instance(arq::Session& session)
 {
     if (!s_instance) {
         s_instance = new frmCollection(session);
-        arq::installMainWindowHandlers(s_instance);
-        s_instance->tabDescription->connectFields();
-        arq::connectItemRecords(*s_instance);
-        arq::connectTabSwitch(*s_instance);
+        s_instance->installHandlers();
     }
     return s_instance;
 }
@@ -66,11 +62,12 @@ void frmCollection::unload()
 }
 
 frmCollection::frmCollection(arq::Session& session, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn)
+    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn),
+      m_auxRecordsets(std::make_shared<arq::AuxRecordsets>())
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
-    clearComboReloadFlags();
+    clearListReloads();
     m_currentItem = new arq::CurrentItem(this);
 
     auto* scroll = new QScrollArea(this);
@@ -173,6 +170,7 @@ void frmCollection::buildTopRow(QWidget* central)
     tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
     tabListEdits = new arq::ListEditsPage(*this);
     tabStatistics = new arq::StatisticsPage(*this, m_conn);
+    m_reportCommands = new arq::reports::ReportCommands(this);
     tabCaptions = std::make_unique<arq::TabCaptions>(*SSTab1);
     const QStringList captions = arq::TabCaptions::defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};

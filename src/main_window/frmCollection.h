@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -32,8 +33,12 @@ class QWidget;
 namespace arq {
 namespace db {
 class Connection;
+class Recordset;
+struct DbError;
 }
+class ItemCaptionModel;
 class CurrentItem;
+struct AuxRecordsets;
 class DescriptionPage;
 class Session;
 class ListEditsPage;
@@ -42,6 +47,9 @@ class PicturesPage;
 class Session;
 class StatisticsPage;
 class TabCaptions;
+namespace reports {
+class ReportCommands;
+}
 }
 
 class frmCollection : public QMainWindow, public arq::ItemShell {
@@ -92,6 +100,50 @@ public:
     void setItemSelectListIndex(int index);
     // The first entry equal to the text (exact, case-sensitive), or -1.
     int findItemSelectEntry(const QString& caption) const;
+    // The entry of the item with that key, or -1.
+    int itemSelectEntryOfKey(qint64 key) const;
+    // Selects the entry of the item with that key (the item load runs);
+    // false, with nothing selected, when the selector has none.
+    bool selectItemOfKey(qint64 key);
+    // Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey.
+    // The entry to select again is the first equal to "New Item" (letter
+    // case counting) while an added item waits, else the entry of the item
+    // where the current item's row stands, or of the first item by maker
+    // when it stands on none. It is selected and its position written into
+    // fallbackPosition; with none, the entry at fallbackPosition is selected.
+    // Selecting runs the item load before this returns. False when the table
+    // has no rows or cannot be read (the selector is left empty,
+    // txtMaxSeqKey unchanged) or when the position lies outside the list
+    // (nothing selected). A failed read is told through readError when given.
+    bool loadComboItemSelect(qint64& fallbackPosition, arq::db::DbError* readError = nullptr);
+    // Reads the current item's row on the item with that key; false when
+    // the read failed or no item has the key (the row is then open without
+    // rows).
+    bool openItemRow(qint64 key);
+
+    // ---- Items (item_records.cpp, item_load.cpp, import_refresh.cpp) -------------
+    // "Add Item": adds an item "New Item". Refused for a read-only user and
+    // while the current item is unfinished.
+    void addItem();
+    // The wish list's adding: an item with the wish-list row's manufacturer,
+    // model, type, calibre or gauge, condition and C and R; refused as addItem.
+    void addItemFromWishList(const QString& manufacturer, const QString& model, const QString& type,
+                             const QString& calOrGauge, const QString& conditionCode, bool candR);
+    // "Duplicate Current Item": a copy of the current item's described
+    // values with a new key (no receipt, disposition, pictures, custom
+    // values or histories).
+    void duplicateItem();
+    // "Delete Item": deletes the current item after the user's Yes; never
+    // the last one.
+    void deleteItem();
+    // Puts the focus on the current tab's first control.
+    void focusCurrentTab();
+    // Brings the window up to date after rows were added to the collection
+    // from outside it (an import): the items, the persons and the look-up
+    // lists are read again and the boxes and the selector refilled; the
+    // current item stays selected when it is still there, else the first
+    // item is. Does nothing for recordsets that are not open.
+    void reloadListsAfterImport();
 
     // ---- Tab control -----------------------------------------------------------
     // Raises the tab control's Click with the previous tab (tabClick signal);
@@ -111,6 +163,12 @@ public:
     // opens and to its own item code (nullptr while no database is open). It
     // is renewed when the database is opened again: read it at each use.
     arq::db::Connection* connection() const;
+    // The Reports menu's commands, which own the report's and the bound
+    // book's rows.
+    arq::reports::ReportCommands* reportCommands() const { return m_reportCommands; }
+    // The custom-field recordsets, open while the window is loaded; handed
+    // to the custom-field windows and the report wizard.
+    const std::shared_ptr<arq::AuxRecordsets>& auxRecordsets() const { return m_auxRecordsets; }
 
 signals:
     // The selector's Click: the item load connects here.
@@ -123,14 +181,7 @@ signals:
 
 public:
 
-    // ---- Above the tabs --------------------------------------------------
-    QLabel* lblItem = nullptr;
-    QComboBox* comboItemSelect = nullptr;
-    QPushButton* cmdNew = nullptr;               // "Add Item"
-    QPushButton* cmdDuplicate = nullptr;         // "Duplicate Current Item"
-    QPushButton* CommandDeleteRecord = nullptr;  // "Delete Item"
-    QPushButton* cmdWishlist = nullptr;          // "Wish List"
-    QPushButton* cmdPicThumbs = nullptr;         // "Thumbnails"
+    // ---- The tab control and its pages ------------------------------------
     QTabWidget* SSTab1 = nullptr;
     // The captions of SSTab1's tabs.
     std::unique_ptr<arq::TabCaptions> tabCaptions;
@@ -141,6 +192,35 @@ public:
     arq::PartyPage* tabDisposition = nullptr;
     arq::ListEditsPage* tabListEdits = nullptr;
     arq::StatisticsPage* tabStatistics = nullptr;
+
+    // ---- Form-level state -------------------------------------------------------
+    // Whether an item was added and waits to be completed (the selector then
+    // selects "New Item" again when it is filled; every item load clears it).
+    bool addedItemWaiting() const { return m_addedItemWaiting; }
+    void setAddedItemWaiting(bool waiting) { m_addedItemWaiting = waiting; }
+    // The List Edits list was filled again into the pages' boxes: no reload
+    // is pending for it any more (shell_facts.cpp).
+    void listReloaded(const QString& list);
+    // The room the last layout run left for the tab control (twips): the
+    // window's outer size less the margins around the tab control.
+    int layoutWidthTwips() const { return m_layoutWidthTwips; }
+    int layoutHeightTwips() const { return m_layoutHeightTwips; }
+
+protected:
+    explicit frmCollection(arq::Session& session, QWidget* parent = nullptr);
+    ~frmCollection() override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // ---- Above the tabs --------------------------------------------------
+    QLabel* lblItem = nullptr;
+    QComboBox* comboItemSelect = nullptr;
+    QPushButton* cmdNew = nullptr;               // "Add Item"
+    QPushButton* cmdDuplicate = nullptr;         // "Duplicate Current Item"
+    QPushButton* CommandDeleteRecord = nullptr;  // "Delete Item"
+    QPushButton* cmdWishlist = nullptr;          // "Wish List"
+    QPushButton* cmdPicThumbs = nullptr;         // "Thumbnails"
 
     // ---- Menus ----------------------------------------------------------------
     QMenu* mnuFile = nullptr;
@@ -167,27 +247,46 @@ public:
     QAction* mnuAbout = nullptr;
     QAction* mnuCandR = nullptr;
 
-    // ---- Form-level state -------------------------------------------------------
-    // An item was added and waits to be completed.
-    bool gblnNewItemAdded = false;
-    // Keyboard guard of the selector
-    QString strItemSelectText;
-    bool blnRestoreItemSelect = false;
-    // Reload flags of the List Edits lists, keyed by the list's entry in
-    // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list
-    // without an entry has no reload pending.
-    QMap<QString, bool> blnComboReload;
-    void clearComboReloadFlags();   // shell_facts.cpp
-    // Layout values of the last layout run (twips)
-    int intHMargin = 0, intVMargin = 0, intLayoutWidth = 0, intLayoutHeight = 0;
+    // ---- The handlers, each connected once by installHandlers ----------------
+    // install_handlers.cpp: connects every subsystem's handlers.
+    void installHandlers();
+    void installUtilitiesMenu();
+    void installPages();
+    void installThumbnailsButton();
+    // help_menu.cpp: the Help menu, the licence data entry and F1.
+    void connectHelpMenu();
+    // history_buttons.cpp: the history buttons, the wish list and the
+    // all-items views.
+    void connectHistoryButtons();
+    void connectItemListButtons();
+    // custom_fields_buttons.cpp
+    void connectCustomFieldButtons();
+    // reports_menu.cpp, reports_wiring.cpp
+    void installReportsMenu();
+    void installReportHandlers();
+    // tab_switch.cpp: the tab control's Click.
+    void connectTabSwitch();
+    void switchTab(int previousTab);
+    // item_goto.cpp: the selector's Click, its keyboard guard and the go-to.
+    void installItemSelectionHandlers();
+    void goToItem(const QString& typed);
+    // item_load.cpp: the item load of the selected entry, and of a key.
+    void comboItemSelectClick();
+    void showItemOfKey(qint64 key, const QString& caption);
+    // item_records.cpp: the three item buttons.
+    void connectItemRecords();
+    void addNewItem(bool fromWishList, const QString& manufacturer, const QString& model, const QString& type,
+                    const QString& calOrGauge, const QString& conditionCode, bool candR);
+    void showFirstItem();
+    // item_selector.cpp: the selector's model and its in-place updates.
+    arq::ItemCaptionModel* selectorModel() const;
+    bool reselectComboItem(qint64& fallbackPosition);
+    bool selectEntry(const QString& caption, std::optional<qint64> key, qint64& fallbackPosition);
+    int addItemSelectEntry();
+    void removeItemSelectEntry(qint64 key);
+    void moveItemSelectEntry();
+    void renewMaxSeqKey();
 
-protected:
-    explicit frmCollection(arq::Session& session, QWidget* parent = nullptr);
-    ~frmCollection() override;
-    void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-
-private:
     void buildMenus();
     void buildTopRow(QWidget* central);
     void connectOptionMenus();
@@ -199,6 +298,8 @@ private:
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;
+    arq::reports::ReportCommands* m_reportCommands = nullptr;
+    const std::shared_ptr<arq::AuxRecordsets> m_auxRecordsets;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;
@@ -206,4 +307,12 @@ private:
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;
+    bool m_addedItemWaiting = false;
+    // Reload flags of the List Edits lists, keyed by the list's entry in
+    // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list
+    // without an entry has no reload pending.
+    QMap<QString, bool> m_listsToReload;
+    void clearListReloads();   // shell_facts.cpp
+    int m_layoutWidthTwips = 0;
+    int m_layoutHeightTwips = 0;
 };

@@ -1,4 +1,6 @@
-#include "main_window/help_menu.h"
+// The Help menu and the plain menu commands of the main window that open
+// the information windows, the firearms licence window and the help.
+// Connects the menu commands and F1 to the window; runs once per window.
 
 #include "main_window/frmAbout.h"
 #include "main_window/frmAboutCandRLic.h"
@@ -53,16 +55,21 @@ private:
 };
 } // namespace
 
-void connectHelpMenu(frmCollection& w)
+} // namespace arq
+
+// The Help menu and the plain menu commands of the main window that open
+// the information windows, the firearms licence window and the help; F1.
+void frmCollection::connectHelpMenu()
 {
-    frmCollection* win = &w;
+    using namespace arq;
+    frmCollection* win = this;
     // Help Instructions: the shell's hint to press F1 comes first, then the help opens.
-    QObject::connect(w.mnuContents, &QAction::triggered, win, [] { openHelp(); });
-    QObject::connect(w.mnuBasicInstructions, &QAction::triggered, win, [win] { frmBasicInstr::showModeless(win->session(), win); });
-    QObject::connect(w.mnuSupport, &QAction::triggered, win, [win] { showSupport(win); });
-    QObject::connect(w.mnuAbout, &QAction::triggered, win, [win] { frmAbout::showAbout(win); });
-    QObject::connect(w.mnuCandR, &QAction::triggered, win, [win] { frmAboutCandRLic::showCandR(win); });
-    QObject::connect(w.mnuFFLEditData, &QAction::triggered, win, [win] { frmFFLDataEntry::showWindow(win->session()); });
+    connect(mnuContents, &QAction::triggered, win, [] { openHelp(); });
+    connect(mnuBasicInstructions, &QAction::triggered, win, [win] { frmBasicInstr::showModeless(win->session(), win); });
+    connect(mnuSupport, &QAction::triggered, win, [win] { showSupport(win); });
+    connect(mnuAbout, &QAction::triggered, win, [win] { frmAbout::showAbout(win); });
+    connect(mnuCandR, &QAction::triggered, win, [win] { frmAboutCandRLic::showCandR(win); });
+    connect(mnuFFLEditData, &QAction::triggered, win, [win] { frmFFLDataEntry::showWindow(win->session()); });
 
     // F1 in any window of the program opens the help: on the main window at the current tab's page.
     // A filter on the application, since a shortcut of the main window does not fire while a
@@ -72,5 +79,3 @@ void connectHelpMenu(frmCollection& w)
         openHelp(active == win ? tabHelpPage(win->SSTab1->currentIndex()) : QString());
     });
 }
-
-} // namespace arq

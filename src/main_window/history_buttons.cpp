@@ -1,4 +1,7 @@
-#include "main_window/history_buttons.h"
+// The main window's history buttons: each opens its history window for the
+// current item, or re-points the open one to it.
+// Gunsmithing, Wish List, Data Sheets and Accessories, the all-items views
+// of the history windows, and the wish list's adding of an item.
 #include "main_window/description_page.h"
 
 #include "histories/frmMaintGridArray.h"
@@ -11,7 +14,6 @@
 #include "core/current_item.h"
 #include "platform/prompt.h"
 
-#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -36,7 +38,7 @@ void launchMaint(frmCollection& w, const QString& kind)
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray::rememberedPlace();
-    frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption(), place,
                               rememberIn(place), &frmMaintGridArrayPrint::showModalView);
 }
 
@@ -46,14 +48,20 @@ void launchUsage(frmCollection& w, const QString& kind)
     if (!key)
         return;
     WindowPlace& place = frmMaintGridArray3::rememberedPlace();
-    frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText(), place,
+    frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption(), place,
                                rememberIn(place), &frmMaintGridArrayPrint::showModalView);
 }
 
 } // namespace
 
-void connectHistoryButtons(frmCollection& w)
+} // namespace arq
+
+// The history buttons: each opens its history window for the current item,
+// or re-points the open one to it.
+void frmCollection::connectHistoryButtons()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     QObject::connect(w.tabDescription, &DescriptionPage::historyRequested, &w, [&w](const QString& kind) {
         if (kind == QLatin1String("FieldTrip") || kind == QLatin1String("Maintenance")) {
             launchMaint(w, kind);
@@ -61,14 +69,18 @@ void connectHistoryButtons(frmCollection& w)
             launchUsage(w, kind);
         } else if (kind == QLatin1String("Gunsmithing")) {
             if (const auto key = currentItemKey(w))
-                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.comboItemSelect->currentText());
+                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption());
         }
     });
-    connectItemListButtons(w);
+    connectItemListButtons();
 }
 
-void connectItemListButtons(frmCollection& w)
+// Gunsmithing, Wish List, Data Sheets and Accessories, the all-items views
+// of the history windows, and the wish list's adding of an item.
+void frmCollection::connectItemListButtons()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
         if (!w.connection())
             return;
@@ -79,7 +91,7 @@ void connectItemListButtons(frmCollection& w)
         // The wish list adds its chosen row to this window.
         QObject::disconnect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, nullptr);
         QObject::connect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, [&w](const WishListPick& p) {
-            frmCollectionAddNew(w, true, p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+            w.addItemFromWishList(p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
         });
     });
     QObject::connect(w.tabDescription, &DescriptionPage::dataSheetsRequested, &w, [&w] {
@@ -87,13 +99,11 @@ void connectItemListButtons(frmCollection& w)
         if (!key)
             return;
         WindowPlace& place = frmGridForm::rememberedPlace();
-        frmGridForm::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText(), place, rememberIn(place),
+        frmGridForm::launch(w.session(), *w.connection(), *key, w.currentItem().caption(), place, rememberIn(place),
                             &frmMaintGridArrayPrint::showModalView);
     });
     QObject::connect(w.tabDescription, &DescriptionPage::accessoriesRequested, &w, [&w] {
         if (const auto key = currentItemKey(w))
-            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.comboItemSelect->currentText());
+            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption());
     });
 }
-
-} // namespace arq

@@ -1,4 +1,10 @@
-#include "main_window/import_refresh.h"
+// Bringing the main window up to date after rows were added to the
+// collection from outside it (an import): the shared recordsets of the items,
+// the persons and the lookup lists are read again, and the combo boxes, the
+// person lists and the item selector refilled.
+// The current item of the window stays selected when it is still there;
+// otherwise the first item is. Does nothing for recordsets that are not
+// open.
 #include "core/current_item.h"
 
 #include "main_window/description_page.h"
@@ -24,8 +30,12 @@ bool requery(std::unique_ptr<db::Recordset>& rs)
 }
 } // namespace
 
-void reloadListsAfterImport(frmCollection& w)
+} // namespace arq
+
+void frmCollection::reloadListsAfterImport()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     AppState& a = w.session().state();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
@@ -36,7 +46,7 @@ void reloadListsAfterImport(frmCollection& w)
         if (row.recordCount() > 0)
             row.moveFirst();
         qint64 position = 0;
-        loadComboItemSelect(w, position);
+        w.loadComboItemSelect(position);
     }
     // Each list's fillers: the Description page's, or the party tabs' (each
     // tab fills its own box of the list; the Receipt tab has no identifications).
@@ -72,5 +82,3 @@ void reloadListsAfterImport(frmCollection& w)
         w.tabDisposition->loadPersonLists();
     }
 }
-
-} // namespace arq

@@ -1,23 +1,16 @@
 // Connects every subsystem's handlers to a newly built main window.
-#include "main_window/install_handlers.h"
 
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
 #include "core/write_access.h"
 #include "lookups/list_edits_page.h"
 #include "export_import/exp_imp_launcher.h"
-#include "main_window/custom_fields_buttons.h"
-#include "main_window/import_refresh.h"
 #include "main_window/description_page.h"
 #include "main_window/item_selector.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/item_load.h"
-#include "main_window/help_menu.h"
-#include "main_window/history_buttons.h"
 #include "main_window/pictures_page.h"
-#include "main_window/reports_menu.h"
-#include "main_window/reports_wiring.h"
 #include "platform/app_state.h"
 #include "platform/session.h"
 #include "transactions/party_page.h"
@@ -27,42 +20,40 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace arq {
-
-namespace {
-
-void installUtilitiesMenu(frmCollection* w)
+// The Utilities menu: the security switch, the users and the utilities
+// window, whose export and import window brings the lists and the item
+// selector up to date after an import (while this window is there).
+void frmCollection::installUtilitiesMenu()
 {
-    QObject::connect(w->mnuEnableSecurity, &QAction::triggered, w, [w] {
-        toggleSecurity(w->session().state());
+    frmCollection* w = this;
+    connect(mnuEnableSecurity, &QAction::triggered, this, [w] {
+        arq::toggleSecurity(w->session().state());
         w->mnuEnableSecurity->setChecked(w->session().state().gblnSecurityEnabled);
     });
-    QObject::connect(w->mnuUserMgt, &QAction::triggered, w, [w] { frmUsers::showModal(w->session(), w); });
-    // The export and import window of the utilities window; an import brings
-    // the lists and the item selector up to date (while the window is there).
-    QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [w] {
+    connect(mnuUserMgt, &QAction::triggered, this, [w] { frmUsers::showModal(w->session(), w); });
+    connect(mnuDBUtilities, &QAction::triggered, this, [w] {
         frmUtilities::showModal(w->session(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
-                                                                                const QString& folder) {
+                                                                                     const QString& folder) {
             if (!win)
                 return;
-            showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {
+            arq::showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {
                 if (win)
-                    reloadListsAfterImport(*win);
+                    win->reloadListsAfterImport();
             });
         });
     });
 }
 
-} // namespace
-
 // The pages' handlers, and what the shell does when a page tells it something.
-void installPages(frmCollection* w)
+void frmCollection::installPages()
 {
+    using namespace arq;
+    frmCollection* w = this;
     // A written caption field moves the item's entry in the selector and loads the item again.
-    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w](const QString& oldCaption) {
-        moveItemSelectEntry(*w, oldCaption);
+    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w] {
+        w->moveItemSelectEntry();
         qint64 position = 0;
-        reselectComboItem(*w, position);
+        w->reselectComboItem(position);
     });
     installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, w->session().state());
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
@@ -75,18 +66,25 @@ void installPages(frmCollection* w)
     });
 }
 
-void installMainWindowHandlers(frmCollection* w)
+// The Thumbnails button: enabled while the item has pictures.
+void frmCollection::installThumbnailsButton()
 {
-    installUtilitiesMenu(w);
-    installItemSelectionHandlers(w);
-    installPages(w);
-    QObject::connect(w->tabPictures, &PicturesPage::picturesPresent, w->cmdPicThumbs, &QPushButton::setEnabled);
-    QObject::connect(w->cmdPicThumbs, &QPushButton::clicked, w, [w] { frmPicThumbs::showThumbnails(*w); });
-    connectHelpMenu(*w);
-    connectHistoryButtons(*w);
-    connectCustomFieldButtons(*w);
-    installReportHandlers(w);
-    installReportsMenu(w);
+    connect(tabPictures, &arq::PicturesPage::picturesPresent, cmdPicThumbs, &QPushButton::setEnabled);
+    connect(cmdPicThumbs, &QPushButton::clicked, this, [this] { frmPicThumbs::showThumbnails(*this); });
 }
 
-} // namespace arq
+void frmCollection::installHandlers()
+{
+    installUtilitiesMenu();
+    installItemSelectionHandlers();
+    installPages();
+    installThumbnailsButton();
+    connectHelpMenu();
+    connectHistoryButtons();
+    connectCustomFieldButtons();
+    installReportHandlers();
+    installReportsMenu();
+    tabDescription->connectFields();
+    connectItemRecords();
+    connectTabSwitch();
+}

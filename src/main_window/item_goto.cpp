@@ -53,68 +53,80 @@ bool isHarmlessKey(int key)
            || key == Qt::Key_ScrollLock || key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
-void restoreSelectorText(frmCollection* f)
-{
-    QLineEdit* edit = f->comboItemSelect->lineEdit();
-    if (!edit)
-        return;
-    const QSignalBlocker blocker(f->comboItemSelect);
-    edit->setText(f->strItemSelectText);
-}
-
-// The KeyDown of comboItemSelect. True when the key is swallowed.
-bool itemSelectKeyDown(frmCollection* f, int key)
-{
-    f->blnRestoreItemSelect = false;
-    if (isListKey(key))
-        return false;
-    if (key == Qt::Key_Delete)
-        f->blnRestoreItemSelect = true;
-    else if (isHarmlessKey(key))
-        return false;
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        int code = key;
-        if (tabOnReturn(code))
-            return true;
-    }
-    f->strItemSelectText = comboText(f->comboItemSelect);
-    msgBox(QLatin1String(kNoTyping));
-    restoreSelectorText(f);
-    // The refused key never reaches the text, so nothing is left to undo.
-    f->blnRestoreItemSelect = false;
-    return true;
-}
-
-// The Change of comboItemSelect: undoes a deletion by the Delete key.
-void itemSelectChange(frmCollection* f)
-{
-    if (!f->blnRestoreItemSelect)
-        return;
-    f->blnRestoreItemSelect = false;
-    restoreSelectorText(f);
-}
-
-class ItemSelectionFilter : public QObject {
+// The keyboard guard of comboItemSelect: the selector's text changes only
+// through the fields below it, so a key that would type in it is refused
+// and the text it showed is put back.
+class ItemSelectorGuard : public QObject {
 public:
-    explicit ItemSelectionFilter(frmCollection* f) : QObject(f), m_form(f) {}
+    ItemSelectorGuard(QComboBox* selector, QObject* owner) : QObject(owner), m_selector(selector)
+    {
+        connect(selector, &QComboBox::editTextChanged, this, [this] { textChanged(); });
+        selector->installEventFilter(this);
+        if (selector->lineEdit())
+            selector->lineEdit()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        frmCollection* f = m_form;
-        const bool selector = watched == f->comboItemSelect || watched == f->comboItemSelect->lineEdit();
+        const bool selector = watched == m_selector || watched == m_selector->lineEdit();
         if (selector) {
             if (e->type() == QEvent::KeyPress)
-                return itemSelectKeyDown(f, static_cast<QKeyEvent*>(e)->key());
-            if (e->type() == QEvent::FocusIn && watched == f->comboItemSelect)
-                autoDropDown(f->comboItemSelect);
+                return keyDown(static_cast<QKeyEvent*>(e)->key());
+            if (e->type() == QEvent::FocusIn && watched == m_selector)
+                autoDropDown(m_selector);
             return false;
         }
         return false;
     }
 
 private:
-    frmCollection* m_form;
+    void restoreText()
+    {
+        QLineEdit* edit = m_selector->lineEdit();
+        if (!edit)
+            return;
+        const QSignalBlocker blocker(m_selector);
+        edit->setText(m_shownText);
+    }
+
+    // The KeyDown of comboItemSelect. True when the key is swallowed.
+    bool keyDown(int key)
+    {
+        m_restoreText = false;
+        if (isListKey(key))
+            return false;
+        if (key == Qt::Key_Delete)
+            m_restoreText = true;
+        else if (isHarmlessKey(key))
+            return false;
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int code = key;
+            if (tabOnReturn(code))
+                return true;
+        }
+        m_shownText = comboText(m_selector);
+        msgBox(QLatin1String(kNoTyping));
+        restoreText();
+        // The refused key never reaches the text, so nothing is left to undo.
+        m_restoreText = false;
+        return true;
+    }
+
+    // The Change of comboItemSelect: undoes a deletion by the Delete key.
+    void textChanged()
+    {
+        if (!m_restoreText)
+            return;
+        m_restoreText = false;
+        restoreText();
+    }
+
+    QComboBox* m_selector;
+    // The selector's text when a key was refused, and whether the next
+    // change of the text is to be undone.
+    QString m_shownText;
+    bool m_restoreText = false;
 };
 
 } // namespace
@@ -133,44 +145,33 @@ std::optional<qint64> parseItemKey(const QString& text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-void goToItem(frmCollection& w, const QString& typed)
+} // namespace arq
+
+// Go: shows the item whose key is typed in the go-to box, or tells the user
+// "Invalid bar code entered.  Please try again.", keeps the current item and
+// empties the box.
+void frmCollection::goToItem(const QString& typed)
 {
-    frmCollection* f = &w;
-    db::Connection* conn = w.connection();
-    const std::optional<qint64> key = parseItemKey(typed);
+    arq::db::Connection* conn = connection();
+    const std::optional<qint64> key = arq::parseItemKey(typed);
     const std::optional<QString> caption =
-        key && conn && conn->isOpen() ? itemCaptionOfKey(*conn, *key) : std::nullopt;
+        key && conn && conn->isOpen() ? arq::itemCaptionOfKey(*conn, *key) : std::nullopt;
     if (caption) {
-        const int entry = f->findItemSelectEntry(*caption);
-        if (entry >= 0) {
-            f->setItemSelectListIndex(entry);
-        } else {
-            setComboText(f->comboItemSelect, *caption);
-            comboItemSelect_Click(w);
+        if (!selectItemOfKey(*key)) {
+            arq::setComboText(comboItemSelect, *caption);
+            showItemOfKey(*key, *caption);
         }
         return;
     }
     // The current item stays shown; its row was never left.
-    msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
-    f->tabDescription->clearGoTo();
+    arq::msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
+    tabDescription->clearGoTo();
 }
 
-void installItemSelectionHandlers(frmCollection* f)
+void frmCollection::installItemSelectionHandlers()
 {
-    static const char* const kInstalled = "arqItemSelectionInstalled";
-    if (!f || f->property(kInstalled).toBool())
-        return;
-    f->setProperty(kInstalled, true);
-
-    QObject::connect(f, &frmCollection::itemSelectClick, f, [f] { comboItemSelect_Click(*f); });
-    QObject::connect(f->tabDescription, &DescriptionPage::goToRequested, f,
-                     [f](const QString& typed) { goToItem(*f, typed); });
-    QObject::connect(f->comboItemSelect, &QComboBox::editTextChanged, f, [f] { itemSelectChange(f); });
-
-    auto* filter = new ItemSelectionFilter(f);
-    f->comboItemSelect->installEventFilter(filter);
-    if (f->comboItemSelect->lineEdit())
-        f->comboItemSelect->lineEdit()->installEventFilter(filter);
+    connect(this, &frmCollection::itemSelectClick, this, [this] { comboItemSelectClick(); });
+    connect(tabDescription, &arq::DescriptionPage::goToRequested, this,
+            [this](const QString& typed) { goToItem(typed); });
+    new arq::ItemSelectorGuard(comboItemSelect, this);
 }
-
-} // namespace arq

@@ -4,7 +4,7 @@
 
 #include "platform/widgets/grid_format.h"
 #include "lookups/combo_lists.h"
-#include "lookups/rules/item_caption.h"
+#include "lookups/rules/item_caption_list.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
@@ -34,28 +34,6 @@ namespace arq {
 
 namespace {
 
-QString textOf(const QVariant& v)
-{
-    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
-}
-
-// Reads the current item's row on the item whose caption is caption: only
-// the item with the key its bar-code part names can have it. False, with
-// the row read again on the item it stood on, when no row has it.
-bool openRowOfCaption(frmCollection& w, const QString& caption)
-{
-    db::Recordset& rs = w.currentItem().row();
-    const std::optional<qint64> key = keyOfItemCaption(caption);
-    if (!key)
-        return false;
-    const QVariant before = w.currentItem().onRow() ? rs.value(QStringLiteral("seqKey")) : QVariant();
-    if (openItemRow(w, *key) && itemSelectCaption(rs) == caption)
-        return true;
-    if (!before.isNull() && before.isValid())
-        openItemRow(w, before.toLongLong());
-    return false;
-}
-
 // Step 10: the item's updatable Receipt and Disposition rows.
 void reopenPartyRows(frmCollection& w, qint64 key)
 {
@@ -74,51 +52,73 @@ void reopenPartyRows(frmCollection& w, qint64 key)
     reopen(state.adoDispositionRS, QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"));
 }
 
-} // namespace
 
-
-void comboItemSelect_Click(frmCollection& w)
+// A load drops the added item's wait and the party pages' person changes,
+// whether or not it finds its item.
+void startItemLoad(frmCollection& w)
 {
-    frmCollection* f = &w;
-    const WaitCursor hourglass(f);
-
-    f->gblnNewItemAdded = false;
-    f->tabReceipt->personChanged = false;
-    f->tabDisposition->personChanged = false;
-
-    db::Recordset* rs = &w.currentItem().row();
-    if (!rs->isOpen())
-        return;
-    const QString caption = comboText(f->comboItemSelect);
-    // No row has this caption: the window goes on showing its item.
-    if (!openRowOfCaption(w, caption))
-        return;
-
-    f->tabDescription->showItem(*rs);
-    const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
-    w.currentItem().shown(key, caption);
-    f->tabPictures->showItem(w.connection(), key);
-    f->tabReceipt->load(key);
-    f->tabDisposition->load(key);
-    f->runTabClick(0);
-    reopenPartyRows(w, key);
-    focusCurrentTab(w);
+    w.setAddedItemWaiting(false);
+    w.tabReceipt->personChanged = false;
+    w.tabDisposition->personChanged = false;
 }
 
-void focusCurrentTab(frmCollection& w)
+} // namespace
+
+} // namespace arq
+
+// The item load of the selector's entry: showItemOfKey with the key and
+// the caption of the entry selected (nothing when none is).
+void frmCollection::comboItemSelectClick()
 {
-    frmCollection* f = &w;
+    const int entry = comboItemSelect->currentIndex();
+    if (entry >= 0) {
+        const arq::ItemCaptionModel* model = selectorModel();
+        showItemOfKey(model->keyAt(entry), model->list().caption(entry));
+    } else {
+        arq::startItemLoad(*this);
+    }
+}
+
+// Shows the item with that key and selector caption: the current item
+// reads its row, the Description tab shows its columns and remembers the
+// shown values, the Pictures tab points at the item, its receipt and
+// disposition are loaded, the current tab is refreshed and focused.
+// Loading writes nothing to the database. When no item has the key,
+// nothing changes and the current item's row returns to the item it stood
+// on.
+void frmCollection::showItemOfKey(qint64 key, const QString& caption)
+{
+    const arq::WaitCursor hourglass(this);
+    arq::startItemLoad(*this);
+
+    arq::db::Recordset* rs = &currentItem().row();
+    arq::db::Connection* conn = connection();
+    if (!rs->isOpen() || !conn)
+        return;
+    // No item has this key: the window goes on showing its item.
+    if (!currentItem().show(*conn, key, caption))
+        return;
+
+    tabDescription->showItem(*rs);
+    tabPictures->showItem(conn, key);
+    tabReceipt->load(key);
+    tabDisposition->load(key);
+    runTabClick(0);
+    arq::reopenPartyRows(*this, key);
+    focusCurrentTab();
+}
+
+void frmCollection::focusCurrentTab()
+{
     QWidget* target = nullptr;
-    switch (f->SSTab1->currentIndex()) {
-    case 0: target = f->tabPictures->txtPictureNote; break;
-    case 2: target = f->tabReceipt->cmdAdd; break;
-    case 3: target = f->tabDisposition->cmdAdd; break;
-    case 4: target = f->tabListEdits->cmbSelectTable; break;
-    case 5: target = f->tabStatistics->cmdCriteria; break;
+    switch (SSTab1->currentIndex()) {
+    case 0: tabPictures->focusNote(); return;
+    case 2: target = tabReceipt->cmdAdd; break;
+    case 3: target = tabDisposition->cmdAdd; break;
+    case 4: target = tabListEdits->cmbSelectTable; break;
+    case 5: target = tabStatistics->cmdCriteria; break;
     default: break;
     }
     if (target && target->isEnabled())
         target->setFocus();
 }
-
-} // namespace arq

@@ -5,7 +5,6 @@
 
 #include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
-#include "lookups/rules/item_caption.h"
 #include "lookups/rules/item_caption_list.h"
 #include "platform/db/connection.h"
 #include "main_window/item_load.h"
@@ -35,9 +34,9 @@ namespace {
 
 const QString kNewItem = QStringLiteral("New Item");
 
-bool currentItemUnfinished(const frmCollection& w)
+bool currentItemUnfinished(frmCollection& w)
 {
-    if (!comboText(w.comboItemSelect).startsWith(kNewItem))
+    if (!w.currentItem().caption().startsWith(kNewItem))
         return false;
     msgBox(unfinishedItemNotice(), Buttons::Ok, Icon::Information, QStringLiteral("ARQB Notice"));
     return true;
@@ -90,68 +89,6 @@ bool storeNewRow(db::Recordset& rs)
     return false;
 }
 
-// The selector's list of captions.
-const ItemCaptionList& selectorList(frmCollection& w)
-{
-    return itemSelectorModel(&w)->list();
-}
-
-// Selects the first selector entry for which the test holds; true when one did.
-template <class Test> bool selectFirstEntry(frmCollection& w, Test test)
-{
-    const ItemCaptionList& list = selectorList(w);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (test(list.caption(i))) {
-            w.setItemSelectListIndex(int(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-// What follows the first two characters of a caption's first "Bar Code",
-// without outer blanks.
-QString barCodeEnd(const QString& caption)
-{
-    const int at = caption.indexOf(QStringLiteral("Bar Code"));
-    return at < 0 ? QString() : caption.mid(at + 2).trimmed();
-}
-
-// Selects the first selector entry whose bar-code end is wanted. Every
-// caption ends with "(Bar Code = " and its own key, so only the caption of
-// the item whose key wanted names can have it: that entry is looked up
-// instead of every entry being read. A wanted text of another form is
-// looked for in every entry.
-bool selectBarCodeEntry(frmCollection& w, const QString& wanted)
-{
-    static const QString head = QStringLiteral("r Code = ");
-    std::optional<qint64> key;
-    if (wanted.startsWith(head) && wanted.endsWith(QLatin1Char(')')))
-        key = keyOfItemCaption(QStringLiteral("(Bar Code = ") + wanted.mid(head.size()));
-    if (!key)
-        return selectFirstEntry(w, [&wanted](const QString& entry) { return barCodeEnd(entry) == wanted; });
-    db::Connection* conn = w.connection();
-    const std::optional<QString> caption = conn ? itemCaptionOfKey(*conn, *key) : std::nullopt;
-    if (!caption)
-        return false;
-    const int entry = w.findItemSelectEntry(*caption);
-    if (entry < 0 || barCodeEnd(*caption) != wanted)
-        return false;
-    w.setItemSelectListIndex(entry);
-    return true;
-}
-
-// Selects the first item by maker, the one a new read of the items stands on.
-void showFirstItem(frmCollection& w)
-{
-    db::Connection* conn = w.connection();
-    const std::optional<qint64> first = conn ? firstItemKey(*conn) : std::nullopt;
-    if (first)
-        openItemRow(w, *first);
-    qint64 position = 0;
-    reselectComboItem(w, position);
-}
-
 void showNoDateOf(NullableDatePicker* picker)
 {
     picker->setValue(QDateTime::currentDateTime());
@@ -162,7 +99,6 @@ void showNoDateOf(NullableDatePicker* picker)
 void clearItemFields(frmCollection& w)
 {
     w.currentItem().clear();
-    w.CommandDeleteRecord->setEnabled(false);
     w.tabDescription->clear();
     w.tabPictures->clear();
     for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
@@ -190,11 +126,41 @@ QString unfinishedItemNotice()
         "Please complete the last added item before adding another (at least change the manufacturer :).");
 }
 
-void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
-                         const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
-                         bool CandR)
+} // namespace arq
+
+using arq::db::Recordset;
+
+// Selects the first item by maker, the one a new read of the items stands on.
+void frmCollection::showFirstItem()
 {
-        db::Recordset* rs = startNewItem(w);
+    arq::db::Connection* conn = connection();
+    const std::optional<qint64> first = conn ? arq::firstItemKey(*conn) : std::nullopt;
+    if (first)
+        openItemRow(*first);
+    qint64 position = 0;
+    reselectComboItem(position);
+}
+
+void frmCollection::addItem()
+{
+    addNewItem(false, QString(), QString(), QString(), QString(), QString(), false);
+}
+
+void frmCollection::addItemFromWishList(const QString& manufacturer, const QString& model, const QString& type,
+                                        const QString& calOrGauge, const QString& conditionCode, bool candR)
+{
+    addNewItem(true, manufacturer, model, type, calOrGauge, conditionCode, candR);
+}
+
+// An item "New Item" alone, or (blnFrmWishList) with the wish-list row's
+// manufacturer, model, type, calibre or gauge, condition and C and R.
+void frmCollection::addNewItem(bool blnFrmWishList, const QString& Manufacturer, const QString& Model,
+                               const QString& Type1, const QString& CalOrGauge, const QString& ConditionCode,
+                               bool CandR)
+{
+    using namespace arq;
+    frmCollection& w = *this;
+    db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
 
@@ -214,17 +180,17 @@ void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& M
     // The new row goes into the selector where a new read would put it;
     // nothing else is read again. The selection falls back on the last
     // entry, the position of the last of all items.
-    const int added = addItemSelectEntry(w);
-    w.CommandDeleteRecord->setEnabled(true);
-    w.gblnNewItemAdded = true;
-    qint64 position = selectorList(w).size() - 1;
-    reselectComboItem(w, position);
+    const int added = addItemSelectEntry();
+    CommandDeleteRecord->setEnabled(true);
+    setAddedItemWaiting(true);
+    qint64 position = selectorModel()->list().size() - 1;
+    reselectComboItem(position);
 
     const QString search = blnFrmWishList
         ? Manufacturer + QLatin1Char(' ') + Model + QLatin1Char(' ') + Type1 + QLatin1Char(' ') + CalOrGauge
         : kNewItem;
     // When the new entry holds the text, no entry after it can be the first.
-    const ItemCaptionList& list = selectorList(w);
+    const ItemCaptionList& list = selectorModel()->list();
     const qsizetype searched = added >= 0 && added < list.size() && list.caption(added).contains(search)
         ? added + 1 : list.size();
     const qsizetype first = list.firstContaining(search, searched);
@@ -236,13 +202,13 @@ void frmCollectionAddNew(frmCollection& w, bool blnFrmWishList, const QString& M
         if (CandR)
             w.tabDescription->setCandR(true);
     }
-    focusCurrentTab(w);
+    focusCurrentTab();
 }
 
-void cmdNew_Click(frmCollection& w) { frmCollectionAddNew(w, false, QString(), QString(), QString(), QString(), QString(), false); }
-
-void cmdDuplicate_Click(frmCollection& w)
+void frmCollection::duplicateItem()
 {
+    using namespace arq;
+    frmCollection& w = *this;
     db::Recordset* rs = startNewItem(w);
     if (!rs)
         return;
@@ -272,35 +238,28 @@ void cmdDuplicate_Click(frmCollection& w)
     if (!storeNewRow(*rs))
         return;
 
-    // The copy's caption as the remembered values give it; only its bar-code
-    // end is compared.
-    const QString copyCaption = r.gstrOldManufacturer + QLatin1Char(' ') + r.gstrOldImporter + QLatin1Char(' ')
-        + r.gstrOldModel + QLatin1Char(' ') + r.gstrOldType + QLatin1Char(' ') + r.gstrOldCalOrGauge
-        + QLatin1Char(' ') + r.gstrOldSerialNo + QLatin1Char(' ');
     // The copy's key, as it was stored.
-    const QString copyKey = rs->text(QStringLiteral("seqKey"));
+    const qint64 copyKey = rs->value(QStringLiteral("seqKey")).toLongLong();
 
-    addItemSelectEntry(w);
-    w.CommandDeleteRecord->setEnabled(true);
-    w.tabDescription->showNoDates(noAppraisal, noManufacture);
-    // The selection falls back on the first item by maker, as after a new
-    // read of the items.
-    showFirstItem(w);
-
-    const QString wanted =
-        barCodeEnd(copyCaption + QStringLiteral("(Bar Code = ") + copyKey + QLatin1Char(')'));
-    selectBarCodeEntry(w, wanted);
-    focusCurrentTab(w);
+    addItemSelectEntry();
+    CommandDeleteRecord->setEnabled(true);
+    tabDescription->showNoDates(noAppraisal, noManufacture);
+    // The copy is shown; without its entry the selection falls back on the
+    // first item by maker, as after a new read of the items.
+    if (!selectItemOfKey(copyKey))
+        showFirstItem();
+    focusCurrentTab();
 }
 
-void CommandDeleteRecord_Click(frmCollection& w)
+void frmCollection::deleteItem()
 {
-    if (!requireWriteAccess(w.session()))
+    using namespace arq;
+    if (!requireWriteAccess(session()))
         return;
-    db::Recordset* rs = &w.currentItem().row();
+    db::Recordset* rs = &currentItem().row();
     if (!rs->isOpen())
         return;
-    if (selectorList(w).size() == 1) {
+    if (selectorModel()->list().size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
                QStringLiteral("ARQB No Items to Delete"));
         return;
@@ -308,11 +267,11 @@ void CommandDeleteRecord_Click(frmCollection& w)
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {
-        const std::optional<qint64> key = w.currentItem().key();
+        const std::optional<qint64> key = currentItem().key();
         // The row of the item shown, wherever the recordset stands.
         if (key && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != *key))
-            openItemRow(w, *key);
-        const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
+            openItemRow(*key);
+        const qint64 deleted = rs->bof() || rs->eof() ? 0 : rs->value(QStringLiteral("seqKey")).toLongLong();
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
             msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
@@ -321,19 +280,19 @@ void CommandDeleteRecord_Click(frmCollection& w)
             return;
         }
         // The row leaves the selector; nothing else is read again.
-        removeItemSelectEntry(w, caption);
+        removeItemSelectEntry(deleted);
     }
-    if (selectorList(w).size() > 0)
-        showFirstItem(w);
-    else
-        clearItemFields(w);
+    if (selectorModel()->list().size() > 0) {
+        showFirstItem();
+    } else {
+        CommandDeleteRecord->setEnabled(false);
+        clearItemFields(*this);
+    }
 }
 
-void connectItemRecords(frmCollection& w)
+void frmCollection::connectItemRecords()
 {
-    QObject::connect(w.cmdNew, &QPushButton::clicked, &w, [&w] { cmdNew_Click(w); });
-    QObject::connect(w.cmdDuplicate, &QPushButton::clicked, &w, [&w] { cmdDuplicate_Click(w); });
-    QObject::connect(w.CommandDeleteRecord, &QPushButton::clicked, &w, [&w] { CommandDeleteRecord_Click(w); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { addItem(); });
+    connect(cmdDuplicate, &QPushButton::clicked, this, [this] { duplicateItem(); });
+    connect(CommandDeleteRecord, &QPushButton::clicked, this, [this] { deleteItem(); });
 }
-
-} // namespace arq

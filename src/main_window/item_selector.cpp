@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+using arq::ItemCaptionModel;
+
 void frmCollection::setItemSelectListIndex(int index)
 {
     {
@@ -52,24 +54,6 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs)
     return entries;
 }
 
-ItemCaptionModel* itemSelectorModel(frmCollection* f)
-{
-    QComboBox* combo = f->comboItemSelect;
-    if (auto* model = dynamic_cast<ItemCaptionModel*>(combo->model()))
-        return model;
-    auto* model = new ItemCaptionModel(combo);
-    const QSignalBlocker blocker(combo);
-    combo->setModel(model);
-    combo->setCurrentIndex(-1);
-    return model;
-}
-
-bool openItemRow(frmCollection& w, qint64 key)
-{
-    db::Connection* conn = w.connection();
-    return conn && w.currentItem().openRow(*conn, key);
-}
-
 std::optional<qint64> firstItemKey(db::Connection& conn)
 {
     bool ok = false;
@@ -92,109 +76,151 @@ std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key)
     return itemSelectCaption(row);
 }
 
-namespace {
+} // namespace arq
+
+ItemCaptionModel* frmCollection::selectorModel() const
+{
+    QComboBox* combo = comboItemSelect;
+    if (auto* model = dynamic_cast<ItemCaptionModel*>(combo->model()))
+        return model;
+    auto* model = new ItemCaptionModel(combo);
+    const QSignalBlocker blocker(combo);
+    combo->setModel(model);
+    combo->setCurrentIndex(-1);
+    return model;
+}
+
+bool frmCollection::openItemRow(qint64 key)
+{
+    arq::db::Connection* conn = connection();
+    return conn && currentItem().openRow(*conn, key);
+}
 
 // txtMaxSeqKey: the largest key of the collection's items, 0 when none is above 0.
-void renewMaxSeqKey(frmCollection* f)
+void frmCollection::renewMaxSeqKey()
 {
-    db::Connection* conn = f->connection();
+    arq::db::Connection* conn = connection();
     if (!conn)
         return;
     bool ok = false;
     const QVariant max = conn->scalar(QStringLiteral("SELECT max(0, ifnull(max(seqKey), 0)) FROM Firearm"), {}, &ok);
     if (ok)
-        f->tabDescription->showMaxItemKey(max.toLongLong());
+        tabDescription->showMaxItemKey(max.toLongLong());
 }
 
-// Selects the entry equal to toSelect, else the one at fallbackPosition.
-bool selectEntry(frmCollection* f, const QString& toSelect, qint64& fallbackPosition)
-{
-    const int found = f->findItemSelectEntry(toSelect);
-    if (found >= 0)
-        fallbackPosition = found;
-    if (fallbackPosition < 0 || fallbackPosition >= f->comboItemSelect->count())
-        return false;
-    f->setItemSelectListIndex(int(fallbackPosition));
-    return true;
-}
+namespace {
 
-// The caption to select again: "New Item" while an added item waits, else
-// the item where the current item's row stands, or the first item by maker.
-QString captionToSelect(frmCollection* f)
+// What to select again: the entry "New Item" while an added item waits,
+// else the item where the current item's row stands, or the first item by
+// maker.
+struct ToSelect {
+    QString caption;
+    std::optional<qint64> key;
+};
+
+ToSelect toSelect(frmCollection& w)
 {
-    if (f->gblnNewItemAdded)
-        return QStringLiteral("New Item");
-    if (f->currentItem().onRow())
-        return itemSelectCaption(f->currentItem().row());
-    db::Connection* conn = f->connection();
+    if (w.addedItemWaiting())
+        return {QStringLiteral("New Item"), std::nullopt};
+    if (w.currentItem().onRow()) {
+        const QVariant key = w.currentItem().row().value(QStringLiteral("seqKey"));
+        return {QString(), key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong())};
+    }
+    arq::db::Connection* conn = w.connection();
     if (!conn || !conn->isOpen())
-        return QString();
-    const std::optional<qint64> first = firstItemKey(*conn);
-    return first ? itemCaptionOfKey(*conn, *first).value_or(QString()) : QString();
+        return {};
+    return {QString(), arq::firstItemKey(*conn)};
+}
+
+// The key of the current item's row (0 when it stands on none).
+qint64 rowKey(frmCollection& w)
+{
+    return w.currentItem().onRow() ? w.currentItem().row().value(QStringLiteral("seqKey")).toLongLong() : 0;
 }
 
 } // namespace
 
-bool loadComboItemSelect(frmCollection& w, qint64& fallbackPosition, db::DbError* readError)
+// Selects the entry of the key, else the first equal to the caption, else
+// the one at fallbackPosition.
+bool frmCollection::selectEntry(const QString& caption, std::optional<qint64> key, qint64& fallbackPosition)
 {
-    frmCollection* f = &w;
-    ItemCaptionModel* model = itemSelectorModel(f);
-    db::Connection* conn = f->connection();
+    const int found = key ? selectorModel()->rowOfKey(*key) : (caption.isEmpty() ? -1 : findItemSelectEntry(caption));
+    if (found >= 0)
+        fallbackPosition = found;
+    if (fallbackPosition < 0 || fallbackPosition >= comboItemSelect->count())
+        return false;
+    setItemSelectListIndex(int(fallbackPosition));
+    return true;
+}
 
-    const QString toSelect = captionToSelect(f);
+bool frmCollection::loadComboItemSelect(qint64& fallbackPosition, arq::db::DbError* readError)
+{
+    ItemCaptionModel* model = selectorModel();
+    arq::db::Connection* conn = connection();
+
+    const ToSelect wanted = toSelect(*this);
     {
-        const QSignalBlocker blocker(f->comboItemSelect);
+        const QSignalBlocker blocker(comboItemSelect);
         if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
             model->clear();
             return false;
         }
-        f->comboItemSelect->setCurrentIndex(-1);
+        comboItemSelect->setCurrentIndex(-1);
     }
     if (model->list().size() <= 0)
         return false;
-    f->tabDescription->showMaxItemKey(model->list().maxKey());
-    return selectEntry(f, toSelect, fallbackPosition);
+    tabDescription->showMaxItemKey(model->list().maxKey());
+    return selectEntry(wanted.caption, wanted.key, fallbackPosition);
 }
 
-bool reselectComboItem(frmCollection& w, qint64& fallbackPosition)
+bool frmCollection::reselectComboItem(qint64& fallbackPosition)
 {
-    frmCollection* f = &w;
-    const QString toSelect = captionToSelect(f);
-    if (itemSelectorModel(f)->list().size() <= 0)
+    const ToSelect wanted = toSelect(*this);
+    if (selectorModel()->list().size() <= 0)
         return false;
-    return selectEntry(f, toSelect, fallbackPosition);
+    return selectEntry(wanted.caption, wanted.key, fallbackPosition);
 }
 
-int addItemSelectEntry(frmCollection& w)
+int frmCollection::itemSelectEntryOfKey(qint64 key) const
 {
-    frmCollection* f = &w;
-    if (!f->currentItem().onRow())
+    return selectorModel()->rowOfKey(key);
+}
+
+bool frmCollection::selectItemOfKey(qint64 key)
+{
+    const int entry = itemSelectEntryOfKey(key);
+    if (entry < 0)
+        return false;
+    setItemSelectListIndex(entry);
+    return true;
+}
+
+int frmCollection::addItemSelectEntry()
+{
+    if (!currentItem().onRow())
         return -1;
-    const QSignalBlocker blocker(f->comboItemSelect);
-    const int at = itemSelectorModel(f)->insertCaption(itemSelectCaption(f->currentItem().row()));
-    renewMaxSeqKey(f);
+    const QSignalBlocker blocker(comboItemSelect);
+    const int at = selectorModel()->insertItem(arq::itemSelectCaption(currentItem().row()), rowKey(*this));
+    renewMaxSeqKey();
     return at;
 }
 
-void removeItemSelectEntry(frmCollection& w, const QString& caption)
+void frmCollection::removeItemSelectEntry(qint64 key)
 {
-    frmCollection* f = &w;
     {
-        const QSignalBlocker blocker(f->comboItemSelect);
-        itemSelectorModel(f)->removeCaption(caption);
+        const QSignalBlocker blocker(comboItemSelect);
+        selectorModel()->removeItem(key);
     }
-    renewMaxSeqKey(f);
+    renewMaxSeqKey();
 }
 
-void moveItemSelectEntry(frmCollection& w, const QString& oldCaption)
+void frmCollection::moveItemSelectEntry()
 {
-    frmCollection* f = &w;
-    if (!f->currentItem().onRow())
+    if (!currentItem().onRow())
         return;
-    const QSignalBlocker blocker(f->comboItemSelect);
-    ItemCaptionModel* model = itemSelectorModel(f);
-    model->removeCaption(oldCaption);
-    model->insertCaption(itemSelectCaption(f->currentItem().row()));
+    const QSignalBlocker blocker(comboItemSelect);
+    ItemCaptionModel* model = selectorModel();
+    const qint64 key = rowKey(*this);
+    model->removeItem(key);
+    model->insertItem(arq::itemSelectCaption(currentItem().row()), key);
 }
-
-} // namespace arq

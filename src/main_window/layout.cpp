@@ -14,6 +14,9 @@
 namespace {
 constexpr int kTabLeftTwips = 120;     // the tab control's left edge in the window
 constexpr int kFullLayoutLimit = 7230; // both outer dimensions must exceed it
+// The margins around the tab control.
+constexpr int kHorizontalMarginTwips = 2 * kTabLeftTwips;
+constexpr int kVerticalMarginTwips = int(2.75 * kTabLeftTwips);
 }
 
 void frmCollection::layoutMainWindow()
@@ -21,10 +24,8 @@ void frmCollection::layoutMainWindow()
     const QSize outer = frameGeometry().size();
     const int widthTwips = arq::pxToTwipsX(outer.width(), this);
     const int heightTwips = arq::pxToTwipsY(outer.height(), this);
-    intHMargin = 2 * kTabLeftTwips;
-    intVMargin = int(2.75 * kTabLeftTwips);
-    intLayoutWidth = widthTwips - intHMargin;
-    intLayoutHeight = heightTwips - intVMargin;
+    m_layoutWidthTwips = widthTwips - kHorizontalMarginTwips;
+    m_layoutHeightTwips = heightTwips - kVerticalMarginTwips;
 
     auto* scroll = qobject_cast<QScrollArea*>(centralWidget());
     if (!scroll || !scroll->widget())

@@ -5,8 +5,7 @@
 #include "core/current_item.h"
 
 #include "core/rules/connections.h"
-#include "core/rules/aux_recordsets.h"
-#include "lookups/rules/item_caption.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
 #include "lookups/lookup_fillers.h"
@@ -28,6 +27,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "main_window/tab_captions.h"
+#include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ namespace {
 
 // The shared recordsets that every opening replaces with a new, closed one.
 const RecordsetSlot kRenewed[] = {
-    &arq::AppState::adoReportRS,         &arq::AppState::adoBoundBookRS,      &arq::AppState::adoSystemRS,
+    &arq::AppState::adoSystemRS,
     &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
     &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
     &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
@@ -124,11 +124,11 @@ bool frmCollection::load()
             const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
-            if (!ok || !arq::openItemRow(*this, key)) {
+            int entry = ok ? itemSelectEntryOfKey(key) : -1;
+            if (entry < 0) {
                 const std::optional<qint64> first = arq::firstItemKey(*connection());
-                arq::openItemRow(*this, first.value_or(0));
+                entry = first ? itemSelectEntryOfKey(*first) : -1;
             }
-            const int entry = findItemSelectEntry(arq::itemSelectCaption(items));
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
     }
@@ -143,7 +143,7 @@ bool frmCollection::openCollectionRecordsets()
     arq::WaitCursor wait;
     try {
         readStartupIni();
-        tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
+        tabPictures->setZoomMultiplier(100);
 
         const arq::MainWindowOptions& o = arq::mainOptions();
         mnuEnableSecurity->setChecked(state.gblnSecurityEnabled);
@@ -155,12 +155,13 @@ bool frmCollection::openCollectionRecordsets()
         tabStatistics->comboItemSelection->setCurrentIndex(0);
 
         applyAccessLevel();
-        clearComboReloadFlags();
+        clearListReloads();
         for (RecordsetSlot slot : kRenewed)
             state.*slot = std::make_unique<Recordset>();
+        m_reportCommands->renewRecordsets();
 
         if (connection() && connection()->isOpen())
-            openAuxRecordsets(state, *connection());
+            openAuxRecordsets(*m_auxRecordsets, *connection());
 
         using S = arq::AppState;
         openShared(state, &S::adoPersonRS,
@@ -179,10 +180,10 @@ bool frmCollection::openCollectionRecordsets()
             if (!currentItem().openRow(*connection(), first.value_or(0)) && currentItem().row().lastError().isError())
                 throw OpenFailure{QStringLiteral("openCollectionRecordsets"), currentItem().row().lastError()};
             if (first) {
-                gblnNewItemAdded = false;
+                m_addedItemWaiting = false;
                 qint64 position = 0;
                 arq::db::DbError error;
-                if (!arq::loadComboItemSelect(*this, position, &error) && error.isError())
+                if (!loadComboItemSelect(position, &error) && error.isError())
                     throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
                 if (!arq::userIsReadOnly(session()))
                     CommandDeleteRecord->setEnabled(true);
@@ -251,22 +252,23 @@ void frmCollection::runUnload()
 
     // The start tab: the caption of the current tab, as shown.
     arq::AppState& state = session().state();
-    state.adoDefaultTabRS = std::make_unique<Recordset>();
-    if (connection() && connection()->isOpen()) {
-        Recordset& rs = *state.adoDefaultTabRS;
-        if (rs.open(*connection(), QStringLiteral("Select defaultTab from System")) && rs.recordCount() > 0) {
-            rs.moveFirst();
-            rs.setValue(QStringLiteral("defaultTab"), tabCaptions->currentTabCaption());
-            if (!rs.update())
-                rs.cancelUpdate();
-        }
-    }
+    if (connection())
+        tabCaptions->storeStartTab(*connection());
 
-    // The window's own rows close with the database.
+    // The window's own rows close with the database: the pictures' first,
+    // the start tab's and the current item's at their place among the
+    // shared recordsets.
     if (state.gblnPicturesOpen)
         tabPictures->closeRows();
-    currentItem().closeRow();
-    arq::closeDatabaseAndTell(state, true);
+    arq::CollectionOwners owners;
+    owners.closeReportRows = [this] { m_reportCommands->closeRecordsets(); };
+    owners.closeWindowRows = [this] {
+        tabCaptions->closeStartTabRow();
+        currentItem().closeRow();
+    };
+    owners.closeStatisticsRows = [this] { tabStatistics->closeRecordsets(); };
+    owners.closeCustomFieldRows = [this] { closeAuxRecordSets(*m_auxRecordsets); };
+    arq::closeDatabaseAndTell(state, true, owners);
     if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
         arq::showNotice(*failure);
     // The custom headings live as long as the main window.

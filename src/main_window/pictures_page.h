@@ -30,6 +30,7 @@ class AdoDataControl;
 class ItemShell;
 namespace db {
 class Connection;
+class Recordset;
 }
 class NullableDatePicker;
 class UpDownControl;
@@ -62,9 +63,6 @@ public:
 
     // The display of the current picture (every move of AdoPictures).
     void displayCurrentPicture();
-    // The placeholder picture in the box, the caption of AdoPictures set to
-    // the text, view 1's scroll bars hidden.
-    void showNoPicture(QLabel* box, const QString& text);
     // The placeholder in view 1 with "No Pictures" (the item has none, or
     // no item is shown).
     void showNoPicture();
@@ -74,8 +72,6 @@ public:
     // Custom Fields enabled exactly when there are rows; picturesPresent
     // tells the shell (its Thumbnails button follows).
     void enablePictureButtons();
-    // The scroll-bar rule of view 1, 2 or 3.
-    void setScrollBars(int view, const QSize& picture, const QSize& canvas);
     void fitPicture();
     void zoomPicture();
     void restorePicture();
@@ -94,18 +90,48 @@ public:
     // The multiplier box rule: the up-down takes the typed whole number, or
     // the box shows the up-down's value again.
     void applyMultiplierText();
+    // Types the multiplier into its box (the up-down follows).
+    void setZoomMultiplier(int percent);
     // The scroll-bar rule again for the view shown (its canvas changed size).
     void reapplyScrollBars();
+
+    // The read-only access level: Add Picture, Remove Picture, the date and
+    // the note are disabled for the rest of the window's life.
+    void setReadOnly();
+    // The data control, the picture tools, the date, the note and Custom
+    // Fields, which only this tab shows.
+    void setToolsShown(bool shown);
+    // Puts the focus in the note when it may be edited.
+    void focusNote();
 
 signals:
     // Whether the item shown has picture rows (each enablePictureButtons).
     void picturesPresent(bool rows);
+    // Custom Fields was pressed (for the picture shown).
+    void customFieldsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
-public:
+private:
+    // One of the three views: its canvas, its picture box, its scroll bars.
+    struct View {
+        QFrame* canvas;
+        QLabel* box;
+        QScrollBar* hsl;
+        QScrollBar* vsl;
+    };
+    View view(int n) const;
+    static QSize canvasSize(const View& v);
+    // AdoPictures' rows when they are open.
+    db::Recordset* openRows() const;
+    // The scroll-bar rule of view 1, 2 or 3.
+    void setScrollBars(int view, const QSize& picture, const QSize& canvas);
+    // The placeholder picture in the box, the caption of AdoPictures set to
+    // the text, view 1's scroll bars hidden.
+    void showNoPicture(QLabel* box, const QString& text);
 
+    // The controls, each also found by its objectName.
     AdoDataControl* AdoPictures = nullptr;
     QFrame* picCanvas = nullptr;
     QFrame* picCanvas2 = nullptr;
@@ -134,7 +160,6 @@ public:
     QLineEdit* txtPictureNote = nullptr;
     QLineEdit* txtPath = nullptr;                // hidden, disabled
 
-private:
     void buildControls();
     void connectHandlers();
     void setViewShown(int view, bool shown);

@@ -32,30 +32,6 @@ constexpr int kMultiplierMin = 1;   // a multiplier of 0 would zoom the picture 
 constexpr int kMultiplierMax = 200;
 constexpr int kNoteLength = 50;
 
-struct View {
-    QFrame* canvas;
-    QLabel* box;
-    QScrollBar* hsl;
-    QScrollBar* vsl;
-};
-
-View view(const PicturesPage& page, int n)
-{
-    switch (n) {
-    case 2: return {page.picCanvas2, page.picPicture2, page.hslPicPicture2, page.vslPicPicture2};
-    case 3: return {page.picCanvas3, page.picPicture3, page.hslPicPicture3, page.vslPicPicture3};
-    default: return {page.picCanvas, page.picPicture, page.hslPicPicture, page.vslPicPicture};
-    }
-}
-
-QSize canvasSize(const View& v) { return v.canvas->contentsRect().size(); }
-
-db::Recordset* openRows(const PicturesPage& page)
-{
-    db::Recordset* rs = page.AdoPictures ? page.AdoPictures->recordset() : nullptr;
-    return rs && rs->isOpen() ? rs : nullptr;
-}
-
 bool hasCurrentRow(const db::Recordset* rs) { return rs && rs->recordCount() > 0 && !rs->bof() && !rs->eof(); }
 
 // Runs a function on the events of a watched object; a true result eats the event.
@@ -85,6 +61,23 @@ PicturesPage::~PicturesPage()
     // The watchers go before the controls they watch.
     delete m_hooks;
     m_hooks = nullptr;
+}
+
+PicturesPage::View PicturesPage::view(int n) const
+{
+    switch (n) {
+    case 2: return {picCanvas2, picPicture2, hslPicPicture2, vslPicPicture2};
+    case 3: return {picCanvas3, picPicture3, hslPicPicture3, vslPicPicture3};
+    default: return {picCanvas, picPicture, hslPicPicture, vslPicPicture};
+    }
+}
+
+QSize PicturesPage::canvasSize(const View& v) { return v.canvas->contentsRect().size(); }
+
+db::Recordset* PicturesPage::openRows() const
+{
+    db::Recordset* rs = AdoPictures ? AdoPictures->recordset() : nullptr;
+    return rs && rs->isOpen() ? rs : nullptr;
 }
 
 void PicturesPage::showItem(db::Connection* connection, qint64 itemKey)
@@ -139,7 +132,7 @@ int PicturesPage::shownView() const
 
 void PicturesPage::setViewShown(int n, bool shown)
 {
-    const View v = view(*this, n);
+    const View v = view(n);
     v.canvas->setVisible(shown);
     v.box->setVisible(shown);
     if (!shown) {
@@ -166,7 +159,7 @@ void PicturesPage::clearBinding()
 
 void PicturesPage::bindCurrentRow()
 {
-    db::Recordset* rs = openRows(*this);
+    db::Recordset* rs = openRows();
     if (!hasCurrentRow(rs)) {
         clearBinding();
         return;
@@ -185,7 +178,7 @@ bool PicturesPage::saveBoundFields()
 {
     if (!m_bound || userIsReadOnly(m_shell.session()))
         return true;
-    db::Recordset* rs = openRows(*this);
+    db::Recordset* rs = openRows();
     if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
         return true;
 
@@ -225,7 +218,7 @@ bool PicturesPage::saveBoundFields()
 
 void PicturesPage::setScrollBars(int n, const QSize& picture, const QSize& canvas)
 {
-    const View v = view(*this, n);
+    const View v = view(n);
     const int hmax = scrollMaximum(picture.width(), canvas.width());
     const int vmax = scrollMaximum(picture.height(), canvas.height());
     v.hsl->setMaximum(hmax);
@@ -237,7 +230,7 @@ void PicturesPage::setScrollBars(int n, const QSize& picture, const QSize& canva
 void PicturesPage::reapplyScrollBars()
 {
     const int n = shownView();
-    const View v = view(*this, n);
+    const View v = view(n);
     if (n == 3) {
         const PictureBox* box = PictureBox::of(v.box);
         setScrollBars(3, box->drawSize(), canvasSize(v));
@@ -277,7 +270,7 @@ void PicturesPage::displayCurrentPicture()
     setViewShown(3, false);
     setViewShown(1, true);
 
-    db::Recordset* rs = openRows(*this);
+    db::Recordset* rs = openRows();
     bindCurrentRow();
     if (!hasCurrentRow(rs))
         return;
@@ -317,13 +310,13 @@ void PicturesPage::displayCurrentPicture()
     if (mainOptions().gblnAutoFitPicture)
         fitPicture();
     else
-        setScrollBars(1, picPicture->size(), canvasSize(view(*this, 1)));
+        setScrollBars(1, picPicture->size(), canvasSize(view(1)));
 }
 
 void PicturesPage::fitPicture()
 {
     const PictureBox* own = PictureBox::of(picPicture);
-    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(*this, 1)));
+    const QSize fitted = fitSize(own->ownSize(), canvasSize(view(1)));
     PictureBox* box2 = PictureBox::of(picPicture2);
     box2->setPicture(own->image(), own->ownSize());
     box2->setDrawSize(fitted);
@@ -335,8 +328,8 @@ void PicturesPage::fitPicture()
     setViewShown(1, false);
     setViewShown(3, false);
     for (int n = 1; n <= 3; ++n) {
-        view(*this, n).hsl->hide();
-        view(*this, n).vsl->hide();
+        view(n).hsl->hide();
+        view(n).vsl->hide();
     }
 }
 
@@ -349,14 +342,14 @@ void PicturesPage::zoomPicture()
     }
     const PictureBox* own = PictureBox::of(picPicture);
     const QSize zoomed = zoomSize(own->ownSize(), m);
-    if (zoomExceedsCanvas(zoomed, canvasSize(view(*this, 1)))) {
+    if (zoomExceedsCanvas(zoomed, canvasSize(view(1)))) {
         PictureBox* box2 = PictureBox::of(picPicture2);
         box2->setPicture(own->image(), own->ownSize());
         box2->setDrawSize(zoomed);
         setViewShown(2, true);
         setViewShown(3, false);
         picPicture2->resize(zoomed);
-        setScrollBars(2, zoomed, canvasSize(view(*this, 2)));
+        setScrollBars(2, zoomed, canvasSize(view(2)));
     } else {
         PictureBox* box3 = PictureBox::of(picPicture3);
         box3->setPicture(own->image(), own->ownSize());
@@ -364,8 +357,8 @@ void PicturesPage::zoomPicture()
         setViewShown(3, true);
         setViewShown(2, false);
         picPicture3->move(0, 0);
-        picPicture3->resize(canvasSize(view(*this, 3)));
-        setScrollBars(3, zoomed, canvasSize(view(*this, 3)));
+        picPicture3->resize(canvasSize(view(3)));
+        setScrollBars(3, zoomed, canvasSize(view(3)));
     }
     setViewShown(1, false);
 }
@@ -378,7 +371,7 @@ void PicturesPage::restorePicture()
     setViewShown(2, false);
     setViewShown(3, false);
     setViewShown(1, true);
-    setScrollBars(1, picPicture->size(), canvasSize(view(*this, 1)));
+    setScrollBars(1, picPicture->size(), canvasSize(view(1)));
 }
 
 void PicturesPage::applyMultiplierText()
@@ -390,6 +383,8 @@ void PicturesPage::applyMultiplierText()
     else
         txtZoomMultiplier->setText(QString::number(UDMultiplier->value()));
 }
+
+void PicturesPage::setZoomMultiplier(int percent) { txtZoomMultiplier->setText(QString::number(percent)); }
 
 // ---- Buttons -----------------------------------------------------------------------
 
@@ -428,7 +423,7 @@ void PicturesPage::addPicture()
         enablePictureButtons();
         setViewShown(1, true);
         if (shownView() == 1)
-            setScrollBars(1, picPicture->size(), canvasSize(view(*this, 1)));
+            setScrollBars(1, picPicture->size(), canvasSize(view(1)));
         wait.restore();
     };
 
@@ -457,7 +452,7 @@ void PicturesPage::addPicture()
     // The row: when it was added, the item and the file's full path.
     saveBoundFields();
     m_bound = false;
-    db::Recordset* rs = openRows(*this);
+    db::Recordset* rs = openRows();
     bool saved = false;
     db::DbError err;
     if (rs) {
@@ -496,7 +491,7 @@ void PicturesPage::removePicture()
 {
     if (!requireWriteAccess(m_shell.session()))
         return;
-    db::Recordset* rs = openRows(*this);
+    db::Recordset* rs = openRows();
     if (AdoPictures->recordCount() <= 0) {
         msgBox(QStringLiteral("No more pictures to delete for this item"));
         enablePictureButtons();
@@ -522,6 +517,27 @@ void PicturesPage::removePicture()
     enablePictureButtons();
 }
 
+void PicturesPage::setReadOnly()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{CommandDeletePicture, cmdLoad, DTPickerDateCaptured, txtPictureNote})
+        w->setEnabled(false);
+}
+
+void PicturesPage::setToolsShown(bool shown)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdLoad, AdoPictures, CommandDeletePicture, lblMultiplier,
+                                                      txtZoomMultiplier, UDMultiplier, cmdZoom, cmdFitPicture,
+                                                      cmdRestore, DTPickerDateCaptured, txtPictureNote,
+                                                      cmdCustomPicture})
+        w->setVisible(shown);
+}
+
+void PicturesPage::focusNote()
+{
+    if (txtPictureNote->isEnabled())
+        txtPictureNote->setFocus();
+}
+
 bool PicturesPage::selectPicture(qint64 pictureKey)
 {
     return AdoPictures->find(QStringLiteral("seqKey"), pictureKey);
@@ -541,7 +557,7 @@ void PicturesPage::connectHandlers()
     UDMultiplier->setValue(100);
     const int step = twipsToPxX(100, window);
     for (int n = 1; n <= 3; ++n) {
-        const View v = view(*this, n);
+        const View v = view(n);
         for (QScrollBar* bar : {v.hsl, v.vsl}) {
             bar->setMinimum(0);
             bar->setMaximum(0);
@@ -565,6 +581,7 @@ void PicturesPage::connectHandlers()
 
     QObject::connect(AdoPictures, &AdoDataControl::willMove, this, [tab] { tab->saveBoundFields(); });
     QObject::connect(AdoPictures, &AdoDataControl::moveComplete, this, [tab] { tab->displayCurrentPicture(); });
+    QObject::connect(cmdCustomPicture, &QPushButton::clicked, this, &PicturesPage::customFieldsRequested);
     QObject::connect(cmdLoad, &QPushButton::clicked, this, [tab] { tab->addPicture(); });
     QObject::connect(CommandDeletePicture, &QPushButton::clicked, this, [tab] { tab->removePicture(); });
     QObject::connect(cmdZoom, &QPushButton::clicked, this, [tab] { tab->zoomPicture(); });

@@ -1,4 +1,4 @@
-#include "main_window/reports_menu.h"
+// Puts the Reports menu's entries into a newly built main window.
 
 #include "core/current_item.h"
 #include "main_window/ado_data_control.h"
@@ -11,26 +11,25 @@
 #include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 
-namespace arq {
-
-void installReportsMenu(frmCollection* w)
+// Puts the Reports menu's entries into the window.
+void frmCollection::installReportsMenu()
 {
-    auto* commands = new reports::ReportCommands(w);
+    using namespace arq;
+    frmCollection* w = this;
+    reports::ReportCommands* commands = reportCommands();
     // A command runs with the window's item, picture and state as they are when it is chosen.
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
         reports::ReportRun run;
         run.state = &w->session().state();
-        const std::optional<qint64> key = w->currentItem().key();
-        run.environment.currentItemKey = key ? QString::number(*key) : QString();
+        run.environment.currentItemKey = w->currentItem().key();
         run.environment.dialogParent = w;
         run.currentPicturePath = w->tabPictures->currentPicturePath();
+        run.statistics = w->tabStatistics;
         commands->run(control, run);
     });
     // Reports ▸ Rubrion starts the report wizard beside the main window.
-    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w); });
+    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w, w->auxRecordsets()); });
     QObject::connect(commands, &reports::ReportCommands::statisticsReopened, w->tabStatistics,
                      &StatisticsPage::fillStatistics);
     commands->buildMenu(w->mnuReports);
 }
-
-} // namespace arq

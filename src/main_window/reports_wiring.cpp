@@ -1,9 +1,8 @@
 // Gives the report recordset builder and the Statistics page what they need
 // of the main window.
-#include "main_window/reports_wiring.h"
 
-#include "lookups/rules/item_caption.h"
 #include "main_window/frmCollection.h"
+#include "main_window/item_selector.h"
 #include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
@@ -28,8 +27,14 @@ private:
 
 } // namespace
 
-void installReportHandlers(frmCollection* w)
+} // namespace arq
+
+// Gives the report recordset builder and the Statistics tab what they need
+// of the window.
+void frmCollection::installReportHandlers()
 {
+    using namespace arq;
+    frmCollection* w = this;
     // The Statistics tab's criteria: the collection of the application
     // state, the dialog over the window, the tab's own statistics SELECT.
     StatisticsPage* page = w->tabStatistics;
@@ -37,16 +42,12 @@ void installReportHandlers(frmCollection* w)
     env.state = &w->session().state();
     env.dialogParent = w;
     page->setReportEnvironment(env);
-    // Go to the item of the chosen row: the selector's first entry with the
-    // row's caption (the current item stays when none has it), then the tab.
-    QObject::connect(page, &StatisticsPage::itemChosen, w, [w](const db::Recordset& row, int tab) {
-        const ItemCaptionBuilder caption(row, QStringLiteral("BarCodeValue"));
-        const int entry = caption.valid() ? w->findItemSelectEntry(caption.currentRow()) : -1;
-        if (entry >= 0)
-            w->setItemSelectListIndex(entry);
+    // Go to the item of the chosen row (the current item stays when the
+    // selector has none with its key), then the tab.
+    QObject::connect(page, &StatisticsPage::itemChosen, w, [w](std::optional<qint64> key, int tab) {
+        if (key)
+            w->selectItemOfKey(*key);
         w->SSTab1->setCurrentIndex(tab);
     });
     page->setRecordsetReopener(new ShellRecordsetReopener(w));
 }
-
-} // namespace arq

@@ -15,11 +15,13 @@ bool frmCollection::securityLocked() const
     return mnuEnableSecurity && !mnuEnableSecurity->isEnabled();
 }
 
-bool frmCollection::listReloadPending(const QString& list) const { return blnComboReload.value(list); }
+bool frmCollection::listReloadPending(const QString& list) const { return m_listsToReload.value(list); }
 
-void frmCollection::markListForReload(const QString& list) { blnComboReload[list] = true; }
+void frmCollection::markListForReload(const QString& list) { m_listsToReload[list] = true; }
 
-void frmCollection::clearComboReloadFlags() { blnComboReload.clear(); }
+void frmCollection::listReloaded(const QString& list) { m_listsToReload[list] = false; }
+
+void frmCollection::clearListReloads() { m_listsToReload.clear(); }
 
 QWidget* frmCollection::shellWindow() { return this; }
 

@@ -1,8 +1,36 @@
 #include "main_window/tab_captions.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
 #include <QTabWidget>
 
 namespace arq {
+
+TabCaptions::TabCaptions(QTabWidget& tabs) : m_tabs(tabs) {}
+
+TabCaptions::~TabCaptions() = default;
+
+void TabCaptions::storeStartTab(db::Connection& conn)
+{
+    m_startTabRow = std::make_unique<db::Recordset>();
+    if (!conn.isOpen())
+        return;
+    db::Recordset& rs = *m_startTabRow;
+    if (rs.open(conn, QStringLiteral("Select defaultTab from System")) && rs.recordCount() > 0) {
+        rs.moveFirst();
+        rs.setValue(QStringLiteral("defaultTab"), currentTabCaption());
+        if (!rs.update())
+            rs.cancelUpdate();
+    }
+}
+
+void TabCaptions::closeStartTabRow()
+{
+    if (m_startTabRow && m_startTabRow->isOpen())
+        m_startTabRow->close();
+    m_startTabRow.reset();
+}
 
 QStringList TabCaptions::defaultTabCaptions()
 {

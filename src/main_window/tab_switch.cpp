@@ -2,7 +2,6 @@
 #include "core/current_item.h"
 #include "core/write_access.h"
 
-#include "main_window/item_load.h"
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "main_window/ado_data_control.h"
@@ -64,12 +63,6 @@ const QList<ListReload>& listReloads()
     return reloads;
 }
 
-QList<QWidget*> pictureTools(frmCollection& w)
-{
-    return {w.tabPictures->cmdLoad, w.tabPictures->AdoPictures, w.tabPictures->CommandDeletePicture, w.tabPictures->lblMultiplier, w.tabPictures->txtZoomMultiplier,
-            w.tabPictures->UDMultiplier, w.tabPictures->cmdZoom, w.tabPictures->cmdFitPicture, w.tabPictures->cmdRestore, w.tabPictures->DTPickerDateCaptured, w.tabPictures->txtPictureNote};
-}
-
 void setShown(const QList<QWidget*>& widgets, bool shown)
 {
     for (QWidget* widget : widgets)
@@ -80,16 +73,15 @@ void setShown(const QList<QWidget*>& widgets, bool shown)
 // Stage 1: the controls that only their own tab shows.
 void hideTabTools(frmCollection& w)
 {
-    setShown(pictureTools(w), false);
+    w.tabPictures->setToolsShown(false);
     w.tabDescription->setToolsShown(false);
-    setShown({w.tabDisposition->cmdCustom, w.tabPictures->cmdCustomPicture, w.tabReceipt->cmdCustom}, false);
+    setShown({w.tabDisposition->cmdCustom, w.tabReceipt->cmdCustom}, false);
 }
 
 // Stage 2: finishing the tab that was left.
 void leaveTab(frmCollection& w, int previousTab)
 {
     switch (previousTab) {
-    case TabPictures: w.cmdPicThumbs->hide(); break;
     case TabReceipt:
         if (w.tabReceipt->personChanged)
             if (const auto key = w.currentItem().key())
@@ -106,9 +98,9 @@ void leaveTab(frmCollection& w, int previousTab)
         w.tabListEdits->gridLostFocus();
         for (const ListReload& r : listReloads()) {
             const QString list = QLatin1String(r.list);
-            if (!w.blnComboReload.value(list))
+            if (!w.listReloadPending(list))
                 continue;
-            w.blnComboReload[list] = false;
+            w.listReloaded(list);
             if (r.description)
                 r.description(*w.tabDescription);
             if (r.party) {
@@ -144,8 +136,7 @@ void enterTab(frmCollection& w, int tab)
 {
     switch (tab) {
     case TabPictures:
-        setShown(pictureTools(w), true);
-        setShown({w.tabPictures->cmdCustomPicture, w.cmdPicThumbs}, true);
+        w.tabPictures->setToolsShown(true);
         w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
         if (mainOptions().gblnAutoFitPicture)
@@ -175,17 +166,26 @@ void enterTab(frmCollection& w, int tab)
 
 } // namespace
 
-void SSTab1_Click(frmCollection& w, int previousTab)
-{
-    hideTabTools(w);
-    leaveTab(w, previousTab);
-    enterTab(w, w.SSTab1->currentIndex());
-    focusCurrentTab(w);
-}
-
-void connectTabSwitch(frmCollection& w)
-{
-    QObject::connect(&w, &frmCollection::tabClick, &w, [&w](int previousTab) { SSTab1_Click(w, previousTab); });
-}
-
 } // namespace arq
+
+// The tab control's Click: sets up the controls around the current tab and
+// finishes the work of the tab that was left, in four stages (hide, leave,
+// enter, focus); the Thumbnails button shows with the Pictures tab alone.
+void frmCollection::switchTab(int previousTab)
+{
+    using namespace arq;
+    hideTabTools(*this);
+    if (previousTab == TabPictures)
+        cmdPicThumbs->hide();
+    leaveTab(*this, previousTab);
+    const int tab = SSTab1->currentIndex();
+    if (tab == TabPictures)
+        cmdPicThumbs->show();
+    enterTab(*this, tab);
+    focusCurrentTab();
+}
+
+void frmCollection::connectTabSwitch()
+{
+    connect(this, &frmCollection::tabClick, this, [this](int previousTab) { switchTab(previousTab); });
+}

@@ -30,10 +30,6 @@ struct AppState {
 
     // The shared recordsets of the main window. closeDatabase closes them, with
     // the security and system recordsets above, in the order of closingOrder.
-    std::unique_ptr<db::Recordset> adoBoundBookRS;
-    std::unique_ptr<db::Recordset> adoReportRS;
-    std::unique_ptr<db::Recordset> adoDefaultTabRS;
-    std::unique_ptr<db::Recordset> adoFirearmRS;
     std::unique_ptr<db::Recordset> adoManufacturerRS;
     std::unique_ptr<db::Recordset> adoCountryRS;
     std::unique_ptr<db::Recordset> adoMetalFinishRS;
@@ -55,27 +51,18 @@ struct AppState {
     std::unique_ptr<db::Recordset> adoStateRS;
     std::unique_ptr<db::Recordset> adoZipRS;
     std::unique_ptr<db::Recordset> adoAlienRS;
-    std::unique_ptr<db::Recordset> adoStatisticsRS;
-
-    // The custom-field recordsets (opened and closed by the custom-field code).
-    std::unique_ptr<db::Recordset> adoAuxFirearmRS;
-    std::unique_ptr<db::Recordset> adoAuxFirearmHeadingsRS;
-    std::unique_ptr<db::Recordset> adoAuxPictureRS;
-    std::unique_ptr<db::Recordset> adoAuxPictureHeadingsRS;
-    std::unique_ptr<db::Recordset> adoAuxReceiptRS;
-    std::unique_ptr<db::Recordset> adoAuxReceiptHeadingsRS;
-    std::unique_ptr<db::Recordset> adoAuxDispositionRS;
-    std::unique_ptr<db::Recordset> adoAuxDispositionHeadingsRS;
-    std::unique_ptr<db::Recordset> adoAuxPersonRS;
-    std::unique_ptr<db::Recordset> adoAuxPersonHeadingsRS;
-    std::unique_ptr<db::Recordset> adoAuxNRAConditionRS;
-    std::unique_ptr<db::Recordset> adoAuxNRAConditionHeadingsRS;
 
     // The shared recordsets in closeDatabase's closing order: the security
-    // recordset, the bound book, report and max-key recordsets, the system
-    // recordset, then the rest in the order listed above. Null past the end.
+    // recordset (the report rows, which the reports code owns, close after
+    // it), the system recordset, then the rest in the order listed above (the
+    // statistics rows, which the Statistics page owns, close after them).
+    // Null past the end.
     std::unique_ptr<db::Recordset>* closingOrder(int i);
     static int closingOrderCount();
+    // The place in that order where the main window's own rows close (the
+    // start tab's row, then the current item's row): before the entry at
+    // this position, after the system recordset.
+    static int windowRowsClosingAt();
 
     // Resets every value to its start-of-run state (tests).
     void reset();

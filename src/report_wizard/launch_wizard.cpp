@@ -1,3 +1,4 @@
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
@@ -12,10 +13,11 @@
 
 namespace arq::wizard {
 
-void launchWizard(Session& session, QWidget* parent)
+void launchWizard(Session& session, QWidget* parent, std::shared_ptr<AuxRecordsets> customFields)
 {
     WizardContext& c = wizardContext();
     c.state = &session.state();
+    c.customFields = customFields ? std::move(customFields) : std::make_shared<AuxRecordsets>();
     if (c.profile == Profile::Program) {
         c.folder = dataFolder();
         c.extraFields = session.state().gstrFirearmExtraFields;

@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace arq {
 class Session;
+struct AuxRecordsets;
 }
 
 namespace arq::wizard {
@@ -18,9 +20,11 @@ class RowSource;
 class classReportFormat;
 
 // Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
-// session's connection, the wizard window shown (or brought forward).
-// A failure is told to the user and no window is shown.
-void launchWizard(Session& session, QWidget* parent = nullptr);
+// session's connection, the wizard window shown (or brought forward). The
+// wizard opens and reads the custom-field recordsets handed in (the main
+// window's), or a set of its own. A failure is told to the user and no
+// window is shown.
+void launchWizard(Session& session, QWidget* parent = nullptr, std::shared_ptr<AuxRecordsets> customFields = nullptr);
 
 // Hands use() the report query's rows read straight from the database
 // (checked first, read-only, counted first), one row held at a time; the

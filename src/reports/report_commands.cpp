@@ -12,6 +12,7 @@
 #include "reports/engine/report_rows.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/bound_book_sql.h"
+#include "reports/statistics_page.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -63,10 +64,10 @@ const BuilderCommand kBuilderCommands[] = {
     {"mnuLabelsAV5961", labels05961, "mnuDescription", false, Margins{720, 720, 6300, 180}},
 };
 
-db::Recordset& ensure(std::unique_ptr<db::Recordset>& rs)
+db::Recordset& ensure(std::shared_ptr<db::Recordset>& rs)
 {
     if (!rs)
-        rs = std::make_unique<db::Recordset>();
+        rs = std::make_shared<db::Recordset>();
     return *rs;
 }
 
@@ -87,24 +88,31 @@ void setOrientation(Report& r, bool landscape)
     r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run)
+// The Statistics page's rows when they are open.
+const db::Recordset* statisticsRows(const ReportRun& run)
 {
-    db::Recordset& rs = ensure(run.state->adoReportRS);
+    return run.statistics ? run.statistics->statisticsRows() : nullptr;
+}
+
+LayoutContext layoutContext(const ReportRun& run) { return currentLayoutContext(*run.state, statisticsRows(run)); }
+
+ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run, std::shared_ptr<db::Recordset>& report)
+{
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller), run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = cmd.layout(currentLayoutContext(*run.state));
+    Report r = cmd.layout(layoutContext(run));
     setOrientation(r, cmd.landscape);
     if (cmd.labelMargins)
         r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
     return showReport(r, &rs);
 }
 
-// The custom headings: the names of the statistics recordset's custom columns
-// (fields 26 to 33) when it is open on them, else the headings themselves.
-QStringList customCaptions(AppState& state)
+// The custom headings: the names of the statistics rows' custom columns
+// (fields 26 to 33) when they are open on them, else the headings themselves.
+QStringList customCaptions(AppState& state, const db::Recordset* stats)
 {
-    const db::Recordset* stats = state.adoStatisticsRS.get();
     QStringList names;
     if (stats && stats->isOpen() && stats->fieldCount() >= 34) {
         for (int i = 26; i < 34; ++i)
@@ -116,16 +124,16 @@ QStringList customCaptions(AppState& state)
     return names;
 }
 
-ReportPreview* runDescriptionCustom(const ReportRun& run)
+ReportPreview* runDescriptionCustom(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
-    db::Recordset& rs = ensure(run.state->adoReportRS);
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionCustom, run.environment);
     ReportPreview* shown = nullptr;
     if (result.opened && hasRows(rs)) {
         // The captions come from the statistics rows reopened without criteria.
-        classCFHeadings& headings = objCFHeadings(*run.state);
-        headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL());
-        Report r = rptDescriptionCustom(currentLayoutContext(*run.state));
+        if (run.statistics)
+            run.statistics->reopenWithoutCriteria();
+        Report r = rptDescriptionCustom(layoutContext(run));
         setOrientation(r, true);
         shown = showReport(r, &rs);
     }
@@ -148,10 +156,10 @@ QImage picturePlaceholder(const QString& path)
     return image;
 }
 
-ReportPreview* runDescriptionSingle(const ReportRun& run)
+ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
     AppState& state = *run.state;
-    db::Recordset& rs = ensure(state.adoReportRS);
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionSingle, run.environment);
     if (!result.opened)
         return nullptr;
@@ -172,7 +180,7 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
         }
     }
     rs.moveFirst();
-    Report r = rptDescriptionSingle(currentLayoutContext(state));
+    Report r = rptDescriptionSingle(layoutContext(run));
     setOrientation(r, false);
     if (!rs.isNull(QStringLiteral("picture"))) {
         const QString& path = run.currentPicturePath;
@@ -198,13 +206,14 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
     return showReport(r, &rs);
 }
 
-// Opens the bound book's own SELECT (in gstrSQL) into a new adoBoundBookRS; a
+// Opens the bound book's own SELECT (in gstrSQL) into new bound-book rows; a
 // failure is shown and logged under the command's name.
-bool openBoundBook(AppState& state, const QString& sql, const QString& procedure)
+bool openBoundBook(AppState& state, std::shared_ptr<db::Recordset>& boundBook, const QString& sql,
+                   const QString& procedure)
 {
     state.gstrSQL = sql;
-    state.adoBoundBookRS = std::make_unique<db::Recordset>();
-    db::Recordset& rs = *state.adoBoundBookRS;
+    boundBook = std::make_shared<db::Recordset>();
+    db::Recordset& rs = *boundBook;
     if (state.adoMainConn && rs.open(*state.adoMainConn, state.gstrSQL))
         return true;
     const db::DbError e = state.adoMainConn ? rs.lastError()
@@ -214,38 +223,41 @@ bool openBoundBook(AppState& state, const QString& sql, const QString& procedure
     return false;
 }
 
-ReportPreview* runBoundBook(AppState& state, BoundBookRows rows, const QString& procedure)
+ReportPreview* runBoundBook(const ReportRun& run, std::shared_ptr<db::Recordset>& boundBook, BoundBookRows rows,
+                           const QString& procedure)
 {
-    if (!openBoundBook(state, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
+    AppState& state = *run.state;
+    if (!openBoundBook(state, boundBook, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
         return nullptr;
-    db::Recordset& rs = *state.adoBoundBookRS;
+    db::Recordset& rs = *boundBook;
     if (!hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext(state));
+    Report r = rptCR1(layoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBoundBookCriteria(const ReportRun& run)
+ReportPreview* runBoundBookCriteria(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
-    db::Recordset& rs = ensure(run.state->adoReportRS);
+    db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria, run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext(*run.state));
+    Report r = rptCR1(layoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBlankForm(AppState& state)
+ReportPreview* runBlankForm(const ReportRun& run, std::shared_ptr<db::Recordset>& boundBook)
 {
     // The form prints from no rows; its query is only opened to check that the collection answers.
+    AppState& state = *run.state;
     state.gstrSQL = blankFormSQL();
-    db::Recordset& rs = ensure(state.adoBoundBookRS);
+    db::Recordset& rs = ensure(boundBook);
     rs.close();
     if (state.adoMainConn)
         rs.open(*state.adoMainConn, state.gstrSQL);
-    Report r = rptCRBlank(currentLayoutContext(state));
+    Report r = rptCRBlank(layoutContext(run));
     setOrientation(r, true);
     return showReport(r, nullptr);
 }
@@ -270,13 +282,32 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
     return ReportPreview::showDocument(std::move(layout));
 }
 
-LayoutContext currentLayoutContext(AppState& state)
+LayoutContext currentLayoutContext(AppState& state, const db::Recordset* statistics)
 {
     LayoutContext ctx;
     ctx.ownerName = state.gstrOwnerName;
     ctx.licenseNumber = objFFL().LicenseNumber();
-    ctx.customCaptions = customCaptions(state);
+    ctx.customCaptions = customCaptions(state, statistics);
     return ctx;
+}
+
+ReportCommands::ReportCommands(QObject* parent) : QObject(parent) {}
+
+ReportCommands::~ReportCommands() = default;
+
+void ReportCommands::renewRecordsets()
+{
+    adoReportRS = std::make_shared<db::Recordset>();
+    adoBoundBookRS = std::make_shared<db::Recordset>();
+}
+
+void ReportCommands::closeRecordsets()
+{
+    for (std::shared_ptr<db::Recordset>* rs : {&adoBoundBookRS, &adoReportRS})
+        if (*rs && (*rs)->isOpen())
+            (*rs)->close();
+    adoBoundBookRS.reset();
+    adoReportRS.reset();
 }
 
 ReportPreview* ReportCommands::run(const QString& control, const ReportRun& given)
@@ -285,27 +316,38 @@ ReportPreview* ReportCommands::run(const QString& control, const ReportRun& give
         return nullptr;
     ReportRun run = given;
     run.environment.state = run.state;
+    const QPointer<ReportCommands> self(this);
+    std::shared_ptr<db::Recordset> report = adoReportRS;
+    std::shared_ptr<db::Recordset> boundBook = adoBoundBookRS;
+    ReportPreview* shown = runCommand(control, run, report, boundBook);
+    if (!self)
+        return nullptr;   // the window went away while the criteria dialog was open
+    adoReportRS = std::move(report);
+    adoBoundBookRS = std::move(boundBook);
+    if (control == QLatin1String("mnuDescriptionCustom"))
+        emit statisticsReopened();
+    return shown;
+}
+
+ReportPreview* ReportCommands::runCommand(const QString& control, const ReportRun& run,
+                                          std::shared_ptr<db::Recordset>& report,
+                                          std::shared_ptr<db::Recordset>& boundBook)
+{
     for (const BuilderCommand& cmd : kBuilderCommands)
         if (control == QLatin1String(cmd.control))
-            return runBuilder(cmd, run);
-    if (control == QLatin1String("mnuDescriptionCustom")) {
-        const QPointer<ReportCommands> self(this);
-        ReportPreview* shown = runDescriptionCustom(run);
-        if (!self)
-            return nullptr;   // the window went away while the criteria dialog was open
-        emit statisticsReopened();
-        return shown;
-    }
+            return runBuilder(cmd, run, report);
+    if (control == QLatin1String("mnuDescriptionCustom"))
+        return runDescriptionCustom(run, report);
     if (control == QLatin1String("mnuDescriptionSingle"))
-        return runDescriptionSingle(run);
+        return runDescriptionSingle(run, report);
     if (control == QLatin1String("mnuCandRAll"))
-        return runBoundBook(*run.state, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
+        return runBoundBook(run, boundBook, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
     if (control == QLatin1String("mnuCandROnly"))
-        return runBoundBook(*run.state, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
+        return runBoundBook(run, boundBook, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
     if (control == QLatin1String("mnuCandRCriteria"))
-        return runBoundBookCriteria(run);
+        return runBoundBookCriteria(run, report);
     if (control == QLatin1String("mnuRecDisp"))
-        return runBlankForm(*run.state);
+        return runBlankForm(run, boundBook);
     return nullptr;
 }
 

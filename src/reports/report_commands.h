@@ -5,7 +5,9 @@
 #include "reports/report_layouts.h"
 #include "reports/report_recordset.h"
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
 class QMenu;
 
@@ -14,6 +16,10 @@ class Recordset;
 }
 namespace arq::report {
 class ReportPreview;
+}
+
+namespace arq {
+class StatisticsPage;
 }
 
 namespace arq::reports {
@@ -27,16 +33,33 @@ struct ReportRun {
     ReportEnvironment environment;
     // The path of the picture the Pictures tab shows ("" when none).
     QString currentPicturePath;
+    // The Statistics page, whose rows name the custom columns and which the
+    // description with custom fields has open its rows again without
+    // criteria (null once the page is gone).
+    QPointer<StatisticsPage> statistics;
 };
 
 // The Reports menu's commands. The menu asks the window for what a command
 // needs (commandChosen) and the window runs it with that (run); the Rubrion
 // entry asks for the report wizard; a command that reopened the statistics
-// rows tells so, for the Statistics tab to show them again.
+// rows tells so, for the Statistics tab to show them again. The commands own
+// the rows they print: the report's (adoReportRS) and the bound book's
+// (adoBoundBookRS).
 class ReportCommands : public QObject {
     Q_OBJECT
 public:
-    explicit ReportCommands(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ReportCommands(QObject* parent = nullptr);
+    ~ReportCommands() override;
+
+    // The rows of the last report and of the last bound book (nullptr before
+    // the first, and after closeRecordsets).
+    const db::Recordset* reportRows() const { return adoReportRS.get(); }
+    const db::Recordset* boundBookRows() const { return adoBoundBookRS.get(); }
+    // New, closed rows in place of those held (the window opens its collection).
+    void renewRecordsets();
+    // Closes and releases the bound book's rows, then the report's (the
+    // collection closes).
+    void closeRecordsets();
 
     // Fills the Reports menu with its entries (each QAction's objectName is
     // its menu control name, e.g. "mnuCandRAll"). The Rubrion entry is
@@ -50,8 +73,18 @@ public:
 signals:
     void commandChosen(const QString& menuControl);
     void wizardRequested();
-    // The statistics rows (adoStatisticsRS) were opened again.
+    // The statistics rows (the Statistics page's) were opened again.
     void statisticsReopened();
+
+private:
+    report::ReportPreview* runCommand(const QString& control, const ReportRun& run,
+                                      std::shared_ptr<db::Recordset>& report, std::shared_ptr<db::Recordset>& boundBook);
+
+    // Shared with the command that runs: a window closed while a criteria
+    // dialog is open takes the commands with it, and the command goes on
+    // with its rows until it returns.
+    std::shared_ptr<db::Recordset> adoReportRS;
+    std::shared_ptr<db::Recordset> adoBoundBookRS;
 };
 
 // Lays the report out over the rows (none when rows is null) and shows its
@@ -63,8 +96,9 @@ report::ReportPreview* showReport(const report::Report& report, const db::Record
 // the owner's name in its heading.
 report::ReportPreview* showStatisticsReport(const db::Recordset& statistics, const QString& ownerName);
 
-// The owner name, licence number and item custom captions as they are now.
-LayoutContext currentLayoutContext(AppState& state);
+// The owner name, licence number and item custom captions as they are now
+// (the captions are the statistics rows' custom columns when they are open).
+LayoutContext currentLayoutContext(AppState& state, const db::Recordset* statistics = nullptr);
 
 // The message of a command that found no rows.
 inline const QString kNoData = QStringLiteral("No data to display");

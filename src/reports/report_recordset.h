@@ -25,7 +25,7 @@ struct ReportEnvironment {
     AppState* state = nullptr;
     QStringList itemHeadings;     // the eight item custom headings (objCFHeadings when empty)
     QString statisticsSQL;        // the statistics SELECT without criteria (the custom one when empty)
-    QString currentItemKey;       // the current item's key as the main window shows it
+    std::optional<qint64> currentItemKey;   // the current item's key (none while no item is shown)
     QWidget* dialogParent = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -31,6 +32,7 @@ class RecordsetModel;
 namespace arq {
 
 class ItemShell;
+class classCFHeadings;
 
 // What opens the shell's recordsets again after the Statistics repair
 // renamed the statistics table's columns; false when they did not open.
@@ -66,15 +68,20 @@ public:
     QLabel* Label47 = nullptr;
     QTableView* DataGridStatistics = nullptr;
 
-    // Entering the tab: opens adoStatisticsRS on the criteria SELECT (or the
-    // default statistics SELECT) and fills the page.
+    // Entering the tab: opens the statistics rows (adoStatisticsRS) on the
+    // criteria SELECT (or the default statistics SELECT) and fills the page.
     void enterTab();
-    // Fills the grid and the boxes from adoStatisticsRS; repairs the custom
-    // statistics table first when the recordset could not be opened.
+    // Fills the grid and the boxes from the statistics rows; repairs the
+    // custom statistics table first when they could not be opened.
     void fillStatistics();
-    // Requeries adoStatisticsRS, fills, and moves to the first row; false
-    // when the recordset is not open or cannot be read again.
+    // Requeries the statistics rows, fills, and moves to the first row;
+    // false when they are not open or cannot be read again.
     bool refreshStatistics();
+    // Opens the statistics rows again on the default statistics SELECT,
+    // without criteria (the Reports menu's description with custom fields).
+    bool reopenWithoutCriteria();
+    // Closes the statistics rows (the collection closes).
+    void closeRecordsets();
 
     // The handlers of the page's controls.
     void gridRowRecorder();
@@ -106,9 +113,10 @@ public:
     ReportEnvironment& reportEnvironment() { return m_reportEnvironment; }
 
 signals:
-    // The user chose the grid's row: the shell loads the item of that row
-    // (the selector's entry with the row's caption) and shows the tab.
-    void itemChosen(const db::Recordset& row, int tab);
+    // The user chose the grid's row: the shell loads the item with the
+    // row's key (none when the row has none; the current item then stays)
+    // and shows the tab.
+    void itemChosen(std::optional<qint64> key, int tab);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,12 +136,16 @@ private:
     void fillFailed(const QString& description);
     bool reopenShown();
     db::Connection* connection() const;
-    // The statistics rows: the run's shared recordset (the Reports menu and
-    // the custom headings reopen it too), reached through the session.
-    std::unique_ptr<db::Recordset>& statisticsSlot() const;
+    // The statistics rows when they are open.
     db::Recordset* statisticsRS() const;
+    // The item custom headings, following the page's statistics rows.
+    classCFHeadings& headings() const;
 
     ItemShell& m_shell;
+    // The statistics rows the page shows; the Reports menu reopens them
+    // through the page, and a change of an item custom heading reopens them
+    // while they are open.
+    const std::shared_ptr<db::Recordset> adoStatisticsRS;
     // The key of the item whose row the grid returns to when it is filled:
     // the item shown last, or the one of the grid row the user chose since
     // ("" when none).

@@ -70,6 +70,16 @@ bool openWindows(const db::Recordset& rs, const QString& sort, db::OrderedWindow
            && windows->fieldCount() == rs.fieldCount();
 }
 
+// The item key of the recordset's current row (its BarCodeValue), none
+// when the row has none.
+std::optional<qint64> itemKeyOf(const db::Recordset& rs)
+{
+    const QVariant key = rs.value(QStringLiteral("BarCodeValue"));
+    bool whole = false;
+    const qint64 value = db::isNullValue(key) ? 0 : key.toLongLong(&whole);
+    return whole ? std::optional<qint64>(value) : std::nullopt;
+}
+
 } // namespace
 
 QString sendUpdateLogText()
@@ -79,7 +89,7 @@ QString sendUpdateLogText()
 
 StatisticsPage::StatisticsPage(ItemShell& shell, const std::unique_ptr<db::Connection>& connection,
                                QWidget* parent)
-    : QWidget(parent), m_shell(shell), m_connection(connection)
+    : QWidget(parent), m_shell(shell), adoStatisticsRS(std::make_shared<db::Recordset>()), m_connection(connection)
 {
     buildControls();
     // Each newly shown item is the row the grid returns to, until the user
@@ -127,7 +137,7 @@ db::Connection* StatisticsPage::connection() const
 
 QString StatisticsPage::defaultStatisticsSql() const
 {
-    return objCFHeadings(m_shell.session().state()).strCustomStatsSQL();
+    return headings().strCustomStatsSQL();
 }
 
 void StatisticsPage::setStatisticsSql(const QString& sql, const QVariantList& params)
@@ -212,7 +222,7 @@ bool StatisticsPage::repair()
         return false;   // the repair never starts inside itself
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
-    const bool ok = objCFHeadings(m_shell.session().state()).synchCustomStatsTable() && m_reopener && m_reopener->reopenRecordsets()
+    const bool ok = headings().synchCustomStatsTable(*adoStatisticsRS) && m_reopener && m_reopener->reopenRecordsets()
                     && refreshStatistics();
     m_repairing = false;
     if (ok)
@@ -343,7 +353,7 @@ void StatisticsPage::goToItem()
             return;
         }
         GridFreeze freeze(DataGridStatistics);
-        emit itemChosen(chosen, reports::goToTabIndex(comboItemSelection->currentText()));
+        emit itemChosen(itemKeyOf(chosen), reports::goToTabIndex(comboItemSelection->currentText()));
         return;
     }
     if (!rs || m_model->recordset() != rs || rs->recordCount() <= 0) {
@@ -358,7 +368,7 @@ void StatisticsPage::goToItem()
         return;
     }
     GridFreeze freeze(DataGridStatistics);
-    emit itemChosen(*rs, reports::goToTabIndex(comboItemSelection->currentText()));
+    emit itemChosen(itemKeyOf(*rs), reports::goToTabIndex(comboItemSelection->currentText()));
 }
 
 void StatisticsPage::headerClick(int column)
@@ -384,27 +394,39 @@ void StatisticsPage::headerClick(int column)
     }
 }
 
-std::unique_ptr<db::Recordset>& StatisticsPage::statisticsSlot() const
+classCFHeadings& StatisticsPage::headings() const
 {
-    return m_shell.session().state().adoStatisticsRS;
+    classCFHeadings& headings = objCFHeadings(m_shell.session().state());
+    headings.followStatisticsRows(adoStatisticsRS);
+    return headings;
 }
 
 db::Recordset* StatisticsPage::statisticsRS() const
 {
-    const auto& rs = statisticsSlot();
-    return rs && rs->isOpen() ? rs.get() : nullptr;
+    return adoStatisticsRS->isOpen() ? adoStatisticsRS.get() : nullptr;
+}
+
+bool StatisticsPage::reopenWithoutCriteria()
+{
+    classCFHeadings& h = headings();
+    return h.refreshAdoStatisticsRS(*adoStatisticsRS, h.strCustomStatsSQL());
+}
+
+void StatisticsPage::closeRecordsets()
+{
+    if (adoStatisticsRS->isOpen())
+        adoStatisticsRS->close();
 }
 
 bool StatisticsPage::reopenShown()
 {
-    auto& rs = statisticsSlot();
-    if (!rs)
-        rs = std::make_unique<db::Recordset>();
+    db::Recordset* rs = adoStatisticsRS.get();
     if (rs->isOpen())
         rs->close();
     db::Connection* conn = connection();
     if (!conn || m_shownSql.isEmpty())
         return false;
+    headings();   // a heading changed while they are open reopens them
     // The rows are read when a reader needs them all: the grid reads
     // what it shows from SQLite.
     return rs->openDeferred(*conn, m_shownSql, m_shownParams);
@@ -412,11 +434,11 @@ bool StatisticsPage::reopenShown()
 
 void StatisticsPage::criteriaClick()
 {
-    auto& slot = statisticsSlot();
-    if (!slot)
-        slot = std::make_unique<db::Recordset>();
+    if (connection())
+        headings();   // a heading changed while they are open reopens them
     const QPointer<StatisticsPage> self(this);
-    const ReportRecordsetResult result = openReportRecordset(*slot, reports::kCallerStatistics, m_reportEnvironment);
+    const ReportRecordsetResult result =
+        openReportRecordset(*adoStatisticsRS, reports::kCallerStatistics, m_reportEnvironment);
     if (!self)
         return;   // the window went away while the criteria dialog was open
     if (result.interrupted) {

@@ -1,6 +1,6 @@
 #include "wizard_server/clsRubrion.h"
 
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
@@ -30,11 +30,17 @@ std::vector<std::unique_ptr<db::Connection>>& retiredConnections()
 }
 
 // The library's own state: the connection of the collection it was started
-// on and the custom-field recordsets the wizard opens on it.
+// on, and the custom-field recordsets the wizard opens on it.
 AppState& libraryState()
 {
     static AppState state;
     return state;
+}
+
+const std::shared_ptr<AuxRecordsets>& libraryCustomFields()
+{
+    static const std::shared_ptr<AuxRecordsets> recordsets = std::make_shared<AuxRecordsets>();
+    return recordsets;
 }
 } // namespace
 
@@ -91,7 +97,7 @@ int Main(const QString& connectionString, QString* error)
         // The custom-field recordsets of another collection are released
         // (quietly: the library keeps no update log) and opened on the new one.
         if (QFileInfo(a.adoMainConn->path()) != QFileInfo(path))
-            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder(a))
+            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder(*libraryCustomFields()))
                 slot.recordset->reset();
         retiredConnections().push_back(std::move(a.adoMainConn));
     }
@@ -100,6 +106,7 @@ int Main(const QString& connectionString, QString* error)
 
     wizard::WizardContext& c = wizard::wizardContext();
     c.state = &a;
+    c.customFields = libraryCustomFields();
     c.folder = QFileInfo(path).absolutePath();
     c.extraFields.clear();
     if (!wizard::startNewReport(error))

@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/shell_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +81,7 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
             tellReadyFromEventLoop();
             return d->exec();
         });
-        QTimer::singleShot(0, [] { frmCollection::instance()->mnuDBUtilities->trigger(); });
+        QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(frmCollection::instance(), "mnuDBUtilities")->trigger(); });
     } else {
         tellReadyFromEventLoop();
     }

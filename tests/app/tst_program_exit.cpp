@@ -9,6 +9,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/shell_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@ const char* kChildVariable = "ARQ_PROGRAM_EXIT_CHILD";
 
 int itemsShown()
 {
-    return frmCollection::exists() ? frmCollection::instance()->comboItemSelect->count() : -1;
+    return frmCollection::exists() ? arqtest::shellControl<QComboBox>(frmCollection::instance(), "comboItemSelect")->count() : -1;
 }
 
 // The child: starts the program on a populated collection, runs one utility
@@ -75,7 +76,7 @@ int runChild(int argc, char** argv, const QString& action)
         w->OptSelUtility[option]->click();
         return w->result();
     });
-    QTimer::singleShot(0, [] { frmCollection::instance()->mnuDBUtilities->trigger(); });
+    QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(frmCollection::instance(), "mnuDBUtilities")->trigger(); });
     // Once the main window is back, report and leave by File Exit.
     QTimer* watch = new QTimer(&a);
     QObject::connect(watch, &QTimer::timeout, [watch, before] {
@@ -87,7 +88,7 @@ int runChild(int argc, char** argv, const QString& action)
         watch->stop();
         std::printf("before=%d after=%d\n", before, itemsShown());
         std::fflush(stdout);
-        frmCollection::instance()->mnuExit->trigger();
+        arqtest::shellControl<QAction>(frmCollection::instance(), "mnuExit")->trigger();
     });
     watch->start(50);
     const int status = a.exec();

@@ -717,7 +717,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
     frmCollection* w = frmCollection::instance();
     const qint64 items = arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
-    arq::cmdNew_Click(*w);
+    w->addItem();
     arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setText(QStringLiteral("RO-0400"));
     QVERIFY(w->tabDescription->writeField(QStringLiteral("txtSerialNumber")));
     QCOMPARE(coretest::messages(prompts), QStringList());

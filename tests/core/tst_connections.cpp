@@ -2,7 +2,7 @@
 #include "app/run_session.h"
 #include "core_test_helpers.h"
 
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -122,19 +122,36 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnectionAndTell(arq::app()));
     arq::AppState& s = arq::app();
-    s.adoFirearmRS = std::make_unique<arq::db::Recordset>();
-    QVERIFY(s.adoFirearmRS->open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
+    // A row the main window holds, closed through its owner at its place.
+    arq::db::Recordset items;
+    QVERIFY(items.open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
     s.adoPersonRS = std::make_unique<arq::db::Recordset>();   // made but never opened
-    arq::openAuxRecordsets(arq::app(), *s.adoMainConn);
-    QVERIFY(s.adoAuxFirearmRS && s.adoAuxFirearmRS->isOpen());
+    s.adoManufacturerRS = std::make_unique<arq::db::Recordset>();
+    QVERIFY(s.adoManufacturerRS->open(*s.adoMainConn, QStringLiteral("select * from Manufacturer")));
+    QVERIFY(s.adoSystemRS && s.adoSystemRS->isOpen());
+    arq::AuxRecordsets aux;   // the custom-field recordsets, as the main window holds them
+    arq::openAuxRecordsets(aux, *s.adoMainConn);
+    QVERIFY(aux.adoAuxFirearmRS && aux.adoAuxFirearmRS->isOpen());
 
     s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change
     s.gblnSecurityEnabled = true;
-    arq::closeDatabaseAndTell(arq::app(), true);
+    // The window's rows close after the system recordset, before the look-up lists.
+    bool systemOpen = true, manufacturersOpen = false;
+    arq::CollectionOwners owners;
+    owners.closeWindowRows = [&] {
+        systemOpen = s.adoSystemRS && s.adoSystemRS->isOpen();
+        manufacturersOpen = s.adoManufacturerRS && s.adoManufacturerRS->isOpen();
+        items.close();
+    };
+    owners.closeCustomFieldRows = [&aux] { arq::closeAuxRecordSets(aux); };
+    arq::closeDatabaseAndTell(arq::app(), true, owners);
     QVERIFY(prompts.shown().isEmpty());
+    QVERIFY(!items.isOpen());
+    QVERIFY(!systemOpen);
+    QVERIFY(manufacturersOpen);
     for (int i = 0; i < arq::AppState::closingOrderCount(); ++i)
         QVERIFY(!*s.closingOrder(i));
-    QVERIFY(!s.adoAuxFirearmRS);
+    QVERIFY(!aux.adoAuxFirearmRS);
     QVERIFY(!s.adoMainConn);
     QVERIFY(!s.adoSecurityConn);
     // The switch reached the security database.

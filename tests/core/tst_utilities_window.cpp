@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
+#include "support/shell_controls.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -559,7 +560,7 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     });
     prompts.queueAnswer(Answer::Yes);
     QSignalSpy reopenedNotice(&arq::runSession(), &arq::Session::collectionReopened);
-    before->mnuDBUtilities->trigger();
+    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
 
     QTRY_VERIFY(before.isNull());
     QTRY_VERIFY(frmCollection::exists() && frmCollection::instance()->isVisible());
@@ -567,7 +568,7 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     arq::db::Connection* reopened = frmCollection::instance()->connection();
     QVERIFY(reopened && reopened->isOpen());
     QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
-    QCOMPARE(frmCollection::instance()->comboItemSelect->count(), 0);
+    QCOMPARE(arqtest::shellControl<QComboBox>(frmCollection::instance(), "comboItemSelect")->count(), 0);
     // The windows that outlive the reopening are told once it is done.
     QTRY_COMPARE(reopenedNotice.count(), 1);
     QCOMPARE(messages(prompts), QStringList{QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset "

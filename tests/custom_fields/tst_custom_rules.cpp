@@ -3,7 +3,7 @@
 // customStatsTable.
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "custom_fields/rules/custom_headings.h"
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -24,6 +24,8 @@ namespace {
 // while the main window is loaded.
 struct Open {
     arqtest::CollectionFixture fx;
+    // The custom-field recordsets, held as the main window holds them.
+    arq::AuxRecordsets aux;
     bool ok = false;
     Open()
     {
@@ -31,14 +33,23 @@ struct Open {
         ok = fx.ok() && fx.openConnections();
         app().gstrFirearmExtraFields = arq::firearmExtraFields();
         if (ok)
-            arq::openAuxRecordsets(arq::app(), *app().adoMainConn);
+            arq::openAuxRecordsets(aux, *app().adoMainConn);
     }
     ~Open()
     {
         arq::releaseObjCFHeadings();
-        arq::closeAuxRecordSets(arq::app());
+        arq::closeAuxRecordSets(aux);
     }
     arq::db::Connection& conn() { return *app().adoMainConn; }
+    // The statistics rows, held as the Statistics page holds them: the
+    // headings reopen them on a heading change while they are open.
+    const std::shared_ptr<arq::db::Recordset> statistics = std::make_shared<arq::db::Recordset>();
+    arq::classCFHeadings& headings()
+    {
+        arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+        h.followStatisticsRows(statistics);
+        return h;
+    }
     QVariant scalar(const QString& sql, const QVariantList& p = {}) { return conn().scalar(sql, p); }
     QStringList statsColumns() { return conn().columnNames(QStringLiteral("customStatsTable")); }
     QStringList log()
@@ -112,9 +123,9 @@ void TestCustomRules::valuesPerRecordAndKind()
     Open o;
     QVERIFY(o.ok);
     const qint64 colt = o.fx.data.colt;
-    arq::db::Recordset& firearm = *app().adoAuxFirearmRS;
-    arq::db::Recordset& receipt = *app().adoAuxReceiptRS;
-    arq::db::Recordset& disposition = *app().adoAuxDispositionRS;
+    arq::db::Recordset& firearm = *o.aux.adoAuxFirearmRS;
+    arq::db::Recordset& receipt = *o.aux.adoAuxReceiptRS;
+    arq::db::Recordset& disposition = *o.aux.adoAuxDispositionRS;
 
     arq::AuxFieldValues v;
     QVERIFY(arq::loadAuxFields(colt, firearm, &v));
@@ -149,10 +160,10 @@ void TestCustomRules::valuesPerRecordAndKind()
     QCOMPARE(f[0], std::optional<QString>(QStringLiteral("Blued")));
 
     // The shared recordsets stay in step: a new snapshot reads the same.
-    arq::closeAuxRecordSets(arq::app());
-    arq::openAuxRecordsets(arq::app(), o.conn());
+    arq::closeAuxRecordSets(o.aux);
+    arq::openAuxRecordsets(o.aux, o.conn());
     arq::AuxFieldValues again;
-    QVERIFY(arq::loadAuxFields(colt, *app().adoAuxFirearmRS, &again));
+    QVERIFY(arq::loadAuxFields(colt, *o.aux.adoAuxFirearmRS, &again));
     QCOMPARE(again, f);
 }
 
@@ -160,7 +171,7 @@ void TestCustomRules::valueEdges()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::db::Recordset& rs = *app().adoAuxPictureRS;
+    arq::db::Recordset& rs = *o.aux.adoAuxPictureRS;
 
     // Keys are 64-bit: a key far above 32767 stores and loads.
     const qint64 big = 5000000000LL;
@@ -209,15 +220,15 @@ void TestCustomRules::valueEdges()
     QVERIFY(arq::findAuxRecord(picture, rs, QStringLiteral("Column1")));
     QCOMPARE(rs.text(QStringLiteral("columnData")), QStringLiteral("Left side"));
     QVERIFY(arq::findAuxRecord(picture, rs, QStringLiteral("Column9")));
-    QVERIFY(arq::findAuxHeading(*app().adoAuxPictureHeadingsRS, QStringLiteral("Column4")));
-    QCOMPARE(app().adoAuxPictureHeadingsRS->text(QStringLiteral("columnHeading")), QStringLiteral("Column4 Heading"));
+    QVERIFY(arq::findAuxHeading(*o.aux.adoAuxPictureHeadingsRS, QStringLiteral("Column4")));
+    QCOMPARE(o.aux.adoAuxPictureHeadingsRS->text(QStringLiteral("columnHeading")), QStringLiteral("Column4 Heading"));
 }
 
 void TestCustomRules::statisticsCopy()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings();
     const qint64 item = o.fx.data.winchester;
     auto row = [&](const QString& column) {
         return o.scalar(QStringLiteral("SELECT \"%1\" FROM customStatsTable WHERE seqKey = ?").arg(column), {item});
@@ -290,8 +301,8 @@ void TestCustomRules::headingsMapByColumnKey()
     QVERIFY(o.conn().execute(QStringLiteral("DELETE FROM auxReceiptHeadings")));
     QVERIFY(o.conn().execute(QStringLiteral("INSERT INTO auxReceiptHeadings (columnKey, columnHeading) VALUES "
                                             "('Column3', 'Third'), ('Column1', 'First'), ('Column2', 'Second')")));
-    app().adoAuxReceiptHeadingsRS->requery();
-    const arq::AuxHeadings h = arq::classCHeadings::loadAuxHeadings(*app().adoAuxReceiptHeadingsRS);
+    o.aux.adoAuxReceiptHeadingsRS->requery();
+    const arq::AuxHeadings h = arq::classCHeadings::loadAuxHeadings(*o.aux.adoAuxReceiptHeadingsRS);
     QCOMPARE(h, headingsOf({"First", "Second", "Third"}));
     QCOMPARE(arq::classCHeadings::readHeadings(o.conn(), CustomFieldKind::Receipt), h);
 }
@@ -326,9 +337,9 @@ void TestCustomRules::statisticsOpensWithFieldsInOrder()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
-    QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
-    arq::db::Recordset& rs = *app().adoStatisticsRS;
+    arq::classCFHeadings& h = o.headings();
+    QVERIFY(h.refreshAdoStatisticsRS(*o.statistics, h.strCustomStatsSQL()));
+    arq::db::Recordset& rs = *o.statistics;
     QCOMPARE(o.fieldNames(rs), kFixedFields + defaultHeadings());
     QCOMPARE(rs.recordCount(), qint64(o.fx.data.items.size()));
     QVERIFY(rs.find(QStringLiteral("BarCodeValue"), QStringLiteral("="), o.fx.data.colt));
@@ -345,10 +356,10 @@ void TestCustomRules::renameThenReopen()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
-    QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));   // the Statistics tab was shown
+    arq::classCFHeadings& h = o.headings();
+    QVERIFY(h.refreshAdoStatisticsRS(*o.statistics, h.strCustomStatsSQL()));   // the Statistics tab was shown
     QString message;
-    QVERIFY2(h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message), qPrintable(message));
+    QVERIFY2(h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message, &o.aux), qPrintable(message));
     QCOMPARE(o.statsColumns().value(2), QStringLiteral("Barrel Length"));
     QCOMPARE(o.scalar(QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column2'"))
                  .toString(), QStringLiteral("Barrel Length"));
@@ -357,18 +368,18 @@ void TestCustomRules::renameThenReopen()
     QCOMPARE(h.columnHeading(2), QStringLiteral("Barrel Length"));
     QVERIFY(h.strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
     // The statistics reopened with the new name; the values stayed.
-    arq::db::Recordset& rs = *app().adoStatisticsRS;
+    arq::db::Recordset& rs = *o.statistics;
     QVERIFY(rs.isOpen());
     QCOMPARE(rs.fieldInfo(27).name, QStringLiteral("Barrel Length"));
     QVERIFY(rs.find(QStringLiteral("BarCodeValue"), QStringLiteral("="), o.fx.data.colt));
     QCOMPARE(rs.value(QStringLiteral("Barrel Length")).toString(), QStringLiteral("Ivory grips"));
     // The shared heading recordset reads the new heading.
-    QCOMPARE(arq::classCHeadings::loadAuxHeadings(*app().adoAuxFirearmHeadingsRS)[1],
+    QCOMPARE(arq::classCHeadings::loadAuxHeadings(*o.aux.adoAuxFirearmHeadingsRS)[1],
              std::optional<QString>(QStringLiteral("Barrel Length")));
     // A change of letter case alone renames too.
-    QVERIFY(h.setColumnHeading(2, QStringLiteral("barrel length"), &message));
+    QVERIFY(h.setColumnHeading(2, QStringLiteral("barrel length"), &message, &o.aux));
     QCOMPARE(o.statsColumns().value(2), QStringLiteral("barrel length"));
-    QCOMPARE(app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("barrel length"));
+    QCOMPARE(o.statistics->fieldInfo(27).name, QStringLiteral("barrel length"));
     // A new instance reads the headings back from the table.
     arq::releaseObjCFHeadings();
     QCOMPARE(arq::objCFHeadings(arq::app()).columnHeading(2), QStringLiteral("barrel length"));
@@ -378,15 +389,15 @@ void TestCustomRules::noOpRename()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
-    QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
+    arq::classCFHeadings& h = o.headings();
+    QVERIFY(h.refreshAdoStatisticsRS(*o.statistics, h.strCustomStatsSQL()));
     const QStringList columns = o.statsColumns();
     QString message;
-    QVERIFY(h.setColumnHeading(1, QStringLiteral("Column1 Heading"), &message));
+    QVERIFY(h.setColumnHeading(1, QStringLiteral("Column1 Heading"), &message, &o.aux));
     QCOMPARE(o.statsColumns(), columns);
     QVERIFY(o.logLines(QStringLiteral("Column ")).isEmpty());
     QVERIFY(o.logLines(QStringLiteral("Error")).isEmpty());
-    QVERIFY(app().adoStatisticsRS && app().adoStatisticsRS->isOpen());
+    QVERIFY(o.statistics->isOpen());
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxFirearmHeadings")).toInt(), 8);
 }
 
@@ -394,15 +405,15 @@ void TestCustomRules::refusedRenameChangesNothing()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings();
     const QStringList columns = o.statsColumns();
     QString message;
     // Refused by the check: a duplicate of heading 3.
-    QVERIFY(!h.setColumnHeading(1, QStringLiteral("column3 heading"), &message));
+    QVERIFY(!h.setColumnHeading(1, QStringLiteral("column3 heading"), &message, &o.aux));
     QVERIFY(message.startsWith(QStringLiteral("The heading column3 heading is already used by custom field 3.")));
     // Refused by the database: the name of the table's ninth column. The
     // rename and the heading row go back together.
-    QVERIFY(!h.setColumnHeading(1, QStringLiteral("Column9 Heading"), &message));
+    QVERIFY(!h.setColumnHeading(1, QStringLiteral("Column9 Heading"), &message, &o.aux));
     QVERIFY2(message.startsWith(QStringLiteral("The heading could not be changed.")), qPrintable(message));
     QCOMPARE(o.statsColumns(), columns);
     QCOMPARE(o.scalar(QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1'"))
@@ -419,26 +430,26 @@ void TestCustomRules::otherKindHeadings()
     QString message;
     // Only item headings go to the statistics renamer handed in.
     int renamed = 0;
-    const arq::StatisticsRenamer renamer = [&renamed](int n, const QString& text, QString* m) {
+    const arq::StatisticsRenamer renamer = [&renamed, &o](int n, const QString& text, QString* m) {
         ++renamed;
-        return arq::statisticsRenamer(arq::app())(n, text, m);
+        return arq::statisticsRenamer(arq::app(), &o.aux)(n, text, m);
     };
     const QStringList columns = o.statsColumns();
-    QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),
+    QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),
                                                    QStringLiteral("Lens"), &message, renamer));
-    QCOMPARE(arq::classCHeadings::loadAuxHeadings(*app().adoAuxPictureHeadingsRS)[1],
+    QCOMPARE(arq::classCHeadings::loadAuxHeadings(*o.aux.adoAuxPictureHeadingsRS)[1],
              std::optional<QString>(QStringLiteral("Lens")));
     QCOMPARE(o.statsColumns(), columns);
-    QVERIFY(!arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column3"),
+    QVERIFY(!arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Picture, QStringLiteral("Column3"),
                                                     QStringLiteral("LENS"), &message, renamer));
     // A column key without a heading row gets one.
     QVERIFY(o.conn().execute(QStringLiteral("DELETE FROM auxDispositionHeadings WHERE columnKey = 'Column5'")));
-    QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Disposition,
+    QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Disposition,
                                                    QStringLiteral("Column5"), QStringLiteral("Carrier"), &message, renamer));
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxDispositionHeadings WHERE columnKey = 'Column5' "
                                      "AND columnHeading = 'Carrier'")).toInt(), 1);
     // Item headings through the same door rename their column.
-    QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Firearm, QStringLiteral("Column8"),
+    QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Firearm, QStringLiteral("Column8"),
                                                    QStringLiteral("Provenance"), &message, renamer));
     QCOMPARE(o.statsColumns().value(8), QStringLiteral("Provenance"));
     QCOMPARE(renamed, 1);
@@ -448,7 +459,7 @@ void TestCustomRules::repairScrambledTable()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings();
     // The table out of step: columns swapped and renamed behind the
     // program's back, and a heading row changed while out of step.
     arq::db::Connection& c = o.conn();
@@ -458,10 +469,10 @@ void TestCustomRules::repairScrambledTable()
     QVERIFY(c.execute(QStringLiteral("ALTER TABLE customStatsTable RENAME COLUMN \"Column5 Heading\" TO Stray")));
     QVERIFY(c.execute(QStringLiteral("ALTER TABLE customStatsTable RENAME COLUMN \"Column9 Heading\" TO \"Finish\"")));
     QVERIFY(c.execute(QStringLiteral("UPDATE auxFirearmHeadings SET columnHeading = 'Finish' WHERE columnKey = 'Column3'")));
-    QVERIFY(!h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));   // names Column5 Heading, which is gone
+    QVERIFY(!h.refreshAdoStatisticsRS(*o.statistics, h.strCustomStatsSQL()));   // names Column5 Heading, which is gone
 
     arq::db::DbError e;
-    QVERIFY2(h.synchCustomStatsTable(&e), qPrintable(e.description));
+    QVERIFY2(h.synchCustomStatsTable(*o.statistics, &e), qPrintable(e.description));
     QStringList expected = defaultHeadings();
     expected[2] = QStringLiteral("Finish");
     QCOMPARE(o.statsColumns(), QStringList{"seqKey"} + expected + QStringList{"Column9 Heading"});
@@ -469,7 +480,7 @@ void TestCustomRules::repairScrambledTable()
     // The k-th column keeps its values under the k-th heading.
     QCOMPARE(o.scalar(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
                       {o.fx.data.colt}).toString(), QStringLiteral("Nickel"));
-    arq::db::Recordset& rs = *app().adoStatisticsRS;
+    arq::db::Recordset& rs = *o.statistics;
     QVERIFY(rs.isOpen());
     QCOMPARE(o.fieldNames(rs), kFixedFields + expected);
     QCOMPARE(o.logLines(QStringLiteral("Column ")),
@@ -479,7 +490,7 @@ void TestCustomRules::repairScrambledTable()
                           "Column Stray name changed to Column5 Heading",
                           "Column Finish name changed to Column9 Heading"}));
     // A table in step is left as it is.
-    QVERIFY(h.synchCustomStatsTable(&e));
+    QVERIFY(h.synchCustomStatsTable(*o.statistics, &e));
     QCOMPARE(o.logLines(QStringLiteral("Column ")).size(), 5);
 }
 

@@ -1,6 +1,7 @@
 // The custom-field and custom-heading windows, opened from the main
 // window's Custom Fields buttons: the record a window stays with, writes
 // on focus loss and on closing, the read-only lock and the heading window.
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/custom_field_windows.h"
@@ -12,6 +13,7 @@
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -104,7 +106,7 @@ void TestCustomWindows::itemWindowShowsItsRecord()
     QVERIFY(f && f->isVisible());
     QCOMPARE(f->objectName(), QStringLiteral("frmCustomFirearmFields"));
     QCOMPARE(f->windowTitle(), QStringLiteral(" Arquebel - Custom Firearm Fields"));
-    QCOMPARE(f->lblItem->text(), h.w()->comboItemSelect->currentText());
+    QCOMPARE(f->lblItem->text(), arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
     QCOMPARE(f->lblHeading[0]->text(), QStringLiteral("Column1 Heading"));
     QCOMPARE(f->boxText(0), QStringLiteral("Nickel"));
     QCOMPARE(f->boxText(1), QStringLiteral("Ivory grips"));
@@ -257,7 +259,7 @@ void TestCustomWindows::partyAndPictureWindows()
 
     h.w()->SSTab1->setCurrentIndex(arq::TabPictures);
     QApplication::processEvents();
-    frmCustomFields* p = clickCustom(h.w()->tabPictures->cmdCustomPicture, CustomFieldKind::Picture);
+    frmCustomFields* p = clickCustom(arqtest::picturesControl<QPushButton>(h.w(), "cmdCustomPicture"), CustomFieldKind::Picture);
     QVERIFY(p);
     QCOMPARE(p->ownerKey(), h.fx->data.pictures.first());
     QCOMPARE(p->lblItem->text(), h.fx->data.picturePaths.first());

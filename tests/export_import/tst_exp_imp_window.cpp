@@ -5,7 +5,6 @@
 #include "core/frmUtilities.h"
 #include "export_import/exp_imp_launcher.h"
 #include "export_import/frmExpImp.h"
-#include "main_window/import_refresh.h"
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
@@ -13,6 +12,7 @@
 #include "support/fixtures.h"
 #include "support/program_window.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,13 +212,13 @@ private slots:
         QVERIFY(b.ok);
         frmCollection* f = arqtest::programMainWindow();
         QVERIFY(f->load());
-        const QString current = f->comboItemSelect->currentText();
-        const int before = f->comboItemSelect->count();
+        const QString current = arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText();
+        const int before = arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count();
 
         // An export reads its own query: the main window stays on its item,
         // its fields as they were.
-        QVERIFY(f->comboItemSelect->count() > 2);
-        f->comboItemSelect->setCurrentIndex(2);
+        QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count() > 2);
+        arqtest::shellControl<QComboBox>(f, "comboItemSelect")->setCurrentIndex(2);
         const std::optional<qint64> shownKey = f->currentItem().key();
         const QString shownMaker = arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText();
         QVERIFY(shownKey);
@@ -232,9 +232,9 @@ private slots:
         QCOMPARE(f->currentItem().key(), shownKey);
         QCOMPARE(arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText(), shownMaker);
         QVERIFY(!f->currentItem().row().eof());
-        f->comboItemSelect->setCurrentIndex(f->comboItemSelect->findText(current));
+        arqtest::shellControl<QComboBox>(f, "comboItemSelect")->setCurrentIndex(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->findText(current));
         frmExpImp w(*f->connection(), frmExpImp::Mode::Import, b.fx.path());
-        connect(&w, &frmExpImp::imported, &w, [f] { reloadListsAfterImport(*f); });
+        connect(&w, &frmExpImp::imported, &w, [f] { f->reloadListsAfterImport(); });
         w.cmbData->setCurrentText(QStringLiteral("BoundBookFirearm"));
         writeFile(b.fx.file(QStringLiteral("bb.txt")), "Aardvark Arms;;Z1;AA-1;Pistol;9mm;3/1/2024;\r\n");
         w.txtFileName->setText(b.fx.file(QStringLiteral("bb.txt")));
@@ -242,9 +242,9 @@ private slots:
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         QVERIFY2(messages(b.prompts).last().startsWith(QStringLiteral("Import Successful!  1 row added")),
                  qPrintable(messages(b.prompts).last()));
-        QCOMPARE(f->comboItemSelect->count(), before + 1);
-        QCOMPARE(f->comboItemSelect->currentText(), current);
-        QVERIFY(f->comboItemSelect->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
+        QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(), before + 1);
+        QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText(), current);
+        QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
         frmCollection::unload();
     }
 };

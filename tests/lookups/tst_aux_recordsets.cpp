@@ -1,6 +1,6 @@
 // Opening and closing the twelve custom-field recordsets.
 #include "app/run_session.h"
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -29,18 +29,18 @@ QStringList errorLines(const QString& path, const QString& prefix)
     return found;
 }
 
-int openCount()
+int openCount(arq::AuxRecordsets& aux)
 {
     int n = 0;
-    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder(arq::app()))
+    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder(aux))
         n += (*s.recordset && (*s.recordset)->isOpen()) ? 1 : 0;
     return n;
 }
 
-int existingCount()
+int existingCount(arq::AuxRecordsets& aux)
 {
     int n = 0;
-    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder(arq::app()))
+    for (const arq::AuxRecordsetSlot& s : arq::auxRecordsetsInOpenOrder(aux))
         n += *s.recordset ? 1 : 0;
     return n;
 }
@@ -59,10 +59,11 @@ private slots:
 
 void TestAuxRecordsets::order()
 {
+    arq::AuxRecordsets aux;
     QStringList open, close;
-    for (const auto& s : arq::auxRecordsetsInOpenOrder(arq::app()))
+    for (const auto& s : arq::auxRecordsetsInOpenOrder(aux))
         open << s.table;
-    for (const auto& s : arq::auxRecordsetsInCloseOrder(arq::app()))
+    for (const auto& s : arq::auxRecordsetsInCloseOrder(aux))
         close << s.table;
     QCOMPARE(open, (QStringList{"auxPictureHeadings", "auxFirearmHeadings", "auxPersonHeadings",
                                 "auxNRAConditionHeadings", "auxReceiptHeadings", "auxDispositionHeadings",
@@ -75,16 +76,17 @@ void TestAuxRecordsets::openAndClose()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
-    QCOMPARE(openCount(), 12);
-    QCOMPARE(arq::app().adoAuxFirearmRS->source(), QStringLiteral("select * from auxFirearm"));
-    QCOMPARE(arq::app().adoAuxFirearmHeadingsRS->recordCount(), qint64(8));
-    closeAuxRecordSets(arq::app());
-    QCOMPARE(existingCount(), 0);
-    closeAuxRecordSets(arq::app());   // a second close finds nothing and logs nothing
-    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
-    QCOMPARE(openCount(), 12);
-    closeAuxRecordSets(arq::app());
+    arq::AuxRecordsets aux;   // as the main window holds them
+    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    QCOMPARE(openCount(aux), 12);
+    QCOMPARE(aux.adoAuxFirearmRS->source(), QStringLiteral("select * from auxFirearm"));
+    QCOMPARE(aux.adoAuxFirearmHeadingsRS->recordCount(), qint64(8));
+    closeAuxRecordSets(aux);
+    QCOMPARE(existingCount(aux), 0);
+    closeAuxRecordSets(aux);   // a second close finds nothing and logs nothing
+    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    QCOMPARE(openCount(aux), 12);
+    closeAuxRecordSets(aux);
     QVERIFY(errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error,")).isEmpty());
 }
 
@@ -92,27 +94,29 @@ void TestAuxRecordsets::openLeavesOpenOnesAlone()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
-    arq::db::Recordset* kept = arq::app().adoAuxPictureRS.get();
+    arq::AuxRecordsets aux;   // as the main window holds them
+    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    arq::db::Recordset* kept = aux.adoAuxPictureRS.get();
     kept->moveLast();
     const qint64 position = kept->absolutePosition();
-    arq::app().adoAuxReceiptRS->close();
-    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
-    QCOMPARE(arq::app().adoAuxPictureRS.get(), kept);
+    aux.adoAuxReceiptRS->close();
+    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    QCOMPARE(aux.adoAuxPictureRS.get(), kept);
     QCOMPARE(kept->absolutePosition(), position);
-    QCOMPARE(openCount(), 12);
-    closeAuxRecordSets(arq::app());
+    QCOMPARE(openCount(aux), 12);
+    closeAuxRecordSets(aux);
 }
 
 void TestAuxRecordsets::closeOfClosedOnesLogsOnce()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    openAuxRecordsets(arq::app(), *arq::app().adoMainConn);
-    for (const auto& s : arq::auxRecordsetsInOpenOrder(arq::app()))
+    arq::AuxRecordsets aux;   // as the main window holds them
+    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    for (const auto& s : arq::auxRecordsetsInOpenOrder(aux))
         (*s.recordset)->close();
-    closeAuxRecordSets(arq::app());
-    QCOMPARE(existingCount(), 0);
+    closeAuxRecordSets(aux);
+    QCOMPARE(existingCount(aux), 0);
     const QStringList lines =
         errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error, closeAuxRecordSets; Err.Number = "));
     QCOMPARE(lines.size(), 1);
@@ -123,18 +127,19 @@ void TestAuxRecordsets::missingTablesLogOnce()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
+    arq::AuxRecordsets aux;   // as the main window holds them
     arq::db::Connection& conn = *arq::app().adoMainConn;
-    for (const auto& s : arq::auxRecordsetsInOpenOrder(arq::app()))
+    for (const auto& s : arq::auxRecordsetsInOpenOrder(aux))
         QVERIFY(conn.execute(QStringLiteral("DROP TABLE \"%1\"").arg(s.table)));
-    openAuxRecordsets(arq::app(), conn);
-    QCOMPARE(existingCount(), 12);
-    QCOMPARE(openCount(), 0);
+    openAuxRecordsets(aux, conn);
+    QCOMPARE(existingCount(aux), 12);
+    QCOMPARE(openCount(aux), 0);
     QCOMPARE(errorLines(fx.file(QStringLiteral("arqbUpdate.log")),
                         QStringLiteral("Error, openAuxRecordsets; Err.Number = "))
                  .size(),
              1);
-    closeAuxRecordSets(arq::app());
-    QCOMPARE(existingCount(), 0);
+    closeAuxRecordSets(aux);
+    QCOMPARE(existingCount(aux), 0);
 }
 
 QTEST_MAIN(TestAuxRecordsets)

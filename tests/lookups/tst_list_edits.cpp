@@ -260,7 +260,7 @@ void TestListEdits::beforeAnyChoice()
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     w->SSTab1->setCurrentIndex(kDescriptionTab);
     for (const QString& list : arq::ListEditsPage::listEditsLists())
-        QVERIFY(!w->blnComboReload.value(list));
+        QVERIFY(!w->listReloadPending(list));
     QVERIFY(h.prompts.texts().isEmpty());
     QCOMPARE(databaseData(h.conn()), before);
 }
@@ -363,11 +363,11 @@ void TestListEdits::changesReachDatabaseAndCombos()
 
     leaveGrid(w);
     QVERIFY(!listEdits()->listEdited(list));
-    QVERIFY(w->blnComboReload.value(list));
+    QVERIFY(w->listReloadPending(list));
     QCOMPARE(rs->recordCount(), h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong());
 
     w->SSTab1->setCurrentIndex(kDescriptionTab);
-    QVERIFY(!w->blnComboReload.value(list));
+    QVERIFY(!w->listReloadPending(list));
     for (const QString& name : combos) {
         const QStringList shown = items(w->findChild<QComboBox*>(name));
         if (!newValue.isEmpty())
@@ -376,7 +376,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
             QVERIFY2(!shown.contains(oldValue), qPrintable(name));
     }
     for (const QString& other : arq::ListEditsPage::listEditsLists())
-        QVERIFY(!w->blnComboReload.value(other));
+        QVERIFY(!w->listReloadPending(other));
     QVERIFY(h.prompts.texts().isEmpty());
 }
 
@@ -404,7 +404,7 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
         QVERIFY(!items(c).contains(QStringLiteral("Jones, Mrs., Mary, B, ")));
     }
     for (const QString& list : arq::ListEditsPage::listEditsLists())
-        QVERIFY(!w->blnComboReload.value(list));
+        QVERIFY(!w->listReloadPending(list));
     QVERIFY(h.prompts.texts().isEmpty());
 }
 
@@ -532,7 +532,7 @@ void TestListEdits::failedWriteIsReported()
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     QCOMPARE(rowOf("City", "Xenia"), -1);
     leaveGrid(w);
-    QVERIFY(!w->blnComboReload.value(QStringLiteral("City")));
+    QVERIFY(!w->listReloadPending(QStringLiteral("City")));
     QCOMPARE(databaseData(h.conn()), before);
 }
 
@@ -558,7 +558,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
     QVERIFY(listEdits()->listEdited(QStringLiteral("City")));
-    QVERIFY(!w->blnComboReload.value(QStringLiteral("City")));
+    QVERIFY(!w->listReloadPending(QStringLiteral("City")));
     QCOMPARE(rs->text(QStringLiteral("City")), QStringLiteral("Kettering"));   // the typed value is kept
 
     // Once the table takes it, the next save stores it and marks the list.
@@ -568,7 +568,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     leaveGrid(w);
     QVERIFY(h.prompts.texts().isEmpty());
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
-    QVERIFY(w->blnComboReload.value(QStringLiteral("City")));
+    QVERIFY(w->listReloadPending(QStringLiteral("City")));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Kettering")), qint64(1));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
 }

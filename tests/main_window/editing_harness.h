@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,8 +43,8 @@ struct EditingHarness : mainwintest::Harness {
     // Selects the selector's entry of the item with the key (the item load runs).
     bool selectItem(qint64 key) const
     {
-        for (int i = 0; i < w()->comboItemSelect->count(); ++i)
-            if (arq::keyOfItemCaption(w()->comboItemSelect->itemText(i)) == key) {
+        for (int i = 0; i < arqtest::shellControl<QComboBox>(w(), "comboItemSelect")->count(); ++i)
+            if (arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(w(), "comboItemSelect")->itemText(i)) == key) {
                 w()->setItemSelectListIndex(i);
                 return true;
             }

@@ -1,5 +1,6 @@
 // Access levels on the main window: what each level disables, the item
 // buttons across tab changes, and the check at every write.
+#include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "app/run_session.h"
 #include "core/write_access.h"
@@ -7,6 +8,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
+#include "support/shell_controls.h"
 
 #include "core/rules/access_levels.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -58,16 +60,16 @@ void TstAccessLevels::levelTable()
     Harness h;
     QVERIFY(h.open(level));
     frmCollection* w = h.w();
-    QCOMPARE(w->mnuSecurity->menuAction()->isEnabled(), securityMenu);
-    QCOMPARE(w->mnuUtilities->menuAction()->isEnabled(), !readOnly);
-    QCOMPARE(w->mnuDBUtilities->isEnabled() && w->mnuUtilities->isEnabled(), !readOnly);
+    QCOMPARE(arqtest::shellControl<QMenu>(w, "mnuSecurity")->menuAction()->isEnabled(), securityMenu);
+    QCOMPARE(arqtest::shellControl<QMenu>(w, "mnuUtilities")->menuAction()->isEnabled(), !readOnly);
+    QCOMPARE(arqtest::shellControl<QAction>(w, "mnuDBUtilities")->isEnabled() && arqtest::shellControl<QMenu>(w, "mnuUtilities")->isEnabled(), !readOnly);
     QCOMPARE(w->tabListEdits->cmbSelectTable->isEnabled(), !readOnly);
     const QList<QWidget*> editing = {
         arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"), arqtest::descriptionControl<QComboBox>(w, "ComboImporter"), arqtest::descriptionControl<QComboBox>(w, "ComboModel"), arqtest::descriptionControl<QCheckBox>(w, "ChkCandR"), arqtest::descriptionControl<QCheckBox>(w, "ChkAccessory"), arqtest::descriptionControl<QComboBox>(w, "ComboType"),
         arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"), arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"), arqtest::descriptionControl<QLineEdit>(w, "txtAppraisedValue"), arqtest::descriptionControl<QLineEdit>(w, "txtInsuredValue"), arqtest::descriptionControl<QLineEdit>(w, "txtHeadSpace"),
         arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"),
         arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"), arqtest::descriptionControl<QComboBox>(w, "comboCondition"), arqtest::descriptionControl<QComboBox>(w, "ComboNationality"), arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"), arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"),
-        arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), w->tabPictures->CommandDeletePicture, w->tabPictures->cmdLoad, w->tabPictures->DTPickerDateCaptured, w->tabPictures->txtPictureNote,
+        arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture"), arqtest::picturesControl<QPushButton>(w, "cmdLoad"), arqtest::picturesControl<arq::NullableDatePicker>(w, "DTPickerDateCaptured"), arqtest::picturesControl<QLineEdit>(w, "txtPictureNote"),
         w->tabReceipt->cmdAdd, w->tabReceipt->cmdRemove, w->tabDisposition->cmdAdd, w->tabDisposition->cmdRemove, w->tabReceipt->cmdNewPerson, w->tabDisposition->cmdNewPerson,
         w->tabReceipt->ComboName, w->tabDisposition->ComboName, w->tabReceipt->txtPrice, w->tabDisposition->txtPrice};
     if (readOnly) {
@@ -75,11 +77,11 @@ void TstAccessLevels::levelTable()
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     } else {
         for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments")),
-                           static_cast<QWidget*>(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised")), static_cast<QWidget*>(w->tabPictures->cmdLoad)})
+                           static_cast<QWidget*>(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised")), static_cast<QWidget*>(arqtest::picturesControl<QPushButton>(w, "cmdLoad"))})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
-        QVERIFY(w->CommandDeleteRecord->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     }
-    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate})
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(w, "cmdNew"), arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord"), arqtest::shellControl<QPushButton>(w, "cmdDuplicate")})
         QCOMPARE(b->isHidden(), readOnly);
 }
 
@@ -99,15 +101,15 @@ void TstAccessLevels::itemButtonsFollowTabs()
     frmCollection* w = h.w();
     // List Edits and Statistics: selector disabled, buttons hidden, whatever the level.
     w->enableItemButtons(false);
-    QVERIFY(!w->comboItemSelect->isEnabled());
-    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate}) {
+    QVERIFY(!arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(w, "cmdNew"), arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord"), arqtest::shellControl<QPushButton>(w, "cmdDuplicate")}) {
         QVERIFY(b->isHidden());
         QVERIFY(!b->isEnabled());
     }
     // Pictures and Description: the selector again; the buttons only above read-only.
     w->enableItemButtons(true);
-    QVERIFY(w->comboItemSelect->isEnabled());
-    for (QPushButton* b : {w->cmdNew, w->CommandDeleteRecord, w->cmdDuplicate}) {
+    QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(w, "cmdNew"), arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord"), arqtest::shellControl<QPushButton>(w, "cmdDuplicate")}) {
         QCOMPARE(b->isHidden(), readOnly);
         QCOMPARE(b->isEnabled(), !readOnly);
     }

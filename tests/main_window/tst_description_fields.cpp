@@ -11,6 +11,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -40,7 +41,7 @@ struct SelectorWatch {
     explicit SelectorWatch(frmCollection* w)
     {
         // Rebuilt whole or its item's entry renewed in place.
-        QAbstractItemModel* m = w->comboItemSelect->model();
+        QAbstractItemModel* m = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->model();
         connection = QObject::connect(m, &QAbstractItemModel::modelReset, [this] { ++rebuilds; });
         more << QObject::connect(m, &QAbstractItemModel::rowsInserted, [this] { ++rebuilds; })
              << QObject::connect(m, &QAbstractItemModel::rowsRemoved, [this] { ++rebuilds; });
@@ -235,8 +236,8 @@ void TestDescriptionFields::fieldTable()
     if (rebuilds) {
         // The selector shows the item's new caption.
         auto& rs = frmCollection::instance()->currentItem().row();
-        QCOMPARE(h.w()->comboItemSelect->currentText(), arq::itemSelectCaption(rs));
-        QVERIFY(h.w()->comboItemSelect->currentText().endsWith(QStringLiteral("(Bar Code = %1)").arg(key)));
+        QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), arq::itemSelectCaption(rs));
+        QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().endsWith(QStringLiteral("(Bar Code = %1)").arg(key)));
     }
     const arq::DescriptionField* f = arq::descriptionField(control);
     QVERIFY(f);

@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/sqlite_disk_fault.h"
+#include "support/shell_controls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -117,7 +118,7 @@ void TestFullDisk::writeOnFullDisk()
     const qint64 key = h.fx->data.colt;
     QVERIFY(h.selectItem(key));
     const QString data = arqtest::dataSnapshot(h.conn());
-    const int entries = w->comboItemSelect->count();
+    const int entries = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count();
     auto* serial = arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber");
     const QString remembered = w->tabDescription->remembered().gstrOldSerialNo;
     const QString typed = QStringLiteral("SN-FULL-1");
@@ -142,7 +143,7 @@ void TestFullDisk::writeOnFullDisk()
 
     fault.arm(SQLITE_FULL);
     if (action == u"add") {
-        w->cmdNew->click();
+        arqtest::shellControl<QPushButton>(w, "cmdNew")->click();
     } else if (action == u"field edit") {
         editingtest::typeInto(serial, typed);
         editingtest::leave(w);
@@ -162,7 +163,7 @@ void TestFullDisk::writeOnFullDisk()
                                             + QLatin1Char('\n') + detail});
     // Nothing was stored: no half item, the item as it was, no row of the file.
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);
-    QCOMPARE(w->comboItemSelect->count(), entries);
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), entries);
     QCOMPARE(h.currentKey(), key);
     if (action == u"field edit") {
         QCOMPARE(serial->text(), typed);

@@ -11,6 +11,7 @@
 #include "main_window/help/links.h"
 #include "mainwin_harness.h"
 #include "support/close_while_modal.h"
+#include "support/shell_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -114,7 +115,7 @@ void TestHelpWindows::closingMainWindowDiscardsOpenChange()
     QVERIFY(h.open());
     h.prompts.clear();
     QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 0")));
-    h.w()->mnuBasicInstructions->trigger();
+    arqtest::shellControl<QAction>(h.w(), "mnuBasicInstructions")->trigger();
     frmBasicInstr* b = frmBasicInstr::current();
     QVERIFY(b);
     b->chkDisplayAtStartup->click();
@@ -233,16 +234,16 @@ void TestHelpWindows::helpMenuCommands()
     QVERIFY(h.open());
     frmCollection* w = h.w();
     h.prompts.clear();
-    w->mnuAbout->trigger();
-    w->mnuSupport->trigger();
-    w->mnuCandR->trigger();
+    arqtest::shellControl<QAction>(w, "mnuAbout")->trigger();
+    arqtest::shellControl<QAction>(w, "mnuSupport")->trigger();
+    arqtest::shellControl<QAction>(w, "mnuCandR")->trigger();
     QStringList dialogs;
     for (const arq::PromptRecord& r : h.prompts.shown())
         dialogs << r.kind + QLatin1Char(':') + r.defaultValue;
     QCOMPARE(dialogs, (QStringList{"dialog:frmAbout", "dialog:frmSupport", "dialog:frmAboutCandRLic"}));
 
     h.prompts.clear();
-    w->mnuContents->trigger();
+    arqtest::shellControl<QAction>(w, "mnuContents")->trigger();
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Please close this message box and then press F1 for help.")});
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Help Information"));
     QCOMPARE(h.prompts.last().icon, arq::Icon::Information);
@@ -250,7 +251,7 @@ void TestHelpWindows::helpMenuCommands()
     QCOMPARE(arq::frmHelp::current()->txtHelp->source(), QUrl(arq::helpPageUrl()));
     arq::frmHelp::current()->close();
 
-    w->mnuBasicInstructions->trigger();
+    arqtest::shellControl<QAction>(w, "mnuBasicInstructions")->trigger();
     QVERIFY(frmBasicInstr::current());
     QVERIFY(frmBasicInstr::current()->isVisible());
     QVERIFY(!frmBasicInstr::current()->isModal());
@@ -350,15 +351,15 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
     });
     closer.closeBy([] { frmCollection::unload(); });
     if (dialog == QLatin1String("frmAbout"))
-        w->mnuAbout->trigger();
+        arqtest::shellControl<QAction>(w, "mnuAbout")->trigger();
     else if (dialog == QLatin1String("frmSupport"))
-        w->mnuSupport->trigger();
+        arqtest::shellControl<QAction>(w, "mnuSupport")->trigger();
     else if (dialog == QLatin1String("frmAboutCandRLic"))
-        w->mnuCandR->trigger();
+        arqtest::shellControl<QAction>(w, "mnuCandR")->trigger();
     else if (dialog == QLatin1String("frmBasicInstr"))
         frmBasicInstr::showModal(w->session(), w);
     else if (dialog == QLatin1String("frmChangeTabs"))
-        w->mnuOptionsTabCaptions->trigger();
+        arqtest::shellControl<QAction>(w, "mnuOptionsTabCaptions")->trigger();
     else
         frmPicThumbs::showThumbnails(*w);
     QVERIFY(closer.dialogWentWithWindow());

@@ -10,6 +10,7 @@
 #include "main_window/item_selector.h"
 #include "main_window/item_records.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QPushButton>
 
@@ -49,10 +50,10 @@ void compareWithNewRead(EditingHarness& h)
     QCOMPARE(keysInOrder(shown), QList<qint64>{h.currentKey()});
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(fresh);
     arq::sortWithoutLetterCase(entries.captions);
-    QCOMPARE(arq::comboEntries(h.w()->comboItemSelect), entries.captions);
+    QCOMPARE(arq::comboEntries(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")), entries.captions);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtMaxSeqKey")->text(), QString::number(entries.maxSeqKey));
     // The shown entry is the shown item's.
-    QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), h.currentKey());
+    QCOMPARE(arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()), h.currentKey());
     QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
 }
 
@@ -77,7 +78,7 @@ void setManufacturer(EditingHarness& h, const QString& maker)
 void addMakers(EditingHarness& h, const QStringList& makers)
 {
     for (const QString& maker : makers) {
-        QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
         setManufacturer(h, maker);
     }
 }
@@ -103,18 +104,18 @@ void TestItemActionsInPlace::addAtEveryPlace()
     compareWithNewRead(h);
     const QStringList makers = {"aaa first", "zzz last", "colt", "COLT", "Colt", "Ölbrenner", "new item"};
     for (const QString& maker : makers) {
-        QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
         QCOMPARE(h.currentKey(), maxKey(h));
-        QCOMPARE(h.w()->comboItemSelect->currentText(),
+        QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(),
                  QStringLiteral("New Item      (Bar Code = %1)").arg(maxKey(h)));
         compareWithNewRead(h);
         setManufacturer(h, maker);
         QCOMPARE(h.currentKey(), maxKey(h));
-        QVERIFY(h.w()->comboItemSelect->currentText().startsWith(maker + QLatin1Char(' ')));
+        QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().startsWith(maker + QLatin1Char(' ')));
         compareWithNewRead(h);
     }
     // From the wish list: the new item is found by its first columns.
-    arq::frmCollectionAddNew(*h.w(), true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
+    h.w()->addItemFromWishList(QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
                              QStringLiteral(".357 Magnum"), QStringLiteral("Good"), false);
     QCOMPARE(h.currentKey(), maxKey(h));
     compareWithNewRead(h);
@@ -129,7 +130,7 @@ void TestItemActionsInPlace::duplicateFirstAndLast()
     const QList<qint64> order = itemsByMaker(h);
     for (qint64 original : {order.first(), order.last(), h.fx->data.colt}) {
         QVERIFY(h.selectItem(original));
-        QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), Qt::LeftButton);
         const qint64 copy = maxKey(h);
         QCOMPARE(h.currentKey(), copy);
         QCOMPARE(h.value(QStringLiteral("SELECT Manufacturer FROM Firearm WHERE seqKey = ?"), {copy}),
@@ -158,7 +159,7 @@ void TestItemActionsInPlace::deleteFirstLastAndBetween()
     const qint64 victim = which == 0 ? order.first() : which == 1 ? order.last() : which == 2 ? order[order.size() / 2] : order[1];
     QVERIFY(h.selectItem(victim));
     h.prompts.queueAnswer(arq::Answer::Yes);
-    QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {victim}), qint64(0));
     QCOMPARE(h.currentKey(), firstItemOfNewRead(h));
     compareWithNewRead(h);
@@ -166,7 +167,7 @@ void TestItemActionsInPlace::deleteFirstLastAndBetween()
     // Answered No: nothing goes, and the first item is shown as before.
     QVERIFY(h.selectItem(order.last() == victim ? order[2] : order.last()));
     h.prompts.queueAnswer(arq::Answer::No);
-    QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
     QCOMPARE(h.currentKey(), firstItemOfNewRead(h));
     compareWithNewRead(h);
 
@@ -201,7 +202,7 @@ void TestItemActionsInPlace::captionWritesMoveTheEntry()
         typeInto(h.w()->findChild<QWidget*>(field), value + QString::number(key));
         leave(h.w());
         QCOMPARE(h.currentKey(), key);
-        QVERIFY(h.w()->comboItemSelect->currentText().contains(value + QString::number(key)));
+        QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().contains(value + QString::number(key)));
         compareWithNewRead(h);
     }
     QVERIFY(h.prompts.shown().isEmpty());
@@ -212,17 +213,17 @@ void TestItemActionsInPlace::goToAndSwitchAfterChanges()
     EditingHarness h;
     QVERIFY(h.openShown());
     addMakers(h, {"mmm", "aaa"});
-    QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), Qt::LeftButton);
     const QList<qint64> order = itemsByMaker(h);
     for (qint64 key : order) {
         arqtest::descriptionControl<QLineEdit>(h.w(), "txtGoTo")->setText(QString::number(key));
         QTest::mouseClick(arqtest::descriptionControl<QPushButton>(h.w(), "cmdBarCodeScan"), Qt::LeftButton);
         QCOMPARE(h.currentKey(), key);
-        QCOMPARE(arq::keyOfItemCaption(h.w()->comboItemSelect->currentText()), key);
+        QCOMPARE(arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()), key);
     }
-    for (int i = 0; i < h.w()->comboItemSelect->count(); ++i) {
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(); ++i) {
         h.w()->setItemSelectListIndex(i);
-        QCOMPARE(h.currentKey(), arq::keyOfItemCaption(h.w()->comboItemSelect->itemText(i)));
+        QCOMPARE(h.currentKey(), arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->itemText(i)));
     }
     QVERIFY(h.prompts.shown().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +45,7 @@ void TestItemListButtons::buttonsOpenTheirWindows()
     QCOMPARE(frmMaintGridArrayPrint::existing()->gridType(), QStringLiteral("Gunsmithing"));
     QCOMPARE(frmMaintGridArrayPrint::existing()->itemID(), key);
     QCOMPARE(frmMaintGridArrayPrint::existing()->lblTitle->text(),
-             QStringLiteral("Gunsmithing for: ") + h.w()->comboItemSelect->currentText());
+             QStringLiteral("Gunsmithing for: ") + arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
     arqtest::descriptionControl<QPushButton>(h.w(), "cmdDataSheetItem")->click();
     QVERIFY(frmGridForm::existing());
     QCOMPARE(frmGridForm::existing()->itemID(), key);
@@ -83,7 +84,7 @@ void TestItemListButtons::wishListRowBecomesAnItem()
     EditingHarness h;
     QVERIFY(h.openShown());
     const qint64 items = h.count(QStringLiteral("SELECT count(*) FROM Firearm"));
-    h.w()->cmdWishlist->click();
+    arqtest::shellControl<QPushButton>(h.w(), "cmdWishlist")->click();
     QPointer<frmMaintGridArrayPrint> w = frmMaintGridArrayPrint::existing();
     QVERIFY(w);
     QCOMPARE(w->gridType(), QStringLiteral("WishList"));
@@ -98,7 +99,7 @@ void TestItemListButtons::wishListRowBecomesAnItem()
                  .toString(),
              QStringLiteral("Colt|Python|Revolver|.357 Magnum|Good|0"));
     QCOMPARE(h.currentKey(), key);
-    QCOMPARE(keyOfItemCaption(h.w()->comboItemSelect->currentText()), key);
+    QCOMPARE(keyOfItemCaption(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()), key);
     QTRY_VERIFY(!w || !w->isVisible());
     // The wish-list row stays.
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM WishList")), 1);

@@ -1,5 +1,6 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
@@ -16,6 +17,7 @@
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,8 +47,8 @@ const QStringList kColumns = {"Manufacturer", "Nationality", "MetalFinish", "Sto
 // Selects the selector's entry of the item with the key (the item load runs).
 bool selectItem(frmCollection* f, qint64 key)
 {
-    for (int i = 0; i < f->comboItemSelect->count(); ++i) {
-        if (arq::keyOfItemCaption(f->comboItemSelect->itemText(i)) == key) {
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(); ++i) {
+        if (arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->itemText(i)) == key) {
             f->setItemSelectListIndex(i);
             return true;
         }
@@ -194,7 +196,7 @@ void TestItemLoad::load()
         QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->value()->date(), manufactured);
         QCOMPARE(f->tabDescription->remembered().gdtOldManufactured.date(), manufactured);
     }
-    QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
+    QCOMPARE(f->currentItem().caption(), arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText());
 
     QCOMPARE(totalChanges(h.conn()), changes);
     QCOMPARE(databaseData(h.conn()), before);
@@ -220,7 +222,7 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
     QVERIFY(!f->tabReceipt->personChanged);
     QVERIFY(!f->tabDisposition->personChanged);
-    QCOMPARE(f->tabPictures->AdoPictures->recordCount(), qint64(2));
+    QCOMPARE(arqtest::picturesData(f)->recordCount(), qint64(2));
     QVERIFY(arq::app().adoReceiptRS->isOpen());
     QCOMPARE(arq::app().adoReceiptRS->recordCount(), qint64(1));
     QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
@@ -303,8 +305,8 @@ void TestItemLoad::goTo()
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), fill(shownKey));
-        QCOMPARE(f->comboItemSelect->currentText(), f->currentItem().caption());
-        QCOMPARE(arq::keyOfItemCaption(f->comboItemSelect->currentText()).value_or(-1),
+        QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText(), f->currentItem().caption());
+        QCOMPARE(arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText()).value_or(-1),
                  fill(shownKey).toLongLong());
         QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtBarCode")->text(), QLatin1Char('*') + fill(shownKey) + QLatin1Char('*'));
         QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
@@ -327,7 +329,7 @@ void TestItemLoad::goToByEnter()
     QTest::keyClick(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo"), Qt::Key_Return);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(h.fx->data.scope));
     QVERIFY(h.prompts.texts().isEmpty());
-    f->comboItemSelect->setFocus();
+    arqtest::shellControl<QComboBox>(f, "comboItemSelect")->setFocus();
     QTRY_VERIFY(!arqtest::descriptionControl<QPushButton>(f, "cmdBarCodeScan")->isDefault());
 }
 
@@ -362,7 +364,7 @@ void TestItemLoad::keyboardGuard()
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
     QVERIFY(selectItem(f, h.fx->data.remington));
-    QComboBox* combo = f->comboItemSelect;
+    QComboBox* combo = arqtest::shellControl<QComboBox>(f, "comboItemSelect");
     combo->setFocus();
     QTRY_VERIFY(combo->hasFocus());
     h.prompts.clear();
@@ -373,7 +375,10 @@ void TestItemLoad::keyboardGuard()
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
         QCOMPARE(combo->currentText(), before);
         QCOMPARE(combo->lineEdit()->text(), before);
-        QVERIFY(!f->blnRestoreItemSelect);
+        // Nothing is left to undo: a change of the text that follows stands.
+        combo->lineEdit()->setText(QStringLiteral("changed after the refusal"));
+        QCOMPARE(combo->lineEdit()->text(), QStringLiteral("changed after the refusal"));
+        combo->lineEdit()->setText(before);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         // A move in the list loads the item it lands on.
@@ -403,7 +408,7 @@ void TestItemLoad::enterInTheSelector()
     frmCollection* f = h.w();
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
-    QComboBox* combo = f->comboItemSelect;
+    QComboBox* combo = arqtest::shellControl<QComboBox>(f, "comboItemSelect");
     combo->setFocus();
     QTRY_VERIFY(combo->hasFocus());
     h.prompts.clear();
@@ -441,7 +446,7 @@ void TestItemLoad::focusOfTheCurrentTab()
     f->SSTab1->setCurrentIndex(tab);
     arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->setFocus();
     QTRY_VERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->hasFocus());
-    arq::focusCurrentTab(*h.w());
+    h.w()->focusCurrentTab();
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);
     QCOMPARE(now->objectName(), focused.isEmpty() ? QStringLiteral("txtGoTo") : focused);
@@ -467,9 +472,9 @@ void TestItemLoad::showReadsTheShownRowAlone()
         for (int i = 0; i < rs.fieldCount(); ++i)
             QCOMPARE(rs.value(i), stored.value(i));
     };
-    for (int i = 0; i < f->comboItemSelect->count(); ++i) {
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(); ++i) {
         f->setItemSelectListIndex(i);
-        QCOMPARE(f->currentItem().keyOrZero(), arq::keyOfItemCaption(f->comboItemSelect->itemText(i)).value_or(-1));
+        QCOMPARE(f->currentItem().keyOrZero(), arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->itemText(i)).value_or(-1));
         checkRow();
     }
     const qint64 colt = h.fx->data.colt;

@@ -1,5 +1,6 @@
 // Adding, duplicating and deleting items through the main window's buttons
-// and frmCollectionAddNew.
+// and the wish list's adding (addItemFromWishList).
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
@@ -10,6 +11,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -69,6 +71,8 @@ private slots:
     void readOnlyAddsNothing();
     void duplicate_data();
     void duplicate();
+    void duplicateShowsTheCopy_data();
+    void duplicateShowsTheCopy();
     void deleteLastItem();
     void deleteAnsweredNo();
     void deleteThenAddShowsNothingOld();
@@ -80,17 +84,17 @@ void TestItemRecords::addItem()
     QVERIFY(h.openShown());
     h.w()->SSTab1->setCurrentIndex(0);
     const qint64 before = maxKey(h);
-    QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
 
     const qint64 key = maxKey(h);
     QVERIFY(key > before);
     QCOMPARE(h.currentKey(), key);
     QCOMPARE(h.w()->SSTab1->currentIndex(), 1);
-    QCOMPARE(h.w()->comboItemSelect->currentText(), QStringLiteral("New Item      (Bar Code = %1)").arg(key));
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), QStringLiteral("New Item      (Bar Code = %1)").arg(key));
     QStringList expected(kCopied.size(), QStringLiteral("<NULL>"));
     expected[0] = QStringLiteral("New Item");
     QCOMPARE(itemColumns(h, key), expected);
-    QVERIFY(h.w()->CommandDeleteRecord->isEnabled());
+    QVERIFY(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -98,10 +102,10 @@ void TestItemRecords::addWhileUnfinished()
 {
     EditingHarness h;
     QVERIFY(h.openShown());
-    QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
     const qint64 items = itemCount(h);
 
-    for (QPushButton* b : {h.w()->cmdNew, h.w()->cmdDuplicate}) {
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate")}) {
         h.prompts.clear();
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(h.prompts.texts(), QStringList{kUnfinished});
@@ -112,11 +116,11 @@ void TestItemRecords::addWhileUnfinished()
     // Once its manufacturer is changed, a further item can be added.
     h.prompts.clear();
     typeInto(arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer"), QStringLiteral("Ruger"));
-    QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(itemCount(h), items + 1);
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Ruger'")), qint64(1));
-    QVERIFY(h.w()->comboItemSelect->currentText().startsWith(QStringLiteral("New Item")));
+    QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().startsWith(QStringLiteral("New Item")));
 }
 
 // Another program holds the collection's write lock for longer than a write
@@ -128,7 +132,7 @@ void TestItemRecords::addWhileCollectionInUse()
     EditingHarness h;
     QVERIFY(h.openShown());
     const qint64 items = itemCount(h);
-    const int entries = h.w()->comboItemSelect->count();
+    const int entries = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count();
     const QByteArray path = QFile::encodeName(h.conn().path());
 
     std::atomic<int> stage{0};   // 1: locked, 2: Add has answered, -1: the lock could not be taken
@@ -156,7 +160,7 @@ void TestItemRecords::addWhileCollectionInUse()
     QElapsedTimer clock;
     clock.start();
     if (stage == 1)
-        QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
     const qint64 waited = clock.elapsed();
     const bool locked = stage == 1;
     stage = 2;
@@ -170,11 +174,11 @@ void TestItemRecords::addWhileCollectionInUse()
                                                            "another program.  Try again when that program has "
                                                            "finished with it.")});
     QCOMPARE(itemCount(h), items);
-    QCOMPARE(h.w()->comboItemSelect->count(), entries);
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(), entries);
 
     // Once the other program has finished, Add stores the item.
     h.prompts.clear();
-    QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(itemCount(h), items + 1);
 }
@@ -193,7 +197,7 @@ void TestItemRecords::addFromWishList()
     QFETCH(QString, stored);
     EditingHarness h;
     QVERIFY(h.openShown());
-    arq::frmCollectionAddNew(*h.w(), true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
+    h.w()->addItemFromWishList(QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
                              QStringLiteral(".357 Magnum"), QStringLiteral("Good"), candr);
 
     const qint64 key = maxKey(h);
@@ -206,7 +210,7 @@ void TestItemRecords::addFromWishList()
     QCOMPARE(row[kCopied.indexOf("ConditionCode")], QStringLiteral("Good"));
     QCOMPARE(row[kCopied.indexOf("CandR")], stored);
     QCOMPARE(arqtest::descriptionControl<QCheckBox>(h.w(), "ChkCandR")->isChecked(), candr);
-    QVERIFY(h.w()->comboItemSelect->currentText().startsWith(QStringLiteral("Colt Python Revolver .357 Magnum ")));
+    QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().startsWith(QStringLiteral("Colt Python Revolver .357 Magnum ")));
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -225,12 +229,12 @@ void TestItemRecords::readOnlyAddsNothing()
     QVERIFY(h.openShown(QStringLiteral("1")));
     const QString data = arqtest::dataSnapshot(h.conn());
     if (action == 0)
-        arq::frmCollectionAddNew(*h.w(), true, QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
+        h.w()->addItemFromWishList(QStringLiteral("Colt"), QStringLiteral("Python"), QStringLiteral("Revolver"),
                                  QStringLiteral(".357 Magnum"), QStringLiteral("Good"), true);
     else if (action == 1)
-        arq::cmdDuplicate_Click(*h.w());
+        h.w()->duplicateItem();
     else
-        arq::CommandDeleteRecord_Click(*h.w());
+        h.w()->deleteItem();
     QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);
 }
@@ -258,7 +262,7 @@ void TestItemRecords::duplicate()
     QVERIFY(h.selectItem(source));
     const QStringList original = itemColumns(h, source, true);
 
-    QTest::mouseClick(h.w()->cmdDuplicate, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), Qt::LeftButton);
 
     const qint64 copy = maxKey(h);
     QVERIFY(copy > source);
@@ -273,6 +277,40 @@ void TestItemRecords::duplicate()
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
+// The copy is shown whatever its caption holds: it is found by its key.
+void TestItemRecords::duplicateShowsTheCopy_data()
+{
+    QTest::addColumn<QString>("manufacturer");
+    QTest::addColumn<QString>("importer");
+    QTest::newRow("plain") << "Colt" << "Century";
+    QTest::newRow("maker naming a bar code") << "Bar Code Arms" << "Century";
+    QTest::newRow("maker like a caption's end") << "(Bar Code = 1)" << "";
+}
+
+void TestItemRecords::duplicateShowsTheCopy()
+{
+    QFETCH(QString, manufacturer);
+    QFETCH(QString, importer);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 source = h.fx->data.remington;
+    QVERIFY(h.conn().execute(QStringLiteral("UPDATE Firearm SET Manufacturer = ?, Importer = ? WHERE seqKey = ?"),
+                             {manufacturer, importer.isEmpty() ? QVariant() : QVariant(importer), source}));
+    qint64 position = 0;
+    QVERIFY(h.w()->loadComboItemSelect(position));   // the selector shows the new captions
+    QVERIFY(h.selectItem(source));
+
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), Qt::LeftButton);
+
+    const qint64 copy = maxKey(h);
+    QVERIFY(copy > source);
+    QCOMPARE(h.currentKey(), copy);
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtSeqKey")->text(), QString::number(copy));
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), h.w()->currentItem().caption());
+    QVERIFY(h.w()->currentItem().caption().endsWith(QStringLiteral("(Bar Code = %1)").arg(copy)));
+    QVERIFY(h.prompts.shown().isEmpty());
+}
+
 void TestItemRecords::deleteLastItem()
 {
     EditingHarness h;
@@ -281,7 +319,7 @@ void TestItemRecords::deleteLastItem()
     QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey <> ?"),
                                             {h.fx->data.colt}));
     QVERIFY(h.openShown());
-    QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Can not delete last item!")});
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB No Items to Delete"));
     QCOMPARE(itemCount(h), qint64(1));
@@ -294,7 +332,7 @@ void TestItemRecords::deleteAnsweredNo()
     QVERIFY(h.selectItem(h.fx->data.winchester));
     const QString data = arqtest::dataSnapshot(h.conn());
     h.prompts.queueAnswer(arq::Answer::No);
-    QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
 
     QCOMPARE(h.prompts.texts(), QStringList{kDeleteQuestion});
     QCOMPARE(h.prompts.last().title, QStringLiteral("Delete Item?"));
@@ -323,25 +361,25 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     QVERIFY(h.conn().execute(
         QStringLiteral("INSERT INTO auxFirearm (seqKey, columnKey, columnData) VALUES (?, 'Column1', 'Old')"), {old}));
     QVERIFY(h.selectItem(old));
-    QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(1));
+    QCOMPARE(arqtest::picturesData(h.w())->recordset()->recordCount(), qint64(1));
 
     h.prompts.queueAnswer(arq::Answer::Yes);
-    QTest::mouseClick(h.w()->CommandDeleteRecord, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
     QCOMPARE(h.prompts.texts(), QStringList{kDeleteQuestion});
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {old}), qint64(0));
-    for (int i = 0; i < h.w()->comboItemSelect->count(); ++i)
-        QVERIFY(arq::keyOfItemCaption(h.w()->comboItemSelect->itemText(i)) != old);
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(); ++i)
+        QVERIFY(arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->itemText(i)) != old);
     QCOMPARE(h.currentKey(), h.fx->data.colt);
 
     h.prompts.clear();
-    QTest::mouseClick(h.w()->cmdNew, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
     const qint64 added = h.currentKey();
     QVERIFY(added > old);
-    QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(0));
+    QCOMPARE(arqtest::picturesData(h.w())->recordset()->recordCount(), qint64(0));
     QCOMPARE(arq::app().adoQryReceiptsRS->recordCount(), qint64(0));
     QCOMPARE(arq::app().adoQryDispositionsRS->recordCount(), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {added}), qint64(0));
-    QVERIFY(!h.w()->tabPictures->CommandDeletePicture->isEnabled());
+    QVERIFY(!arqtest::picturesControl<QPushButton>(h.w(), "CommandDeletePicture")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 

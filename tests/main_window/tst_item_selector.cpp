@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
 #include "support/description_controls.h"
+#include "support/shell_controls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,7 +105,7 @@ void TestItemSelector::fillListsEveryItemSortedWithoutCase()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('armalite')")));
     arq::app().gstrAccessLevel = QStringLiteral("3");
     QVERIFY(h.w()->load());
-    QComboBox* combo = h.w()->comboItemSelect;
+    QComboBox* combo = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect");
     QCOMPARE(qint64(combo->count()), h.conn().scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong());
     QStringList manufacturers;
     for (int i = 0; i < combo->count(); ++i)
@@ -134,17 +135,17 @@ void TestItemSelector::fillReselectsTheCurrentRow()
         arq::db::Recordset byMaker;
         QVERIFY(byMaker.open(h.conn(), QStringLiteral("Select seqKey From Firearm Order by Manufacturer, seqKey")));
         byMaker.setAbsolutePosition(rowPosition);
-        QVERIFY(arq::openItemRow(*h.w(), byMaker.value(QStringLiteral("seqKey")).toLongLong()));
+        QVERIFY(h.w()->openItemRow(byMaker.value(QStringLiteral("seqKey")).toLongLong()));
     } else {
         items.moveLast();
         items.moveNext();
     }
     qint64 position = 99;
-    QVERIFY(arq::loadComboItemSelect(*h.w(), position));
+    QVERIFY(h.w()->loadComboItemSelect(position));
     frmCollection* f = h.w();
-    QCOMPARE(position, qint64(f->comboItemSelect->currentIndex()));
-    QVERIFY(f->comboItemSelect->currentText().startsWith(manufacturer + QLatin1Char(' ')));
-    QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
+    QCOMPARE(position, qint64(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentIndex()));
+    QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText().startsWith(manufacturer + QLatin1Char(' ')));
+    QCOMPARE(f->currentItem().caption(), arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText());
     // The item load ran: the recordset stands on the item and the tab shows it.
     QCOMPARE(items.text(QStringLiteral("Manufacturer")), manufacturer);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), items.text(QStringLiteral("seqKey")));
@@ -155,25 +156,25 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* f = h.w();
-    f->gblnNewItemAdded = true;
+    f->setAddedItemWaiting(true);
     qint64 position = 3;
-    QVERIFY(arq::loadComboItemSelect(*h.w(), position));
+    QVERIFY(h.w()->loadComboItemSelect(position));
     QCOMPARE(position, qint64(3));
-    QCOMPARE(f->comboItemSelect->currentIndex(), 3);
-    QVERIFY(!f->gblnNewItemAdded);   // cleared by the load
-    QCOMPARE(f->currentItem().caption(), f->comboItemSelect->itemText(3));
-    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(*arq::keyOfItemCaption(f->comboItemSelect->itemText(3))));
+    QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentIndex(), 3);
+    QVERIFY(!f->addedItemWaiting());   // cleared by the load
+    QCOMPARE(f->currentItem().caption(), arqtest::shellControl<QComboBox>(f, "comboItemSelect")->itemText(3));
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(*arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->itemText(3))));
 }
 
 void TestItemSelector::fallbackOutsideTheList()
 {
     MainWindowHarness h;
     QVERIFY(h.open());
-    h.w()->gblnNewItemAdded = true;
+    h.w()->setAddedItemWaiting(true);
     qint64 position = 40;
-    QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
+    QVERIFY(!h.w()->loadComboItemSelect(position));
     QCOMPARE(position, qint64(40));
-    QCOMPARE(h.w()->comboItemSelect->count(), 5);
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(), 5);
 }
 
 void TestItemSelector::maxSeqKey_data()
@@ -197,7 +198,7 @@ void TestItemSelector::maxSeqKey()
     arq::app().gstrAccessLevel = QStringLiteral("3");
     QVERIFY(h.w()->load());
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtMaxSeqKey")->text(), expected);
-    QCOMPARE(h.w()->comboItemSelect->count(), int(extraKeys.size()));
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(), int(extraKeys.size()));
 }
 
 void TestItemSelector::emptyTable()
@@ -209,8 +210,8 @@ void TestItemSelector::emptyTable()
     QVERIFY(frmCollection::instance()->currentItem().row().requery());
     arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->setText(QStringLiteral("77"));
     qint64 position = 0;
-    QVERIFY(!arq::loadComboItemSelect(*h.w(), position));
-    QCOMPARE(f->comboItemSelect->count(), 0);
+    QVERIFY(!h.w()->loadComboItemSelect(position));
+    QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(), 0);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->text(), QStringLiteral("77"));
 }
 
@@ -221,12 +222,12 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     frmCollection* f = h.w();
     const qint64 remington = h.fx->data.remington;
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
-    QVERIFY(arq::openItemRow(*h.w(), remington));
+    QVERIFY(h.w()->openItemRow(remington));
     qint64 position = 0;
-    QVERIFY(arq::loadComboItemSelect(*h.w(), position));
+    QVERIFY(h.w()->loadComboItemSelect(position));
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(remington));
-    QVERIFY(f->comboItemSelect->currentText().startsWith(QStringLiteral("Zastava 870 ")));
-    QCOMPARE(position, qint64(f->comboItemSelect->count() - 1));   // sorted last
+    QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText().startsWith(QStringLiteral("Zastava 870 ")));
+    QCOMPARE(position, qint64(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count() - 1));   // sorted last
     QCOMPARE(arqtest::descriptionControl<QComboBox>(f, "ComboManufacturer")->currentText(), QStringLiteral("Zastava"));
 }
 

@@ -1,10 +1,12 @@
 // The main window's layout: what follows the window when it grows, and what
 // keeps its size once the window is 7230 twips or less in either dimension.
+#include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "reports/statistics_page.h"
+#include "support/shell_controls.h"
 
 #include "platform/widgets/twips.h"
 #include "support/description_controls.h"
@@ -41,12 +43,12 @@ Snapshot take(frmCollection* w)
         QApplication::processEvents();
     };
     s.tab = inWindow(w->SSTab1, w);
-    s.combo = inWindow(w->comboItemSelect, w);
+    s.combo = inWindow(arqtest::shellControl<QComboBox>(w, "comboItemSelect"), w);
     page(0);
-    s.canvas = inWindow(w->tabPictures->picCanvas, w);
-    s.note = inWindow(w->tabPictures->txtPictureNote, w);
-    s.dateLabel = inWindow(w->tabPictures->Label2, w);
-    s.customPicture = inWindow(w->tabPictures->cmdCustomPicture, w);
+    s.canvas = inWindow(arqtest::picturesControl<QFrame>(w, "picCanvas"), w);
+    s.note = inWindow(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote"), w);
+    s.dateLabel = inWindow(arqtest::picturesControl<QLabel>(w, "Label2"), w);
+    s.customPicture = inWindow(arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture"), w);
     page(1);
     // The tab switch shows the comment boxes on the Description page.
     for (QWidget* c : {static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments")), static_cast<QWidget*>(arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"))})
@@ -120,8 +122,8 @@ void TstLayout::growingMovesAndStretches()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     resizeOuter(w, 15000, 11000);
-    QCOMPARE(w->intLayoutWidth, arq::pxToTwipsX(w->frameGeometry().width(), w) - 240);
-    QCOMPARE(w->intLayoutHeight, arq::pxToTwipsY(w->frameGeometry().height(), w) - 330);
+    QCOMPARE(w->layoutWidthTwips(), arq::pxToTwipsX(w->frameGeometry().width(), w) - 240);
+    QCOMPARE(w->layoutHeightTwips(), arq::pxToTwipsY(w->frameGeometry().height(), w) - 330);
     const Snapshot a = take(w);
     const int dw = arq::twipsToPxX(1500, w);
     const int dh = arq::twipsToPxY(900, w);
@@ -201,7 +203,7 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->SSTab1->setCurrentIndex(1);
     QApplication::processEvents();
-    QVERIFY(w->comboItemSelect->count() > 1);
+    QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() > 1);
     const QList<QWidget*> fields = {arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"), arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"), arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"),
                                     arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), arqtest::descriptionControl<QLineEdit>(w, "txtGoTo"), arqtest::descriptionControl<QLabel>(w, "picBarCode")};
     auto places = [&] {
@@ -212,7 +214,7 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
     };
     const QList<QRect> shown = places();
     // Every item draws its own symbol; none of them moves or resizes a field.
-    for (int i = w->comboItemSelect->count() - 1; i >= 0; --i) {
+    for (int i = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() - 1; i >= 0; --i) {
         w->setItemSelectListIndex(i);
         QApplication::processEvents();
         QVERIFY(!arqtest::descriptionControl<QLabel>(w, "picBarCode")->pixmap().isNull());

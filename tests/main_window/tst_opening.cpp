@@ -1,4 +1,7 @@
 // The main window's opening and closing on a populated collection.
+#include "custom_fields/rules/aux_recordsets.h"
+#include "reports/report_commands.h"
+#include "support/pictures_controls.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
@@ -7,6 +10,7 @@
 #include "main_window/tab_captions.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
+#include "support/shell_controls.h"
 
 #include "histories/rules/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -51,29 +55,38 @@ void TstOpening::opensEverySharedRecordset()
         &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
         &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoAppraiserRS,      &arq::AppState::adoNRAConditionsRS,
         &arq::AppState::adoModelRS,          &arq::AppState::adoCityRS,           &arq::AppState::adoStateRS,
-        &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS,
-        &arq::AppState::adoAuxFirearmRS,     &arq::AppState::adoAuxPictureRS,
-        &arq::AppState::adoAuxReceiptHeadingsRS, &arq::AppState::adoAuxNRAConditionHeadingsRS};
+        &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS};
     for (Slot s : open) {
         QVERIFY(app().*s);
         QVERIFY((app().*s)->isOpen());
     }
+    // The window's custom-field recordsets.
+    const arq::AuxRecordsets& aux = *h.w()->auxRecordsets();
+    for (const std::unique_ptr<arq::db::Recordset>* rs : {&aux.adoAuxFirearmRS, &aux.adoAuxPictureRS,
+                                                          &aux.adoAuxReceiptHeadingsRS, &aux.adoAuxNRAConditionHeadingsRS}) {
+        QVERIFY(*rs);
+        QVERIFY((*rs)->isOpen());
+    }
     QVERIFY(h.w()->currentItem().row().isOpen());
     // Replaced by new, closed recordsets.
-    for (Slot s : {&arq::AppState::adoReportRS, &arq::AppState::adoBoundBookRS, &arq::AppState::adoSystemRS}) {
+    for (Slot s : {&arq::AppState::adoSystemRS}) {
         QVERIFY(app().*s);
         QVERIFY(!(app().*s)->isOpen());
     }
     frmCollection* w = h.w();
-    QCOMPARE(w->comboItemSelect->count(), 5);
+    for (const arq::db::Recordset* rs : {w->reportCommands()->reportRows(), w->reportCommands()->boundBookRows()}) {
+        QVERIFY(rs);
+        QVERIFY(!rs->isOpen());
+    }
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), 5);
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QVERIFY(arqtest::descriptionControl<QComboBox>(w, "comboCondition")->count() > 0);
     QCOMPARE(w->tabReceipt->ComboCity->count(), 2);
     QCOMPARE(w->tabDisposition->ComboCity->count(), 2);
     QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
     QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
-    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
-    QVERIFY(w->CommandDeleteRecord->isEnabled());
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
+    QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
     QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
     QCOMPARE(arq::historySql().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
@@ -146,10 +159,10 @@ void TstOpening::selectsLastItemViewed()
           << QStringLiteral("Last Item Viewed=") + key;
     h.writeStartupIni(lines);
     QVERIFY(h.open());
-    QVERIFY2(h.w()->comboItemSelect->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
-             qPrintable(h.w()->comboItemSelect->currentText()));
+    QVERIFY2(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
+             qPrintable(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()));
     QCOMPARE(frmCollection::instance()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
-    QCOMPARE(h.w()->currentItem().caption(), h.w()->comboItemSelect->currentText());
+    QCOMPARE(h.w()->currentItem().caption(), arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
 }
 
 void TstOpening::emptyCollection()
@@ -163,10 +176,10 @@ void TstOpening::emptyCollection()
     }
     QVERIFY(h.open());
     frmCollection* w = h.w();
-    QCOMPARE(w->comboItemSelect->count(), 0);
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), 0);
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QVERIFY(arqtest::descriptionControl<QComboBox>(w, "ComboModel")->count() > 0);
-    QVERIFY(!w->CommandDeleteRecord->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured")->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
 }
 
@@ -225,17 +238,17 @@ void TstOpening::reopeningRestoresStoredSettings()
     QVERIFY(h.open());
     QVERIFY(h.reopen());   // a settings file as the last exit left it
     frmCollection* w = h.w();
-    QVERIFY(!w->mnuOptionsAutoDD->isChecked());
-    w->mnuOptionsAutoDD->trigger();
+    QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
+    arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->trigger();
     w->tabCaptions->setTabCaption(4, QStringLiteral("Lists"));
     QVERIFY(arq::mainOptions().gblnAutoDropDown);
     // Choose the last entry, then rebuild as a custom heading change does.
-    w->setItemSelectListIndex(w->comboItemSelect->count() - 1);
+    w->setItemSelectListIndex(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() - 1);
     QVERIFY(w->openCollectionRecordsets());
     QVERIFY(!arq::mainOptions().gblnAutoDropDown);
-    QVERIFY(!w->mnuOptionsAutoDD->isChecked());
+    QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
     QCOMPARE(w->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
-    QVERIFY(w->comboItemSelect->currentText().startsWith(QStringLiteral("Colt ")));
+    QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText().startsWith(QStringLiteral("Colt ")));
 }
 
 void TstOpening::closesWithTheFocusAnywhere_data()

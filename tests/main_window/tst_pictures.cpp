@@ -1,6 +1,7 @@
 // The Pictures tab on the real main window: the display and its messages,
 // the bound note and date, Add Picture and Remove Picture, the views and
 // the read-only user.
+#include "support/pictures_controls.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
@@ -11,6 +12,7 @@
 #include "tst_pictures_harness.h"
 #include "support/hang_guard.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,13 +62,13 @@ void TestPictures::itemWithoutPicturesShowsPlaceholder()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("No Pictures"));
-    QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
+    QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("No Pictures"));
+    QVERIFY(!arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
     h.tab()->enablePictureButtons();
-    QVERIFY(!w->tabPictures->cmdCustomPicture->isEnabled());
-    QVERIFY(!w->cmdPicThumbs->isEnabled());
-    QVERIFY(w->tabPictures->cmdLoad->isEnabled());
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));   // the placeholder at its own size
+    QVERIFY(!arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
+    QVERIFY(arqtest::picturesControl<QPushButton>(w, "cmdLoad")->isEnabled());
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(64, 64));   // the placeholder at its own size
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -75,16 +77,16 @@ void TestPictures::firstPictureAndBoundFields()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[0]);
-    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Note of colt-left.png"));
-    QCOMPARE(w->tabPictures->txtPath->text(), h.fx->data.picturePaths[0]);
-    QCOMPARE(w->tabPictures->DTPickerDateCaptured->value()->date(), QDate(2020, 1, 2));
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(16, 12));
-    QVERIFY(w->tabPictures->CommandDeletePicture->isEnabled());
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[0]);
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QStringLiteral("Note of colt-left.png"));
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPath")->text(), h.fx->data.picturePaths[0]);
+    QCOMPARE(arqtest::picturesControl<arq::NullableDatePicker>(w, "DTPickerDateCaptured")->value()->date(), QDate(2020, 1, 2));
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(16, 12));
+    QVERIFY(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
     QCOMPARE(h.tab()->shownView(), 1);
-    w->tabPictures->AdoPictures->moveNext();
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[1]);
-    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
+    arqtest::picturesData(w)->moveNext();
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QStringLiteral("Note of colt-right.png"));
 }
 
 void TestPictures::noteSavedWhenMovingToAnotherPicture()
@@ -92,22 +94,22 @@ void TestPictures::noteSavedWhenMovingToAnotherPicture()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->tabPictures->txtPictureNote->setText(QStringLiteral("Engraved side"));
-    w->tabPictures->DTPickerDateCaptured->setValue(QDateTime(QDate(2019, 5, 6), QTime(0, 0)));
-    w->tabPictures->AdoPictures->moveNext();
+    arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->setText(QStringLiteral("Engraved side"));
+    arqtest::picturesControl<arq::NullableDatePicker>(w, "DTPickerDateCaptured")->setValue(QDateTime(QDate(2019, 5, 6), QTime(0, 0)));
+    arqtest::picturesData(w)->moveNext();
     const qint64 key = h.fx->data.pictures[0];
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
              QStringLiteral("Engraved side"));
     QCOMPARE(h.scalar(QStringLiteral("select date(DateCaptured) from Picture where seqKey = %1").arg(key)).toString(),
              QStringLiteral("2019-05-06"));
     // Back on the row, the saved values show; the other row is unchanged.
-    w->tabPictures->AdoPictures->movePrevious();
-    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Engraved side"));
+    arqtest::picturesData(w)->movePrevious();
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QStringLiteral("Engraved side"));
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[1]))
                  .toString(),
              QStringLiteral("Note of colt-right.png"));
     // Choosing another item saves the row too.
-    w->tabPictures->txtPictureNote->setText(QStringLiteral("Left, again"));
+    arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->setText(QStringLiteral("Left, again"));
     QVERIFY(picturestest::selectItem(w, h.fx->data.winchester));
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
              QStringLiteral("Left, again"));
@@ -118,7 +120,7 @@ void TestPictures::noteSavedWhenWindowCloses()
 {
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
-    h.w()->tabPictures->txtPictureNote->setText(QStringLiteral("Kept at closing"));
+    arqtest::picturesControl<QLineEdit>(h.w(), "txtPictureNote")->setText(QStringLiteral("Kept at closing"));
     frmCollection::unload();
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
                  .toString(),
@@ -131,7 +133,7 @@ void TestPictures::movingWithoutEditsWritesNothing()
     const QList<qint64> keys = h.insertPictures(h.fx->data.remington, {h.fx->data.picturePaths[2]});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    QCOMPARE(w->tabPictures->txtPictureNote->text(), QString());
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QString());
     QVERIFY(picturestest::selectItem(w, h.fx->data.colt));
     QVERIFY(h.scalar(QStringLiteral("select PictureNote is null and DateCaptured = '2021-03-04 10:11:12' "
                                     "from Picture where seqKey = %1")
@@ -180,17 +182,17 @@ void TestPictures::addPicture()
     QVERIFY(h.openOn(h.fx->data.winchester));
     frmCollection* w = h.w();
     h.prompts.queueFile(path);
-    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdLoad"), Qt::LeftButton);
 
     QCOMPARE(h.prompts.shown().first().kind, QStringLiteral("openFile"));
     QCOMPARE(h.prompts.shown().first().filter, arq::addPictureFilter());
     QCOMPARE(h.pictureCount(h.fx->data.winchester), added ? 2 : 1);
-    QVERIFY(w->tabPictures->picCanvas->isVisible());
+    QVERIFY(arqtest::picturesControl<QFrame>(w, "picCanvas")->isVisible());
     if (added) {
         QCOMPARE(h.prompts.shown().size(), 1);
-        QCOMPARE(w->tabPictures->AdoPictures->caption(), path);
-        QCOMPARE(w->tabPictures->txtPath->text(), path);
-        QCOMPARE(w->tabPictures->picPicture->size(), QSize(40, 30));
+        QCOMPARE(arqtest::picturesData(w)->caption(), path);
+        QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPath")->text(), path);
+        QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(40, 30));
         const QString row = h.scalar(QStringLiteral("select ItemSeqKey || '|' || ItemPicture from Picture where "
                                                     "seqKey = (select max(seqKey) from Picture)"))
                                 .toString();
@@ -199,15 +201,15 @@ void TestPictures::addPicture()
             h.scalar(QStringLiteral("select DateCaptured from Picture where seqKey = (select max(seqKey) from Picture)"))
                 .toDateTime();
         QVERIFY(qAbs(captured.secsTo(QDateTime::currentDateTime())) < 120);
-        QVERIFY(w->tabPictures->CommandDeletePicture->isEnabled());
-        QVERIFY(w->tabPictures->cmdCustomPicture->isEnabled());
-        QVERIFY(w->cmdPicThumbs->isEnabled());
+        QVERIFY(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
+        QVERIFY(arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     } else {
         QCOMPARE(h.prompts.shown().size(), 2);
         QCOMPARE(h.prompts.last().text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
         QCOMPARE(h.prompts.last().title, title.isEmpty() ? arq::applicationTitle() : title);
         QCOMPARE(h.prompts.last().icon, title.isEmpty() ? arq::Icon::None : arq::Icon::Warning);
-        QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+        QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[2]);
     }
     // The chosen file is only read.
     const QFileInfo after(path);
@@ -223,18 +225,18 @@ void TestPictures::addPictureCancelledKeepsItem()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->tabPictures->AdoPictures->moveLast();
+    arqtest::picturesData(w)->moveLast();
     h.prompts.queueFile(QString());
-    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdLoad"), Qt::LeftButton);
     QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[0]);   // back on the first picture
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[0]);   // back on the first picture
     QCOMPARE(h.prompts.shown().size(), 1);
     // The previously chosen file is offered again.
     const QString path = picturestest::writeImage(h.fx->file(QStringLiteral("again.png")), QSize(8, 8));
     h.prompts.queueFile(path);
-    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdLoad"), Qt::LeftButton);
     h.prompts.queueFile(QString());
-    QTest::mouseClick(w->tabPictures->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdLoad"), Qt::LeftButton);
     QCOMPARE(h.prompts.last().defaultValue, path);
 }
 
@@ -246,14 +248,14 @@ void TestPictures::removePicture()
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
     // Removing the first of several shows the next one.
-    QTest::mouseClick(w->tabPictures->CommandDeletePicture, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture"), Qt::LeftButton);
     QCOMPARE(h.pictureCount(h.fx->data.colt), 2);
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[1]);
     // Removing any other shows the one before it.
-    w->tabPictures->AdoPictures->moveLast();
-    QTest::mouseClick(w->tabPictures->CommandDeletePicture, Qt::LeftButton);
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[1]);
-    QCOMPARE(w->tabPictures->txtPictureNote->text(), QStringLiteral("Note of colt-right.png"));
+    arqtest::picturesData(w)->moveLast();
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture"), Qt::LeftButton);
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[1]);
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QStringLiteral("Note of colt-right.png"));
     // Files and the picture's custom values stay.
     for (const QString& p : h.fx->data.picturePaths)
         QVERIFY(QFileInfo::exists(p));
@@ -268,14 +270,14 @@ void TestPictures::removeLastPictureLeavesPlaceholder()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.winchester));
     frmCollection* w = h.w();
-    w->tabPictures->txtPictureNote->setText(QStringLiteral("typed before removing"));
-    QTest::mouseClick(w->tabPictures->CommandDeletePicture, Qt::LeftButton);
+    arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->setText(QStringLiteral("typed before removing"));
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture"), Qt::LeftButton);
     QCOMPARE(h.pictureCount(h.fx->data.winchester), 0);
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("No Pictures"));
-    QVERIFY(w->tabPictures->txtPath->text().isEmpty());
-    QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
-    QVERIFY(!w->tabPictures->cmdCustomPicture->isEnabled());
-    QVERIFY(!w->cmdPicThumbs->isEnabled());
+    QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("No Pictures"));
+    QVERIFY(arqtest::picturesControl<QLineEdit>(w, "txtPath")->text().isEmpty());
+    QVERIFY(!arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
+    QVERIFY(!arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -343,16 +345,16 @@ void TestPictures::missingFileReportedEachTimeShown()
     const QString box = QStringLiteral("Error Code:  53\nFile not found: ") + missing;
     QCOMPARE(h.prompts.texts(), QStringList{box});
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Load Picture Error"));
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));
+    QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(64, 64));
     for (int i = 0; i < 2; ++i) {
-        w->tabPictures->AdoPictures->moveNext();
-        QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
-        w->tabPictures->AdoPictures->movePrevious();
+        arqtest::picturesData(w)->moveNext();
+        QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[2]);
+        arqtest::picturesData(w)->movePrevious();
     }
     QCOMPARE(h.prompts.texts(), (QStringList{box, box, box}));
     // The row stays, and its bound fields still show.
-    QCOMPARE(w->tabPictures->txtPath->text(), missing);
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPath")->text(), missing);
     QCOMPARE(h.pictureCount(h.fx->data.remington), 2);
 }
 
@@ -400,26 +402,26 @@ void TestPictures::fileCheckedAtItemLoad()
     QVERIFY(picturestest::selectItem(w, h.fx->data.remington));
     QCOMPARE(h.prompts.texts(), QStringList{box});
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Load Picture Error"));
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + path);
+    QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Error Loading:  ") + path);
     // Shown, the page has nothing more to read or tell.
     w->SSTab1->setCurrentIndex(0);
     QApplication::processEvents();
     QCOMPARE(h.prompts.texts(), QStringList{box});
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + path);
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(64, 64));
+    QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Error Loading:  ") + path);
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(64, 64));
     // On the page, the row shown again is told again, as it is.
-    w->tabPictures->AdoPictures->moveNext();
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
-    w->tabPictures->AdoPictures->movePrevious();
+    arqtest::picturesData(w)->moveNext();
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[2]);
+    arqtest::picturesData(w)->movePrevious();
     QCOMPARE(h.prompts.texts(), (QStringList{box, box}));
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + path);
+    QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Error Loading:  ") + path);
     // A readable picture is checked at the load and read when its page shows.
     w->SSTab1->setCurrentIndex(1);
-    w->tabPictures->AdoPictures->moveNext();
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), h.fx->data.picturePaths[2]);
+    arqtest::picturesData(w)->moveNext();
+    QCOMPARE(arqtest::picturesData(w)->caption(), h.fx->data.picturePaths[2]);
     w->SSTab1->setCurrentIndex(0);
     QApplication::processEvents();
-    QVERIFY(w->tabPictures->picPicture->size() != QSize(64, 64));
+    QVERIFY(arqtest::picturesControl<QLabel>(w, "picPicture")->size() != QSize(64, 64));
     QCOMPARE(h.prompts.texts(), (QStringList{box, box}));
 }
 
@@ -430,8 +432,8 @@ void TestPictures::missingFolderShowsCaptionOnly()
     h.insertPictures(h.fx->data.remington, {missing});
     QVERIFY(h.openOn(h.fx->data.remington));
     QVERIFY(h.prompts.shown().isEmpty());
-    QCOMPARE(h.w()->tabPictures->AdoPictures->caption(), QStringLiteral("Error Loading:  ") + missing);
-    QVERIFY(!h.w()->tabPictures->hslPicPicture->isVisible());
+    QCOMPARE(arqtest::picturesData(h.w())->caption(), QStringLiteral("Error Loading:  ") + missing);
+    QVERIFY(!arqtest::picturesControl<QScrollBar>(h.w(), "hslPicPicture")->isVisible());
 }
 
 // A picture far beyond 16-bit twip sizes shows at its own size with scroll bars.
@@ -442,18 +444,18 @@ void TestPictures::largePictureScrollsInViewOne()
     h.insertPictures(h.fx->data.remington, {big});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(3000, 2500));
-    const QSize canvas = w->tabPictures->picCanvas->contentsRect().size();
-    QVERIFY(w->tabPictures->hslPicPicture->isVisible());
-    QVERIFY(w->tabPictures->vslPicPicture->isVisible());
-    QCOMPARE(w->tabPictures->hslPicPicture->maximum(), 3000 - canvas.width());
-    QCOMPARE(w->tabPictures->vslPicPicture->maximum(), 2500 - canvas.height());
-    const int step = w->tabPictures->hslPicPicture->singleStep();
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(3000, 2500));
+    const QSize canvas = arqtest::picturesControl<QFrame>(w, "picCanvas")->contentsRect().size();
+    QVERIFY(arqtest::picturesControl<QScrollBar>(w, "hslPicPicture")->isVisible());
+    QVERIFY(arqtest::picturesControl<QScrollBar>(w, "vslPicPicture")->isVisible());
+    QCOMPARE(arqtest::picturesControl<QScrollBar>(w, "hslPicPicture")->maximum(), 3000 - canvas.width());
+    QCOMPARE(arqtest::picturesControl<QScrollBar>(w, "vslPicPicture")->maximum(), 2500 - canvas.height());
+    const int step = arqtest::picturesControl<QScrollBar>(w, "hslPicPicture")->singleStep();
     QVERIFY(step > 0);
-    w->tabPictures->hslPicPicture->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(w->tabPictures->picPicture->x(), -step);
-    w->tabPictures->vslPicPicture->setValue(300);
-    QCOMPARE(w->tabPictures->picPicture->pos(), QPoint(-step, -300));
+    arqtest::picturesControl<QScrollBar>(w, "hslPicPicture")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->x(), -step);
+    arqtest::picturesControl<QScrollBar>(w, "vslPicPicture")->setValue(300);
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->pos(), QPoint(-step, -300));
     QVERIFY(h.prompts.shown().isEmpty());
 }
 
@@ -465,49 +467,49 @@ void TestPictures::fitZoomAndRestore()
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
     arq::PicturesPage* tab = h.tab();
-    const QSize canvas = w->tabPictures->picCanvas->contentsRect().size();
+    const QSize canvas = arqtest::picturesControl<QFrame>(w, "picCanvas")->contentsRect().size();
 
-    QTest::mouseClick(w->tabPictures->cmdFitPicture, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdFitPicture"), Qt::LeftButton);
     QCOMPARE(tab->shownView(), 2);
-    QCOMPARE(w->tabPictures->picPicture2->geometry(), QRect(QPoint(0, 0), arq::fitSize(QSize(1600, 400), canvas)));
-    QCOMPARE(w->tabPictures->picPicture2->width(), canvas.width());
-    for (QScrollBar* bar : {w->tabPictures->hslPicPicture, w->tabPictures->vslPicPicture, w->tabPictures->hslPicPicture2, w->tabPictures->vslPicPicture2,
-                            w->tabPictures->hslPicPicture3, w->tabPictures->vslPicPicture3})
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture2")->geometry(), QRect(QPoint(0, 0), arq::fitSize(QSize(1600, 400), canvas)));
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture2")->width(), canvas.width());
+    for (QScrollBar* bar : {arqtest::picturesControl<QScrollBar>(w, "hslPicPicture"), arqtest::picturesControl<QScrollBar>(w, "vslPicPicture"), arqtest::picturesControl<QScrollBar>(w, "hslPicPicture2"), arqtest::picturesControl<QScrollBar>(w, "vslPicPicture2"),
+                            arqtest::picturesControl<QScrollBar>(w, "hslPicPicture3"), arqtest::picturesControl<QScrollBar>(w, "vslPicPicture3")})
         QVERIFY(!bar->isVisible());
 
     // 200 on a picture wider than half the canvas: the scrolling view with a horizontal bar.
-    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("200"));
+    arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->setText(QStringLiteral("200"));
     QCOMPARE(tab->shownView(), 2);   // changing the multiplier alone does not redraw
-    QTest::mouseClick(w->tabPictures->cmdZoom, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdZoom"), Qt::LeftButton);
     QCOMPARE(tab->shownView(), 2);
-    QCOMPARE(w->tabPictures->picPicture2->size(), QSize(3200, 800));
-    QVERIFY(w->tabPictures->hslPicPicture2->isVisible());
-    QCOMPARE(w->tabPictures->hslPicPicture2->maximum(), 3200 - w->tabPictures->picCanvas2->contentsRect().width());
-    QVERIFY(!w->tabPictures->picCanvas->isVisible());
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture2")->size(), QSize(3200, 800));
+    QVERIFY(arqtest::picturesControl<QScrollBar>(w, "hslPicPicture2")->isVisible());
+    QCOMPARE(arqtest::picturesControl<QScrollBar>(w, "hslPicPicture2")->maximum(), 3200 - arqtest::picturesControl<QFrame>(w, "picCanvas2")->contentsRect().width());
+    QVERIFY(!arqtest::picturesControl<QFrame>(w, "picCanvas")->isVisible());
 
     // Restore: the own size in view 1.
-    QTest::mouseClick(w->tabPictures->cmdRestore, Qt::LeftButton);
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdRestore"), Qt::LeftButton);
     QCOMPARE(tab->shownView(), 1);
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(1600, 400));
-    QVERIFY(!w->tabPictures->hslPicPicture2->isVisible());
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(1600, 400));
+    QVERIFY(!arqtest::picturesControl<QScrollBar>(w, "hslPicPicture2")->isVisible());
 
     // 50 on a small picture: the view that fits within the canvas, no bars.
-    w->tabPictures->AdoPictures->moveNext();
-    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("50"));
-    QTest::mouseClick(w->tabPictures->cmdZoom, Qt::LeftButton);
+    arqtest::picturesData(w)->moveNext();
+    arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->setText(QStringLiteral("50"));
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdZoom"), Qt::LeftButton);
     QCOMPARE(tab->shownView(), 3);
-    QCOMPARE(arq::PictureBox::of(w->tabPictures->picPicture3)->drawSize(), QSize(8, 6));
-    QVERIFY(!w->tabPictures->hslPicPicture3->isVisible());
-    QVERIFY(!w->tabPictures->vslPicPicture3->isVisible());
+    QCOMPARE(arq::PictureBox::of(arqtest::picturesControl<QLabel>(w, "picPicture3"))->drawSize(), QSize(8, 6));
+    QVERIFY(!arqtest::picturesControl<QScrollBar>(w, "hslPicPicture3")->isVisible());
+    QVERIFY(!arqtest::picturesControl<QScrollBar>(w, "vslPicPicture3")->isVisible());
 
     // 100 is Restore; the multiplier stays from picture to picture.
-    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("100"));
-    QTest::mouseClick(w->tabPictures->cmdZoom, Qt::LeftButton);
+    arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->setText(QStringLiteral("100"));
+    QTest::mouseClick(arqtest::picturesControl<QPushButton>(w, "cmdZoom"), Qt::LeftButton);
     QCOMPARE(tab->shownView(), 1);
-    w->tabPictures->txtZoomMultiplier->setText(QStringLiteral("150"));
-    w->tabPictures->AdoPictures->movePrevious();
+    arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->setText(QStringLiteral("150"));
+    arqtest::picturesData(w)->movePrevious();
     QCOMPARE(tab->shownView(), 1);
-    QCOMPARE(w->tabPictures->UDMultiplier->value(), 150);
+    QCOMPARE(arqtest::picturesControl<arq::UpDownControl>(w, "UDMultiplier")->value(), 150);
 }
 
 void TestPictures::autoFitShowsFittedView()
@@ -520,9 +522,9 @@ void TestPictures::autoFitShowsFittedView()
     QVERIFY(picturestest::selectItem(h.w(), h.fx->data.remington));
     frmCollection* w = h.w();
     QCOMPARE(h.tab()->shownView(), 2);
-    QCOMPARE(w->tabPictures->picPicture2->height(), w->tabPictures->picCanvas->contentsRect().height());
-    QVERIFY(!w->tabPictures->vslPicPicture->isVisible());
-    QVERIFY(!w->tabPictures->vslPicPicture2->isVisible());
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture2")->height(), arqtest::picturesControl<QFrame>(w, "picCanvas")->contentsRect().height());
+    QVERIFY(!arqtest::picturesControl<QScrollBar>(w, "vslPicPicture")->isVisible());
+    QVERIFY(!arqtest::picturesControl<QScrollBar>(w, "vslPicPicture2")->isVisible());
 }
 
 void TestPictures::multiplierBoxRule_data()
@@ -546,13 +548,13 @@ void TestPictures::multiplierBoxRule()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
-    w->tabPictures->txtZoomMultiplier->setText(typed);
-    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), shown);
-    QCOMPARE(w->tabPictures->UDMultiplier->value(), value);
-    QTest::mouseClick(w->tabPictures->UDMultiplier->upButton(), Qt::LeftButton);
-    QCOMPARE(w->tabPictures->UDMultiplier->value(), qMin(value + 1, 200));
-    QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QString::number(qMin(value + 1, 200)));
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
+    arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->setText(typed);
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), shown);
+    QCOMPARE(arqtest::picturesControl<arq::UpDownControl>(w, "UDMultiplier")->value(), value);
+    QTest::mouseClick(arqtest::picturesControl<arq::UpDownControl>(w, "UDMultiplier")->upButton(), Qt::LeftButton);
+    QCOMPARE(arqtest::picturesControl<arq::UpDownControl>(w, "UDMultiplier")->value(), qMin(value + 1, 200));
+    QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QString::number(qMin(value + 1, 200)));
 }
 
 void TestPictures::readOnlyUserCannotChangePictures()
@@ -560,15 +562,15 @@ void TestPictures::readOnlyUserCannotChangePictures()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt, QStringLiteral("1")));
     frmCollection* w = h.w();
-    QVERIFY(!w->tabPictures->cmdLoad->isEnabled());
-    QVERIFY(!w->tabPictures->CommandDeletePicture->isEnabled());
-    QVERIFY(!w->tabPictures->txtPictureNote->isEnabled());
+    QVERIFY(!arqtest::picturesControl<QPushButton>(w, "cmdLoad")->isEnabled());
+    QVERIFY(!arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
+    QVERIFY(!arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->isEnabled());
     h.tab()->addPicture();
     h.tab()->removePicture();
     QCOMPARE(h.prompts.texts(), QStringList(2, arq::readOnlyRefusalText()));
     // A note set by code is not written either.
-    w->tabPictures->txtPictureNote->setText(QStringLiteral("not mine to write"));
-    w->tabPictures->AdoPictures->moveNext();
+    arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->setText(QStringLiteral("not mine to write"));
+    arqtest::picturesData(w)->moveNext();
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
                  .toString(),
              QStringLiteral("Note of colt-left.png"));

@@ -1,12 +1,14 @@
 #pragma once
 // The main window on a populated collection with its Pictures tab, for the
 // tests of the tab and of the thumbnails window.
+#include "support/pictures_controls.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/pictures_page.h"
 #include "mainwin_harness.h"
 #include "platform/db/recordset.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -18,8 +20,8 @@ namespace picturestest {
 // Selects the selector's entry of the item with the key (the item load runs).
 inline bool selectItem(frmCollection* f, qint64 key)
 {
-    for (int i = 0; i < f->comboItemSelect->count(); ++i) {
-        if (arq::keyOfItemCaption(f->comboItemSelect->itemText(i)) == key) {
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(); ++i) {
+        if (arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->itemText(i)) == key) {
             f->setItemSelectListIndex(i);
             return true;
         }
@@ -49,7 +51,7 @@ struct PicturesHarness : mainwintest::Harness {
         return selectItem(w(), item);
     }
     arq::PicturesPage* tab() const { return w()->tabPictures; }
-    arq::db::Recordset* rows() const { return w()->tabPictures->AdoPictures->recordset(); }
+    arq::db::Recordset* rows() const { return arqtest::picturesData(w())->recordset(); }
     qint64 currentPictureKey() const
     {
         arq::db::Recordset* rs = rows();

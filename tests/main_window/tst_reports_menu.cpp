@@ -1,6 +1,7 @@
 // The main window's Reports menu as the running program builds it: one
 // report wizard entry, first in the menu, that opens the wizard.
 #include "mainwin_harness.h"
+#include "support/shell_controls.h"
 
 #include "report_wizard/frmWizard.h"
 
@@ -32,7 +33,7 @@ void TstReportsMenu::oneWizardEntryOpensTheWizard()
 {
     Harness h;
     QVERIFY(h.open());
-    QMenu* menu = h.w()->mnuReports;
+    QMenu* menu = arqtest::shellControl<QMenu>(h.w(), "mnuReports");
     QVERIFY(menu);
     QList<QAction*> wizardEntries;
     for (QAction* a : menu->findChildren<QAction*>())

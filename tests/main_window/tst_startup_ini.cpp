@@ -3,6 +3,7 @@
 #include "core/current_item.h"
 #include "mainwin_harness.h"
 #include "main_window/description_page.h"
+#include "support/shell_controls.h"
 
 #include "histories/frmGridForm.h"
 #include "histories/frmMaintGridArray.h"
@@ -234,12 +235,12 @@ void TstStartupIni::roundTripThroughWindow()
     arq::frmMaintGridArray3::rememberedPlace().height = 2000;
     arq::frmGridForm::rememberedPlace().width = 3000;
     // No settings file yet: every option starts off.
-    w->mnuOptionsAutoDD->trigger();          // on
-    w->mnuOptionsTabOnRet->trigger();        // on
-    w->mnuOptionsAutoFitPicture->trigger();  // on
-    w->setItemSelectListIndex(w->findItemSelectEntry(w->comboItemSelect->itemText(2)));
+    arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->trigger();          // on
+    arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet")->trigger();        // on
+    arqtest::shellControl<QAction>(w, "mnuOptionsAutoFitPicture")->trigger();  // on
+    w->setItemSelectListIndex(w->findItemSelectEntry(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->itemText(2)));
     const QString shownKey = frmCollection::instance()->currentItem().row().text(QStringLiteral("seqKey"));
-    const QString shownCaption = w->comboItemSelect->currentText();
+    const QString shownCaption = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText();
     const QSize size = w->frameGeometry().size();
     frmCollection::unload();
 
@@ -261,12 +262,12 @@ void TstStartupIni::roundTripThroughWindow()
     QVERIFY(arq::mainOptions().gblnTabOnReturn);
     QVERIFY(!arq::mainOptions().gblnShowCandRNote);
     QVERIFY(arq::mainOptions().gblnAutoFitPicture);
-    QVERIFY(w->mnuOptionsAutoDD->isChecked());
-    QVERIFY(w->mnuOptionsTabOnRet->isChecked());
-    QVERIFY(!w->mnuOptionsShowCandRNote->isChecked());
+    QVERIFY(arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
+    QVERIFY(arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet")->isChecked());
+    QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote")->isChecked());
     QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     QCOMPARE(arq::mainOptions().gstrLastItemViewed, shownKey);
-    QCOMPARE(w->comboItemSelect->currentText(), shownCaption);
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText(), shownCaption);
 }
 
 void TstStartupIni::firstStartWithoutFile()
@@ -275,8 +276,8 @@ void TstStartupIni::firstStartWithoutFile()
     QVERIFY(h.open());
     frmCollection* w = h.w();
     QVERIFY(!QFile::exists(h.startupIni()));
-    for (QAction* a : {w->mnuOptionsAutoDD, w->mnuOptionsTabOnRet, w->mnuOptionsShowCandRNote,
-                       w->mnuOptionsAutoFitPicture})
+    for (QAction* a : {arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD"), arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet"), arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote"),
+                       arqtest::shellControl<QAction>(w, "mnuOptionsAutoFitPicture")})
         QVERIFY(!a->isChecked());
     QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     QCOMPARE(w->tabCaptions->tabCaption(3), QStringLiteral("Disposition"));
@@ -288,16 +289,16 @@ void TstStartupIni::optionsMenuToggles()
     Harness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
-    w->mnuOptionsShowCandRNote->trigger();
+    arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote")->trigger();
     QVERIFY(arq::mainOptions().gblnShowCandRNote);
     QVERIFY(!arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
-    w->mnuOptionsShowCandRNote->trigger();
+    arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote")->trigger();
     QVERIFY(!arq::mainOptions().gblnShowCandRNote);
     QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
-    w->mnuOptionsTabOnRet->trigger();
+    arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet")->trigger();
     QVERIFY(arq::mainOptions().gblnTabOnReturn);
     w->tabCaptions->setTabCaption(2, QStringLiteral("x"));
-    w->mnuOptionsTabCaptionsDefault->trigger();
+    arqtest::shellControl<QAction>(w, "mnuOptionsTabCaptionsDefault")->trigger();
     for (int i = 0; i < 6; ++i)
         QCOMPARE(w->tabCaptions->tabCaption(i), arq::TabCaptions::defaultTabCaptions().at(i));
     QVERIFY(h.prompts.shown().isEmpty());
@@ -322,7 +323,7 @@ void TstStartupIni::changeTabLabels()
         dlg->cmdOK->click();
         return int(QDialog::Accepted);
     });
-    w->mnuOptionsTabCaptions->trigger();
+    arqtest::shellControl<QAction>(w, "mnuOptionsTabCaptions")->trigger();
     QCOMPARE(w->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
     QCOMPARE(w->tabCaptions->tabCaption(4), QString());
     // Enter presses Cancel: nothing changes.
@@ -336,7 +337,7 @@ void TstStartupIni::changeTabLabels()
         QTest::keyClick(dlg->txtNewTabLabel[2], Qt::Key_Return);
         return dlg->result();
     });
-    w->mnuOptionsTabCaptions->trigger();
+    arqtest::shellControl<QAction>(w, "mnuOptionsTabCaptions")->trigger();
     QCOMPARE(w->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
     // An empty stored caption is not applied at the next start.
     frmCollection::unload();

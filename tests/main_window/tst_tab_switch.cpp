@@ -8,6 +8,7 @@
 #include "lookups/list_edits_page.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
+#include "support/shell_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,14 +92,14 @@ void TestTabSwitch::partyButtons()
         QCOMPARE(custom->isEnabled(), hasRecord);
         QCOMPARE(name->isEnabled(), hasRecord);
         QCOMPARE(price->text().isEmpty(), !hasRecord);
-        QVERIFY(w->comboItemSelect->isEnabled());
-        QVERIFY(w->cmdNew->isEnabled() && !w->cmdNew->isHidden());
+        QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdNew")->isEnabled() && !arqtest::shellControl<QPushButton>(w, "cmdNew")->isHidden());
         QCOMPARE(QApplication::focusWidget() == add, !hasRecord);
     } else {
         QVERIFY(!add->isEnabled());
         QVERIFY(!remove->isEnabled());
         QVERIFY(!name->isEnabled());
-        QVERIFY(w->cmdNew->isHidden());
+        QVERIFY(arqtest::shellControl<QPushButton>(w, "cmdNew")->isHidden());
     }
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -130,8 +131,8 @@ void TestTabSwitch::itemButtons()
     EditingHarness h;
     QVERIFY(h.openShown(level));
     showTab(h.w(), tab);
-    QCOMPARE(h.w()->comboItemSelect->isEnabled(), selector);
-    for (QPushButton* b : {h.w()->cmdNew, h.w()->cmdDuplicate, h.w()->CommandDeleteRecord}) {
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled(), selector);
+    for (QPushButton* b : {arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord")}) {
         QCOMPARE(b->isEnabled(), buttons);
         QCOMPARE(b->isHidden(), !buttons);
     }
@@ -143,13 +144,13 @@ void TestTabSwitch::readOnlySelectorStaysOffOnPartyTabs()
     QVERIFY(h.openShown(QStringLiteral("1")));
     for (int from : {int(arq::TabStatistics), int(arq::TabListEdits)}) {
         showTab(h.w(), from);
-        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        QVERIFY(!arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
         showTab(h.w(), arq::TabReceipt);
-        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        QVERIFY(!arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
         showTab(h.w(), arq::TabDisposition);
-        QVERIFY(!h.w()->comboItemSelect->isEnabled());
+        QVERIFY(!arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
         showTab(h.w(), arq::TabDescription);
-        QVERIFY(h.w()->comboItemSelect->isEnabled());
+        QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->isEnabled());
     }
 }
 
@@ -210,7 +211,7 @@ void TestTabSwitch::listEditsReloads()
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
     arq::app().adoZipRS->requery();
     page->afterColUpdate();   // as when the grid accepts a cell of the list
-    w->blnComboReload[QStringLiteral("Person")] = true;
+    w->markListForReload(QStringLiteral("Person"));
     RefillCounter recZip(w->tabReceipt->ComboZip), dispZip(w->tabDisposition->ComboZip), state(w->tabReceipt->ComboState);
     showTab(w, arq::TabDescription);
 
@@ -222,8 +223,8 @@ void TestTabSwitch::listEditsReloads()
     QCOMPARE(state.refills, 0);
     QVERIFY(w->tabReceipt->ComboZip->findText(QStringLiteral("99999")) >= 0);
     QVERIFY(w->tabDisposition->ComboZip->findText(QStringLiteral("99999")) >= 0);
-    QVERIFY(!w->blnComboReload.value(QStringLiteral("Zip")));
-    QVERIFY(w->blnComboReload.value(QStringLiteral("Person")));   // not this handler's flag
+    QVERIFY(!w->listReloadPending(QStringLiteral("Zip")));
+    QVERIFY(w->listReloadPending(QStringLiteral("Person")));   // not this handler's flag
 
     // Leaving again without further changes saves and refills nothing.
     showTab(w, arq::TabListEdits);
@@ -278,14 +279,14 @@ void TestTabSwitch::statisticsSource()
     showTab(w, arq::TabStatistics);
     QCOMPARE(page->shownStatisticsSql(), page->defaultStatisticsSql());
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
-    QVERIFY(!w->cmdNew->isEnabled());
+    QVERIFY(!arqtest::shellControl<QPushButton>(w, "cmdNew")->isEnabled());
     // Every item load on the tab reopens and refills.
-    arq::app().adoStatisticsRS->close();
+    page->closeRecordsets();
     page->txtItemCount->clear();
     QVERIFY(h.selectItem(h.fx->data.remington));
-    QVERIFY(arq::app().adoStatisticsRS->isOpen());
+    QVERIFY(page->statisticsRows() && page->statisticsRows()->isOpen());
     QCOMPARE(page->txtItemCount->text(), QStringLiteral("5"));
-    QVERIFY(!w->comboItemSelect->isEnabled());
+    QVERIFY(!arqtest::shellControl<QComboBox>(w, "comboItemSelect")->isEnabled());
 
     // The criteria stay in force for every later entry.
     page->setStatisticsSql(QStringLiteral("Select * From Firearm Where Manufacturer = 'Colt'"));
@@ -323,7 +324,7 @@ void TestTabSwitch::statisticsRepairNeverReentersItself()
     showTab(w, arq::TabStatistics);
     QCOMPARE(reopens, 1);
     QCOMPARE(h.prompts.texts().count(detected), 1);
-    QVERIFY(!arq::app().adoStatisticsRS->isOpen());
+    QVERIFY(!page->statisticsRows());
     // A later entry may repair again.
     showTab(w, arq::TabDescription);
     showTab(w, arq::TabStatistics);

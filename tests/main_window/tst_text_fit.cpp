@@ -8,8 +8,10 @@
 // CTest runs it on the default screen and on a 120-dpi one (ARQ_TEXT_FIT_DPI
 // names it). With ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is
 // saved there as a picture.
+#include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
+#include "support/shell_controls.h"
 
 #include "core/frmChangeName.h"
 #include "custom_fields/custom_field_windows.h"
@@ -342,7 +344,7 @@ void TestTextFit::windowsOpenedFromTheMainWindow()
     const struct {
         int tab;
         QPushButton* button;
-    } buttons[] = {{0, w->cmdPicThumbs},       {0, w->tabPictures->cmdCustomPicture},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
+    } buttons[] = {{0, arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")},       {0, arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
                    {2, w->tabReceipt->cmdCustom},   {2, w->tabReceipt->cmdNewPerson},       {3, w->tabDisposition->cmdCustom},
                    {3, w->tabDisposition->cmdNewPerson}};
     for (const auto& b : buttons) {
@@ -422,13 +424,13 @@ void TestTextFit::historyWindowsAndTheirViews()
     frmCollection* w = h.w();
     // The windows open on the item with the longest caption.
     bool selected = false;
-    for (int i = 0; i < w->comboItemSelect->count() && !selected; ++i)
-        if (arq::keyOfItemCaption(w->comboItemSelect->itemText(i)) == longest) {
+    for (int i = 0; i < arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() && !selected; ++i)
+        if (arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->itemText(i)) == longest) {
             w->setItemSelectListIndex(i);
             selected = true;
         }
     QVERIFY(selected);
-    QCOMPARE(w->comboItemSelect->currentText().size(), 6 * 51 + int(qstrlen("(Bar Code = 9000000000000000001)")));
+    QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText().size(), 6 * 51 + int(qstrlen("(Bar Code = 9000000000000000001)")));
     w = showOnTab(h, 1);
     WindowWalk walk(h.prompts);
     walk.inside = [&walk](QWidget* t, const QString& how) {
@@ -440,7 +442,7 @@ void TestTextFit::historyWindowsAndTheirViews()
     for (QPushButton* b : {arqtest::descriptionControl<QPushButton>(w, "cmdFieldItem"), arqtest::descriptionControl<QPushButton>(w, "cmdMaintenanceHistory"),
                            arqtest::descriptionControl<QPushButton>(w, "cmdLoadDataHistory"), arqtest::descriptionControl<QPushButton>(w, "cmdAmmoHistory"),
                            arqtest::descriptionControl<QPushButton>(w, "cmdGunsmithHistory"), arqtest::descriptionControl<QPushButton>(w, "cmdDataSheetItem"),
-                           arqtest::descriptionControl<QPushButton>(w, "cmdAccessories"), w->cmdWishlist}) {
+                           arqtest::descriptionControl<QPushButton>(w, "cmdAccessories"), arqtest::shellControl<QPushButton>(w, "cmdWishlist")}) {
         walk.run(QStringLiteral("> ") + b->text(), [b] { b->click(); });
         h.prompts.clear();
     }

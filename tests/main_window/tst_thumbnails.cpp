@@ -1,6 +1,7 @@
 // The thumbnails window: the grid of 42 cells filled from the item's
 // pictures, the placeholder for files that cannot be read, and the double
 // click that selects a picture on the Pictures tab.
+#include "support/pictures_controls.h"
 #include "core/current_item.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/pictures_tab_geometry.h"
@@ -8,6 +9,7 @@
 #include "platform/widgets/twips.h"
 #include "tst_pictures_harness.h"
 #include "main_window/pictures_page.h"
+#include "support/shell_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -165,8 +167,8 @@ void TestThumbnails::doubleClickSelectsAndCloses()
     QCOMPARE(t.result(), int(QDialog::Accepted));
     QCOMPARE(t.intThumbKeys[2], bigKey);
     QCOMPARE(h.currentPictureKey(), bigKey);
-    QCOMPARE(w->tabPictures->AdoPictures->caption(), other);
-    QCOMPARE(w->tabPictures->picPicture->size(), QSize(20, 20));
+    QCOMPARE(arqtest::picturesData(w)->caption(), other);
+    QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(20, 20));
 }
 
 void TestThumbnails::closeLeavesTabAsItWas()
@@ -174,7 +176,7 @@ void TestThumbnails::closeLeavesTabAsItWas()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->tabPictures->AdoPictures->moveLast();
+    arqtest::picturesData(w)->moveLast();
     frmPicThumbs t(*w);
     QTRY_COMPARE(t.thumbnailsPending(), 0);
     t.show();
@@ -188,8 +190,8 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
-    w->cmdPicThumbs->show();
-    w->cmdPicThumbs->setEnabled(true);
+    arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->show();
+    arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")->setEnabled(true);
     int cells = -1;
     h.prompts.queueDialog([&](QDialog* d) {
         auto* t = qobject_cast<frmPicThumbs*>(d);
@@ -198,7 +200,7 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
         t->selectThumbnail(1);
         return t->result();
     });
-    QTest::mouseClick(w->cmdPicThumbs, Qt::LeftButton);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(w, "cmdPicThumbs"), Qt::LeftButton);
     QCOMPARE(h.prompts.last().kind, QStringLiteral("dialog"));
     QCOMPARE(h.prompts.last().defaultValue, QStringLiteral("frmPicThumbs"));
     QCOMPARE(cells, 2);

@@ -54,7 +54,7 @@ void TstSelectParser::fromClause_data()
         << QStringList{"(Firearm)", "(customStatsTable)", "(Receipt)", "Disposition"} << 4 << false;
     arq::reports::ReportSqlInputs in;
     in.firearmExtraFields = arq::firearmExtraFields();
-    in.currentItemKey = QStringLiteral("7");
+    in.currentItemKey = 7;
     QTest::newRow("description report")
         << arq::reports::reportBaseSelect(arq::reports::kCallerDescription, in).sql << true
         << QStringList{"(Firearm)", "(Receipt)", "Disposition"} << 3 << false;

@@ -1,6 +1,7 @@
 // The wizard's rules without windows: the field catalogue of both builds,
 // the field lists read from it, and composing and splitting the report
 // query with hostile headings and values.
+#include "custom_fields/rules/aux_recordsets.h"
 #include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
@@ -267,6 +268,8 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     QVERIFY(fx.openConnections());
     wizardContext().extraFields = kExtra;
     arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
+    const auto aux = std::make_shared<arq::AuxRecordsets>();
+    arq::wizard::wizardContext().customFields = aux;
     QVERIFY(startNewReport());
     const QString catalogue = wizardContext().report.objReportFields.strCustomReportSQL;
     QVERIFY(catalogue.contains(QStringLiteral("customStatsTable.[Column1 Heading]")));
@@ -275,8 +278,8 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     QCOMPARE(rs.recordCount(), qint64(5));
     QCOMPARE(rs.fieldCount(), 57);
     // Opening it left the custom-field recordsets open on the one connection.
-    QVERIFY(arq::app().adoAuxFirearmHeadingsRS && arq::app().adoAuxFirearmHeadingsRS->isOpen());
-    QCOMPARE(arq::app().adoAuxFirearmHeadingsRS->connection(), arq::app().adoMainConn.get());
+    QVERIFY(aux->adoAuxFirearmHeadingsRS && aux->adoAuxFirearmHeadingsRS->isOpen());
+    QCOMPARE(aux->adoAuxFirearmHeadingsRS->connection(), arq::app().adoMainConn.get());
 }
 
 // A log line the disk takes only in part is a failure the program profile

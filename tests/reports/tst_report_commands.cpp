@@ -177,7 +177,7 @@ void TestReportCommands::init()
     m_prompts = std::make_unique<arq::ScriptedPrompts>();
     m_run = {};
     m_run.state = &arq::app();
-    m_run.environment.currentItemKey = QString::number(m_fx->data.colt);
+    m_run.environment.currentItemKey = m_fx->data.colt;
     m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
 }
 
@@ -741,7 +741,7 @@ void TestReportCommands::longReportShowsItsFirstPageWhileLayingOut()
     // keeps its own rows.
     m_prompts->queueDialog(okFilter(QStringLiteral("Manufacturer"), QStringLiteral("="), QStringLiteral("Colt")));
     QVERIFY(runReportCommand(QStringLiteral("mnuCondensedFormatAV")));
-    QCOMPARE(arq::app().adoReportRS->recordCount(), qint64(1));
+    QCOMPARE(m_commands.reportRows()->recordCount(), qint64(1));
     QVERIFY(!p->layoutComplete());
     // Once laid out, it prints as the report laid out in one pass.
     const QString shown = render(p, QStringLiteral("shown"));
@@ -847,7 +847,7 @@ void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe()
     QVERIFY(!guard);
     QVERIFY(!commands);
     QCOMPARE(reopened.count(), 0);
-    QVERIFY(!arq::app().adoReportRS || !arq::app().adoReportRS->isOpen());
+    // The report rows went with the commands that own them (commands is null above).
     QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By Model"));
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<ReportPreview*>(w), "no preview is shown");

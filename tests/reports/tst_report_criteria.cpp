@@ -22,7 +22,7 @@ QStringList fixtureHeadings()
     return h;
 }
 
-ReportSqlInputs inputs(const QString& key = {})
+ReportSqlInputs inputs(std::optional<qint64> key = std::nullopt)
 {
     ReportSqlInputs in;
     in.firearmExtraFields = arq::firearmExtraFields();
@@ -144,11 +144,11 @@ void TestReportCriteria::singleItemBaseSelect()
 {
     // The item once per picture row; once, with empty picture columns, without pictures.
     const auto& d = m_fx->data;
-    QCOMPARE(serials(reportBaseSelect(kCallerDescriptionSingle, inputs(QStringLiteral(" %1 ").arg(d.colt)))),
+    QCOMPARE(serials(reportBaseSelect(kCallerDescriptionSingle, inputs(d.colt))),
              QStringList({"SAA1001", "SAA1001"}));
-    QCOMPARE(serials(reportBaseSelect(kCallerDescriptionSingle, inputs(QString::number(d.remington)))),
+    QCOMPARE(serials(reportBaseSelect(kCallerDescriptionSingle, inputs(d.remington))),
              QStringList({"RM-4004"}));
-    QVERIFY(reportBaseSelect(kCallerDescriptionSingle, inputs(QStringLiteral("1 or 1=1"))).isEmpty());
+    QVERIFY(reportBaseSelect(kCallerDescriptionSingle, inputs(std::nullopt)).isEmpty());
     QVERIFY(reportBaseSelect(QStringLiteral("mnudescription"), inputs()).isEmpty());
     QVERIFY(!callerShowsCriteria(kCallerDescriptionSingle));
     QVERIFY(callerShowsCriteria(kCallerStatistics));

@@ -277,7 +277,7 @@ void TestReportRecordset::dialogIsFreshAtEveryUse()
 void TestReportRecordset::singleItemShowsNoDialog()
 {
     const qint64 colt = m_fx->data.colt;
-    m_env.currentItemKey = QStringLiteral("  %1 ").arg(colt);
+    m_env.currentItemKey = colt;
     arq::ScriptedPrompts p;
     arq::db::Recordset rs;
     const auto r = arq::openReportRecordset(rs, kCallerDescriptionSingle, m_env);

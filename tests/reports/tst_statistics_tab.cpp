@@ -17,6 +17,7 @@
 #include "reports/rules/statistics_totals.h"
 #include "support/locale_guard.h"
 #include "platform/session.h"
+#include "support/shell_controls.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -407,7 +408,7 @@ void TestStatisticsTab::goToLandsOnItemAndTab()
     QApplication::processEvents();
     QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabReceipt));
     QCOMPARE(h->currentKey(), h->fx->data.winchester);
-    QVERIFY(w->comboItemSelect->currentText().contains(QStringLiteral("W94-2002")));
+    QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText().contains(QStringLiteral("W94-2002")));
     QCOMPARE(h->prompts.texts(), QStringList());
 
     // A double click goes the same way, to the chosen tab.
@@ -572,7 +573,7 @@ void TestStatisticsTab::reportWithoutRows()
     QVERIFY(preview);
     QCOMPARE(preview->document().data->rowCount(), qint64(5));
     delete preview;
-    h->w()->session().state().adoStatisticsRS->close();
+    h->w()->tabStatistics->closeRecordsets();
     h->w()->tabStatistics->cmdPrintRpt->click();
     QCOMPARE(h->prompts.texts(), QStringList({QStringLiteral("No data to display")}));
 }

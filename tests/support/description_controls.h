@@ -9,12 +9,18 @@
 
 namespace arqtest {
 
+// The control of a page (its caption in the message when there is none).
+template <class T> T* pageControl(const QWidget* page, const char* pageCaption, const char* name)
+{
+    T* control = page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!control)
+        qFatal("The %s page has no control \"%s\" of the type asked", pageCaption, name);
+    return control;
+}
+
 template <class T> T* descriptionControl(const frmCollection* w, const char* name)
 {
-    T* control = w && w->tabDescription ? w->tabDescription->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!control)
-        qFatal("The Description page has no control \"%s\" of the type asked", name);
-    return control;
+    return pageControl<T>(w ? w->tabDescription : nullptr, "Description", name);
 }
 
 } // namespace arqtest

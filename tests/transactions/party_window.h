@@ -7,6 +7,7 @@
 #include "transactions/person_lists.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
+#include "support/shell_controls.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -26,7 +27,7 @@ inline bool openWindow(MainWindowHarness& h, const QString& level = QStringLiter
 inline bool selectItem(MainWindowHarness& h, qint64 key)
 {
     const QString tail = QStringLiteral("(Bar Code = %1)").arg(key);
-    QComboBox* selector = h.w()->comboItemSelect;
+    QComboBox* selector = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect");
     for (int i = 0; i < selector->count(); ++i)
         if (selector->itemText(i).endsWith(tail)) {
             h.w()->setItemSelectListIndex(i);

@@ -4,6 +4,7 @@
 #include "transactions/party_page.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "support/shell_controls.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +24,7 @@ bool openWindow(MainWindowHarness& h, const QString& level = QStringLiteral("3")
 bool selectItem(MainWindowHarness& h, qint64 key)
 {
     const QString tail = QStringLiteral("(Bar Code = %1)").arg(key);
-    QComboBox* selector = h.w()->comboItemSelect;
+    QComboBox* selector = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect");
     for (int i = 0; i < selector->count(); ++i)
         if (selector->itemText(i).endsWith(tail)) {
             h.w()->setItemSelectListIndex(i);

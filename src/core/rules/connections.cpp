@@ -2,7 +2,6 @@
 
 #include "core/rules/security_switch.h"
 #include "schema/schema.h"
-#include "core/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
@@ -155,7 +154,7 @@ bool closeConnections(AppState& s, db::DbError* error)
     return true;
 }
 
-std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
+std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections, const CollectionOwners& owners)
 {
     std::optional<RuleNotice> failure;
 
@@ -176,17 +175,25 @@ std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
         }
     }
 
+    // The state's first recordset is the security recordset; the report rows close after it.
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (i == AppState::windowRowsClosingAt() && owners.closeWindowRows)
+            owners.closeWindowRows();
         std::unique_ptr<db::Recordset>* rs = s.closingOrder(i);
         if (rs && *rs && (*rs)->isOpen())
             (*rs)->close();
+        if (i == 0 && owners.closeReportRows)
+            owners.closeReportRows();
     }
+    if (owners.closeStatisticsRows)
+        owners.closeStatisticsRows();
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
         if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i))
             rs->reset();
     }
 
-    closeAuxRecordSets(s);
+    if (owners.closeCustomFieldRows)
+        owners.closeCustomFieldRows();
     if (blnCloseConnections)
         closeConnections(s);
     return failure;

@@ -51,10 +51,27 @@ QString useDurableJournal(db::Connection& conn,
 // (as far as other programs reading it allow). Stops at the first step that
 // fails (a connection never opened) and returns false with the failure.
 bool closeConnections(AppState& state, db::DbError* error = nullptr);
-// Stores the security switch, closes and releases every shared recordset and
-// the custom-field recordsets of the state and, with blnCloseConnections,
-// the connections. A switch that could not be stored comes back as the
-// notice to show.
-[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections);
+// The owners of the collection's recordsets that the state does not hold;
+// closeDatabase has each close and release its own at its place in the
+// closing order. An owner left empty has nothing open.
+struct CollectionOwners {
+    // The bound book's and the report's rows, after the security recordset.
+    std::function<void()> closeReportRows;
+    // The main window's own rows (the start tab's row, then the current
+    // item's row), after the system recordset
+    // (AppState::windowRowsClosingAt).
+    std::function<void()> closeWindowRows;
+    // The statistics rows, after the state's shared recordsets.
+    std::function<void()> closeStatisticsRows;
+    // The custom-field recordsets, last.
+    std::function<void()> closeCustomFieldRows;
+};
+
+// Stores the security switch, closes and releases every shared recordset of
+// the state and of its owners and, with blnCloseConnections, the
+// connections. A switch that could not be stored
+// comes back as the notice to show.
+[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections,
+                                                      const CollectionOwners& owners = {});
 
 } // namespace arq

@@ -92,14 +92,16 @@ bool classCHeadings::writeHeadingRow(db::Connection& conn, CustomFieldKind kind,
     return ok;
 }
 
-void classCHeadings::requeryHeadings(AppState& state, CustomFieldKind kind)
+void classCHeadings::requeryHeadings(AuxRecordsets* recordsets, CustomFieldKind kind)
 {
-    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(state, kind);
+    if (!recordsets)
+        return;
+    std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(*recordsets, kind);
     if (rs && rs->isOpen())
         rs->requery();
 }
 
-bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                        const QString& value, QString* message,
                                        const StatisticsRenamer& renameStatistics)
 {
@@ -126,10 +128,10 @@ bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, Cu
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
                                             kHeadingsKept, error.description);
-        requeryHeadings(state, kind);
+        requeryHeadings(recordsets, kind);
         return false;
     }
-    requeryHeadings(state, kind);
+    requeryHeadings(recordsets, kind);
     return true;
 }
 

@@ -16,7 +16,7 @@ class Recordset;
 
 namespace arq {
 
-struct AppState;
+struct AuxRecordsets;
 
 // Headings by column index ("Column1" is index 0); nullopt where the column
 // key has no heading row.
@@ -49,19 +49,20 @@ public:
     static AuxHeadings readHeadings(db::Connection& conn, CustomFieldKind kind);
 
     // Checks and stores the heading of the column key for a kind and
-    // re-reads the kind's shared heading recordset. Item headings are
+    // re-reads the kind's heading recordset of the set (when one is
+    // handed in). Item headings are
     // stored by renameStatistics, which renames their statistics column too.
     // False with the message to show when the heading was refused or could
     // not be stored; nothing is changed then.
-    static bool auxUpdateHeadings(AppState& state, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
+    static bool auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                   const QString& value, QString* message, const StatisticsRenamer& renameStatistics);
 
     // Writes the heading row of a column key (updating it, or adding it when
     // the key has none) inside the caller's transaction.
     static bool writeHeadingRow(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                 const QString& value, db::DbError* error);
-    // Re-reads the kind's shared heading recordset when it is open.
-    static void requeryHeadings(AppState& state, CustomFieldKind kind);
+    // Re-reads the kind's heading recordset of the set when it is open.
+    static void requeryHeadings(AuxRecordsets* recordsets, CustomFieldKind kind);
 };
 
 } // namespace arq

@@ -1,6 +1,6 @@
 #include "custom_fields/rules/custom_values.h"
 
-#include "platform/app_state.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
 
@@ -47,7 +47,7 @@ int customColumnIndex(const QString& columnKey)
     return -1;
 }
 
-std::unique_ptr<db::Recordset>& auxValueRecordset(AppState& a, CustomFieldKind kind)
+std::unique_ptr<db::Recordset>& auxValueRecordset(AuxRecordsets& a, CustomFieldKind kind)
 {
     switch (kind) {
     case CustomFieldKind::Disposition: return a.adoAuxDispositionRS;
@@ -60,7 +60,7 @@ std::unique_ptr<db::Recordset>& auxValueRecordset(AppState& a, CustomFieldKind k
     return a.adoAuxFirearmRS;
 }
 
-std::unique_ptr<db::Recordset>& auxHeadingRecordset(AppState& a, CustomFieldKind kind)
+std::unique_ptr<db::Recordset>& auxHeadingRecordset(AuxRecordsets& a, CustomFieldKind kind)
 {
     switch (kind) {
     case CustomFieldKind::Disposition: return a.adoAuxDispositionHeadingsRS;

@@ -15,7 +15,7 @@ class Recordset;
 
 namespace arq {
 
-struct AppState;
+struct AuxRecordsets;
 
 inline constexpr int kCustomFieldCount = 8;
 
@@ -24,9 +24,9 @@ QString customColumnKey(int index);
 // The index of an exact column key "Column1" … "Column8", else -1.
 int customColumnIndex(const QString& columnKey);
 
-// The shared recordsets of a kind (slots of the application state).
-std::unique_ptr<db::Recordset>& auxValueRecordset(AppState& state, CustomFieldKind kind);
-std::unique_ptr<db::Recordset>& auxHeadingRecordset(AppState& state, CustomFieldKind kind);
+// The custom-field recordsets of a kind (slots of the set).
+std::unique_ptr<db::Recordset>& auxValueRecordset(AuxRecordsets& recordsets, CustomFieldKind kind);
+std::unique_ptr<db::Recordset>& auxHeadingRecordset(AuxRecordsets& recordsets, CustomFieldKind kind);
 
 // Moves to the first row of that owner and column key (exact, with case);
 // false when there is none (the recordset then stands past its last row,

@@ -138,7 +138,7 @@ bool classCFHeadings::renameStatsColumn(db::Connection& conn, const QString& fro
     return false;
 }
 
-bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* message)
+bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* message, AuxRecordsets* recordsets)
 {
     db::DbError error;
     db::Connection* conn = connection(&error);
@@ -173,7 +173,7 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
         if (!done && !error.isError())
             error = conn->lastError();
     }
-    classCHeadings::requeryHeadings(m_state, CustomFieldKind::Firearm);
+    classCHeadings::requeryHeadings(recordsets, CustomFieldKind::Firearm);
     if (!done) {
         writeUpdateLog(errorLine(QStringLiteral("column%1Heading").arg(n), error.number, error.description));
         if (message)
@@ -187,8 +187,8 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
     m_headings[index] = text;
     rebuild();
     // Open statistics follow the new name; closed ones read it when opened.
-    if (m_state.adoStatisticsRS && m_state.adoStatisticsRS->isOpen())
-        refreshAdoStatisticsRS(m_sql);
+    if (const std::shared_ptr<db::Recordset> statistics = m_statisticsRows.lock(); statistics && statistics->isOpen())
+        refreshAdoStatisticsRS(*statistics, m_sql);
     return true;
 }
 
@@ -226,7 +226,7 @@ bool classCFHeadings::updatecustom(qint64 seqKey, const QString& columnKey, cons
     return ok;
 }
 
-bool classCFHeadings::synchCustomStatsTable(db::DbError* error)
+bool classCFHeadings::synchCustomStatsTable(db::Recordset& statistics, db::DbError* error)
 {
     db::Connection* conn = connection(error);
     if (!conn)
@@ -296,23 +296,20 @@ bool classCFHeadings::synchCustomStatsTable(db::DbError* error)
     for (const QString& line : logLines)
         writeUpdateLog(line);
     rebuild();
-    return refreshAdoStatisticsRS(m_sql, error);
+    return refreshAdoStatisticsRS(statistics, m_sql, error);
 }
 
-bool classCFHeadings::refreshAdoStatisticsRS(const QString& sql, db::DbError* error)
+bool classCFHeadings::refreshAdoStatisticsRS(db::Recordset& rs, const QString& sql, db::DbError* error)
 {
     db::Connection* conn = connection(error);
-    std::unique_ptr<db::Recordset>& rs = m_state.adoStatisticsRS;
-    if (!rs)
-        rs = std::make_unique<db::Recordset>();
-    if (rs->isOpen())
-        rs->close();
+    if (rs.isOpen())
+        rs.close();
     if (!conn)
         return false;
-    if (rs->open(*conn, sql))
+    if (rs.open(*conn, sql))
         return true;
     if (error)
-        *error = rs->lastError();
+        *error = rs.lastError();
     return false;
 }
 
@@ -324,10 +321,10 @@ classCFHeadings& objCFHeadings(AppState& state)
     return *slot;
 }
 
-StatisticsRenamer statisticsRenamer(AppState& state)
+StatisticsRenamer statisticsRenamer(AppState& state, AuxRecordsets* recordsets)
 {
-    return [&state](int n, const QString& text, QString* message) {
-        return objCFHeadings(state).setColumnHeading(n, text, message);
+    return [&state, recordsets](int n, const QString& text, QString* message) {
+        return objCFHeadings(state).setColumnHeading(n, text, message, recordsets);
     };
 }
 

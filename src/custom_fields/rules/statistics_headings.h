@@ -9,14 +9,17 @@
 #include "platform/db/db_error.h"
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace arq::db {
 class Connection;
+class Recordset;
 }
 
 namespace arq {
 
 struct AppState;
+struct AuxRecordsets;
 
 // The statistics SELECT over the items with their receipt, disposition and
 // customStatsTable row: 34 fields, the last eight named by the headings.
@@ -26,8 +29,7 @@ QString buildCustomStatsSQL(const AuxHeadings& headings, const QString& extraFie
 
 class classCFHeadings {
 public:
-    // Works on the state's adoMainConn and adoStatisticsRS; loads the
-    // headings and builds the SQL.
+    // Works on the state's adoMainConn; loads the headings and builds the SQL.
     explicit classCFHeadings(AppState& state);
     AppState& state() const { return m_state; }
 
@@ -41,10 +43,12 @@ public:
 
     // Gives item heading n (1 … 8) a new text: checks it, then renames the
     // statistics column that bears the old heading and stores the heading
-    // row in one transaction; rebuilds the SQL and reopens the statistics
-    // recordset. A text equal to the heading held renames nothing. False
-    // with the message to show when refused or failed; nothing changes then.
-    bool setColumnHeading(int n, const QString& text, QString* message);
+    // row in one transaction; rebuilds the SQL, reopens the statistics rows
+    // followed when they are open and reads the item heading recordset of
+    // the set handed in again. A text equal to the heading held renames
+    // nothing. False with the message to show when refused or failed;
+    // nothing changes then.
+    bool setColumnHeading(int n, const QString& text, QString* message, AuxRecordsets* recordsets = nullptr);
 
     // Copies an item value into the item's customStatsTable row (adding the
     // row when the item has none). A column key whose heading names no
@@ -55,11 +59,15 @@ public:
     // Repairs customStatsTable: reloads the headings from the heading table
     // and gives the k-th text column of the table the k-th heading (the
     // ninth a name no heading uses), in one transaction. Then rebuilds the
-    // SQL and reopens the statistics recordset.
-    bool synchCustomStatsTable(db::DbError* error = nullptr);
+    // SQL and reopens the statistics rows on it.
+    bool synchCustomStatsTable(db::Recordset& statistics, db::DbError* error = nullptr);
 
-    // Reopens the state's adoStatisticsRS on the SQL text.
-    bool refreshAdoStatisticsRS(const QString& sql, db::DbError* error = nullptr);
+    // Reopens the statistics rows on the SQL text.
+    bool refreshAdoStatisticsRS(db::Recordset& statistics, const QString& sql, db::DbError* error = nullptr);
+
+    // The statistics rows that a heading change reopens while they are open
+    // (the Statistics page's, which owns them; none once they are gone).
+    void followStatisticsRows(const std::weak_ptr<db::Recordset>& statistics) { m_statisticsRows = statistics; }
 
 private:
     db::Connection* connection(db::DbError* error) const;
@@ -69,6 +77,7 @@ private:
     AppState& m_state;
     AuxHeadings m_headings;
     QString m_sql;
+    std::weak_ptr<db::Recordset> m_statisticsRows;
 };
 
 // The one instance, over the state handed in: made at the first use, and
@@ -76,7 +85,8 @@ private:
 classCFHeadings& objCFHeadings(AppState& state);
 // Stores item headings through the state's instance (setColumnHeading), as
 // classCHeadings::auxUpdateHeadings asks.
-StatisticsRenamer statisticsRenamer(AppState& state);
+// The item heading recordset of the set handed in is read again.
+StatisticsRenamer statisticsRenamer(AppState& state, AuxRecordsets* recordsets = nullptr);
 // Drops the instance (the main window's unload); the next use makes a new one.
 void releaseObjCFHeadings();
 

@@ -215,6 +215,12 @@ qint64 ItemCaptionList::maxKey() const
     return max;
 }
 
+qsizetype ItemCaptionList::findKey(qint64 key) const
+{
+    const auto at = std::find_if(m_entries.begin(), m_entries.end(), [key](const Entry& e) { return e.key == key; });
+    return at == m_entries.end() ? -1 : qsizetype(at - m_entries.begin());
+}
+
 void ItemCaptionList::clear()
 {
     m_text.clear();
@@ -443,9 +449,14 @@ qsizetype ItemCaptionList::insert(const QString& caption)
 
 void ItemCaptionList::insertAt(qsizetype at, const QString& caption)
 {
+    insertAt(at, caption, keyOfItemCaption(caption).value_or(0));
+}
+
+void ItemCaptionList::insertAt(qsizetype at, const QString& caption, qint64 key)
+{
     const QByteArray utf8 = caption.toUtf8();
     Entry e = append(utf8.constData(), utf8.size());
-    e.key = keyOfItemCaption(caption).value_or(0);
+    e.key = key;
     m_entries.insert(m_entries.begin() + at, e);
 }
 
@@ -558,18 +569,18 @@ void ItemCaptionModel::clear()
     endResetModel();
 }
 
-int ItemCaptionModel::insertCaption(const QString& caption)
+int ItemCaptionModel::insertItem(const QString& caption, qint64 key)
 {
     const qsizetype at = m_list.insertionPoint(caption);
     beginInsertRows({}, int(at), int(at));
-    m_list.insertAt(at, caption);
+    m_list.insertAt(at, caption, key);
     endInsertRows();
     return int(at);
 }
 
-bool ItemCaptionModel::removeCaption(const QString& caption)
+bool ItemCaptionModel::removeItem(qint64 key)
 {
-    const qsizetype row = m_list.find(caption);
+    const qsizetype row = m_list.findKey(key);
     if (row < 0)
         return false;
     beginRemoveRows({}, int(row), int(row));

@@ -38,8 +38,11 @@ public:
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
     QString caption(qsizetype row) const;
-    // The key the caption's bar-code part names (0 when it names none).
+    // The item's key: read with the row, or, for a caption given as text,
+    // the key its bar-code part names (0 when it names none).
     qint64 key(qsizetype row) const { return m_entries[size_t(row)].key; }
+    // The position of the entry of the item with that key, or -1.
+    qsizetype findKey(qint64 key) const;
     // The largest key, 0 when none is above 0.
     qint64 maxKey() const;
 
@@ -50,8 +53,10 @@ public:
     qsizetype insertionPoint(const QString& caption) const;
     // Inserts caption at its place; returns its position.
     qsizetype insert(const QString& caption);
-    // Inserts caption at a position insertionPoint gave for it.
+    // Inserts caption at a position insertionPoint gave for it; its key is
+    // the one its bar-code part names, or the key given.
     void insertAt(qsizetype at, const QString& caption);
+    void insertAt(qsizetype at, const QString& caption, qint64 key);
     void removeAt(qsizetype row);
     // The position of the first of the first count entries (all when count
     // is negative) that holds text anywhere (letter case counts), or -1;
@@ -95,13 +100,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const ItemCaptionList& list() const { return m_list; }
+    // The key of the item of a row (0 for a row outside the list).
+    qint64 keyAt(int row) const { return row >= 0 && row < m_list.size() ? m_list.key(row) : 0; }
+    // The row of the item with that key, or -1.
+    int rowOfKey(qint64 key) const { return int(m_list.findKey(key)); }
     // Every item read again from the database; false with error set when
     // the read fails (the list is then empty).
     bool reload(db::Connection& conn, db::DbError* error = nullptr);
     void assign(const QStringList& captions);
     void clear();
-    int insertCaption(const QString& caption);
-    bool removeCaption(const QString& caption);
+    // Inserts the entry of an item at its caption's place; returns its row.
+    int insertItem(const QString& caption, qint64 key);
+    // Removes the entry of the item with that key; false when none has it.
+    bool removeItem(qint64 key);
 
 private:
     ItemCaptionList m_list;

@@ -1,6 +1,6 @@
 #include "report_wizard/rules/wizard_context.h"
 
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 #include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/owner_file.h"
@@ -56,10 +56,12 @@ bool openXTAuxRecordsets(QString* error, RuleNotices* notices)
             *error = e.description;
         return false;
     };
-    AppState* state = wizardContext().state;
-    if (!state)
+    WizardContext& c = wizardContext();
+    if (!c.state)
         return fail(closed);
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(*state)) {
+    if (!c.customFields)
+        c.customFields = std::make_shared<AuxRecordsets>();
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(*c.customFields)) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
@@ -75,8 +77,8 @@ bool openXTAuxRecordsets(QString* error, RuleNotices* notices)
 
 void rebuildCatalogue(ReportDescription& r)
 {
-    AppState* state = wizardContext().state;
-    db::Recordset* headings = state ? state->adoAuxFirearmHeadingsRS.get() : nullptr;
+    const std::shared_ptr<AuxRecordsets>& customFields = wizardContext().customFields;
+    db::Recordset* headings = customFields ? customFields->adoAuxFirearmHeadingsRS.get() : nullptr;
     if (headings && headings->isOpen()) {
         r.objReportFields.loadCustomFirearmHeadings(*headings);
     } else if (db::Connection* conn = wizardConnection()) {

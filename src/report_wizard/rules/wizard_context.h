@@ -5,6 +5,7 @@
 #include "report_wizard/rules/wizard_profile.h"
 #include "platform/rule_notice.h"
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace arq::db {
@@ -13,6 +14,7 @@ class Connection;
 
 namespace arq {
 struct AppState;
+struct AuxRecordsets;
 }
 
 namespace arq::wizard {
@@ -26,10 +28,14 @@ struct WizardContext {
     QString extraFields;
     // The program's, unless the Rubrion library started the wizard.
     Profile profile = Profile::Program;
-    // The application state whose connection and custom-field recordsets
-    // the wizard works on, handed in by whoever starts the wizard; while it
-    // is nullptr the wizard has no connection.
+    // The application state whose connection the wizard works on, handed
+    // in by whoever starts the wizard; while it is nullptr the wizard has no
+    // connection.
     AppState* state = nullptr;
+    // The custom-field recordsets the wizard opens and reads the item
+    // headings from: the main window's or the library's, handed in with the
+    // state (a set of the wizard's own when none was).
+    std::shared_ptr<AuxRecordsets> customFields;
 };
 
 WizardContext& wizardContext();

@@ -31,10 +31,9 @@ QString descriptionSelect(const ReportSqlInputs& in)
 
 ReportQuery singleItemSelect(const ReportSqlInputs& in)
 {
-    bool ok = false;
-    const qint64 key = in.currentItemKey.trimmed().toLongLong(&ok);
-    if (!ok)
+    if (!in.currentItemKey)
         return {};
+    const qint64 key = *in.currentItemKey;
     const QString sql =
         QStringLiteral("Select Firearm.seqKey As BarCodeValue, Manufacturer, Model, Type, CalOrGauge, SerialNo, "
                        "Importer, CandR, ")

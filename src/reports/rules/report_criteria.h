@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace arq::reports {
 
@@ -34,12 +35,12 @@ struct ReportQuery {
 struct ReportSqlInputs {
     QString firearmExtraFields;   // the select-list fragment of the nine extra item columns
     QStringList itemHeadings;     // the eight item custom headings, field 1 first
-    QString currentItemKey;       // the current item's key as the main window holds it (may have blanks)
+    std::optional<qint64> currentItemKey;   // the current item's key (none while no item is shown)
     QString statisticsSQL;        // the statistics SELECT without criteria
 };
 
 // The base SELECT of a caller. Empty for a name that is none of the five
-// callers, and for the single-item report when the item key is no whole number.
+// callers, and for the single-item report when no item key is given.
 ReportQuery reportBaseSelect(const QString& caller, const ReportSqlInputs& in);
 
 // Whether the caller shows the criteria dialog (all but the single-item report).

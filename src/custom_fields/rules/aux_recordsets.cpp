@@ -1,6 +1,5 @@
-#include "core/rules/aux_recordsets.h"
+#include "custom_fields/rules/aux_recordsets.h"
 
-#include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -9,7 +8,7 @@ namespace arq {
 
 namespace {
 
-QList<AuxRecordsetSlot> headingSlots(AppState& a)
+QList<AuxRecordsetSlot> headingSlots(AuxRecordsets& a)
 {
     return {
         {&a.adoAuxPictureHeadingsRS, QStringLiteral("auxPictureHeadings")},
@@ -21,7 +20,7 @@ QList<AuxRecordsetSlot> headingSlots(AppState& a)
     };
 }
 
-QList<AuxRecordsetSlot> valueSlots(AppState& a)
+QList<AuxRecordsetSlot> valueSlots(AuxRecordsets& a)
 {
     return {
         {&a.adoAuxPictureRS, QStringLiteral("auxPicture")},
@@ -53,20 +52,23 @@ private:
 
 } // namespace
 
-QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder(AppState& state)
+AuxRecordsets::AuxRecordsets() = default;
+AuxRecordsets::~AuxRecordsets() = default;
+
+QList<AuxRecordsetSlot> auxRecordsetsInOpenOrder(AuxRecordsets& recordsets)
 {
-    return headingSlots(state) + valueSlots(state);
+    return headingSlots(recordsets) + valueSlots(recordsets);
 }
 
-QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder(AppState& state)
+QList<AuxRecordsetSlot> auxRecordsetsInCloseOrder(AuxRecordsets& recordsets)
 {
-    return valueSlots(state) + headingSlots(state);
+    return valueSlots(recordsets) + headingSlots(recordsets);
 }
 
-void openAuxRecordsets(AppState& state, db::Connection& conn)
+void openAuxRecordsets(AuxRecordsets& recordsets, db::Connection& conn)
 {
     FirstFailureLog log(QStringLiteral("openAuxRecordsets"));
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(state)) {
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(recordsets)) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
@@ -77,10 +79,10 @@ void openAuxRecordsets(AppState& state, db::Connection& conn)
     }
 }
 
-void closeAuxRecordSets(AppState& state)
+void closeAuxRecordSets(AuxRecordsets& recordsets)
 {
     FirstFailureLog log(QStringLiteral("closeAuxRecordSets"));
-    const QList<AuxRecordsetSlot> order = auxRecordsetsInCloseOrder(state);
+    const QList<AuxRecordsetSlot> order = auxRecordsetsInCloseOrder(recordsets);
     for (const AuxRecordsetSlot& slot : order) {
         if (!*slot.recordset)
             continue;
