@@ -78,7 +78,9 @@ QString identityRecordPath(const QString& dbPath)
     return db.absolutePath() + QLatin1String("/.") + db.fileName() + QLatin1String(".identity");
 }
 
-bool recordFileIdentity(const QString& dbPath, RecordedJournal journal)
+namespace {
+
+bool writeRecord(const QString& dbPath, RecordedJournal journal)
 {
     const std::optional<FileIdentity> id = fileIdentity(dbPath);
     if (!id)
@@ -105,6 +107,19 @@ bool recordFileIdentity(const QString& dbPath, RecordedJournal journal)
     if (durable)
         syncToDisk(QFileInfo(target).absolutePath());
     return true;
+}
+
+} // namespace
+
+bool recordFileIdentity(const QString& dbPath, RecordedJournal journal)
+{
+    if (writeRecord(dbPath, journal))
+        return true;
+    // A record that could not be renewed must not stand for the file as it
+    // is now: without one, a log found after a stop is judged by the check
+    // of every page instead of being refused as another file's.
+    QFile::remove(identityRecordPath(dbPath));
+    return false;
 }
 
 LogOwnership logOwnership(const QString& dbPath)
