@@ -69,9 +69,9 @@ bool openConnectionAndTell(AppState& state)
     return ok;
 }
 
-void closeDatabaseAndTell(AppState& state, bool blnCloseConnections)
+void closeDatabaseAndTell(AppState& state, bool blnCloseConnections, CollectionRows* owned)
 {
-    if (const std::optional<RuleNotice> failure = closeDatabase(state, blnCloseConnections))
+    if (const std::optional<RuleNotice> failure = closeDatabase(state, blnCloseConnections, owned))
         showNotice(*failure);
 }
 

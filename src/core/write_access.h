@@ -14,6 +14,7 @@ struct DbError;
 namespace arq {
 
 struct AppState;
+class CollectionRows;
 class Session;
 
 // The session's user (the level the login or the start-up set) is read-only.
@@ -40,8 +41,8 @@ bool toggleSecurity(AppState& state);
 // Opens the state's connections (openConnection), telling the user of each
 // step that failed. False as openConnection.
 bool openConnectionAndTell(AppState& state);
-// Closes the state's database (closeDatabase), telling the user when the
-// security switch could not be stored.
-void closeDatabaseAndTell(AppState& state, bool blnCloseConnections);
+// Closes the state's database (closeDatabase, with the rows an owner holds),
+// telling the user when the security switch could not be stored.
+void closeDatabaseAndTell(AppState& state, bool blnCloseConnections, CollectionRows* owned = nullptr);
 
 } // namespace arq

@@ -48,17 +48,12 @@ void frmCollection::setReadOnly()
         // item buttons
         cmdNew, CommandDeleteRecord, cmdDuplicate,
         // Pictures
-        tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote,
-        // Disposition
-        tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
-        tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
-        tabDisposition->ComboAlienRes, tabDisposition->cmdNewPerson, tabDisposition->cmdAdd, tabDisposition->cmdRemove,
-        // Receipt
-        tabReceipt->DTPickerDate, tabReceipt->ComboName, tabReceipt->txtPrice, tabReceipt->ComboCity, tabReceipt->txtLic, tabReceipt->ComboBusName, tabReceipt->ComboState,
-        tabReceipt->txtStreet1, tabReceipt->txtStreet2, tabReceipt->ComboZip, tabReceipt->cmdNewPerson, tabReceipt->cmdAdd, tabReceipt->cmdRemove};
+        tabPictures->CommandDeletePicture, tabPictures->cmdLoad, tabPictures->DTPickerDateCaptured, tabPictures->txtPictureNote};
     for (QWidget* w : editing)
         if (w)
             w->setEnabled(false);
+    tabDisposition->setReadOnly();
+    tabReceipt->setReadOnly();
     tabDescription->disableEditing();
 }
 

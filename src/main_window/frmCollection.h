@@ -37,6 +37,7 @@ class CurrentItem;
 class DescriptionPage;
 class Session;
 class ListEditsPage;
+class LookupLists;
 class PartyPage;
 class PicturesPage;
 class Session;
@@ -111,6 +112,9 @@ public:
     // opens and to its own item code (nullptr while no database is open). It
     // is renewed when the database is opened again: read it at each use.
     arq::db::Connection* connection() const;
+    // The look-up lists the pages fill their combo boxes from (opened with
+    // the collection, closed with it).
+    arq::LookupLists& lookupLists() const;
 
 signals:
     // The selector's Click: the item load connects here.
@@ -199,6 +203,8 @@ private:
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;
+    // The look-up lists (a child of the window, built before the pages).
+    arq::LookupLists* m_lookupLists = nullptr;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

@@ -56,24 +56,6 @@ bool openRowOfCaption(frmCollection& w, const QString& caption)
     return false;
 }
 
-// Step 10: the item's updatable Receipt and Disposition rows.
-void reopenPartyRows(frmCollection& w, qint64 key)
-{
-    db::Connection* conn = w.connection();
-    if (!conn)
-        return;
-    auto reopen = [&](std::unique_ptr<db::Recordset>& rs, const QString& sql) {
-        if (!rs)
-            rs = std::make_unique<db::Recordset>();
-        if (rs->isOpen())
-            rs->close();
-        rs->open(*conn, sql, {key});
-    };
-    AppState& state = w.session().state();
-    reopen(state.adoReceiptRS, QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?"));
-    reopen(state.adoDispositionRS, QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"));
-}
-
 } // namespace
 
 
@@ -98,10 +80,9 @@ void comboItemSelect_Click(frmCollection& w)
     const qint64 key = rs->value(QStringLiteral("seqKey")).toLongLong();
     w.currentItem().shown(key, caption);
     f->tabPictures->showItem(w.connection(), key);
-    f->tabReceipt->load(key);
-    f->tabDisposition->load(key);
+    f->tabReceipt->showItem(key);
+    f->tabDisposition->showItem(key);
     f->runTabClick(0);
-    reopenPartyRows(w, key);
     focusCurrentTab(w);
 }
 
@@ -111,8 +92,8 @@ void focusCurrentTab(frmCollection& w)
     QWidget* target = nullptr;
     switch (f->SSTab1->currentIndex()) {
     case 0: target = f->tabPictures->txtPictureNote; break;
-    case 2: target = f->tabReceipt->cmdAdd; break;
-    case 3: target = f->tabDisposition->cmdAdd; break;
+    case 2: f->tabReceipt->focusAdd(); return;
+    case 3: f->tabDisposition->focusAdd(); return;
     case 4: target = f->tabListEdits->cmbSelectTable; break;
     case 5: target = f->tabStatistics->cmdCriteria; break;
     default: break;

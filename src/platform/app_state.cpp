@@ -12,14 +12,11 @@ using SharedRecordset = std::unique_ptr<db::Recordset> AppState::*;
 constexpr SharedRecordset kClosingOrder[] = {
     &AppState::adoSecurityRS, &AppState::adoBoundBookRS, &AppState::adoReportRS,
     &AppState::adoSystemRS, &AppState::adoDefaultTabRS, &AppState::adoFirearmRS,
-    &AppState::adoManufacturerRS, &AppState::adoCountryRS, &AppState::adoMetalFinishRS,
-    &AppState::adoStockOrGripTypeRS, &AppState::adoStorageLocationRS, &AppState::adoImporterRS,
-    &AppState::adoTypeRS, &AppState::adoCalOrGaugeRS, &AppState::adoNRAConditionsRS, &AppState::adoModelRS,
-    &AppState::adoQryReceiptsRS, &AppState::adoReceiptRS, &AppState::adoQryDispositionsRS,
-    &AppState::adoDispositionRS, &AppState::adoPersonRS, &AppState::adoAppraiserRS, &AppState::adoCityRS,
-    &AppState::adoDispIDRS, &AppState::adoStateRS, &AppState::adoZipRS, &AppState::adoAlienRS,
+    // (the look-up lists and the party rows, held by the main window)
     &AppState::adoStatisticsRS,
 };
+// The statistics rows close after the rows held outside the state.
+constexpr SharedRecordset kAfterOwnedRows = &AppState::adoStatisticsRS;
 
 } // namespace
 
@@ -28,6 +25,14 @@ int AppState::closingOrderCount() { return int(std::size(kClosingOrder)); }
 std::unique_ptr<db::Recordset>* AppState::closingOrder(int i)
 {
     return (i >= 0 && i < closingOrderCount()) ? &(this->*kClosingOrder[i]) : nullptr;
+}
+
+int AppState::ownedRowsPlace()
+{
+    for (int i = 0; i < closingOrderCount(); ++i)
+        if (kClosingOrder[i] == kAfterOwnedRows)
+            return i;
+    return closingOrderCount();
 }
 
 void AppState::reset()

@@ -34,27 +34,6 @@ struct AppState {
     std::unique_ptr<db::Recordset> adoReportRS;
     std::unique_ptr<db::Recordset> adoDefaultTabRS;
     std::unique_ptr<db::Recordset> adoFirearmRS;
-    std::unique_ptr<db::Recordset> adoManufacturerRS;
-    std::unique_ptr<db::Recordset> adoCountryRS;
-    std::unique_ptr<db::Recordset> adoMetalFinishRS;
-    std::unique_ptr<db::Recordset> adoStockOrGripTypeRS;
-    std::unique_ptr<db::Recordset> adoStorageLocationRS;
-    std::unique_ptr<db::Recordset> adoImporterRS;
-    std::unique_ptr<db::Recordset> adoTypeRS;
-    std::unique_ptr<db::Recordset> adoCalOrGaugeRS;
-    std::unique_ptr<db::Recordset> adoNRAConditionsRS;
-    std::unique_ptr<db::Recordset> adoModelRS;
-    std::unique_ptr<db::Recordset> adoQryReceiptsRS;
-    std::unique_ptr<db::Recordset> adoReceiptRS;
-    std::unique_ptr<db::Recordset> adoQryDispositionsRS;
-    std::unique_ptr<db::Recordset> adoDispositionRS;
-    std::unique_ptr<db::Recordset> adoPersonRS;
-    std::unique_ptr<db::Recordset> adoAppraiserRS;
-    std::unique_ptr<db::Recordset> adoCityRS;
-    std::unique_ptr<db::Recordset> adoDispIDRS;
-    std::unique_ptr<db::Recordset> adoStateRS;
-    std::unique_ptr<db::Recordset> adoZipRS;
-    std::unique_ptr<db::Recordset> adoAlienRS;
     std::unique_ptr<db::Recordset> adoStatisticsRS;
 
     // The custom-field recordsets (opened and closed by the custom-field code).
@@ -76,6 +55,10 @@ struct AppState {
     // recordset, then the rest in the order listed above. Null past the end.
     std::unique_ptr<db::Recordset>* closingOrder(int i);
     static int closingOrderCount();
+    // The place in that order of the rows held outside the state (the main
+    // window's look-up lists and party rows): they close just before the
+    // recordset at this place, after the item's row, before the statistics.
+    static int ownedRowsPlace();
 
     // Resets every value to its start-of-run state (tests).
     void reset();

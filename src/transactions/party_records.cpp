@@ -16,13 +16,6 @@ namespace arq {
 
 namespace {
 
-void setRecordButtons(PartyPage& page, bool recordExists)
-{
-    page.cmdAdd->setEnabled(!recordExists);
-    page.cmdRemove->setEnabled(recordExists);
-    page.cmdCustom->setEnabled(recordExists);
-}
-
 void reportWriteFailure(const db::DbError& e)
 {
     msgBox(e.description.isEmpty() ? QStringLiteral("The change could not be saved.") : e.description,
@@ -41,10 +34,18 @@ bool toRecordRow(db::Recordset* rs)
     return true;
 }
 
-void requeryQuery(std::unique_ptr<db::Recordset>* query)
+void requeryQuery(db::Recordset* query)
 {
-    if (query && *query && (*query)->isOpen())
-        (*query)->requery();
+    if (query && query->isOpen())
+        query->requery();
+}
+
+// The key field of the current row of a recordset; 0 when there is none.
+qint64 currentKey(const db::Recordset* rs, const QString& field)
+{
+    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+        return 0;
+    return rs->value(field).toLongLong();
 }
 
 std::optional<double> parseAmount(const QString& text)
@@ -63,9 +64,11 @@ std::optional<double> parseAmount(const QString& text)
 
 } // namespace
 
-db::Recordset* PartyPage::records() const
+void PartyPage::setRecordButtons(bool recordExists)
 {
-    return m_sources.records ? m_sources.records->get() : nullptr;
+    cmdAdd->setEnabled(!recordExists);
+    cmdRemove->setEnabled(recordExists);
+    cmdCustom->setEnabled(recordExists);
 }
 
 void PartyPage::addRecord()
@@ -79,18 +82,18 @@ void PartyPage::addRecord()
         return;
     }
     const qint64 key = currentItemKey();
-    setRecordButtons(*this, true);
+    setRecordButtons(true);
     rs->addNew();
     rs->setValue(QStringLiteral("Date"), QDateTime::currentDateTime());
     rs->setValue(QStringLiteral("ItemSeqKey"), key);
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        setRecordButtons(*this, false);
+        setRecordButtons(false);
         reportWriteFailure(e);
         return;
     }
-    requeryQuery(m_sources.query);
+    requeryQuery(query());
     DTPickerDate->setValue(QDateTime::currentDateTime());
     m_memory.date = DTPickerDate->value().value_or(noDateRemembered());
     enableFields();
@@ -127,8 +130,8 @@ void PartyPage::removeRecord()
         return;
     }
     rs->requery();
-    requeryQuery(m_sources.query);
-    setRecordButtons(*this, false);
+    requeryQuery(query());
+    setRecordButtons(false);
     clearFields();
     load(key);
 }
@@ -176,7 +179,7 @@ void PartyPage::writeDate()
         reportWriteFailure(e);
         return;
     }
-    requeryQuery(m_sources.query);
+    requeryQuery(query());
 }
 
 QString invalidPriceText()
@@ -188,6 +191,8 @@ void PartyPage::installRecordHandlers()
 {
     connect(cmdAdd, &QPushButton::clicked, this, [this] { addRecord(); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
+    connect(cmdCustom, &QPushButton::clicked, this,
+            [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
     new FocusCommit(txtPrice, [this] { writePrice(); });
     new FocusCommit(DTPickerDate, [this] { writeDate(); });
     installTabOnReturn(txtPrice);

@@ -124,7 +124,7 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::AppState& s = arq::app();
     s.adoFirearmRS = std::make_unique<arq::db::Recordset>();
     QVERIFY(s.adoFirearmRS->open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
-    s.adoPersonRS = std::make_unique<arq::db::Recordset>();   // made but never opened
+    s.adoReportRS = std::make_unique<arq::db::Recordset>();   // made but never opened
     arq::openAuxRecordsets(arq::app(), *s.adoMainConn);
     QVERIFY(s.adoAuxFirearmRS && s.adoAuxFirearmRS->isOpen());
 

@@ -1,6 +1,7 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and frmCollectionAddNew.
 #include "app/run_session.h"
+#include "transactions/party_page.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"
@@ -338,8 +339,8 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     const qint64 added = h.currentKey();
     QVERIFY(added > old);
     QCOMPARE(h.w()->tabPictures->AdoPictures->recordset()->recordCount(), qint64(0));
-    QCOMPARE(arq::app().adoQryReceiptsRS->recordCount(), qint64(0));
-    QCOMPARE(arq::app().adoQryDispositionsRS->recordCount(), qint64(0));
+    QCOMPARE(h.w()->tabReceipt->query()->recordCount(), qint64(0));
+    QCOMPARE(h.w()->tabDisposition->query()->recordCount(), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {added}), qint64(0));
     QVERIFY(!h.w()->tabPictures->CommandDeletePicture->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());

@@ -9,6 +9,7 @@
 // names it). With ARQ_TEXT_FIT_SHOTS set to a folder, each window checked is
 // saved there as a picture.
 #include "mainwin_harness.h"
+#include "support/party_controls.h"
 #include "support/text_fit.h"
 
 #include "core/frmChangeName.h"
@@ -313,8 +314,8 @@ void TestTextFit::windowsOpenedFromTheMainWindow()
         int tab;
         QPushButton* button;
     } buttons[] = {{0, w->cmdPicThumbs},       {0, w->tabPictures->cmdCustomPicture},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
-                   {2, w->tabReceipt->cmdCustom},   {2, w->tabReceipt->cmdNewPerson},       {3, w->tabDisposition->cmdCustom},
-                   {3, w->tabDisposition->cmdNewPerson}};
+                   {2, arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdCustomReceipt")},   {2, arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdRecNewPerson")},       {3, arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdCustomDisposition")},
+                   {3, arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdDispNewPers")}};
     for (const auto& b : buttons) {
         w->SSTab1->setCurrentIndex(b.tab);
         settle();

@@ -149,7 +149,7 @@ bool closeConnections(AppState& s, db::DbError* error)
     return true;
 }
 
-std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
+std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections, CollectionRows* owned)
 {
     std::optional<RuleNotice> failure;
 
@@ -171,11 +171,15 @@ std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections)
     }
 
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (owned && i == AppState::ownedRowsPlace())
+            owned->closeRows();
         std::unique_ptr<db::Recordset>* rs = s.closingOrder(i);
         if (rs && *rs && (*rs)->isOpen())
             (*rs)->close();
     }
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
+        if (owned && i == AppState::ownedRowsPlace())
+            owned->releaseRows();
         if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i))
             rs->reset();
     }

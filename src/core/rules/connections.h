@@ -49,10 +49,21 @@ QString useDurableJournal(db::Connection& conn,
 // (as far as other programs reading it allow). Stops at the first step that
 // fails (a connection never opened) and returns false with the failure.
 bool closeConnections(AppState& state, db::DbError* error = nullptr);
-// Stores the security switch, closes and releases every shared recordset and
-// the custom-field recordsets of the state and, with blnCloseConnections,
-// the connections. A switch that could not be stored comes back as the
-// notice to show.
-[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections);
+// Rows of the collection held outside the state (the main window's look-up
+// lists and party rows). The closing closes them, then lets them go, each at
+// its place in the closing order (AppState::ownedRowsPlace).
+class CollectionRows {
+public:
+    virtual ~CollectionRows() = default;
+    virtual void closeRows() = 0;
+    virtual void releaseRows() = 0;
+};
+// Stores the security switch, closes and releases every shared recordset of
+// the state (and the rows an owner holds, at their place) and the
+// custom-field recordsets of the state and, with blnCloseConnections, the
+// connections. A switch that could not be stored comes back as the notice to
+// show.
+[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections,
+                                                      CollectionRows* owned = nullptr);
 
 } // namespace arq
