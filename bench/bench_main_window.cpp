@@ -22,6 +22,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_main_window --rounds <kept folder> [rounds]
 // The second form runs only the rounds of the fresh process and the bare Qt
 // program on a data folder kept by ARQ_BENCH_KEEP.
+#include "lookups/lookup_lists.h"
 #include "app/frmSplash.h"
 #include "app/run_session.h"
 #include "app/startup.h"
@@ -766,7 +767,7 @@ int main(int argc, char** argv)
             model.run({QStringLiteral("List model %1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Listed")});
         if (!model.ok || !tx.commit())
             return fail(QStringLiteral("topping up the Model list: ") + model.error);
-        arq::app().adoModelRS->requery();
+        w->lookupLists().recordset(arq::LookupList::Model)->requery();
     }
     w->SSTab1->setCurrentIndex(4);
     QApplication::processEvents();

@@ -26,8 +26,8 @@ public:
     virtual void markListForReload(const QString& list) = 0;
     // The window the pages' dialogs belong to.
     virtual QWidget* shellWindow() = 0;
-    // The run's session: the collection's connection, the access level, the
-    // shared look-up lists and the notice that the collection was reopened.
+    // The run's session: the collection's connection, the access level and
+    // the notice that the collection was reopened.
     virtual Session& session() const = 0;
 };
 

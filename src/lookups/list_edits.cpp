@@ -4,25 +4,25 @@ namespace arq {
 
 const QList<EditableList>& editableLists()
 {
-    using S = AppState;
+    using L = LookupList;
     static const QList<EditableList> lists = {
-        {QStringLiteral("Appraiser"), &S::adoAppraiserRS, QStringLiteral("appraiser ASC"), false, true},
-        {QStringLiteral("Caliber Or Gauge"), &S::adoCalOrGaugeRS, QStringLiteral("CalOrGauge ASC"), false, true},
-        {QStringLiteral("City"), &S::adoCityRS, QStringLiteral("City ASC"), false, true},
-        {QStringLiteral("Disposition Alien Residence"), &S::adoAlienRS, QStringLiteral("ResDOC ASC"), false, true},
-        {QStringLiteral("Disposition ID"), &S::adoDispIDRS, QStringLiteral("DispID ASC"), false, true},
-        {QStringLiteral("Importer"), &S::adoImporterRS, QStringLiteral("IMPCode ASC"), false, true},
-        {QStringLiteral("Manufacturer"), &S::adoManufacturerRS, QStringLiteral("MFGCode ASC"), false, true},
-        {QStringLiteral("MetalFinish"), &S::adoMetalFinishRS, QStringLiteral("Finish ASC"), true, true},
-        {QStringLiteral("Model"), &S::adoModelRS, QStringLiteral("Model ASC"), false, true},
-        {QStringLiteral("Nationality"), &S::adoCountryRS, QStringLiteral("LongName ASC"), true, true},
-        {QStringLiteral("NRA Condition"), &S::adoNRAConditionsRS, QStringLiteral("ConditionCode ASC"), false, true},
-        {QStringLiteral("Person"), &S::adoPersonRS, QStringLiteral("busName DESC"), true, false},
-        {QStringLiteral("State"), &S::adoStateRS, QStringLiteral("State ASC"), false, true},
-        {QStringLiteral("StockOrGripType"), &S::adoStockOrGripTypeRS, QStringLiteral("Type ASC"), true, true},
-        {QStringLiteral("StorageLocation"), &S::adoStorageLocationRS, QStringLiteral("Location ASC"), true, true},
-        {QStringLiteral("Type"), &S::adoTypeRS, QStringLiteral("Type ASC"), false, true},
-        {QStringLiteral("Zip"), &S::adoZipRS, QStringLiteral("Zip ASC"), false, true},
+        {QStringLiteral("Appraiser"), L::Appraiser, QStringLiteral("appraiser ASC"), false, true},
+        {QStringLiteral("Caliber Or Gauge"), L::CalOrGauge, QStringLiteral("CalOrGauge ASC"), false, true},
+        {QStringLiteral("City"), L::City, QStringLiteral("City ASC"), false, true},
+        {QStringLiteral("Disposition Alien Residence"), L::ResidenceDocument, QStringLiteral("ResDOC ASC"), false, true},
+        {QStringLiteral("Disposition ID"), L::Identification, QStringLiteral("DispID ASC"), false, true},
+        {QStringLiteral("Importer"), L::Importer, QStringLiteral("IMPCode ASC"), false, true},
+        {QStringLiteral("Manufacturer"), L::Manufacturer, QStringLiteral("MFGCode ASC"), false, true},
+        {QStringLiteral("MetalFinish"), L::MetalFinish, QStringLiteral("Finish ASC"), true, true},
+        {QStringLiteral("Model"), L::Model, QStringLiteral("Model ASC"), false, true},
+        {QStringLiteral("Nationality"), L::Country, QStringLiteral("LongName ASC"), true, true},
+        {QStringLiteral("NRA Condition"), L::Condition, QStringLiteral("ConditionCode ASC"), false, true},
+        {QStringLiteral("Person"), L::Person, QStringLiteral("busName DESC"), true, false},
+        {QStringLiteral("State"), L::State, QStringLiteral("State ASC"), false, true},
+        {QStringLiteral("StockOrGripType"), L::StockOrGripType, QStringLiteral("Type ASC"), true, true},
+        {QStringLiteral("StorageLocation"), L::StorageLocation, QStringLiteral("Location ASC"), true, true},
+        {QStringLiteral("Type"), L::Type, QStringLiteral("Type ASC"), false, true},
+        {QStringLiteral("Zip"), L::Zip, QStringLiteral("Zip ASC"), false, true},
     };
     return lists;
 }

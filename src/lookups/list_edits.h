@@ -1,7 +1,7 @@
 #pragma once
 // The seventeen lists the List Edits page edits (list_edits_page.h): each
-// list's entry in the selector, its shared recordset and how the grid shows it.
-#include "platform/app_state.h"
+// list's entry in the selector, its look-up list and how the grid shows it.
+#include "lookups/lookup_lists.h"
 
 #include <QList>
 #include <QMap>
@@ -11,16 +11,10 @@
 
 namespace arq {
 
-namespace db {
-class Recordset;
-}
-
-using SharedRecordsetSlot = std::unique_ptr<db::Recordset> AppState::*;
-
 // One list of the selector.
 struct EditableList {
     QString entry;               // the selector's entry, also the grid's caption
-    SharedRecordsetSlot recordset;
+    LookupList list;
     QString startingSort;
     bool keyColumnHidden;        // the first column (seqKey) is hidden
     bool rowsMayBeAdded;

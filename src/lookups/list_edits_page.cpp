@@ -4,6 +4,7 @@
 #include "core/item_shell.h"
 #include "core/rules/access_levels.h"
 #include "lookups/list_edits.h"
+#include "lookups/lookup_lists.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
@@ -86,17 +87,18 @@ void reportWriteFailure(const db::DbError& e)
            Buttons::Ok, Icon::Critical);
 }
 
-// Stores the row still being edited and requeries the list; a failure is
+// Stores the row still being edited and reads the list again; a failure is
 // shown and leaves the list unsaved, with the change still pending.
-bool saveList(db::Recordset* rs)
+bool saveList(LookupLists& lists, LookupList list)
 {
+    db::Recordset* rs = lists.recordset(list);
     if (!rs || !rs->isOpen())
         return true;
     if (rs->editMode() != db::EditMode::None && !rs->update()) {
         reportWriteFailure(rs->lastError());
         return false;
     }
-    if (!rs->requery()) {
+    if (!lists.refresh(list)) {
         reportWriteFailure(rs->lastError());
         return false;
     }
@@ -132,7 +134,8 @@ ListEditsPage::~ListEditsPage()
     }
 }
 
-ListEditsPage::ListEditsPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
+ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_lists(lists)
 {
     setObjectName(QStringLiteral("tabListEdits"));
     using namespace forms;
@@ -303,7 +306,7 @@ void ListEditsPage::selectTableClick()
 
 db::Recordset* ListEditsPage::listRecordset(const EditableList& list) const
 {
-    return (m_shell.session().state().*(list.recordset)).get();
+    return m_lists.recordset(list.list);
 }
 
 void ListEditsPage::afterColUpdate() { markEdited(); }
@@ -337,7 +340,7 @@ void ListEditsPage::gridLostFocus()
     for (const EditableList& list : editableLists()) {
         if (!m_listEdited.value(list.entry))
             continue;
-        if (!saveList(listRecordset(list)))
+        if (!saveList(m_lists, list.list))
             continue;
         m_listEdited[list.entry] = false;
         emit listSaved(list.entry);

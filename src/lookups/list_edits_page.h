@@ -5,9 +5,9 @@
 // grid goes straight into the database; when the grid loses the focus each
 // changed list is requeried and the page tells the shell with listSaved.
 // The page keeps its handlers and its state (which lists were edited, the
-// list shown) as members; the lists' recordsets are the run's shared ones,
-// reached through the session its shell hands it, for the fields that show
-// the lists read them too.
+// list shown) as members; the lists' rows are the window's LookupLists,
+// handed to it, for the fields that show the lists read them too. A saved
+// list is read again through them (LookupLists::changed).
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +19,7 @@ class QTableView;
 namespace arq {
 
 class ItemShell;
+class LookupLists;
 struct EditableList;
 
 namespace db {
@@ -29,7 +30,7 @@ class RecordsetModel;
 class ListEditsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ListEditsPage(ItemShell& shell, QWidget* parent = nullptr);
+    ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* parent = nullptr);
     ~ListEditsPage() override;
 
     // The entries of cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip").
@@ -83,6 +84,7 @@ private:
     db::Recordset* listRecordset(const EditableList& list) const;
 
     ItemShell& m_shell;
+    LookupLists& m_lists;
     db::RecordsetModel* m_model = nullptr;
     QMap<QString, bool> m_listEdited;
     QString m_caption;

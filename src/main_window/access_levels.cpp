@@ -46,18 +46,13 @@ void frmCollection::setReadOnly()
     tabListEdits->cmbSelectTable->setEnabled(false);
     const QList<QWidget*> editing = {
         // item buttons
-        cmdNew, CommandDeleteRecord, cmdDuplicate,
-        // Disposition
-        tabDisposition->DTPickerDate, tabDisposition->ComboName, tabDisposition->txtPrice, tabDisposition->ComboCity, tabDisposition->txtLic, tabDisposition->ComboState,
-        tabDisposition->ComboBusName, tabDisposition->txtStreet1, tabDisposition->txtStreet2, tabDisposition->ComboZip, tabDisposition->DTPickerDOB, tabDisposition->CheckKnown, tabDisposition->ComboID,
-        tabDisposition->ComboAlienRes, tabDisposition->cmdNewPerson, tabDisposition->cmdAdd, tabDisposition->cmdRemove,
-        // Receipt
-        tabReceipt->DTPickerDate, tabReceipt->ComboName, tabReceipt->txtPrice, tabReceipt->ComboCity, tabReceipt->txtLic, tabReceipt->ComboBusName, tabReceipt->ComboState,
-        tabReceipt->txtStreet1, tabReceipt->txtStreet2, tabReceipt->ComboZip, tabReceipt->cmdNewPerson, tabReceipt->cmdAdd, tabReceipt->cmdRemove};
+        cmdNew, CommandDeleteRecord, cmdDuplicate};
     for (QWidget* w : editing)
         if (w)
             w->setEnabled(false);
     tabPictures->setReadOnly();
+    tabDisposition->setReadOnly();
+    tabReceipt->setReadOnly();
     tabDescription->disableEditing();
 }
 

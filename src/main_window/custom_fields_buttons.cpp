@@ -8,7 +8,6 @@
 #include "custom_fields/custom_field_windows.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 
@@ -19,14 +18,6 @@
 namespace arq {
 
 namespace {
-
-// The key field of the current row of a recordset; 0 when there is none.
-qint64 currentKey(const db::Recordset* rs, const QString& field)
-{
-    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
-        return 0;
-    return rs->value(field).toLongLong();
-}
 
 void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
@@ -50,12 +41,10 @@ void frmCollection::connectCustomFieldButtons()
     QObject::connect(w.tabPictures, &PicturesPage::customFieldsRequested, &w, [&w] {
         open(w, CustomFieldKind::Picture, w.tabPictures->currentPictureKey(), w.tabPictures->caption());
     });
-    QObject::connect(w.tabReceipt->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Receipt, currentKey(w.session().state().adoQryReceiptsRS.get(), QStringLiteral("ItemSeqKey")),
-             w.currentItem().caption());
+    QObject::connect(w.tabReceipt, &PartyPage::customFieldsRequested, &w, [&w](qint64 itemKey) {
+        open(w, CustomFieldKind::Receipt, itemKey, w.currentItem().caption());
     });
-    QObject::connect(w.tabDisposition->cmdCustom, &QPushButton::clicked, &w, [&w] {
-        open(w, CustomFieldKind::Disposition, currentKey(w.session().state().adoQryDispositionsRS.get(), QStringLiteral("ItemSeqKey")),
-             w.currentItem().caption());
+    QObject::connect(w.tabDisposition, &PartyPage::customFieldsRequested, &w, [&w](qint64 itemKey) {
+        open(w, CustomFieldKind::Disposition, itemKey, w.currentItem().caption());
     });
 }

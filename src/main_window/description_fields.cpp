@@ -33,7 +33,7 @@ namespace arq {
 
 namespace {
 
-using S = AppState;
+using L = LookupList;
 using F = DescriptionValues;
 
 // Runs a function on every event of a watched object (true: the event is eaten).
@@ -60,11 +60,11 @@ bool ownsFocus(const QWidget* field)
 const char* const kTyped = "arqTyped";
 
 DescriptionField comboField(const char* control, const char* column, const char* caption, bool emptyRefused,
-                       const char* table, const char* listColumn, std::unique_ptr<db::Recordset> S::*rs,
+                       const char* table, const char* listColumn, LookupList list,
                        bool (*filler)(DescriptionPage&), bool rebuilds, bool renews, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Combo, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), rs,
+                       WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), list,
                        filler, rebuilds, renews};
     f.rememberedText = remembered;
     return f;
@@ -74,7 +74,7 @@ DescriptionField textField(const char* control, FieldKind kind, const char* colu
                       bool rebuilds, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), when, false,
-                       QString(), QString(), nullptr, nullptr, rebuilds, true};
+                       QString(), QString(), std::nullopt, nullptr, rebuilds, true};
     f.rememberedText = remembered;
     return f;
 }
@@ -83,7 +83,7 @@ DescriptionField dateField(const char* control, const char* column, const char* 
                       bool F::*noDate)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Always, false, QString(), QString(), nullptr, nullptr, false, true};
+                       WriteWhen::Always, false, QString(), QString(), std::nullopt, nullptr, false, true};
     f.rememberedDate = remembered;
     f.rememberedNoDate = noDate;
     return f;
@@ -92,7 +92,7 @@ DescriptionField dateField(const char* control, const char* column, const char* 
 DescriptionField checkField(const char* control, const char* column, const char* caption, int F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Differs, false, QString(), QString(), nullptr, nullptr, false, true};
+                       WriteWhen::Differs, false, QString(), QString(), std::nullopt, nullptr, false, true};
     f.rememberedState = remembered;
     return f;
 }
@@ -105,35 +105,35 @@ QList<DescriptionField> buildFields()
     constexpr auto Always = WriteWhen::Always;
     return {
         comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
-              &S::adoManufacturerRS, loadComboManufacturer, true, false, &F::gstrOldManufacturer),
-        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", &S::adoImporterRS,
+              L::Manufacturer, loadComboManufacturer, true, false, &F::gstrOldManufacturer),
+        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer,
               loadComboImporter, true, false, &F::gstrOldImporter),
-        comboField("ComboModel", "Model", "Model", false, "Model", "Model", &S::adoModelRS, loadComboModel, true, false,
+        comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, loadComboModel, true, false,
               &F::gstrOldModel),
         textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
-        comboField("ComboType", "Type", "Type", false, "Type", "Type", &S::adoTypeRS, loadComboType, true, false,
+        comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, loadComboType, true, false,
               &F::gstrOldType),
         comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
-              &S::adoCalOrGaugeRS, loadComboCalOrGauge, true, true, &F::gstrOldCalOrGauge),
+              L::CalOrGauge, loadComboCalOrGauge, true, true, &F::gstrOldCalOrGauge),
         dateField("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
              &F::gblnOldManufacturedNull),
-        comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", &S::adoMetalFinishRS,
+        comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", L::MetalFinish,
               loadComboMetalFinish, false, true, &F::gstrOldMetalFinish),
         comboField("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
-              &S::adoNRAConditionsRS, loadComboCondition, false, true, &F::gstrOldCondition),
+              L::Condition, loadComboCondition, false, true, &F::gstrOldCondition),
         textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
-        comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", &S::adoCountryRS,
+        comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", L::Country,
               loadComboNationality, false, true, &F::gstrOldNationality),
         comboField("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
-              &S::adoStockOrGripTypeRS, loadComboStockOrGripType, false, true, &F::gstrOldStockOrGripType),
+              L::StockOrGripType, loadComboStockOrGripType, false, true, &F::gstrOldStockOrGripType),
         textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
         textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
         dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
-        comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", &S::adoAppraiserRS,
+        comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", L::Appraiser,
               loadComboAppraisedBy, false, true, &F::gstrOldAppraisedBy),
         textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
         comboField("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
-              &S::adoStorageLocationRS, loadComboStorageLocation, false, true, &F::gstrOldStorageLocation),
+              L::StorageLocation, loadComboStorageLocation, false, true, &F::gstrOldStorageLocation),
         checkField("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
         checkField("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
         textField("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
@@ -218,7 +218,7 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
 void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString& value)
 {
     auto* c = control<QComboBox>(w, f);
-    db::Recordset* rs = lookupRecordset(w.shell().session().state(), f);
+    db::Recordset* rs = lookupRecordset(w.lookupLists(), f);
     if (!c || !rs || !rs->isOpen() || listEntrySelected(c))
         return;
     bool found = false;
@@ -275,7 +275,7 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
     if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
         return false;
-    if (f.lookupRs)
+    if (f.lookupList)
         growLookupList(w, f, value);
     if (auto* c = control<QComboBox>(w, f))
         c->setProperty(kTyped, false);
@@ -399,9 +399,9 @@ const DescriptionField* descriptionField(const QString& name)
     return nullptr;
 }
 
-db::Recordset* lookupRecordset(AppState& state, const DescriptionField& field)
+db::Recordset* lookupRecordset(const LookupLists& lists, const DescriptionField& field)
 {
-    return field.lookupRs ? (state.*(field.lookupRs)).get() : nullptr;
+    return field.lookupList ? lists.recordset(*field.lookupList) : nullptr;
 }
 
 bool DescriptionPage::writeField(const QString& name)

@@ -10,12 +10,14 @@
 #include <QVariant>
 #include <memory>
 
-#include "platform/app_state.h"
+#include "lookups/lookup_lists.h"
+#include <optional>
 
 class QWidget;
 
 namespace arq::db {
 struct ColumnDef;
+class Recordset;
 }
 
 namespace arq {
@@ -37,7 +39,7 @@ struct DescriptionField {
     // The lookup list that grows by typed values (empty table: none).
     QString lookupTable;
     QString lookupColumn;
-    std::unique_ptr<db::Recordset> AppState::*lookupRs = nullptr;
+    std::optional<LookupList> lookupList;
     bool (*filler)(DescriptionPage&) = nullptr;
     bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
     bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
@@ -53,8 +55,7 @@ const QList<DescriptionField>& descriptionFields();
 // The entry of a control, or nullptr.
 const DescriptionField* descriptionField(const QString& control);
 
-// The shared recordset of a field's lookup list in the state (nullptr when
-// it has none).
-db::Recordset* lookupRecordset(AppState& state, const DescriptionField& field);
+// The rows of a field's lookup list (nullptr when it has none).
+db::Recordset* lookupRecordset(const LookupLists& lists, const DescriptionField& field);
 
 } // namespace arq

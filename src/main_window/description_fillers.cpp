@@ -2,9 +2,7 @@
 
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_page.h"
-#include "core/item_shell.h"
-#include "platform/app_state.h"
-#include "platform/session.h"
+#include "lookups/lookup_lists.h"
 
 #include <QComboBox>
 
@@ -13,9 +11,9 @@ namespace arq {
 namespace {
 
 // The page's combo is found by its objectName, as its writer finds it.
-bool fillSorted(DescriptionPage& page, const char* combo, std::unique_ptr<db::Recordset> AppState::*rs, const char* column)
+bool fillSorted(DescriptionPage& page, const char* combo, LookupList list, const char* column)
 {
-    return fillSortedLookup(page.findChild<QComboBox*>(QLatin1String(combo)), (page.shell().session().state().*rs).get(),
+    return fillSortedLookup(page.findChild<QComboBox*>(QLatin1String(combo)), page.lookupLists().recordset(list),
                             column);
 }
 
@@ -23,39 +21,39 @@ bool fillSorted(DescriptionPage& page, const char* combo, std::unique_ptr<db::Re
 
 bool loadComboManufacturer(DescriptionPage& page)
 {
-    return fillSorted(page, "ComboManufacturer", &AppState::adoManufacturerRS, "MFGCode");
+    return fillSorted(page, "ComboManufacturer", LookupList::Manufacturer, "MFGCode");
 }
-bool loadComboImporter(DescriptionPage& page) { return fillSorted(page, "ComboImporter", &AppState::adoImporterRS, "IMPCode"); }
-bool loadComboModel(DescriptionPage& page) { return fillSorted(page, "ComboModel", &AppState::adoModelRS, "Model"); }
-bool loadComboType(DescriptionPage& page) { return fillSorted(page, "ComboType", &AppState::adoTypeRS, "Type"); }
+bool loadComboImporter(DescriptionPage& page) { return fillSorted(page, "ComboImporter", LookupList::Importer, "IMPCode"); }
+bool loadComboModel(DescriptionPage& page) { return fillSorted(page, "ComboModel", LookupList::Model, "Model"); }
+bool loadComboType(DescriptionPage& page) { return fillSorted(page, "ComboType", LookupList::Type, "Type"); }
 bool loadComboCalOrGauge(DescriptionPage& page)
 {
-    return fillSorted(page, "ComboCalOrGauge", &AppState::adoCalOrGaugeRS, "CalOrGauge");
+    return fillSorted(page, "ComboCalOrGauge", LookupList::CalOrGauge, "CalOrGauge");
 }
 bool loadComboNationality(DescriptionPage& page)
 {
-    return fillSorted(page, "ComboNationality", &AppState::adoCountryRS, "LongName");
+    return fillSorted(page, "ComboNationality", LookupList::Country, "LongName");
 }
 bool loadComboMetalFinish(DescriptionPage& page)
 {
-    return fillSorted(page, "ComboMetalFinish", &AppState::adoMetalFinishRS, "Finish");
+    return fillSorted(page, "ComboMetalFinish", LookupList::MetalFinish, "Finish");
 }
 bool loadComboStockOrGripType(DescriptionPage& page)
 {
-    return fillSorted(page, "ComboStockOrGripType", &AppState::adoStockOrGripTypeRS, "Type");
+    return fillSorted(page, "ComboStockOrGripType", LookupList::StockOrGripType, "Type");
 }
 bool loadComboStorageLocation(DescriptionPage& page)
 {
-    return fillSorted(page, "ComboStorageLocation", &AppState::adoStorageLocationRS, "Location");
+    return fillSorted(page, "ComboStorageLocation", LookupList::StorageLocation, "Location");
 }
 bool loadComboAppraisedBy(DescriptionPage& page)
 {
-    return fillSorted(page, "comboAppraisedBy", &AppState::adoAppraiserRS, "appraiser");
+    return fillSorted(page, "comboAppraisedBy", LookupList::Appraiser, "appraiser");
 }
 
 bool loadComboCondition(DescriptionPage& page)
 {
-    return fillConditionList(page.findChild<QComboBox*>(QStringLiteral("comboCondition")), page.shell().session().state().adoNRAConditionsRS.get());
+    return fillConditionList(page.findChild<QComboBox*>(QStringLiteral("comboCondition")), page.lookupLists().recordset(LookupList::Condition));
 }
 
 } // namespace arq

@@ -61,7 +61,8 @@ void showNoDate(NullableDatePicker* picker)
 
 } // namespace
 
-DescriptionPage::DescriptionPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
+DescriptionPage::DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_lists(lists)
 {
     setObjectName(QStringLiteral("tabDescription"));
     using namespace forms;

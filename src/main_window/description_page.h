@@ -16,6 +16,7 @@ class QPushButton;
 namespace arq {
 
 class ItemShell;
+class LookupLists;
 class NullableDatePicker;
 namespace db {
 class Recordset;
@@ -45,9 +46,11 @@ struct DescriptionValues {
 class DescriptionPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DescriptionPage(ItemShell& shell, QWidget* parent = nullptr);
+    DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* parent = nullptr);
 
     ItemShell& shell() const { return m_shell; }
+    // The look-up lists the page's combo boxes are filled from.
+    LookupLists& lookupLists() const { return m_lists; }
 
     // Connects the writers, the focus-loss commits, Enter-moves-on and the
     // combos' automatic drop down to the page's fields (once).
@@ -113,6 +116,7 @@ private:
     void showKey(qint64 key);
 
     ItemShell& m_shell;
+    LookupLists& m_lists;
     DescriptionValues m_remembered;
     bool m_fieldsConnected = false;
     bool m_writesStopped = false;

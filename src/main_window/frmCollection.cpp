@@ -4,6 +4,7 @@
 
 #include "core/current_item.h"
 #include "lookups/list_edits_page.h"
+#include "lookups/lookup_lists.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "platform/app_state.h"
@@ -69,6 +70,7 @@ frmCollection::frmCollection(arq::Session& session, QWidget* parent)
     setWindowTitle(QStringLiteral("Arquebel Software"));
     clearListReloads();
     m_currentItem = new arq::CurrentItem(this);
+    m_lookupLists = new arq::LookupLists(this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollMain"));
@@ -104,7 +106,7 @@ frmCollection::~frmCollection()
     // through a control's event or signal.
     const QObjectList helpers = children();
     for (QObject* o : helpers) {
-        if (o != m_currentItem && o != &m_session && !o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
+        if (o != m_currentItem && o != m_lookupLists && o != &m_session && !o->isWidgetType() && !qobject_cast<QAction*>(o) && !qobject_cast<QLayout*>(o))
             delete o;
     }
     const QList<QObject*> all = findChildren<QObject*>();
@@ -165,10 +167,10 @@ void frmCollection::buildTopRow(QWidget* central)
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     tabPictures = new arq::PicturesPage(*this);
-    tabDescription = new arq::DescriptionPage(*this);
-    tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this);
-    tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this);
-    tabListEdits = new arq::ListEditsPage(*this);
+    tabDescription = new arq::DescriptionPage(*this, *m_lookupLists);
+    tabReceipt = new arq::PartyPage(arq::PartyPage::Side::Receipt, *this, *m_lookupLists);
+    tabDisposition = new arq::PartyPage(arq::PartyPage::Side::Disposition, *this, *m_lookupLists);
+    tabListEdits = new arq::ListEditsPage(*this, *m_lookupLists);
     tabStatistics = new arq::StatisticsPage(*this, m_conn);
     m_reportCommands = new arq::reports::ReportCommands(this);
     tabCaptions = std::make_unique<arq::TabCaptions>(*SSTab1);

@@ -42,6 +42,7 @@ struct AuxRecordsets;
 class DescriptionPage;
 class Session;
 class ListEditsPage;
+class LookupLists;
 class PartyPage;
 class PicturesPage;
 class Session;
@@ -169,6 +170,9 @@ public:
     // The custom-field recordsets, open while the window is loaded; handed
     // to the custom-field windows and the report wizard.
     const std::shared_ptr<arq::AuxRecordsets>& auxRecordsets() const { return m_auxRecordsets; }
+    // The look-up lists the pages fill their combo boxes from (opened with
+    // the collection, closed with it).
+    arq::LookupLists& lookupLists() const;
 
 signals:
     // The selector's Click: the item load connects here.
@@ -300,6 +304,8 @@ private:
     arq::CurrentItem* m_currentItem = nullptr;
     arq::reports::ReportCommands* m_reportCommands = nullptr;
     const std::shared_ptr<arq::AuxRecordsets> m_auxRecordsets;
+    // The look-up lists (a child of the window, built before the pages).
+    arq::LookupLists* m_lookupLists = nullptr;
     QString m_lastLoadError;
     QSize m_lastFullContentSize;
     int m_lastTab = 0;

@@ -13,30 +13,18 @@
 #include "lookups/lookup_fillers.h"
 #include "main_window/description_fillers.h"
 #include "transactions/party_page.h"
-#include "platform/app_state.h"
-#include "platform/session.h"
+#include "lookups/lookup_lists.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 #include <memory>
 #include <optional>
 
-namespace arq {
-
-namespace {
-bool requery(std::unique_ptr<db::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->requery();
-}
-} // namespace
-
-} // namespace arq
-
 void frmCollection::reloadListsAfterImport()
 {
     using namespace arq;
     frmCollection& w = *this;
-    AppState& a = w.session().state();
+    LookupLists& a = w.lookupLists();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
     db::Recordset& row = w.currentItem().row();
@@ -51,24 +39,24 @@ void frmCollection::reloadListsAfterImport()
     // Each list's fillers: the Description page's, or the party tabs' (each
     // tab fills its own box of the list; the Receipt tab has no identifications).
     const struct {
-        std::unique_ptr<db::Recordset> AppState::*rs;
+        LookupList list;
         bool (*description)(DescriptionPage&);
         std::optional<PartyList> party;
     } lists[] = {
-        {&AppState::adoManufacturerRS, loadComboManufacturer, {}},
-        {&AppState::adoImporterRS, loadComboImporter, {}},
-        {&AppState::adoTypeRS, loadComboType, {}},
-        {&AppState::adoCalOrGaugeRS, loadComboCalOrGauge, {}},
-        {&AppState::adoAppraiserRS, loadComboAppraisedBy, {}},
-        {&AppState::adoNRAConditionsRS, loadComboCondition, {}},
-        {&AppState::adoModelRS, loadComboModel, {}},
-        {&AppState::adoCityRS, nullptr, PartyList::City},
-        {&AppState::adoStateRS, nullptr, PartyList::State},
-        {&AppState::adoZipRS, nullptr, PartyList::Zip},
-        {&AppState::adoDispIDRS, nullptr, PartyList::Id},
+        {LookupList::Manufacturer, loadComboManufacturer, {}},
+        {LookupList::Importer, loadComboImporter, {}},
+        {LookupList::Type, loadComboType, {}},
+        {LookupList::CalOrGauge, loadComboCalOrGauge, {}},
+        {LookupList::Appraiser, loadComboAppraisedBy, {}},
+        {LookupList::Condition, loadComboCondition, {}},
+        {LookupList::Model, loadComboModel, {}},
+        {LookupList::City, nullptr, PartyList::City},
+        {LookupList::State, nullptr, PartyList::State},
+        {LookupList::Zip, nullptr, PartyList::Zip},
+        {LookupList::Identification, nullptr, PartyList::Id},
     };
     for (const auto& l : lists) {
-        if (!requery(a.*(l.rs)))
+        if (!a.refresh(l.list))
             continue;
         if (l.description)
             l.description(*w.tabDescription);
@@ -77,8 +65,6 @@ void frmCollection::reloadListsAfterImport()
             w.tabDisposition->fillList(*l.party);
         }
     }
-    if (requery(a.adoPersonRS)) {
-        w.tabReceipt->loadPersonLists();
-        w.tabDisposition->loadPersonLists();
-    }
+    // The party pages read their person lists again as the persons' list says changed.
+    a.refresh(LookupList::Person);
 }

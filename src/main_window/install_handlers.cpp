@@ -14,7 +14,6 @@
 #include "platform/app_state.h"
 #include "platform/session.h"
 #include "transactions/party_page.h"
-#include "transactions/party_tabs.h"
 
 #include <QAction>
 #include <QPointer>
@@ -55,14 +54,12 @@ void frmCollection::installPages()
         qint64 position = 0;
         w->reselectComboItem(position);
     });
-    installPartyRecordHandlers(*w->tabReceipt, *w->tabDisposition, w->session().state());
+    PartyPage::pair(*w->tabReceipt, *w->tabDisposition);
+    // A saved list's combo boxes are filled again when the List Edits tab is
+    // left; the persons' lists follow at once (LookupLists::changed).
     QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
-        if (entry == QLatin1String("Person")) {
-            w->tabReceipt->loadPersonLists();
-            w->tabDisposition->loadPersonLists();
-        } else {
+        if (entry != QLatin1String("Person"))
             w->markListForReload(entry);
-        }
     });
 }
 

@@ -34,25 +34,6 @@ namespace arq {
 
 namespace {
 
-// Step 10: the item's updatable Receipt and Disposition rows.
-void reopenPartyRows(frmCollection& w, qint64 key)
-{
-    db::Connection* conn = w.connection();
-    if (!conn)
-        return;
-    auto reopen = [&](std::unique_ptr<db::Recordset>& rs, const QString& sql) {
-        if (!rs)
-            rs = std::make_unique<db::Recordset>();
-        if (rs->isOpen())
-            rs->close();
-        rs->open(*conn, sql, {key});
-    };
-    AppState& state = w.session().state();
-    reopen(state.adoReceiptRS, QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?"));
-    reopen(state.adoDispositionRS, QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"));
-}
-
-
 // A load drops the added item's wait and the party pages' person changes,
 // whether or not it finds its item.
 void startItemLoad(frmCollection& w)
@@ -101,10 +82,9 @@ void frmCollection::showItemOfKey(qint64 key, const QString& caption)
 
     tabDescription->showItem(*rs);
     tabPictures->showItem(conn, key);
-    tabReceipt->load(key);
-    tabDisposition->load(key);
+    tabReceipt->showItem(key);
+    tabDisposition->showItem(key);
     runTabClick(0);
-    arq::reopenPartyRows(*this, key);
     focusCurrentTab();
 }
 
@@ -113,8 +93,8 @@ void frmCollection::focusCurrentTab()
     QWidget* target = nullptr;
     switch (SSTab1->currentIndex()) {
     case 0: tabPictures->focusNote(); return;
-    case 2: target = tabReceipt->cmdAdd; break;
-    case 3: target = tabDisposition->cmdAdd; break;
+    case 2: tabReceipt->focusAdd(); return;
+    case 3: tabDisposition->focusAdd(); return;
     case 4: target = tabListEdits->cmbSelectTable; break;
     case 5: target = tabStatistics->cmdCriteria; break;
     default: break;

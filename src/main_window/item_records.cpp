@@ -89,10 +89,6 @@ bool storeNewRow(db::Recordset& rs)
     return false;
 }
 
-void showNoDateOf(NullableDatePicker* picker)
-{
-    picker->setValue(QDateTime::currentDateTime());
-    picker->setValue(std::nullopt);
 }
 
 // The window without any item: its item fields emptied.
@@ -101,21 +97,8 @@ void clearItemFields(frmCollection& w)
     w.currentItem().clear();
     w.tabDescription->clear();
     w.tabPictures->clear();
-    for (QComboBox* c : {w.tabReceipt->ComboName, w.tabReceipt->ComboBusName, w.tabReceipt->ComboCity, w.tabReceipt->ComboState, w.tabReceipt->ComboZip})
-        setComboText(c, QString());
-    showNoDateOf(w.tabReceipt->DTPickerDate);
-    for (QLineEdit* e : {w.tabReceipt->txtPrice, w.tabReceipt->txtLic, w.tabReceipt->txtStreet1, w.tabReceipt->txtStreet2})
-        e->clear();
-    for (QComboBox* c : {w.tabDisposition->ComboName, w.tabDisposition->ComboBusName})
-        setComboText(c, QString());
-    w.tabDisposition->txtLic->clear();
-    showNoDateOf(w.tabDisposition->DTPickerDate);
-    showNoDateOf(w.tabDisposition->DTPickerDOB);
-    setComboText(w.tabDisposition->ComboID, QString());
-    for (QLineEdit* e : {w.tabDisposition->txtStreet1, w.tabDisposition->txtStreet2, w.tabDisposition->txtPrice})
-        e->clear();
-    for (QComboBox* c : {w.tabDisposition->ComboAlienRes, w.tabDisposition->ComboCity, w.tabDisposition->ComboZip})
-        setComboText(c, QString());
+    w.tabReceipt->clear();
+    w.tabDisposition->clear();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
 #include "lookups/lookup_fillers.h"
+#include "lookups/lookup_lists.h"
 #include "main_window/description_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "histories/rules/history_sql.h"
@@ -47,17 +48,10 @@ using RecordsetSlot = std::unique_ptr<Recordset> arq::AppState::*;
 
 namespace {
 
-// The shared recordsets that every opening replaces with a new, closed one.
+// The shared recordsets that every opening replaces with a new, closed one
+// (and so do the look-up lists and the party pages' rows).
 const RecordsetSlot kRenewed[] = {
     &arq::AppState::adoSystemRS,
-    &arq::AppState::adoManufacturerRS,   &arq::AppState::adoCountryRS,
-    &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
-    &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
-    &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoNRAConditionsRS,  &arq::AppState::adoModelRS,
-    &arq::AppState::adoPersonRS,         &arq::AppState::adoQryReceiptsRS,    &arq::AppState::adoReceiptRS,
-    &arq::AppState::adoQryDispositionsRS, &arq::AppState::adoDispositionRS,   &arq::AppState::adoAppraiserRS,
-    &arq::AppState::adoCityRS,           &arq::AppState::adoDispIDRS,         &arq::AppState::adoStateRS,
-    &arq::AppState::adoZipRS,            &arq::AppState::adoAlienRS,
 };
 
 struct OpenFailure {
@@ -65,21 +59,17 @@ struct OpenFailure {
     arq::db::DbError error;
 };
 
-// Opens one shared recordset on the main connection; throws OpenFailure.
-void openShared(arq::AppState& state, RecordsetSlot slot, const QString& sql, const QVariantList& params = {})
+// Opens one look-up list on the main connection; throws OpenFailure.
+void openList(arq::LookupLists& lists, arq::db::Connection* conn, arq::LookupList list)
 {
-    auto& rs = state.*slot;
-    if (!rs)
-        rs = std::make_unique<Recordset>();
-    arq::db::Connection* conn = state.adoMainConn.get();
     if (!conn || !conn->isOpen()) {
         arq::db::DbError e;
         e.number = arq::db::ErrNotOpen;
         e.description = QStringLiteral("Operation is not allowed when the object is closed.");
         throw OpenFailure{QStringLiteral("openCollectionRecordsets"), e};
     }
-    if (!rs->open(*conn, sql, params))
-        throw OpenFailure{QStringLiteral("openCollectionRecordsets"), rs->lastError()};
+    if (!lists.open(list, *conn))
+        throw OpenFailure{QStringLiteral("openCollectionRecordsets"), lists.recordset(list)->lastError()};
 }
 
 // A combo filler's result; a filler that cannot read its list ends the opening.
@@ -98,6 +88,36 @@ void fill(arq::DescriptionPage& page, bool (*filler)(arq::DescriptionPage&), con
 {
     checkFilled(filler(page), name);
 }
+
+// The window's look-up lists and party rows, closed in the collection's
+// closing order: the item's lists, the party pages' rows (Receipt first),
+// then the persons and the party pages' lists.
+class WindowRows {
+public:
+    explicit WindowRows(frmCollection& w) : m_w(w) {}
+    void closeRows()
+    {
+        forEach([](arq::PartyPage& p) { p.closeRows(); }, [](arq::LookupLists& l, arq::LookupList list) { l.close(list); });
+    }
+    void releaseRows()
+    {
+        forEach([](arq::PartyPage& p) { p.releaseRows(); },
+                [](arq::LookupLists& l, arq::LookupList list) { l.release(list); });
+    }
+
+private:
+    template <class Page, class List> void forEach(Page page, List list)
+    {
+        for (arq::LookupList l : arq::LookupLists::all()) {
+            if (l == arq::LookupList::Person) {
+                page(*m_w.tabReceipt);
+                page(*m_w.tabDisposition);
+            }
+            list(m_w.lookupLists(), l);
+        }
+    }
+    frmCollection& m_w;
+};
 
 } // namespace
 
@@ -159,16 +179,17 @@ bool frmCollection::openCollectionRecordsets()
         for (RecordsetSlot slot : kRenewed)
             state.*slot = std::make_unique<Recordset>();
         m_reportCommands->renewRecordsets();
+        lookupLists().renew();
+        tabReceipt->renewRows();
+        tabDisposition->renewRows();
 
         if (connection() && connection()->isOpen())
             openAuxRecordsets(*m_auxRecordsets, *connection());
 
-        using S = arq::AppState;
-        openShared(state, &S::adoPersonRS,
-                   QStringLiteral("Select seqKey, prefix, firstName, mi, lastName, suffix, "
-                                  "busName, Street1, Street2, City, State, Zip, Country, "
-                                  "LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known "
-                                  "From Person Order By lastName, firstName, BusName"));
+        using L = arq::LookupList;
+        arq::LookupLists& lists = lookupLists();
+        auto openLookup = [&](L list) { openList(lists, connection(), list); };
+        openLookup(L::Person);
         tabPictures->showNoPicture();
 
         // The selector reads the key and caption columns of every item; the
@@ -190,47 +211,42 @@ bool frmCollection::openCollectionRecordsets()
             }
         }
 
-        openShared(state, &S::adoManufacturerRS, QStringLiteral("Select * From Manufacturer Order by MFGCode"));
+        openLookup(L::Manufacturer);
         fill(*tabDescription, arq::loadComboManufacturer, "loadComboManufacturer");
-        openShared(state, &S::adoCountryRS,
-                   QStringLiteral("Select seqKey, LongName, ShortName, Notes  From Country Order by LongName"));
+        openLookup(L::Country);
         fill(*tabDescription, arq::loadComboNationality, "loadComboNationality");
-        openShared(state, &S::adoMetalFinishRS,
-                   QStringLiteral("Select seqKey, Finish, Notes  From MetalFinish Order by Finish"));
+        openLookup(L::MetalFinish);
         fill(*tabDescription, arq::loadComboMetalFinish, "loadComboMetalFinish");
-        openShared(state, &S::adoStockOrGripTypeRS,
-                   QStringLiteral("Select seqKey, Type, Notes  From StockOrGripType Order by Type"));
+        openLookup(L::StockOrGripType);
         fill(*tabDescription, arq::loadComboStockOrGripType, "loadComboStockOrGripType");
-        openShared(state, &S::adoStorageLocationRS,
-                   QStringLiteral("Select seqKey, Location, Notes  From StorageLocation Order by Location"));
+        openLookup(L::StorageLocation);
         fill(*tabDescription, arq::loadComboStorageLocation, "loadComboStorageLocation");
-        openShared(state, &S::adoImporterRS, QStringLiteral("Select * From Importer Order by IMPCode"));
+        openLookup(L::Importer);
         fill(*tabDescription, arq::loadComboImporter, "loadComboImporter");
-        openShared(state, &S::adoTypeRS, QStringLiteral("Select * From Type Order by Type"));
+        openLookup(L::Type);
         fill(*tabDescription, arq::loadComboType, "loadComboType");
-        openShared(state, &S::adoCalOrGaugeRS, QStringLiteral("Select * From CalOrGauge Order by CalOrGauge"));
+        openLookup(L::CalOrGauge);
         fill(*tabDescription, arq::loadComboCalOrGauge, "loadComboCalOrGauge");
-        openShared(state, &S::adoAppraiserRS, QStringLiteral("Select * From Appraiser Order by Appraiser"));
+        openLookup(L::Appraiser);
         fill(*tabDescription, arq::loadComboAppraisedBy, "loadComboAppraisedBy");
-        openShared(state, &S::adoNRAConditionsRS,
-                   QStringLiteral("Select ConditionCode, Description From NRAConditions Order by seqKey"));
+        openLookup(L::Condition);
         fill(*tabDescription, arq::loadComboCondition, "loadComboCondition");
-        openShared(state, &S::adoModelRS, QStringLiteral("Select Model, Description From Model Order By Model"));
+        openLookup(L::Model);
         fill(*tabDescription, arq::loadComboModel, "loadComboModel");
         tabReceipt->loadPersonLists();
         tabDisposition->loadPersonLists();
-        openShared(state, &S::adoCityRS, QStringLiteral("Select * From City Order By City"));
+        openLookup(L::City);
         fill(*tabReceipt, arq::PartyList::City, "loadComboRecCity");
         fill(*tabDisposition, arq::PartyList::City, "loadComboDispCity");
-        openShared(state, &S::adoStateRS, QStringLiteral("Select * From State Order By State"));
+        openLookup(L::State);
         fill(*tabReceipt, arq::PartyList::State, "loadComboRecState");
         fill(*tabDisposition, arq::PartyList::State, "loadComboDispState");
-        openShared(state, &S::adoZipRS, QStringLiteral("Select * From Zip Order By Zip"));
+        openLookup(L::Zip);
         fill(*tabReceipt, arq::PartyList::Zip, "loadComboRecZip");
         fill(*tabDisposition, arq::PartyList::Zip, "loadComboDispZip");
-        openShared(state, &S::adoDispIDRS, QStringLiteral("Select * From DispID Order By DispID"));
+        openLookup(L::Identification);
         fill(*tabDisposition, arq::PartyList::Id, "loadComboDispID");
-        openShared(state, &S::adoAlienRS, QStringLiteral("Select * From Alien Order By ResDOC"));
+        openLookup(L::ResidenceDocument);
         fill(*tabDisposition, arq::PartyList::AlienRes, "loadComboDispAlienRes");
 
         // The texts the item histories' windows read.
@@ -266,6 +282,9 @@ void frmCollection::runUnload()
         tabCaptions->closeStartTabRow();
         currentItem().closeRow();
     };
+    WindowRows rows(*this);
+    owners.closeListsAndPartyRows = [&rows] { rows.closeRows(); };
+    owners.releaseListsAndPartyRows = [&rows] { rows.releaseRows(); };
     owners.closeStatisticsRows = [this] { tabStatistics->closeRecordsets(); };
     owners.closeCustomFieldRows = [this] { closeAuxRecordSets(*m_auxRecordsets); };
     arq::closeDatabaseAndTell(state, true, owners);

@@ -28,3 +28,5 @@ QWidget* frmCollection::shellWindow() { return this; }
 arq::Session& frmCollection::session() const { return m_session; }
 
 arq::db::Connection* frmCollection::connection() const { return m_conn.get(); }
+
+arq::LookupLists& frmCollection::lookupLists() const { return *m_lookupLists; }

@@ -75,7 +75,8 @@ void hideTabTools(frmCollection& w)
 {
     w.tabPictures->setToolsShown(false);
     w.tabDescription->setToolsShown(false);
-    setShown({w.tabDisposition->cmdCustom, w.tabReceipt->cmdCustom}, false);
+    w.tabDisposition->setToolsShown(false);
+    w.tabReceipt->setToolsShown(false);
 }
 
 // Stage 2: finishing the tab that was left.
@@ -113,22 +114,13 @@ void leaveTab(frmCollection& w, int previousTab)
     }
 }
 
-// The Add, Remove and Custom Fields buttons of a party tab by the presence of
-// its record; a record count that cannot be read counts as a record.
-void enterPartyTab(frmCollection& w, const db::Recordset* query, PartyPage& page)
+// A party tab entered: the item buttons (not for a read-only user), then
+// the page's own buttons and fields.
+void enterPartyTab(frmCollection& w, PartyPage& page)
 {
-    page.cmdCustom->show();
-    if (userIsReadOnly(w.session()))
-        return;
-    w.enableItemButtons(true);
-    const bool hasRecord = !query || !query->isOpen() || query->recordCount() != 0;
-    page.cmdAdd->setEnabled(!hasRecord);
-    page.cmdRemove->setEnabled(hasRecord);
-    page.cmdCustom->setEnabled(hasRecord);
-    if (hasRecord)
-        page.enableFields();
-    else
-        page.clearFields();
+    if (!userIsReadOnly(w.session()))
+        w.enableItemButtons(true);
+    page.enterTab();
 }
 
 // Stage 3: the tab entered.
@@ -147,10 +139,10 @@ void enterTab(frmCollection& w, int tab)
         w.enableItemButtons(true);
         break;
     case TabReceipt:
-        enterPartyTab(w, w.session().state().adoQryReceiptsRS.get(), *w.tabReceipt);
+        enterPartyTab(w, *w.tabReceipt);
         break;
     case TabDisposition:
-        enterPartyTab(w, w.session().state().adoQryDispositionsRS.get(), *w.tabDisposition);
+        enterPartyTab(w, *w.tabDisposition);
         break;
     case TabListEdits:
         w.enableItemButtons(false);

@@ -28,41 +28,12 @@ struct AppState {
     std::unique_ptr<db::Recordset> adoSecurityRS;
     std::unique_ptr<db::Recordset> adoSystemRS;
 
-    // The shared recordsets of the main window. closeDatabase closes them, with
-    // the security and system recordsets above, in the order of closingOrder.
-    std::unique_ptr<db::Recordset> adoManufacturerRS;
-    std::unique_ptr<db::Recordset> adoCountryRS;
-    std::unique_ptr<db::Recordset> adoMetalFinishRS;
-    std::unique_ptr<db::Recordset> adoStockOrGripTypeRS;
-    std::unique_ptr<db::Recordset> adoStorageLocationRS;
-    std::unique_ptr<db::Recordset> adoImporterRS;
-    std::unique_ptr<db::Recordset> adoTypeRS;
-    std::unique_ptr<db::Recordset> adoCalOrGaugeRS;
-    std::unique_ptr<db::Recordset> adoNRAConditionsRS;
-    std::unique_ptr<db::Recordset> adoModelRS;
-    std::unique_ptr<db::Recordset> adoQryReceiptsRS;
-    std::unique_ptr<db::Recordset> adoReceiptRS;
-    std::unique_ptr<db::Recordset> adoQryDispositionsRS;
-    std::unique_ptr<db::Recordset> adoDispositionRS;
-    std::unique_ptr<db::Recordset> adoPersonRS;
-    std::unique_ptr<db::Recordset> adoAppraiserRS;
-    std::unique_ptr<db::Recordset> adoCityRS;
-    std::unique_ptr<db::Recordset> adoDispIDRS;
-    std::unique_ptr<db::Recordset> adoStateRS;
-    std::unique_ptr<db::Recordset> adoZipRS;
-    std::unique_ptr<db::Recordset> adoAlienRS;
-
-    // The shared recordsets in closeDatabase's closing order: the security
-    // recordset (the report rows, which the reports code owns, close after
-    // it), the system recordset, then the rest in the order listed above (the
-    // statistics rows, which the Statistics page owns, close after them).
-    // Null past the end.
+    // The state's recordsets in closeDatabase's closing order: the security
+    // recordset, then the system recordset (the rows of the collection's
+    // other owners close at their places between and after them). Null past
+    // the end.
     std::unique_ptr<db::Recordset>* closingOrder(int i);
     static int closingOrderCount();
-    // The place in that order where the main window's own rows close (the
-    // start tab's row, then the current item's row): before the entry at
-    // this position, after the system recordset.
-    static int windowRowsClosingAt();
 
     // Resets every value to its start-of-run state (tests).
     void reset();

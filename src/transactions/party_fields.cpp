@@ -51,22 +51,22 @@ FieldRule ruleOf(PartyField field)
     return {};
 }
 
-// Where one lookup list lives: its shared recordset, its table and column.
+// Where one lookup list lives: the window's list, its table and column.
 struct ListRule {
-    std::unique_ptr<db::Recordset>* PartySources::*recordset;
+    LookupList list;
     const char* table;
     const char* column;
 };
 
 ListRule listRuleOf(PartyList list)
 {
-    using S = PartySources;
+    using L = LookupList;
     switch (list) {
-    case PartyList::City: return {&S::cities, "City", "City"};
-    case PartyList::State: return {&S::states, "State", "State"};
-    case PartyList::Zip: return {&S::zips, "Zip", "Zip"};
-    case PartyList::Id: return {&S::identifications, "DispID", "DispID"};
-    case PartyList::AlienRes: return {&S::residenceDocuments, "Alien", "ResDOC"};
+    case PartyList::City: return {L::City, "City", "City"};
+    case PartyList::State: return {L::State, "State", "State"};
+    case PartyList::Zip: return {L::Zip, "Zip", "Zip"};
+    case PartyList::Id: return {L::Identification, "DispID", "DispID"};
+    case PartyList::AlienRes: return {L::ResidenceDocument, "Alien", "ResDOC"};
     }
     return {};
 }
@@ -164,8 +164,7 @@ void PartyPage::growList(PartyField field)
     for (int i = 0; i < combo->count(); ++i)
         if (combo->itemText(i) == text)
             return;
-    std::unique_ptr<db::Recordset>* slot = m_sources.*(list.recordset);
-    db::Recordset* rs = slot ? slot->get() : nullptr;
+    db::Recordset* rs = m_lists.recordset(list.list);
     if (!rs || !rs->isOpen())
         return;
     const QString listColumn = QLatin1String(list.column);
@@ -212,8 +211,7 @@ bool PartyPage::fillList(PartyList list)
     if (!combo)
         return false;   // the Receipt side has no documents' lists
     const ListRule rule = listRuleOf(list);
-    std::unique_ptr<db::Recordset>* slot = m_sources.*(rule.recordset);
-    return fillSortedLookup(combo, slot ? slot->get() : nullptr, rule.column);
+    return fillSortedLookup(combo, m_lists.recordset(rule.list), rule.column);
 }
 
 bool PartyPage::writeField(PartyField field)

@@ -5,8 +5,10 @@
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
-#include "platform/app_state.h"
+#include "lookups/combo_lists.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
+#include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/twips.h"
 
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 
 namespace arq {
@@ -49,8 +52,15 @@ const PartyNames kDisposition{"tabDisposition",   "cmdNewDisp",       "cmdRemove
 
 PartyPage::~PartyPage() = default;
 
-PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(parent), m_side(side), m_shell(shell)
+PartyPage::PartyPage(Side side, ItemShell& shell, LookupLists& lists, QWidget* parent)
+    : QWidget(parent), m_side(side), m_shell(shell), m_lists(lists)
 {
+    // The persons' list read again (List Edits saved it, an import added
+    // to it): the name lists follow at once, the Receipt page's first.
+    connect(&lists, &LookupLists::changed, this, [this](LookupList list) {
+        if (list == LookupList::Person)
+            loadPersonLists();
+    });
     const PartyNames& n = side == Side::Receipt ? kReceipt : kDisposition;
     auto N = [](const char* s) { return QLatin1String(s); };
     setObjectName(N(n.page));
@@ -137,22 +147,6 @@ PartyPage::PartyPage(Side side, ItemShell& shell, QWidget* parent) : QWidget(par
         f->setEnabled(false);
 }
 
-PartySources PartyPage::sourcesOf(AppState& state, Side side)
-{
-    const bool receipt = side == Side::Receipt;
-    PartySources s;
-    s.connection = &state.adoMainConn;
-    s.records = receipt ? &state.adoReceiptRS : &state.adoDispositionRS;
-    s.query = receipt ? &state.adoQryReceiptsRS : &state.adoQryDispositionsRS;
-    s.persons = &state.adoPersonRS;
-    s.cities = &state.adoCityRS;
-    s.states = &state.adoStateRS;
-    s.zips = &state.adoZipRS;
-    s.identifications = &state.adoDispIDRS;
-    s.residenceDocuments = &state.adoAlienRS;
-    return s;
-}
-
 void PartyPage::pair(PartyPage& receipt, PartyPage& disposition)
 {
     receipt.m_partner = &disposition;
@@ -171,12 +165,109 @@ void PartyPage::installHandlers()
 
 db::Connection* PartyPage::connection() const
 {
-    return m_sources.connection ? m_sources.connection->get() : nullptr;
+    return m_shell.session().connection();
 }
 
 db::Recordset* PartyPage::persons() const
 {
-    return m_sources.persons ? m_sources.persons->get() : nullptr;
+    return m_lists.recordset(LookupList::Person);
+}
+
+void PartyPage::renewRows()
+{
+    m_query = std::make_unique<db::Recordset>();
+    m_records = std::make_unique<db::Recordset>();
+}
+
+void PartyPage::closeRows()
+{
+    for (db::Recordset* rs : {m_query.get(), m_records.get()})
+        if (rs && rs->isOpen())
+            rs->close();
+}
+
+void PartyPage::releaseRows()
+{
+    m_query.reset();
+    m_records.reset();
+}
+
+void PartyPage::showItem(qint64 itemKey)
+{
+    load(itemKey);
+    db::Connection* conn = connection();
+    if (!conn)
+        return;
+    if (!m_records)
+        m_records = std::make_unique<db::Recordset>();
+    if (m_records->isOpen())
+        m_records->close();
+    m_records->open(*conn,
+                    isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
+                                : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
+                    {itemKey});
+}
+
+namespace {
+
+void showNoDate(NullableDatePicker* picker)
+{
+    if (!picker)
+        return;
+    picker->setValue(QDateTime::currentDateTime());
+    picker->setValue(std::nullopt);
+}
+
+} // namespace
+
+void PartyPage::clear()
+{
+    // The Disposition side leaves its State box as it is.
+    QList<QComboBox*> combos{ComboName, ComboBusName, ComboCity, ComboZip, ComboID, ComboAlienRes};
+    if (isReceipt())
+        combos << ComboState;
+    for (QComboBox* c : combos)
+        if (c)
+            setComboText(c, QString());
+    showNoDate(DTPickerDate);
+    showNoDate(DTPickerDOB);
+    for (QLineEdit* e : {txtPrice, txtLic, txtStreet1, txtStreet2})
+        e->clear();
+}
+
+void PartyPage::setReadOnly()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{DTPickerDate, ComboName, txtPrice, ComboCity, txtLic, ComboState,
+                                                      ComboBusName, txtStreet1, txtStreet2, ComboZip, DTPickerDOB,
+                                                      CheckKnown, ComboID, ComboAlienRes, cmdNewPerson, cmdAdd,
+                                                      cmdRemove})
+        if (w)
+            w->setEnabled(false);
+}
+
+void PartyPage::enterTab()
+{
+    cmdCustom->show();
+    if (userIsReadOnly(m_shell.session()))
+        return;
+    const db::Recordset* rs = query();
+    const bool hasRecord = !rs || !rs->isOpen() || rs->recordCount() != 0;
+    setRecordButtons(hasRecord);
+    if (hasRecord)
+        enableFields();
+    else
+        clearFields();
+}
+
+void PartyPage::setToolsShown(bool shown)
+{
+    cmdCustom->setVisible(shown);
+}
+
+void PartyPage::focusAdd()
+{
+    if (cmdAdd->isEnabled())
+        cmdAdd->setFocus();
 }
 
 qint64 PartyPage::currentItemKey() const

@@ -6,14 +6,19 @@
 // without a licence. objectNames are the side's own ("ComboRecName",
 // "ComboDispName", ...).
 //
-// The page owns its handlers and what they remember: the values shown at the
-// last load, the party's PersonSeqKey, the person cache of its lists and the
-// changed flag. The recordsets it works on are handed to it (setSources) by
-// whoever builds the window; the two pages know each other (pair) because a
-// licence number or first street line changed for a party shown on both is
-// copied to the other page, and an entry one page adds to a look-up list is
-// shown in both pages' lists. Each page fills its own look-up combo boxes
-// (fillList); no page is reached but through the window that holds it.
+// The page owns its controls (private; each found by its objectName), its
+// handlers and what they remember: the values shown at the last load, the
+// party's PersonSeqKey, the person cache of its lists and the changed flag.
+// It opens, owns and reopens its side's rows of the item (the Receipt or
+// Disposition row and the qryReceipts or qryDispositions row); the look-up
+// lists it fills its combo boxes from are the window's LookupLists, handed
+// to it. The two pages know each other (pair) because a licence number or
+// first street line changed for a party shown on both is copied to the other
+// page, and an entry one page adds to a look-up list is shown in both pages'
+// lists. Each page fills its own look-up combo boxes (fillList) and reads
+// its person lists again when the persons' list was read again; no page is
+// reached but through the window that holds it.
+#include "lookups/lookup_lists.h"
 #include "transactions/person_lists.h"
 #include <QDateTime>
 #include <QPointer>
@@ -29,24 +34,9 @@ class QPushButton;
 
 namespace arq {
 
-struct AppState;
 class ItemShell;
 class NullableDatePicker;
 namespace db { class Connection; class Recordset; }
-
-// The connection and recordsets a party page works on: the slots they live
-// in (a slot may be filled or replaced after the page is built).
-struct PartySources {
-    std::unique_ptr<db::Connection>* connection = nullptr;
-    std::unique_ptr<db::Recordset>* records = nullptr;   // the item's Receipt or Disposition row
-    std::unique_ptr<db::Recordset>* query = nullptr;     // qryReceipts or qryDispositions on the item
-    std::unique_ptr<db::Recordset>* persons = nullptr;   // every Person row, for the lists and choices
-    std::unique_ptr<db::Recordset>* cities = nullptr;
-    std::unique_ptr<db::Recordset>* states = nullptr;
-    std::unique_ptr<db::Recordset>* zips = nullptr;
-    std::unique_ptr<db::Recordset>* identifications = nullptr;   // Disposition side
-    std::unique_ptr<db::Recordset>* residenceDocuments = nullptr;   // Disposition side
-};
 
 // What each field of a page showed after the page's last load, with the
 // party's key and the person cache. A date without value is remembered as
@@ -74,18 +64,44 @@ class PartyPage : public QWidget {
     Q_OBJECT
 public:
     enum class Side { Receipt, Disposition };
-    PartyPage(Side side, ItemShell& shell, QWidget* parent = nullptr);
+    PartyPage(Side side, ItemShell& shell, LookupLists& lists, QWidget* parent = nullptr);
     ~PartyPage() override;
 
     bool isReceipt() const { return m_side == Side::Receipt; }
 
-    // The recordsets of the page's side taken from the application state.
-    static PartySources sourcesOf(AppState& state, Side side);
-    void setSources(const PartySources& sources) { m_sources = sources; }
-    const PartySources& sources() const { return m_sources; }
     // Makes the pages partners and connects both pages' handlers to their
     // controls (once, when the window is built).
     static void pair(PartyPage& receipt, PartyPage& disposition);
+
+    // The page's rows: the item's Receipt or Disposition row (the one the
+    // page writes) and its qryReceipts or qryDispositions row (the one it
+    // shows). nullptr before the collection's opening and after its closing.
+    db::Recordset* records() const { return m_records.get(); }
+    db::Recordset* query() const { return m_query.get(); }
+    // The collection's opening: both rows become new, closed recordsets.
+    void renewRows();
+    // The collection's closing: the query row, then the record row, is
+    // closed; then both are let go.
+    void closeRows();
+    void releaseRows();
+
+    // Shows the item with this key: its record and party as load does, and
+    // the item's record row read again for the writers.
+    void showItem(qint64 itemKey);
+    // Empties the fields of the item (no item is left to show); the fields
+    // keep whether they may be edited.
+    void clear();
+    // The read-only mode: every control that writes is disabled.
+    void setReadOnly();
+    // The Add, Remove and Custom Fields buttons and the person fields when
+    // the page's tab is entered: the buttons by the presence of the record
+    // (a record count that cannot be read counts as a record); for a
+    // read-only user only Custom Fields is shown.
+    void enterTab();
+    // The Custom Fields button, which only this tab shows.
+    void setToolsShown(bool shown);
+    // Puts the focus on Add when it is enabled.
+    void focusAdd();
 
     // Loading and the state of the fields.
     // Opens the query recordset on the item's record and shows it (or clears
@@ -105,8 +121,8 @@ public:
     void loadPersonLists();
     const SharedPersonLists& personLists() const { return *m_personLists; }
     const PartyMemory& remembered() const { return m_memory; }
-    // Fills the page's combo box of one look-up list from the list's shared
-    // recordset (see lookups/lookup_fillers.h). False when the recordset is
+    // Fills the page's combo box of one look-up list from the window's
+    // LookupLists (see lookups/lookup_fillers.h). False when the list is
     // missing or closed, or the page has no such list; the combo box is then
     // left alone. The shell calls it when it opened or read a list again;
     // a page that added an entry to a list fills both pages' boxes itself.
@@ -146,6 +162,39 @@ public:
     // person and this page's record can be edited. Never re-entered.
     void mirrorFromPartner(int column);
 
+    // The person data was changed since it was entered.
+    bool personChanged = false;
+
+signals:
+    // Custom Fields was pressed: the key names the item of the record shown
+    // (0 when none is).
+    void customFieldsRequested(qint64 itemKey);
+
+private:
+    void installHandlers();
+    void installRecordHandlers();
+    void installChoiceHandlers();
+    void installFieldHandlers();
+    db::Connection* connection() const;
+    db::Recordset* persons() const;
+    // Sets the row of the shown person in the person recordset; the name is left trimmed.
+    void findPersonRow(QString& nameText, const QString& busName, const QString& street1, const QString& licenseNo);
+    QWidget* fieldControl(PartyField field) const;
+    QComboBox* listCombo(PartyList list) const;
+    void growList(PartyField field);
+    void setRecordButtons(bool recordExists);
+
+    Side m_side;
+    ItemShell& m_shell;
+    LookupLists& m_lists;
+    std::unique_ptr<db::Recordset> m_records;   // the item's Receipt or Disposition row
+    std::unique_ptr<db::Recordset> m_query;     // qryReceipts or qryDispositions on the item
+    QPointer<PartyPage> m_partner;   // the other side, once paired
+    PartyMemory m_memory;
+    std::shared_ptr<SharedPersonLists> m_personLists = std::make_shared<SharedPersonLists>();
+    bool m_mirroring = false;
+
+    // The controls, each also found by its objectName (the side's own).
     QPushButton* cmdAdd = nullptr;               // "Add"  (cmdNewRec / cmdNewDisp)
     QPushButton* cmdRemove = nullptr;            // "Remove"
     QPushButton* cmdCustom = nullptr;            // "Custom Fields"
@@ -167,31 +216,6 @@ public:
     QComboBox* ComboID = nullptr;
     QComboBox* ComboAlienRes = nullptr;
     QCheckBox* CheckKnown = nullptr;             // hidden: nothing on the page edits Known
-
-    // The person data was changed since it was entered.
-    bool personChanged = false;
-
-private:
-    void installHandlers();
-    void installRecordHandlers();
-    void installChoiceHandlers();
-    void installFieldHandlers();
-    db::Connection* connection() const;
-    db::Recordset* persons() const;
-    db::Recordset* records() const;
-    // Sets the row of the shown person in the person recordset; the name is left trimmed.
-    void findPersonRow(QString& nameText, const QString& busName, const QString& street1, const QString& licenseNo);
-    QWidget* fieldControl(PartyField field) const;
-    QComboBox* listCombo(PartyList list) const;
-    void growList(PartyField field);
-
-    Side m_side;
-    ItemShell& m_shell;
-    PartySources m_sources;
-    QPointer<PartyPage> m_partner;   // the other side, once paired
-    PartyMemory m_memory;
-    std::shared_ptr<SharedPersonLists> m_personLists = std::make_shared<SharedPersonLists>();
-    bool m_mirroring = false;
 };
 
 // The date remembered for a picker without a date.

@@ -16,13 +16,6 @@ namespace arq {
 
 namespace {
 
-void setRecordButtons(PartyPage& page, bool recordExists)
-{
-    page.cmdAdd->setEnabled(!recordExists);
-    page.cmdRemove->setEnabled(recordExists);
-    page.cmdCustom->setEnabled(recordExists);
-}
-
 // kept: what stays as it was, told when the disk is full.
 void reportWriteFailure(const db::DbError& e, const QString& kept)
 {
@@ -51,10 +44,18 @@ bool toRecordRow(db::Recordset* rs)
     return true;
 }
 
-void requeryQuery(std::unique_ptr<db::Recordset>* query)
+void requeryQuery(db::Recordset* query)
 {
-    if (query && *query && (*query)->isOpen())
-        (*query)->requery();
+    if (query && query->isOpen())
+        query->requery();
+}
+
+// The key field of the current row of a recordset; 0 when there is none.
+qint64 currentKey(const db::Recordset* rs, const QString& field)
+{
+    if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+        return 0;
+    return rs->value(field).toLongLong();
 }
 
 std::optional<double> parseAmount(const QString& text)
@@ -73,9 +74,11 @@ std::optional<double> parseAmount(const QString& text)
 
 } // namespace
 
-db::Recordset* PartyPage::records() const
+void PartyPage::setRecordButtons(bool recordExists)
 {
-    return m_sources.records ? m_sources.records->get() : nullptr;
+    cmdAdd->setEnabled(!recordExists);
+    cmdRemove->setEnabled(recordExists);
+    cmdCustom->setEnabled(recordExists);
 }
 
 void PartyPage::addRecord()
@@ -89,19 +92,19 @@ void PartyPage::addRecord()
         return;
     }
     const qint64 key = currentItemKey();
-    setRecordButtons(*this, true);
+    setRecordButtons(true);
     rs->addNew();
     rs->setValue(QStringLiteral("Date"), QDateTime::currentDateTime());
     rs->setValue(QStringLiteral("ItemSeqKey"), key);
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        setRecordButtons(*this, false);
+        setRecordButtons(false);
         reportWriteFailure(e, isReceipt() ? QStringLiteral("No receipt was added.")
                                           : QStringLiteral("No disposition was added."));
         return;
     }
-    requeryQuery(m_sources.query);
+    requeryQuery(query());
     DTPickerDate->setValue(QDateTime::currentDateTime());
     m_memory.date = DTPickerDate->value().value_or(noDateRemembered());
     enableFields();
@@ -141,8 +144,8 @@ void PartyPage::removeRecord()
         return;
     }
     rs->requery();
-    requeryQuery(m_sources.query);
-    setRecordButtons(*this, false);
+    requeryQuery(query());
+    setRecordButtons(false);
     clearFields();
     load(key);
 }
@@ -190,7 +193,7 @@ void PartyPage::writeDate()
         reportWriteFailure(e, fieldKeptText(*this));
         return;
     }
-    requeryQuery(m_sources.query);
+    requeryQuery(query());
 }
 
 QString invalidPriceText()
@@ -202,6 +205,8 @@ void PartyPage::installRecordHandlers()
 {
     connect(cmdAdd, &QPushButton::clicked, this, [this] { addRecord(); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
+    connect(cmdCustom, &QPushButton::clicked, this,
+            [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
     new FocusCommit(txtPrice, [this] { writePrice(); });
     new FocusCommit(DTPickerDate, [this] { writeDate(); });
     installTabOnReturn(txtPrice);

@@ -1,4 +1,3 @@
-#include "transactions/party_tabs.h"
 #include "core/rules/field_writes.h"
 #include "lookups/combo_lists.h"
 #include "platform/db/recordset.h"
@@ -123,9 +122,7 @@ void PartyPage::clearFields()
 
 void PartyPage::load(qint64 itemKey)
 {
-    if (!m_sources.query)
-        return;
-    std::unique_ptr<db::Recordset>& rs = *m_sources.query;
+    std::unique_ptr<db::Recordset>& rs = m_query;
     const QString query = isReceipt() ? QStringLiteral("Select * from qryReceipts Where ItemSeqKey = ?")
                                       : QStringLiteral("Select * from qryDispositions Where ItemSeqKey = ?");
     if (!openRecord(rs, connection(), query, itemKey)) {
@@ -144,7 +141,7 @@ void PartyPage::load(qint64 itemKey)
 
 void PartyPage::showParty()
 {
-    const db::Recordset* rs = m_sources.query ? m_sources.query->get() : nullptr;
+    const db::Recordset* rs = query();
     if (!rs || !rs->isOpen() || rs->eof())
         return;
     // The party's name shown in the name combo: from the Person row itself,
@@ -205,13 +202,6 @@ void PartyPage::loadPersonLists()
     m_memory.personRow = fillPersonLists(*rs, m_personLists->of(*rs),
                                          {ComboName, !isReceipt(), ComboBusName, txtStreet1->text(), txtLic->text()},
                                          m_memory.persons);
-}
-
-void installPartyRecordHandlers(PartyPage& receipt, PartyPage& disposition, AppState& state)
-{
-    receipt.setSources(PartyPage::sourcesOf(state, PartyPage::Side::Receipt));
-    disposition.setSources(PartyPage::sourcesOf(state, PartyPage::Side::Disposition));
-    PartyPage::pair(receipt, disposition);
 }
 
 } // namespace arq

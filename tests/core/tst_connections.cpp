@@ -125,9 +125,9 @@ void TestConnections::closeDatabaseClosesEverything()
     // A row the main window holds, closed through its owner at its place.
     arq::db::Recordset items;
     QVERIFY(items.open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
-    s.adoPersonRS = std::make_unique<arq::db::Recordset>();   // made but never opened
-    s.adoManufacturerRS = std::make_unique<arq::db::Recordset>();
-    QVERIFY(s.adoManufacturerRS->open(*s.adoMainConn, QStringLiteral("select * from Manufacturer")));
+    // A look-up list the main window holds, closed through its owner after the window's rows.
+    arq::db::Recordset manufacturers;
+    QVERIFY(manufacturers.open(*s.adoMainConn, QStringLiteral("select * from Manufacturer")));
     QVERIFY(s.adoSystemRS && s.adoSystemRS->isOpen());
     arq::AuxRecordsets aux;   // the custom-field recordsets, as the main window holds them
     arq::openAuxRecordsets(aux, *s.adoMainConn);
@@ -140,15 +140,17 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::CollectionOwners owners;
     owners.closeWindowRows = [&] {
         systemOpen = s.adoSystemRS && s.adoSystemRS->isOpen();
-        manufacturersOpen = s.adoManufacturerRS && s.adoManufacturerRS->isOpen();
+        manufacturersOpen = manufacturers.isOpen();
         items.close();
     };
+    owners.closeListsAndPartyRows = [&] { manufacturers.close(); };
     owners.closeCustomFieldRows = [&aux] { arq::closeAuxRecordSets(aux); };
     arq::closeDatabaseAndTell(arq::app(), true, owners);
     QVERIFY(prompts.shown().isEmpty());
     QVERIFY(!items.isOpen());
     QVERIFY(!systemOpen);
     QVERIFY(manufacturersOpen);
+    QVERIFY(!manufacturers.isOpen());
     for (int i = 0; i < arq::AppState::closingOrderCount(); ++i)
         QVERIFY(!*s.closingOrder(i));
     QVERIFY(!aux.adoAuxFirearmRS);

@@ -3,6 +3,7 @@
 // on focus loss and on closing, the read-only lock and the heading window.
 #include "support/pictures_controls.h"
 #include "app/run_session.h"
+#include "support/party_controls.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -244,7 +245,7 @@ void TestCustomWindows::partyAndPictureWindows()
     QVERIFY(h.openItem(h.fx->data.colt));
     h.w()->SSTab1->setCurrentIndex(arq::TabReceipt);
     QApplication::processEvents();
-    frmCustomFields* r = clickCustom(h.w()->tabReceipt->cmdCustom, CustomFieldKind::Receipt);
+    frmCustomFields* r = clickCustom(arqtest::partyControl<QPushButton>(h.w()->tabReceipt, "cmdCustomReceipt"), CustomFieldKind::Receipt);
     QVERIFY(r);
     QCOMPARE(r->windowTitle(), QStringLiteral(" Arquebel - Custom Receipt Fields"));
     QCOMPARE(r->Label2->text(), QStringLiteral("Note, these fields can not be used in reports."));

@@ -2,6 +2,8 @@
 // its grid, the header sort, saving on leaving the grid and the refill of
 // the main window's combo boxes.
 #include "lookups/list_edits.h"
+#include "support/party_controls.h"
+#include "lookups/lookup_lists.h"
 #include "main_window_harness.h"
 #include "lookups/list_edits_page.h"
 #include "transactions/party_page.h"
@@ -190,7 +192,7 @@ void TestListEdits::chooseEachList()
     QVERIFY(list);
     arq::db::Recordset* rs = listEdits()->shownRecordset();
     // The list the Description and party fields are filled from.
-    QCOMPARE(rs, (w->session().state().*(list->recordset)).get());
+    QCOMPARE(rs, w->lookupLists().recordset(list->list));
     QCOMPARE(listEdits()->listCaption(), entry);
     QCOMPARE(rs->sort(), sort);
     arq::db::RecordsetModel* m = listEdits()->gridModel();
@@ -395,11 +397,11 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
              QStringLiteral("Jonas"));
     QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
     const QString jonas = QStringLiteral("Jonas, Mrs., Mary, B, ");
-    QVERIFY(!items(w->tabReceipt->ComboName).contains(jonas));
+    QVERIFY(!items(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName")).contains(jonas));
 
     leaveGrid(w);
     QVERIFY(!listEdits()->listEdited(QStringLiteral("Person")));
-    for (const QComboBox* c : {w->tabReceipt->ComboName, w->tabDisposition->ComboName}) {
+    for (const QComboBox* c : {arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName"), arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispName")}) {
         QVERIFY(items(c).contains(jonas));
         QVERIFY(!items(c).contains(QStringLiteral("Jones, Mrs., Mary, B, ")));
     }
@@ -485,7 +487,7 @@ void TestListEdits::referencedPersonIsNotDeleted()
     QCOMPARE(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Person WHERE seqKey = 5")).toLongLong(), 0);
     QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
     leaveGrid(w);
-    QVERIFY(!items(w->tabReceipt->ComboName).contains(QStringLiteral("Unused, , Walter, , ")));
+    QVERIFY(!items(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName")).contains(QStringLiteral("Unused, , Walter, , ")));
     QCOMPARE(listEdits()->shownRecordset()->recordCount(), qint64(4));
 }
 
@@ -617,7 +619,7 @@ void TestListEdits::longListComesAsTheGridScrolls()
                                      {QStringLiteral("List %1").arg(i, 4, 10, QLatin1Char('0'))}));
         QVERIFY(tx.commit());
     }
-    QVERIFY(w->session().state().adoModelRS->requery());
+    QVERIFY(w->lookupLists().recordset(arq::LookupList::Model)->requery());
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Model"));
     QTableView* grid = w->tabListEdits->DataGridTableEdits;

@@ -1,7 +1,9 @@
 // The lookup combo fillers, the condition list with its tool tip, and the
 // behaviour of the editable lookup combo boxes.
 #include "lookups/combo_lists.h"
+#include "support/party_controls.h"
 #include "lookups/lookup_fillers.h"
+#include "lookups/lookup_lists.h"
 #include "platform/session.h"
 #include "main_window/description_fillers.h"
 #include "main_window_harness.h"
@@ -33,35 +35,35 @@ struct FillerCase {
     const char* name;
     Filler filler;
     QComboBox* (*combo)(frmCollection*);
-    std::unique_ptr<arq::db::Recordset> arq::AppState::*recordset;
+    arq::LookupList list;
     const char* table;
     const char* column;
 };
 
-using S = arq::AppState;
+using LL = arq::LookupList;
 using F = frmCollection;
 using L = arq::PartyList;
 const FillerCase kFillers[] = {
-    {"manufacturer", arq::loadComboManufacturer, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"); }, &S::adoManufacturerRS, "Manufacturer", "MFGCode"},
-    {"importer", arq::loadComboImporter, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboImporter"); }, &S::adoImporterRS, "Importer", "IMPCode"},
-    {"model", arq::loadComboModel, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboModel"); }, &S::adoModelRS, "Model", "Model"},
-    {"type", arq::loadComboType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboType"); }, &S::adoTypeRS, "Type", "Type"},
-    {"calibre", arq::loadComboCalOrGauge, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"); }, &S::adoCalOrGaugeRS, "CalOrGauge", "CalOrGauge"},
-    {"nationality", arq::loadComboNationality, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboNationality"); }, &S::adoCountryRS, "Country", "LongName"},
-    {"metal finish", arq::loadComboMetalFinish, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"); }, &S::adoMetalFinishRS, "MetalFinish", "Finish"},
-    {"stock or grip", arq::loadComboStockOrGripType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"); }, &S::adoStockOrGripTypeRS,
+    {"manufacturer", arq::loadComboManufacturer, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"); }, LL::Manufacturer, "Manufacturer", "MFGCode"},
+    {"importer", arq::loadComboImporter, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboImporter"); }, LL::Importer, "Importer", "IMPCode"},
+    {"model", arq::loadComboModel, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboModel"); }, LL::Model, "Model", "Model"},
+    {"type", arq::loadComboType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboType"); }, LL::Type, "Type", "Type"},
+    {"calibre", arq::loadComboCalOrGauge, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"); }, LL::CalOrGauge, "CalOrGauge", "CalOrGauge"},
+    {"nationality", arq::loadComboNationality, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboNationality"); }, LL::Country, "Country", "LongName"},
+    {"metal finish", arq::loadComboMetalFinish, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"); }, LL::MetalFinish, "MetalFinish", "Finish"},
+    {"stock or grip", arq::loadComboStockOrGripType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"); }, LL::StockOrGripType,
      "StockOrGripType", "Type"},
-    {"storage", arq::loadComboStorageLocation, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"); }, &S::adoStorageLocationRS, "StorageLocation",
+    {"storage", arq::loadComboStorageLocation, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"); }, LL::StorageLocation, "StorageLocation",
      "Location"},
-    {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"); }, &S::adoAppraiserRS, "Appraiser", "appraiser"},
-    {"receipt city", {&F::tabReceipt, L::City}, [](F* w) { return w->tabReceipt->ComboCity; }, &S::adoCityRS, "City", "City"},
-    {"disposition city", {&F::tabDisposition, L::City}, [](F* w) { return w->tabDisposition->ComboCity; }, &S::adoCityRS, "City", "City"},
-    {"receipt state", {&F::tabReceipt, L::State}, [](F* w) { return w->tabReceipt->ComboState; }, &S::adoStateRS, "State", "State"},
-    {"disposition state", {&F::tabDisposition, L::State}, [](F* w) { return w->tabDisposition->ComboState; }, &S::adoStateRS, "State", "State"},
-    {"receipt zip", {&F::tabReceipt, L::Zip}, [](F* w) { return w->tabReceipt->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
-    {"disposition zip", {&F::tabDisposition, L::Zip}, [](F* w) { return w->tabDisposition->ComboZip; }, &S::adoZipRS, "Zip", "Zip"},
-    {"identification", {&F::tabDisposition, L::Id}, [](F* w) { return w->tabDisposition->ComboID; }, &S::adoDispIDRS, "DispID", "DispID"},
-    {"residency document", {&F::tabDisposition, L::AlienRes}, [](F* w) { return w->tabDisposition->ComboAlienRes; }, &S::adoAlienRS, "Alien", "ResDOC"},
+    {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"); }, LL::Appraiser, "Appraiser", "appraiser"},
+    {"receipt city", {&F::tabReceipt, L::City}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecCity"); }, LL::City, "City", "City"},
+    {"disposition city", {&F::tabDisposition, L::City}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispCity"); }, LL::City, "City", "City"},
+    {"receipt state", {&F::tabReceipt, L::State}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecState"); }, LL::State, "State", "State"},
+    {"disposition state", {&F::tabDisposition, L::State}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispState"); }, LL::State, "State", "State"},
+    {"receipt zip", {&F::tabReceipt, L::Zip}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip"); }, LL::Zip, "Zip", "Zip"},
+    {"disposition zip", {&F::tabDisposition, L::Zip}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispZip"); }, LL::Zip, "Zip", "Zip"},
+    {"identification", {&F::tabDisposition, L::Id}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispID"); }, LL::Identification, "DispID", "DispID"},
+    {"residency document", {&F::tabDisposition, L::AlienRes}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispAlienRes"); }, LL::ResidenceDocument, "Alien", "ResDOC"},
 };
 
 // Texts drawn from letters whose case folding is not plain ASCII, so that
@@ -139,7 +141,7 @@ void TestLookupFillers::fillers()
     for (const QVariant& v : {QVariant(QStringLiteral("zulu")), QVariant(QStringLiteral("Yankee")),
                               QVariant(QStringLiteral("yankee")), QVariant(QStringLiteral("Yankee")), QVariant()})
         QVERIFY2(h.exec(insert, {v}), qPrintable(h.conn().lastError().description));
-    arq::db::Recordset& rs = *(h.w()->session().state().*(c.recordset));
+    arq::db::Recordset& rs = *h.w()->lookupLists().recordset(c.list);
     QVERIFY(rs.requery());
     const qint64 rows = rs.recordCount();
 
@@ -168,7 +170,7 @@ void TestLookupFillers::fillerOnAClosedRecordset()
 {
     MainWindowHarness h;
     QVERIFY(h.open());
-    h.w()->session().state().adoManufacturerRS->close();
+    h.w()->lookupLists().recordset(LL::Manufacturer)->close();
     const int before = arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer")->count();
     QVERIFY(!arq::loadComboManufacturer(*h.w()->tabDescription));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer")->count(), before);
@@ -182,7 +184,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Antique', 'Old')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('antique', 'Other case')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, NULL)")));
-    QVERIFY(h.w()->session().state().adoNRAConditionsRS->requery());
+    QVERIFY(h.w()->lookupLists().recordset(LL::Condition)->requery());
     QComboBox* combo = arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition");
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
@@ -228,7 +230,7 @@ void TestLookupFillers::conditionDescription()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', NULL)")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', 'Second')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, 'No code')")));
-    arq::db::Recordset& rs = *h.w()->session().state().adoNRAConditionsRS;
+    arq::db::Recordset& rs = *h.w()->lookupLists().recordset(LL::Condition);
     QVERIFY(rs.requery());
     QCOMPARE(arq::getConditionDescription(rs, code), description);
     if (description.isEmpty())

@@ -2,6 +2,7 @@
 // buttons across tab changes, and the check at every write.
 #include "support/pictures_controls.h"
 #include "mainwin_harness.h"
+#include "support/party_controls.h"
 #include "app/run_session.h"
 #include "core/write_access.h"
 #include "lookups/list_edits_page.h"
@@ -70,8 +71,8 @@ void TstAccessLevels::levelTable()
         arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtAppraised"), arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtConditionComments"), arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments"),
         arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"), arqtest::descriptionControl<QComboBox>(w, "comboCondition"), arqtest::descriptionControl<QComboBox>(w, "ComboNationality"), arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"), arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"),
         arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"), arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture"), arqtest::picturesControl<QPushButton>(w, "cmdLoad"), arqtest::picturesControl<arq::NullableDatePicker>(w, "DTPickerDateCaptured"), arqtest::picturesControl<QLineEdit>(w, "txtPictureNote"),
-        w->tabReceipt->cmdAdd, w->tabReceipt->cmdRemove, w->tabDisposition->cmdAdd, w->tabDisposition->cmdRemove, w->tabReceipt->cmdNewPerson, w->tabDisposition->cmdNewPerson,
-        w->tabReceipt->ComboName, w->tabDisposition->ComboName, w->tabReceipt->txtPrice, w->tabDisposition->txtPrice};
+        arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdNewRec"), arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdRemoveRec"), arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdNewDisp"), arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdRemoveDisp"), arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdRecNewPerson"), arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdDispNewPers"),
+        arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName"), arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispName"), arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice"), arqtest::partyControl<QLineEdit>(w->tabDisposition, "txtSalesPrice")};
     if (readOnly) {
         for (QWidget* c : editing)
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
@@ -125,11 +126,11 @@ void TstAccessLevels::readOnlyWriteRefusedWithControlForcedEnabled()
     w->show();
     w->SSTab1->setCurrentIndex(2);
     h.prompts.clear();
-    w->tabReceipt->cmdAdd->setEnabled(true);
-    QTest::mouseClick(w->tabReceipt->cmdAdd, Qt::LeftButton);
+    arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdNewRec")->setEnabled(true);
+    QTest::mouseClick(arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdNewRec"), Qt::LeftButton);
     w->SSTab1->setCurrentIndex(3);
-    w->tabDisposition->cmdAdd->setEnabled(true);
-    QTest::mouseClick(w->tabDisposition->cmdAdd, Qt::LeftButton);
+    arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdNewDisp")->setEnabled(true);
+    QTest::mouseClick(arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdNewDisp"), Qt::LeftButton);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toLongLong(), receipts);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).toLongLong(), dispositions);
     QCOMPARE(h.prompts.texts(), QStringList({arq::readOnlyRefusalText(), arq::readOnlyRefusalText()}));

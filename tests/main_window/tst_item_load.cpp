@@ -223,11 +223,11 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QVERIFY(!f->tabReceipt->personChanged);
     QVERIFY(!f->tabDisposition->personChanged);
     QCOMPARE(arqtest::picturesData(f)->recordCount(), qint64(2));
-    QVERIFY(arq::app().adoReceiptRS->isOpen());
-    QCOMPARE(arq::app().adoReceiptRS->recordCount(), qint64(1));
-    QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
-    QVERIFY(arq::app().adoDispositionRS->isOpen());
-    QCOMPARE(arq::app().adoDispositionRS->recordCount(), qint64(0));
+    QVERIFY(f->tabReceipt->records()->isOpen());
+    QCOMPARE(f->tabReceipt->records()->recordCount(), qint64(1));
+    QCOMPARE(f->tabReceipt->records()->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
+    QVERIFY(f->tabDisposition->records()->isOpen());
+    QCOMPARE(f->tabDisposition->records()->recordCount(), qint64(0));
     QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
 }
 

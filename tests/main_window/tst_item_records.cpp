@@ -2,6 +2,7 @@
 // and the wish list's adding (addItemFromWishList).
 #include "support/pictures_controls.h"
 #include "app/run_session.h"
+#include "transactions/party_page.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"
@@ -376,8 +377,8 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     const qint64 added = h.currentKey();
     QVERIFY(added > old);
     QCOMPARE(arqtest::picturesData(h.w())->recordset()->recordCount(), qint64(0));
-    QCOMPARE(arq::app().adoQryReceiptsRS->recordCount(), qint64(0));
-    QCOMPARE(arq::app().adoQryDispositionsRS->recordCount(), qint64(0));
+    QCOMPARE(h.w()->tabReceipt->query()->recordCount(), qint64(0));
+    QCOMPARE(h.w()->tabDisposition->query()->recordCount(), qint64(0));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {added}), qint64(0));
     QVERIFY(!arqtest::picturesControl<QPushButton>(h.w(), "CommandDeletePicture")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());

@@ -3,6 +3,8 @@
 #include "reports/report_commands.h"
 #include "support/pictures_controls.h"
 #include "app/run_session.h"
+#include "support/party_controls.h"
+#include "lookups/lookup_lists.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
 #include "main_window/description_page.h"
@@ -43,29 +45,25 @@ private slots:
     void reopeningRestoresStoredSettings();
     void closesWithTheFocusAnywhere_data();
     void closesWithTheFocusAnywhere();
+    void closingKeepsTheOrderOfListsAndPartyRows();
 };
 
 void TstOpening::opensEverySharedRecordset()
 {
     Harness h;
     QVERIFY(h.open());
-    const Slot open[] = {
-        &arq::AppState::adoPersonRS,         &arq::AppState::adoManufacturerRS,
-        &arq::AppState::adoCountryRS,        &arq::AppState::adoMetalFinishRS,    &arq::AppState::adoStockOrGripTypeRS,
-        &arq::AppState::adoStorageLocationRS, &arq::AppState::adoImporterRS,      &arq::AppState::adoTypeRS,
-        &arq::AppState::adoCalOrGaugeRS,     &arq::AppState::adoAppraiserRS,      &arq::AppState::adoNRAConditionsRS,
-        &arq::AppState::adoModelRS,          &arq::AppState::adoCityRS,           &arq::AppState::adoStateRS,
-        &arq::AppState::adoZipRS,            &arq::AppState::adoDispIDRS,         &arq::AppState::adoAlienRS};
-    for (Slot s : open) {
-        QVERIFY(app().*s);
-        QVERIFY((app().*s)->isOpen());
-    }
     // The window's custom-field recordsets.
     const arq::AuxRecordsets& aux = *h.w()->auxRecordsets();
     for (const std::unique_ptr<arq::db::Recordset>* rs : {&aux.adoAuxFirearmRS, &aux.adoAuxPictureRS,
                                                           &aux.adoAuxReceiptHeadingsRS, &aux.adoAuxNRAConditionHeadingsRS}) {
         QVERIFY(*rs);
         QVERIFY((*rs)->isOpen());
+    }
+    // Every look-up list.
+    QCOMPARE(arq::LookupLists::all().size(), 17);
+    for (arq::LookupList list : arq::LookupLists::all()) {
+        QVERIFY(h.w()->lookupLists().recordset(list));
+        QVERIFY(h.w()->lookupLists().recordset(list)->isOpen());
     }
     QVERIFY(h.w()->currentItem().row().isOpen());
     // Replaced by new, closed recordsets.
@@ -81,9 +79,9 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), 5);
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
     QVERIFY(arqtest::descriptionControl<QComboBox>(w, "comboCondition")->count() > 0);
-    QCOMPARE(w->tabReceipt->ComboCity->count(), 2);
-    QCOMPARE(w->tabDisposition->ComboCity->count(), 2);
-    QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 1);
+    QCOMPARE(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecCity")->count(), 2);
+    QCOMPARE(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispCity")->count(), 2);
+    QCOMPARE(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispAlienRes")->count(), 1);
     QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
     QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
     QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
@@ -197,9 +195,9 @@ void TstOpening::failingStepEndsOpeningAndIsLogged()
     QVERIFY(!w->lastLoadError().isEmpty());
     // The steps before the failing one ran; the later lists stay empty.
     QCOMPARE(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")->count(), 5);
-    QCOMPARE(w->tabReceipt->ComboCity->count(), 0);
-    QCOMPARE(w->tabDisposition->ComboAlienRes->count(), 0);
-    QVERIFY(!app().adoAlienRS->isOpen());
+    QCOMPARE(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecCity")->count(), 0);
+    QCOMPARE(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispAlienRes")->count(), 0);
+    QVERIFY(!w->lookupLists().recordset(arq::LookupList::ResidenceDocument)->isOpen());
     QFile log(app().gstrLogFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Error, openCollectionRecordsets; Err.Number = ")));
@@ -300,6 +298,40 @@ void TstOpening::closesWithTheFocusAnywhere()
     h.prompts.clear();
     frmCollection::unload();
     QVERIFY(!frmCollection::exists());
+}
+
+// Closing the collection closes the look-up lists and the party pages' rows
+// in one order: the item's lists, the Receipt page's rows, the Disposition
+// page's rows, then the persons and the party pages' lists.
+void TstOpening::closingKeepsTheOrderOfListsAndPartyRows()
+{
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    const QStringList listNames = {"Manufacturer", "Country", "MetalFinish", "StockOrGripType", "StorageLocation",
+                                   "Importer", "Type", "CalOrGauge", "Condition", "Model", "Person", "Appraiser",
+                                   "City", "Identification", "State", "Zip", "ResidenceDocument"};
+    QCOMPARE(arq::LookupLists::all().size(), listNames.size());
+    QList<QPair<arq::db::Recordset*, QString>> watched;
+    for (int i = 0; i < listNames.size(); ++i)
+        watched.append({w->lookupLists().recordset(arq::LookupLists::all().at(i)), listNames.at(i)});
+    watched.append({w->tabReceipt->query(), QStringLiteral("qryReceipts")});
+    watched.append({w->tabReceipt->records(), QStringLiteral("Receipt")});
+    watched.append({w->tabDisposition->query(), QStringLiteral("qryDispositions")});
+    watched.append({w->tabDisposition->records(), QStringLiteral("Disposition")});
+    QStringList closed;
+    for (const auto& [rs, name] : watched) {
+        QVERIFY2(rs && rs->isOpen(), qPrintable(name));
+        rs->addResetListener([&closed, name = name](bool before) {
+            if (before && !closed.contains(name))
+                closed << name;
+        });
+    }
+    frmCollection::unload();
+    const QStringList expected = listNames.mid(0, 10)
+                                 + QStringList{"qryReceipts", "Receipt", "qryDispositions", "Disposition"}
+                                 + listNames.mid(10);
+    QCOMPARE(closed, expected);
 }
 
 QTEST_MAIN(TstOpening)

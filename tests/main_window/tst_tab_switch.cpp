@@ -2,6 +2,8 @@
 // tab, the item and party buttons by access level and by the presence of
 // records, the reloads when a tab is left, and the Statistics stage.
 #include "app/run_session.h"
+#include "support/party_controls.h"
+#include "lookups/lookup_lists.h"
 #include "editing_harness.h"
 #include "main_window/tab_switch.h"
 #include "lookups/list_edits.h"
@@ -78,11 +80,11 @@ void TestTabSwitch::partyButtons()
 
     frmCollection* w = h.w();
     const bool receipt = tab == arq::TabReceipt;
-    QPushButton* add = receipt ? w->tabReceipt->cmdAdd : w->tabDisposition->cmdAdd;
-    QPushButton* remove = receipt ? w->tabReceipt->cmdRemove : w->tabDisposition->cmdRemove;
-    QPushButton* custom = receipt ? w->tabReceipt->cmdCustom : w->tabDisposition->cmdCustom;
-    QLineEdit* price = receipt ? w->tabReceipt->txtPrice : w->tabDisposition->txtPrice;
-    QComboBox* name = receipt ? w->tabReceipt->ComboName : w->tabDisposition->ComboName;
+    QPushButton* add = receipt ? arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdNewRec") : arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdNewDisp");
+    QPushButton* remove = receipt ? arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdRemoveRec") : arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdRemoveDisp");
+    QPushButton* custom = receipt ? arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdCustomReceipt") : arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdCustomDisposition");
+    QLineEdit* price = receipt ? arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice") : arqtest::partyControl<QLineEdit>(w->tabDisposition, "txtSalesPrice");
+    QComboBox* name = receipt ? arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName") : arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispName");
     const bool mayEdit = level != QLatin1String("1");
 
     QVERIFY(!custom->isHidden());
@@ -209,10 +211,10 @@ void TestTabSwitch::listEditsReloads()
     page->selectTableClick();
     QCOMPARE(page->listCaption(), QStringLiteral("Zip"));
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
-    arq::app().adoZipRS->requery();
+    w->lookupLists().recordset(arq::LookupList::Zip)->requery();
     page->afterColUpdate();   // as when the grid accepts a cell of the list
     w->markListForReload(QStringLiteral("Person"));
-    RefillCounter recZip(w->tabReceipt->ComboZip), dispZip(w->tabDisposition->ComboZip), state(w->tabReceipt->ComboState);
+    RefillCounter recZip(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip")), dispZip(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispZip")), state(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecState"));
     showTab(w, arq::TabDescription);
 
     // Leaving the page saved the list first; the shell then refilled its fields.
@@ -221,8 +223,8 @@ void TestTabSwitch::listEditsReloads()
     QCOMPARE(recZip.refills, 1);
     QCOMPARE(dispZip.refills, 1);
     QCOMPARE(state.refills, 0);
-    QVERIFY(w->tabReceipt->ComboZip->findText(QStringLiteral("99999")) >= 0);
-    QVERIFY(w->tabDisposition->ComboZip->findText(QStringLiteral("99999")) >= 0);
+    QVERIFY(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip")->findText(QStringLiteral("99999")) >= 0);
+    QVERIFY(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispZip")->findText(QStringLiteral("99999")) >= 0);
     QVERIFY(!w->listReloadPending(QStringLiteral("Zip")));
     QVERIFY(w->listReloadPending(QStringLiteral("Person")));   // not this handler's flag
 
@@ -256,7 +258,7 @@ void TestTabSwitch::personChangeReloadsTheOtherTab()
     showTab(w, left);
     const bool fromReceipt = left == arq::TabReceipt;
     const qint64 otherPerson = fromReceipt ? h.fx->data.johnSmith2 : h.fx->data.business;
-    QLineEdit* otherStreet = fromReceipt ? w->tabDisposition->txtStreet1 : w->tabReceipt->txtStreet1;
+    QLineEdit* otherStreet = fromReceipt ? arqtest::partyControl<QLineEdit>(w->tabDisposition, "txtDispStreet1") : arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtRecStreet1");
     const QString before = otherStreet->text();
     QVERIFY(!before.isEmpty());
     QVERIFY(h.conn().execute(QStringLiteral("UPDATE Person SET Street1 = '12 New Rd' WHERE seqKey = ?"),

@@ -10,6 +10,7 @@
 // saved there as a picture.
 #include "support/pictures_controls.h"
 #include "mainwin_harness.h"
+#include "support/party_controls.h"
 #include "support/text_fit.h"
 #include "support/shell_controls.h"
 
@@ -345,8 +346,8 @@ void TestTextFit::windowsOpenedFromTheMainWindow()
         int tab;
         QPushButton* button;
     } buttons[] = {{0, arqtest::shellControl<QPushButton>(w, "cmdPicThumbs")},       {0, arqtest::picturesControl<QPushButton>(w, "cmdCustomPicture")},      {1, arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")},
-                   {2, w->tabReceipt->cmdCustom},   {2, w->tabReceipt->cmdNewPerson},       {3, w->tabDisposition->cmdCustom},
-                   {3, w->tabDisposition->cmdNewPerson}};
+                   {2, arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdCustomReceipt")},   {2, arqtest::partyControl<QPushButton>(w->tabReceipt, "cmdRecNewPerson")},       {3, arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdCustomDisposition")},
+                   {3, arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdDispNewPers")}};
     for (const auto& b : buttons) {
         w->SSTab1->setCurrentIndex(b.tab);
         settle();

@@ -5,7 +5,7 @@
 #include "lookups/main_window_harness.h"
 #include "transactions/party_page.h"
 #include "transactions/person_lists.h"
-#include "platform/app_state.h"
+#include "lookups/lookup_lists.h"
 #include "platform/db/recordset.h"
 #include "support/shell_controls.h"
 #include <QApplication>
@@ -48,7 +48,7 @@ inline bool activate(MainWindowHarness& h)
 // The person lists of both tabs after rows were added behind the window's back.
 inline void reloadPersonLists(MainWindowHarness& h)
 {
-    arq::app().adoPersonRS->requery();
+    h.w()->lookupLists().recordset(arq::LookupList::Person)->requery();
     h.w()->tabReceipt->loadPersonLists();
     h.w()->tabDisposition->loadPersonLists();
 }

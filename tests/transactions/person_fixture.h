@@ -1,10 +1,9 @@
 #pragma once
-// A small collection database holding only the Person table, with the shared
-// adoPersonRS open over it as the main window opens it. Rows are added with
-// explicit Nulls where a test needs them.
-#include "app/run_session.h"
+// A small collection database holding only the Person table, with the
+// persons' look-up list open over it as the main window opens it. Rows are
+// added with explicit Nulls where a test needs them.
+#include "lookups/lookup_lists.h"
 #include "support/test_env.h"
-#include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include <QSqlQuery>
@@ -28,9 +27,8 @@ public:
     PersonDb()
     {
         path = folder.file(QStringLiteral("arqb.db"));
-        auto conn = std::make_unique<arq::db::Connection>();
-        QVERIFY2(conn->open(path, false), qPrintable(conn->lastError().description));
-        QVERIFY(conn->execute(QStringLiteral(
+        QVERIFY2(m_conn.open(path, false), qPrintable(m_conn.lastError().description));
+        QVERIFY(m_conn.execute(QStringLiteral(
             "CREATE TABLE Person (seqKey INTEGER PRIMARY KEY AUTOINCREMENT, "
             "prefix TEXT COLLATE NOCASE, firstName TEXT COLLATE NOCASE, mi TEXT COLLATE NOCASE, "
             "lastName TEXT COLLATE NOCASE, suffix TEXT COLLATE NOCASE, BusName TEXT COLLATE NOCASE, "
@@ -38,10 +36,9 @@ public:
             "State TEXT COLLATE NOCASE, Zip TEXT COLLATE NOCASE, Country TEXT COLLATE NOCASE, "
             "LicenseNo TEXT COLLATE NOCASE, nonLicenseID TEXT COLLATE NOCASE, nonLicenseDOB TEXT, "
             "AlienResidenceDoc TEXT COLLATE NOCASE, Known INTEGER)")));
-        arq::app().adoMainConn = std::move(conn);
     }
 
-    arq::db::Connection& conn() { return *arq::app().adoMainConn; }
+    arq::db::Connection& conn() { return m_conn; }
 
     qint64 add(const PersonValues& v, qint64 key = 0)
     {
@@ -56,19 +53,13 @@ public:
         return conn().lastInsertId();
     }
 
-    // Opens adoPersonRS with the main window's query.
+    // Opens the persons' list with the main window's query.
     void openPersons()
     {
-        auto rs = std::make_unique<arq::db::Recordset>();
-        const bool ok = rs->open(conn(), QStringLiteral(
-            "Select seqKey, prefix, firstName, mi, lastName, suffix, busName, Street1, Street2, City, State, Zip, "
-            "Country, LicenseNo, nonLicenseID, nonLicenseDOB, AlienResidenceDoc, Known From Person "
-            "Order By lastName, firstName, BusName"));
-        if (!ok)
-            qFatal("open failed: %s", qPrintable(rs->lastError().description));
-        arq::app().adoPersonRS = std::move(rs);
+        if (!m_lists.open(arq::LookupList::Person, conn()))
+            qFatal("open failed: %s", qPrintable(persons().lastError().description));
     }
-    arq::db::Recordset& persons() { return *arq::app().adoPersonRS; }
+    arq::db::Recordset& persons() { return *m_lists.recordset(arq::LookupList::Person); }
 
     // Every stored value of Person, Nulls told apart from empty text, read
     // through a connection of its own.
@@ -89,7 +80,7 @@ public:
         return rows.join(QLatin1Char('\n'));
     }
 
-    // Key of the row at 1-based position `row` of adoPersonRS.
+    // Key of the row at 1-based position `row` of the persons' list.
     qint64 keyAtRow(qint64 row)
     {
         return persons().valueAt(row - 1, persons().fieldIndex(QStringLiteral("seqKey"))).toLongLong();
@@ -106,9 +97,13 @@ public:
 
     TempDataFolder folder;
     QString path;
+
+private:
+    arq::db::Connection m_conn;
+    arq::LookupLists m_lists;   // closed before the connection
 };
 
-// The keys of the standard people, in the order of adoPersonRS:
+// The keys of the standard people, in the order of the persons' list:
 // acme (business only, Null names), blank (blank names), adams (a person who
 // is also the business "ACME ARMS "), brown and zeller (one licence number),
 // jones (Null prefix, mi, suffix, street and licence), smith and smith2

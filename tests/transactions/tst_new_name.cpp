@@ -82,7 +82,7 @@ private slots:
         QString focused = "<none>";
         typeAndPressOk(prompts, values, &focused);
 
-        const auto entry = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
+        const auto entry = arq::enterNewPerson(&db.conn(), &db.persons());
         if (message.isEmpty()) {
             QVERIFY(entry.has_value());
             QCOMPARE(personCount(db), before + 1);
@@ -104,7 +104,7 @@ private slots:
         db.openPersons();
         arq::ScriptedPrompts prompts;
         typeAndPressOk(prompts, {" Dr. ", "  Ann", "B ", " Lee ", " III ", "  Lee Arms ", " 9 Elm St ", "\t4-44 "});
-        const auto entry = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
+        const auto entry = arq::enterNewPerson(&db.conn(), &db.persons());
         QVERIFY(entry.has_value());
         QCOMPARE(entry->displayText(), QString(" Lee ,  Dr. ,   Ann, B ,  III "));
 
@@ -128,19 +128,19 @@ private slots:
         db.openPersons();
         arq::ScriptedPrompts prompts;
         typeAndPressOk(prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
-        const auto first = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
+        const auto first = arq::enterNewPerson(&db.conn(), &db.persons());
         QVERIFY(first.has_value());
         QCOMPARE(first->seqKey, qint64(1));
 
         typeAndPressOk(prompts, {"", "Bob", "", "Lee", "", "", "2 Road", ""});
-        const auto second = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
+        const auto second = arq::enterNewPerson(&db.conn(), &db.persons());
         QVERIFY(second.has_value());
         QCOMPARE(second->seqKey, qint64(2));
 
         // The largest key is deleted: the next person still gets a new key.
         QVERIFY(db.conn().execute("DELETE FROM Person WHERE seqKey = ?", {second->seqKey}));
         typeAndPressOk(prompts, {"", "Cy", "", "Lee", "", "", "3 Road", ""});
-        const auto third = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
+        const auto third = arq::enterNewPerson(&db.conn(), &db.persons());
         QVERIFY(third.has_value());
         QCOMPARE(third->seqKey, qint64(3));
     }
@@ -152,7 +152,7 @@ private slots:
         db.openPersons();
         arq::ScriptedPrompts prompts;
         typeAndPressOk(prompts, {"", "Next", "", "Key", "", "", "2 Far St", ""});
-        const auto entry = arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get());
+        const auto entry = arq::enterNewPerson(&db.conn(), &db.persons());
         QVERIFY(entry.has_value());
         QCOMPARE(entry->seqKey, 5000000001LL);
     }
@@ -184,7 +184,7 @@ private slots:
             canceled = static_cast<frmNewName*>(d)->blnCanceled;
             return d->result();
         });
-        QVERIFY(!arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get()).has_value());
+        QVERIFY(!arq::enterNewPerson(&db.conn(), &db.persons()).has_value());
         QVERIFY(canceled);
         QCOMPARE(personCount(db), qint64(0));
     }
@@ -207,7 +207,7 @@ private slots:
             typed = d->findChild<QLineEdit*>("txtFirstName")->text();
             return d->result();
         });
-        QVERIFY(!arq::enterNewPerson(arq::app().adoMainConn.get(), arq::app().adoPersonRS.get()).has_value());
+        QVERIFY(!arq::enterNewPerson(&db.conn(), &db.persons()).has_value());
         QVERIFY(stillOpen);
         QCOMPARE(typed, QString("Ann"));
         QCOMPARE(prompts.shown().size(), 2);

@@ -2,6 +2,7 @@
 // business-name boxes: namesakes, the keyboard (no typing; moving through
 // the list chooses nothing until confirmed), and the read-only user.
 #include "party_window.h"
+#include "support/party_controls.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
 #include <QLineEdit>
@@ -60,13 +61,13 @@ private slots:
             }
             return dlg->result();
         });
-        f->tabReceipt->ComboName->setEditText("Smith, , John, A, ");
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setEditText("Smith, , John, A, ");
         h.w()->tabReceipt->chooseByName();
         if (pick < 0) {
             QCOMPARE(h.prompts.texts().last(), kInvalid);
             QCOMPARE(lookupstest::databaseData(h.conn()), before);
             h.w()->tabReceipt->leaveNameBox();
-            QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
+            QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString("Smith, , John, , Jr."));
             QCOMPARE(h.w()->tabReceipt->remembered().personKey, d.johnSmith2);
             return;
         }
@@ -74,7 +75,7 @@ private slots:
         const qint64 chosen = pick == 1 ? namesake : d.johnSmith1;
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), chosen);
         QCOMPARE(h.w()->tabReceipt->remembered().personKey, chosen);
-        QCOMPARE(f->tabReceipt->txtStreet1->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1")->text(), pick == 1 ? QString("77 New St") : QString("1 Main St"));
         QVERIFY(!f->tabReceipt->personChanged);   // a choice alone sets no flag
     }
 
@@ -100,10 +101,10 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
-        f->tabDisposition->ComboBusName->setEditText(text);
+        arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")->setEditText(text);
         h.w()->tabDisposition->chooseByBusName();
         QCOMPARE(h.prompts.texts(), messages);
-        QCOMPARE(f->tabDisposition->ComboBusName->currentText(), shownAfter);
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")->currentText(), shownAfter);
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), party < 0 ? d.maryJones : party);
     }
 
@@ -127,34 +128,34 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.remington));
         frmCollection* f = h.w();
-        f->tabReceipt->ComboName->setEnabled(true);
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setEnabled(true);
         QVERIFY(activate(h));
-        f->tabReceipt->ComboName->setFocus();
-        QTRY_VERIFY(f->tabReceipt->ComboName->hasFocus());
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setFocus();
+        QTRY_VERIFY(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->hasFocus());
         const qint64 changes = totalChanges(h.conn());
 
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Down);
-        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Up);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, A, "));
+            QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_Down);
+        QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_Up);
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString("Smith, , John, A, "));
         QCOMPARE(totalChanges(h.conn()), changes);
         QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), qint64(0));
 
         // Escape takes the entry back.
-        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Escape);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString());
+        QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_Escape);
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString());
         QCOMPARE(totalChanges(h.conn()), changes);
 
         arq::mainOptions().gblnTabOnReturn = tabOnReturn;
-        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_End);
-        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key(confirm));
+        QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_End);
+        QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key(confirm));
         arq::resetMainOptions();
         if (confirm == Qt::Key_Tab || tabOnReturn)
-            QVERIFY(!f->tabReceipt->ComboName->hasFocus());
+            QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(partyOf(h, "Receipt", d.remington).toLongLong(), d.johnSmith2);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
-        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("9 Oak Ave"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1")->text(), QString("9 Oak Ave"));
         QCOMPARE(totalChanges(h.conn()) - changes, qint64(1));
     }
 
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(openWindow(h));
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.remington));
-        QComboBox* box = h.w()->tabReceipt->ComboName;
+        QComboBox* box = arqtest::partyControl<QComboBox>(h.w()->tabReceipt, "ComboRecName");
         const int index = entries(box).indexOf("Jones, Mrs., Mary, B, ");
         QVERIFY(index >= 0);
         box->setCurrentIndex(index);
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        for (QComboBox* box : {f->tabReceipt->ComboName, f->tabReceipt->ComboBusName}) {
+        for (QComboBox* box : {arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")}) {
             h.prompts.clear();
             box->setEditText("Shown Text");
             QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -215,19 +216,19 @@ private slots:
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
         QVERIFY(activate(h));
-        f->tabReceipt->ComboBusName->setFocus();
-        QTRY_VERIFY(f->tabReceipt->ComboBusName->hasFocus());
-        f->tabReceipt->ComboName->setFocus();
-        QTRY_VERIFY(f->tabReceipt->ComboName->hasFocus());
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")->setFocus();
+        QTRY_VERIFY(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")->hasFocus());
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setFocus();
+        QTRY_VERIFY(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->hasFocus());
         const QString before = lookupstest::databaseData(h.conn());
-        QTest::keyPress(f->tabReceipt->ComboName, Qt::Key_Shift, Qt::ShiftModifier);
-        QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyPress(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
-        QVERIFY(!f->tabReceipt->ComboName->hasFocus());
+        QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         // Leaving the name box shows the tab's party again.
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), h.w()->tabReceipt->remembered().name);
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), h.w()->tabReceipt->remembered().name);
     }
 
     void itemWithoutRecordIsTold()
@@ -237,7 +238,7 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.scope));
         const QString before = lookupstest::databaseData(h.conn());
-        h.w()->tabDisposition->ComboBusName->setEditText("Frontier Arms LLC");
+        arqtest::partyControl<QComboBox>(h.w()->tabDisposition, "ComboDispBusName")->setEditText("Frontier Arms LLC");
         h.w()->tabDisposition->chooseByBusName();
         QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
@@ -250,18 +251,18 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
-        QVERIFY(!f->tabReceipt->ComboName->isEnabled());
-        QVERIFY(!f->tabReceipt->cmdNewPerson->isEnabled());
+        QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->isEnabled());
+        QVERIFY(!arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRecNewPerson")->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
-        f->tabReceipt->ComboName->setEditText("Smith, , John, , Jr.");
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setEditText("Smith, , John, , Jr.");
         h.w()->tabReceipt->chooseByName();
-        f->tabReceipt->ComboBusName->setEditText("Frontier Arms LLC");
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")->setEditText("Frontier Arms LLC");
         h.w()->tabReceipt->chooseByBusName();
         h.w()->tabReceipt->newPerson();
         QCOMPARE(h.prompts.texts(), QStringList(3, arq::readOnlyRefusalText()));
         QCOMPARE(h.prompts.pending(), 0);
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), h.w()->tabReceipt->remembered().name);
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), h.w()->tabReceipt->remembered().name);
     }
 };
 

@@ -3,6 +3,7 @@
 // refused write, and copying a changed licence number or street to the
 // other tab when both show the same person.
 #include "party_window.h"
+#include "support/party_controls.h"
 #include "core/rules/access_levels.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -128,17 +129,17 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         QCOMPARE(zipRows(h, "99999"), qint64(0));
-        f->tabReceipt->ComboZip->setEditText("99999");
+        arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecZip")->setEditText("99999");
         leave(h, "ComboRecZip");
         leave(h, "ComboRecZip");
         QCOMPARE(zipRows(h, "99999"), qint64(1));
-        QVERIFY(entries(f->tabReceipt->ComboZip).contains("99999"));
-        QVERIFY(entries(f->tabDisposition->ComboZip).contains("99999"));
-        QCOMPARE(f->tabReceipt->ComboZip->currentText(), QString("99999"));
-        QCOMPARE(f->tabDisposition->ComboZip->currentText(), QString("45402"));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecZip")).contains("99999"));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispZip")).contains("99999"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecZip")->currentText(), QString("99999"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispZip")->currentText(), QString("45402"));
 
         // Picked from the list on the other tab: stored, the list unchanged.
-        f->tabDisposition->ComboZip->setEditText("99999");
+        arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispZip")->setEditText("99999");
         leave(h, "ComboDispZip");
         QCOMPARE(personValue(h, d.maryJones, "Zip").toString(), QString("99999"));
         QCOMPARE(zipRows(h, "99999"), qint64(1));
@@ -154,15 +155,15 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
-        arq::PartyPage otherReceipt(arq::PartyPage::Side::Receipt, *f);
-        arq::PartyPage otherDisposition(arq::PartyPage::Side::Disposition, *f);
-        f->tabDisposition->ComboZip->setEditText("99999");
+        arq::PartyPage otherReceipt(arq::PartyPage::Side::Receipt, *f, f->lookupLists());
+        arq::PartyPage otherDisposition(arq::PartyPage::Side::Disposition, *f, f->lookupLists());
+        arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispZip")->setEditText("99999");
         leave(h, "ComboDispZip");
         QCOMPARE(zipRows(h, "99999"), qint64(1));
-        QVERIFY(entries(f->tabReceipt->ComboZip).contains("99999"));
-        QVERIFY(entries(f->tabDisposition->ComboZip).contains("99999"));
-        QCOMPARE(otherReceipt.ComboZip->count(), 0);
-        QCOMPARE(otherDisposition.ComboZip->count(), 0);
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecZip")).contains("99999"));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispZip")).contains("99999"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(&otherReceipt, "ComboRecZip")->count(), 0);
+        QCOMPARE(arqtest::partyControl<QComboBox>(&otherDisposition, "ComboDispZip")->count(), 0);
         QCOMPARE(h.prompts.texts(), QStringList());
     }
 
@@ -230,7 +231,7 @@ private slots:
         const qint64 changes = totalChanges(h.conn());
         h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(totalChanges(h.conn()), changes);
-        f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
+        arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
         h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(arq::db::fromStorage(arq::db::FieldType::Date, personValue(h, d.maryJones, "nonLicenseDOB")).toDate(),
                  QDate(1981, 7, 8));
@@ -240,7 +241,7 @@ private slots:
         // The record's person is gone: told, nothing stored.
         QVERIFY(h.exec("UPDATE Disposition SET PersonSeqKey = 99 WHERE ItemSeqKey = ?", {d.smithWesson}));
         f->tabDisposition->load(d.smithWesson);
-        f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
+        arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
         h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
@@ -271,8 +272,8 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         // Both tabs show their record, so both can be edited.
-        f->tabReceipt->cmdRemove->setEnabled(true);
-        f->tabDisposition->cmdRemove->setEnabled(true);
+        arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRemoveRec")->setEnabled(true);
+        arqtest::partyControl<QPushButton>(f->tabDisposition, "cmdRemoveDisp")->setEnabled(true);
         const qint64 changes = totalChanges(h.conn());
         type(f, control, "4-44 New");
         leave(h, control);   // returns: the exchange between the tabs ends
@@ -286,8 +287,8 @@ private slots:
         QCOMPARE(totalChanges(h.conn()) - changes, qint64(2));
 
         // The other tab's record cannot be edited: nothing is copied.
-        f->tabReceipt->cmdRemove->setEnabled(false);
-        f->tabDisposition->cmdRemove->setEnabled(false);
+        arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRemoveRec")->setEnabled(false);
+        arqtest::partyControl<QPushButton>(f->tabDisposition, "cmdRemoveDisp")->setEnabled(false);
         type(f, control, "5-55 Next");
         leave(h, control);
         QCOMPARE(shown(f, mirror), QString("4-44 New"));
@@ -303,26 +304,26 @@ private slots:
         reloadPersonLists(h);
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
-        f->tabReceipt->cmdRemove->setEnabled(true);
-        f->tabDisposition->cmdRemove->setEnabled(true);
+        arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRemoveRec")->setEnabled(true);
+        arqtest::partyControl<QPushButton>(f->tabDisposition, "cmdRemoveDisp")->setEnabled(true);
 
-        f->tabReceipt->txtStreet1->setText("12 Receipt Rd");
+        arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1")->setText("12 Receipt Rd");
         leave(h, "txtRecStreet1");
         QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
         QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("7 Elm St"));
-        QCOMPARE(f->tabDisposition->txtStreet1->text(), QString("7 Elm St"));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabDisposition, "txtDispStreet1")->text(), QString("7 Elm St"));
         QVERIFY(!f->tabDisposition->personChanged);
 
-        f->tabDisposition->txtStreet1->setText("14 Disposition Rd");
+        arqtest::partyControl<QLineEdit>(f->tabDisposition, "txtDispStreet1")->setText("14 Disposition Rd");
         leave(h, "txtDispStreet1");
         QCOMPARE(personValue(h, d.maryJones, "Street1").toString(), QString("14 Disposition Rd"));
         QCOMPARE(personValue(h, d.johnSmith2, "Street1").toString(), QString("12 Receipt Rd"));
 
-        f->tabReceipt->txtLic->setText("6-66");
+        arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecLic")->setText("6-66");
         leave(h, "txtRecLic");
         QCOMPARE(personValue(h, d.johnSmith2, "LicenseNo").toString(), QString("6-66"));
         QCOMPARE(personValue(h, d.maryJones, "LicenseNo").toString(), QString("5-55"));
-        QCOMPARE(f->tabDisposition->txtLic->text(), QString("5-55"));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabDisposition, "txtDispLic")->text(), QString("5-55"));
         QCOMPARE(h.prompts.texts(), QStringList());
     }
 
@@ -340,7 +341,7 @@ private slots:
             leave(h, control);
             QCOMPARE(shown(f, control), old);
         }
-        f->tabDisposition->DTPickerDOB->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
+        arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
         h.w()->tabDisposition->writeDateOfBirth();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QVERIFY(!h.prompts.texts().isEmpty());

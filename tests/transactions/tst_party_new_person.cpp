@@ -2,6 +2,7 @@
 // refusals, the stored person, the new person chosen as the record's party
 // by its key, and both tabs listing it.
 #include "app/run_session.h"
+#include "support/party_controls.h"
 #include "party_window.h"
 #include <QDialog>
 #include <QLineEdit>
@@ -72,16 +73,16 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const QString before = lookupstest::databaseData(h.conn());
-        const QStringList names = entries(f->tabReceipt->ComboName);
+        const QStringList names = entries(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"));
         const qint64 row = h.w()->tabReceipt->remembered().personRow;
         typeAndPressOk(h.prompts, values);
         h.w()->tabReceipt->newPerson();
         QCOMPARE(messages(h.prompts), QStringList{message});
         QCOMPARE(h.prompts.shown().last().title, QString("ARQB Error"));
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(entries(f->tabReceipt->ComboName), names);
+        QCOMPARE(entries(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")), names);
         QCOMPARE(h.w()->tabReceipt->remembered().personRow, row);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString("Smith, , John, , Jr."));
     }
 
     // A person sharing John A. Smith's name: made the party by key, no namesake question.
@@ -106,11 +107,11 @@ private slots:
         QCOMPARE(personValue(h, key, "mi").toString(), QString("A"));
         QCOMPARE(personValue(h, key, "lastName").toString(), QString("Smith"));
         QCOMPARE(personValue(h, key, "Street1").toString(), QString("55 New Rd"));
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, A, "));
-        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("55 New Rd"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString("Smith, , John, A, "));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1")->text(), QString("55 New Rd"));
         // Both tabs list it (next to its namesake).
-        QCOMPARE(entries(f->tabReceipt->ComboName).count("Smith, , John, A, "), 2);
-        QCOMPARE(entries(f->tabDisposition->ComboName).count("Smith, , John, A, "), 2);
+        QCOMPARE(entries(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")).count("Smith, , John, A, "), 2);
+        QCOMPARE(entries(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispName")).count("Smith, , John, A, "), 2);
         QVERIFY(!f->tabReceipt->personChanged);
     }
 
@@ -127,10 +128,10 @@ private slots:
         arq::PartyPage* disposition = f->tabDisposition;
         QCOMPARE(&receipt->personLists(), &disposition->personLists());
         QCOMPARE(receipt->personLists().reads(), 1);
-        QCOMPARE(arq::comboEntries(receipt->ComboBusName).constData(),
-                 arq::comboEntries(disposition->ComboBusName).constData());
+        QCOMPARE(arq::comboEntries(arqtest::partyControl<QComboBox>(receipt, "ComboRecBusName")).constData(),
+                 arq::comboEntries(arqtest::partyControl<QComboBox>(disposition, "ComboDispBusName")).constData());
 
-        arq::db::Recordset& persons = *arq::app().adoPersonRS;
+        arq::db::Recordset& persons = *f->lookupLists().recordset(arq::LookupList::Person);
         int requeries = 0;
         const int listener = persons.addResetListener([&requeries](bool before) { requeries += before ? 1 : 0; });
         for (qint64 item : {d.colt, d.smithWesson, d.winchester, d.smithWesson})
@@ -138,13 +139,13 @@ private slots:
         persons.removeResetListener(listener);
         QCOMPARE(requeries, 0);
         QCOMPARE(receipt->personLists().reads(), 1);
-        QCOMPARE(receipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(arqtest::partyControl<QComboBox>(receipt, "ComboRecName")->currentText(), QString("Smith, , John, , Jr."));
 
         typeAndPressOk(h.prompts, {"", "Ann", "", "Lee", "", "", "1 Road", ""});
         h.w()->tabReceipt->newPerson();
         QCOMPARE(receipt->personLists().reads(), 2);
-        QVERIFY(entries(receipt->ComboName).contains("Lee, , Ann, , "));
-        QVERIFY(entries(disposition->ComboName).contains("Lee, , Ann, , "));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(receipt, "ComboRecName")).contains("Lee, , Ann, , "));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(disposition, "ComboDispName")).contains("Lee, , Ann, , "));
     }
 
     void businessOnTheDispositionTab()
@@ -158,11 +159,11 @@ private slots:
         h.w()->tabDisposition->newPerson();
         const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), key);
-        QCOMPARE(f->tabDisposition->ComboBusName->currentText(), QString("Gun Shop"));
-        QCOMPARE(f->tabDisposition->ComboName->currentText(), QString());
-        QCOMPARE(f->tabDisposition->txtLic->text(), QString("7-77"));
-        QVERIFY(entries(f->tabReceipt->ComboBusName).contains("Gun Shop"));
-        QVERIFY(entries(f->tabDisposition->ComboBusName).contains("Gun Shop"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")->currentText(), QString("Gun Shop"));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispName")->currentText(), QString());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabDisposition, "txtDispLic")->text(), QString("7-77"));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")).contains("Gun Shop"));
+        QVERIFY(entries(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")).contains("Gun Shop"));
         // The receipt keeps its party.
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), d.johnSmith2);
     }
@@ -184,7 +185,7 @@ private slots:
         h.w()->tabReceipt->newPerson();
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(h.w()->tabReceipt->remembered().personRow, row);
-        QCOMPARE(f->tabReceipt->ComboName->currentText(), QString("Smith, , John, , Jr."));
+        QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString("Smith, , John, , Jr."));
     }
 
     void keyOfADeletedPersonIsNotReused_data()

@@ -1,6 +1,7 @@
 // The Receipt and Disposition tabs on the main window: loading the item's
 // records with their party, adding and removing records, price and date.
 #include "lookups/main_window_harness.h"
+#include "support/party_controls.h"
 #include "transactions/party_page.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -52,13 +53,13 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.colt));
         frmCollection* f = h.w();
-        QCOMPARE(comboText(f->tabReceipt->ComboName), QString("Smith, , John, A, "));
-        QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString());
-        QCOMPARE(f->tabReceipt->txtPrice->text(), QString("1800"));
-        QCOMPARE(f->tabReceipt->DTPickerDate->value()->date(), QDate(2010, 5, 1));
-        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString("1 Main St"));
-        QCOMPARE(comboText(f->tabReceipt->ComboCity), QString("Springfield"));
-        QCOMPARE(f->tabReceipt->txtLic->text(), QString("1-23-456-01-2A-12345"));
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")), QString("Smith, , John, A, "));
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")), QString());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->text(), QString("1800"));
+        QCOMPARE(arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate")->value()->date(), QDate(2010, 5, 1));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1")->text(), QString("1 Main St"));
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecCity")), QString("Springfield"));
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecLic")->text(), QString("1-23-456-01-2A-12345"));
         const arq::PartyMemory& m = h.w()->tabReceipt->remembered();
         QCOMPARE(m.name, QString("Smith, , John, A,"));   // left trimmed by the row resolution
         QCOMPARE(m.price, QString("1800"));
@@ -68,8 +69,8 @@ private slots:
         const qint64 row = h.w()->tabReceipt->remembered().personRow;
         QVERIFY(row >= 1);
         QCOMPARE(h.w()->tabReceipt->remembered().persons[row][arq::CacheStreet1], QString("1 Main St"));
-        for (QWidget* w : {(QWidget*)f->tabReceipt->ComboName, (QWidget*)f->tabReceipt->txtPrice, (QWidget*)f->tabReceipt->txtStreet1,
-                           (QWidget*)f->tabReceipt->cmdNewPerson})
+        for (QWidget* w : {(QWidget*)arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), (QWidget*)arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice"), (QWidget*)arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1"),
+                           (QWidget*)arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRecNewPerson")})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     }
 
@@ -81,24 +82,24 @@ private slots:
         frmCollection* f = h.w();
 
         QVERIFY(selectItem(h, d.winchester));
-        QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
-        QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString("Frontier Arms LLC"));
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")), QString());
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")), QString("Frontier Arms LLC"));
         const qint64 row = h.w()->tabReceipt->remembered().personRow;
         QVERIFY(row >= 1);
         QCOMPARE(h.w()->tabReceipt->remembered().persons[row][arq::CacheBusName], QString("Frontier Arms LLC"));
         // The disposition has no price and no date.
-        QCOMPARE(f->tabDisposition->txtPrice->text(), QString("0"));
-        QVERIFY(f->tabDisposition->DTPickerDate->isNull());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabDisposition, "txtSalesPrice")->text(), QString("0"));
+        QVERIFY(arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDate")->isNull());
         QCOMPARE(h.w()->tabDisposition->remembered().date, arq::noDateRemembered());
-        QCOMPARE(comboText(f->tabDisposition->ComboID), QString("Driver License"));
-        QCOMPARE(f->tabDisposition->DTPickerDOB->value()->date(), QDate(1970, 2, 3));
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispID")), QString("Driver License"));
+        QCOMPARE(arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->value()->date(), QDate(1970, 2, 3));
 
         // A receipt without a party: empty party fields, price "0".
         QVERIFY(selectItem(h, d.remington));
-        QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
-        QCOMPARE(comboText(f->tabReceipt->ComboBusName), QString());
-        QCOMPARE(f->tabReceipt->txtStreet1->text(), QString());
-        QCOMPARE(f->tabReceipt->txtPrice->text(), QString("0"));
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")), QString());
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")), QString());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1")->text(), QString());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->text(), QString("0"));
         QCOMPARE(h.w()->tabReceipt->remembered().personKey, qint64(0));
     }
 
@@ -110,12 +111,12 @@ private slots:
         frmCollection* f = h.w();
         QVERIFY(selectItem(h, d.colt));
         QVERIFY(selectItem(h, d.scope));
-        for (QWidget* w : {(QWidget*)f->tabReceipt->ComboName, (QWidget*)f->tabReceipt->txtPrice, (QWidget*)f->tabReceipt->txtStreet1,
-                           (QWidget*)f->tabReceipt->cmdNewPerson, (QWidget*)f->tabReceipt->DTPickerDate, (QWidget*)f->tabDisposition->ComboName})
+        for (QWidget* w : {(QWidget*)arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), (QWidget*)arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice"), (QWidget*)arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtRecStreet1"),
+                           (QWidget*)arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRecNewPerson"), (QWidget*)arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate"), (QWidget*)arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispName")})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-        QCOMPARE(f->tabReceipt->txtPrice->text(), QString());
-        QCOMPARE(comboText(f->tabReceipt->ComboName), QString());
-        QVERIFY(f->tabReceipt->DTPickerDate->isNull());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->text(), QString());
+        QCOMPARE(comboText(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")), QString());
+        QVERIFY(arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate")->isNull());
         // The remembered values still hold those of the last receipt shown.
         QCOMPARE(h.w()->tabReceipt->remembered().price, QString("1800"));
     }
@@ -161,28 +162,28 @@ private slots:
         QCOMPARE(QDateTime::fromString(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", scope)
                                            .toString().left(10), "yyyy-MM-dd").date(),
                  QDate::currentDate());
-        QVERIFY(!f->tabReceipt->cmdAdd->isEnabled());
-        QVERIFY(f->tabReceipt->cmdRemove->isEnabled());
-        QVERIFY(f->tabReceipt->cmdCustom->isEnabled());
-        QCOMPARE(f->tabReceipt->txtPrice->text(), QString("0"));
+        QVERIFY(!arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdNewRec")->isEnabled());
+        QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRemoveRec")->isEnabled());
+        QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdCustomReceipt")->isEnabled());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->text(), QString("0"));
         // No party yet: only the name boxes and New Person are switched on.
-        QVERIFY(f->tabReceipt->ComboName->isEnabled());
-        QVERIFY(f->tabReceipt->cmdNewPerson->isEnabled());
-        QVERIFY(!f->tabReceipt->txtPrice->isEnabled());
+        QVERIFY(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->isEnabled());
+        QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRecNewPerson")->isEnabled());
+        QVERIFY(!arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->isEnabled());
 
         h.w()->tabReceipt->removeRecord();
         QVERIFY(h.prompts.shown().isEmpty());
         QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), 0);
-        QVERIFY(f->tabReceipt->cmdAdd->isEnabled());
-        QVERIFY(!f->tabReceipt->cmdRemove->isEnabled());
-        QVERIFY(!f->tabReceipt->ComboName->isEnabled());
+        QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdNewRec")->isEnabled());
+        QVERIFY(!arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRemoveRec")->isEnabled());
+        QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->isEnabled());
 
         // Removing again finds no row: the delete error box, buttons unchanged.
         h.w()->tabReceipt->removeRecord();
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
         QVERIFY(h.prompts.last().text.startsWith("3021\r\n"));
-        QVERIFY(f->tabReceipt->cmdAdd->isEnabled());
+        QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdNewRec")->isEnabled());
     }
 
     void priceWriters_data()
@@ -216,7 +217,7 @@ private slots:
         const qint64 item = h.fx->data.smithWesson;   // receipt 300, disposition 450
         QVERIFY(selectItem(h, item));
         frmCollection* f = h.w();
-        QLineEdit* box = sale ? f->tabDisposition->txtPrice : f->tabReceipt->txtPrice;
+        QLineEdit* box = sale ? arqtest::partyControl<QLineEdit>(f->tabDisposition, "txtSalesPrice") : arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice");
         const QString column = sale ? "SELECT salePrice FROM Disposition WHERE ItemSeqKey = ?"
                                     : "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?";
         const qint64 changesBefore = lookupstest::totalChanges(h.conn());
@@ -245,11 +246,11 @@ private slots:
         const qint64 before = lookupstest::totalChanges(h.conn());
         h.w()->tabReceipt->writeDate();   // unchanged: nothing written
         QCOMPARE(lookupstest::totalChanges(h.conn()), before);
-        f->tabReceipt->DTPickerDate->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
+        arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate")->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
         h.w()->tabReceipt->writeDate();
         QCOMPARE(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).toString().left(10),
                  QString("2015-01-02"));
-        f->tabReceipt->DTPickerDate->setValue(std::nullopt);
+        arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate")->setValue(std::nullopt);
         h.w()->tabReceipt->writeDate();
         QVERIFY(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).isNull());
     }
@@ -260,10 +261,10 @@ private slots:
         QVERIFY(openWindow(h, "1"));
         QVERIFY(selectItem(h, h.fx->data.smithWesson));
         frmCollection* f = h.w();
-        QVERIFY(!f->tabReceipt->txtPrice->isEnabled());
-        QVERIFY(!f->tabReceipt->ComboName->isEnabled());
+        QVERIFY(!arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->isEnabled());
+        QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
-        f->tabReceipt->txtPrice->setText("1");
+        arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->setText("1");
         h.w()->tabReceipt->writePrice();
         h.w()->tabReceipt->removeRecord();
         h.w()->tabDisposition->removeRecord();

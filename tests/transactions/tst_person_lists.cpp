@@ -57,7 +57,7 @@ private slots:
         db.openPersons();
         const QHash<QString, qint64> keys = p.byName();
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::personDisplayName(arq::app().adoPersonRS.get(), QVariant(keys.value(person))), expected);
+        QCOMPARE(arq::personDisplayName(&db.persons(), QVariant(keys.value(person))), expected);
         QCOMPARE(db.persons().value("seqKey").toLongLong(), keys.value(person));
         QVERIFY(prompts.shown().isEmpty());
     }
@@ -76,7 +76,7 @@ private slots:
         addPeople(db);
         db.openPersons();
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::personDisplayName(arq::app().adoPersonRS.get(), key), QString());
+        QCOMPARE(arq::personDisplayName(&db.persons(), key), QString());
         QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(prompts.last().title, arq::applicationTitle());
         QVERIFY(!prompts.last().text.isEmpty());
@@ -87,7 +87,7 @@ private slots:
         PersonDb db;
         const qint64 key = db.add({"Far", "Away", "", "", "", "", "", ""}, 6000000000LL);
         db.openPersons();
-        QCOMPARE(arq::personDisplayName(arq::app().adoPersonRS.get(), QVariant(key)), QString("Far, , Away, , "));
+        QCOMPARE(arq::personDisplayName(&db.persons(), QVariant(key)), QString("Far, , Away, , "));
     }
 
     void listsOfEachTab()
@@ -134,7 +134,7 @@ private slots:
             const arq::PersonCacheRow& r = cache[i];
             if (i == db.rowOfKey(p.zeller))
                 continue;   // shares its licence with a person listed earlier
-            QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]), i);
+            QCOMPARE(arq::findPerson(db.persons(), r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]), i);
         }
     }
 

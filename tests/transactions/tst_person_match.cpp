@@ -132,7 +132,7 @@ private slots:
         db.openPersons();
         const QHash<QString, qint64> keys = p.byName();
 
-        const qint64 row = arq::findPerson(*arq::app().adoPersonRS, given[0], given[1], given[2], given[3], given[4], given[5],
+        const qint64 row = arq::findPerson(db.persons(), given[0], given[1], given[2], given[3], given[4], given[5],
                                            given[6], given[7]);
         if (expected.isEmpty()) {
             QCOMPARE(row, qint64(-1));
@@ -147,7 +147,7 @@ private slots:
     {
         PersonDb db;
         db.openPersons();
-        QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "", "", "", "", "", "", "", ""), qint64(-1));
+        QCOMPARE(arq::findPerson(db.persons(), "", "", "", "", "", "", "", ""), qint64(-1));
     }
 
     void findPersonSeesRowsAddedSinceOpening()
@@ -155,7 +155,7 @@ private slots:
         PersonDb db;
         db.openPersons();
         const qint64 key = db.add({"Late", "Comer", "", "", "", "", "1 Road", ""});
-        QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(1));
+        QCOMPARE(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(1));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), key);
     }
 
@@ -183,12 +183,12 @@ private slots:
                                   "BEGIN UPDATE Person SET lastName = 'Late' WHERE seqKey = "
                                   + QString::number(p.jones) + "; END"));
         db.openPersons();
-        QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
-        QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
+        QCOMPARE(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
+        QCOMPARE(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
         // A write to another table leaves the persons' snapshot and tables as they are.
         const quint64 version = db.persons().rowsVersion();
         QVERIFY(db.conn().execute("INSERT INTO Item (name) VALUES ('other')"));
-        QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
+        QCOMPARE(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
         QCOMPARE(db.persons().rowsVersion(), version);
 
         qint64 late = 0;   // the key the new or renamed person has
@@ -202,7 +202,7 @@ private slots:
             late = p.jones;
             QVERIFY(db.conn().execute("UPDATE Person SET firstName = 'Comer', Street1 = '1 Road' WHERE seqKey = ?",
                                       {late}));
-            QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Jones", "Comer", "", "1 Road", "", "", "", ""), db.rowOfKey(late));
+            QCOMPARE(arq::findPerson(db.persons(), "Jones", "Comer", "", "1 Road", "", "", "", ""), db.rowOfKey(late));
             if (path == "recordset") {
                 arq::db::Recordset editor;
                 QVERIFY(editor.open(db.conn(), "SELECT * FROM Person WHERE seqKey = ?", {late}));
@@ -218,12 +218,12 @@ private slots:
             late = other.lastInsertId();
         } else if (path == "delete all") {
             QVERIFY(db.conn().execute("DELETE FROM Person"));
-            QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Jones", "Mary", "", "", "", "", "", ""), qint64(-1));
-            QCOMPARE(arq::findPerson(*arq::app().adoPersonRS, "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
+            QCOMPARE(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""), qint64(-1));
+            QCOMPARE(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
             return;
         }
         QVERIFY(late > 0);
-        const qint64 row = arq::findPerson(*arq::app().adoPersonRS, "Late", "Comer", "", "1 Road", "", "", "", "");
+        const qint64 row = arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", "");
         QCOMPARE(row, db.rowOfKey(late));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), late);
     }
@@ -235,8 +235,8 @@ private slots:
         db.openPersons();
         const QString before = db.dump();
         QVERIFY(before.contains("<null>"));
-        arq::findPerson(*arq::app().adoPersonRS, "", "", "", "", "", "", "", "");          // scans every row
-        arq::findPerson(*arq::app().adoPersonRS, "Jones", "Mary", "", "", "", "", "", "");
+        arq::findPerson(db.persons(), "", "", "", "", "", "", "", "");          // scans every row
+        arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", "");
         QCOMPARE(db.dump(), before);
     }
 };

@@ -33,7 +33,7 @@ private slots:
         const People p = addPeople(db);
         db.openPersons();
         arq::ScriptedPrompts prompts;
-        const qint64 row = arq::selectPersonByName(*arq::app().adoPersonRS, " JONES ", "mary", "", "", "");
+        const qint64 row = arq::selectPersonByName(db.persons(), " JONES ", "mary", "", "", "");
         QCOMPARE(row, db.rowOfKey(p.jones));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), p.jones);
         QVERIFY(prompts.shown().isEmpty());
@@ -55,7 +55,7 @@ private slots:
             QTest::mouseClick(ok, Qt::LeftButton);
             return d->result();
         });
-        const qint64 row = arq::selectPersonByName(*arq::app().adoPersonRS, "Smith", "John", "", "Q", "");
+        const qint64 row = arq::selectPersonByName(db.persons(), "Smith", "John", "", "Q", "");
         QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(prompts.shown().first().title, QString(" Arquebel - Select Person"));
         QVERIFY(!okEnabledBefore);
@@ -87,7 +87,7 @@ private slots:
             d->close();
             return d->result();
         });
-        QCOMPARE(arq::selectPersonByName(*arq::app().adoPersonRS, "Smith", "John", "", "Q", ""), qint64(-1));
+        QCOMPARE(arq::selectPersonByName(db.persons(), "Smith", "John", "", "Q", ""), qint64(-1));
         QVERIFY(db.persons().eof());
     }
 
@@ -104,7 +104,7 @@ private slots:
             QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
             return d->result();
         });
-        const qint64 row = arq::selectPersonByBusName(*arq::app().adoPersonRS, "acme ARMS");
+        const qint64 row = arq::selectPersonByBusName(db.persons(), "acme ARMS");
         QCOMPARE(listed, (QStringList{"1,    ,  Acme Arms, , 1 Main St",
                                       "3,  Zed  Adams,  ACME ARMS , 7-77, 99 Side St"}));
         QCOMPARE(row, qint64(3));
@@ -122,7 +122,7 @@ private slots:
             listed = entriesOf(d).size();
             return int(QDialog::Rejected);
         });
-        QCOMPARE(arq::selectPersonByBusName(*arq::app().adoPersonRS, ""), qint64(-1));
+        QCOMPARE(arq::selectPersonByBusName(db.persons(), ""), qint64(-1));
         QCOMPARE(listed, 7);   // all but the two businesses
     }
 
@@ -141,8 +141,8 @@ private slots:
             addPeople(db);
         db.openPersons();
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::selectPersonByName(*arq::app().adoPersonRS, "Nobody", "Here", "", "", ""), qint64(-1));
-        QCOMPARE(arq::selectPersonByBusName(*arq::app().adoPersonRS, "No Such Shop"), qint64(-1));
+        QCOMPARE(arq::selectPersonByName(db.persons(), "Nobody", "Here", "", "", ""), qint64(-1));
+        QCOMPARE(arq::selectPersonByBusName(db.persons(), "No Such Shop"), qint64(-1));
         QVERIFY(prompts.shown().isEmpty());
     }
 
@@ -153,8 +153,8 @@ private slots:
         db.openPersons();
         const QString before = db.dump();
         arq::ScriptedPrompts prompts;
-        arq::selectPersonByBusName(*arq::app().adoPersonRS, "");
-        arq::selectPersonByName(*arq::app().adoPersonRS, "Jones", "Mary", "", "", "");
+        arq::selectPersonByBusName(db.persons(), "");
+        arq::selectPersonByName(db.persons(), "Jones", "Mary", "", "", "");
         QCOMPARE(db.dump(), before);
     }
 
@@ -170,7 +170,7 @@ private slots:
             QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
             return d->result();
         });
-        QCOMPARE(arq::selectPersonByName(*arq::app().adoPersonRS, "Doe", "Jane", "Dr., Prof.", "", ""), qint64(2));
+        QCOMPARE(arq::selectPersonByName(db.persons(), "Doe", "Jane", "Dr., Prof.", "", ""), qint64(2));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), db.keyAtRow(2));
     }
 };

@@ -175,22 +175,27 @@ std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections, c
         }
     }
 
-    // The state's first recordset is the security recordset; the report rows close after it.
-    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
-        if (i == AppState::windowRowsClosingAt() && owners.closeWindowRows)
-            owners.closeWindowRows();
-        std::unique_ptr<db::Recordset>* rs = s.closingOrder(i);
-        if (rs && *rs && (*rs)->isOpen())
-            (*rs)->close();
-        if (i == 0 && owners.closeReportRows)
-            owners.closeReportRows();
-    }
-    if (owners.closeStatisticsRows)
-        owners.closeStatisticsRows();
-    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
-        if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i))
-            rs->reset();
-    }
+    // The closing order: the security recordset, the report rows, the system
+    // recordset, the window's rows, the look-up lists and party rows, the
+    // statistics rows; then everything is let go, the custom-field
+    // recordsets last.
+    auto closeShared = [](std::unique_ptr<db::Recordset>& rs) {
+        if (rs && rs->isOpen())
+            rs->close();
+    };
+    auto run = [](const std::function<void()>& step) {
+        if (step)
+            step();
+    };
+    closeShared(s.adoSecurityRS);
+    run(owners.closeReportRows);
+    closeShared(s.adoSystemRS);
+    run(owners.closeWindowRows);
+    run(owners.closeListsAndPartyRows);
+    run(owners.closeStatisticsRows);
+    s.adoSecurityRS.reset();
+    s.adoSystemRS.reset();
+    run(owners.releaseListsAndPartyRows);
 
     if (owners.closeCustomFieldRows)
         owners.closeCustomFieldRows();

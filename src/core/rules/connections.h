@@ -58,10 +58,13 @@ struct CollectionOwners {
     // The bound book's and the report's rows, after the security recordset.
     std::function<void()> closeReportRows;
     // The main window's own rows (the start tab's row, then the current
-    // item's row), after the system recordset
-    // (AppState::windowRowsClosingAt).
+    // item's row), after the system recordset.
     std::function<void()> closeWindowRows;
-    // The statistics rows, after the state's shared recordsets.
+    // The look-up lists and the party pages' rows, after the window's rows;
+    // closeDatabase closes them all first, then lets them go.
+    std::function<void()> closeListsAndPartyRows;
+    std::function<void()> releaseListsAndPartyRows;
+    // The statistics rows, after the look-up lists and party rows.
     std::function<void()> closeStatisticsRows;
     // The custom-field recordsets, last.
     std::function<void()> closeCustomFieldRows;
