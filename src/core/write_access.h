@@ -16,7 +16,6 @@ struct DbError;
 namespace arq {
 
 struct AppState;
-class CollectionRows;
 class Session;
 
 // The session's user (the level the login or the start-up set) is read-only.

@@ -89,8 +89,6 @@ bool storeNewRow(db::Recordset& rs)
     return false;
 }
 
-}
-
 // The window without any item: its item fields emptied.
 void clearItemFields(frmCollection& w)
 {
