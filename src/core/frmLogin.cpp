@@ -3,7 +3,6 @@
 #include "core/rules/connections.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/rules/passwords.h"
-#include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -104,9 +103,7 @@ void frmLogin::cmdOK_Click()
                 continue;
             if (!arq::isPasswordHash(stored))
                 storeAsHash(password);
-            arq::AppState& state = m_session.state();
-            state.gstrUserID = rs.text(QStringLiteral("userID"));
-            state.gstrAccessLevel = rs.text(QStringLiteral("accessLevel"));
+            m_session.setUser(rs.text(QStringLiteral("userID")), rs.text(QStringLiteral("accessLevel")));
             LoginSucceeded = true;
             done(QDialog::Accepted);
             return;

@@ -4,7 +4,6 @@
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
 #include "platform/widgets/wait_cursor.h"
-#include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
 
@@ -50,7 +49,7 @@ frmUsers::frmUsers(const Session& session, QWidget* parent)
         showError(m_conn.lastError().description);
     else
         loadAccounts();
-    lblEnabled->setText(m_session.state().gblnSecurityEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+    lblEnabled->setText(m_session.securityEnabled() ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     setBrowseMode(true);
     enableFields(false);
     moveTo(m_rows.isEmpty() ? -1 : 0);
@@ -283,7 +282,7 @@ void frmUsers::cmdUpdate_Click()
     account.userID = txtFields[0]->text();
     account.accessLevel = txtFields[2]->text();
 
-    const AccountResult result = m_accounts.save(account, txtFields[1]->text(), m_session.state().gblnSecurityEnabled);
+    const AccountResult result = m_accounts.save(account, txtFields[1]->text(), m_session.securityEnabled());
     if (!result.ok) {
         // Nothing was stored: the window stays in edit mode with what was typed.
         msgBox(result.message, Buttons::Ok, Icon::None, result.refused ? QStringLiteral("ARQB Notice") : QString());
@@ -327,7 +326,7 @@ void frmUsers::cmdDelete_Click()
         showError(kNoCurrentRecord);
         return;
     }
-    const AccountResult result = m_accounts.remove(account->rowId, m_session.state().gblnSecurityEnabled);
+    const AccountResult result = m_accounts.remove(account->rowId, m_session.securityEnabled());
     if (!result.ok) {
         msgBox(result.message, Buttons::Ok, Icon::None, result.refused ? QStringLiteral("ARQB Notice") : QString());
         return;

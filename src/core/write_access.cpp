@@ -5,10 +5,9 @@
 #include "core/rules/field_writes.h"
 #include "core/rules/connections.h"
 #include "core/rules/security_switch.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/prompt.h"
 #include "platform/rule_notice.h"
-#include "platform/session.h"
 
 namespace arq {
 
@@ -50,28 +49,28 @@ bool CompactDB()
     return false;
 }
 
-bool toggleSecurity(AppState& state)
+bool toggleSecurity(Session& session)
 {
-    const SecuritySwitch decided = switchSecurity(state.gstrAccessLevel, state.gblnSecurityEnabled, securityDbPath());
+    const SecuritySwitch decided = switchSecurity(session.accessLevel(), session.securityEnabled(), securityDbPath());
     if (decided.refusal) {
         showNotice(*decided.refusal);
         return false;
     }
-    state.gblnSecurityEnabled = decided.enabled;
+    session.setSecurityEnabled(decided.enabled);
     return true;
 }
 
-bool openConnectionAndTell(AppState& state)
+bool openConnectionAndTell(Databases& databases)
 {
     RuleNotices notices;
-    const bool ok = openConnection(state, &notices);
+    const bool ok = openConnection(databases, &notices);
     showNotices(notices);
     return ok;
 }
 
-void closeDatabaseAndTell(AppState& state, bool blnCloseConnections, const CollectionOwners& owners)
+void closeDatabaseAndTell(Session& session, bool blnCloseConnections, const CollectionOwners& owners)
 {
-    if (const std::optional<RuleNotice> failure = closeDatabase(state, blnCloseConnections, owners))
+    if (const std::optional<RuleNotice> failure = closeDatabase(session, blnCloseConnections, owners))
         showNotice(*failure);
 }
 

@@ -15,7 +15,7 @@ struct DbError;
 
 namespace arq {
 
-struct AppState;
+struct Databases;
 class Session;
 
 // The session's user (the level the login or the start-up set) is read-only.
@@ -33,18 +33,18 @@ void showWriteError(const QString& what, const db::DbError& error, const QString
 // Compacts the collection database (compactDatabase), showing a failure.
 bool CompactDB();
 
-// Flips the security switch of the application state (see switchSecurity),
-// telling the user why when it is refused. True when the switch flipped;
-// the menu's check mark follows gblnSecurityEnabled. Nothing is stored
+// Flips the session's security switch (see switchSecurity), telling the
+// user why when it is refused. True when the switch flipped; the menu's
+// check mark follows Session::securityEnabled. Nothing is stored
 // here: closeDatabase stores the switch.
-bool toggleSecurity(AppState& state);
+bool toggleSecurity(Session& session);
 
-// Opens the state's connections (openConnection), telling the user of each
+// Opens the run's connections (openConnection), telling the user of each
 // step that failed. False as openConnection.
-bool openConnectionAndTell(AppState& state);
-// Closes the state's database (closeDatabase, with the owners' rows closed
+bool openConnectionAndTell(Databases& databases);
+// Closes the session's databases (closeDatabase, with the owners' rows closed
 // at their places), telling the user when the
 // security switch could not be stored.
-void closeDatabaseAndTell(AppState& state, bool blnCloseConnections, const CollectionOwners& owners = {});
+void closeDatabaseAndTell(Session& session, bool blnCloseConnections, const CollectionOwners& owners = {});
 
 } // namespace arq

@@ -3,7 +3,6 @@
 
 #include "main_window/help/help_viewer.h"
 #include "main_window/help/links.h"
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/own_dialog.h"
@@ -128,11 +127,11 @@ void frmBasicInstr::showModal(arq::Session& session, QWidget* parent)
 // Opens the System row and shows its switch; changes made here are not the user's.
 void frmBasicInstr::loadSwitch()
 {
-    arq::AppState& state = m_session.state();
+    arq::Databases& databases = m_session.databases();
     m_loading = true;
-    if (!state.adoSystemRS)
-        state.adoSystemRS = std::make_unique<arq::db::Recordset>();
-    arq::db::Recordset& rs = *state.adoSystemRS;
+    if (!databases.adoSystemRS)
+        databases.adoSystemRS = std::make_unique<arq::db::Recordset>();
+    arq::db::Recordset& rs = *databases.adoSystemRS;
     if (rs.isOpen())
         rs.close();
     arq::db::Connection* conn = m_session.connection();
@@ -147,7 +146,7 @@ void frmBasicInstr::chkDisplayAtStartup_Click(bool checked)
 {
     if (m_loading)
         return;
-    arq::db::Recordset* rs = m_session.state().adoSystemRS.get();
+    arq::db::Recordset* rs = m_session.databases().adoSystemRS.get();
     if (!checked)
         arq::msgBox(QStringLiteral("Basic Instructions will not be displayed at startup.  Click the Help -> Basic "
                                    "Instructions menu item to see these at any time."));
@@ -162,7 +161,7 @@ void frmBasicInstr::writeSwitch()
     if (m_written)
         return;
     m_written = true;
-    arq::db::Recordset* rs = m_session.state().adoSystemRS.get();
+    arq::db::Recordset* rs = m_session.databases().adoSystemRS.get();
     if (!rs || !rs->isOpen())
         return;
     if (rs->editMode() != arq::db::EditMode::None && !rs->update()) {

@@ -2,7 +2,7 @@
 
 #include "core/rules/security_switch.h"
 #include "schema/schema.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -44,7 +44,7 @@ bool openRecordset(db::Recordset& rs, db::Connection* conn, const QString& sql, 
 QString securityDbPath() { return dataPath(QStringLiteral("security.db")); }
 QString collectionDbPath() { return dataPath(QStringLiteral("arqb.db")); }
 
-bool openConnection(AppState& s, RuleNotices* notices)
+bool openConnection(Databases& s, RuleNotices* notices)
 {
     bool result = true;
     registerSchemas();
@@ -70,23 +70,22 @@ bool openConnection(AppState& s, RuleNotices* notices)
     return result;
 }
 
-void openDataConnection(AppState& s, RuleNotices* notices)
+void openDataConnection(Databases& s, RuleNotices* notices)
 {
     s.adoMainConn = std::make_unique<db::Connection>();
     s.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
-    s.gstrConnect = collectionDbPath();
-    if (!s.adoMainConn->open(s.gstrConnect, true))
+    s.collectionPath = collectionDbPath();
+    if (!s.adoMainConn->open(s.collectionPath, true))
         reportOpenFailure(s.adoMainConn->lastError(), notices);
     else
         useDurableJournal(*s.adoMainConn);
 
     if (!s.adoSystemRS)
         s.adoSystemRS = std::make_unique<db::Recordset>();
-    s.gstrSQL = QStringLiteral("Select * from System");
     db::DbError error;
     if (s.adoSystemRS->isOpen())
         s.adoSystemRS->close();
-    if (!openRecordset(*s.adoSystemRS, s.adoMainConn.get(), s.gstrSQL, &error))
+    if (!openRecordset(*s.adoSystemRS, s.adoMainConn.get(), QStringLiteral("Select * from System"), &error))
         reportOpenFailure(error, notices);
 }
 
@@ -133,7 +132,7 @@ QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(c
     return mode;
 }
 
-bool closeConnections(AppState& s, db::DbError* error)
+bool closeConnections(Databases& s, db::DbError* error)
 {
     auto fail = [error] {
         if (error)
@@ -154,17 +153,18 @@ bool closeConnections(AppState& s, db::DbError* error)
     return true;
 }
 
-std::optional<RuleNotice> closeDatabase(AppState& s, bool blnCloseConnections, const CollectionOwners& owners)
+std::optional<RuleNotice> closeDatabase(Session& session, bool blnCloseConnections, const CollectionOwners& owners)
 {
     std::optional<RuleNotice> failure;
+    Databases& s = session.databases();
 
     // The security switch goes back to the security database only here, and
     // only for a user who may change it: a switch that another user's run
     // holds differently is never written.
     if (s.adoSecurityRS && s.adoSecurityRS->isOpen() && !s.adoSecurityRS->eof()
-        && (mayChangeSecuritySwitch(s.gstrAccessLevel)
-            || (s.adoSecurityRS->value(QStringLiteral("Enabled")).toLongLong() != 0) == s.gblnSecurityEnabled)) {
-        s.adoSecurityRS->setValue(QStringLiteral("Enabled"), s.gblnSecurityEnabled ? 1 : 0);
+        && (mayChangeSecuritySwitch(session.accessLevel())
+            || (s.adoSecurityRS->value(QStringLiteral("Enabled")).toLongLong() != 0) == session.securityEnabled())) {
+        s.adoSecurityRS->setValue(QStringLiteral("Enabled"), session.securityEnabled() ? 1 : 0);
         if (!s.adoSecurityRS->update()) {
             const db::DbError e = s.adoSecurityRS->lastError();
             s.adoSecurityRS->cancelUpdate();

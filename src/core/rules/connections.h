@@ -14,20 +14,21 @@ class Connection;
 
 namespace arq {
 
-struct AppState;
+struct Databases;
+class Session;
 
 QString securityDbPath();     // data folder + "/security.db"
 QString collectionDbPath();   // data folder + "/arqb.db"
 
-// Opens the state's adoSecurityConn (useDurableJournal) with adoSecurityRS, then the collection
+// Opens the databases' adoSecurityConn (useDurableJournal) with adoSecurityRS, then the collection
 // database (openDataConnection). Each failing step adds its error to
 // notices, for the window to show, and writes an "Error, openConnection;
 // ..." line to the update log. False when one of its own steps failed; a
 // failure of the collection database does not count.
-bool openConnection(AppState& state, RuleNotices* notices);
-// Opens the state's adoMainConn on gstrConnect (useDurableJournal) and
+bool openConnection(Databases& databases, RuleNotices* notices);
+// Opens the databases' adoMainConn on the collection's path (useDurableJournal) and
 // adoSystemRS on its System row; failures as openConnection's.
-void openDataConnection(AppState& state, RuleNotices* notices);
+void openDataConnection(Databases& databases, RuleNotices* notices);
 
 // Whether a database in a folder on a file system of this type (as
 // QStorageInfo names it) may keep a write-ahead log: not on a network file
@@ -46,12 +47,12 @@ bool writeAheadLogAllowed(const QByteArray& fileSystemType);
 // connection keeps the record of the file's identity (keepIdentityRecord).
 QString useDurableJournal(db::Connection& conn,
                           const std::function<QByteArray(const QString& folder)>& fileSystemType = {});
-// Closes the state's adoMainConn, then adoSecurityConn, and releases both;
+// Closes the databases' adoMainConn, then adoSecurityConn, and releases both;
 // what the collection's write-ahead log holds is copied into its file first
 // (as far as other programs reading it allow). Stops at the first step that
 // fails (a connection never opened) and returns false with the failure.
-bool closeConnections(AppState& state, db::DbError* error = nullptr);
-// The owners of the collection's recordsets that the state does not hold;
+bool closeConnections(Databases& databases, db::DbError* error = nullptr);
+// The owners of the collection's recordsets beside the session's own rows;
 // closeDatabase has each close and release its own at its place in the
 // closing order. An owner left empty has nothing open.
 struct CollectionOwners {
@@ -70,11 +71,11 @@ struct CollectionOwners {
     std::function<void()> closeCustomFieldRows;
 };
 
-// Stores the security switch, closes and releases every shared recordset of
-// the state and of its owners and, with blnCloseConnections, the
-// connections. A switch that could not be stored
+// Stores the session's security switch, closes and releases the session's
+// security and System rows and every recordset of the owners and, with
+// blnCloseConnections, the connections. A switch that could not be stored
 // comes back as the notice to show.
-[[nodiscard]] std::optional<RuleNotice> closeDatabase(AppState& state, bool blnCloseConnections,
+[[nodiscard]] std::optional<RuleNotice> closeDatabase(Session& session, bool blnCloseConnections,
                                                       const CollectionOwners& owners = {});
 
 } // namespace arq
