@@ -149,7 +149,8 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("building the collection: ") + error);
     std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
     arq::openAuxRecordsets(arq::app(), conn);
-    arq::classCFHeadings& headings = arq::objCFHeadings(arq::app());
+    arq::CustomHeadingsKeeper keeper(arq::app());
+    arq::classCFHeadings& headings = keeper.headings();
     if (!headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL(), nullptr))
         return fail(QStringLiteral("the statistics do not open"));
 
@@ -181,7 +182,8 @@ int main(int argc, char** argv)
         const qint64 key = r % 2 == 0 ? lastItem : lastItem - items / 2;
         timer.start();
         frmCustomFields* f = frmCustomFields::showWindow(arq::CustomFieldKind::Firearm, key,
-                                                         QStringLiteral("Item %1").arg(key), arq::runSession());
+                                                         QStringLiteral("Item %1").arg(key), arq::runSession(),
+                                                         keeper);
         QApplication::processEvents();
         opening.add(timer);
         if (f->boxText(0).isEmpty())
@@ -189,7 +191,6 @@ int main(int argc, char** argv)
         delete f;
     }
     opening.print("open an item custom-field window", 50);
-    arq::releaseObjCFHeadings();
     arq::closeAuxRecordSets(arq::app());
     return 0;
 }

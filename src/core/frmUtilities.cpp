@@ -40,29 +40,6 @@ bool CollectionReopener::openConnection(AppState& state)
     return openConnectionAndTell(state);
 }
 
-namespace {
-CollectionReopener* g_reopener = nullptr;
-CollectionReopener* g_defaultReopener = nullptr;
-}
-
-CollectionReopener& collectionReopener()
-{
-    static CollectionReopener connectionsOnly;
-    if (g_reopener)
-        return *g_reopener;
-    return g_defaultReopener ? *g_defaultReopener : connectionsOnly;
-}
-
-void setDefaultCollectionReopener(CollectionReopener* reopener)
-{
-    g_defaultReopener = reopener;
-}
-
-void setCollectionReopener(CollectionReopener* reopener)
-{
-    g_reopener = reopener;
-}
-
 } // namespace arq
 
 // ---- The window ---------------------------------------------------------------
@@ -90,8 +67,8 @@ QString withDefaultExtension(const QString& path)
 }
 } // namespace
 
-frmUtilities::frmUtilities(const Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session)
+frmUtilities::frmUtilities(const Session& session, CollectionReopener& reopener, QWidget* parent)
+    : QDialog(parent), m_session(session), m_reopener(reopener)
 {
     setObjectName(QStringLiteral("frmUtilities"));
     setWindowTitle(QStringLiteral(" Arquebel - File and Database Utilities"));
@@ -165,10 +142,11 @@ frmUtilities::~frmUtilities()
         writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});
 }
 
-void frmUtilities::showModal(const Session& session, const ExportImportLauncher& launchExportImport)
+void frmUtilities::showModal(const Session& session, CollectionReopener& reopener,
+                             const ExportImportLauncher& launchExportImport)
 {
     // Not parented to the main window, which clear, compact and restore unload.
-    QPointer<frmUtilities> w = new frmUtilities(session);
+    QPointer<frmUtilities> w = new frmUtilities(session, reopener);
     w->m_runByShowModal = true;
     if (launchExportImport)
         connect(w, &frmUtilities::exportImportRequested, w, launchExportImport);
@@ -177,7 +155,7 @@ void frmUtilities::showModal(const Session& session, const ExportImportLauncher&
     AppState& state = session.state();
     delete w.data();
     if (pending)
-        QTimer::singleShot(0, qApp, [&state, pending] { runReopenSequence(state, pending); });
+        QTimer::singleShot(0, qApp, [&reopener, &state, pending] { runReopenSequence(reopener, state, pending); });
 }
 
 void frmUtilities::done(int r)
@@ -330,17 +308,19 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
     anmAVI->stop();
     anmAVI->hide();
     if (!m_runByShowModal)
-        QTimer::singleShot(0, qApp, [&state = m_session.state(), fileWork] { runReopenSequence(state, fileWork); });
+        QTimer::singleShot(0, qApp, [&reopener = m_reopener, &state = m_session.state(), fileWork] {
+            runReopenSequence(reopener, state, fileWork);
+        });
 }
 
-void frmUtilities::runReopenSequence(AppState& state, const std::function<void()>& fileWork)
+void frmUtilities::runReopenSequence(CollectionReopener& reopener, AppState& state,
+                                     const std::function<void()>& fileWork)
 {
     holdWaitCursor();
     // Between the old main window's closing and the new one's showing no
     // window is open: the program must not end there.
     const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    CollectionReopener& reopener = collectionReopener();
     reopener.closeMainWindow(state);
     QCoreApplication::processEvents();
     fileWork();

@@ -110,11 +110,12 @@ CustomKindTexts customKindTexts(CustomFieldKind kind)
 // ---------------------------------------------------------------- values
 
 frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                 arq::Session& session, QWidget* parent)
+                                 arq::Session& session, arq::CustomHeadingsKeeper& headings, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
     , m_session(session)
+    , m_headings(headings)
     , m_conn(session.connection())
 {
     const CustomKindTexts texts = customKindTexts(kind);
@@ -180,7 +181,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
             if (liveConnection(m_session, m_conn))
-                frmCustomHeadings::showWindow(m_kind, m_session);
+                frmCustomHeadings::showWindow(m_kind, m_session, m_headings);
         });
     // The rows read on the old connection are let go with it.
     connect(&session, &arq::Session::collectionReopened, this, [this] {
@@ -201,11 +202,11 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
 frmCustomFields::~frmCustomFields() = default;
 
 frmCustomFields* frmCustomFields::showWindow(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                             arq::Session& session)
+                                             arq::Session& session, arq::CustomHeadingsKeeper& headings)
 {
     QPointer<frmCustomFields>& slot = fieldsSlot(kind);
     if (!slot)
-        slot = new frmCustomFields(kind, ownerKey, description, session);
+        slot = new frmCustomFields(kind, ownerKey, description, session, headings);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -316,7 +317,7 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
-        && !arq::objCFHeadings(m_session.state()).updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
+        && !m_headings.headings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
         arq::msgBox(QStringLiteral("The custom field was saved, but its copy for the statistics could not be.\n")
                         + error.description,
                     arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
@@ -357,10 +358,12 @@ void frmCustomFields::changeEvent(QEvent* event)
 
 // ---------------------------------------------------------------- headings
 
-frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session, QWidget* parent)
+frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session,
+                                     arq::CustomHeadingsKeeper& headings, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_session(session)
+    , m_headings(headings)
     , m_conn(session.connection())
 {
     const CustomKindTexts texts = customKindTexts(kind);
@@ -410,11 +413,12 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
         txtCustomHeading[i]->setText(m_stored[i].value_or(QString()));
 }
 
-frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session)
+frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session,
+                                                 arq::CustomHeadingsKeeper& headings)
 {
     QPointer<frmCustomHeadings>& slot = headingsSlot(kind);
     if (!slot)
-        slot = new frmCustomHeadings(kind, session);
+        slot = new frmCustomHeadings(kind, session, headings);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -439,7 +443,7 @@ bool frmCustomHeadings::commitHeading(int i)
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
         stored = arq::classCHeadings::auxUpdateHeadings(m_session.state(), *conn, m_kind, arq::customColumnKey(i), text, &message,
-                                                        arq::statisticsRenamer(m_session.state()));
+                                                        m_headings.renamer());
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.

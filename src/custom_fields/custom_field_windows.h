@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace arq {
+class CustomHeadingsKeeper;
 class Session;
 namespace db {
 class Connection;
@@ -44,14 +45,16 @@ class frmCustomFields : public QDialog {
 public:
     // The window of one record: ownerKey is the key its values are stored
     // under (0 when there is no record), description the line that names it.
+    // An item value is copied for the statistics through the main window's
+    // custom headings (headings).
     frmCustomFields(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                    arq::Session& session, QWidget* parent = nullptr);
+                    arq::Session& session, arq::CustomHeadingsKeeper& headings, QWidget* parent = nullptr);
     ~frmCustomFields() override;
 
     // Shows the kind's window, loading it for the record given when it is
     // not loaded; a loaded window is only brought to the front, unchanged.
     static frmCustomFields* showWindow(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                       arq::Session& session);
+                                       arq::Session& session, arq::CustomHeadingsKeeper& headings);
     // The kind's loaded window, or nullptr.
     static frmCustomFields* loadedWindow(arq::CustomFieldKind kind);
 
@@ -91,6 +94,7 @@ private:
     arq::CustomFieldKind m_kind;
     qint64 m_ownerKey;
     arq::Session& m_session;
+    arq::CustomHeadingsKeeper& m_headings;
     // The connection the window opened on; nullptr once the collection was
     // opened again.
     arq::db::Connection* m_conn;
@@ -102,9 +106,13 @@ private:
 class frmCustomHeadings : public QDialog {
     Q_OBJECT
 public:
-    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, QWidget* parent = nullptr);
+    // An item heading renames its statistics column through the main
+    // window's custom headings (headings).
+    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, arq::CustomHeadingsKeeper& headings,
+                      QWidget* parent = nullptr);
 
-    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::Session& session);
+    static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::Session& session,
+                                         arq::CustomHeadingsKeeper& headings);
     static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
 
     arq::CustomFieldKind kind() const { return m_kind; }
@@ -125,6 +133,7 @@ protected:
 private:
     arq::CustomFieldKind m_kind;
     arq::Session& m_session;
+    arq::CustomHeadingsKeeper& m_headings;
     arq::db::Connection* m_conn;   // as in frmCustomFields
     arq::AuxHeadings m_stored;
     bool m_refusing = false;

@@ -370,11 +370,11 @@ void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
         QObject::connect(edit, &QLineEdit::textEdited, c, [c] { c->setProperty(kTyped, true); });
     // The list opens on entry with the Automatic Drop Down option, but not
     // when the focus comes back from the list itself or from another window.
-    auto dropDown = [c](QEvent* e) {
+    auto dropDown = [&w, c](QEvent* e) {
         if (e->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !c->view()->isVisible())
-                autoDropDown(c);
+                autoDropDown(w.shell().options(), c);
         }
         return false;
     };
@@ -495,10 +495,10 @@ void DescriptionPage::connectFields()
         if (!field)
             continue;
         // A key passed on from a combo's line edit to the combo moves on once.
-        auto moveOn = [field](QEvent* e) {
+        auto moveOn = [this, field](QEvent* e) {
             if (e->type() == QEvent::KeyPress && ownsFocus(field)) {
                 int key = static_cast<QKeyEvent*>(e)->key();
-                tabOnReturn(key);
+                tabOnReturn(m_shell.options(), key);
             }
             return false;
         };

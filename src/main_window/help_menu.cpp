@@ -62,7 +62,9 @@ void connectHelpMenu(frmCollection& w)
     QObject::connect(w.mnuSupport, &QAction::triggered, win, [win] { showSupport(win); });
     QObject::connect(w.mnuAbout, &QAction::triggered, win, [win] { frmAbout::showAbout(win); });
     QObject::connect(w.mnuCandR, &QAction::triggered, win, [win] { frmAboutCandRLic::showCandR(win); });
-    QObject::connect(w.mnuFFLEditData, &QAction::triggered, win, [win] { frmFFLDataEntry::showWindow(win->session()); });
+    QObject::connect(w.mnuFFLEditData, &QAction::triggered, win, [win] {
+        frmFFLDataEntry::showWindow(win->session(), win->licence());
+    });
 
     // F1 in any window of the program opens the help: on the main window at the current tab's page.
     // A filter on the application, since a shortcut of the main window does not fire while a

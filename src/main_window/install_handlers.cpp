@@ -41,8 +41,8 @@ void installUtilitiesMenu(frmCollection* w)
     // The export and import window of the utilities window; an import brings
     // the lists and the item selector up to date (while the window is there).
     QObject::connect(w->mnuDBUtilities, &QAction::triggered, w, [w] {
-        frmUtilities::showModal(w->session(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
-                                                                                const QString& folder) {
+        frmUtilities::showModal(w->session(), w->reopener(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
+                                                                                              const QString& folder) {
             if (!win)
                 return;
             showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {

@@ -74,7 +74,7 @@ bool itemSelectKeyDown(frmCollection* f, int key)
         return false;
     else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         int code = key;
-        if (tabOnReturn(code))
+        if (tabOnReturn(f->options(), code))
             return true;
     }
     f->strItemSelectText = comboText(f->comboItemSelect);
@@ -107,7 +107,7 @@ protected:
             if (e->type() == QEvent::KeyPress)
                 return itemSelectKeyDown(f, static_cast<QKeyEvent*>(e)->key());
             if (e->type() == QEvent::FocusIn && watched == f->comboItemSelect)
-                autoDropDown(f->comboItemSelect);
+                autoDropDown(f->options(), f->comboItemSelect);
             return false;
         }
         return false;

@@ -23,6 +23,8 @@ void installReportsMenu(frmCollection* w)
         const std::optional<qint64> key = w->currentItem().key();
         run.environment.currentItemKey = key ? QString::number(*key) : QString();
         run.environment.dialogParent = w;
+        run.environment.customHeadings = &w->customHeadings();
+        run.licenseNumber = w->licence().licence().LicenseNumber();
         run.currentPicturePath = w->tabPictures->currentPicturePath();
         commands->run(control, run);
     });

@@ -35,6 +35,7 @@ void installReportHandlers(frmCollection* w)
     StatisticsPage* page = w->tabStatistics;
     ReportEnvironment env;
     env.state = &w->session().state();
+    env.customHeadings = &w->customHeadings();
     env.dialogParent = w;
     page->setReportEnvironment(env);
     // Go to the item of the chosen row: the selector's first entry with the

@@ -148,7 +148,7 @@ void enterTab(frmCollection& w, int tab)
         setShown({w.tabPictures->cmdCustomPicture, w.cmdPicThumbs}, true);
         w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
-        if (mainOptions().gblnAutoFitPicture)
+        if (w.options().autoFitPicture)
             w.tabPictures->fitPicture();
         break;
     case TabDescription:

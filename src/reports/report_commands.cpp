@@ -5,7 +5,6 @@
 #include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
-#include "reports/rules/classFFL.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_rows.h"
@@ -91,7 +90,7 @@ ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run)
     const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller), run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = cmd.layout(currentLayoutContext(*run.state));
+    Report r = cmd.layout(currentLayoutContext(run));
     setOrientation(r, cmd.landscape);
     if (cmd.labelMargins)
         r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
@@ -100,8 +99,9 @@ ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run)
 
 // The custom headings: the names of the statistics recordset's custom columns
 // (fields 26 to 33) when it is open on them, else the headings themselves.
-QStringList customCaptions(AppState& state)
+QStringList customCaptions(const ReportRun& run)
 {
+    AppState& state = *run.state;
     const db::Recordset* stats = state.adoStatisticsRS.get();
     QStringList names;
     if (stats && stats->isOpen() && stats->fieldCount() >= 34) {
@@ -110,7 +110,8 @@ QStringList customCaptions(AppState& state)
         return names;
     }
     for (int n = 1; n <= 8; ++n)
-        names << objCFHeadings(state).columnHeading(n);
+        names << (run.environment.customHeadings ? run.environment.customHeadings->headings().columnHeading(n)
+                                                 : QString());
     return names;
 }
 
@@ -121,9 +122,11 @@ ReportPreview* runDescriptionCustom(const ReportRun& run)
     ReportPreview* shown = nullptr;
     if (result.opened && hasRows(rs)) {
         // The captions come from the statistics rows reopened without criteria.
-        classCFHeadings& headings = objCFHeadings(*run.state);
-        headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL());
-        Report r = rptDescriptionCustom(currentLayoutContext(*run.state));
+        if (CustomHeadingsKeeper* keeper = run.environment.customHeadings) {
+            classCFHeadings& headings = keeper->headings();
+            headings.refreshAdoStatisticsRS(headings.strCustomStatsSQL());
+        }
+        Report r = rptDescriptionCustom(currentLayoutContext(run));
         setOrientation(r, true);
         shown = showReport(r, &rs);
     }
@@ -170,7 +173,7 @@ ReportPreview* runDescriptionSingle(const ReportRun& run)
         }
     }
     rs.moveFirst();
-    Report r = rptDescriptionSingle(currentLayoutContext(state));
+    Report r = rptDescriptionSingle(currentLayoutContext(run));
     setOrientation(r, false);
     if (!rs.isNull(QStringLiteral("picture"))) {
         const QString& path = run.currentPicturePath;
@@ -204,14 +207,15 @@ bool openBoundBook(AppState& state, const QString& sql, const QString& procedure
     return false;
 }
 
-ReportPreview* runBoundBook(AppState& state, BoundBookRows rows, const QString& procedure)
+ReportPreview* runBoundBook(const ReportRun& run, BoundBookRows rows, const QString& procedure)
 {
+    AppState& state = *run.state;
     if (!openBoundBook(state, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
         return nullptr;
     db::Recordset& rs = *state.adoBoundBookRS;
     if (!hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext(state));
+    Report r = rptCR1(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
@@ -222,20 +226,21 @@ ReportPreview* runBoundBookCriteria(const ReportRun& run)
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria, run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = rptCR1(currentLayoutContext(*run.state));
+    Report r = rptCR1(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
 
-ReportPreview* runBlankForm(AppState& state)
+ReportPreview* runBlankForm(const ReportRun& run)
 {
+    AppState& state = *run.state;
     // The form prints from no rows; its query is only opened to check that the collection answers.
     state.gstrSQL = blankFormSQL();
     db::Recordset& rs = ensure(state.adoBoundBookRS);
     rs.close();
     if (state.adoMainConn)
         rs.open(*state.adoMainConn, state.gstrSQL);
-    Report r = rptCRBlank(currentLayoutContext(state));
+    Report r = rptCRBlank(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, nullptr);
 }
@@ -260,12 +265,12 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
     return ReportPreview::showDocument(std::move(layout));
 }
 
-LayoutContext currentLayoutContext(AppState& state)
+LayoutContext currentLayoutContext(const ReportRun& run)
 {
     LayoutContext ctx;
-    ctx.ownerName = state.gstrOwnerName;
-    ctx.licenseNumber = objFFL().LicenseNumber();
-    ctx.customCaptions = customCaptions(state);
+    ctx.ownerName = run.state->gstrOwnerName;
+    ctx.licenseNumber = run.licenseNumber;
+    ctx.customCaptions = customCaptions(run);
     return ctx;
 }
 
@@ -289,13 +294,13 @@ ReportPreview* ReportCommands::run(const QString& control, const ReportRun& give
     if (control == QLatin1String("mnuDescriptionSingle"))
         return runDescriptionSingle(run);
     if (control == QLatin1String("mnuCandRAll"))
-        return runBoundBook(*run.state, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
+        return runBoundBook(run, BoundBookRows::All, QStringLiteral("mnuCandRAll"));
     if (control == QLatin1String("mnuCandROnly"))
-        return runBoundBook(*run.state, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
+        return runBoundBook(run, BoundBookRows::CandROnly, QStringLiteral("mnucAndROnly"));
     if (control == QLatin1String("mnuCandRCriteria"))
         return runBoundBookCriteria(run);
     if (control == QLatin1String("mnuRecDisp"))
-        return runBlankForm(*run.state);
+        return runBlankForm(run);
     return nullptr;
 }
 

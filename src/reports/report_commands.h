@@ -27,6 +27,9 @@ struct ReportRun {
     ReportEnvironment environment;
     // The path of the picture the Pictures tab shows ("" when none).
     QString currentPicturePath;
+    // The licence number of the window's licence data, printed on the
+    // layouts that show it.
+    QString licenseNumber;
 };
 
 // The Reports menu's commands. The menu asks the window for what a command
@@ -64,7 +67,7 @@ report::ReportPreview* showReport(const report::Report& report, const db::Record
 report::ReportPreview* showStatisticsReport(const db::Recordset& statistics, const QString& ownerName);
 
 // The owner name, licence number and item custom captions as they are now.
-LayoutContext currentLayoutContext(AppState& state);
+LayoutContext currentLayoutContext(const ReportRun& run);
 
 // The message of a command that found no rows.
 inline const QString kNoData = QStringLiteral("No data to display");

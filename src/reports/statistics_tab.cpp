@@ -127,7 +127,8 @@ db::Connection* StatisticsPage::connection() const
 
 QString StatisticsPage::defaultStatisticsSql() const
 {
-    return objCFHeadings(m_shell.session().state()).strCustomStatsSQL();
+    CustomHeadingsKeeper* headings = m_reportEnvironment.customHeadings;
+    return headings ? headings->headings().strCustomStatsSQL() : QString();
 }
 
 void StatisticsPage::setStatisticsSql(const QString& sql, const QVariantList& params)
@@ -158,7 +159,7 @@ bool StatisticsPage::eventFilter(QObject* watched, QEvent* event)
         gridRowRecorder();
     if (watched == comboItemSelection && event->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(event)->key();
-        tabOnReturn(key);
+        tabOnReturn(m_shell.options(), key);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -212,7 +213,8 @@ bool StatisticsPage::repair()
         return false;   // the repair never starts inside itself
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
-    const bool ok = objCFHeadings(m_shell.session().state()).synchCustomStatsTable() && m_reopener && m_reopener->reopenRecordsets()
+    CustomHeadingsKeeper* headings = m_reportEnvironment.customHeadings;
+    const bool ok = headings && headings->headings().synchCustomStatsTable() && m_reopener && m_reopener->reopenRecordsets()
                     && refreshStatistics();
     m_repairing = false;
     if (ok)

@@ -25,9 +25,10 @@ namespace {
 struct Open {
     arqtest::CollectionFixture fx;
     bool ok = false;
+    // The item custom headings as the main window keeps them.
+    arq::CustomHeadingsKeeper headings{arq::app()};
     Open()
     {
-        arq::releaseObjCFHeadings();
         ok = fx.ok() && fx.openConnections();
         app().gstrFirearmExtraFields = arq::firearmExtraFields();
         if (ok)
@@ -35,7 +36,7 @@ struct Open {
     }
     ~Open()
     {
-        arq::releaseObjCFHeadings();
+        headings.release();
         arq::closeAuxRecordSets(arq::app());
     }
     arq::db::Connection& conn() { return *app().adoMainConn; }
@@ -217,7 +218,7 @@ void TestCustomRules::statisticsCopy()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings.headings();
     const qint64 item = o.fx.data.winchester;
     auto row = [&](const QString& column) {
         return o.scalar(QStringLiteral("SELECT \"%1\" FROM customStatsTable WHERE seqKey = ?").arg(column), {item});
@@ -326,7 +327,7 @@ void TestCustomRules::statisticsOpensWithFieldsInOrder()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings.headings();
     QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
     arq::db::Recordset& rs = *app().adoStatisticsRS;
     QCOMPARE(o.fieldNames(rs), kFixedFields + defaultHeadings());
@@ -345,7 +346,7 @@ void TestCustomRules::renameThenReopen()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings.headings();
     QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));   // the Statistics tab was shown
     QString message;
     QVERIFY2(h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message), qPrintable(message));
@@ -370,15 +371,15 @@ void TestCustomRules::renameThenReopen()
     QCOMPARE(o.statsColumns().value(2), QStringLiteral("barrel length"));
     QCOMPARE(app().adoStatisticsRS->fieldInfo(27).name, QStringLiteral("barrel length"));
     // A new instance reads the headings back from the table.
-    arq::releaseObjCFHeadings();
-    QCOMPARE(arq::objCFHeadings(arq::app()).columnHeading(2), QStringLiteral("barrel length"));
+    o.headings.release();
+    QCOMPARE(o.headings.headings().columnHeading(2), QStringLiteral("barrel length"));
 }
 
 void TestCustomRules::noOpRename()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings.headings();
     QVERIFY(h.refreshAdoStatisticsRS(h.strCustomStatsSQL()));
     const QStringList columns = o.statsColumns();
     QString message;
@@ -394,7 +395,7 @@ void TestCustomRules::refusedRenameChangesNothing()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings.headings();
     const QStringList columns = o.statsColumns();
     QString message;
     // Refused by the check: a duplicate of heading 3.
@@ -419,9 +420,9 @@ void TestCustomRules::otherKindHeadings()
     QString message;
     // Only item headings go to the statistics renamer handed in.
     int renamed = 0;
-    const arq::StatisticsRenamer renamer = [&renamed](int n, const QString& text, QString* m) {
+    const arq::StatisticsRenamer renamer = [&renamed, &o](int n, const QString& text, QString* m) {
         ++renamed;
-        return arq::statisticsRenamer(arq::app())(n, text, m);
+        return o.headings.renamer()(n, text, m);
     };
     const QStringList columns = o.statsColumns();
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(arq::app(), o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),
@@ -448,7 +449,7 @@ void TestCustomRules::repairScrambledTable()
 {
     Open o;
     QVERIFY(o.ok);
-    arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+    arq::classCFHeadings& h = o.headings.headings();
     // The table out of step: columns swapped and renamed behind the
     // program's back, and a heading row changed while out of step.
     arq::db::Connection& c = o.conn();

@@ -1,5 +1,6 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
@@ -226,7 +227,7 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QCOMPARE(arq::app().adoReceiptRS->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
     QVERIFY(arq::app().adoDispositionRS->isOpen());
     QCOMPARE(arq::app().adoDispositionRS->recordCount(), qint64(0));
-    QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
+    QCOMPARE(arq::loadedMainWindow()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
 }
 
 void TestItemLoad::moneyAndDateTexts_data()
@@ -299,7 +300,7 @@ void TestItemLoad::goTo()
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
         QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
         QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(h.fx->data.remington));
-        QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
+        QCOMPARE(arq::loadedMainWindow()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), fill(shownKey));
@@ -399,7 +400,7 @@ void TestItemLoad::enterInTheSelector()
     QFETCH(bool, tabOnReturn);
     MainWindowHarness h;
     QVERIFY(h.open());
-    arq::mainOptions().gblnTabOnReturn = tabOnReturn;
+    h.w()->options().tabOnReturn = tabOnReturn;
     frmCollection* f = h.w();
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
@@ -416,7 +417,7 @@ void TestItemLoad::enterInTheSelector()
         QCOMPARE(h.prompts.texts(), QStringList{kNoTyping});
     }
     QCOMPARE(combo->currentText(), before);
-    arq::mainOptions().gblnTabOnReturn = false;
+    h.w()->options().tabOnReturn = false;
 }
 
 void TestItemLoad::focusOfTheCurrentTab_data()
@@ -457,7 +458,7 @@ void TestItemLoad::showReadsTheShownRowAlone()
     frmCollection* f = h.w();
     const qint64 before = totalChanges(h.conn());
     auto checkRow = [&] {
-        const arq::db::Recordset& rs = frmCollection::instance()->currentItem().row();
+        const arq::db::Recordset& rs = arq::loadedMainWindow()->currentItem().row();
         QCOMPARE(rs.recordCount(), qint64(1));
         arq::db::Recordset stored;
         QVERIFY(stored.open(h.conn(), QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"),

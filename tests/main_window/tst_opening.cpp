@@ -1,4 +1,5 @@
 // The main window's opening and closing on a populated collection.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
@@ -8,6 +9,7 @@
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 
+#include "histories/frmMaintGridArrayPrint.h"
 #include "histories/rules/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "support/description_controls.h"
@@ -75,8 +77,13 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(w->tabPictures->txtZoomMultiplier->text(), QStringLiteral("100"));
     QVERIFY(w->CommandDeleteRecord->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
-    QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
-    QCOMPARE(arq::historySql().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
+    // The wish list the window opens reads the history windows' texts.
+    w->cmdWishlist->click();
+    arq::frmMaintGridArrayPrint* wishList = arq::frmMaintGridArrayPrint::existing();
+    QVERIFY(wishList);
+    QCOMPARE(wishList->sqlTexts().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
+    QCOMPARE(wishList->sqlTexts().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
+    wishList->close();
 }
 
 void TstOpening::everySqlTextRuns_data()
@@ -148,7 +155,7 @@ void TstOpening::selectsLastItemViewed()
     QVERIFY(h.open());
     QVERIFY2(h.w()->comboItemSelect->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
              qPrintable(h.w()->comboItemSelect->currentText()));
-    QCOMPARE(frmCollection::instance()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
+    QCOMPARE(arq::loadedMainWindow()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
     QCOMPARE(h.w()->currentItem().caption(), h.w()->comboItemSelect->currentText());
 }
 
@@ -204,7 +211,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     QVERIFY(!currentKey.isEmpty());
     bool rowOpenAtUnload = true;
     QObject::connect(w, &frmCollection::unloading, w, [&] { rowOpenAtUnload = w->currentItem().row().isOpen(); });
-    frmCollection::unload();
+    arq::unloadMainWindow();
 
     QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).toString(), QStringLiteral("My = Guns"));
     const QStringList lines = h.readStartupIni();
@@ -216,7 +223,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     QVERIFY(!rowOpenAtUnload);
     QVERIFY(!app().adoMainConn || !app().adoMainConn->isOpen());
     QVERIFY(!app().gblnPicturesOpen);
-    QVERIFY(!frmCollection::exists());
+    QVERIFY(!(arq::loadedMainWindow() != nullptr));
 }
 
 void TstOpening::reopeningRestoresStoredSettings()
@@ -228,11 +235,11 @@ void TstOpening::reopeningRestoresStoredSettings()
     QVERIFY(!w->mnuOptionsAutoDD->isChecked());
     w->mnuOptionsAutoDD->trigger();
     w->tabCaptions->setTabCaption(4, QStringLiteral("Lists"));
-    QVERIFY(arq::mainOptions().gblnAutoDropDown);
+    QVERIFY(w->options().autoDropDown);
     // Choose the last entry, then rebuild as a custom heading change does.
     w->setItemSelectListIndex(w->comboItemSelect->count() - 1);
     QVERIFY(w->openCollectionRecordsets());
-    QVERIFY(!arq::mainOptions().gblnAutoDropDown);
+    QVERIFY(!w->options().autoDropDown);
     QVERIFY(!w->mnuOptionsAutoDD->isChecked());
     QCOMPARE(w->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
     QVERIFY(w->comboItemSelect->currentText().startsWith(QStringLiteral("Colt ")));
@@ -285,8 +292,8 @@ void TstOpening::closesWithTheFocusAnywhere()
         QApplication::processEvents();
     }
     h.prompts.clear();
-    frmCollection::unload();
-    QVERIFY(!frmCollection::exists());
+    arq::unloadMainWindow();
+    QVERIFY(!(arq::loadedMainWindow() != nullptr));
 }
 
 QTEST_MAIN(TstOpening)

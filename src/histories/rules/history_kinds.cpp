@@ -2,13 +2,6 @@
 
 namespace arq {
 
-const HistorySqlTexts& historySqlInForce()
-{
-    static const HistorySqlTexts standard = standardHistorySql();
-    const HistorySqlTexts& set = historySql();
-    return set.gstrFieldTripSQL.isEmpty() ? standard : set;
-}
-
 namespace {
 
 HistoryKind fieldTrips(const HistorySqlTexts& sql)

@@ -5,12 +5,6 @@
 
 namespace arq {
 
-HistorySqlTexts& historySql()
-{
-    static HistorySqlTexts t;
-    return t;
-}
-
 namespace {
 
 const char* const kAmmunitionColumns =

@@ -1,6 +1,6 @@
 #pragma once
-// The SQL texts that the item-history windows read when they open. The main
-// window sets them each time it opens its recordsets, always to the same values.
+// The SQL texts that the item-history windows read when they open: each
+// window holds its own copy of the standard texts.
 #include <QString>
 
 namespace arq {
@@ -27,9 +27,7 @@ struct HistorySqlTexts {
     QString gstrAllGunsmithHistorySQL;
 };
 
-// The texts in force (empty until the main window first opens its recordsets).
-HistorySqlTexts& historySql();
-// The values the main window sets.
+// The texts the history windows read.
 HistorySqlTexts standardHistorySql();
 
 } // namespace arq
