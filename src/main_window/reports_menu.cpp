@@ -11,6 +11,8 @@
 #include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 
+#include <memory>
+
 namespace arq {
 
 void installReportsMenu(frmCollection* w)
@@ -28,8 +30,12 @@ void installReportsMenu(frmCollection* w)
         run.currentPicturePath = w->tabPictures->currentPicturePath();
         commands->run(control, run);
     });
-    // Reports ▸ Rubrion starts the report wizard beside the main window.
-    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w); });
+    // Reports ▸ Rubrion starts the report wizard beside the main window,
+    // which keeps the wizard's context and its one window.
+    auto wizardHolder = std::make_shared<wizard::WizardHolder>();
+    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w, wizardHolder] {
+        wizard::launchWizard(w->session(), *wizardHolder, w);
+    });
     QObject::connect(commands, &reports::ReportCommands::statisticsReopened, w->tabStatistics,
                      &StatisticsPage::fillStatistics);
     commands->buildMenu(w->mnuReports);

@@ -224,7 +224,7 @@ private slots:
     }
     // Each older version ends with the schema of a new collection, keeps its
     // rows, and a second start changes nothing.
-    void upgradeFromOlder(s.host)
+    void upgradeFromOlder()
     {
         QFETCH(QString, version);
         QFETCH(QString, results);
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(snapshotOf(s.path, true), after);
     }
 
-    void upgradeLog(s.host)
+    void upgradeLog()
     {
         Start s{QString()};
         ScriptedPrompts p;
