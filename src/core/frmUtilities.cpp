@@ -132,14 +132,14 @@ frmUtilities::frmUtilities(const Session& session, CollectionReopener& reopener,
     top->addWidget(Command1, 0, Qt::AlignRight);
 
     const UtilityFolders folders = readUtilityFolders();
-    gstrDefBUPath = folders.defBU;
-    gstrDefExpPath = folders.defExp;
+    backupFolder = folders.defBU;
+    exportFolder = folders.defExp;
 }
 
 frmUtilities::~frmUtilities()
 {
     if (!m_iniWritten)
-        writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});
+        writeUtilityFolders({backupFolder, exportFolder});
 }
 
 void frmUtilities::showModal(const Session& session, CollectionReopener& reopener,
@@ -161,7 +161,7 @@ void frmUtilities::showModal(const Session& session, CollectionReopener& reopene
 void frmUtilities::done(int r)
 {
     if (!m_iniWritten) {
-        writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});   // a failure is of no consequence
+        writeUtilityFolders({backupFolder, exportFolder});   // a failure is of no consequence
         m_iniWritten = true;
     }
     QDialog::done(r);
@@ -204,18 +204,18 @@ void frmUtilities::OptSelUtility_Click(int index)
 
 void frmUtilities::exportOrImport(bool importMode)
 {
-    emit exportImportRequested(this, importMode, gstrDefExpPath);
+    emit exportImportRequested(this, importMode, exportFolder);
     releaseWaitCursor();
 }
 
 void frmUtilities::backup()
 {
-    const QString chosen = prompts().saveFileAskingNothing(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    const QString chosen = prompts().saveFileAskingNothing(QString(), backupFolder + QLatin1Char('/') + kBackupName, kDbFilter);
     if (chosen.isEmpty())
         return;
     const QString path = withDefaultExtension(chosen);
     startFrame();
-    gstrDefBUPath = folderOfFile(path);
+    backupFolder = folderOfFile(path);
     QCoreApplication::processEvents();
     if (QFileInfo::exists(path)
         && msgBox(path + QStringLiteral(" exists.  Are you sure you want to replace it?"), Buttons::YesNo) != Answer::Yes) {
@@ -231,11 +231,11 @@ void frmUtilities::backup()
 
 void frmUtilities::restore()
 {
-    const QString path = prompts().openFile(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    const QString path = prompts().openFile(QString(), backupFolder + QLatin1Char('/') + kBackupName, kDbFilter);
     if (path.isEmpty())
         return;
     startFrame();
-    gstrDefBUPath = folderOfFile(path);
+    backupFolder = folderOfFile(path);
     QCoreApplication::processEvents();
     if (msgBox(QStringLiteral("Recovering ARQB.db database from ") + path
                    + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"),

@@ -55,8 +55,8 @@ public:
     // Option indexes of OptSelUtility.
     enum Option { OptBackup = 1, OptClear = 2, OptExport = 3, OptImport = 4, OptCompact = 5, OptRestore = 6 };
 
-    QString gstrDefBUPath;    // folder of the backup and restore dialogs
-    QString gstrDefExpPath;   // folder of the export and import dialog
+    QString backupFolder;    // folder of the backup and restore dialogs
+    QString exportFolder;   // folder of the export and import dialog
 
     QLabel* lblHeading = nullptr;
     QLabel* lblFileUtilities = nullptr;

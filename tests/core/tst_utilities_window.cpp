@@ -172,8 +172,8 @@ void TestUtilitiesWindow::layoutAndDefaultFolders()
     for (int i : {1, 2, 3, 4, 5, 6})
         QVERIFY(!w.OptSelUtility[i]->isChecked());
     QVERIFY(w.anmAVI->isHidden());
-    QCOMPARE(w.gstrDefBUPath, dataFolder());
-    QCOMPARE(w.gstrDefExpPath, dataFolder());
+    QCOMPARE(w.backupFolder, dataFolder());
+    QCOMPARE(w.exportFolder, dataFolder());
 }
 
 void TestUtilitiesWindow::closingWritesIni()
@@ -208,7 +208,7 @@ void TestUtilitiesWindow::backup()
     QCOMPARE(prompts.last().filter, QStringLiteral("Database (*.db)"));
     QCOMPARE(itemCount(fx.file(QStringLiteral("safe/mybackup.db"))), 5);
     QVERIFY(ownerOnly(fx.file(QStringLiteral("safe/mybackup.db"))));
-    QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("safe")));
+    QCOMPARE(w.backupFolder, fx.file(QStringLiteral("safe")));
     QVERIFY(reopener.steps.isEmpty());   // the database stays open
     QVERIFY(app().adoMainConn->isOpen());
     QVERIFY(w.isVisible());
@@ -240,7 +240,7 @@ void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()
     QCOMPARE(prompts.last().buttons, Buttons::YesNo);
     QCOMPARE(prompts.last().title, applicationTitle());
     QCOMPARE(readAll(target), QByteArray("keep me"));
-    QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("old")));   // moved even though No was answered
+    QCOMPARE(w.backupFolder, fx.file(QStringLiteral("old")));   // moved even though No was answered
     QVERIFY(w.isVisible());
 }
 
@@ -253,7 +253,7 @@ void TestUtilitiesWindow::backupCancelled()
     w.show();
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(w.gstrDefBUPath, dataFolder());
+    QCOMPARE(w.backupFolder, dataFolder());
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("ARQBBU*")}), QStringList());
 }
 

@@ -379,7 +379,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel")->lineEdit()->text(), QStringLiteral("Python"));
-    QCOMPARE(h.w()->tabDescription->remembered().gstrOldModel, QStringLiteral("Single Action Army"));
+    QCOMPARE(h.w()->tabDescription->remembered().model, QStringLiteral("Single Action Army"));
 }
 
 // Once the window has closed, a field that loses the focus while the window

@@ -70,11 +70,11 @@ QStringList shownTexts(const frmCollection* f)
 
 QStringList rememberedTexts(const frmCollection* f)
 {
-    return {f->tabDescription->remembered().gstrOldManufacturer, f->tabDescription->remembered().gstrOldNationality, f->tabDescription->remembered().gstrOldMetalFinish, f->tabDescription->remembered().gstrOldStockOrGripType,
-            f->tabDescription->remembered().gstrOldStorageLocation, f->tabDescription->remembered().gstrOldImporter, f->tabDescription->remembered().gstrOldModel, f->tabDescription->remembered().gstrOldSerialNo, f->tabDescription->remembered().gstrOldType,
-            f->tabDescription->remembered().gstrOldCalOrGauge, f->tabDescription->remembered().gstrOldCondition, f->tabDescription->remembered().gstrOldCondComments, f->tabDescription->remembered().gstrOldComments,
-            f->tabDescription->remembered().gstrOldAppraisedValue, f->tabDescription->remembered().gstrOldInsuredValue, f->tabDescription->remembered().gstrOldHeadSpace, f->tabDescription->remembered().gstrOldCustomTag,
-            f->tabDescription->remembered().gstrOldAppraisedBy};
+    return {f->tabDescription->remembered().manufacturer, f->tabDescription->remembered().nationality, f->tabDescription->remembered().metalFinish, f->tabDescription->remembered().stockOrGripType,
+            f->tabDescription->remembered().storageLocation, f->tabDescription->remembered().importer, f->tabDescription->remembered().model, f->tabDescription->remembered().serialNo, f->tabDescription->remembered().type,
+            f->tabDescription->remembered().calOrGauge, f->tabDescription->remembered().condition, f->tabDescription->remembered().condComments, f->tabDescription->remembered().comments,
+            f->tabDescription->remembered().appraisedValue, f->tabDescription->remembered().insuredValue, f->tabDescription->remembered().headSpace, f->tabDescription->remembered().customTag,
+            f->tabDescription->remembered().appraisedBy};
 }
 
 QVariantList nullRow()
@@ -180,20 +180,20 @@ void TestItemLoad::load()
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
     QCOMPARE(arqtest::descriptionControl<QCheckBox>(f, "ChkCandR")->isChecked(), candr);
-    QCOMPARE(f->tabDescription->remembered().gintOldCandR, candr ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().candR, candr ? 1 : 0);
     QCOMPARE(arqtest::descriptionControl<QCheckBox>(f, "ChkAccessory")->isChecked(), accessory);
-    QCOMPARE(f->tabDescription->remembered().gintOldAccessory, accessory ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().accessory, accessory ? 1 : 0);
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtAppraised")->isNull(), appraised.isNull());
-    QCOMPARE(f->tabDescription->remembered().gblnOldAppraisedNull, appraised.isNull());
+    QCOMPARE(f->tabDescription->remembered().appraisedNull, appraised.isNull());
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->isNull(), manufactured.isNull());
-    QCOMPARE(f->tabDescription->remembered().gblnOldManufacturedNull, manufactured.isNull());
+    QCOMPARE(f->tabDescription->remembered().manufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
         QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtAppraised")->value()->date(), appraised);
-        QCOMPARE(f->tabDescription->remembered().gdtOldAppraised.date(), appraised);
+        QCOMPARE(f->tabDescription->remembered().appraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
         QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->value()->date(), manufactured);
-        QCOMPARE(f->tabDescription->remembered().gdtOldManufactured.date(), manufactured);
+        QCOMPARE(f->tabDescription->remembered().manufactured.date(), manufactured);
     }
     QCOMPARE(f->currentItem().caption(), f->comboItemSelect->currentText());
 

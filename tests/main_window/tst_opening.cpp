@@ -81,8 +81,8 @@ void TstOpening::opensEverySharedRecordset()
     w->cmdWishlist->click();
     arq::frmMaintGridArrayPrint* wishList = arq::frmMaintGridArrayPrint::existing();
     QVERIFY(wishList);
-    QCOMPARE(wishList->sqlTexts().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
-    QCOMPARE(wishList->sqlTexts().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
+    QCOMPARE(wishList->sqlTexts().wishListSql, arq::standardHistorySql().wishListSql);
+    QCOMPARE(wishList->sqlTexts().allGunsmithHistorySql, arq::standardHistorySql().allGunsmithHistorySql);
     wishList->close();
 }
 
@@ -91,25 +91,25 @@ void TstOpening::everySqlTextRuns_data()
     QTest::addColumn<QString>("sql");
     const arq::HistorySqlTexts t = arq::standardHistorySql();
     const QList<QPair<const char*, QString>> texts = {
-        {"gstrFieldTripSQL", t.gstrFieldTripSQL},
-        {"gstrFieldItemSQL", t.gstrFieldItemSQL},
-        {"gstrItemFieldTripsSQL", t.gstrItemFieldTripsSQL},
-        {"gstrDataSheetSQL", t.gstrDataSheetSQL},
-        {"gstrAccessoryItemsSQL", t.gstrAccessoryItemsSQL},
-        {"gstrAccessoriesSQL", t.gstrAccessoriesSQL},
-        {"gstrLoadSQL", t.gstrLoadSQL},
-        {"gstrLoadHistorySQL", t.gstrLoadHistorySQL},
-        {"gstrAmmunitionSQL", t.gstrAmmunitionSQL},
-        {"gstrAmmoHistorySQL", t.gstrAmmoHistorySQL},
-        {"gstrAmmoUsageSQL", t.gstrAmmoUsageSQL},
-        {"gstrLoadUsageSQL", t.gstrLoadUsageSQL},
-        {"gstrAllAmmoUsageSQL", t.gstrAllAmmoUsageSQL},
-        {"gstrAllLoadUsageSQL", t.gstrAllLoadUsageSQL},
-        {"gstrWishListSQL", t.gstrWishListSQL},
-        {"gstrOperationSQL", t.gstrOperationSQL},
-        {"gstrOperationHistorySQL", t.gstrOperationHistorySQL},
-        {"gstrGunsmithHistorySQL", t.gstrGunsmithHistorySQL},
-        {"gstrAllGunsmithHistorySQL", t.gstrAllGunsmithHistorySQL},
+        {"fieldTripSql", t.fieldTripSql},
+        {"fieldItemSql", t.fieldItemSql},
+        {"itemFieldTripsSql", t.itemFieldTripsSql},
+        {"dataSheetSql", t.dataSheetSql},
+        {"accessoryItemsSql", t.accessoryItemsSql},
+        {"accessoriesSql", t.accessoriesSql},
+        {"loadSql", t.loadSql},
+        {"loadHistorySql", t.loadHistorySql},
+        {"ammunitionSql", t.ammunitionSql},
+        {"ammoHistorySql", t.ammoHistorySql},
+        {"ammoUsageSql", t.ammoUsageSql},
+        {"loadUsageSql", t.loadUsageSql},
+        {"allAmmoUsageSql", t.allAmmoUsageSql},
+        {"allLoadUsageSql", t.allLoadUsageSql},
+        {"wishListSql", t.wishListSql},
+        {"operationSql", t.operationSql},
+        {"operationHistorySql", t.operationHistorySql},
+        {"gunsmithHistorySql", t.gunsmithHistorySql},
+        {"allGunsmithHistorySql", t.allGunsmithHistorySql},
     };
     for (const auto& p : texts)
         QTest::newRow(p.first) << p.second;

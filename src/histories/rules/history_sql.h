@@ -6,25 +6,25 @@
 namespace arq {
 
 struct HistorySqlTexts {
-    QString gstrFieldTripSQL;
-    QString gstrFieldItemSQL;
-    QString gstrItemFieldTripsSQL;
-    QString gstrDataSheetSQL;
-    QString gstrAccessoryItemsSQL;
-    QString gstrAccessoriesSQL;
-    QString gstrLoadSQL;
-    QString gstrLoadHistorySQL;
-    QString gstrAmmunitionSQL;
-    QString gstrAmmoHistorySQL;
-    QString gstrAmmoUsageSQL;
-    QString gstrLoadUsageSQL;
-    QString gstrAllAmmoUsageSQL;
-    QString gstrAllLoadUsageSQL;
-    QString gstrWishListSQL;
-    QString gstrOperationSQL;
-    QString gstrOperationHistorySQL;
-    QString gstrGunsmithHistorySQL;
-    QString gstrAllGunsmithHistorySQL;
+    QString fieldTripSql;
+    QString fieldItemSql;
+    QString itemFieldTripsSql;
+    QString dataSheetSql;
+    QString accessoryItemsSql;
+    QString accessoriesSql;
+    QString loadSql;
+    QString loadHistorySql;
+    QString ammunitionSql;
+    QString ammoHistorySql;
+    QString ammoUsageSql;
+    QString loadUsageSql;
+    QString allAmmoUsageSql;
+    QString allLoadUsageSql;
+    QString wishListSql;
+    QString operationSql;
+    QString operationHistorySql;
+    QString gunsmithHistorySql;
+    QString allGunsmithHistorySql;
 };
 
 // The texts the history windows read.
