@@ -129,10 +129,12 @@ void frmLogin::storeAsHash(const QString& password)
         if (rs.update())
             return;
     }
-    const QString why = hash.isEmpty() ? QStringLiteral("the password could not be hashed.")
-                                       : rs.lastError().description;
+    const arq::db::DbError error = hash.isEmpty() ? arq::db::DbError() : rs.lastError();
+    const QString why = hash.isEmpty() ? QStringLiteral("the password could not be hashed.") : error.description;
     rs.cancelUpdate();
-    arq::msgBox(QStringLiteral("The password could not be stored in protected form: ") + why);
+    arq::msgBox(arq::db::writeFailureText(QStringLiteral("The password could not be stored in protected form: ") + why,
+                                          error, QStringLiteral("The password is kept as it was stored."),
+                                          QString()));
 }
 
 void frmLogin::reject()

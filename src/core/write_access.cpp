@@ -36,9 +36,9 @@ bool requireWriteAccess(const Session& session)
     return writeAllowed(session.accessLevel());
 }
 
-void showWriteError(const QString& what, const db::DbError& error)
+void showWriteError(const QString& what, const db::DbError& error, const QString& kept)
 {
-    showNotice(writeErrorNotice(what, error));
+    showNotice(writeErrorNotice(what, error, kept));
 }
 
 bool CompactDB()

@@ -25,8 +25,8 @@ bool userIsReadOnly(const Session& session);
 bool requireWriteAccess(const Session& session);
 
 // Tells the user that the named field's value could not be stored
-// (writeErrorNotice).
-void showWriteError(const QString& what, const db::DbError& error);
+// (writeErrorNotice); kept says what stays as it was.
+void showWriteError(const QString& what, const db::DbError& error, const QString& kept);
 
 // Compacts the collection database (compactDatabase), showing a failure.
 bool CompactDB();

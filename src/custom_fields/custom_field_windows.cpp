@@ -310,16 +310,20 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     else
         stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
     if (!stored) {
-        arq::msgBox(QStringLiteral("The custom field could not be saved.\n") + error.description, arq::Buttons::Ok,
-                    arq::Icon::Critical, QStringLiteral("ARQB Notice"));
+        arq::msgBox(arq::db::writeFailureText(
+                        QStringLiteral("The custom field could not be saved."), error,
+                        QStringLiteral("The custom field keeps its stored value; the box still shows what you entered."),
+                        error.description),
+                    arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
         return false;
     }
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
         && !m_headings.headings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
-        arq::msgBox(QStringLiteral("The custom field was saved, but its copy for the statistics could not be.\n")
-                        + error.description,
+        arq::msgBox(arq::db::writeFailureText(
+                        QStringLiteral("The custom field was saved, but its copy for the statistics could not be."),
+                        error, QStringLiteral("The statistics keep the value they had."), error.description),
                     arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
         return false;
     }

@@ -141,7 +141,10 @@ bool frmGridForm::saveChanges()
     db::DbError error;
     if (!saveItemDataSheet(connection(), m_itemID, m_templateID, txtDataSheet->toPlainText(), &error)) {
         // The window stays open with the text as typed, so nothing is lost.
-        msgBox(QString::number(error.number) + QStringLiteral("\r\n") + error.description, Buttons::Ok, Icon::Critical);
+        msgBox(db::writeFailureText(QString(), error,
+                                    QStringLiteral("The data sheet is kept as it was; the window still shows your text."),
+                                    QString::number(error.number) + QStringLiteral("\r\n") + error.description),
+               Buttons::Ok, Icon::Critical);
         return false;
     }
     close();

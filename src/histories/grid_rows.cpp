@@ -11,13 +11,6 @@
 
 namespace arq {
 
-namespace {
-void tell(const QString& what, const db::DbError& e)
-{
-    msgBox(what + QLatin1Char('\n') + e.description, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Notice"));
-}
-} // namespace
-
 std::optional<AddedRow> startAddedRow(HistoryFrame& window, HistoryGrid& grid, const NewRowDefaults& d)
 {
     db::Connection& conn = window.connection();
@@ -31,7 +24,7 @@ std::optional<AddedRow> startAddedRow(HistoryFrame& window, HistoryGrid& grid, c
     if (!conn.execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                           .arg(d.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                       values)) {
-        tell(QStringLiteral("The new row was not added."), conn.lastError());
+        window.reportWriteFailure(QStringLiteral("The new row was not added."), conn.lastError());
         return std::nullopt;
     }
     AddedRow row{d, conn.lastInsertId()};
@@ -48,7 +41,7 @@ bool cancelAddedRow(HistoryFrame& window, HistoryGrid& grid, const AddedRow& row
     const bool ok = conn.execute(
         QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(row.defaults.table, row.defaults.key), {row.key});
     if (!ok)
-        tell(QStringLiteral("The added row was not taken back."), conn.lastError());
+        window.reportWriteFailure(QStringLiteral("The added row was not taken back."), conn.lastError());
     window.requeryGrid(grid);
     formatGrid(grid.view, QString());
     return ok;
@@ -73,7 +66,7 @@ bool deleteCurrentRow(HistoryFrame& window, HistoryGrid& grid)
     db::DbError error;
     const qint64 refs = countCatalogueReferences(conn, *cat, key.toLongLong(), &error);
     if (refs < 0) {
-        tell(QStringLiteral("The row was not deleted."), error);
+        window.reportWriteFailure(QStringLiteral("The row was not deleted."), error);
         return false;
     }
     if (refs > 0
@@ -81,7 +74,7 @@ bool deleteCurrentRow(HistoryFrame& window, HistoryGrid& grid)
                != Answer::Yes)
         return false;
     if (!deleteCatalogueRow(conn, *cat, key.toLongLong(), &error)) {
-        tell(QStringLiteral("The row was not deleted."), error);
+        window.reportWriteFailure(QStringLiteral("The row was not deleted."), error);
         return false;
     }
     window.requeryGrid(grid);

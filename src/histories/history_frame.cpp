@@ -250,7 +250,7 @@ bool HistoryFrame::openAllItems(const AllItemsRequest& request)
 
 void HistoryFrame::reportWriteFailure(const QString& what, const db::DbError& error)
 {
-    msgBox(what + QLatin1Char('\n') + error.description, Buttons::Ok, Icon::Critical,
+    msgBox(db::writeFailureText(what, error, QString(), error.description), Buttons::Ok, Icon::Critical,
            QStringLiteral("ARQB Notice"));
 }
 

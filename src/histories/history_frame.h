@@ -75,6 +75,9 @@ class HistoryFrame : public QWidget {
     Q_OBJECT
 public:
     HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent = nullptr);
+    // Reports a refused write (what tells what was not done); the caller
+    // leaves the row as it was typed.
+    void reportWriteFailure(const QString& what, const db::DbError& error);
     ~HistoryFrame() override;
 
     // Points the window at an item and a kind (first opening or re-pointing):
@@ -149,8 +152,6 @@ protected:
     // Enables or disables the window's writing controls.
     virtual void applyAccessLevel();
 
-    // Reports a refused write; the caller leaves the row as it was typed.
-    void reportWriteFailure(const QString& what, const db::DbError& error);
 
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -80,7 +80,9 @@ private:
 
 void reportWriteFailure(const db::DbError& e)
 {
-    msgBox(e.description.isEmpty() ? QStringLiteral("The change could not be saved.") : e.description,
+    msgBox(db::writeFailureText(QString(), e, QStringLiteral("The list is kept as it was."),
+                                e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
+                                                        : e.description),
            Buttons::Ok, Icon::Critical);
 }
 

@@ -210,7 +210,7 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
         return true;
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
-    showWriteError(f.caption, error);
+    showWriteError(f.caption, error, QStringLiteral("The item is kept as it was; the field still shows what you entered."));
     return false;
 }
 
@@ -244,7 +244,7 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
     if (!rs->update()) {
         const db::DbError error = rs->lastError();
         rs->cancelUpdate();
-        showWriteError(QStringLiteral("The new entry of the %1 list").arg(f.caption), error);
+        showWriteError(QStringLiteral("The new entry of the %1 list").arg(f.caption), error, kListKept);
     }
     rs->requery();
     if (f.filler)

@@ -168,8 +168,10 @@ void frmBasicInstr::writeSwitch()
     if (rs->editMode() != arq::db::EditMode::None && !rs->update()) {
         const arq::db::DbError err = rs->lastError();
         rs->cancelUpdate();
-        arq::msgBox(QStringLiteral("The start-up setting of the Basic Instructions could not be saved.") +
-                        QLatin1Char('\n') + QString::number(err.number) + QStringLiteral("   ") + err.description,
+        arq::msgBox(arq::db::writeFailureText(
+                        QStringLiteral("The start-up setting of the Basic Instructions could not be saved."), err,
+                        QStringLiteral("The setting is kept as it was."),
+                        QString::number(err.number) + QStringLiteral("   ") + err.description),
                     arq::Buttons::Ok, arq::Icon::Warning, QStringLiteral("ARQB Save Error"));
     }
     rs->close();

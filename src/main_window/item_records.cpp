@@ -86,7 +86,7 @@ bool storeNewRow(db::Recordset& rs)
     wait.restore();
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
-    showWriteError(QStringLiteral("The new item"), error);
+    showWriteError(QStringLiteral("The new item"), error, QStringLiteral("No item was added."));
     return false;
 }
 
@@ -315,8 +315,9 @@ void CommandDeleteRecord_Click(frmCollection& w)
         const QString caption = rs->bof() || rs->eof() ? QString() : itemSelectCaption(*rs);
         if (!rs->deleteCurrent()) {
             const db::DbError error = rs->lastError();
-            msgBox(QString::number(error.number) + QLatin1Char('\n') + error.description, Buttons::Ok,
-                   Icon::Critical, QStringLiteral("ARQB Delete Error"));
+            msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
+                                        QString::number(error.number) + QLatin1Char('\n') + error.description),
+                   Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
             return;
         }
         // The row leaves the selector; nothing else is read again.

@@ -214,8 +214,9 @@ bool PicturesPage::saveBoundFields()
     }
     const db::DbError err = rs->lastError();
     rs->cancelUpdate();
-    msgBox(QStringLiteral("The picture note and date could not be saved.") + QLatin1Char('\n') +
-               QString::number(err.number) + QStringLiteral("   ") + err.description,
+    msgBox(db::writeFailureText(QStringLiteral("The picture note and date could not be saved."), err,
+                                QStringLiteral("The picture is kept as it was; the fields still show what you entered."),
+                                QString::number(err.number) + QStringLiteral("   ") + err.description),
            Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
     return false;
 }
@@ -477,8 +478,9 @@ void PicturesPage::addPicture()
     }
     restoreView();
     if (!saved)
-        msgBox(QStringLiteral("The picture could not be added.") + QLatin1Char('\n') + QString::number(err.number) +
-                   QStringLiteral("   ") + err.description,
+        msgBox(db::writeFailureText(QStringLiteral("The picture could not be added."), err,
+                                    QStringLiteral("No picture was added."),
+                                    QString::number(err.number) + QStringLiteral("   ") + err.description),
                Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
 }
 
@@ -494,8 +496,9 @@ void PicturesPage::removePicture()
     }
     if (!hasCurrentRow(rs) || !rs->deleteCurrent()) {
         const db::DbError err = rs ? rs->lastError() : db::DbError{db::ErrNotOpen, QStringLiteral("No rows.")};
-        msgBox(QString::number(err.number) + QLatin1Char('\n') + err.description, Buttons::Ok, Icon::None,
-               QStringLiteral("ARQB Delete Error"));
+        msgBox(db::writeFailureText(QString(), err, QStringLiteral("The picture is kept; nothing was removed."),
+                                    QString::number(err.number) + QLatin1Char('\n') + err.description),
+               Buttons::Ok, Icon::None, QStringLiteral("ARQB Delete Error"));
         enablePictureButtons();
         return;
     }

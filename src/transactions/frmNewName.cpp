@@ -165,7 +165,11 @@ bool frmNewName::insertPerson()
          trimBlanks(txtLastName->text()), trimBlanks(txtSuffix->text()), trimBlanks(txtBusName->text()),
          trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())});
     if (!ok) {
-        arq::msgBox(conn->lastError().description, arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
+        const arq::db::DbError& error = conn->lastError();
+        arq::msgBox(arq::db::writeFailureText(QString(), error,
+                                              QStringLiteral("No person was added; the window keeps what you entered."),
+                                              error.description),
+                    arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
         return false;
     }
     newSeqKey = conn->lastInsertId();

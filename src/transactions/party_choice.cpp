@@ -170,7 +170,9 @@ void PartyPage::assignParty(qint64 personKey)
             rs->cancelUpdate();
             showWriteError(isReceipt() ? QStringLiteral("The party of the receipt")
                                        : QStringLiteral("The party of the disposition"),
-                           e);
+                           e,
+                           isReceipt() ? QStringLiteral("The receipt is kept as it was.")
+                                       : QStringLiteral("The disposition is kept as it was."));
         }
     }
     load(currentItemKey());

@@ -116,7 +116,8 @@ Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column,
         return Store::NotFound;
     if (!conn->execute(QStringLiteral("UPDATE Person SET %1 = ? WHERE seqKey = ?").arg(db::quoteIdent(column)),
                        {value, key})) {
-        showWriteError(caption, conn->lastError());
+        showWriteError(caption, conn->lastError(),
+                       QStringLiteral("The person is kept as it was; the field still shows what you entered."));
         return Store::Failed;
     }
     return Store::Stored;
@@ -183,7 +184,7 @@ void PartyPage::growList(PartyField field)
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        showWriteError(QStringLiteral("The new entry of the %1 list").arg(QLatin1String(rule.caption)), e);
+        showWriteError(QStringLiteral("The new entry of the %1 list").arg(QLatin1String(rule.caption)), e, kListKept);
     }
     rs->requery();
     // The list's combo boxes on both pages, the Receipt side's first.

@@ -23,10 +23,20 @@ void setRecordButtons(PartyPage& page, bool recordExists)
     page.cmdCustom->setEnabled(recordExists);
 }
 
-void reportWriteFailure(const db::DbError& e)
+// kept: what stays as it was, told when the disk is full.
+void reportWriteFailure(const db::DbError& e, const QString& kept)
 {
-    msgBox(e.description.isEmpty() ? QStringLiteral("The change could not be saved.") : e.description,
+    msgBox(db::writeFailureText(QString(), e, kept,
+                                e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
+                                                        : e.description),
            Buttons::Ok, Icon::Critical);
+}
+
+// What a failed write of the record's price or date keeps.
+QString fieldKeptText(const PartyPage& page)
+{
+    return page.isReceipt() ? QStringLiteral("The receipt is kept as it was; the field still shows what you entered.")
+                            : QStringLiteral("The disposition is kept as it was; the field still shows what you entered.");
 }
 
 // Moves the record recordset, requeried, to the item's row; false when it has none.
@@ -87,7 +97,8 @@ void PartyPage::addRecord()
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
         setRecordButtons(*this, false);
-        reportWriteFailure(e);
+        reportWriteFailure(e, isReceipt() ? QStringLiteral("No receipt was added.")
+                                          : QStringLiteral("No disposition was added."));
         return;
     }
     requeryQuery(m_sources.query);
@@ -101,9 +112,12 @@ void PartyPage::removeRecord()
 {
     if (!requireWriteAccess(m_shell.session()))
         return;
-    auto fail = [](const db::DbError& e) {
-        msgBox(QString::number(e.number) + QStringLiteral("\r\n") + e.description, Buttons::Ok, Icon::None,
-               QStringLiteral("ARQB Delete Error"));
+    auto fail = [this](const db::DbError& e) {
+        msgBox(db::writeFailureText(QString(), e,
+                                    isReceipt() ? QStringLiteral("The receipt is kept; nothing was removed.")
+                                                : QStringLiteral("The disposition is kept; nothing was removed."),
+                                    QString::number(e.number) + QStringLiteral("\r\n") + e.description),
+               Buttons::Ok, Icon::None, QStringLiteral("ARQB Delete Error"));
     };
     db::Recordset* rs = records();
     if (!rs || !rs->isOpen()) {
@@ -153,7 +167,7 @@ void PartyPage::writePrice()
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        reportWriteFailure(e);
+        reportWriteFailure(e, fieldKeptText(*this));
         return;
     }
     load(currentItemKey());
@@ -173,7 +187,7 @@ void PartyPage::writeDate()
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        reportWriteFailure(e);
+        reportWriteFailure(e, fieldKeptText(*this));
         return;
     }
     requeryQuery(m_sources.query);

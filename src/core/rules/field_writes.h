@@ -20,8 +20,13 @@ QVariant storedTextValue(const db::ColumnDef* column, const QString& text);
 // A column of the collection's schema (nullptr when unknown).
 const db::ColumnDef* collectionColumn(const QString& table, const QString& column);
 // The message that the named field's value could not be stored (that it
-// was not saved, when another program held the collection).
-RuleNotice writeErrorNotice(const QString& what, const db::DbError& error);
+// was not saved, when another program held the collection); kept says
+// what stays as it was, told when the disk is full (db::diskFullText).
+RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const QString& kept);
+// What a list keeps when a value typed into a field could not be added to
+// it: the value is in the item or person, the list as it was.
+inline const QString kListKept =
+    QStringLiteral("The value is saved where you entered it; the list is kept as it was, without it.");
 
 // An amount as its text box shows it ("1500", "1500.5"); empty for Null.
 QString moneyText(const QVariant& value);

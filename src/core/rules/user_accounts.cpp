@@ -8,6 +8,13 @@
 
 namespace arq {
 
+namespace {
+// What a failed save or removal of an account leaves.
+const QString kSaveKept =
+    QStringLiteral("The accounts are kept as they were; the window still shows what you entered.");
+const QString kRemoveKept = QStringLiteral("The account is kept; nothing was removed.");
+} // namespace
+
 QString msgUserIdRequired()
 {
     return QStringLiteral("Please enter a user ID.");
@@ -53,9 +60,10 @@ AccountResult UserAccounts::refuse(const QString& message) const
     return {false, true, message};
 }
 
-AccountResult UserAccounts::failure() const
+AccountResult UserAccounts::failure(const QString& kept) const
 {
-    return {false, false, m_conn.lastError().description};
+    const db::DbError& error = m_conn.lastError();
+    return {false, false, db::writeFailureText(QString(), error, kept, error.description)};
 }
 
 qint64 UserAccounts::otherAdministrators(qint64 rowId) const
@@ -92,24 +100,24 @@ AccountResult UserAccounts::save(UserAccount& account, const QString& typedPassw
 
     db::Transaction tx(m_conn);
     if (!tx.ok())
-        return failure();
+        return failure(kSaveKept);
     bool ok = false;
     // User IDs are told apart exactly, letter case included.
     const qint64 sameId = m_conn.scalar(QStringLiteral("SELECT count(*) FROM Users WHERE userID = ? COLLATE BINARY AND rowid <> ?"),
                                         {account.userID, account.rowId}, &ok).toLongLong();
     if (!ok)
-        return failure();
+        return failure(kSaveKept);
     if (sameId > 0)
         return refuse(msgUserIdTaken(account.userID));
 
     if (!adding && securityEnabled && !isAdministratorLevel(account.accessLevel)) {
         const QString before = storedLevel(account.rowId, &ok);
         if (!ok)
-            return failure();
+            return failure(kSaveKept);
         if (isAdministratorLevel(before)) {
             const qint64 others = otherAdministrators(account.rowId);
             if (others < 0)
-                return failure();
+                return failure(kSaveKept);
             if (others == 0)
                 return refuse(msgLastAdministrator());
         }
@@ -125,7 +133,7 @@ AccountResult UserAccounts::save(UserAccount& account, const QString& typedPassw
     if (adding) {
         if (!m_conn.execute(QStringLiteral("INSERT INTO Users (userID, password, accessLevel) VALUES (?, ?, ?)"),
                             {account.userID, stored, account.accessLevel}))
-            return failure();
+            return failure(kSaveKept);
         account.rowId = m_conn.lastInsertId();
     } else {
         const bool written = typedPassword.isEmpty()
@@ -134,10 +142,10 @@ AccountResult UserAccounts::save(UserAccount& account, const QString& typedPassw
             : m_conn.execute(QStringLiteral("UPDATE Users SET userID = ?, password = ?, accessLevel = ? WHERE rowid = ?"),
                              {account.userID, stored, account.accessLevel, account.rowId});
         if (!written)
-            return failure();
+            return failure(kSaveKept);
     }
     if (!tx.commit())
-        return failure();
+        return failure(kSaveKept);
     account.password = stored;
     return {};
 }
@@ -146,22 +154,22 @@ AccountResult UserAccounts::remove(qint64 rowId, bool securityEnabled) const
 {
     db::Transaction tx(m_conn);
     if (!tx.ok())
-        return failure();
+        return failure(kRemoveKept);
     if (securityEnabled) {
         bool ok = false;
         const QString level = storedLevel(rowId, &ok);
         if (!ok)
-            return failure();
+            return failure(kRemoveKept);
         if (isAdministratorLevel(level)) {
             const qint64 others = otherAdministrators(rowId);
             if (others < 0)
-                return failure();
+                return failure(kRemoveKept);
             if (others == 0)
                 return refuse(msgLastAdministrator());
         }
     }
     if (!m_conn.execute(QStringLiteral("DELETE FROM Users WHERE rowid = ?"), {rowId}) || !tx.commit())
-        return failure();
+        return failure(kRemoveKept);
     return {};
 }
 

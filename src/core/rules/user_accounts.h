@@ -44,7 +44,9 @@ public:
 
 private:
     AccountResult refuse(const QString& message) const;
-    AccountResult failure() const;
+    // The database's failure; kept says what stays as it was, told when the
+    // disk is full.
+    AccountResult failure(const QString& kept) const;
     // Number of administrators other than the given row (-1 on failure).
     qint64 otherAdministrators(qint64 rowId) const;
     QString storedLevel(qint64 rowId, bool* ok) const;

@@ -124,7 +124,8 @@ bool classCHeadings::auxUpdateHeadings(AppState& state, db::Connection& conn, Cu
     if (!stored) {
         writeUpdateLog(errorLine(QStringLiteral("auxUpdateHeadings"), error.number, error.description));
         if (message)
-            *message = QStringLiteral("The heading could not be stored.\n") + error.description;
+            *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
+                                            kHeadingsKept, error.description);
         requeryHeadings(state, kind);
         return false;
     }

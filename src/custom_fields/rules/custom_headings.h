@@ -38,6 +38,8 @@ bool validColumnName(const QString& heading);
 // free of the characters above, not "seqKey", and not the heading of another
 // column of the kind, letter case aside.
 QString headingRefusal(const QString& heading, int index, const AuxHeadings& current);
+// What a heading that could not be stored leaves, told when the disk is full.
+inline const QString kHeadingsKept = QStringLiteral("The headings are kept as they were.");
 
 class classCHeadings {
 public:

@@ -171,7 +171,8 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
     if (!done) {
         writeUpdateLog(errorLine(QStringLiteral("column%1Heading").arg(n), error.number, error.description));
         if (message)
-            *message = QStringLiteral("The heading could not be changed.\n") + error.description;
+            *message = db::writeFailureText(QStringLiteral("The heading could not be changed."), error,
+                                            kHeadingsKept, error.description);
         return false;
     }
     if (!renamedFrom.isEmpty())

@@ -110,7 +110,7 @@ std::optional<bool> readSwitch(const QString& field)
 class RowInserter {
 public:
     RowInserter(db::Connection& conn, const QString& table, const QStringList& columns)
-        : m_query(conn.database())
+        : m_conn(conn), m_query(conn.database())
     {
         const db::SchemaRegistry& reg = db::SchemaRegistry::collection();
         QStringList quoted, marks;
@@ -123,7 +123,7 @@ public:
                                          .arg(db::quoteIdent(table), quoted.join(QStringLiteral(", ")),
                                               marks.join(QStringLiteral(", "))));
         if (!m_prepared)
-            m_error = db::Connection::fromSqlError(m_query.lastError());
+            m_error = m_conn.errorOf(m_query.lastError());
     }
 
     bool insert(const QVariantList& values)
@@ -143,7 +143,7 @@ public:
             m_query.bindValue(i, db::Connection::bindForm(v));
         }
         if (!m_query.exec()) {
-            m_error = db::Connection::fromSqlError(m_query.lastError());
+            m_error = m_conn.errorOf(m_query.lastError());
             return false;
         }
         m_lastId = m_query.lastInsertId().toLongLong();
@@ -154,6 +154,7 @@ public:
     const db::DbError& error() const { return m_error; }
 
 private:
+    const db::Connection& m_conn;
     QSqlQuery m_query;
     QList<const db::ColumnDef*> m_defs;
     bool m_prepared = false;
@@ -192,6 +193,9 @@ private:
     bool typeError(const ImportRecord& record, int field, const QString& text, const QString& what);
     bool refused(const ImportRecord& record, const db::DbError& error);
     bool generalError(const QString& why);
+    // The general message for a failure of the collection: a full disk told
+    // as such.
+    bool generalError(const db::DbError& error);
 
     db::Connection& m_conn;
     ImportRequest m_request;
@@ -260,6 +264,8 @@ bool ImportRun::typeError(const ImportRecord& record, int field, const QString& 
 bool ImportRun::refused(const ImportRecord& record, const db::DbError& error)
 {
     m_out.failedLine = record.line;
+    if (error.diskFull())
+        return generalError(error);   // nothing is wrong with the row
     m_out.message = QStringLiteral("Import Error at line %1 [%2]: the collection refused the row: %3")
                         .arg(QString::number(record.line), m_manufacturer, sentence(error.description))
         + kNothingImported;
@@ -269,6 +275,15 @@ bool ImportRun::refused(const ImportRecord& record, const db::DbError& error)
 bool ImportRun::generalError(const QString& why)
 {
     m_out.message = QStringLiteral("Error during Import: ") + sentence(why) + kNothingImported;
+    return false;
+}
+
+bool ImportRun::generalError(const db::DbError& error)
+{
+    if (!error.diskFull())
+        return generalError(error.description);
+    m_out.message = db::writeFailureText(QStringLiteral("Error during Import."), error,
+                                         kNothingImported.trimmed(), error.description);
     return false;
 }
 
@@ -287,7 +302,7 @@ bool ImportRun::importLookupList(const LookupList& list)
         QSqlQuery q(m_conn.database());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(db::quoteIdent(list.column), db::quoteIdent(list.table))))
-            return generalError(db::Connection::fromSqlError(q.lastError()).description);
+            return generalError(m_conn.errorOf(q.lastError()));
         while (q.next())
             if (!q.value(0).isNull())
                 held.insert(q.value(0).toString().toCaseFolded());
@@ -444,7 +459,7 @@ bool ImportRun::importPersons(bool boundBook)
         QSqlQuery q(m_conn.database());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT prefix, firstName, mi, lastName, suffix, busName, Street1, LicenseNo FROM Person")))
-            return generalError(db::Connection::fromSqlError(q.lastError()).description);
+            return generalError(m_conn.errorOf(q.lastError()));
         while (q.next()) {
             QStringList parts;
             for (int i = 0; i < 7; ++i)
@@ -520,7 +535,7 @@ ImportOutcome ImportRun::run()
     registerSchemas();
     db::Transaction transaction(m_conn);
     if (!transaction.ok()) {
-        generalError(m_conn.lastError().description);
+        generalError(m_conn.lastError());
         return m_out;
     }
     bool ok = false;
@@ -540,7 +555,7 @@ ImportOutcome ImportRun::run()
     if (!transaction.commit()) {
         m_out.added = 0;
         m_out.duplicates = 0;
-        generalError(m_conn.lastError().description);
+        generalError(m_conn.lastError());
         return m_out;
     }
     m_out.completed = true;

@@ -51,7 +51,7 @@ bool Connection::open(const QString& path, bool mustExist)
     m_db.setDatabaseName(path);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!m_db.open()) {
-        m_lastError = fromSqlError(m_db.lastError());
+        m_lastError = errorOf(m_db.lastError());
         if (m_lastError.description.isEmpty())
             m_lastError.description = QStringLiteral("Could not open '%1'.").arg(path);
         close();
@@ -199,13 +199,13 @@ bool Connection::execute(const QString& sql, const QVariantList& params)
         return notOpen(m_lastError);
     QSqlQuery q(m_db);
     if (!q.prepare(sql)) {
-        m_lastError = fromSqlError(q.lastError());
+        m_lastError = errorOf(q.lastError());
         return false;
     }
     for (const auto& p : params)
         q.addBindValue(bindForm(p));
     if (!q.exec()) {
-        m_lastError = fromSqlError(q.lastError());
+        m_lastError = errorOf(q.lastError());
         return false;
     }
     return true;
@@ -223,13 +223,13 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        m_lastError = fromSqlError(q.lastError());
+        m_lastError = errorOf(q.lastError());
         return QVariant();
     }
     for (const auto& p : params)
         q.addBindValue(bindForm(p));
     if (!q.exec()) {
-        m_lastError = fromSqlError(q.lastError());
+        m_lastError = errorOf(q.lastError());
         return QVariant();
     }
     QVariant v;
@@ -240,7 +240,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool
         else if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QString(QLatin1String(""));
     } else if (q.lastError().isValid()) {
-        m_lastError = fromSqlError(q.lastError());
+        m_lastError = errorOf(q.lastError());
         return QVariant();
     }
     if (ok)
@@ -349,6 +349,21 @@ DbError Connection::fromSqlError(const QSqlError& e)
     if (text.isEmpty())
         text = e.driverText();
     return fromSqlite(ok ? code : SQLITE_ERROR, text);
+}
+
+DbError Connection::errorOf(const QSqlError& e) const
+{
+    DbError error = fromSqlError(e);
+    if (!error.isError())
+        return error;
+    bool ok = false;
+    const int reported = e.nativeErrorCode().toInt(&ok);
+    sqlite3* h = handle();
+    const bool full = (ok && isDiskFullCode(reported, 0))
+        || (h && isDiskFullCode(sqlite3_extended_errcode(h), sqlite3_system_errno(h)));
+    if (full && !m_path.isEmpty())
+        error.fullDiskFolder = QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
+    return error;
 }
 
 DbError Connection::fromSqlite(int code, const QString& message)

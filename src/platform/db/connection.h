@@ -60,6 +60,9 @@ public:
 
     // Fills a DbError from a Qt SQL error.
     static DbError fromSqlError(const class QSqlError& e);
+    // The same for an error of a statement on this connection, telling also
+    // (DbError::fullDiskFolder) when the disk that holds its file is full.
+    DbError errorOf(const class QSqlError& e) const;
     // Fills a DbError from SQLite's own code and message (constraint
     // failures become ErrRequired / ErrTooLong / ErrValidation naming the column).
     static DbError fromSqlite(int code, const QString& message);

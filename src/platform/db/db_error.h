@@ -6,10 +6,20 @@ namespace arq::db {
 // An error of the data layer, with the number and description that messages
 // and update-log lines show ("Err.Number", "Err.Description").
 struct DbError {
+    DbError() = default;
+    DbError(long long number, const QString& description, const QString& fullDiskFolder = QString())
+        : number(number), description(description), fullDiskFolder(fullDiskFolder)
+    {
+    }
+
     long long number = 0;
     QString description;
+    // The folder of the database when the write failed because the disk
+    // that holds it is full; empty for every other cause.
+    QString fullDiskFolder;
     bool isError() const { return number != 0 || !description.isEmpty(); }
-    void clear() { number = 0; description.clear(); }
+    bool diskFull() const { return !fullDiskFolder.isEmpty(); }
+    void clear() { number = 0; description.clear(); fullDiskFolder.clear(); }
 };
 
 // Error numbers of our own, for failures that do not come from SQLite.
@@ -35,5 +45,27 @@ enum ErrorNumber : long long {
 // longer than the connection waits (ErrInUse).
 inline const QString kInUseByAnotherProgram = QStringLiteral(
     "The collection is in use by another program.  Try again when that program has finished with it.");
+
+// Whether SQLite's result code (extended or not) and the system's error
+// number of the failed call say the disk ran out of room: SQLITE_FULL (a
+// write the disk took only in part, or refused for want of room), or an
+// I/O error (a write, a sync, a truncation, the log's shared memory) whose
+// system cause is "No space left on device".
+bool isDiskFullCode(int sqliteCode, int systemErrno);
+
+// What a user is told of a write that failed because the disk holding the
+// collection is full, or an empty text for any other cause: the cause, with
+// the folder; what was kept (kept, a whole sentence: "No item was added.");
+// and what to do.
+//   "The disk that holds the collection's folder, /home/ann/.local/share/Arquebel,
+//    is full.  No item was added.  Free some space on that disk, then try again."
+QString diskFullText(const DbError& error, const QString& kept);
+
+// The message of a failed write: the lead ("The new item could not be
+// saved."), then, when the disk is full, diskFullText, then the detail (the
+// error's number and description as that message gives them), each part
+// on a line of its own; an empty lead or detail is left out. For any other
+// cause the lead and the detail alone.
+QString writeFailureText(const QString& lead, const DbError& error, const QString& kept, const QString& detail);
 
 } // namespace arq::db
