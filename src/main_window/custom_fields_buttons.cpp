@@ -28,10 +28,10 @@ qint64 currentKey(const db::Recordset* rs, const QString& field)
     return rs->value(field).toLongLong();
 }
 
-void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
+void open(frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
     if (w.connection())
-        frmCustomFields::showWindow(kind, key, description, w.session(), w.auxRecordsets());
+        frmCustomFields::showWindow(kind, key, description, w.session(), w.customHeadings(), w.auxRecordsets());
 }
 
 } // namespace

@@ -204,7 +204,7 @@ void PartyPage::installRecordHandlers()
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
     new FocusCommit(txtPrice, [this] { writePrice(); });
     new FocusCommit(DTPickerDate, [this] { writeDate(); });
-    installTabOnReturn(txtPrice);
+    installTabOnReturn(m_shell.options(), txtPrice);
 }
 
 } // namespace arq

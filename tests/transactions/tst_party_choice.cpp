@@ -145,10 +145,10 @@ private slots:
         QCOMPARE(f->tabReceipt->ComboName->currentText(), QString());
         QCOMPARE(totalChanges(h.conn()), changes);
 
-        arq::mainOptions().gblnTabOnReturn = tabOnReturn;
+        f->options().tabOnReturn = tabOnReturn;
         QTest::keyClick(f->tabReceipt->ComboName, Qt::Key_End);
         QTest::keyClick(f->tabReceipt->ComboName, Qt::Key(confirm));
-        arq::resetMainOptions();
+        f->options().tabOnReturn = false;
         if (confirm == Qt::Key_Tab || tabOnReturn)
             QVERIFY(!f->tabReceipt->ComboName->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());
