@@ -150,7 +150,8 @@ int main(int argc, char** argv)
     std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
     const auto aux = std::make_shared<arq::AuxRecordsets>();   // as the main window holds them
     arq::openAuxRecordsets(*aux, conn);
-    arq::classCFHeadings& headings = arq::objCFHeadings(arq::app());
+    arq::CustomHeadingsKeeper keeper(arq::app());
+    arq::classCFHeadings& headings = keeper.headings();
     // The statistics rows as the Statistics page holds them: a heading change reopens them.
     const auto statistics = std::make_shared<arq::db::Recordset>();
     headings.followStatisticsRows(statistics);
@@ -184,7 +185,8 @@ int main(int argc, char** argv)
         const qint64 key = r % 2 == 0 ? lastItem : lastItem - items / 2;
         timer.start();
         frmCustomFields* f = frmCustomFields::showWindow(arq::CustomFieldKind::Firearm, key,
-                                                         QStringLiteral("Item %1").arg(key), arq::runSession(), aux);
+                                                         QStringLiteral("Item %1").arg(key), arq::runSession(),
+                                                         keeper, aux);
         QApplication::processEvents();
         opening.add(timer);
         if (f->boxText(0).isEmpty())
@@ -192,7 +194,6 @@ int main(int argc, char** argv)
         delete f;
     }
     opening.print("open an item custom-field window", 50);
-    arq::releaseObjCFHeadings();
     arq::closeAuxRecordSets(*aux);
     return 0;
 }

@@ -449,12 +449,12 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
     const double start = double(sinceMain.nsecsElapsed()) / 1e6;
     const double startCpu = double(processCpuNs()) / 1e6;
     const QStringList boxes = boxesShown(prompts, false);
-    if (!outcome.mainWindowShown() || !frmCollection::exists() || !boxes.isEmpty())
+    if (!outcome.mainWindowShown() || !(arq::loadedMainWindow() != nullptr) || !boxes.isEmpty())
         return fail(QStringLiteral("the process did not start: ") + boxes.join(QStringLiteral(" / ")));
     if (login < 0 || arq::app().gstrUserID != kBenchUser
         || boxesShown(prompts, true) != QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmSplash")})
         return fail(QStringLiteral("the process did not log in: ") + boxesShown(prompts, true).join(QLatin1Char(',')));
-    frmCollection* w = frmCollection::instance();
+    frmCollection* w = arq::loadedMainWindow();
     const qint64 shown = w->currentItem().keyOrZero();
     if (shown == 0 || !w->isVisible())
         return fail(QStringLiteral("the process shows no item"));
@@ -632,8 +632,8 @@ int main(int argc, char** argv)
     Figures opening, firstAdding, firstDeleting, qtAnchor;
     double anchorMegabytes = 0, anchorBaseMegabytes = 0;
     for (int r = 0; r < runs; ++r) {
-        if (frmCollection::exists())
-            frmCollection::unload();   // closes the database
+        if ((arq::loadedMainWindow() != nullptr))
+            arq::unloadMainWindow();   // closes the database
         if (!h.fx->openConnections())
             return fail(QStringLiteral("cannot open the connections"));
         arq::app().gstrAccessLevel = QStringLiteral("3");

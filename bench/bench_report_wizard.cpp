@@ -93,10 +93,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not fill the collection\n");
         return 1;
     }
-    wizardContext().state = &arq::app();
-    if (!startNewReport())
+    // The wizard's context, as the main window keeps it.
+    WizardContext context;
+    context.state = &arq::app();
+    if (!startNewReport(context))
         return 1;
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = context.report;
     r.colReportColumns = {QStringLiteral("Firearm.seqKey As BarCodeValue"), QStringLiteral("Firearm.Manufacturer As Manufacturer"),
                           QStringLiteral("Firearm.Model AS Model"), QStringLiteral("Firearm.SerialNo AS SerialNo"),
                           QStringLiteral("Firearm.Type As Type"), QStringLiteral("Firearm.CalOrGauge As CalOrGauge"),
@@ -110,7 +112,7 @@ int main(int argc, char** argv)
                                          "FROM Firearm a CROSS JOIN Firearm b");
     QElapsedTimer clock;
     clock.start();
-    if (!showReportPreview(cross, nullptr)) {
+    if (!showReportPreview(context, cross, nullptr)) {
         std::fprintf(stderr, "the cross join's preview did not open\n");
         return 1;
     }
@@ -136,7 +138,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         {
-            if (!showReportPreview(sql, nullptr)) {
+            if (!showReportPreview(context, sql, nullptr)) {
                 std::fprintf(stderr, "the preview did not open\n");
                 return 1;
             }

@@ -7,6 +7,8 @@
 // most for both).
 //
 //   QT_QPA_PLATFORM=offscreen bench_reports [folder for the PDFs, "" for none] [runs]
+#include "custom_fields/rules/statistics_headings.h"
+#include "reports/rules/classFFL.h"
 #include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/prompt.h"
@@ -128,6 +130,8 @@ void measureCommand(int items, int runs)
     QList<double> firstPage, firstPageCpu, whole;
     int pages = 0;
     qint64 rows = 0;
+    arq::CustomHeadingsKeeper headings(arq::app());
+    arq::LicenceKeeper licence;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         double cpuStart = 0;
@@ -140,6 +144,8 @@ void measureCommand(int items, int runs)
         ReportCommands commands;
         ReportRun how;
         how.state = &arq::app();
+        how.environment.customHeadings = &headings;
+        how.licenseNumber = licence.licence().LicenseNumber();
         ReportPreview* preview = commands.run(QStringLiteral("mnuCondensedFormatPP"), how);
         if (!preview) {
             std::fprintf(stderr, "no preview: %s\n", qPrintable(prompts.texts().join(u'\n')));
@@ -164,8 +170,6 @@ void measureCommand(int items, int runs)
     for (double t : firstPage)
         each << QString::number(t, 'f', 2);
     std::printf("  each run: %s s\n", qPrintable(each.join(QStringLiteral(", "))));
-    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
-        arq::showNotice(*failure);
 }
 
 } // namespace

@@ -119,20 +119,18 @@ double upgradeChecks()
 {
     arq::openConnectionAndTell(arq::app());
     arq::PlainUpgradeHost host(arq::app());
-    arq::setUpgradeHost(&host);
     QElapsedTimer timer;
     timer.start();
-    arq::upgradeDB();
-    arq::upgradeDB2();
-    arq::upgradeDB6();
-    arq::upgradePersonKey();
-    arq::upgradeItemKeyIndexes();
-    arq::upgradeEmptyTextRules();
+    arq::upgradeDB(host);
+    arq::upgradeDB2(host);
+    arq::upgradeDB6(host);
+    arq::upgradePersonKey(host);
+    arq::upgradeItemKeyIndexes(host);
+    arq::upgradeEmptyTextRules(host);
     const double before = timer.nsecsElapsed() / 1e6;
-    arq::upgradeDateForms();
+    arq::upgradeDateForms(host);
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("  (date forms %.1f ms of them)\n", ms - before);
-    arq::setUpgradeHost(nullptr);
     arq::closeDatabaseAndTell(arq::app(), true);
     return ms;
 }

@@ -175,8 +175,9 @@ frmSplash::frmSplash(QWidget* parent)
     const int warningWidth = QFontMetrics(lblWarning->font()).horizontalAdvance(lblWarning->text());
     setFixedWidth(std::max(480, warningWidth + 64));
 
-    // The licence lines, when a licence number is recorded.
-    const arq::classFFL& ffl = arq::objFFL();
+    // The licence lines, when a licence number is recorded (as FFL.ini
+    // holds it; the main window keeps the licence data it works on).
+    const arq::classFFL ffl;
     const bool hasLicence = !ffl.LicenseNumber().isEmpty();
     if (hasLicence) {
         lblFFLNumber->setText(ffl.LicenseNumber());

@@ -130,8 +130,7 @@ public:
     void closeMainWindow(AppState&) override
     {
         frmSplash::unload();
-        if (frmCollection::exists())
-            frmCollection::unload();
+        unloadMainWindow();
     }
     // The windows that outlive the reopening learn of it from the session.
     void showMainForm() override
@@ -181,6 +180,19 @@ bool dataFilesUsable()
     return true;
 }
 
+ProgramReopener& programReopener()
+{
+    static ProgramReopener reopener;
+    return reopener;
+}
+
+// The main window the program shows; forgotten when it unloads.
+QPointer<frmCollection>& shownMainWindow()
+{
+    static QPointer<frmCollection> window;
+    return window;
+}
+
 SplashUpgradeHost& splashHost()
 {
     static SplashUpgradeHost host(app());
@@ -188,6 +200,33 @@ SplashUpgradeHost& splashHost()
 }
 
 } // namespace
+
+frmCollection& mainWindow()
+{
+    QPointer<frmCollection>& window = shownMainWindow();
+    if (!window) {
+        window = frmCollection::create(runSession(), programReopener());
+        frmCollection* built = window;
+        QObject::connect(built, &frmCollection::unloading, built, [built] {
+            if (shownMainWindow() == built)
+                shownMainWindow() = nullptr;
+        });
+    }
+    return *window;
+}
+
+frmCollection* loadedMainWindow() { return shownMainWindow(); }
+
+void unloadMainWindow()
+{
+    QPointer<frmCollection>& window = shownMainWindow();
+    if (!window)
+        return;
+    frmCollection* w = window;
+    w->close();
+    window = nullptr;
+    delete w;
+}
 
 int startTabIndex(const QStringList& captions, const QString& defaultTab)
 {
@@ -290,10 +329,9 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     splash->setProgressCaption(QStringLiteral("Upgrading ... please wait!"));
     splash->cmdChangeName->setVisible(false);
 
-    setUpgradeHost(&splashHost());
-    upgradeDB();
+    SplashUpgradeHost& host = splashHost();
+    upgradeDB(host);
     if (s.gblnUpgradeFailed) {
-        setUpgradeHost(nullptr);
         releaseWaitCursor();
         msgBox(QStringLiteral("Arquebel Upgrade failed program will shut down.  Please keep trying by repeatedly "
                               "starting Arquebel until upgrade is successful.  If it continues to fail please send ")
@@ -303,16 +341,15 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
         return {End::UpgradeFailed};
     }
     pauseEvents(50);
-    upgradeDB2();
+    upgradeDB2(host);
     pauseEvents(200);
-    upgradeDB6();
+    upgradeDB6(host);
     pauseEvents(200);
-    upgradePersonKey();
-    upgradeItemKeyIndexes();
-    upgradeItemOrderIndex();
-    upgradeEmptyTextRules();
-    upgradeDateForms();
-    setUpgradeHost(nullptr);
+    upgradePersonKey(host);
+    upgradeItemKeyIndexes(host);
+    upgradeItemOrderIndex(host);
+    upgradeEmptyTextRules(host);
+    upgradeDateForms(host);
 
     db::Recordset* system = s.adoSystemRS.get();
     if (system && system->isOpen())
@@ -363,16 +400,15 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
 
 void showMainForm()
 {
-    // Clear, compact and restore bring this window back the same way.
-    static ProgramReopener reopener;
-    setDefaultCollectionReopener(&reopener);
     holdWaitCursor();
     AppState& s = app();
     QString defaultTab;
     if (s.adoSystemRS && s.adoSystemRS->isOpen() && !s.adoSystemRS->eof() && !s.adoSystemRS->bof())
         defaultTab = s.adoSystemRS->text(QStringLiteral("defaultTab"));
 
-    const QPointer<frmCollection> main = frmCollection::instance(runSession());
+    // Clear, compact and restore bring this window back the same way (the
+    // program's reopener, handed to the window).
+    const QPointer<frmCollection> main = &mainWindow();
     main->load();
     if (!main) {
         releaseWaitCursor();
@@ -401,8 +437,7 @@ void endProgram()
     // File Exit has closed the main window, and with it the recordsets and
     // the connections; whatever is still open is let go here, while the
     // database layer is still there.
-    if (frmCollection::exists())
-        frmCollection::unload();
+    unloadMainWindow();
     frmSplash::unload();
     AppState& s = app();
     for (int i = 0; i < AppState::closingOrderCount(); ++i) {
@@ -415,9 +450,7 @@ void endProgram()
     releaseStartupState();
     releaseInstanceLock();
     // Closing the main window wrote the licence file; a run that ended before
-    // leaves it as it is, and nothing is left to write it after the
-    // application object is gone.
-    discardObjFFL();
+    // leaves it as it is.
 }
 
 StartupOutcome startProgram(const SupportWindowLauncher& showSupport)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+class frmCollection;
+
 namespace arq {
 
 // How a start-up ended.
@@ -35,6 +37,16 @@ int startTabIndex(const QStringList& captions, const QString& defaultTab);
 // How start-up shows the support window without waiting after a failure
 // (empty: the support window itself).
 using SupportWindowLauncher = std::function<void()>;
+
+// The program's main window: built on the run's session (with the program's
+// reopener, which takes it down and brings it back around clear, compact and
+// restore) at the first call, and kept here until it unloads.
+frmCollection& mainWindow();
+// The main window while one is loaded (nullptr when none is).
+frmCollection* loadedMainWindow();
+// Unloads the main window (its closing stores the settings and closes the
+// database) and deletes it; nothing happens when none is loaded.
+void unloadMainWindow();
 
 // The start-up sequence. Runs once, before any window event.
 StartupOutcome Main(const SupportWindowLauncher& showSupport = {});

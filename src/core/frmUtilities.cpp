@@ -40,29 +40,6 @@ bool CollectionReopener::openConnection(AppState& state)
     return openConnectionAndTell(state);
 }
 
-namespace {
-CollectionReopener* g_reopener = nullptr;
-CollectionReopener* g_defaultReopener = nullptr;
-}
-
-CollectionReopener& collectionReopener()
-{
-    static CollectionReopener connectionsOnly;
-    if (g_reopener)
-        return *g_reopener;
-    return g_defaultReopener ? *g_defaultReopener : connectionsOnly;
-}
-
-void setDefaultCollectionReopener(CollectionReopener* reopener)
-{
-    g_defaultReopener = reopener;
-}
-
-void setCollectionReopener(CollectionReopener* reopener)
-{
-    g_reopener = reopener;
-}
-
 } // namespace arq
 
 // ---- The window ---------------------------------------------------------------
@@ -90,8 +67,8 @@ QString withDefaultExtension(const QString& path)
 }
 } // namespace
 
-frmUtilities::frmUtilities(const Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session)
+frmUtilities::frmUtilities(const Session& session, CollectionReopener& reopener, QWidget* parent)
+    : QDialog(parent), m_session(session), m_reopener(reopener)
 {
     setObjectName(QStringLiteral("frmUtilities"));
     setWindowTitle(QStringLiteral(" Arquebel - File and Database Utilities"));
@@ -155,20 +132,21 @@ frmUtilities::frmUtilities(const Session& session, QWidget* parent)
     top->addWidget(Command1, 0, Qt::AlignRight);
 
     const UtilityFolders folders = readUtilityFolders();
-    gstrDefBUPath = folders.defBU;
-    gstrDefExpPath = folders.defExp;
+    backupFolder = folders.defBU;
+    exportFolder = folders.defExp;
 }
 
 frmUtilities::~frmUtilities()
 {
     if (!m_iniWritten)
-        writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});
+        writeUtilityFolders({backupFolder, exportFolder});
 }
 
-void frmUtilities::showModal(const Session& session, const ExportImportLauncher& launchExportImport)
+void frmUtilities::showModal(const Session& session, CollectionReopener& reopener,
+                             const ExportImportLauncher& launchExportImport)
 {
     // Not parented to the main window, which clear, compact and restore unload.
-    QPointer<frmUtilities> w = new frmUtilities(session);
+    QPointer<frmUtilities> w = new frmUtilities(session, reopener);
     w->m_runByShowModal = true;
     if (launchExportImport)
         connect(w, &frmUtilities::exportImportRequested, w, launchExportImport);
@@ -177,13 +155,13 @@ void frmUtilities::showModal(const Session& session, const ExportImportLauncher&
     AppState& state = session.state();
     delete w.data();
     if (pending)
-        QTimer::singleShot(0, qApp, [&state, pending] { runReopenSequence(state, pending); });
+        QTimer::singleShot(0, qApp, [&reopener, &state, pending] { runReopenSequence(reopener, state, pending); });
 }
 
 void frmUtilities::done(int r)
 {
     if (!m_iniWritten) {
-        writeUtilityFolders({gstrDefBUPath, gstrDefExpPath});   // a failure is of no consequence
+        writeUtilityFolders({backupFolder, exportFolder});   // a failure is of no consequence
         m_iniWritten = true;
     }
     QDialog::done(r);
@@ -226,18 +204,18 @@ void frmUtilities::OptSelUtility_Click(int index)
 
 void frmUtilities::exportOrImport(bool importMode)
 {
-    emit exportImportRequested(this, importMode, gstrDefExpPath);
+    emit exportImportRequested(this, importMode, exportFolder);
     releaseWaitCursor();
 }
 
 void frmUtilities::backup()
 {
-    const QString chosen = prompts().saveFileAskingNothing(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    const QString chosen = prompts().saveFileAskingNothing(QString(), backupFolder + QLatin1Char('/') + kBackupName, kDbFilter);
     if (chosen.isEmpty())
         return;
     const QString path = withDefaultExtension(chosen);
     startFrame();
-    gstrDefBUPath = folderOfFile(path);
+    backupFolder = folderOfFile(path);
     QCoreApplication::processEvents();
     if (QFileInfo::exists(path)
         && msgBox(path + QStringLiteral(" exists.  Are you sure you want to replace it?"), Buttons::YesNo) != Answer::Yes) {
@@ -253,11 +231,11 @@ void frmUtilities::backup()
 
 void frmUtilities::restore()
 {
-    const QString path = prompts().openFile(QString(), gstrDefBUPath + QLatin1Char('/') + kBackupName, kDbFilter);
+    const QString path = prompts().openFile(QString(), backupFolder + QLatin1Char('/') + kBackupName, kDbFilter);
     if (path.isEmpty())
         return;
     startFrame();
-    gstrDefBUPath = folderOfFile(path);
+    backupFolder = folderOfFile(path);
     QCoreApplication::processEvents();
     if (msgBox(QStringLiteral("Recovering ARQB.db database from ") + path
                    + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"),
@@ -330,17 +308,19 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
     anmAVI->stop();
     anmAVI->hide();
     if (!m_runByShowModal)
-        QTimer::singleShot(0, qApp, [&state = m_session.state(), fileWork] { runReopenSequence(state, fileWork); });
+        QTimer::singleShot(0, qApp, [&reopener = m_reopener, &state = m_session.state(), fileWork] {
+            runReopenSequence(reopener, state, fileWork);
+        });
 }
 
-void frmUtilities::runReopenSequence(AppState& state, const std::function<void()>& fileWork)
+void frmUtilities::runReopenSequence(CollectionReopener& reopener, AppState& state,
+                                     const std::function<void()>& fileWork)
 {
     holdWaitCursor();
     // Between the old main window's closing and the new one's showing no
     // window is open: the program must not end there.
     const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    CollectionReopener& reopener = collectionReopener();
     reopener.closeMainWindow(state);
     QCoreApplication::processEvents();
     fileWork();

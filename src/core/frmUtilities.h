@@ -18,10 +18,11 @@ struct AppState;
 namespace arq {
 
 // How clear, compact and restore take the main window down and bring it
-// back around their file work. The program's own (set by its start-up as the
-// default) unloads the splash and the main window (whose closing closes the
-// connections and every other window), then runs openConnection and
-// showMainForm. Without one, only the connections are closed and reopened.
+// back around their file work; the window's opener hands it in. The
+// program's own (its composition hands it to the main window) unloads the
+// splash and the main window (whose closing closes the connections and
+// every other window), then runs openConnection and showMainForm. This one
+// only closes and reopens the connections.
 class CollectionReopener {
 public:
     virtual ~CollectionReopener() = default;
@@ -29,11 +30,6 @@ public:
     virtual bool openConnection(AppState& state);
     virtual void showMainForm() {}
 };
-CollectionReopener& collectionReopener();
-// Installs another reopener (not owned); nullptr restores the default.
-void setCollectionReopener(CollectionReopener* reopener);
-// Sets the default reopener (not owned).
-void setDefaultCollectionReopener(CollectionReopener* reopener);
 
 } // namespace arq
 
@@ -41,8 +37,8 @@ class frmUtilities : public QDialog {
     Q_OBJECT
 public:
     // The window over the session's collection (whose user may or may not
-    // change data).
-    explicit frmUtilities(const arq::Session& session, QWidget* parent = nullptr);
+    // change data); clear, compact and restore go through the reopener.
+    frmUtilities(const arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
     ~frmUtilities() override;
 
     // Opens the export and import window (export or import mode) over the
@@ -53,13 +49,14 @@ public:
     // export and import options opening the window through the launcher
     // handed in. After clear, compact or restore the main window is
     // reopened once the menu command that opened this window has returned.
-    static void showModal(const arq::Session& session, const ExportImportLauncher& launchExportImport = {});
+    static void showModal(const arq::Session& session, arq::CollectionReopener& reopener,
+                          const ExportImportLauncher& launchExportImport = {});
 
     // Option indexes of OptSelUtility.
     enum Option { OptBackup = 1, OptClear = 2, OptExport = 3, OptImport = 4, OptCompact = 5, OptRestore = 6 };
 
-    QString gstrDefBUPath;    // folder of the backup and restore dialogs
-    QString gstrDefExpPath;   // folder of the export and import dialog
+    QString backupFolder;    // folder of the backup and restore dialogs
+    QString exportFolder;   // folder of the export and import dialog
 
     QLabel* lblHeading = nullptr;
     QLabel* lblFileUtilities = nullptr;
@@ -91,10 +88,12 @@ private:
     // the main window is deleted on the way, so nothing of its menu command
     // or of this window may still be running then.
     void reopenCollection(const std::function<void()>& fileWork);
-    static void runReopenSequence(arq::AppState& state, const std::function<void()>& fileWork);
+    static void runReopenSequence(arq::CollectionReopener& reopener, arq::AppState& state,
+                                  const std::function<void()>& fileWork);
     void startFrame();
     void endFrame();
     const arq::Session& m_session;
+    arq::CollectionReopener& m_reopener;
     bool m_iniWritten = false;
     bool m_runByShowModal = false;
     std::function<void()> m_pendingReopen;

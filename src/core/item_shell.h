@@ -10,6 +10,7 @@ namespace arq {
 
 class CurrentItem;
 class Session;
+struct MainWindowOptions;
 
 class ItemShell {
 public:
@@ -29,6 +30,9 @@ public:
     // The run's session: the collection's connection, the access level and
     // the notice that the collection was reopened.
     virtual Session& session() const = 0;
+    // The main window's options (Automatic Drop Down, Tab On Return, ...),
+    // read at each use: the Options menu changes them.
+    virtual const MainWindowOptions& options() const = 0;
 };
 
 } // namespace arq

@@ -6,24 +6,16 @@
 
 namespace arq {
 
-MainWindowOptions& mainOptions()
+bool autoDropDown(const MainWindowOptions& options, QComboBox* combo)
 {
-    static MainWindowOptions o;
-    return o;
-}
-
-void resetMainOptions() { mainOptions() = MainWindowOptions{}; }
-
-bool autoDropDown(QComboBox* combo)
-{
-    if (mainOptions().gblnAutoDropDown && combo)
+    if (options.autoDropDown && combo)
         combo->showPopup();
     return false;
 }
 
-bool tabOnReturn(int& keyCode)
+bool tabOnReturn(const MainWindowOptions& options, int& keyCode)
 {
-    if (!mainOptions().gblnTabOnReturn || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+    if (!options.tabOnReturn || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
         return false;
     keyCode = 0;
     if (QWidget* focused = QApplication::focusWidget()) {

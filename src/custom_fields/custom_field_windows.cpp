@@ -111,12 +111,13 @@ CustomKindTexts customKindTexts(CustomFieldKind kind)
 // ---------------------------------------------------------------- values
 
 frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                 arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets,
-                                 QWidget* parent)
+                                 arq::Session& session, arq::CustomHeadingsKeeper& headings,
+                                 std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
     , m_session(session)
+    , m_headings(headings)
     , m_recordsets(std::move(recordsets))
     , m_conn(session.connection())
 {
@@ -183,7 +184,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
             if (liveConnection(m_session, m_conn))
-                frmCustomHeadings::showWindow(m_kind, m_session, m_recordsets);
+                frmCustomHeadings::showWindow(m_kind, m_session, m_headings, m_recordsets);
         });
     // The rows read on the old connection are let go with it.
     connect(&session, &arq::Session::collectionReopened, this, [this] {
@@ -204,11 +205,12 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
 frmCustomFields::~frmCustomFields() = default;
 
 frmCustomFields* frmCustomFields::showWindow(CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                             arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets)
+                                             arq::Session& session, arq::CustomHeadingsKeeper& headings,
+                                             std::shared_ptr<arq::AuxRecordsets> recordsets)
 {
     QPointer<frmCustomFields>& slot = fieldsSlot(kind);
     if (!slot)
-        slot = new frmCustomFields(kind, ownerKey, description, session, std::move(recordsets));
+        slot = new frmCustomFields(kind, ownerKey, description, session, headings, std::move(recordsets));
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -322,7 +324,7 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
-        && !arq::objCFHeadings(m_session.state()).updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
+        && !m_headings.headings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
         arq::msgBox(arq::db::writeFailureText(
                         QStringLiteral("The custom field was saved, but its copy for the statistics could not be."),
                         error, QStringLiteral("The statistics keep the value they had."), error.description),
@@ -365,10 +367,12 @@ void frmCustomFields::changeEvent(QEvent* event)
 // ---------------------------------------------------------------- headings
 
 frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session,
+                                     arq::CustomHeadingsKeeper& headings,
                                      std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_session(session)
+    , m_headings(headings)
     , m_recordsets(std::move(recordsets))
     , m_conn(session.connection())
 {
@@ -420,11 +424,12 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
 }
 
 frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session,
+                                                 arq::CustomHeadingsKeeper& headings,
                                                  std::shared_ptr<arq::AuxRecordsets> recordsets)
 {
     QPointer<frmCustomHeadings>& slot = headingsSlot(kind);
     if (!slot)
-        slot = new frmCustomHeadings(kind, session, std::move(recordsets));
+        slot = new frmCustomHeadings(kind, session, headings, std::move(recordsets));
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -449,8 +454,7 @@ bool frmCustomHeadings::commitHeading(int i)
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
         stored = arq::classCHeadings::auxUpdateHeadings(m_recordsets.get(), *conn, m_kind, arq::customColumnKey(i), text,
-                                                        &message,
-                                                        arq::statisticsRenamer(m_session.state(), m_recordsets.get()));
+                                                        &message, m_headings.renamer(m_recordsets.get()));
     }
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace arq {
+class CustomHeadingsKeeper;
 class Session;
 struct AuxRecordsets;
 namespace db {
@@ -45,16 +46,19 @@ class frmCustomFields : public QDialog {
 public:
     // The window of one record: ownerKey is the key its values are stored
     // under (0 when there is no record), description the line that names it.
-    // recordsets: the main window's custom-field recordsets, whose heading
-    // recordset a heading change reads again (none: nothing to read again).
+    // An item value is copied for the statistics through the main window's
+    // custom headings (headings). recordsets: the main window's custom-field
+    // recordsets, whose heading recordset a heading change reads again
+    // (none: nothing to read again).
     frmCustomFields(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                    arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent = nullptr);
+                    arq::Session& session, arq::CustomHeadingsKeeper& headings,
+                    std::shared_ptr<arq::AuxRecordsets> recordsets = nullptr, QWidget* parent = nullptr);
     ~frmCustomFields() override;
 
     // Shows the kind's window, loading it for the record given when it is
     // not loaded; a loaded window is only brought to the front, unchanged.
     static frmCustomFields* showWindow(arq::CustomFieldKind kind, qint64 ownerKey, const QString& description,
-                                       arq::Session& session,
+                                       arq::Session& session, arq::CustomHeadingsKeeper& headings,
                                        std::shared_ptr<arq::AuxRecordsets> recordsets = nullptr);
     // The kind's loaded window, or nullptr.
     static frmCustomFields* loadedWindow(arq::CustomFieldKind kind);
@@ -95,6 +99,7 @@ private:
     arq::CustomFieldKind m_kind;
     qint64 m_ownerKey;
     arq::Session& m_session;
+    arq::CustomHeadingsKeeper& m_headings;
     std::shared_ptr<arq::AuxRecordsets> m_recordsets;
     // The connection the window opened on; nullptr once the collection was
     // opened again.
@@ -107,10 +112,13 @@ private:
 class frmCustomHeadings : public QDialog {
     Q_OBJECT
 public:
-    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, std::shared_ptr<arq::AuxRecordsets> recordsets,
-                      QWidget* parent = nullptr);
+    // An item heading renames its statistics column through the main
+    // window's custom headings (headings); recordsets as in frmCustomFields.
+    frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, arq::CustomHeadingsKeeper& headings,
+                      std::shared_ptr<arq::AuxRecordsets> recordsets = nullptr, QWidget* parent = nullptr);
 
     static frmCustomHeadings* showWindow(arq::CustomFieldKind kind, arq::Session& session,
+                                         arq::CustomHeadingsKeeper& headings,
                                          std::shared_ptr<arq::AuxRecordsets> recordsets = nullptr);
     static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
 
@@ -132,6 +140,7 @@ protected:
 private:
     arq::CustomFieldKind m_kind;
     arq::Session& m_session;
+    arq::CustomHeadingsKeeper& m_headings;
     std::shared_ptr<arq::AuxRecordsets> m_recordsets;
     arq::db::Connection* m_conn;   // as in frmCustomFields
     arq::AuxHeadings m_stored;

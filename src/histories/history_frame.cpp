@@ -160,7 +160,7 @@ void HistoryFrame::formatGrids()
 
 bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString& itemCaption)
 {
-    const auto kind = historyKind(kindName, historySqlInForce());
+    const auto kind = historyKind(kindName, m_sqlTexts);
     if (!kind) {
         msgBox(QStringLiteral("There is no history list named \"%1\".").arg(kindName), Buttons::Ok, Icon::Warning,
                QStringLiteral("ARQB Notice"));

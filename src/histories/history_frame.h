@@ -88,6 +88,8 @@ public:
     QString gridType() const { return m_kind.name; }      // the kind's name
     qint64 itemID() const { return m_itemID; }
     const HistoryKind& kind() const { return m_kind; }
+    // The SQL texts the window's kinds read (the standard ones).
+    const HistorySqlTexts& sqlTexts() const { return m_sqlTexts; }
     db::Connection& connection() { return m_conn; }
     // The session whose user works in the window: its access level decides
     // whether the grids may be changed. Without one the window only shows.
@@ -162,6 +164,7 @@ protected:
 
 private:
     db::Connection& m_conn;
+    const HistorySqlTexts m_sqlTexts = standardHistorySql();
     const Session* m_session = nullptr;
     AllItemsOpener m_allItemsOpener;
     std::vector<std::unique_ptr<HistoryGrid>> m_grids;

@@ -19,10 +19,10 @@ namespace arq {
 
 namespace {
 
-void open(const frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
+void open(frmCollection& w, CustomFieldKind kind, qint64 key, const QString& description)
 {
     if (w.connection())
-        frmCustomFields::showWindow(kind, key, description, w.session(), w.auxRecordsets());
+        frmCustomFields::showWindow(kind, key, description, w.session(), w.customHeadings(), w.auxRecordsets());
 }
 
 } // namespace

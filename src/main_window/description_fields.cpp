@@ -105,40 +105,40 @@ QList<DescriptionField> buildFields()
     constexpr auto Always = WriteWhen::Always;
     return {
         comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
-              L::Manufacturer, loadComboManufacturer, true, false, &F::gstrOldManufacturer),
+              L::Manufacturer, loadComboManufacturer, true, false, &F::manufacturer),
         comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer,
-              loadComboImporter, true, false, &F::gstrOldImporter),
+              loadComboImporter, true, false, &F::importer),
         comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, loadComboModel, true, false,
-              &F::gstrOldModel),
-        textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::gstrOldSerialNo),
+              &F::model),
+        textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::serialNo),
         comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, loadComboType, true, false,
-              &F::gstrOldType),
+              &F::type),
         comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
-              L::CalOrGauge, loadComboCalOrGauge, true, true, &F::gstrOldCalOrGauge),
-        dateField("dtManufactured", "DateManufactured", "Date Manufact", &F::gdtOldManufactured,
-             &F::gblnOldManufacturedNull),
+              L::CalOrGauge, loadComboCalOrGauge, true, true, &F::calOrGauge),
+        dateField("dtManufactured", "DateManufactured", "Date Manufact", &F::manufactured,
+             &F::manufacturedNull),
         comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", L::MetalFinish,
-              loadComboMetalFinish, false, true, &F::gstrOldMetalFinish),
+              loadComboMetalFinish, false, true, &F::metalFinish),
         comboField("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
-              L::Condition, loadComboCondition, false, true, &F::gstrOldCondition),
-        textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::gstrOldCustomTag),
+              L::Condition, loadComboCondition, false, true, &F::condition),
+        textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::customTag),
         comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", L::Country,
-              loadComboNationality, false, true, &F::gstrOldNationality),
+              loadComboNationality, false, true, &F::nationality),
         comboField("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
-              L::StockOrGripType, loadComboStockOrGripType, false, true, &F::gstrOldStockOrGripType),
-        textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::gstrOldHeadSpace),
-        textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::gstrOldAppraisedValue),
-        dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::gdtOldAppraised, &F::gblnOldAppraisedNull),
+              L::StockOrGripType, loadComboStockOrGripType, false, true, &F::stockOrGripType),
+        textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::headSpace),
+        textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::appraisedValue),
+        dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::appraised, &F::appraisedNull),
         comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", L::Appraiser,
-              loadComboAppraisedBy, false, true, &F::gstrOldAppraisedBy),
-        textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::gstrOldInsuredValue),
+              loadComboAppraisedBy, false, true, &F::appraisedBy),
+        textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::insuredValue),
         comboField("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
-              L::StorageLocation, loadComboStorageLocation, false, true, &F::gstrOldStorageLocation),
-        checkField("ChkCandR", "CandR", "C and R?", &F::gintOldCandR),
-        checkField("ChkAccessory", "Accessory", "Accessory?", &F::gintOldAccessory),
+              L::StorageLocation, loadComboStorageLocation, false, true, &F::storageLocation),
+        checkField("ChkCandR", "CandR", "C and R?", &F::candR),
+        checkField("ChkAccessory", "Accessory", "Accessory?", &F::accessory),
         textField("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
-             &F::gstrOldCondComments),
-        textField("txtComments", Plain, "Comments", "Notes", Differs, false, &F::gstrOldComments),
+             &F::condComments),
+        textField("txtComments", Plain, "Comments", "Notes", Differs, false, &F::comments),
     };
 }
 
@@ -370,11 +370,11 @@ void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
         QObject::connect(edit, &QLineEdit::textEdited, c, [c] { c->setProperty(kTyped, true); });
     // The list opens on entry with the Automatic Drop Down option, but not
     // when the focus comes back from the list itself or from another window.
-    auto dropDown = [c](QEvent* e) {
+    auto dropDown = [&w, c](QEvent* e) {
         if (e->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !c->view()->isVisible())
-                autoDropDown(c);
+                autoDropDown(w.shell().options(), c);
         }
         return false;
     };
@@ -432,28 +432,28 @@ void rememberDate(const NullableDatePicker* picker, QDateTime& date, bool& isNul
 void DescriptionPage::rememberShownValues()
 {
     DescriptionValues& r = m_remembered;
-    r.gstrOldManufacturer = comboText(ComboManufacturer);
-    r.gstrOldNationality = comboText(ComboNationality);
-    r.gstrOldMetalFinish = comboText(ComboMetalFinish);
-    r.gstrOldStockOrGripType = comboText(ComboStockOrGripType);
-    r.gstrOldStorageLocation = comboText(ComboStorageLocation);
-    r.gstrOldImporter = comboText(ComboImporter);
-    r.gstrOldModel = comboText(ComboModel);
-    r.gstrOldSerialNo = txtSerialNumber->text();
-    r.gstrOldType = comboText(ComboType);
-    r.gstrOldCalOrGauge = comboText(ComboCalOrGauge);
-    r.gstrOldCondition = comboText(comboCondition);
-    r.gstrOldCondComments = txtConditionComments->toPlainText();
-    r.gstrOldComments = txtComments->toPlainText();
-    r.gintOldCandR = ChkCandR->isChecked() ? 1 : 0;
-    r.gintOldAccessory = ChkAccessory->isChecked() ? 1 : 0;
-    r.gstrOldAppraisedValue = txtAppraisedValue->text();
-    r.gstrOldInsuredValue = txtInsuredValue->text();
-    r.gstrOldHeadSpace = txtHeadSpace->text();
-    r.gstrOldCustomTag = txtCustomTag->text();
-    r.gstrOldAppraisedBy = comboText(comboAppraisedBy);
-    rememberDate(dtAppraised, r.gdtOldAppraised, r.gblnOldAppraisedNull);
-    rememberDate(dtManufactured, r.gdtOldManufactured, r.gblnOldManufacturedNull);
+    r.manufacturer = comboText(ComboManufacturer);
+    r.nationality = comboText(ComboNationality);
+    r.metalFinish = comboText(ComboMetalFinish);
+    r.stockOrGripType = comboText(ComboStockOrGripType);
+    r.storageLocation = comboText(ComboStorageLocation);
+    r.importer = comboText(ComboImporter);
+    r.model = comboText(ComboModel);
+    r.serialNo = txtSerialNumber->text();
+    r.type = comboText(ComboType);
+    r.calOrGauge = comboText(ComboCalOrGauge);
+    r.condition = comboText(comboCondition);
+    r.condComments = txtConditionComments->toPlainText();
+    r.comments = txtComments->toPlainText();
+    r.candR = ChkCandR->isChecked() ? 1 : 0;
+    r.accessory = ChkAccessory->isChecked() ? 1 : 0;
+    r.appraisedValue = txtAppraisedValue->text();
+    r.insuredValue = txtInsuredValue->text();
+    r.headSpace = txtHeadSpace->text();
+    r.customTag = txtCustomTag->text();
+    r.appraisedBy = comboText(comboAppraisedBy);
+    rememberDate(dtAppraised, r.appraised, r.appraisedNull);
+    rememberDate(dtManufactured, r.manufactured, r.manufacturedNull);
 }
 
 void DescriptionPage::connectFields()
@@ -495,10 +495,10 @@ void DescriptionPage::connectFields()
         if (!field)
             continue;
         // A key passed on from a combo's line edit to the combo moves on once.
-        auto moveOn = [field](QEvent* e) {
+        auto moveOn = [this, field](QEvent* e) {
             if (e->type() == QEvent::KeyPress && ownsFocus(field)) {
                 int key = static_cast<QKeyEvent*>(e)->key();
-                tabOnReturn(key);
+                tabOnReturn(m_shell.options(), key);
             }
             return false;
         };

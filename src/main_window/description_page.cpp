@@ -1,4 +1,5 @@
 #include "main_window/description_page.h"
+#include "core/item_shell.h"
 
 #include "core/options.h"
 #include "core/rules/field_writes.h"
@@ -344,13 +345,13 @@ bool DescriptionPage::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
             int code = key;
-            tabOnReturn(code);
+            tabOnReturn(m_shell.options(), code);
         }
         return false;
     }
     if ((watched == txtSeqKey || watched == txtMaxSeqKey) && e->type() == QEvent::KeyPress) {
         int code = static_cast<QKeyEvent*>(e)->key();
-        tabOnReturn(code);
+        tabOnReturn(m_shell.options(), code);
     }
     return QWidget::eventFilter(watched, e);
 }

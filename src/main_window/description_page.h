@@ -27,17 +27,17 @@ class Recordset;
 // refused or failed write brings it back. A date without value is
 // remembered as the moment of the load with its Null flag set.
 struct DescriptionValues {
-    QString gstrOldManufacturer, gstrOldNationality, gstrOldMetalFinish, gstrOldStockOrGripType,
-        gstrOldStorageLocation, gstrOldImporter, gstrOldModel, gstrOldSerialNo, gstrOldType,
-        gstrOldCalOrGauge, gstrOldCondition, gstrOldCondComments, gstrOldComments,
-        gstrOldAppraisedValue, gstrOldInsuredValue, gstrOldHeadSpace, gstrOldCustomTag,
-        gstrOldAppraisedBy;
-    int gintOldCandR = 0;
-    int gintOldAccessory = 0;
-    QDateTime gdtOldAppraised;
-    bool gblnOldAppraisedNull = true;
-    QDateTime gdtOldManufactured;
-    bool gblnOldManufacturedNull = true;
+    QString manufacturer, nationality, metalFinish, stockOrGripType,
+        storageLocation, importer, model, serialNo, type,
+        calOrGauge, condition, condComments, comments,
+        appraisedValue, insuredValue, headSpace, customTag,
+        appraisedBy;
+    int candR = 0;
+    int accessory = 0;
+    QDateTime appraised;
+    bool appraisedNull = true;
+    QDateTime manufactured;
+    bool manufacturedNull = true;
 };
 
 // The page shows the item's row and clears itself; it owns its fields'

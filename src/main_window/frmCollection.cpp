@@ -1,4 +1,4 @@
-// The main window's shell: its single instance, top row, tab control, menus
+// The main window's shell: its building, top row, tab control, menus
 // and window events.
 #include "main_window/frmCollection.h"
 
@@ -35,36 +35,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-QPointer<frmCollection> s_instance;
-}
-
-frmCollection* frmCollection::instance(arq::Session& session)
+frmCollection* frmCollection::create(arq::Session& session, arq::CollectionReopener& reopener)
 {
-    if (!s_instance) {
-        s_instance = new frmCollection(session);
-        s_instance->installHandlers();
-    }
-    return s_instance;
+    auto* w = new frmCollection(session, reopener);
+    w->installHandlers();
+    return w;
 }
 
-frmCollection* frmCollection::instance() { return s_instance; }
-
-bool frmCollection::exists() { return !s_instance.isNull(); }
-
-void frmCollection::unload()
-{
-    if (!s_instance)
-        return;
-    frmCollection* w = s_instance;
-    w->close();
-    s_instance = nullptr;
-    delete w;
-}
-
-frmCollection::frmCollection(arq::Session& session, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_conn(session.state().adoMainConn),
-      m_auxRecordsets(std::make_shared<arq::AuxRecordsets>())
+frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_reopener(reopener), m_customHeadings(session.state()),
+      m_conn(session.state().adoMainConn), m_auxRecordsets(std::make_shared<arq::AuxRecordsets>())
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
@@ -97,8 +77,6 @@ frmCollection::frmCollection(arq::Session& session, QWidget* parent)
 
 frmCollection::~frmCollection()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
     tabDescription->stopWrites();
     // The helpers that watch this window's controls (event filters, the
     // state of its tabs) go first, and the controls stay silent while they
@@ -256,8 +234,6 @@ void frmCollection::closeEvent(QCloseEvent* e)
         m_unloaded = true;
         runUnload();
     }
-    if (s_instance == this)
-        s_instance = nullptr;
     tabDescription->stopWrites();
     e->accept();
 }

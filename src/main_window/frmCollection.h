@@ -4,6 +4,9 @@
 // class of its subsystem that owns its controls. Every widget's objectName
 // is its member name.
 #include "core/item_shell.h"
+#include "core/options.h"
+#include "custom_fields/rules/statistics_headings.h"
+#include "reports/rules/classFFL.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -36,6 +39,7 @@ class Connection;
 class Recordset;
 struct DbError;
 }
+class CollectionReopener;
 class ItemCaptionModel;
 class CurrentItem;
 struct AuxRecordsets;
@@ -56,14 +60,13 @@ class ReportCommands;
 class frmCollection : public QMainWindow, public arq::ItemShell {
     Q_OBJECT
 public:
-    // The single instance, built on first use on the session the program
-    // hands it.
-    static frmCollection* instance(arq::Session& session);
-    // The instance built before (nullptr when there is none).
-    static frmCollection* instance();
-    static bool exists();
-    // Unloads the window (its closing stores the settings and closes the database).
-    static void unload();
+    // A new main window on the session the program hands it, its handlers
+    // installed; reopener is how the File and Database utilities take it
+    // down and bring it back. The program's composition keeps the one it
+    // shows (and unloads it by closing and deleting it: its closing stores
+    // the settings and closes the database).
+    static frmCollection* create(arq::Session& session, arq::CollectionReopener& reopener);
+    ~frmCollection() override;
 
     // Runs the window's Load: opens the shared recordsets, fills the lists,
     // selects the last item viewed. Returns false when a step failed (the
@@ -159,6 +162,17 @@ public:
     void markListForReload(const QString& list) override;
     QWidget* shellWindow() override;
     arq::Session& session() const override;
+    const arq::MainWindowOptions& options() const override { return m_options; }
+    // The options as the Options menu and Startup.ini set them.
+    arq::MainWindowOptions& options() { return m_options; }
+    // The licence data and the item custom headings of this window's run,
+    // handed to the windows and commands that read them; both are let go
+    // when the window unloads.
+    arq::LicenceKeeper& licence() { return m_licence; }
+    arq::CustomHeadingsKeeper& customHeadings() { return m_customHeadings; }
+    // How the File and Database utilities take this window down and bring
+    // the collection back (handed in when the window is built).
+    arq::CollectionReopener& reopener() const { return m_reopener; }
 
     // The collection's connection, which the window hands to the windows it
     // opens and to its own item code (nullptr while no database is open). It
@@ -211,8 +225,7 @@ public:
     int layoutHeightTwips() const { return m_layoutHeightTwips; }
 
 protected:
-    explicit frmCollection(arq::Session& session, QWidget* parent = nullptr);
-    ~frmCollection() override;
+    frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -299,6 +312,10 @@ private:
     // The run's session and its main connection slot (handed in when the
     // window is built).
     arq::Session& m_session;
+    arq::CollectionReopener& m_reopener;
+    arq::MainWindowOptions m_options;
+    arq::LicenceKeeper m_licence;
+    arq::CustomHeadingsKeeper m_customHeadings;
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;

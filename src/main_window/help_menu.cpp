@@ -69,7 +69,7 @@ void frmCollection::connectHelpMenu()
     connect(mnuSupport, &QAction::triggered, win, [win] { showSupport(win); });
     connect(mnuAbout, &QAction::triggered, win, [win] { frmAbout::showAbout(win); });
     connect(mnuCandR, &QAction::triggered, win, [win] { frmAboutCandRLic::showCandR(win); });
-    connect(mnuFFLEditData, &QAction::triggered, win, [win] { frmFFLDataEntry::showWindow(win->session()); });
+    connect(mnuFFLEditData, &QAction::triggered, win, [win] { frmFFLDataEntry::showWindow(win->session(), win->licence()); });
 
     // F1 in any window of the program opens the help: on the main window at the current tab's page.
     // A filter on the application, since a shortcut of the main window does not fire while a

@@ -31,8 +31,8 @@ void frmCollection::installUtilitiesMenu()
     });
     connect(mnuUserMgt, &QAction::triggered, this, [w] { frmUsers::showModal(w->session(), w); });
     connect(mnuDBUtilities, &QAction::triggered, this, [w] {
-        frmUtilities::showModal(w->session(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
-                                                                                     const QString& folder) {
+        frmUtilities::showModal(w->session(), w->reopener(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
+                                                                                              const QString& folder) {
             if (!win)
                 return;
             arq::showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {

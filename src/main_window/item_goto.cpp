@@ -58,7 +58,8 @@ bool isHarmlessKey(int key)
 // and the text it showed is put back.
 class ItemSelectorGuard : public QObject {
 public:
-    ItemSelectorGuard(QComboBox* selector, QObject* owner) : QObject(owner), m_selector(selector)
+    ItemSelectorGuard(QComboBox* selector, const MainWindowOptions& options, QObject* owner)
+        : QObject(owner), m_selector(selector), m_options(options)
     {
         connect(selector, &QComboBox::editTextChanged, this, [this] { textChanged(); });
         selector->installEventFilter(this);
@@ -74,7 +75,7 @@ protected:
             if (e->type() == QEvent::KeyPress)
                 return keyDown(static_cast<QKeyEvent*>(e)->key());
             if (e->type() == QEvent::FocusIn && watched == m_selector)
-                autoDropDown(m_selector);
+                autoDropDown(m_options, m_selector);
             return false;
         }
         return false;
@@ -102,7 +103,7 @@ private:
             return false;
         else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             int code = key;
-            if (tabOnReturn(code))
+            if (tabOnReturn(m_options, code))
                 return true;
         }
         m_shownText = comboText(m_selector);
@@ -123,6 +124,7 @@ private:
     }
 
     QComboBox* m_selector;
+    const MainWindowOptions& m_options;
     // The selector's text when a key was refused, and whether the next
     // change of the text is to be undone.
     QString m_shownText;
@@ -173,5 +175,5 @@ void frmCollection::installItemSelectionHandlers()
     connect(this, &frmCollection::itemSelectClick, this, [this] { comboItemSelectClick(); });
     connect(tabDescription, &arq::DescriptionPage::goToRequested, this,
             [this](const QString& typed) { goToItem(typed); });
-    new arq::ItemSelectorGuard(comboItemSelect, this);
+    new arq::ItemSelectorGuard(comboItemSelect, options(), this);
 }

@@ -196,26 +196,26 @@ void frmCollection::duplicateItem()
 
     const DescriptionValues& r = w.tabDescription->remembered();
     const std::pair<const char*, QVariant> copied[] = {
-        {"Manufacturer", r.gstrOldManufacturer},   {"Nationality", r.gstrOldNationality},
-        {"MetalFinish", r.gstrOldMetalFinish},     {"StockOrGripType", r.gstrOldStockOrGripType},
-        {"StorageLocation", r.gstrOldStorageLocation}, {"Importer", r.gstrOldImporter},
-        {"Model", r.gstrOldModel},                 {"SerialNo", r.gstrOldSerialNo},
-        {"Type", r.gstrOldType},                   {"CalOrGauge", r.gstrOldCalOrGauge},
-        {"ConditionCode", r.gstrOldCondition},     {"CondComments", r.gstrOldCondComments},
-        {"Comments", r.gstrOldComments},           {"CandR", r.gintOldCandR},
-        {"Accessory", r.gintOldAccessory},         {"curValue", r.gstrOldAppraisedValue},
-        {"InsuredValue", r.gstrOldInsuredValue},   {"HeadSpace", r.gstrOldHeadSpace},
-        {"CustomTag", r.gstrOldCustomTag},         {"AppraisedBy", r.gstrOldAppraisedBy},
+        {"Manufacturer", r.manufacturer},   {"Nationality", r.nationality},
+        {"MetalFinish", r.metalFinish},     {"StockOrGripType", r.stockOrGripType},
+        {"StorageLocation", r.storageLocation}, {"Importer", r.importer},
+        {"Model", r.model},                 {"SerialNo", r.serialNo},
+        {"Type", r.type},                   {"CalOrGauge", r.calOrGauge},
+        {"ConditionCode", r.condition},     {"CondComments", r.condComments},
+        {"Comments", r.comments},           {"CandR", r.candR},
+        {"Accessory", r.accessory},         {"curValue", r.appraisedValue},
+        {"InsuredValue", r.insuredValue},   {"HeadSpace", r.headSpace},
+        {"CustomTag", r.customTag},         {"AppraisedBy", r.appraisedBy},
     };
-    const bool noAppraisal = r.gblnOldAppraisedNull;
-    const bool noManufacture = r.gblnOldManufacturedNull;
+    const bool noAppraisal = r.appraisedNull;
+    const bool noManufacture = r.manufacturedNull;
     rs->addNew();
     for (const auto& [column, value] : copied)
         rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
     if (!noAppraisal)
-        rs->setValue(QStringLiteral("dateCurValue"), r.gdtOldAppraised.date());
+        rs->setValue(QStringLiteral("dateCurValue"), r.appraised.date());
     if (!noManufacture)
-        rs->setValue(QStringLiteral("DateManufactured"), r.gdtOldManufactured.date().toString(Qt::ISODate));
+        rs->setValue(QStringLiteral("DateManufactured"), r.manufactured.date().toString(Qt::ISODate));
     if (!storeNewRow(*rs))
         return;
 

@@ -12,7 +12,6 @@
 #include "lookups/lookup_lists.h"
 #include "main_window/description_fillers.h"
 #include "main_window/ado_data_control.h"
-#include "histories/rules/history_sql.h"
 #include "main_window/frmBasicInstr.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "transactions/party_page.h"
@@ -141,7 +140,7 @@ bool frmCollection::load()
         arq::db::Recordset& items = currentItem().row();
         if (items.isOpen() && comboItemSelect->count() > 0) {
             bool ok = false;
-            const qint64 key = arq::mainOptions().gstrLastItemViewed.trimmed().toLongLong(&ok);
+            const qint64 key = options().lastItemViewed.trimmed().toLongLong(&ok);
             // A key that is no number is looked for like a missing one: the
             // first item by maker is shown.
             int entry = ok ? itemSelectEntryOfKey(key) : -1;
@@ -165,13 +164,13 @@ bool frmCollection::openCollectionRecordsets()
         readStartupIni();
         tabPictures->setZoomMultiplier(100);
 
-        const arq::MainWindowOptions& o = arq::mainOptions();
+        const arq::MainWindowOptions& o = options();
         mnuEnableSecurity->setChecked(state.gblnSecurityEnabled);
-        mnuOptionsAutoDD->setChecked(o.gblnAutoDropDown);
-        mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
-        mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
-        mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
-        tabDescription->setCandRNoteShown(o.gblnShowCandRNote);
+        mnuOptionsAutoDD->setChecked(o.autoDropDown);
+        mnuOptionsTabOnRet->setChecked(o.tabOnReturn);
+        mnuOptionsShowCandRNote->setChecked(o.showCandRNote);
+        mnuOptionsAutoFitPicture->setChecked(o.autoFitPicture);
+        tabDescription->setCandRNoteShown(o.showCandRNote);
         tabStatistics->comboItemSelection->setCurrentIndex(0);
 
         applyAccessLevel();
@@ -249,10 +248,7 @@ bool frmCollection::openCollectionRecordsets()
         openLookup(L::ResidenceDocument);
         fill(*tabDisposition, arq::PartyList::AlienRes, "loadComboDispAlienRes");
 
-        // The texts the item histories' windows read.
-        arq::historySql() = arq::standardHistorySql();
-
-        if (const std::optional<arq::RuleNotice> expiry = arq::objFFL().checkFFLExpiration())
+        if (const std::optional<arq::RuleNotice> expiry = m_licence.licence().checkFFLExpiration())
             arq::showNotice(*expiry);
     } catch (const OpenFailure& f) {
         m_lastLoadError = f.error.description;
@@ -288,10 +284,10 @@ void frmCollection::runUnload()
     owners.closeStatisticsRows = [this] { tabStatistics->closeRecordsets(); };
     owners.closeCustomFieldRows = [this] { closeAuxRecordSets(*m_auxRecordsets); };
     arq::closeDatabaseAndTell(state, true, owners);
-    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
+    if (const std::optional<arq::RuleNotice> failure = m_licence.release())
         arq::showNotice(*failure);
-    // The custom headings live as long as the main window.
-    arq::releaseObjCFHeadings();
+    // The custom headings live as long as the main window's run.
+    m_customHeadings.release();
     state.gblnPicturesOpen = false;
     emit unloading();
     unloadOtherForms(objectName());

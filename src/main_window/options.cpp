@@ -21,17 +21,17 @@ void frmCollection::connectOptionMenus()
 {
     auto toggle = [this](QAction* a, bool arq::MainWindowOptions::*flag, auto after) {
         connect(a, &QAction::triggered, this, [this, a, flag, after](bool checked) {
-            arq::mainOptions().*flag = checked;
+            m_options.*flag = checked;
             a->setChecked(checked);
             after(this);
         });
     };
     auto nothing = [](frmCollection*) {};
-    toggle(mnuOptionsAutoFitPicture, &arq::MainWindowOptions::gblnAutoFitPicture, nothing);
-    toggle(mnuOptionsAutoDD, &arq::MainWindowOptions::gblnAutoDropDown, nothing);
-    toggle(mnuOptionsTabOnRet, &arq::MainWindowOptions::gblnTabOnReturn, nothing);
-    toggle(mnuOptionsShowCandRNote, &arq::MainWindowOptions::gblnShowCandRNote,
-           [](frmCollection* w) { w->tabDescription->setCandRNoteShown(arq::mainOptions().gblnShowCandRNote); });
+    toggle(mnuOptionsAutoFitPicture, &arq::MainWindowOptions::autoFitPicture, nothing);
+    toggle(mnuOptionsAutoDD, &arq::MainWindowOptions::autoDropDown, nothing);
+    toggle(mnuOptionsTabOnRet, &arq::MainWindowOptions::tabOnReturn, nothing);
+    toggle(mnuOptionsShowCandRNote, &arq::MainWindowOptions::showCandRNote,
+           [](frmCollection* w) { w->tabDescription->setCandRNoteShown(w->options().showCandRNote); });
 
     connect(mnuOptionsTabCaptionsDefault, &QAction::triggered, this, [this] { tabCaptions->restoreDefaultTabCaptions(); });
 

@@ -307,7 +307,7 @@ void PicturesPage::displayCurrentPicture()
     }
     showPictureInView1(loaded.image, loaded.ownSize);
     AdoPictures->setCaption(path);
-    if (mainOptions().gblnAutoFitPicture)
+    if (m_shell.options().autoFitPicture)
         fitPicture();
     else
         setScrollBars(1, picPicture->size(), canvasSize(view(1)));
@@ -588,11 +588,11 @@ void PicturesPage::connectHandlers()
     QObject::connect(cmdRestore, &QPushButton::clicked, this, [tab] { tab->restorePicture(); });
     QObject::connect(cmdFitPicture, &QPushButton::clicked, this, [tab] { tab->fitPicture(); });
     QObject::connect(txtZoomMultiplier, &QLineEdit::textChanged, this, [tab] { tab->applyMultiplierText(); });
-    new EventHook(txtZoomMultiplier, m_hooks, [](QEvent* e) {
+    new EventHook(txtZoomMultiplier, m_hooks, [this](QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
         int key = static_cast<QKeyEvent*>(e)->key();
-        return tabOnReturn(key);
+        return tabOnReturn(m_shell.options(), key);
     });
     // The bound row is written before the window's closing closes the database.
     new EventHook(window, m_hooks, [tab](QEvent* e) {

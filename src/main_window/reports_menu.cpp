@@ -11,6 +11,8 @@
 #include "reports/report_commands.h"
 #include "reports/statistics_page.h"
 
+#include <memory>
+
 // Puts the Reports menu's entries into the window.
 void frmCollection::installReportsMenu()
 {
@@ -23,12 +25,18 @@ void frmCollection::installReportsMenu()
         run.state = &w->session().state();
         run.environment.currentItemKey = w->currentItem().key();
         run.environment.dialogParent = w;
+        run.environment.customHeadings = &w->customHeadings();
+        run.licenseNumber = w->licence().licence().LicenseNumber();
         run.currentPicturePath = w->tabPictures->currentPicturePath();
         run.statistics = w->tabStatistics;
         commands->run(control, run);
     });
-    // Reports ▸ Rubrion starts the report wizard beside the main window.
-    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w] { wizard::launchWizard(w->session(), w, w->auxRecordsets()); });
+    // Reports ▸ Rubrion starts the report wizard beside the main window,
+    // which keeps the wizard's context and its one window.
+    auto wizardHolder = std::make_shared<wizard::WizardHolder>();
+    QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w, wizardHolder] {
+        wizard::launchWizard(w->session(), *wizardHolder, w, w->auxRecordsets());
+    });
     QObject::connect(commands, &reports::ReportCommands::statisticsReopened, w->tabStatistics,
                      &StatisticsPage::fillStatistics);
     commands->buildMenu(w->mnuReports);

@@ -40,6 +40,7 @@ void frmCollection::installReportHandlers()
     StatisticsPage* page = w->tabStatistics;
     ReportEnvironment env;
     env.state = &w->session().state();
+    env.customHeadings = &w->customHeadings();
     env.dialogParent = w;
     page->setReportEnvironment(env);
     // Go to the item of the chosen row (the current item stays when the

@@ -68,23 +68,23 @@ void frmCollection::readStartupIni()
         if (r.places[i])
             *placeSlot(i) = *r.places[i];
 
-    arq::MainWindowOptions& o = arq::mainOptions();
+    arq::MainWindowOptions& o = options();
     if (r.autoDropDown)
-        o.gblnAutoDropDown = *r.autoDropDown;
+        o.autoDropDown = *r.autoDropDown;
     if (r.tabOnReturn)
-        o.gblnTabOnReturn = *r.tabOnReturn;
+        o.tabOnReturn = *r.tabOnReturn;
     if (r.showCandRNote)
-        o.gblnShowCandRNote = *r.showCandRNote;
+        o.showCandRNote = *r.showCandRNote;
     if (r.autoFitPicture)
-        o.gblnAutoFitPicture = *r.autoFitPicture;
-    mnuOptionsAutoDD->setChecked(o.gblnAutoDropDown);
-    mnuOptionsTabOnRet->setChecked(o.gblnTabOnReturn);
-    mnuOptionsShowCandRNote->setChecked(o.gblnShowCandRNote);
-    mnuOptionsAutoFitPicture->setChecked(o.gblnAutoFitPicture);
+        o.autoFitPicture = *r.autoFitPicture;
+    mnuOptionsAutoDD->setChecked(o.autoDropDown);
+    mnuOptionsTabOnRet->setChecked(o.tabOnReturn);
+    mnuOptionsShowCandRNote->setChecked(o.showCandRNote);
+    mnuOptionsAutoFitPicture->setChecked(o.autoFitPicture);
     if (r.lastItemViewed)
-        o.gstrLastItemViewed = *r.lastItemViewed;
-    if (o.gstrLastItemViewed.isEmpty())
-        o.gstrLastItemViewed = QStringLiteral("1");
+        o.lastItemViewed = *r.lastItemViewed;
+    if (o.lastItemViewed.isEmpty())
+        o.lastItemViewed = QStringLiteral("1");
 }
 
 bool frmCollection::writeStartupIni()

@@ -131,7 +131,7 @@ void enterTab(frmCollection& w, int tab)
         w.tabPictures->setToolsShown(true);
         w.tabPictures->enablePictureButtons();
         w.enableItemButtons(true);
-        if (mainOptions().gblnAutoFitPicture)
+        if (w.options().autoFitPicture)
             w.tabPictures->fitPicture();
         break;
     case TabDescription:

@@ -28,7 +28,7 @@ namespace {
 const QString kClickToSelect = QStringLiteral("Click to select file");
 }
 
-frmExportReport::frmExportReport(QWidget* parent) : QDialog(parent)
+frmExportReport::frmExportReport(const WizardContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmExportReport"));
     setWindowTitle(QStringLiteral("Export Report"));
@@ -53,7 +53,7 @@ frmExportReport::frmExportReport(QWidget* parent) : QDialog(parent)
         bv->addWidget(b);
         connect(b, &QRadioButton::toggled, this, [this] { formatChanged(); });
     }
-    optHTML->setVisible(exportOffersHtml(wizardContext().profile));
+    optHTML->setVisible(exportOffersHtml(m_context.profile));
     v->addWidget(box);
     auto* g = new QGridLayout;
     Label1 = new QLabel(QStringLiteral("Field Separator:"), this);
@@ -131,7 +131,7 @@ void frmExportReport::chooseFile()
     case Format::Text: k = {"txt", "Text (*.txt)"}; break;
     case Format::Xml: break;
     }
-    const QString folder = wizardContext().folder.isEmpty() ? dataFolder() : wizardContext().folder;
+    const QString folder = m_context.folder.isEmpty() ? dataFolder() : m_context.folder;
     const QPointer<frmExportReport> self(this);
     QString path = prompts().saveFile(QStringLiteral("Export Report"),
                                       QDir(folder).filePath(QStringLiteral("exportReport.") + QLatin1String(k.ext)),
@@ -159,7 +159,7 @@ bool frmExportReport::runExport()
     const Format format = chosenFormat();
     bool read = false;
     if (format == Format::Html) {
-        const PageOutcome page = writeReportPage(wizardContext().report.objReportFormat, path, &error);
+        const PageOutcome page = writeReportPage(m_context, m_context.report.objReportFormat, path, &error);
         cancelled = page == PageOutcome::Cancelled;
         read = page != PageOutcome::Cancelled && page != PageOutcome::ReadFailed;
         empty = page == PageOutcome::NoRows;
@@ -170,6 +170,7 @@ bool frmExportReport::runExport()
         // The rows go to the file as SQLite reads them, whatever their number.
         const QString separator = cmbSeparator->currentText();
         read = readReportRows(
+            m_context,
             [&](RowSource& rows) {
                 empty = rows.rowCount() <= 0;
                 if (empty)
@@ -212,11 +213,11 @@ bool frmExportReport::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void showExportWindow(QWidget* parent)
+void showExportWindow(const WizardContext& context, QWidget* parent)
 {
     // On the heap: the wizard takes the window with it when it is closed and
     // destroyed while the export window is open.
-    execOwnDialog(new frmExportReport(parent));
+    execOwnDialog(new frmExportReport(context, parent));
 }
 
 } // namespace arq::wizard

@@ -12,10 +12,13 @@ class QRadioButton;
 
 namespace arq::wizard {
 
+struct WizardContext;
+
 class frmExportReport : public QDialog {
     Q_OBJECT
 public:
-    explicit frmExportReport(QWidget* parent = nullptr);
+    // Exports the rows of the context's report.
+    explicit frmExportReport(const WizardContext& context, QWidget* parent = nullptr);
 
     enum class Format { Xml, Html, QuotedCsv, Text };
     Format chosenFormat() const;
@@ -42,6 +45,8 @@ protected:
 
 private:
     void formatChanged();
+
+    const WizardContext& m_context;
 };
 
 } // namespace arq::wizard

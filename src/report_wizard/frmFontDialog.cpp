@@ -24,10 +24,10 @@ void fillFontList(QComboBox* combo)
     combo->addItems(families);
 }
 
-frmFontDialog::frmFontDialog(QWidget* parent) : QDialog(parent)
+frmFontDialog::frmFontDialog(Profile profile, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmFontDialog"));
-    setWindowTitle(fontCaption(wizardContext().profile));
+    setWindowTitle(fontCaption(profile));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(this);
     auto* lbl = new QLabel(QStringLiteral("Use this screen to select your report Font Properties."), this);

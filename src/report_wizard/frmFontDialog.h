@@ -4,6 +4,8 @@
 // sample that follows every change. The caller presets the controls, runs
 // the dialog and reads them back after OK; closing it keeps the caller's
 // previous choice.
+#include "report_wizard/rules/wizard_profile.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -22,7 +24,8 @@ QString usedFamily(const QString& family);
 class frmFontDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmFontDialog(QWidget* parent = nullptr);
+    // The dialog in the wizard's profile (its caption).
+    explicit frmFontDialog(Profile profile = Profile::Program, QWidget* parent = nullptr);
 
     // Presets the controls. A family that is not installed selects the
     // family the system uses in its place.

@@ -76,10 +76,11 @@ void setBoxColours(QLineEdit* box, const QColor& background, const QColor& text)
 
 QColor frmFormat::labelColour(const QLabel* label) { return label->property(kColourProperty).value<QColor>(); }
 
-frmFormat::frmFormat(classReportFormat& format, QWidget* parent) : QDialog(parent), m_format(format)
+frmFormat::frmFormat(const WizardContext& context, classReportFormat& format, QWidget* parent)
+    : QDialog(parent), m_context(context), m_format(format)
 {
     setObjectName(QStringLiteral("frmFormat"));
-    setWindowTitle(formatCaption(wizardContext().profile));
+    setWindowTitle(formatCaption(m_context.profile));
     resize(541, 482);   // 8115 by 7230 twips
     auto* v = new QVBoxLayout(this);
     auto* label1 = new QLabel(QStringLiteral("Select Report Format Options here."), this);
@@ -333,7 +334,7 @@ void frmFormat::chooseFont(QLineEdit* box)
     // On the heap: the wizard takes this window and the dialog with it when
     // it is closed and destroyed while the dialog is open.
     const QPointer<frmFormat> self(this);
-    OwnDialog<frmFontDialog> dlg(this);
+    OwnDialog<frmFontDialog> dlg(m_context.profile, this);
     dlg->preset(*family, *size, *italic, *bold, *underline);
     const int code = dlg.exec();
     if (!self || dlg.gone())
@@ -352,8 +353,8 @@ bool frmFormat::viewReport()
 {
     WaitCursor wait;
     QString error;
-    const QString path = QDir(wizardContext().folder).filePath(QStringLiteral("test.htm"));
-    switch (writeReportPage(m_format, path, &error)) {
+    const QString path = QDir(m_context.folder).filePath(QStringLiteral("test.htm"));
+    switch (writeReportPage(m_context, m_format, path, &error)) {
     case PageOutcome::Written: break;
     case PageOutcome::ReadFailed: msgBox(abortMessage(error, QString())); return false;
     case PageOutcome::WriteFailed:
@@ -384,9 +385,9 @@ bool frmFormat::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void showFormatWindow(QWidget* parent)
+void showFormatWindow(WizardContext& context, QWidget* parent)
 {
-    execOwnDialog(new frmFormat(wizardContext().report.objReportFormat, parent));
+    execOwnDialog(new frmFormat(context, context.report.objReportFormat, parent));
 }
 
 } // namespace arq::wizard

@@ -20,10 +20,14 @@ class classReportFormat;
 QColor colourFromBgr(qint64 value);
 qint32 bgrFromColour(const QColor& c);
 
+struct WizardContext;
+
 class frmFormat : public QDialog {
     Q_OBJECT
 public:
-    explicit frmFormat(classReportFormat& format, QWidget* parent = nullptr);
+    // The format of a report of the context (its profile, its folder, its
+    // rows for the page).
+    frmFormat(const WizardContext& context, classReportFormat& format, QWidget* parent = nullptr);
 
     QLineEdit* txtReportTitle = nullptr;
     QLabel* lblBGColor = nullptr;
@@ -55,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    const WizardContext& m_context;
     void loadFromDefinition();
     void applySampleFont(QLineEdit* box);
     void setLabelColour(QLabel* label, const QColor& c);

@@ -7,7 +7,6 @@
 #include "report_wizard/grid_print_panel.h"
 #include "report_wizard/rules/grid_layout.h"
 #include "report_wizard/rules/query_guard.h"
-#include "report_wizard/rules/wizard_context.h"
 
 #include <QEvent>
 #include <QFont>
@@ -28,12 +27,12 @@ void sortByHeaderClick(db::Recordset& rs, int column)
     rs.setSort(nextSortOrder(rs.sort(), name));
 }
 
-frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_conn(conn), m_server(wizard::wizardContext().profile == wizard::Profile::Server)
+frmGridArray::frmGridArray(db::Connection& conn, wizard::Profile profile, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_conn(conn), m_profile(profile), m_server(profile == wizard::Profile::Server)
 {
     setObjectName(QStringLiteral("frmGridArray"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(wizard::previewCaption(wizard::wizardContext().profile));
+    setWindowTitle(wizard::previewCaption(m_profile));
 
     lblSortMsg = new QLabel(QStringLiteral("Click on column name to change sort order."), this);
     lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
@@ -82,12 +81,12 @@ frmGridArray::frmGridArray(db::Connection& conn, QWidget* parent)
 
 frmGridArray::~frmGridArray() = default;
 
-frmGridArray* frmGridArray::instance(db::Connection& conn)
+frmGridArray* frmGridArray::instance(db::Connection& conn, wizard::Profile profile)
 {
-    if (!s_instance || &s_instance->m_conn != &conn) {
+    if (!s_instance || &s_instance->m_conn != &conn || s_instance->m_profile != profile) {
         if (s_instance)
             s_instance->close();
-        s_instance = new frmGridArray(conn);
+        s_instance = new frmGridArray(conn, profile);
     }
     return s_instance;
 }
@@ -96,7 +95,7 @@ frmGridArray* frmGridArray::existing() { return s_instance; }
 
 frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
 {
-    frmGridArray* w = instance(conn);
+    frmGridArray* w = instance(conn, h.profile);
     bool cancelled = false;
     QString error;
     Opened opened;
@@ -110,7 +109,7 @@ frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
     w->m_reportQuery = h.reportQuery;
     w->m_failureText = h.failureText;
     w->setGridCaption(h.gridCaption);
-    w->setWindowTitle(h.windowCaption.isEmpty() ? wizard::previewCaption(wizard::wizardContext().profile)
+    w->setWindowTitle(h.windowCaption.isEmpty() ? wizard::previewCaption(w->m_profile)
                                                  : h.windowCaption);
     w->lblSortMsg->setVisible(h.showSortHint && !w->m_server);
     w->takeRows(h.sql, h.params, shown ? &opened : nullptr);

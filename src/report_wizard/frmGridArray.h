@@ -13,6 +13,7 @@
 // in shares, in the order shown.
 #include "platform/db/recordset.h"
 #include "platform/widgets/windowed_rows_model.h"
+#include "report_wizard/rules/wizard_profile.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -33,11 +34,14 @@ class GridPrintPanel;
 class frmGridArray : public QWidget {
     Q_OBJECT
 public:
-    explicit frmGridArray(db::Connection& conn, QWidget* parent = nullptr);
+    // The window in the wizard's profile (the library's build: see above).
+    explicit frmGridArray(db::Connection& conn, wizard::Profile profile = wizard::Profile::Program,
+                          QWidget* parent = nullptr);
     ~frmGridArray() override;
 
-    // The one window of the program: the open one, else a new one on conn.
-    static frmGridArray* instance(db::Connection& conn);
+    // The one window of the program: the open one, else a new one on conn
+    // in the profile.
+    static frmGridArray* instance(db::Connection& conn, wizard::Profile profile = wizard::Profile::Program);
     static frmGridArray* existing();
 
     // A hand-off in one call: caption of the grid (printed as the page
@@ -56,6 +60,8 @@ public:
         bool reportQuery = false;
         // What the user is told, before the reason, when the rows cannot be read.
         QString failureText = QStringLiteral("The rows could not be read: ");
+        // The profile of the wizard that hands the rows (the histories': the program's).
+        wizard::Profile profile = wizard::Profile::Program;
     };
     static frmGridArray* showRows(db::Connection& conn, const HandOff& handOff);
 
@@ -103,6 +109,7 @@ private:
     QString m_sql;
     QVariantList m_params;
     QString m_sort;
+    const wizard::Profile m_profile;
     const bool m_server;
     bool m_reportQuery = false;
     QString m_failureText = QStringLiteral("The rows could not be read: ");

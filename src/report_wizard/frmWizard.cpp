@@ -27,7 +27,6 @@
 namespace arq::wizard {
 
 namespace {
-QPointer<frmWizard> g_current;
 
 const QString kClickToSelect = QStringLiteral("Click to Select Report");
 const QString kWizardTitle = QStringLiteral("Arquebel Software Report Wizard");
@@ -112,19 +111,18 @@ void moveListItemDown(QListWidget* list)
 
 // --- the window ------------------------------------------------------------
 
-frmWizard* frmWizard::current() { return g_current; }
-
-frmWizard* frmWizard::showWizard(QWidget* parent)
+frmWizard* frmWizard::showWizard(WizardHolder& holder, QWidget* parent)
 {
-    if (!g_current)
-        g_current = new frmWizard(parent);
-    g_current->show();
-    g_current->raise();
-    g_current->activateWindow();
-    return g_current;
+    if (!holder.window)
+        holder.window = new frmWizard(holder.context, parent);
+    frmWizard* w = holder.window;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
 }
 
-frmWizard::frmWizard(QWidget* parent) : QDialog(parent)
+frmWizard::frmWizard(WizardContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmWizard"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -141,7 +139,7 @@ frmWizard::frmWizard(QWidget* parent) : QDialog(parent)
     m_finish = false;
     for (QFrame* f : fraStep)
         f->hide();
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_context.report;
     r.strReportWhere.clear();
     r.strReportOrderBy.clear();
     if (wizardSetting(QStringLiteral("IntroductionScreen")) == QLatin1String("ShowIntro")) {
@@ -152,11 +150,7 @@ frmWizard::frmWizard(QWidget* parent) : QDialog(parent)
     }
 }
 
-frmWizard::~frmWizard()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+frmWizard::~frmWizard() = default;
 
 void frmWizard::buildSteps()
 {
@@ -212,7 +206,7 @@ void frmWizard::buildSteps()
         v->addStretch();
         optNew->setChecked(true);
         txtOpenFile->hide();
-        wizardContext().report.blnNewReport = true;
+        m_context.report.blnNewReport = true;
         connect(optNew, &QRadioButton::clicked, this, [this] { chooseExisting(false); });
         connect(optExisting, &QRadioButton::clicked, this, [this] { chooseExisting(true); });
     }
@@ -349,7 +343,7 @@ void frmWizard::help()
 
 void frmWizard::chooseExisting(bool existing)
 {
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_context.report;
     if (existing) {
         optExisting->setChecked(true);
         txtOpenFile->show();
@@ -365,9 +359,9 @@ void frmWizard::chooseExisting(bool existing)
 void frmWizard::chooseFile()
 {
     const QPointer<frmWizard> self(this);
-    const QString path = prompts().openFile(QStringLiteral("Open Report"), wizardContext().folder.isEmpty()
+    const QString path = prompts().openFile(QStringLiteral("Open Report"), m_context.folder.isEmpty()
                                                                                 ? dataFolder()
-                                                                                : wizardContext().folder,
+                                                                                : m_context.folder,
                                             QStringLiteral("Arquebel Report (*.arq)"));
     if (!self)
         return;   // the window went away while the dialog was open
@@ -376,13 +370,13 @@ void frmWizard::chooseFile()
 
 void frmWizard::enterFieldStep()
 {
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_context.report;
     m_opened = false;
     bool refused = false;
     const QString file = txtOpenFile->text();
     if (file != kClickToSelect && file != QLatin1String("*.arq") && !optNew->isChecked()) {
         QString error;
-        db::Connection* conn = wizardConnection();
+        db::Connection* conn = wizardConnection(m_context);
         if (conn && openReportDefinition(r, file, *conn, &error)) {
             lblCriteria->setText(criteriaLabelText(r));
             m_opened = true;
@@ -403,7 +397,7 @@ void frmWizard::enterFieldStep()
     listSelected->clear();
     r.colFieldExpressions.clear();
     if (r.blnNewReport)
-        rebuildCatalogue(r);
+        rebuildCatalogue(m_context, r);
     listAvailable->addItems(fillAvailableFields(r));
     if (m_opened || file == QLatin1String("*.arq")) {
         m_opened = false;
@@ -414,7 +408,7 @@ void frmWizard::enterFieldStep()
 
 void frmWizard::setStep(int n)
 {
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_context.report;
     cmdNav[1]->setEnabled(true);
     switch (n) {
     case 2: enterFieldStep(); break;
@@ -473,21 +467,21 @@ bool refuseWithoutColumns(const ReportDescription& r)
 
 void frmWizard::preview()
 {
-    const ReportDescription& r = wizardContext().report;
+    const ReportDescription& r = m_context.report;
     if (refuseWithoutColumns(r))
         return;
     if (!wizardSetting(QStringLiteral("ConfirmScreen")).isEmpty())
         return;
-    showReportPreview(r.objReportFormat.reportSQL, this);
+    showReportPreview(m_context, r.objReportFormat.reportSQL, this);
 }
 
-void frmWizard::webPage() { showFormatWindow(this); }
+void frmWizard::webPage() { showFormatWindow(m_context, this); }
 
 void frmWizard::saveReport()
 {
-    if (refuseWithoutColumns(wizardContext().report))
+    if (refuseWithoutColumns(m_context.report))
         return;
-    const QString folder = wizardContext().folder.isEmpty() ? dataFolder() : wizardContext().folder;
+    const QString folder = m_context.folder.isEmpty() ? dataFolder() : m_context.folder;
     const QPointer<frmWizard> self(this);
     QString path = prompts().saveFile(QStringLiteral("Save Report"), folder + QStringLiteral("/Report.arq"),
                                       QStringLiteral("Arquebel Report (*.arq)"));
@@ -496,12 +490,12 @@ void frmWizard::saveReport()
     if (!path.contains(QLatin1Char('.')) || !path.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
         path += QStringLiteral(".arq");
     QString error;
-    if (!saveReportDefinition(wizardContext().report, path, &error))
+    if (!saveReportDefinition(m_context.report, path, &error))
         msgBox(QStringLiteral("The report definition could not be saved to \"%1\".\r\n%2").arg(path, error),
                Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Report Wizard"));
 }
 
-void frmWizard::exportReport() { showExportWindow(this); }
+void frmWizard::exportReport() { showExportWindow(m_context, this); }
 
 void frmWizard::setCriteria()
 {
@@ -509,7 +503,7 @@ void frmWizard::setCriteria()
     for (int i = 0; i < listColumnOrder->count(); ++i)
         columns << listColumnOrder->item(i)->text();
     const QPointer<frmWizard> self(this);
-    const std::optional<QString> label = setReportCriteria(columns, this);
+    const std::optional<QString> label = setReportCriteria(m_context, columns, this);
     if (self && label)
         lblCriteria->setText(*label);
 }

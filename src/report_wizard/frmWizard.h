@@ -2,7 +2,7 @@
 // The report wizard's window: six steps (introduction, new or saved report,
 // fields, column order, criteria, finish) that fill the wizard's report
 // description; from the last step the report is previewed, shown as a web
-// page, saved and exported. Modeless; one at a time.
+// page, saved and exported. Modeless; one at a time, kept by its opener.
 #include <QDialog>
 #include <QList>
 
@@ -16,16 +16,22 @@ class QRadioButton;
 
 namespace arq::wizard {
 
+struct WizardContext;
+struct WizardHolder;
+
 class frmWizard : public QDialog {
     Q_OBJECT
 public:
-    explicit frmWizard(QWidget* parent = nullptr);
+    // The window over the context its opener keeps (and hands to the windows
+    // this one opens).
+    explicit frmWizard(WizardContext& context, QWidget* parent = nullptr);
     ~frmWizard() override;
 
-    // The open wizard window, or null.
-    static frmWizard* current();
-    // Shows the window (created when none is open) modeless and brings it forward.
-    static frmWizard* showWizard(QWidget* parent = nullptr);
+    // Shows the holder's window (built on the holder's context when it holds
+    // none) modeless and brings it forward.
+    static frmWizard* showWizard(WizardHolder& holder, QWidget* parent = nullptr);
+
+    WizardContext& context() const { return m_context; }
 
     int currentStep() const { return m_step; }
     void setStep(int n);
@@ -77,6 +83,7 @@ private:
     void enterFieldStep();
     void unloadWindow();
 
+    WizardContext& m_context;
     int m_step = 0;
     bool m_help = false;
     bool m_finish = false;

@@ -30,10 +30,11 @@ QComboBox* combo(const QString& name, int i, const QStringList& items, QWidget* 
 }
 } // namespace
 
-frmXTReportCriteria::frmXTReportCriteria(const QStringList& columns, QWidget* parent) : QDialog(parent)
+frmXTReportCriteria::frmXTReportCriteria(const WizardContext& context, const QStringList& columns, QWidget* parent)
+    : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmXTReportCriteria"));
-    setWindowTitle(criteriaCaption(wizardContext().profile));
+    setWindowTitle(criteriaCaption(m_context.profile));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(this);
     QFont narrow(QStringLiteral("Arial Narrow"));
@@ -142,7 +143,7 @@ void frmXTReportCriteria::ok()
     QList<SortRow> sorts;
     for (int i = 0; i < 4; ++i)
         sorts << SortRow{cmbSortField[i]->currentText(), cmbSortOrder[i]->currentText()};
-    const Criteria c = buildCriteria(filters, sorts, wizardContext().report.objReportFields);
+    const Criteria c = buildCriteria(filters, sorts, m_context.report.objReportFields);
     if (!c.error.isEmpty()) {
         msgBox(c.error, Buttons::Ok, Icon::Warning);
         return;
@@ -153,7 +154,7 @@ void frmXTReportCriteria::ok()
     accept();
 }
 
-std::optional<QString> setReportCriteria(const QStringList& columns, QWidget* parent)
+std::optional<QString> setReportCriteria(WizardContext& context, const QStringList& columns, QWidget* parent)
 {
     if (columns.isEmpty()) {
         msgBox(QStringLiteral("Please back up and select fields to include in the report."));
@@ -161,11 +162,11 @@ std::optional<QString> setReportCriteria(const QStringList& columns, QWidget* pa
     }
     // On the heap: the wizard takes the dialog with it when it is closed and
     // destroyed while the dialog is open, which counts as Cancel.
-    OwnDialog<frmXTReportCriteria> dlg(columns, parent);
+    OwnDialog<frmXTReportCriteria> dlg(context, columns, parent);
     dlg.exec();
     if (dlg.gone() || dlg->blnCancel)
         return std::nullopt;   // Cancel keeps the criteria set before
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = context.report;
     r.strReportWhere = dlg->builtWhere;
     r.strReportOrderBy = dlg->builtOrderBy;
     buildReportSQL(r);

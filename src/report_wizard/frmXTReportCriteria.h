@@ -10,10 +10,13 @@ class QLineEdit;
 
 namespace arq::wizard {
 
+struct WizardContext;
+
 class frmXTReportCriteria : public QDialog {
     Q_OBJECT
 public:
-    explicit frmXTReportCriteria(const QStringList& columns, QWidget* parent = nullptr);
+    // The criteria over the columns of the context's report.
+    frmXTReportCriteria(const WizardContext& context, const QStringList& columns, QWidget* parent = nullptr);
 
     bool blnCancel = true;
     QList<QComboBox*> cmbFilterField, cmbCompOp, cmbAndOr, cmbSortField, cmbSortOrder;
@@ -27,6 +30,8 @@ public:
 
 private:
     void enable(QWidget* w);
+
+    const WizardContext& m_context;
 };
 
 } // namespace arq::wizard

@@ -13,9 +13,9 @@
 
 namespace arq::wizard {
 
-void launchWizard(Session& session, QWidget* parent, std::shared_ptr<AuxRecordsets> customFields)
+void launchWizard(Session& session, WizardHolder& holder, QWidget* parent, std::shared_ptr<AuxRecordsets> customFields)
 {
-    WizardContext& c = wizardContext();
+    WizardContext& c = holder.context;
     c.state = &session.state();
     c.customFields = customFields ? std::move(customFields) : std::make_shared<AuxRecordsets>();
     if (c.profile == Profile::Program) {
@@ -24,14 +24,14 @@ void launchWizard(Session& session, QWidget* parent, std::shared_ptr<AuxRecordse
     }
     QString error;
     RuleNotices notices;
-    const bool started = startNewReport(&error, &notices);
+    const bool started = startNewReport(c, &error, &notices);
     showNotices(notices);
     if (!started) {
         msgBox(QStringLiteral("The Report Wizard cannot start.\r\n") + error, Buttons::Ok, Icon::Critical,
                QStringLiteral("ARQB Report Wizard"));
         return;
     }
-    frmWizard::showWizard(parent);
+    frmWizard::showWizard(holder, parent);
 }
 
 QString abortMessage(const QString& reason, const QString& abandoned)
@@ -47,12 +47,12 @@ namespace {
 // Runs work on the wizard's connection with the report's query, where the
 // user can stop it. False with the reason in *error, or with *cancelled set
 // when the user stopped it (and has been told).
-bool runReportQuery(const std::function<bool(db::Connection&, const QString&)>& work, QString* error,
-                    bool* cancelled)
+bool runReportQuery(const WizardContext& context, const std::function<bool(db::Connection&, const QString&)>& work,
+                    QString* error, bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
-    db::Connection* conn = wizardConnection();
+    db::Connection* conn = wizardConnection(context);
     if (!conn) {
         if (error)
             *error = QStringLiteral("The collection is not open.");
@@ -60,7 +60,7 @@ bool runReportQuery(const std::function<bool(db::Connection&, const QString&)>& 
     }
     bool done = false;
     const bool ran = runInterruptible(*conn, [&] {
-        done = work(*conn, wizardContext().report.objReportFormat.reportSQL);
+        done = work(*conn, context.report.objReportFormat.reportSQL);
     });
     if (!ran && cancelled)
         *cancelled = true;
@@ -69,23 +69,27 @@ bool runReportQuery(const std::function<bool(db::Connection&, const QString&)>& 
 
 } // namespace
 
-bool readReportRows(const std::function<void(RowSource&)>& use, QString* error, bool* cancelled)
+bool readReportRows(const WizardContext& context, const std::function<void(RowSource&)>& use, QString* error,
+                    bool* cancelled)
 {
-    return runReportQuery([&](db::Connection& conn, const QString& sql) { return readReportQuery(conn, sql, use, error); },
-                          error, cancelled);
+    return runReportQuery(
+        context, [&](db::Connection& conn, const QString& sql) { return readReportQuery(conn, sql, use, error); }, error,
+        cancelled);
 }
 
-PageOutcome writeReportPage(const classReportFormat& format, const QString& path, QString* error)
+PageOutcome writeReportPage(const WizardContext& context, const classReportFormat& format, const QString& path,
+                            QString* error)
 {
     PageOutcome outcome = PageOutcome::ReadFailed;
     bool cancelled = false;
     const bool read = readReportRows(
+        context,
         [&](RowSource& rows) {
             if (rows.rowCount() <= 0) {
                 outcome = PageOutcome::NoRows;
                 return;
             }
-            db::Connection* conn = wizardConnection();
+            db::Connection* conn = wizardConnection(context);
             outcome = writeHtmlReportFile(format, rows, path, conn ? pictureLookup(*conn) : PictureLookup(), error)
                           ? PageOutcome::Written
                           : PageOutcome::WriteFailed;

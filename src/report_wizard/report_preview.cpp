@@ -10,9 +10,9 @@ namespace {
 const QString kDataError = QStringLiteral("Data error.  Please report error to support@arquebelsoftware.com.\r\n");
 }
 
-bool showReportPreview(const QString& sql, QWidget*)
+bool showReportPreview(const WizardContext& context, const QString& sql, QWidget*)
 {
-    db::Connection* conn = wizardConnection();
+    db::Connection* conn = wizardConnection(context);
     if (!conn) {
         msgBox(kDataError + QStringLiteral("The collection is not open."));
         return false;
@@ -21,6 +21,7 @@ bool showReportPreview(const QString& sql, QWidget*)
     h.sql = sql;
     h.reportQuery = true;
     h.failureText = kDataError;
+    h.profile = context.profile;
     return frmGridArray::showRows(*conn, h) != nullptr;
 }
 

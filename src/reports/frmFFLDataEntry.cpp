@@ -44,8 +44,8 @@ QLabel* heading(const QString& text, QWidget* parent, const QString& name)
 
 } // namespace
 
-frmFFLDataEntry::frmFFLDataEntry(const arq::Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session)
+frmFFLDataEntry::frmFFLDataEntry(const arq::Session& session, arq::LicenceKeeper& licence, QWidget* parent)
+    : QDialog(parent), m_session(session), m_licence(licence)
 {
     setObjectName(QStringLiteral("frmFFLDataEntry"));
     setWindowTitle(QStringLiteral(" Arquebel - FFL Data"));
@@ -142,11 +142,11 @@ frmFFLDataEntry::frmFFLDataEntry(const arq::Session& session, QWidget* parent)
     loadFromFFL();
 }
 
-frmFFLDataEntry* frmFFLDataEntry::showWindow(const arq::Session& session)
+frmFFLDataEntry* frmFFLDataEntry::showWindow(const arq::Session& session, arq::LicenceKeeper& licence)
 {
     static QPointer<frmFFLDataEntry> window;
     if (!window)
-        window = new frmFFLDataEntry(session);
+        window = new frmFFLDataEntry(session, licence);
     window->show();
     window->raise();
     window->activateWindow();
@@ -155,7 +155,7 @@ frmFFLDataEntry* frmFFLDataEntry::showWindow(const arq::Session& session)
 
 void frmFFLDataEntry::loadFromFFL()
 {
-    const arq::FFLData& d = arq::objFFL().data();
+    const arq::FFLData& d = m_licence.licence().data();
     txtLicenseeLastName->setText(d.LicenseeLastName);
     txtLicenseeFirstName->setText(d.LicenseeFirstName);
     txtLicenseeMiddleName->setText(d.LicenseeMiddleName);
@@ -190,7 +190,7 @@ void frmFFLDataEntry::cmdSave_Click()
         }
         return;
     }
-    arq::FFLData d = arq::objFFL().data();
+    arq::FFLData d = m_licence.licence().data();
     d.LicenseeFirstName = txtLicenseeFirstName->text();
     d.LicenseeLastName = txtLicenseeLastName->text();
     d.LicenseeMiddleName = txtLicenseeMiddleName->text();
@@ -211,7 +211,7 @@ void frmFFLDataEntry::cmdSave_Click()
     d.PremisesAddressZip = txtPremiseZip->text();
 
     QString error;
-    if (!arq::objFFL().save(d, &error)) {
+    if (!m_licence.licence().save(d, &error)) {
         // Nothing is lost: the window stays open with what was typed.
         arq::msgBox(QStringLiteral("The FFL data could not be saved to %1: %2").arg(arq::classFFL::iniPath(), error));
         return;

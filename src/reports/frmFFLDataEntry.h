@@ -1,5 +1,6 @@
 #pragma once
-// The window in which the owner keeps the firearms licence data of objFFL.
+// The window in which the owner keeps the firearms licence data the main
+// window holds.
 // Modeless; Save writes FFL.ini at once.
 #include <QDialog>
 
@@ -9,17 +10,19 @@ class QLineEdit;
 class QPushButton;
 
 namespace arq {
+class LicenceKeeper;
 class Session;
 }
 
 class frmFFLDataEntry : public QDialog {
     Q_OBJECT
 public:
-    // Save asks whether the session's user may change data.
-    explicit frmFFLDataEntry(const arq::Session& session, QWidget* parent = nullptr);
+    // Shows and saves the licence data the keeper holds; Save asks whether
+    // the session's user may change data.
+    frmFFLDataEntry(const arq::Session& session, arq::LicenceKeeper& licence, QWidget* parent = nullptr);
 
     // Shows the single window without blocking (loading it afresh when it was closed).
-    static frmFFLDataEntry* showWindow(const arq::Session& session);
+    static frmFFLDataEntry* showWindow(const arq::Session& session, arq::LicenceKeeper& licence);
 
     QLineEdit* txtLicenseeLastName = nullptr;
     QLineEdit* txtLicenseeFirstName = nullptr;
@@ -47,4 +50,5 @@ private:
     void cmdSave_Click();
 
     const arq::Session& m_session;
+    arq::LicenceKeeper& m_licence;
 };

@@ -6,7 +6,6 @@
 #include "platform/prompt.h"
 #include "platform/regular_file.h"
 #include "platform/update_log.h"
-#include "reports/rules/classFFL.h"
 #include "reports/engine/report_layout.h"
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_rows.h"
@@ -94,15 +93,13 @@ const db::Recordset* statisticsRows(const ReportRun& run)
     return run.statistics ? run.statistics->statisticsRows() : nullptr;
 }
 
-LayoutContext layoutContext(const ReportRun& run) { return currentLayoutContext(*run.state, statisticsRows(run)); }
-
 ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
     db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, QString::fromLatin1(cmd.caller), run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = cmd.layout(layoutContext(run));
+    Report r = cmd.layout(currentLayoutContext(run));
     setOrientation(r, cmd.landscape);
     if (cmd.labelMargins)
         r.setMargins(cmd.labelMargins->top, cmd.labelMargins->bottom, cmd.labelMargins->left, cmd.labelMargins->right);
@@ -111,8 +108,9 @@ ReportPreview* runBuilder(const BuilderCommand& cmd, const ReportRun& run, std::
 
 // The custom headings: the names of the statistics rows' custom columns
 // (fields 26 to 33) when they are open on them, else the headings themselves.
-QStringList customCaptions(AppState& state, const db::Recordset* stats)
+QStringList customCaptions(const ReportRun& run)
 {
+    const db::Recordset* stats = statisticsRows(run);
     QStringList names;
     if (stats && stats->isOpen() && stats->fieldCount() >= 34) {
         for (int i = 26; i < 34; ++i)
@@ -120,7 +118,8 @@ QStringList customCaptions(AppState& state, const db::Recordset* stats)
         return names;
     }
     for (int n = 1; n <= 8; ++n)
-        names << objCFHeadings(state).columnHeading(n);
+        names << (run.environment.customHeadings ? run.environment.customHeadings->headings().columnHeading(n)
+                                                 : QString());
     return names;
 }
 
@@ -133,7 +132,7 @@ ReportPreview* runDescriptionCustom(const ReportRun& run, std::shared_ptr<db::Re
         // The captions come from the statistics rows reopened without criteria.
         if (run.statistics)
             run.statistics->reopenWithoutCriteria();
-        Report r = rptDescriptionCustom(layoutContext(run));
+        Report r = rptDescriptionCustom(currentLayoutContext(run));
         setOrientation(r, true);
         shown = showReport(r, &rs);
     }
@@ -180,7 +179,7 @@ ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Re
         }
     }
     rs.moveFirst();
-    Report r = rptDescriptionSingle(layoutContext(run));
+    Report r = rptDescriptionSingle(currentLayoutContext(run));
     setOrientation(r, false);
     if (!rs.isNull(QStringLiteral("picture"))) {
         const QString& path = run.currentPicturePath;
@@ -232,7 +231,7 @@ ReportPreview* runBoundBook(const ReportRun& run, std::shared_ptr<db::Recordset>
     db::Recordset& rs = *boundBook;
     if (!hasRows(rs))
         return nullptr;
-    Report r = rptCR1(layoutContext(run));
+    Report r = rptCR1(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
@@ -243,7 +242,7 @@ ReportPreview* runBoundBookCriteria(const ReportRun& run, std::shared_ptr<db::Re
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerCandRCriteria, run.environment);
     if (!result.opened || !hasRows(rs))
         return nullptr;
-    Report r = rptCR1(layoutContext(run));
+    Report r = rptCR1(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, &rs);
 }
@@ -257,7 +256,7 @@ ReportPreview* runBlankForm(const ReportRun& run, std::shared_ptr<db::Recordset>
     rs.close();
     if (state.adoMainConn)
         rs.open(*state.adoMainConn, state.gstrSQL);
-    Report r = rptCRBlank(layoutContext(run));
+    Report r = rptCRBlank(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, nullptr);
 }
@@ -282,12 +281,12 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
     return ReportPreview::showDocument(std::move(layout));
 }
 
-LayoutContext currentLayoutContext(AppState& state, const db::Recordset* statistics)
+LayoutContext currentLayoutContext(const ReportRun& run)
 {
     LayoutContext ctx;
-    ctx.ownerName = state.gstrOwnerName;
-    ctx.licenseNumber = objFFL().LicenseNumber();
-    ctx.customCaptions = customCaptions(state, statistics);
+    ctx.ownerName = run.state->gstrOwnerName;
+    ctx.licenseNumber = run.licenseNumber;
+    ctx.customCaptions = customCaptions(run);
     return ctx;
 }
 

@@ -37,6 +37,9 @@ struct ReportRun {
     // description with custom fields has open its rows again without
     // criteria (null once the page is gone).
     QPointer<StatisticsPage> statistics;
+    // The licence number of the window's licence data, printed on the
+    // layouts that show it.
+    QString licenseNumber;
 };
 
 // The Reports menu's commands. The menu asks the window for what a command
@@ -98,7 +101,7 @@ report::ReportPreview* showStatisticsReport(const db::Recordset& statistics, con
 
 // The owner name, licence number and item custom captions as they are now
 // (the captions are the statistics rows' custom columns when they are open).
-LayoutContext currentLayoutContext(AppState& state, const db::Recordset* statistics = nullptr);
+LayoutContext currentLayoutContext(const ReportRun& run);
 
 // The message of a command that found no rows.
 inline const QString kNoData = QStringLiteral("No data to display");

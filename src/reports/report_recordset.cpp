@@ -49,8 +49,8 @@ QStringList headings(const ReportEnvironment& env)
     QStringList h;
     if (!env.itemHeadings.isEmpty()) {
         h = env.itemHeadings;
-    } else if (env.state) {
-        const classCFHeadings& headings = objCFHeadings(*env.state);
+    } else if (env.customHeadings) {
+        const classCFHeadings& headings = env.customHeadings->headings();
         for (int n = 1; n <= kCustomFieldCount; ++n)
             h << headings.columnHeading(n);
     }
@@ -78,8 +78,9 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         in.itemHeadings = headings(env);
     in.currentItemKey = env.currentItemKey;
     if (caller == reports::kCallerStatistics)
-        in.statisticsSQL = env.statisticsSQL.isEmpty() && env.state ? objCFHeadings(*env.state).strCustomStatsSQL()
-                                                                    : env.statisticsSQL;
+        in.statisticsSQL = env.statisticsSQL.isEmpty() && env.customHeadings
+                               ? env.customHeadings->headings().strCustomStatsSQL()
+                               : env.statisticsSQL;
 
     const reports::ReportQuery base = reports::reportBaseSelect(caller, in);
     const Opened baseOpened = openOn(rs, base, env);

@@ -17,13 +17,17 @@ class Recordset;
 namespace arq {
 
 struct AppState;
+class CustomHeadingsKeeper;
 
 // What the builder reads of its caller, as it is when the rows are asked for.
 struct ReportEnvironment {
     // The collection's connection, its extra item fields and the update
     // log's name (nothing opens without it).
     AppState* state = nullptr;
-    QStringList itemHeadings;     // the eight item custom headings (objCFHeadings when empty)
+    // The item custom headings of the caller's window (read when
+    // itemHeadings is empty, and for the custom statistics SELECT).
+    CustomHeadingsKeeper* customHeadings = nullptr;
+    QStringList itemHeadings;     // the eight item custom headings (customHeadings' when empty)
     QString statisticsSQL;        // the statistics SELECT without criteria (the custom one when empty)
     std::optional<qint64> currentItemKey;   // the current item's key (none while no item is shown)
     QWidget* dialogParent = nullptr;

@@ -138,8 +138,9 @@ private:
     db::Connection* connection() const;
     // The statistics rows when they are open.
     db::Recordset* statisticsRS() const;
-    // The item custom headings, following the page's statistics rows.
-    classCFHeadings& headings() const;
+    // The item custom headings of the report environment, following the
+    // page's statistics rows (nullptr while the environment has none).
+    classCFHeadings* headings() const;
 
     ItemShell& m_shell;
     // The statistics rows the page shows; the Reports menu reopens them

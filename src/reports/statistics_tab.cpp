@@ -137,7 +137,8 @@ db::Connection* StatisticsPage::connection() const
 
 QString StatisticsPage::defaultStatisticsSql() const
 {
-    return headings().strCustomStatsSQL();
+    const classCFHeadings* h = headings();
+    return h ? h->strCustomStatsSQL() : QString();
 }
 
 void StatisticsPage::setStatisticsSql(const QString& sql, const QVariantList& params)
@@ -168,7 +169,7 @@ bool StatisticsPage::eventFilter(QObject* watched, QEvent* event)
         gridRowRecorder();
     if (watched == comboItemSelection && event->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(event)->key();
-        tabOnReturn(key);
+        tabOnReturn(m_shell.options(), key);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -222,7 +223,8 @@ bool StatisticsPage::repair()
         return false;   // the repair never starts inside itself
     m_repairing = true;
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
-    const bool ok = headings().synchCustomStatsTable(*adoStatisticsRS) && m_reopener && m_reopener->reopenRecordsets()
+    classCFHeadings* h = headings();
+    const bool ok = h && h->synchCustomStatsTable(*adoStatisticsRS) && m_reopener && m_reopener->reopenRecordsets()
                     && refreshStatistics();
     m_repairing = false;
     if (ok)
@@ -394,11 +396,14 @@ void StatisticsPage::headerClick(int column)
     }
 }
 
-classCFHeadings& StatisticsPage::headings() const
+classCFHeadings* StatisticsPage::headings() const
 {
-    classCFHeadings& headings = objCFHeadings(m_shell.session().state());
+    CustomHeadingsKeeper* keeper = m_reportEnvironment.customHeadings;
+    if (!keeper)
+        return nullptr;
+    classCFHeadings& headings = keeper->headings();
     headings.followStatisticsRows(adoStatisticsRS);
-    return headings;
+    return &headings;
 }
 
 db::Recordset* StatisticsPage::statisticsRS() const
@@ -408,8 +413,8 @@ db::Recordset* StatisticsPage::statisticsRS() const
 
 bool StatisticsPage::reopenWithoutCriteria()
 {
-    classCFHeadings& h = headings();
-    return h.refreshAdoStatisticsRS(*adoStatisticsRS, h.strCustomStatsSQL());
+    classCFHeadings* h = headings();
+    return h && h->refreshAdoStatisticsRS(*adoStatisticsRS, h->strCustomStatsSQL());
 }
 
 void StatisticsPage::closeRecordsets()

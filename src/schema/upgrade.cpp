@@ -23,24 +23,22 @@ namespace {
 // The error number logged for a backup that was cancelled or failed.
 constexpr long long kBackupFailed = 32755;
 
-UpgradeHost* g_host = nullptr;
-
 void logError(const QString& procedure, const db::DbError& e)
 {
     writeUpdateLog(errorLine(procedure, e.number, e.description));
 }
 
-db::Connection* mainConnection()
+db::Connection* mainConnection(UpgradeHost& host)
 {
-    db::Connection* c = upgradeHost().state().adoMainConn.get();
+    db::Connection* c = host.state().adoMainConn.get();
     return c && c->isOpen() ? c : nullptr;
 }
 
 // Runs one step's work and its stamp in one transaction: all of it is
 // stored, or nothing. A failure is logged under the step's name.
-bool runStep(const QString& step, const std::function<bool(db::Connection&)>& work)
+bool runStep(UpgradeHost& host, const QString& step, const std::function<bool(db::Connection&)>& work)
 {
-    db::Connection* conn = mainConnection();
+    db::Connection* conn = mainConnection(host);
     if (!conn) {
         logError(step, {db::ErrNotOpen, QStringLiteral("The collection database is not open.")});
         return false;
@@ -57,7 +55,7 @@ bool runStep(const QString& step, const std::function<bool(db::Connection&)>& wo
     if (!ok)
         logError(step, error);
     // The settings row is read through adoSystemRS: show it the stored version.
-    if (auto& rs = upgradeHost().state().adoSystemRS; rs && rs->isOpen())
+    if (auto& rs = host.state().adoSystemRS; rs && rs->isOpen())
         rs->requery();
     return ok;
 }
@@ -88,7 +86,7 @@ bool addViews(db::Connection& conn, const QList<db::ViewDef>& views)
 
 // The version-6 tables that are missing, then the missing indexes of those
 // tables and of the items' pictures and transactions.
-bool createVersion6Tables(db::Connection& conn)
+bool createVersion6Tables(UpgradeHost& host, db::Connection& conn)
 {
     const db::SchemaRegistry& reg = db::SchemaRegistry::collection();
     writeUpdateLog(QStringLiteral("CreateTables for upgradeTo6"));
@@ -101,7 +99,7 @@ bool createVersion6Tables(db::Connection& conn)
             return false;
         }
     }
-    upgradeHost().progress(50);
+    host.progress(50);
     writeUpdateLog(QStringLiteral("Start CreateIndexes for upgradeTo6"));
     for (const db::IndexDef& i :
          schema::version6Indexes() + schema::itemKeyIndexes() + schema::itemOrderIndexes()) {
@@ -116,21 +114,21 @@ bool createVersion6Tables(db::Connection& conn)
     return true;
 }
 
-bool offerBackup(const QString& step, const QString& prompt, const QString& suffix)
+bool offerBackup(UpgradeHost& host, const QString& step, const QString& prompt, const QString& suffix)
 {
     msgBox(prompt);
-    if (upgradeHost().backupDB(suffix))
+    if (host.backupDB(suffix))
         return true;
     logError(step, {kBackupFailed, QStringLiteral("The backup was cancelled or could not be made.")});
     return false;
 }
 
-bool readVersion(const QString& step, QString* version)
+bool readVersion(UpgradeHost& host, const QString& step, QString* version)
 {
     bool ok = false;
-    *version = getVersion(&ok);
+    *version = getVersion(host, &ok);
     if (!ok) {
-        const db::Connection* conn = mainConnection();
+        const db::Connection* conn = mainConnection(host);
         logError(step, conn && conn->lastError().isError()
                            ? conn->lastError()
                            : db::DbError{db::ErrBofEof, QStringLiteral("The System row cannot be read.")});
@@ -153,10 +151,10 @@ bool earlierStepDone(const QString& step, const QString& version, bool done)
 // Whether a step that follows the three may work on the collection: it is at
 // the current version. A collection of a later version is that version's to
 // change; an older one means an earlier step failed (logged under step).
-bool atCurrentVersion(const QString& step)
+bool atCurrentVersion(UpgradeHost& host, const QString& step)
 {
     QString version;
-    if (!readVersion(step, &version))
+    if (!readVersion(host, step, &version))
         return false;
     if (compareVersions(version, currentSchemaVersion()) > 0)
         return false;
@@ -416,10 +414,10 @@ bool recordStep(db::Connection& conn, OneTimeStep step)
     return ok && conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(recorded | qint64(step)));
 }
 
-void versionSixFailed()
+void versionSixFailed(UpgradeHost& host)
 {
     msgBox(QStringLiteral("Upgrade of database to version 6.0 failed.  Please send ") + dataFolder()
-           + QStringLiteral("/arqbUpdate.log to ") + upgradeHost().supportEmail());
+           + QStringLiteral("/arqbUpdate.log to ") + host.supportEmail());
 }
 
 } // namespace
@@ -472,21 +470,11 @@ bool PlainUpgradeHost::openConnection()
     return ok;
 }
 
-void setUpgradeHost(UpgradeHost* host) { g_host = host; }
-
-UpgradeHost& upgradeHost()
-{
-    // Over a state of its own that holds no connection.
-    static AppState idle;
-    static PlainUpgradeHost noHost(idle);
-    return g_host ? *g_host : noHost;
-}
-
-QString getVersion(bool* ok)
+QString getVersion(UpgradeHost& host, bool* ok)
 {
     if (ok)
         *ok = false;
-    db::Connection* conn = mainConnection();
+    db::Connection* conn = mainConnection(host);
     if (!conn)
         return {};
     bool read = false;
@@ -499,9 +487,9 @@ QString getVersion(bool* ok)
     return v.isNull() ? QString() : v.toString();
 }
 
-bool setVersion(const QString& version)
+bool setVersion(UpgradeHost& host, const QString& version)
 {
-    db::Connection* conn = mainConnection();
+    db::Connection* conn = mainConnection(host);
     if (!conn) {
         logError(QStringLiteral("setVersion"), {db::ErrNotOpen, QStringLiteral("The collection database is not open.")});
         return false;
@@ -516,104 +504,103 @@ bool setVersion(const QString& version)
     return ok;
 }
 
-bool upgradeDB()
+bool upgradeDB(UpgradeHost& host)
 {
-    AppState& a = upgradeHost().state();
+    AppState& a = host.state();
     a.gblnUpgradePrompted = false;
     QString version;
-    if (!readVersion(QStringLiteral("upgradeDB"), &version))
+    if (!readVersion(host, QStringLiteral("upgradeDB"), &version))
         return false;
     if (compareVersions(version, QStringLiteral("4.8.24")) > 0)
         return false;
     a.gblnUpgradePrompted = true;
     // A declined backup does not stop the step: it is undone as a whole if it fails.
-    offerBackup(QStringLiteral("upgradeDB"),
+    offerBackup(host, QStringLiteral("upgradeDB"),
                 QStringLiteral("Preparing to upgrade Arquebel Software.  Please backup your database to a safe "
                                "location in case you run into problems."),
                 QString());
     a.gblnUpgradeFailed = false;
-    upgradeHost().setProgressCaption(QStringLiteral("Upgrading ... add auxil dbs!"));
-    const bool result = runStep(QStringLiteral("upgradeDB"), [](db::Connection& conn) {
+    host.setProgressCaption(QStringLiteral("Upgrading ... add auxil dbs!"));
+    const bool result = runStep(host, QStringLiteral("upgradeDB"), [&host](db::Connection& conn) {
         db::DbError e;
         if (!createCustomFieldTables(conn, true, &e)) {
             logError(QStringLiteral("CreateMaintenanceMDB"), e);
             return false;
         }
-        upgradeHost().progress(50);
+        host.progress(50);
         if (!uploadData(conn, customFieldModelSource(), true, &e)) {
             if (!conn.lastError().isError())
                 conn.setLastError(e);
             return false;
         }
-        upgradeHost().progress(50);
-        return setVersion(QStringLiteral("4.8.26"));
+        host.progress(50);
+        return setVersion(host, QStringLiteral("4.8.26"));
     });
     // Later steps must not stamp their versions over a database this step did not bring forward.
     if (!result)
         a.gblnUpgradeFailed = true;
-    upgradeHost().progress(50);
+    host.progress(50);
     return result;
 }
 
-bool upgradeDB2()
+bool upgradeDB2(UpgradeHost& host)
 {
     QString version;
-    if (!readVersion(QStringLiteral("upgradeDB2"), &version))
+    if (!readVersion(host, QStringLiteral("upgradeDB2"), &version))
         return false;
     if (compareVersions(version, QStringLiteral("5.2")) >= 0)
         return false;
     if (!earlierStepDone(QStringLiteral("upgradeDB2"), version,
                          compareVersions(version, QStringLiteral("4.8.24")) > 0))
         return false;
-    if (!upgradeHost().state().gblnUpgradePrompted)
-        offerBackup(QStringLiteral("upgradeDB2"),
+    if (!host.state().gblnUpgradePrompted)
+        offerBackup(host, QStringLiteral("upgradeDB2"),
                     QStringLiteral("Preparing to upgrade Person Table in Arquebel Software.  Please backup your "
                                    "database to a safe location in case you run into problems."),
                     QStringLiteral("Person"));
-    upgradeHost().setProgressCaption(QStringLiteral("Upgrading ... add new views!"));
-    return runStep(QStringLiteral("upgradeDB2"), [](db::Connection& conn) {
+    host.setProgressCaption(QStringLiteral("Upgrading ... add new views!"));
+    return runStep(host, QStringLiteral("upgradeDB2"), [&host](db::Connection& conn) {
         if (!addColumns(conn, QStringLiteral("AddPersonFields"), QStringLiteral("Person"), schema::personColumns52()))
             return false;
-        upgradeHost().progress(50);
+        host.progress(50);
         if (!addViews(conn, {schema::viewDispositions(), schema::viewReceipts()}))
             return false;
-        upgradeHost().progress(50);
-        return setVersion(QStringLiteral("5.2"));
+        host.progress(50);
+        return setVersion(host, QStringLiteral("5.2"));
     });
 }
 
-bool upgradeDB6()
+bool upgradeDB6(UpgradeHost& host)
 {
     QString version;
-    if (!readVersion(QStringLiteral("upgradeDB6"), &version))
+    if (!readVersion(host, QStringLiteral("upgradeDB6"), &version))
         return false;
     if (compareVersions(version, QStringLiteral("5.7.0")) >= 0)
         return false;
     if (!earlierStepDone(QStringLiteral("upgradeDB6"), version, compareVersions(version, QStringLiteral("5.2")) >= 0)) {
-        versionSixFailed();
+        versionSixFailed(host);
         return false;
     }
     // Like the earlier steps, a backup that was not made does not stop the
     // step (the host has told the user): it is undone as a whole if it fails.
-    if (!upgradeHost().state().gblnUpgradePrompted)
-        offerBackup(QStringLiteral("upgradeDB6"),
+    if (!host.state().gblnUpgradePrompted)
+        offerBackup(host, QStringLiteral("upgradeDB6"),
                     QStringLiteral("Preparing to upgrade Firearms Table in Arquebel Software.  Please backup "
                                    "your database to a safe location in case you run into problems."),
                     QStringLiteral("Firearms"));
-    upgradeHost().progress(50);
-    UpgradeHost& host = upgradeHost();
+    host.progress(50);
     host.setProgressCaption(QStringLiteral("Upgrading ... add new fields!"));
-    const bool result = runStep(QStringLiteral("upgradeDB6"), [&host](db::Connection& conn) {
+    const bool result = runStep(host, QStringLiteral("upgradeDB6"), [&host](db::Connection& conn) {
         if (!addColumns(conn, QStringLiteral("AddFirearmFields"), QStringLiteral("Firearm"), schema::firearmColumns6())
             || !addColumns(conn, QStringLiteral("AddPictureFields"), QStringLiteral("Picture"),
                            schema::pictureColumns6())
             || !addColumns(conn, QStringLiteral("AddMorePersonFields"), QStringLiteral("Person"),
                            schema::personColumns6()))
             return false;
-        upgradeHost().progress(50);
-        if (!createVersion6Tables(conn))
+        host.progress(50);
+        if (!createVersion6Tables(host, conn))
             return false;
-        upgradeHost().progress(50);
+        host.progress(50);
         host.setProgressCaption(QStringLiteral("Upgrading ... add nations!"));
         db::DbError e;
         if (!populateCountryTable(conn, true, &e)) {
@@ -625,26 +612,26 @@ bool upgradeDB6()
         if (!addViews(conn, {schema::viewDispositions(), schema::viewReceipts(), schema::qryReceipts(),
                              schema::qryDispositions(), schema::rptCandR1()}))
             return false;
-        return setVersion(QStringLiteral("6.0"));
+        return setVersion(host, QStringLiteral("6.0"));
     });
-    upgradeHost().progress(50);
+    host.progress(50);
     if (result) {
         host.closeConnections();
-        upgradeHost().progress(500);
+        host.progress(500);
         host.openConnection();
     } else {
-        versionSixFailed();
+        versionSixFailed(host);
     }
-    upgradeHost().progress(50);
+    host.progress(50);
     return result;
 }
 
-bool upgradePersonKey()
+bool upgradePersonKey(UpgradeHost& host)
 {
     const QString step = QStringLiteral("upgradePersonKey");
-    if (!atCurrentVersion(step))
+    if (!atCurrentVersion(host, step))
         return false;
-    db::Connection* conn = mainConnection();
+    db::Connection* conn = mainConnection(host);
     bool read = false;
     const QVariant create = conn->scalar(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {kPerson},
@@ -658,17 +645,17 @@ bool upgradePersonKey()
     if (create.isValid() && autoIncrement.match(create.toString()).hasMatch())
         return false;
     writeUpdateLog(QStringLiteral("Rebuild Person with an AutoIncrement key"));
-    return runStep(step, [](db::Connection& c) { return rebuildPerson(c); });
+    return runStep(host, step, [](db::Connection& c) { return rebuildPerson(c); });
 }
 
 namespace {
 
 // Adds those of the indexes the collection lacks, in one step named step.
-bool addMissingIndexes(const QString& step, const QList<db::IndexDef>& indexes, const QString& logLine)
+bool addMissingIndexes(UpgradeHost& host, const QString& step, const QList<db::IndexDef>& indexes, const QString& logLine)
 {
-    if (!atCurrentVersion(step))
+    if (!atCurrentVersion(host, step))
         return false;
-    const db::Connection* conn = mainConnection();
+    const db::Connection* conn = mainConnection(host);
     QList<db::IndexDef> missing;
     for (const db::IndexDef& i : indexes)
         if (!conn->indexExists(i.name))
@@ -676,7 +663,7 @@ bool addMissingIndexes(const QString& step, const QList<db::IndexDef>& indexes, 
     if (missing.isEmpty())
         return false;
     writeUpdateLog(logLine);
-    return runStep(step, [&missing](db::Connection& c) {
+    return runStep(host, step, [&missing](db::Connection& c) {
         for (const db::IndexDef& i : missing)
             if (!schema::ensureIndex(c, i))
                 return false;
@@ -686,24 +673,24 @@ bool addMissingIndexes(const QString& step, const QList<db::IndexDef>& indexes, 
 
 } // namespace
 
-bool upgradeItemKeyIndexes()
+bool upgradeItemKeyIndexes(UpgradeHost& host)
 {
-    return addMissingIndexes(QStringLiteral("upgradeItemKeyIndexes"), schema::itemKeyIndexes(),
+    return addMissingIndexes(host, QStringLiteral("upgradeItemKeyIndexes"), schema::itemKeyIndexes(),
                              QStringLiteral("Create ItemSeqKey indexes"));
 }
 
-bool upgradeItemOrderIndex()
+bool upgradeItemOrderIndex(UpgradeHost& host)
 {
-    return addMissingIndexes(QStringLiteral("upgradeItemOrderIndex"), schema::itemOrderIndexes(),
+    return addMissingIndexes(host, QStringLiteral("upgradeItemOrderIndex"), schema::itemOrderIndexes(),
                              QStringLiteral("Create the Manufacturer index of the items"));
 }
 
-bool upgradeEmptyTextRules()
+bool upgradeEmptyTextRules(UpgradeHost& host)
 {
     const QString step = QStringLiteral("upgradeEmptyTextRules");
-    if (!atCurrentVersion(step))
+    if (!atCurrentVersion(host, step))
         return false;
-    db::Connection* conn = mainConnection();
+    db::Connection* conn = mainConnection(host);
     QList<NonEmptyColumn> missing;
     if (!columnsWithoutEmptyTextRule(*conn, &missing)) {
         logError(step, conn->lastError());
@@ -712,7 +699,7 @@ bool upgradeEmptyTextRules()
     if (missing.isEmpty())
         return false;
     writeUpdateLog(QStringLiteral("Refuse the empty text in the columns added for version 6"));
-    return runStep(step, [&missing](db::Connection& c) {
+    return runStep(host, step, [&missing](db::Connection& c) {
         for (const NonEmptyColumn& col : missing)
             if (!addEmptyTextRule(c, col))
                 return false;
@@ -720,12 +707,12 @@ bool upgradeEmptyTextRules()
     });
 }
 
-bool upgradeDateForms()
+bool upgradeDateForms(UpgradeHost& host)
 {
     const QString step = QStringLiteral("upgradeDateForms");
-    if (!atCurrentVersion(step))
+    if (!atCurrentVersion(host, step))
         return false;
-    db::Connection* conn = mainConnection();
+    db::Connection* conn = mainConnection(host);
     // The search reads every date of the collection: it runs once, and the
     // collection records that it ran.
     bool read = false;
@@ -758,7 +745,7 @@ bool upgradeDateForms()
         return false;
     }
     qint64 rewritten = 0;
-    const bool ok = runStep(step, [&rewritten](db::Connection& c) {
+    const bool ok = runStep(host, step, [&rewritten](db::Connection& c) {
         for (const DateColumn& col : storedDateColumns(c))
             if (!rewriteDateForms(c, col, &rewritten))
                 return false;

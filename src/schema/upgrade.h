@@ -49,24 +49,23 @@ public:
     QString supportEmail() const override { return {}; }
 };
 
-// Installs the host (not owned) the steps run with; nullptr removes it.
-// Without a host the steps find no collection open and change nothing.
-void setUpgradeHost(UpgradeHost* host);
-UpgradeHost& upgradeHost();
+// Every step below works through the host it is handed (the start-up's
+// splash, or a plain host): on the host's state's connection, showing its
+// progress through it.
 
 // The stored schema version ("" when Null), read from the collection's
 // System row. *ok is false when it cannot be read (no connection, no row).
-QString getVersion(bool* ok = nullptr);
+QString getVersion(UpgradeHost& host, bool* ok = nullptr);
 // Stamps the version into the System row. False when no row took it.
-bool setVersion(const QString& version);
+bool setVersion(UpgradeHost& host, const QString& version);
 
 // The three steps, run in this order at every start. Each runs only when
 // the stored version is older than its own, does its work in one
 // transaction together with its stamp, and returns true only when it ran
 // and its work was done; a failed step leaves the database as it was.
-bool upgradeDB();    // custom-field tables and their starting rows → "4.8.26"
-bool upgradeDB2();   // Person.prefix/suffix, viewReceipts, viewDispositions → "5.2"
-bool upgradeDB6();   // version-6 columns, tables, indexes, countries → "6.0"
+bool upgradeDB(UpgradeHost& host);    // custom-field tables and their starting rows → "4.8.26"
+bool upgradeDB2(UpgradeHost& host);   // Person.prefix/suffix, viewReceipts, viewDispositions → "5.2"
+bool upgradeDB6(UpgradeHost& host);   // version-6 columns, tables, indexes, countries → "6.0"
 
 // Run after the three steps: a version-6 collection whose Person table still
 // lets SQLite hand out a deleted person's key again gets Person rebuilt with
@@ -74,18 +73,18 @@ bool upgradeDB6();   // version-6 columns, tables, indexes, countries → "6.0"
 // set beyond every person key stored or still named by a receipt, a
 // disposition or a person's custom values. One transaction; a failure leaves
 // the file as it was and is logged. True only when it rebuilt the table.
-bool upgradePersonKey();
+bool upgradePersonKey(UpgradeHost& host);
 
 // Run after upgradePersonKey: a version-6 collection the earlier program left
 // without the indexes on the item key of Picture, Receipt and Disposition
 // gets the missing ones, all in one transaction; a failure leaves the file as
 // it was and is logged. True only when it created indexes.
-bool upgradeItemKeyIndexes();
+bool upgradeItemKeyIndexes(UpgradeHost& host);
 
 // Run after upgradeItemKeyIndexes: a collection without the index on the
 // items' Manufacturer gets it, in one transaction; a failure leaves the file
 // as it was and is logged. True only when it created the index.
-bool upgradeItemOrderIndex();
+bool upgradeItemOrderIndex(UpgradeHost& host);
 
 // Run after upgradeItemKeyIndexes: the text columns the version-6 step adds
 // (Firearm.CustomTag … HeadSpace, Picture.PictureNote, Person.Email, Web,
@@ -93,13 +92,13 @@ bool upgradeItemOrderIndex();
 // were added without that rule gets its empty texts turned to Null and
 // triggers that refuse the empty text, in one transaction. True only when
 // it added rules.
-bool upgradeEmptyTextRules();
+bool upgradeEmptyTextRules(UpgradeHost& host);
 
 // Run after upgradeEmptyTextRules: every Date column holds its dates in the
 // one stored form "YYYY-MM-DD HH:MM:SS"; values in another form that read as
 // dates are rewritten, in one transaction. Runs once per collection: the
 // file records that it ran (with its rewriting, or alone when nothing was to
 // be rewritten), and later starts skip it. True only when it rewrote values.
-bool upgradeDateForms();
+bool upgradeDateForms(UpgradeHost& host);
 
 } // namespace arq

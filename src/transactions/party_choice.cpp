@@ -28,8 +28,9 @@ namespace {
 // list chooses nothing until the user confirms the shown entry.
 class PartyComboGuard : public QObject {
 public:
-    PartyComboGuard(QComboBox* combo, std::function<void()> choose, std::function<void()> leave)
-        : QObject(combo), m_combo(combo), m_choose(std::move(choose)), m_leave(std::move(leave))
+    PartyComboGuard(const MainWindowOptions& options, QComboBox* combo, std::function<void()> choose,
+                    std::function<void()> leave)
+        : QObject(combo), m_options(options), m_combo(combo), m_choose(std::move(choose)), m_leave(std::move(leave))
     {
         combo->installEventFilter(this);
         if (QLineEdit* edit = combo->lineEdit())
@@ -82,7 +83,7 @@ private:
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!tabOnReturn(key))
+            if (!tabOnReturn(m_options, key))
                 confirm();
             return true;
         case Qt::Key_Up:
@@ -145,6 +146,7 @@ private:
     }
 
     static constexpr int kPage = 10;
+    const MainWindowOptions& m_options;
     QComboBox* m_combo;
     std::function<void()> m_choose;
     std::function<void()> m_leave;
@@ -276,8 +278,8 @@ QString partyTypingRefusalText()
 
 void PartyPage::installChoiceHandlers()
 {
-    new PartyComboGuard(ComboName, [this] { chooseByName(); }, [this] { leaveNameBox(); });
-    new PartyComboGuard(ComboBusName, [this] { chooseByBusName(); }, {});
+    new PartyComboGuard(m_shell.options(), ComboName, [this] { chooseByName(); }, [this] { leaveNameBox(); });
+    new PartyComboGuard(m_shell.options(), ComboBusName, [this] { chooseByBusName(); }, {});
     connect(cmdNewPerson, &QPushButton::clicked, this, [this] { newPerson(); });
 }
 

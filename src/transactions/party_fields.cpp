@@ -308,9 +308,9 @@ void PartyPage::installFieldHandlers()
         if (!box)
             continue;   // the Disposition side's documents
         new FocusCommit(box, [this, field] { writeField(field); });
-        installTabOnReturn(box);
+        installTabOnReturn(m_shell.options(), box);
         if (auto* combo = qobject_cast<QComboBox*>(box))
-            installAutoDropDown(combo);
+            installAutoDropDown(m_shell.options(), combo);
     }
     if (DTPickerDOB)
         new FocusCommit(DTPickerDOB, [this] { writeDateOfBirth(); });

@@ -306,24 +306,24 @@ private:
 
 } // namespace
 
-void installTabOnReturn(QWidget* field)
+void installTabOnReturn(const MainWindowOptions& options, QWidget* field)
 {
-    new EventTap(field, [](QEvent* e) {
+    new EventTap(field, [&options](QEvent* e) {
         if (e->type() == QEvent::KeyPress) {
             int key = static_cast<QKeyEvent*>(e)->key();
-            tabOnReturn(key);
+            tabOnReturn(options, key);
         }
     });
 }
 
-void installAutoDropDown(QComboBox* combo)
+void installAutoDropDown(const MainWindowOptions& options, QComboBox* combo)
 {
-    new EventTap(combo, [combo](QEvent* e) {
+    new EventTap(combo, [&options, combo](QEvent* e) {
         if (e->type() != QEvent::FocusIn)
             return;
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !combo->view()->isVisible())
-            autoDropDown(combo);
+            autoDropDown(options, combo);
     });
 }
 

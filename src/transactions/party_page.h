@@ -35,6 +35,7 @@ class QPushButton;
 namespace arq {
 
 class ItemShell;
+struct MainWindowOptions;
 class NullableDatePicker;
 namespace db { class Connection; class Recordset; }
 
@@ -229,9 +230,9 @@ bool anyNameEntered(const QString& name, const QString& busName);
 
 // Enter moves on to the next field when Tab On Return is on; the key still
 // reaches the field.
-void installTabOnReturn(QWidget* field);
+void installTabOnReturn(const MainWindowOptions& options, QWidget* field);
 // The list opens on focus entry with the Automatic Drop Down option (not
 // when the focus comes back from the list or another window).
-void installAutoDropDown(QComboBox* combo);
+void installAutoDropDown(const MainWindowOptions& options, QComboBox* combo);
 
 } // namespace arq

@@ -209,7 +209,7 @@ void PartyPage::installRecordHandlers()
             [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
     new FocusCommit(txtPrice, [this] { writePrice(); });
     new FocusCommit(DTPickerDate, [this] { writeDate(); });
-    installTabOnReturn(txtPrice);
+    installTabOnReturn(m_shell.options(), txtPrice);
 }
 
 } // namespace arq

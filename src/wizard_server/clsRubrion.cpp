@@ -7,6 +7,7 @@
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "report_wizard/frmWizard.h"
+#include "report_wizard/report_windows.h"
 #include "report_wizard/rules/wizard_context.h"
 #include "schema/schema.h"
 #include "wizard_server/rubrion.h"
@@ -21,26 +22,24 @@
 namespace arq::server {
 
 namespace {
-// Connections replaced by a later start stay open while the library is
-// loaded: recordsets opened on them may still be in use.
-std::vector<std::unique_ptr<db::Connection>>& retiredConnections()
-{
-    static std::vector<std::unique_ptr<db::Connection>> list;
-    return list;
-}
+// The library's own object, while it is loaded.
+struct Library {
+    // The connection of the collection it was started on.
+    AppState state;
+    // Connections replaced by a later start stay open while the library is
+    // loaded: recordsets opened on them may still be in use.
+    std::vector<std::unique_ptr<db::Connection>> retiredConnections;
+    // The custom-field recordsets the wizard opens on the connection (they
+    // go before the connections).
+    std::shared_ptr<AuxRecordsets> customFields = std::make_shared<AuxRecordsets>();
+    // The wizard's context and its one window.
+    wizard::WizardHolder wizard;
+};
 
-// The library's own state: the connection of the collection it was started
-// on, and the custom-field recordsets the wizard opens on it.
-AppState& libraryState()
+Library& library()
 {
-    static AppState state;
-    return state;
-}
-
-const std::shared_ptr<AuxRecordsets>& libraryCustomFields()
-{
-    static const std::shared_ptr<AuxRecordsets> recordsets = std::make_shared<AuxRecordsets>();
-    return recordsets;
+    static Library lib;
+    return lib;
 }
 } // namespace
 
@@ -63,10 +62,6 @@ QString collectionPathOf(const QString& connectionString)
 
 int Main(const QString& connectionString, QString* error)
 {
-    // Inside this library the wizard runs in the server profile: its own
-    // captions, its log beside the collection, no message when that log
-    // cannot be written.
-    wizard::wizardContext().profile = wizard::Profile::Server;
     // The library's windows ask through the Qt dialogs, as the program's do.
     installQtPrompts();
     auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -92,26 +87,33 @@ int Main(const QString& connectionString, QString* error)
     }
     conn->setRegistry(&db::SchemaRegistry::collection());
 
-    AppState& a = libraryState();
+    // Made after the first connection opened: it goes before the database
+    // layer when the process ends.
+    Library& lib = library();
+    AppState& a = lib.state;
     if (a.adoMainConn) {
         // The custom-field recordsets of another collection are released
         // (quietly: the library keeps no update log) and opened on the new one.
         if (QFileInfo(a.adoMainConn->path()) != QFileInfo(path))
-            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder(*libraryCustomFields()))
+            for (const AuxRecordsetSlot& slot : auxRecordsetsInCloseOrder(*lib.customFields))
                 slot.recordset->reset();
-        retiredConnections().push_back(std::move(a.adoMainConn));
+        lib.retiredConnections.push_back(std::move(a.adoMainConn));
     }
     a.adoMainConn = std::move(conn);
     a.gstrConnect = path;
 
-    wizard::WizardContext& c = wizard::wizardContext();
+    // Inside this library the wizard runs in the server profile: its own
+    // captions, its log beside the collection, no message when that log
+    // cannot be written.
+    wizard::WizardContext& c = lib.wizard.context;
+    c.profile = wizard::Profile::Server;
     c.state = &a;
-    c.customFields = libraryCustomFields();
+    c.customFields = lib.customFields;
     c.folder = QFileInfo(path).absolutePath();
     c.extraFields.clear();
-    if (!wizard::startNewReport(error))
+    if (!wizard::startNewReport(c, error))
         return RUBRION_E_FAILED;
-    wizard::frmWizard::showWizard(nullptr);
+    wizard::frmWizard::showWizard(lib.wizard, nullptr);
     return RUBRION_OK;
 }
 

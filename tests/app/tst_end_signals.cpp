@@ -81,7 +81,7 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
             tellReadyFromEventLoop();
             return d->exec();
         });
-        QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(frmCollection::instance(), "mnuDBUtilities")->trigger(); });
+        QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger(); });
     } else {
         tellReadyFromEventLoop();
     }

@@ -29,7 +29,8 @@ const char* kChildVariable = "ARQ_PROGRAM_EXIT_CHILD";
 
 int itemsShown()
 {
-    return frmCollection::exists() ? arqtest::shellControl<QComboBox>(frmCollection::instance(), "comboItemSelect")->count() : -1;
+    frmCollection* w = arq::loadedMainWindow();
+    return w ? arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() : -1;
 }
 
 // The child: starts the program on a populated collection, runs one utility
@@ -76,11 +77,11 @@ int runChild(int argc, char** argv, const QString& action)
         w->OptSelUtility[option]->click();
         return w->result();
     });
-    QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(frmCollection::instance(), "mnuDBUtilities")->trigger(); });
+    QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger(); });
     // Once the main window is back, report and leave by File Exit.
     QTimer* watch = new QTimer(&a);
     QObject::connect(watch, &QTimer::timeout, [watch, before] {
-        if (!frmCollection::exists() || !frmCollection::instance()->isVisible() || frmSplash::exists())
+        if (!(arq::loadedMainWindow() != nullptr) || !arq::loadedMainWindow()->isVisible() || frmSplash::exists())
             return;
         static int ticks = 0;
         if (++ticks < 5)
@@ -88,7 +89,7 @@ int runChild(int argc, char** argv, const QString& action)
         watch->stop();
         std::printf("before=%d after=%d\n", before, itemsShown());
         std::fflush(stdout);
-        arqtest::shellControl<QAction>(frmCollection::instance(), "mnuExit")->trigger();
+        arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuExit")->trigger();
     });
     watch->start(50);
     const int status = a.exec();

@@ -452,7 +452,7 @@ void TestStartup::scenarios()
 
     // End state.
     QCOMPARE(outcome.mainWindowShown(), end == int(End::MainWindow));
-    QCOMPARE(frmCollection::exists() && frmCollection::instance()->isVisible(), outcome.mainWindowShown());
+    QCOMPARE((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible(), outcome.mainWindowShown());
     QCOMPARE(m_supportShown, outcome.supportShown() ? 1 : 0);
     QVERIFY(!frmSplash::exists());
     QCOMPARE(arq::app().gstrAccessLevel, accessLevel);
@@ -715,7 +715,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
-    frmCollection* w = frmCollection::instance();
+    frmCollection* w = arq::loadedMainWindow();
     const qint64 items = arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
     w->addItem();
     arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setText(QStringLiteral("RO-0400"));
@@ -1116,7 +1116,7 @@ void TestStartup::endedStartLeavesLicenceFileAlone()
     queueDispatcher(prompts);
     QCOMPARE(int(arq::startProgram().end), int(End::AlreadyRunning));
     arq::endProgram();
-    QVERIFY(!arq::releaseObjFFL());   // what the end of the process would do
+    QVERIFY(!arq::loadedMainWindow());   // no main window is left holding licence data to write
     QVERIFY(!QFile::exists(ffl));
     QCOMPARE(coretest::messages(prompts).size(), 1);
 }
@@ -1399,7 +1399,7 @@ void TestStartup::showMainFormOpensStoredTab()
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
-    frmCollection* w = frmCollection::instance();
+    frmCollection* w = arq::loadedMainWindow();
     QCOMPARE(w->SSTab1->currentIndex(), index);
     QVERIFY(w->isVisible());
     if (index == 1)

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers of the start-up, login and splash tests.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "app/frmSplash.h"
 #include "core/rules/instance_lock.h"
@@ -85,17 +86,15 @@ inline void flushDeletes()
 }
 
 // Ends whatever a start-up left: the main window, the splash, the lock, the
-// connections and the licence object.
+// connections (the main window's unload let its licence data go).
 inline void tearDownRun()
 {
-    if (frmCollection::exists())
-        frmCollection::unload();
+    if ((arq::loadedMainWindow() != nullptr))
+        arq::unloadMainWindow();
     frmSplash::unload();
     flushDeletes();
     arq::closeDatabaseAndTell(arq::app(), true);
     arq::releaseInstanceLock();
-    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
-        arq::showNotice(*failure);
     arq::releaseWaitCursor();
     flushDeletes();
 }

@@ -50,8 +50,7 @@ qint64 itemCount(const QString& path)
 // noting whether the collection was closed while its file changed.
 class RecordingReopener : public CollectionReopener {
 public:
-    explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) { setCollectionReopener(this); }
-    ~RecordingReopener() override { setCollectionReopener(nullptr); }
+    explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) {}
     void closeMainWindow(arq::AppState&) override
     {
         steps << QStringLiteral("close");
@@ -97,7 +96,7 @@ void clickOption(frmUtilities& w, int index)
 }
 
 // Opens the window as the menu command does and clicks one option in it.
-void runFromMenu(ScriptedPrompts& prompts, int index)
+void runFromMenu(ScriptedPrompts& prompts, CollectionReopener& reopener, int index)
 {
     prompts.queueDialog([index](QDialog* d) {
         auto* w = qobject_cast<frmUtilities*>(d);
@@ -105,7 +104,7 @@ void runFromMenu(ScriptedPrompts& prompts, int index)
         clickOption(*w, index);
         return w->result();
     });
-    frmUtilities::showModal(arq::runSession());
+    frmUtilities::showModal(arq::runSession(), reopener);
 }
 
 // The texts of the message boxes shown.
@@ -161,7 +160,8 @@ void TestUtilitiesWindow::layoutAndDefaultFolders()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    frmUtilities w(arq::runSession());
+    RecordingReopener reopener(fx);
+    frmUtilities w(arq::runSession(), reopener);
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - File and Database Utilities"));
     QCOMPARE(w.OptSelUtility[1]->text(), QStringLiteral("Backup database (arqb.db) to a safe location."));
     QCOMPARE(w.OptSelUtility[2]->text(), QStringLiteral("Clear database (will erase all records in arqb.db)."));
@@ -173,8 +173,8 @@ void TestUtilitiesWindow::layoutAndDefaultFolders()
     for (int i : {1, 2, 3, 4, 5, 6})
         QVERIFY(!w.OptSelUtility[i]->isChecked());
     QVERIFY(w.anmAVI->isHidden());
-    QCOMPARE(w.gstrDefBUPath, dataFolder());
-    QCOMPARE(w.gstrDefExpPath, dataFolder());
+    QCOMPARE(w.backupFolder, dataFolder());
+    QCOMPARE(w.exportFolder, dataFolder());
 }
 
 void TestUtilitiesWindow::closingWritesIni()
@@ -182,7 +182,8 @@ void TestUtilitiesWindow::closingWritesIni()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QVERIFY(!QFile::exists(arqbIniPath()));
-    frmUtilities w(arq::runSession());
+    RecordingReopener reopener(fx);
+    frmUtilities w(arq::runSession(), reopener);
     w.show();
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     QVERIFY(!w.isVisible());
@@ -198,7 +199,7 @@ void TestUtilitiesWindow::backup()
     auto& [fx, ok, reopener, prompts] = b;
     QVERIFY(QDir().mkpath(fx.file(QStringLiteral("safe"))));
     prompts.queueFile(fx.file(QStringLiteral("safe/mybackup")));   // no extension typed
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptBackup);
 
@@ -208,7 +209,7 @@ void TestUtilitiesWindow::backup()
     QCOMPARE(prompts.last().filter, QStringLiteral("Database (*.db)"));
     QCOMPARE(itemCount(fx.file(QStringLiteral("safe/mybackup.db"))), 5);
     QVERIFY(ownerOnly(fx.file(QStringLiteral("safe/mybackup.db"))));
-    QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("safe")));
+    QCOMPARE(w.backupFolder, fx.file(QStringLiteral("safe")));
     QVERIFY(reopener.steps.isEmpty());   // the database stays open
     QVERIFY(app().adoMainConn->isOpen());
     QVERIFY(w.isVisible());
@@ -229,7 +230,7 @@ void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()
     writeFile(target, "keep me");
     prompts.queueFile(target);
     prompts.queueAnswer(Answer::No);
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.shown().size(), 2);
@@ -240,7 +241,7 @@ void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()
     QCOMPARE(prompts.last().buttons, Buttons::YesNo);
     QCOMPARE(prompts.last().title, applicationTitle());
     QCOMPARE(readAll(target), QByteArray("keep me"));
-    QCOMPARE(w.gstrDefBUPath, fx.file(QStringLiteral("old")));   // moved even though No was answered
+    QCOMPARE(w.backupFolder, fx.file(QStringLiteral("old")));   // moved even though No was answered
     QVERIFY(w.isVisible());
 }
 
@@ -249,11 +250,11 @@ void TestUtilitiesWindow::backupCancelled()
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(w.gstrDefBUPath, dataFolder());
+    QCOMPARE(w.backupFolder, dataFolder());
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("ARQBBU*")}), QStringList());
 }
 
@@ -267,7 +268,7 @@ void TestUtilitiesWindow::restoreRefusesNonDatabase()
     const QByteArray before = readAll(fx.collectionPath());
     prompts.queueFile(bogus);
     prompts.queueAnswer(Answer::Yes);
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptRestore);
 
@@ -297,7 +298,7 @@ void TestUtilitiesWindow::restoreBringsBackupBack()
     QCOMPARE(itemCount(fx.collectionPath()), 0);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
-    runFromMenu(prompts, frmUtilities::OptRestore);
+    runFromMenu(prompts, b.reopener, frmUtilities::OptRestore);
 
     QCOMPARE(messages(prompts).size(), 1);
     QVERIFY(reopener.steps.isEmpty());   // not before the menu command has returned
@@ -327,7 +328,7 @@ void TestUtilitiesWindow::restoreReadsRowsStillInTheJournal()
     QCOMPARE(itemCount(saved), 6);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
-    runFromMenu(prompts, frmUtilities::OptRestore);
+    runFromMenu(prompts, b.reopener, frmUtilities::OptRestore);
     QTRY_COMPARE(reopener.steps, kReopened);
     writer.close();
     QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 6);
@@ -384,7 +385,7 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
     const QByteArray journalBefore = readAll(left);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptRestore);
     protection.reset();
@@ -437,7 +438,7 @@ void TestUtilitiesWindow::restoreRefusesNewerCollection()
     const QByteArray backupBefore = readAll(saved);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptRestore);
     QCOMPARE(prompts.last().title, QStringLiteral("ARQB Restore Error"));
@@ -463,7 +464,7 @@ void TestUtilitiesWindow::clear()
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     prompts.queueAnswer(confirm ? Answer::Yes : Answer::No);
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, frmUtilities::OptClear);
 
@@ -485,7 +486,7 @@ void TestUtilitiesWindow::clearFailureKeepsCollection()
     QVERIFY(QFile::remove(fx.clearPath()));
     const QByteArray before = readAll(fx.collectionPath());
     prompts.queueAnswer(Answer::Yes);
-    runFromMenu(prompts, frmUtilities::OptClear);
+    runFromMenu(prompts, b.reopener, frmUtilities::OptClear);
 
     QTRY_COMPARE(reopener.steps, kReopened);   // the main window comes back in any case
     QCOMPARE(messages(prompts).size(), 2);
@@ -511,7 +512,7 @@ void TestUtilitiesWindow::readOnlyUserReplacesNothing()
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     app().gstrAccessLevel = QStringLiteral("1");
-    frmUtilities w(arq::runSession());
+    frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, option);
 
@@ -528,7 +529,7 @@ void TestUtilitiesWindow::compact()
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    runFromMenu(prompts, frmUtilities::OptCompact);
+    runFromMenu(prompts, b.reopener, frmUtilities::OptCompact);
 
     QTRY_COMPARE(reopener.steps, kReopened);
     QCOMPARE(messages(prompts), QStringList());
@@ -548,8 +549,8 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     QVERIFY(fx.openConnections());
     ScriptedPrompts prompts;
     showMainForm();
-    QVERIFY(frmCollection::exists());
-    QPointer<frmCollection> before = frmCollection::instance();
+    QVERIFY((arq::loadedMainWindow() != nullptr));
+    QPointer<frmCollection> before = arq::loadedMainWindow();
 
     // The menu command runs inside the main window that the clear unloads.
     prompts.queueDialog([](QDialog* d) {
@@ -563,18 +564,18 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
 
     QTRY_VERIFY(before.isNull());
-    QTRY_VERIFY(frmCollection::exists() && frmCollection::instance()->isVisible());
+    QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
     // The main window works on the collection opened again, emptied.
-    arq::db::Connection* reopened = frmCollection::instance()->connection();
+    arq::db::Connection* reopened = arq::loadedMainWindow()->connection();
     QVERIFY(reopened && reopened->isOpen());
     QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
-    QCOMPARE(arqtest::shellControl<QComboBox>(frmCollection::instance(), "comboItemSelect")->count(), 0);
+    QCOMPARE(arqtest::shellControl<QComboBox>(arq::loadedMainWindow(), "comboItemSelect")->count(), 0);
     // The windows that outlive the reopening are told once it is done.
     QTRY_COMPARE(reopenedNotice.count(), 1);
     QCOMPARE(messages(prompts), QStringList{QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset "
                                                            "your database?  You will lose your data.")});
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());   // set back once the new main window shows
-    frmCollection::unload();
+    arq::unloadMainWindow();
     fx.closeConnections();
 }
 

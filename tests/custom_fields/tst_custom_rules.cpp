@@ -27,9 +27,10 @@ struct Open {
     // The custom-field recordsets, held as the main window holds them.
     arq::AuxRecordsets aux;
     bool ok = false;
+    // The item custom headings as the main window keeps them.
+    arq::CustomHeadingsKeeper keeper{arq::app()};
     Open()
     {
-        arq::releaseObjCFHeadings();
         ok = fx.ok() && fx.openConnections();
         app().gstrFirearmExtraFields = arq::firearmExtraFields();
         if (ok)
@@ -37,7 +38,7 @@ struct Open {
     }
     ~Open()
     {
-        arq::releaseObjCFHeadings();
+        keeper.release();
         arq::closeAuxRecordSets(aux);
     }
     arq::db::Connection& conn() { return *app().adoMainConn; }
@@ -46,7 +47,7 @@ struct Open {
     const std::shared_ptr<arq::db::Recordset> statistics = std::make_shared<arq::db::Recordset>();
     arq::classCFHeadings& headings()
     {
-        arq::classCFHeadings& h = arq::objCFHeadings(arq::app());
+        arq::classCFHeadings& h = keeper.headings();
         h.followStatisticsRows(statistics);
         return h;
     }
@@ -381,8 +382,8 @@ void TestCustomRules::renameThenReopen()
     QCOMPARE(o.statsColumns().value(2), QStringLiteral("barrel length"));
     QCOMPARE(o.statistics->fieldInfo(27).name, QStringLiteral("barrel length"));
     // A new instance reads the headings back from the table.
-    arq::releaseObjCFHeadings();
-    QCOMPARE(arq::objCFHeadings(arq::app()).columnHeading(2), QStringLiteral("barrel length"));
+    o.keeper.release();
+    QCOMPARE(o.keeper.headings().columnHeading(2), QStringLiteral("barrel length"));
 }
 
 void TestCustomRules::noOpRename()
@@ -432,7 +433,7 @@ void TestCustomRules::otherKindHeadings()
     int renamed = 0;
     const arq::StatisticsRenamer renamer = [&renamed, &o](int n, const QString& text, QString* m) {
         ++renamed;
-        return arq::statisticsRenamer(arq::app(), &o.aux)(n, text, m);
+        return o.keeper.renamer(&o.aux)(n, text, m);
     };
     const QStringList columns = o.statsColumns();
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),

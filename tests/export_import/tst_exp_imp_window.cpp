@@ -1,5 +1,6 @@
 // The export and import window driven as the user does, opened from the
 // utilities window, and the main window brought up to date after an import.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "core/frmUtilities.h"
@@ -183,7 +184,8 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmUtilities u(arq::runSession());
+        CollectionReopener connectionsOnly;
+        frmUtilities u(arq::runSession(), connectionsOnly);
         connect(&u, &frmUtilities::exportImportRequested, &u, [](QWidget* parent, bool importMode, const QString& folder) {
             showExpImpModal(arq::runSession(), parent, importMode, folder, {});
         });
@@ -245,7 +247,7 @@ private slots:
         QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(), before + 1);
         QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText(), current);
         QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
-        frmCollection::unload();
+        arq::unloadMainWindow();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window opened on a populated collection, for the tests of the
 // item selector, the lookup lists and the item load.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "main_window/frmCollection.h"
 #include "platform/app_state.h"
@@ -34,8 +35,8 @@ struct MainWindowHarness {
     }
     ~MainWindowHarness()
     {
-        if (frmCollection::exists())
-            frmCollection::unload();
+        if ((arq::loadedMainWindow() != nullptr))
+            arq::unloadMainWindow();
         fx.reset();
     }
     frmCollection* w() const { return arqtest::programMainWindow(); }

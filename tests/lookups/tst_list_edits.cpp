@@ -1,6 +1,7 @@
 // The List Edits tab: choosing a list, editing, adding and deleting rows in
 // its grid, the header sort, saving on leaving the grid and the refill of
 // the main window's combo boxes.
+#include "app/startup.h"
 #include "lookups/list_edits.h"
 #include "support/party_controls.h"
 #include "lookups/lookup_lists.h"
@@ -33,7 +34,7 @@ constexpr int kListEditsTab = 4;
 // The List Edits page of the open main window.
 arq::ListEditsPage* listEdits()
 {
-    return frmCollection::instance()->tabListEdits;
+    return arq::loadedMainWindow()->tabListEdits;
 }
 constexpr int kDescriptionTab = 1;
 

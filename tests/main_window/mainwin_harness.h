@@ -1,6 +1,7 @@
 #pragma once
 // The main window on a populated collection, for the tests of its opening,
 // closing, settings, layout and access levels.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
@@ -25,15 +26,13 @@ struct Harness {
 
     Harness()
     {
-        arq::resetMainOptions();
         fx = std::make_unique<arqtest::CollectionFixture>();
     }
     ~Harness()
     {
-        if (frmCollection::exists())
-            frmCollection::unload();
+        if ((arq::loadedMainWindow() != nullptr))
+            arq::unloadMainWindow();
         fx.reset();
-        arq::resetMainOptions();
     }
     // Opens the connections (first time) and loads a new main window.
     bool open(const QString& accessLevel = QStringLiteral("3"))
@@ -49,7 +48,7 @@ struct Harness {
     // Unloads the window (which closes the connections) and loads it again.
     bool reopen(const QString& accessLevel = QStringLiteral("3"))
     {
-        frmCollection::unload();
+        arq::unloadMainWindow();
         return open(accessLevel);
     }
     frmCollection* w() const { return arqtest::programMainWindow(); }

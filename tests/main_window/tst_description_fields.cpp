@@ -1,6 +1,7 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
+#include "app/startup.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "editing_harness.h"
@@ -218,7 +219,7 @@ void TestDescriptionFields::fieldTable()
     const qint64 listBefore = listSql.isEmpty() ? 0 : h.count(listSql, {value});
     SelectorWatch selector(h.w());
     // The page tells the shell of a written caption field with the item's caption before the write.
-    const QString captionBefore = arq::itemSelectCaption(frmCollection::instance()->currentItem().row());
+    const QString captionBefore = arq::itemSelectCaption(arq::loadedMainWindow()->currentItem().row());
     QSignalSpy captionWritten(h.w()->tabDescription, &arq::DescriptionPage::itemCaptionWritten);
 
     input(h.w(), control, value);
@@ -235,7 +236,7 @@ void TestDescriptionFields::fieldTable()
     QVERIFY(h.prompts.shown().isEmpty());
     if (rebuilds) {
         // The selector shows the item's new caption.
-        auto& rs = frmCollection::instance()->currentItem().row();
+        auto& rs = arq::loadedMainWindow()->currentItem().row();
         QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), arq::itemSelectCaption(rs));
         QVERIFY(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().endsWith(QStringLiteral("(Bar Code = %1)").arg(key)));
     }
@@ -379,7 +380,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel")->lineEdit()->text(), QStringLiteral("Python"));
-    QCOMPARE(h.w()->tabDescription->remembered().gstrOldModel, QStringLiteral("Single Action Army"));
+    QCOMPARE(h.w()->tabDescription->remembered().model, QStringLiteral("Single Action Army"));
 }
 
 // Once the window has closed, a field that loses the focus while the window
@@ -464,7 +465,7 @@ void TestDescriptionFields::enterMovesOnOnce()
     QFETCH(QString, column);
     EditingHarness h;
     QVERIFY(h.openShown());
-    arq::mainOptions().gblnTabOnReturn = true;
+    h.w()->options().tabOnReturn = true;
     QVERIFY(h.selectItem(h.fx->data.colt));
     QWidget* field = h.w()->findChild<QWidget*>(control);
     typeInto(field, QStringLiteral("ENTERED"));
@@ -488,7 +489,7 @@ void TestDescriptionFields::focusedFieldIsWrittenOnClose()
     QVERIFY(h.selectItem(key));
     typeInto(arqtest::descriptionControl<QPlainTextEdit>(h.w(), "txtComments"), QStringLiteral("Typed before closing"));
     const QString path = h.fx->collectionPath();
-    frmCollection::unload();
+    arq::unloadMainWindow();
     arq::db::Connection c;
     QVERIFY(c.open(path));
     QCOMPARE(c.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = ?"), {key}).toString(),

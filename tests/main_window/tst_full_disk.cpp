@@ -120,7 +120,7 @@ void TestFullDisk::writeOnFullDisk()
     const QString data = arqtest::dataSnapshot(h.conn());
     const int entries = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count();
     auto* serial = arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber");
-    const QString remembered = w->tabDescription->remembered().gstrOldSerialNo;
+    const QString remembered = w->tabDescription->remembered().serialNo;
     const QString typed = QStringLiteral("SN-FULL-1");
     const QString importFile = h.fx->file(QStringLiteral("types.txt"));
     std::unique_ptr<frmExpImp> importWindow;
@@ -167,7 +167,7 @@ void TestFullDisk::writeOnFullDisk()
     QCOMPARE(h.currentKey(), key);
     if (action == u"field edit") {
         QCOMPARE(serial->text(), typed);
-        QCOMPARE(w->tabDescription->remembered().gstrOldSerialNo, remembered);
+        QCOMPARE(w->tabDescription->remembered().serialNo, remembered);
     }
     // With room again, the same write is stored.
     if (action == u"import") {

@@ -1,5 +1,6 @@
 // The Help menu, the information windows with their links, the Basic
 // Instructions start-up switch and the help pages.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "main_window/frmAbout.h"
 #include "main_window/frmAboutCandRLic.h"
@@ -119,7 +120,7 @@ void TestHelpWindows::closingMainWindowDiscardsOpenChange()
     frmBasicInstr* b = frmBasicInstr::current();
     QVERIFY(b);
     b->chkDisplayAtStartup->click();
-    frmCollection::unload();
+    arq::unloadMainWindow();
     QTRY_VERIFY(!frmBasicInstr::current());
     QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 0);
     QCOMPARE(h.prompts.texts(), QStringList{kNotAtStartup});
@@ -349,7 +350,7 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
             tabs->txtNewTabLabel[0]->setText(QStringLiteral("Typed Caption"));
         return true;
     });
-    closer.closeBy([] { frmCollection::unload(); });
+    closer.closeBy([] { arq::unloadMainWindow(); });
     if (dialog == QLatin1String("frmAbout"))
         arqtest::shellControl<QAction>(w, "mnuAbout")->trigger();
     else if (dialog == QLatin1String("frmSupport"))
@@ -384,11 +385,11 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsLoadShowsBasicInstructionsIs
     arq::setPrompts(nullptr);
     const arqtest::RealDialogs dialogs;
     arqtest::CloseWhileModal closer(w, [](QWidget* modal) { return qobject_cast<frmBasicInstr*>(modal) != nullptr; });
-    closer.closeBy([] { frmCollection::unload(); });
+    closer.closeBy([] { arq::unloadMainWindow(); });
     QVERIFY(!w->load());
     QVERIFY(closer.dialogWentWithWindow());
     QVERIFY(!w);
-    QVERIFY(!frmCollection::exists());
+    QVERIFY(!(arq::loadedMainWindow() != nullptr));
     QVERIFY(!frmBasicInstr::current());
 }
 

@@ -3,6 +3,7 @@
 // each, the selector lists what a new read lists, in the same order, the
 // items stand in the order a new read gives, and the window shows the item
 // it showed when everything was read again.
+#include "app/startup.h"
 #include "core/current_item.h"
 #include "editing_harness.h"
 #include "lookups/combo_lists.h"
@@ -45,7 +46,7 @@ void compareWithNewRead(EditingHarness& h)
 {
     arq::db::Recordset fresh;
     QVERIFY(fresh.open(h.conn(), kItemsSql));
-    const arq::db::Recordset& shown = frmCollection::instance()->currentItem().row();
+    const arq::db::Recordset& shown = arq::loadedMainWindow()->currentItem().row();
     QCOMPARE(shown.recordCount(), qint64(1));
     QCOMPARE(keysInOrder(shown), QList<qint64>{h.currentKey()});
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(fresh);
@@ -54,7 +55,7 @@ void compareWithNewRead(EditingHarness& h)
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtMaxSeqKey")->text(), QString::number(entries.maxSeqKey));
     // The shown entry is the shown item's.
     QCOMPARE(arq::keyOfItemCaption(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()), h.currentKey());
-    QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
+    QCOMPARE(arq::loadedMainWindow()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.currentKey());
 }
 
 // The key of the first item of a new read: the one a deletion shows.

@@ -1,6 +1,7 @@
 // Loading an item onto the Description tab, the go-to by bar code and the
 // keyboard guard of the item selector, on the real main window.
 #include "support/pictures_controls.h"
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
@@ -71,11 +72,11 @@ QStringList shownTexts(const frmCollection* f)
 
 QStringList rememberedTexts(const frmCollection* f)
 {
-    return {f->tabDescription->remembered().gstrOldManufacturer, f->tabDescription->remembered().gstrOldNationality, f->tabDescription->remembered().gstrOldMetalFinish, f->tabDescription->remembered().gstrOldStockOrGripType,
-            f->tabDescription->remembered().gstrOldStorageLocation, f->tabDescription->remembered().gstrOldImporter, f->tabDescription->remembered().gstrOldModel, f->tabDescription->remembered().gstrOldSerialNo, f->tabDescription->remembered().gstrOldType,
-            f->tabDescription->remembered().gstrOldCalOrGauge, f->tabDescription->remembered().gstrOldCondition, f->tabDescription->remembered().gstrOldCondComments, f->tabDescription->remembered().gstrOldComments,
-            f->tabDescription->remembered().gstrOldAppraisedValue, f->tabDescription->remembered().gstrOldInsuredValue, f->tabDescription->remembered().gstrOldHeadSpace, f->tabDescription->remembered().gstrOldCustomTag,
-            f->tabDescription->remembered().gstrOldAppraisedBy};
+    return {f->tabDescription->remembered().manufacturer, f->tabDescription->remembered().nationality, f->tabDescription->remembered().metalFinish, f->tabDescription->remembered().stockOrGripType,
+            f->tabDescription->remembered().storageLocation, f->tabDescription->remembered().importer, f->tabDescription->remembered().model, f->tabDescription->remembered().serialNo, f->tabDescription->remembered().type,
+            f->tabDescription->remembered().calOrGauge, f->tabDescription->remembered().condition, f->tabDescription->remembered().condComments, f->tabDescription->remembered().comments,
+            f->tabDescription->remembered().appraisedValue, f->tabDescription->remembered().insuredValue, f->tabDescription->remembered().headSpace, f->tabDescription->remembered().customTag,
+            f->tabDescription->remembered().appraisedBy};
 }
 
 QVariantList nullRow()
@@ -181,20 +182,20 @@ void TestItemLoad::load()
     QCOMPARE(shownTexts(f), texts);
     QCOMPARE(rememberedTexts(f), texts);
     QCOMPARE(arqtest::descriptionControl<QCheckBox>(f, "ChkCandR")->isChecked(), candr);
-    QCOMPARE(f->tabDescription->remembered().gintOldCandR, candr ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().candR, candr ? 1 : 0);
     QCOMPARE(arqtest::descriptionControl<QCheckBox>(f, "ChkAccessory")->isChecked(), accessory);
-    QCOMPARE(f->tabDescription->remembered().gintOldAccessory, accessory ? 1 : 0);
+    QCOMPARE(f->tabDescription->remembered().accessory, accessory ? 1 : 0);
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtAppraised")->isNull(), appraised.isNull());
-    QCOMPARE(f->tabDescription->remembered().gblnOldAppraisedNull, appraised.isNull());
+    QCOMPARE(f->tabDescription->remembered().appraisedNull, appraised.isNull());
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->isNull(), manufactured.isNull());
-    QCOMPARE(f->tabDescription->remembered().gblnOldManufacturedNull, manufactured.isNull());
+    QCOMPARE(f->tabDescription->remembered().manufacturedNull, manufactured.isNull());
     if (!appraised.isNull()) {
         QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtAppraised")->value()->date(), appraised);
-        QCOMPARE(f->tabDescription->remembered().gdtOldAppraised.date(), appraised);
+        QCOMPARE(f->tabDescription->remembered().appraised.date(), appraised);
     }
     if (!manufactured.isNull()) {
         QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(f, "dtManufactured")->value()->date(), manufactured);
-        QCOMPARE(f->tabDescription->remembered().gdtOldManufactured.date(), manufactured);
+        QCOMPARE(f->tabDescription->remembered().manufactured.date(), manufactured);
     }
     QCOMPARE(f->currentItem().caption(), arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText());
 
@@ -228,7 +229,7 @@ void TestItemLoad::loadShowsKeyPicturesAndPartyRows()
     QCOMPARE(f->tabReceipt->records()->value(QStringLiteral("ItemSeqKey")).toLongLong(), colt);
     QVERIFY(f->tabDisposition->records()->isOpen());
     QCOMPARE(f->tabDisposition->records()->recordCount(), qint64(0));
-    QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
+    QCOMPARE(arq::loadedMainWindow()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
 }
 
 void TestItemLoad::moneyAndDateTexts_data()
@@ -301,7 +302,7 @@ void TestItemLoad::goTo()
         QCOMPARE(h.prompts.last().title, QStringLiteral("Arquebel Software"));
         QVERIFY(arqtest::descriptionControl<QLineEdit>(f, "txtGoTo")->text().isEmpty());
         QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(h.fx->data.remington));
-        QCOMPARE(frmCollection::instance()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
+        QCOMPARE(arq::loadedMainWindow()->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), h.fx->data.remington);
     } else {
         QVERIFY(h.prompts.texts().isEmpty());
         QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), fill(shownKey));
@@ -404,7 +405,7 @@ void TestItemLoad::enterInTheSelector()
     QFETCH(bool, tabOnReturn);
     MainWindowHarness h;
     QVERIFY(h.open());
-    arq::mainOptions().gblnTabOnReturn = tabOnReturn;
+    h.w()->options().tabOnReturn = tabOnReturn;
     frmCollection* f = h.w();
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
@@ -421,7 +422,7 @@ void TestItemLoad::enterInTheSelector()
         QCOMPARE(h.prompts.texts(), QStringList{kNoTyping});
     }
     QCOMPARE(combo->currentText(), before);
-    arq::mainOptions().gblnTabOnReturn = false;
+    h.w()->options().tabOnReturn = false;
 }
 
 void TestItemLoad::focusOfTheCurrentTab_data()
@@ -462,7 +463,7 @@ void TestItemLoad::showReadsTheShownRowAlone()
     frmCollection* f = h.w();
     const qint64 before = totalChanges(h.conn());
     auto checkRow = [&] {
-        const arq::db::Recordset& rs = frmCollection::instance()->currentItem().row();
+        const arq::db::Recordset& rs = arq::loadedMainWindow()->currentItem().row();
         QCOMPARE(rs.recordCount(), qint64(1));
         arq::db::Recordset stored;
         QVERIFY(stored.open(h.conn(), QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"),

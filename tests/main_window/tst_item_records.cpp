@@ -1,6 +1,7 @@
 // Adding, duplicating and deleting items through the main window's buttons
 // and the wish list's adding (addItemFromWishList).
 #include "support/pictures_controls.h"
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "transactions/party_page.h"
 #include "core/current_item.h"
@@ -259,7 +260,7 @@ void TestItemRecords::duplicate()
                        "CondComments = 'Worn bluing', Comments = 'Family piece', HeadSpace = '1.630', "
                        "CustomTag = 'T-1', DateManufactured = '1950-06-01' WHERE seqKey = ?"),
         {source}));
-    frmCollection::instance()->currentItem().row().requery();
+    arq::loadedMainWindow()->currentItem().row().requery();
     QVERIFY(h.selectItem(source));
     const QStringList original = itemColumns(h, source, true);
 

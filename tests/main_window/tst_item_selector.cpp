@@ -1,4 +1,5 @@
 // The item selector: its captions, its fill and the reselection after a fill.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "core/current_item.h"
 #include "lookups/rules/item_caption.h"
@@ -129,7 +130,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     QFETCH(QString, manufacturer);
     MainWindowHarness h;
     QVERIFY(h.open());
-    arq::db::Recordset& items = frmCollection::instance()->currentItem().row();
+    arq::db::Recordset& items = arq::loadedMainWindow()->currentItem().row();
     if (rowPosition > 0) {
         // The item at that place of the items by maker.
         arq::db::Recordset byMaker;
@@ -207,7 +208,7 @@ void TestItemSelector::emptyTable()
     QVERIFY(h.open());
     frmCollection* f = h.w();
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
-    QVERIFY(frmCollection::instance()->currentItem().row().requery());
+    QVERIFY(arq::loadedMainWindow()->currentItem().row().requery());
     arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->setText(QStringLiteral("77"));
     qint64 position = 0;
     QVERIFY(!h.w()->loadComboItemSelect(position));

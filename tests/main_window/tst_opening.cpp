@@ -2,6 +2,7 @@
 #include "custom_fields/rules/aux_recordsets.h"
 #include "reports/report_commands.h"
 #include "support/pictures_controls.h"
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "support/party_controls.h"
 #include "lookups/lookup_lists.h"
@@ -14,6 +15,7 @@
 #include "transactions/party_page.h"
 #include "support/shell_controls.h"
 
+#include "histories/frmMaintGridArrayPrint.h"
 #include "histories/rules/history_sql.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "support/description_controls.h"
@@ -86,8 +88,13 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
     QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
     QVERIFY(app().gblnPicturesOpen);
-    QCOMPARE(arq::historySql().gstrWishListSQL, arq::standardHistorySql().gstrWishListSQL);
-    QCOMPARE(arq::historySql().gstrAllGunsmithHistorySQL, arq::standardHistorySql().gstrAllGunsmithHistorySQL);
+    // The wish list the window opens reads the history windows' texts.
+    arqtest::shellControl<QPushButton>(w, "cmdWishlist")->click();
+    arq::frmMaintGridArrayPrint* wishList = arq::frmMaintGridArrayPrint::existing();
+    QVERIFY(wishList);
+    QCOMPARE(wishList->sqlTexts().wishListSql, arq::standardHistorySql().wishListSql);
+    QCOMPARE(wishList->sqlTexts().allGunsmithHistorySql, arq::standardHistorySql().allGunsmithHistorySql);
+    wishList->close();
 }
 
 void TstOpening::everySqlTextRuns_data()
@@ -95,25 +102,25 @@ void TstOpening::everySqlTextRuns_data()
     QTest::addColumn<QString>("sql");
     const arq::HistorySqlTexts t = arq::standardHistorySql();
     const QList<QPair<const char*, QString>> texts = {
-        {"gstrFieldTripSQL", t.gstrFieldTripSQL},
-        {"gstrFieldItemSQL", t.gstrFieldItemSQL},
-        {"gstrItemFieldTripsSQL", t.gstrItemFieldTripsSQL},
-        {"gstrDataSheetSQL", t.gstrDataSheetSQL},
-        {"gstrAccessoryItemsSQL", t.gstrAccessoryItemsSQL},
-        {"gstrAccessoriesSQL", t.gstrAccessoriesSQL},
-        {"gstrLoadSQL", t.gstrLoadSQL},
-        {"gstrLoadHistorySQL", t.gstrLoadHistorySQL},
-        {"gstrAmmunitionSQL", t.gstrAmmunitionSQL},
-        {"gstrAmmoHistorySQL", t.gstrAmmoHistorySQL},
-        {"gstrAmmoUsageSQL", t.gstrAmmoUsageSQL},
-        {"gstrLoadUsageSQL", t.gstrLoadUsageSQL},
-        {"gstrAllAmmoUsageSQL", t.gstrAllAmmoUsageSQL},
-        {"gstrAllLoadUsageSQL", t.gstrAllLoadUsageSQL},
-        {"gstrWishListSQL", t.gstrWishListSQL},
-        {"gstrOperationSQL", t.gstrOperationSQL},
-        {"gstrOperationHistorySQL", t.gstrOperationHistorySQL},
-        {"gstrGunsmithHistorySQL", t.gstrGunsmithHistorySQL},
-        {"gstrAllGunsmithHistorySQL", t.gstrAllGunsmithHistorySQL},
+        {"fieldTripSql", t.fieldTripSql},
+        {"fieldItemSql", t.fieldItemSql},
+        {"itemFieldTripsSql", t.itemFieldTripsSql},
+        {"dataSheetSql", t.dataSheetSql},
+        {"accessoryItemsSql", t.accessoryItemsSql},
+        {"accessoriesSql", t.accessoriesSql},
+        {"loadSql", t.loadSql},
+        {"loadHistorySql", t.loadHistorySql},
+        {"ammunitionSql", t.ammunitionSql},
+        {"ammoHistorySql", t.ammoHistorySql},
+        {"ammoUsageSql", t.ammoUsageSql},
+        {"loadUsageSql", t.loadUsageSql},
+        {"allAmmoUsageSql", t.allAmmoUsageSql},
+        {"allLoadUsageSql", t.allLoadUsageSql},
+        {"wishListSql", t.wishListSql},
+        {"operationSql", t.operationSql},
+        {"operationHistorySql", t.operationHistorySql},
+        {"gunsmithHistorySql", t.gunsmithHistorySql},
+        {"allGunsmithHistorySql", t.allGunsmithHistorySql},
     };
     for (const auto& p : texts)
         QTest::newRow(p.first) << p.second;
@@ -159,7 +166,7 @@ void TstOpening::selectsLastItemViewed()
     QVERIFY(h.open());
     QVERIFY2(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText().startsWith(expectedManufacturer + QLatin1Char(' ')),
              qPrintable(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText()));
-    QCOMPARE(frmCollection::instance()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
+    QCOMPARE(arq::loadedMainWindow()->currentItem().row().text(QStringLiteral("Manufacturer")), expectedManufacturer);
     QCOMPARE(h.w()->currentItem().caption(), arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
 }
 
@@ -215,7 +222,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     QVERIFY(!currentKey.isEmpty());
     bool rowOpenAtUnload = true;
     QObject::connect(w, &frmCollection::unloading, w, [&] { rowOpenAtUnload = w->currentItem().row().isOpen(); });
-    frmCollection::unload();
+    arq::unloadMainWindow();
 
     QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).toString(), QStringLiteral("My = Guns"));
     const QStringList lines = h.readStartupIni();
@@ -227,7 +234,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     QVERIFY(!rowOpenAtUnload);
     QVERIFY(!app().adoMainConn || !app().adoMainConn->isOpen());
     QVERIFY(!app().gblnPicturesOpen);
-    QVERIFY(!frmCollection::exists());
+    QVERIFY(!(arq::loadedMainWindow() != nullptr));
 }
 
 void TstOpening::reopeningRestoresStoredSettings()
@@ -239,11 +246,11 @@ void TstOpening::reopeningRestoresStoredSettings()
     QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
     arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->trigger();
     w->tabCaptions->setTabCaption(4, QStringLiteral("Lists"));
-    QVERIFY(arq::mainOptions().gblnAutoDropDown);
+    QVERIFY(w->options().autoDropDown);
     // Choose the last entry, then rebuild as a custom heading change does.
     w->setItemSelectListIndex(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() - 1);
     QVERIFY(w->openCollectionRecordsets());
-    QVERIFY(!arq::mainOptions().gblnAutoDropDown);
+    QVERIFY(!w->options().autoDropDown);
     QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
     QCOMPARE(w->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
     QVERIFY(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText().startsWith(QStringLiteral("Colt ")));
@@ -296,8 +303,8 @@ void TstOpening::closesWithTheFocusAnywhere()
         QApplication::processEvents();
     }
     h.prompts.clear();
-    frmCollection::unload();
-    QVERIFY(!frmCollection::exists());
+    arq::unloadMainWindow();
+    QVERIFY(!(arq::loadedMainWindow() != nullptr));
 }
 
 // Closing the collection closes the look-up lists and the party pages' rows

@@ -2,6 +2,7 @@
 // the bound note and date, Add Picture and Remove Picture, the views and
 // the read-only user.
 #include "support/pictures_controls.h"
+#include "app/startup.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
@@ -121,7 +122,7 @@ void TestPictures::noteSavedWhenWindowCloses()
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     arqtest::picturesControl<QLineEdit>(h.w(), "txtPictureNote")->setText(QStringLiteral("Kept at closing"));
-    frmCollection::unload();
+    arq::unloadMainWindow();
     QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
                  .toString(),
              QStringLiteral("Kept at closing"));
@@ -311,11 +312,10 @@ void TestPictures::missingFileAtStartReportedOnce()
     const qint64 remembered = rememberFirst ? first : other;
     QVERIFY(picturestest::selectItem(h.w(), remembered));
     h.w()->SSTab1->setCurrentIndex(0);
-    frmCollection::unload();   // remembers the item and the tab shown
+    arq::unloadMainWindow();   // remembers the item and the tab shown
     const QString missing = h.fx->file(QStringLiteral("gone.png"));
     h.scalar(QStringLiteral("update Picture set ItemPicture = '%1' where ItemSeqKey = %2").arg(missing).arg(first));
     h.prompts.clear();
-    arq::resetMainOptions();
     QVERIFY(h.open());
     QCOMPARE(h.w()->currentItem().keyOrZero(), remembered);
     // The missing file is told at the load; showing the window tells it no more.
@@ -518,7 +518,7 @@ void TestPictures::autoFitShowsFittedView()
     const QString big = picturestest::writeImage(h.fx->file(QStringLiteral("tall.png")), QSize(500, 2000));
     h.insertPictures(h.fx->data.remington, {big});
     QVERIFY(h.openOn(h.fx->data.colt));
-    arq::mainOptions().gblnAutoFitPicture = true;
+    h.w()->options().autoFitPicture = true;
     QVERIFY(picturestest::selectItem(h.w(), h.fx->data.remington));
     frmCollection* w = h.w();
     QCOMPARE(h.tab()->shownView(), 2);

@@ -47,9 +47,11 @@ void TstReportsMenu::oneWizardEntryOpensTheWizard()
     // The menu as the user opens it: the entry is enabled and starts the wizard.
     emit menu->aboutToShow();
     QVERIFY(entry->isEnabled());
-    QVERIFY(!arq::wizard::frmWizard::current() || !arq::wizard::frmWizard::current()->isVisible());
+    // The wizard the main window keeps is a window of its own.
+    auto shownWizard = [&] { return h.w()->findChild<arq::wizard::frmWizard*>(QStringLiteral("frmWizard")); };
+    QVERIFY(!shownWizard() || !shownWizard()->isVisible());
     entry->trigger();
-    arq::wizard::frmWizard* wizard = arq::wizard::frmWizard::current();
+    arq::wizard::frmWizard* wizard = shownWizard();
     QVERIFY(wizard);
     QVERIFY(QTest::qWaitForWindowExposed(wizard));
     wizard->close();

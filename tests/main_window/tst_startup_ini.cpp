@@ -1,5 +1,6 @@
 // Startup.ini: the reader's rules, both layouts, malformed files, the round
 // trip through the window, the Options menu and the tab-caption dialog.
+#include "app/startup.h"
 #include "core/current_item.h"
 #include "mainwin_harness.h"
 #include "main_window/description_page.h"
@@ -239,12 +240,11 @@ void TstStartupIni::roundTripThroughWindow()
     arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet")->trigger();        // on
     arqtest::shellControl<QAction>(w, "mnuOptionsAutoFitPicture")->trigger();  // on
     w->setItemSelectListIndex(w->findItemSelectEntry(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->itemText(2)));
-    const QString shownKey = frmCollection::instance()->currentItem().row().text(QStringLiteral("seqKey"));
+    const QString shownKey = arq::loadedMainWindow()->currentItem().row().text(QStringLiteral("seqKey"));
     const QString shownCaption = arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText();
     const QSize size = w->frameGeometry().size();
-    frmCollection::unload();
+    arq::unloadMainWindow();
 
-    arq::resetMainOptions();
     // The history windows' places come back from the file.
     for (arq::WindowPlace* p : {&arq::frmMaintGridArray::rememberedPlace(), &arq::frmMaintGridArray3::rememberedPlace(),
                                 &arq::frmGridForm::rememberedPlace()})
@@ -258,15 +258,15 @@ void TstStartupIni::roundTripThroughWindow()
     QCOMPARE(arq::frmMaintGridArray::rememberedPlace().left, 1000);
     QCOMPARE(arq::frmMaintGridArray3::rememberedPlace().height, 2000);
     QCOMPARE(arq::frmGridForm::rememberedPlace().width, 3000);
-    QVERIFY(arq::mainOptions().gblnAutoDropDown);
-    QVERIFY(arq::mainOptions().gblnTabOnReturn);
-    QVERIFY(!arq::mainOptions().gblnShowCandRNote);
-    QVERIFY(arq::mainOptions().gblnAutoFitPicture);
+    QVERIFY(w->options().autoDropDown);
+    QVERIFY(w->options().tabOnReturn);
+    QVERIFY(!w->options().showCandRNote);
+    QVERIFY(w->options().autoFitPicture);
     QVERIFY(arqtest::shellControl<QAction>(w, "mnuOptionsAutoDD")->isChecked());
     QVERIFY(arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet")->isChecked());
     QVERIFY(!arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote")->isChecked());
     QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
-    QCOMPARE(arq::mainOptions().gstrLastItemViewed, shownKey);
+    QCOMPARE(w->options().lastItemViewed, shownKey);
     QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->currentText(), shownCaption);
 }
 
@@ -281,7 +281,7 @@ void TstStartupIni::firstStartWithoutFile()
         QVERIFY(!a->isChecked());
     QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     QCOMPARE(w->tabCaptions->tabCaption(3), QStringLiteral("Disposition"));
-    QCOMPARE(arq::mainOptions().gstrLastItemViewed, QStringLiteral("1"));
+    QCOMPARE(w->options().lastItemViewed, QStringLiteral("1"));
 }
 
 void TstStartupIni::optionsMenuToggles()
@@ -290,19 +290,19 @@ void TstStartupIni::optionsMenuToggles()
     QVERIFY(h.open());
     frmCollection* w = h.w();
     arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote")->trigger();
-    QVERIFY(arq::mainOptions().gblnShowCandRNote);
+    QVERIFY(w->options().showCandRNote);
     QVERIFY(!arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     arqtest::shellControl<QAction>(w, "mnuOptionsShowCandRNote")->trigger();
-    QVERIFY(!arq::mainOptions().gblnShowCandRNote);
+    QVERIFY(!w->options().showCandRNote);
     QVERIFY(arqtest::descriptionControl<QLabel>(w, "lblCandRNote")->isHidden());
     arqtest::shellControl<QAction>(w, "mnuOptionsTabOnRet")->trigger();
-    QVERIFY(arq::mainOptions().gblnTabOnReturn);
+    QVERIFY(w->options().tabOnReturn);
     w->tabCaptions->setTabCaption(2, QStringLiteral("x"));
     arqtest::shellControl<QAction>(w, "mnuOptionsTabCaptionsDefault")->trigger();
     for (int i = 0; i < 6; ++i)
         QCOMPARE(w->tabCaptions->tabCaption(i), arq::TabCaptions::defaultTabCaptions().at(i));
     QVERIFY(h.prompts.shown().isEmpty());
-    frmCollection::unload();
+    arq::unloadMainWindow();
     const QStringList lines = h.readStartupIni();
     QCOMPARE(lines.at(25), QStringLiteral("Tab On Return=True"));
     QCOMPARE(lines.at(26), QStringLiteral("Show CandR Note=False"));
@@ -340,7 +340,7 @@ void TstStartupIni::changeTabLabels()
     arqtest::shellControl<QAction>(w, "mnuOptionsTabCaptions")->trigger();
     QCOMPARE(w->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
     // An empty stored caption is not applied at the next start.
-    frmCollection::unload();
+    arq::unloadMainWindow();
     QVERIFY(h.open());
     QCOMPARE(h.w()->tabCaptions->tabCaption(2), QStringLiteral("Acquired"));
     QCOMPARE(h.w()->tabCaptions->tabCaption(4), QStringLiteral("List Edits"));
@@ -357,18 +357,18 @@ void TstStartupIni::entryRoutines()
     arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setFocus();
     QCOMPARE(QApplication::focusWidget(), arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"));
     int key = Qt::Key_Return;
-    arq::mainOptions().gblnTabOnReturn = false;
-    QVERIFY(!arq::tabOnReturn(key));
+    w->options().tabOnReturn = false;
+    QVERIFY(!arq::tabOnReturn(w->options(), key));
     QCOMPARE(key, int(Qt::Key_Return));
-    arq::mainOptions().gblnTabOnReturn = true;
+    w->options().tabOnReturn = true;
     key = Qt::Key_A;
-    QVERIFY(!arq::tabOnReturn(key));
+    QVERIFY(!arq::tabOnReturn(w->options(), key));
     QCOMPARE(key, int(Qt::Key_A));
     key = Qt::Key_Enter;
-    QVERIFY(arq::tabOnReturn(key));
+    QVERIFY(arq::tabOnReturn(w->options(), key));
     QCOMPARE(key, 0);
     QVERIFY(QApplication::focusWidget() != arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber"));
-    QVERIFY(!arq::autoDropDown(arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")));
+    QVERIFY(!arq::autoDropDown(w->options(), arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer")));
 }
 
 QTEST_MAIN(TstStartupIni)

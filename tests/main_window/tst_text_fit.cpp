@@ -196,6 +196,10 @@ private slots:
     void reportWizardStepsAndDialogs();
     void exportImportAndCustomFieldWindows();
     void windowsGrowWithTheirFonts();
+
+private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
 };
 
 // The run on a screen of other than 96 dpi (ARQ_TEXT_FIT_DPI) has it.
@@ -457,8 +461,8 @@ void TestTextFit::reportWizardStepsAndDialogs()
 {
     Harness h;
     QVERIFY(h.open());
-    arq::wizard::launchWizard(arq::runSession());
-    arq::wizard::frmWizard* wz = arq::wizard::frmWizard::current();
+    arq::wizard::launchWizard(arq::runSession(), m_wizard);
+    arq::wizard::frmWizard* wz = m_wizard.window;
     QVERIFY(wz);
     WindowWalk walk(h.prompts);
     // The fixed windows are at least their design size in twips: as many
@@ -540,11 +544,11 @@ void TestTextFit::windowsGrowWithTheirFonts()
     stored.titleFontSize = QStringLiteral("24");
     stored.titleFontBold = true;
     {
-        arq::wizard::frmFormat format(stored);
+        arq::wizard::frmFormat format(m_wizard.context, stored);
         problems << checkShown(&format, QStringLiteral("stored 24 pt title"));
     }
     arq::wizard::classReportFormat chosen;
-    arq::wizard::frmFormat format(chosen);
+    arq::wizard::frmFormat format(m_wizard.context, chosen);
     problems << checkShown(&format, QStringLiteral("default title"));
     h.prompts.queueDialog([&problems](QDialog* d) {
         auto* dialog = qobject_cast<arq::wizard::frmFontDialog*>(d);

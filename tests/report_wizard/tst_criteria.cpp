@@ -1,6 +1,7 @@
 // The criteria: the clause table, each run on the fixture collection, the
 // refusal of values their form does not admit, and the criteria dialog's
 // enabling, OK and Cancel.
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -37,6 +38,8 @@ private slots:
     void emptyColumnListIsRefused();
 
 private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
     QTemporaryDir m_settings;
 };
 
@@ -94,9 +97,9 @@ void TestCriteria::clauseTable()
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
-    ReportDescription& r = wizardContext().report;
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
+    ReportDescription& r = m_wizard.context.report;
     const Criteria c = buildCriteria(filters, sorts, r.objReportFields, kUs);
     QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
     QCOMPARE(c.where, where);
@@ -153,8 +156,8 @@ void TestCriteria::dialogEnablingAndOk()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
     arq::ScriptedPrompts prompts;
     prompts.queueDialog([](QDialog* d) {
         auto* dlg = qobject_cast<frmXTReportCriteria*>(d);
@@ -181,11 +184,11 @@ void TestCriteria::dialogEnablingAndOk()
         dlg->ok();
         return dlg->result();
     });
-    const auto label = setReportCriteria({QStringLiteral(" Model"), QStringLiteral(" Type")}, nullptr);
+    const auto label = setReportCriteria(m_wizard.context, {QStringLiteral(" Model"), QStringLiteral(" Type")}, nullptr);
     QVERIFY(label);
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.last().kind, QStringLiteral("dialog"));
-    const ReportDescription& r = wizardContext().report;
+    const ReportDescription& r = m_wizard.context.report;
     QCOMPARE(r.strReportWhere, QStringLiteral("Where Firearm.Type = 'Revolver'"));
     QCOMPARE(r.strReportOrderBy, QStringLiteral(" Order By Firearm.Model ASC"));
     QCOMPARE(*label, QStringLiteral("Criteria Selected: \r\nWhere Firearm.Type = 'Revolver'\r\n Order By Firearm.Model ASC"));
@@ -196,9 +199,9 @@ void TestCriteria::cancelKeepsThePreviousCriteria()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
-    ReportDescription& r = wizardContext().report;
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
+    ReportDescription& r = m_wizard.context.report;
     r.strReportWhere = QStringLiteral("Where Firearm.Type = 'Rifle'");
     r.strReportOrderBy = QStringLiteral(" Order By Firearm.Model ASC");
     arq::ScriptedPrompts prompts;
@@ -208,7 +211,7 @@ void TestCriteria::cancelKeepsThePreviousCriteria()
         dlg->reject();
         return int(QDialog::Rejected);
     });
-    QVERIFY(!setReportCriteria({QStringLiteral(" Model")}, nullptr));
+    QVERIFY(!setReportCriteria(m_wizard.context, {QStringLiteral(" Model")}, nullptr));
     QCOMPARE(r.strReportWhere, QStringLiteral("Where Firearm.Type = 'Rifle'"));
     QCOMPARE(r.strReportOrderBy, QStringLiteral(" Order By Firearm.Model ASC"));
 
@@ -221,7 +224,7 @@ void TestCriteria::cancelKeepsThePreviousCriteria()
         dlg->ok();
         return dlg->isVisible() || dlg->result() == 0 ? int(QDialog::Rejected) : dlg->result();
     });
-    QVERIFY(!setReportCriteria({QStringLiteral(" CurValue")}, nullptr));
+    QVERIFY(!setReportCriteria(m_wizard.context, {QStringLiteral(" CurValue")}, nullptr));
     QCOMPARE(prompts.texts().last(), QStringLiteral("The value \"abc\" for CurValue in filter row 1 is not a number."));
     QCOMPARE(r.strReportWhere, QStringLiteral("Where Firearm.Type = 'Rifle'"));
 }
@@ -229,7 +232,7 @@ void TestCriteria::cancelKeepsThePreviousCriteria()
 void TestCriteria::emptyColumnListIsRefused()
 {
     arq::ScriptedPrompts prompts;
-    QVERIFY(!setReportCriteria({}, nullptr));
+    QVERIFY(!setReportCriteria(m_wizard.context, {}, nullptr));
     QCOMPARE(prompts.texts(), QStringList{"Please back up and select fields to include in the report."});
 }
 

@@ -4,6 +4,7 @@
 // the wizard goes on working; a report of ordinary size shows no window.
 // The web page and the HTML export hold no rows while the user waits, and a
 // page stopped while it is being written leaves no file.
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -90,6 +91,8 @@ private slots:
     void pageStoppedWhileWrittenLeavesNoFile();
 
 private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
     // Writes the report's page as the web page or as the HTML export; true
     // when it was written.
     bool writePage(const QString& site);
@@ -109,9 +112,9 @@ void TestEndlessQuery::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
-    wizardContext().folder = m_fx->path();
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
+    m_wizard.context.folder = m_fx->path();
 }
 
 void TestEndlessQuery::cleanup()
@@ -133,7 +136,7 @@ void TestEndlessQuery::endlessReportIsCancelled()
 {
     QFETCH(QString, site);
     // The definition is opened as a saved one is: its query passes the checks.
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_wizard.context.report;
     const QString endless = QStringLiteral("SELECT Firearm.Model AS Model FROM Firearm ") + kEndlessWhere;
     const QString ordinary = QStringLiteral("SELECT Firearm.Model AS Model FROM Firearm");
     {
@@ -150,12 +153,12 @@ void TestEndlessQuery::endlessReportIsCancelled()
     // Runs the site on the report's query; true when it produced its output.
     auto run = [&]() -> bool {
         if (site == QLatin1String("preview"))
-            return showReportPreview(r.objReportFormat.reportSQL, nullptr);
+            return showReportPreview(m_wizard.context, r.objReportFormat.reportSQL, nullptr);
         if (site == QLatin1String("web page")) {
-            frmFormat w(r.objReportFormat);
+            frmFormat w(m_wizard.context, r.objReportFormat);
             return w.viewReport();
         }
-        frmExportReport dlg;
+        frmExportReport dlg(m_wizard.context);
         dlg.optCSV2->setChecked(true);
         dlg.txtFileName->setText(out);
         return dlg.runExport();
@@ -188,10 +191,10 @@ void TestEndlessQuery::endlessReportIsCancelled()
 bool TestEndlessQuery::writePage(const QString& site)
 {
     // The format window gives the page its first format, as the user meets it.
-    frmFormat w(wizardContext().report.objReportFormat);
+    frmFormat w(m_wizard.context, m_wizard.context.report.objReportFormat);
     if (site == QLatin1String("web page"))
         return w.viewReport();
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     dlg.optHTML->setChecked(true);
     dlg.txtFileName->setText(m_fx->file(QStringLiteral("out.html")));
     return dlg.runExport();
@@ -230,7 +233,7 @@ void TestEndlessQuery::pageOfAnEndlessJoinHoldsNoRows()
     QString sql = QStringLiteral("SELECT t1.Model AS Model, t14.Manufacturer AS Maker FROM Firearm t1");
     for (int i = 2; i <= 14; ++i)
         sql += QStringLiteral(" CROSS JOIN Firearm t%1").arg(i);
-    wizardContext().report.objReportFormat.reportSQL = sql;
+    m_wizard.context.report.objReportFormat.reportSQL = sql;
     arq::setUrlOpener([](const QUrl&) { return true; });
     arq::ScriptedPrompts prompts;
     WaitingProgress* waiting = nullptr;
@@ -252,7 +255,7 @@ void TestEndlessQuery::pageStoppedWhileWrittenLeavesNoFile_data() { pageOfAnEndl
 void TestEndlessQuery::pageStoppedWhileWrittenLeavesNoFile()
 {
     QFETCH(QString, site);
-    wizardContext().report.objReportFormat.reportSQL = QStringLiteral(
+    m_wizard.context.report.objReportFormat.reportSQL = QStringLiteral(
         "SELECT Firearm.Model AS Model FROM Firearm WHERE (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
         "FROM c WHERE x < 10000000) SELECT max(x) FROM c) > 0");
     arq::setUrlOpener([](const QUrl&) { return true; });

@@ -3,6 +3,7 @@
 // unwritable path that is reported and leaves nothing, and columns read
 // through the collection's views or computed by the query, written as the
 // user reads them.
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -31,6 +32,8 @@ private slots:
     void unwritablePathLeavesNothing();
 
 private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
 };
@@ -40,10 +43,10 @@ void TestExportDialog::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
-    wizardContext().folder = m_fx->path();
-    ReportDescription& r = wizardContext().report;
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
+    m_wizard.context.folder = m_fx->path();
+    ReportDescription& r = m_wizard.context.report;
     r.colReportColumns = {QStringLiteral("Firearm.seqKey As BarCodeValue"), QStringLiteral("Firearm.Manufacturer As Manufacturer")};
     r.strReportWhere = QStringLiteral("Where Firearm.Type = 'Revolver'");
     r.strReportOrderBy = QStringLiteral(" Order By Firearm.Manufacturer ASC");
@@ -52,7 +55,7 @@ void TestExportDialog::init()
 
 void TestExportDialog::designState()
 {
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Export Report"));
     QVERIFY(dlg.optXML->isChecked());
     QVERIFY(dlg.optHTML->isHidden());   // the program's build offers no HTML file here
@@ -70,7 +73,7 @@ void TestExportDialog::designState()
 void TestExportDialog::fileChosenOrCancelled()
 {
     arq::ScriptedPrompts prompts;
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     prompts.queueFile(QString());   // cancelled
     dlg.chooseFile();
     QCOMPARE(dlg.txtFileName->text(), QStringLiteral("Click to select file"));
@@ -100,7 +103,7 @@ void TestExportDialog::exportsEachFormat()
     QFETCH(QString, separator);
     QFETCH(QByteArray, expected);
     arq::ScriptedPrompts prompts;
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     dlg.findChild<QRadioButton*>(option)->setChecked(true);
     if (!separator.isEmpty())
         dlg.cmbSeparator->setCurrentText(separator);
@@ -176,7 +179,7 @@ void TestExportDialog::viewAndComputedColumns()
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 19.99 WHERE seqKey = ?"),
                          {m_fx->data.smithWesson}));
     QVERIFY(conn.execute(QStringLiteral("UPDATE Person SET Known = -1 WHERE seqKey = ?"), {m_fx->data.johnSmith2}));
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_wizard.context.report;
     r.objReportFormat.reportSQL = QStringLiteral(
         "SELECT Firearm.Manufacturer AS Manufacturer, viewReceipts.Date AS RecDate, "
         "viewReceipts.purchPrice AS PurchPrice, (Firearm.curValue - viewReceipts.purchPrice) AS netValue, "
@@ -194,7 +197,7 @@ void TestExportDialog::viewAndComputedColumns()
     f.titleFontBold = true;
     f.tableBorderThickness = 1;
     arq::ScriptedPrompts prompts;
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     dlg.findChild<QRadioButton*>(option)->setChecked(true);
     const QString path = m_fx->file(QStringLiteral("values.out"));
     dlg.txtFileName->setText(path);
@@ -208,11 +211,11 @@ void TestExportDialog::viewAndComputedColumns()
 
 void TestExportDialog::reportWithoutRows()
 {
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_wizard.context.report;
     r.strReportWhere = QStringLiteral("Where Firearm.Type = 'Cannon'");
     buildReportSQL(r);
     arq::ScriptedPrompts prompts;
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     const QString path = m_fx->file(QStringLiteral("none.xml"));
     prompts.queueFile(path);
     dlg.chooseFile();
@@ -224,7 +227,7 @@ void TestExportDialog::reportWithoutRows()
 void TestExportDialog::unwritablePathLeavesNothing()
 {
     arq::ScriptedPrompts prompts;
-    frmExportReport dlg;
+    frmExportReport dlg(m_wizard.context);
     dlg.optCSV2->setChecked(true);
     const QString path = m_fx->file(QStringLiteral("no/such/folder/out.csv"));
     prompts.queueFile(path);

@@ -1,6 +1,7 @@
 // The format window and the font dialog: the defaults an unset definition
 // receives, colours and fonts chosen or cancelled, and View Report writing
 // test.htm and opening it through the link seam.
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -34,6 +35,8 @@ private slots:
     void viewReportOfNoRowsWritesNothing();
 
 private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
     QTemporaryDir m_settings;
 };
 
@@ -42,7 +45,7 @@ void TestFormatWindow::initTestCase() { wiztest::isolateSettings(m_settings); }
 void TestFormatWindow::defaultsOfAnUnsetDefinition()
 {
     classReportFormat f;
-    frmFormat w(f);
+    frmFormat w(m_wizard.context, f);
     QCOMPARE(f.bgColor, 0xFFFFFF);
     QCOMPARE(f.tableHeaderColor, 0xFFFFFF);
     QCOMPARE(f.tableBodyColor, 0xFFFFFF);
@@ -81,7 +84,7 @@ void TestFormatWindow::storedValuesAreShown()
     f.blnShowPictures = true;
     f.FontType = QStringLiteral("DejaVu Sans");
     f.fontSize = QStringLiteral("14");
-    frmFormat w(f);
+    frmFormat w(m_wizard.context, f);
     QCOMPARE(frmFormat::labelColour(w.lblBGColor), QColor(255, 0, 0));
     QCOMPARE(f.title, QStringLiteral("Report Title"));   // blanks only: replaced
     QCOMPARE(w.cmbBorderThickness->currentText(), QStringLiteral("4"));
@@ -93,7 +96,7 @@ void TestFormatWindow::storedValuesAreShown()
 void TestFormatWindow::colourChosenOrCancelled()
 {
     classReportFormat f;
-    frmFormat w(f);
+    frmFormat w(m_wizard.context, f);
     arq::ScriptedPrompts prompts;
     prompts.queueColour(QColor(0, 0, 255));
     w.chooseColour(w.lblHeaderColor);
@@ -110,7 +113,7 @@ void TestFormatWindow::colourChosenOrCancelled()
 void TestFormatWindow::thicknessAndTitleAndPictures()
 {
     classReportFormat f;
-    frmFormat w(f);
+    frmFormat w(m_wizard.context, f);
     w.cmbBorderThickness->setCurrentText(QStringLiteral("7"));
     QCOMPARE(f.tableBorderThickness, qint16(7));
     w.cmbBorderThickness->setCurrentText(QStringLiteral("x"));
@@ -154,7 +157,7 @@ void TestFormatWindow::fontDialogPresetAndReadBack()
     f.headerFontType = family;
     f.headerFontSize = QStringLiteral("11");
     f.headerFontItalic = true;
-    frmFormat w(f);
+    frmFormat w(m_wizard.context, f);
     arq::ScriptedPrompts prompts;
     QString seen;
     prompts.queueDialog([&](QDialog* d) {
@@ -202,7 +205,7 @@ void TestFormatWindow::missingFamilyShowsTheFamilyUsed()
     f.FontType = stored;
     if (!stored.isEmpty())
         f.fontSize = QStringLiteral("9");
-    frmFormat w(f);
+    frmFormat w(m_wizard.context, f);
     QCOMPARE(w.txtBodyFont->text(), used + (stored.isEmpty() ? QStringLiteral(" 8") : QStringLiteral(" 9"))
                                         + QStringLiteral("  (click to change)"));
     // The dialog preselects the family used; a change of the size alone is kept.
@@ -225,9 +228,9 @@ void TestFormatWindow::viewReportWritesAndOpensThePage()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
-    WizardContext& c = wizardContext();
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
+    WizardContext& c = m_wizard.context;
     c.folder = fx.path();
     ReportDescription& r = c.report;
     r.colReportColumns = {QStringLiteral("Firearm.seqKey As BarCodeValue"), QStringLiteral("Firearm.Model AS Model")};
@@ -238,7 +241,7 @@ void TestFormatWindow::viewReportWritesAndOpensThePage()
         return true;
     });
     arq::ScriptedPrompts prompts;
-    frmFormat w(r.objReportFormat);
+    frmFormat w(m_wizard.context, r.objReportFormat);
     QVERIFY(w.viewReport());
     arq::setUrlOpener({});
     QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join('|')));
@@ -261,9 +264,9 @@ void TestFormatWindow::viewReportOfNoRowsWritesNothing()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
-    WizardContext& c = wizardContext();
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
+    WizardContext& c = m_wizard.context;
     c.folder = fx.path();
     ReportDescription& r = c.report;
     r.colReportColumns = {QStringLiteral("Firearm.Model AS Model")};
@@ -272,7 +275,7 @@ void TestFormatWindow::viewReportOfNoRowsWritesNothing()
     bool asked = false;
     arq::setUrlOpener([&](const QUrl&) { return asked = true; });
     arq::ScriptedPrompts prompts;
-    frmFormat w(r.objReportFormat);
+    frmFormat w(m_wizard.context, r.objReportFormat);
     QVERIFY(!w.viewReport());
     arq::setUrlOpener({});
     QVERIFY(!asked);

@@ -3,6 +3,7 @@
 // first rows, scrolling on reads on while only a bounded number of rows is
 // held, a header sort the user stops leaves the rows as they were, and a
 // printout reads every row in the order the grid shows them.
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -44,6 +45,8 @@ private slots:
     void printoutReadsEveryRowInTheShownOrder();
 
 private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
     arq::db::Connection& conn() { return *arq::app().adoMainConn; }
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
@@ -54,8 +57,8 @@ void TestPreviewRows::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
-    QVERIFY(startNewReport());
+    m_wizard.context.state = &arq::app();   // as the program hands it in
+    QVERIFY(startNewReport(m_wizard.context));
 }
 
 void TestPreviewRows::cleanup()
@@ -71,13 +74,13 @@ void TestPreviewRows::endlessJoinShowsItsFirstRowsAndHoldsAWindowOfThem()
     arq::ScriptedPrompts prompts;
     arq::ScriptedProgress progress;
     progress.queueCancel();   // a preview that waits for every row is stopped here
-    QVERIFY(showReportPreview(sql, nullptr));
+    QVERIFY(showReportPreview(m_wizard.context, sql, nullptr));
     QCOMPARE(progress.shown(), QStringList());
     QCOMPARE(prompts.texts(), QStringList());
 
     arq::frmGridArray* w = arq::frmGridArray::existing();
     QVERIFY(w && w->isVisible());
-    QCOMPARE(w->windowTitle(), previewCaption(wizardContext().profile));
+    QCOMPARE(w->windowTitle(), previewCaption(m_wizard.context.profile));
     WindowedRowsModel& rows = w->rows();
     QCOMPARE(rows.rowsKnown(), WindowedRowsModel::kWindow);
     QVERIFY(!rows.allRowsKnown());
@@ -113,7 +116,7 @@ void TestPreviewRows::stoppedSortKeepsTheRowsAsTheyWere()
     const QString sql = crossJoin(14, QStringLiteral("t1.Model AS Model, t14.Manufacturer AS Maker"));
     arq::ScriptedPrompts prompts;
     arq::ScriptedProgress progress;
-    QVERIFY(showReportPreview(sql, nullptr));
+    QVERIFY(showReportPreview(m_wizard.context, sql, nullptr));
     arq::frmGridArray* w = arq::frmGridArray::existing();
     QVERIFY(w);
     const QVariant first = w->rows().value(0, 1);
@@ -135,7 +138,7 @@ void TestPreviewRows::printoutReadsEveryRowInTheShownOrder()
         5, QStringLiteral("t1.seqKey || '-' || t2.seqKey || '-' || t3.seqKey || '-' || t4.seqKey || '-' || t5.seqKey "
                           "AS Code, t5.Manufacturer AS Maker"));
     arq::ScriptedPrompts prompts;
-    QVERIFY(showReportPreview(sql, nullptr));
+    QVERIFY(showReportPreview(m_wizard.context, sql, nullptr));
     arq::frmGridArray* w = arq::frmGridArray::existing();
     QVERIFY(w);
     // Sorted by the maker, descending: the ties in the query's own order.

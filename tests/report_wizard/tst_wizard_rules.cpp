@@ -2,6 +2,7 @@
 // the field lists read from it, and composing and splitting the report
 // query with hostile headings and values.
 #include "custom_fields/rules/aux_recordsets.h"
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "platform/app_state.h"
 #include "platform/db/recordset.h"
@@ -49,6 +50,10 @@ private slots:
     void unwrittenLogIsANotice_data();
     void unwrittenLogIsANotice();
     void logLineOnAFullDiskIsTold();
+
+private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
 };
 
 void TestWizardRules::catalogueOfEachBuild_data()
@@ -233,7 +238,7 @@ void TestWizardRules::unwrittenLogIsANotice()
     QFETCH(bool, told);
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("arqbReportWriter.log")));
-    WizardContext& c = wizardContext();
+    WizardContext& c = m_wizard.context;
     const QString folderBefore = c.folder;
     const Profile profileBefore = c.profile;
     auto restore = [&] {
@@ -243,7 +248,7 @@ void TestWizardRules::unwrittenLogIsANotice()
     c.folder = folder.path();
     c.profile = Profile(profile);
     arq::ScriptedPrompts prompts;
-    const std::optional<arq::RuleNotice> notice = logWrite(QStringLiteral("Error, openXTAuxRecordsets"));
+    const std::optional<arq::RuleNotice> notice = logWrite(m_wizard.context, QStringLiteral("Error, openXTAuxRecordsets"));
     restore();
     QCOMPARE(prompts.shown().size(), 0);
     QCOMPARE(notice.has_value(), told);
@@ -253,7 +258,7 @@ void TestWizardRules::unwrittenLogIsANotice()
         QCOMPARE(notice->text, log.errorString());
     // A log that can be written is written, and nobody is told.
     c.folder = folder.path() + QStringLiteral("/arqbReportWriter.log");
-    const bool toldAgain = logWrite(QStringLiteral("Error, openXTAuxRecordsets")).has_value();
+    const bool toldAgain = logWrite(m_wizard.context, QStringLiteral("Error, openXTAuxRecordsets")).has_value();
     restore();
     QVERIFY(!toldAgain);
     QFile written(folder.filePath(QStringLiteral("arqbReportWriter.log/arqbReportWriter.log")));
@@ -266,12 +271,12 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
-    wizardContext().extraFields = kExtra;
-    arq::wizard::wizardContext().state = &arq::app();   // as the program hands it in
+    m_wizard.context.extraFields = kExtra;
+    m_wizard.context.state = &arq::app();   // as the program hands it in
     const auto aux = std::make_shared<arq::AuxRecordsets>();
-    arq::wizard::wizardContext().customFields = aux;
-    QVERIFY(startNewReport());
-    const QString catalogue = wizardContext().report.objReportFields.strCustomReportSQL;
+    m_wizard.context.customFields = aux;
+    QVERIFY(startNewReport(m_wizard.context));
+    const QString catalogue = m_wizard.context.report.objReportFields.strCustomReportSQL;
     QVERIFY(catalogue.contains(QStringLiteral("customStatsTable.[Column1 Heading]")));
     arq::db::Recordset rs;
     QVERIFY2(rs.open(*arq::app().adoMainConn, catalogue), qPrintable(rs.lastError().description));
@@ -287,17 +292,17 @@ void TestWizardRules::catalogueRunsOnTheCollection()
 void TestWizardRules::logLineOnAFullDiskIsTold()
 {
     QTemporaryDir dir;
-    const QString folderBefore = wizardContext().folder;
-    wizardContext().folder = dir.path();
-    wizardContext().profile = Profile::Program;
+    const QString folderBefore = m_wizard.context.folder;
+    m_wizard.context.folder = dir.path();
+    m_wizard.context.profile = Profile::Program;
     arq::ScriptedPrompts prompts;
     std::optional<arq::RuleNotice> unwritten;
     {
         arqtest::FileSizeLimit disk(4096);
         QVERIFY(disk.ok());
-        unwritten = logWrite(QString(8000, QLatin1Char('x')));
+        unwritten = logWrite(m_wizard.context, QString(8000, QLatin1Char('x')));
     }
-    wizardContext().folder = folderBefore;
+    m_wizard.context.folder = folderBefore;
     QVERIFY(unwritten);
     QCOMPARE(unwritten->text, QStringLiteral("File too large"));
     QVERIFY(prompts.shown().isEmpty());   // the window side tells it

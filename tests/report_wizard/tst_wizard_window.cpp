@@ -1,5 +1,6 @@
 // The wizard window: its steps and buttons, F1 help, and a walk from a new
 // report to the last step with its query and preview rows.
+#include "report_wizard/report_windows.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -51,6 +52,8 @@ private slots:
     void closingTheWizardWhileItsOwnDialogIsOpenIsSafe();
 
 private:
+    // The wizard's context and its window, as the main window keeps them.
+    arq::wizard::WizardHolder m_wizard;
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     frmWizard* start();
@@ -78,8 +81,8 @@ void TestWizardWindow::cleanup()
 
 frmWizard* TestWizardWindow::start()
 {
-    launchWizard(arq::runSession());
-    frmWizard* w = frmWizard::current();
+    launchWizard(arq::runSession(), m_wizard);
+    frmWizard* w = m_wizard.window;
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
     return w;
@@ -90,10 +93,10 @@ frmWizard* TestWizardWindow::startOnOneColumn(const QString& column, const QTemp
     frmWizard* w = start();
     if (!w || !QTest::qWaitForWindowActive(w))
         return nullptr;
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_wizard.context.report;
     r.colReportColumns = {column};
     buildReportSQL(r);
-    wizardContext().folder = dir.path();
+    m_wizard.context.folder = dir.path();
     return w;
 }
 
@@ -167,7 +170,7 @@ void TestWizardWindow::f1OpensHelpAtTheStepSection()
     QTest::mouseClick(w->cmdNav[1], Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frmWizardHelp::current() || !frmWizardHelp::current()->isVisible());
-    QVERIFY(!frmWizard::current());
+    QVERIFY(!m_wizard.window);
 }
 
 void TestWizardWindow::walkFromNewToPreview()
@@ -198,7 +201,7 @@ void TestWizardWindow::walkFromNewToPreview()
     QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 4
     QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // step 5
     QCOMPARE(w->currentStep(), 5);
-    const QString sql = wizardContext().report.objReportFormat.reportSQL;
+    const QString sql = m_wizard.context.report.objReportFormat.reportSQL;
     QCOMPARE(sql, QStringLiteral(
                       "SELECT customStatsTable.[Column1 Heading], Firearm.Manufacturer As Manufacturer, Firearm.Model "
                       "AS Model FROM ((((Firearm LEFT OUTER JOIN viewReceipts ON Firearm.seqKey = "
@@ -237,7 +240,7 @@ void TestWizardWindow::walkFromNewToPreview()
     // Finish closes the window.
     QTest::mouseClick(w->cmdNav[4], Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!frmWizard::current());
+    QVERIFY(!m_wizard.window);
 }
 
 void TestWizardWindow::previewWithoutColumnsIsRefused()
@@ -282,7 +285,7 @@ void TestWizardWindow::refusedDefinitionKeepsTheReport()
     w->chooseFile();
     for (int i = 0; i < 4; ++i)
         QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);   // to step 5
-    const ReportDescription& r = wizardContext().report;
+    const ReportDescription& r = m_wizard.context.report;
     const QString sql = r.objReportFormat.reportSQL;
     const QString label = w->lblCriteria->text();
     QVERIFY(sql.startsWith(QStringLiteral("SELECT Firearm.Model AS Model, Firearm.Type As Type FROM")));
@@ -367,7 +370,7 @@ void TestWizardWindow::backToStepThreeResetsTheOrder()
     w->listColumnOrder->setCurrentRow(1);
     QTest::mouseClick(w->cmdUp, Qt::LeftButton);
     QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
-    QCOMPARE(wizardContext().report.colReportColumns,
+    QCOMPARE(m_wizard.context.report.colReportColumns,
              (QStringList{"Firearm.Type As Type", "Firearm.Model AS Model"}));
     QTest::mouseClick(w->cmdNav[2], Qt::LeftButton);   // back to step 3
     QCOMPARE(wiztest::items(w->listColumnOrder), (QStringList{" Model", " Type"}));
@@ -383,7 +386,7 @@ void TestWizardWindow::secondStartBringsTheWindowForward()
     QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
     QCOMPARE(start(), w);
     QCOMPARE(w->currentStep(), 2);
-    QVERIFY(wizardContext().report.objReportFormat.reportSQL.isEmpty());
+    QVERIFY(m_wizard.context.report.objReportFormat.reportSQL.isEmpty());
 }
 
 // A collection without one of its custom-field tables: the start fails.
@@ -397,8 +400,8 @@ void TestWizardWindow::failedStartTellsTheUnwrittenLog()
     QFile folderAsLog(arq::dataPath(QStringLiteral("arqbReportWriter.log")));
     QVERIFY(!folderAsLog.open(QIODevice::WriteOnly | QIODevice::Append));
     arq::ScriptedPrompts prompts;
-    launchWizard(arq::runSession());
-    QVERIFY(!frmWizard::current() || !frmWizard::current()->isVisible());
+    launchWizard(arq::runSession(), m_wizard);
+    QVERIFY(!m_wizard.window || !m_wizard.window->isVisible());
     QCOMPARE(prompts.shown().size(), 2);
     QCOMPARE(prompts.shown().at(0).text, folderAsLog.errorString());
     QVERIFY2(prompts.shown().at(1).text.startsWith(QStringLiteral("The Report Wizard cannot start.\r\n")),
@@ -447,7 +450,7 @@ void TestWizardWindow::closingTheWizardWhileItsFileDialogIsOpenIsSafe()
     QVERIFY(closer.dialogWentWithWindow());
     QCOMPARE(exportOpened, command == QLatin1String("export"));
     QVERIFY(!w);
-    QVERIFY(!frmWizard::current());
+    QVERIFY(!m_wizard.window);
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
@@ -470,7 +473,7 @@ void TestWizardWindow::closingTheWizardWhileItsOwnDialogIsOpenIsSafe()
     QTemporaryDir dir;
     const QPointer<frmWizard> w = startOnOneColumn(QStringLiteral("Firearm.Model As Model"), dir);
     QVERIFY(w);
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = m_wizard.context.report;
     r.strReportWhere = QStringLiteral("Where Firearm.Model = 'kept'");
     r.strReportOrderBy = QStringLiteral(" Order By Firearm.Model");
     r.objReportFormat.FontType = QStringLiteral("Courier");
@@ -507,7 +510,7 @@ void TestWizardWindow::closingTheWizardWhileItsOwnDialogIsOpenIsSafe()
     QVERIFY(closer.dialogWentWithWindow());
     QCOMPARE(fontOpened, command == QLatin1String("font"));
     QVERIFY(!w);
-    QVERIFY(!frmWizard::current());
+    QVERIFY(!m_wizard.window);
     QCOMPARE(r.strReportWhere, QStringLiteral("Where Firearm.Model = 'kept'"));
     QCOMPARE(r.strReportOrderBy, QStringLiteral(" Order By Firearm.Model"));
     QCOMPARE(r.objReportFormat.reportSQL, sql);

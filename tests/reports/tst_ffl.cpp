@@ -78,6 +78,8 @@ private slots:
 
 private:
     std::unique_ptr<arqtest::TempDataFolder> m_folder;
+    // The licence data as a main window keeps it.
+    arq::LicenceKeeper m_licence;
 };
 
 void TestFFL::initTestCase()
@@ -94,7 +96,7 @@ void TestFFL::init()
 void TestFFL::cleanup()
 {
     arq::setDataFolder(m_folder->path());
-    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())   // writes FFL.ini while the folder is there
+    if (const std::optional<arq::RuleNotice> failure = m_licence.release())   // writes FFL.ini while the folder is there
         QFAIL(qPrintable(failure->text));
     m_folder.reset();
 }
@@ -172,7 +174,7 @@ void TestFFL::missingOrEmptyFile()
         f.write("[FFL]\r\n");
     }
     const QDateTime before = QDateTime::currentDateTime();
-    const arq::classFFL& ffl = arq::objFFL();
+    const arq::classFFL& ffl = m_licence.licence();
     FFLData expected;
     expected.ExpirationDate = ffl.ExpirationDate();
     QCOMPARE(ffl.data(), expected);   // empty texts, warning off, period 0
@@ -214,7 +216,7 @@ void TestFFL::fileForm()
     d.ExpirationWarningPeriod = 45;
     d.LicenseType = QStringLiteral("03");
     d.MailingAddressZip = QStringLiteral("12345");
-    QVERIFY(arq::objFFL().save(d));
+    QVERIFY(m_licence.licence().save(d));
     const QByteArray expected = "[FFL]\r\nLicenseeLastName=Doe\r\nLicenseeFirstName=Jane\r\nLicenseeMiddleName=\r\n"
                                 "LicenseNumber=1-23-456\r\nExpirationDate=2030-05-31 00:00:00\r\n"
                                 "ExpirationWarning=True\r\nExpirationWarningPeriod=45\r\nLicenseType=03\r\n"
@@ -224,8 +226,8 @@ void TestFFL::fileForm()
                                 "MailingAddressZip=12345\r\n";
     QCOMPARE(readFile(arq::classFFL::iniPath()), expected);
     // Read back whole, whatever the user's locale.
-    arq::releaseObjFFL();
-    QCOMPARE(arq::objFFL().data(), d);
+    m_licence.release();
+    QCOMPARE(m_licence.licence().data(), d);
 }
 
 void TestFFL::expiry_data()
@@ -261,11 +263,11 @@ void TestFFL::expiry()
     d.expirationWarning = warning;
     d.ExpirationWarningPeriod = period;
     d.ExpirationDate = expires;
-    QVERIFY(arq::objFFL().save(d));
+    QVERIFY(m_licence.licence().save(d));
     arq::ScriptedPrompts prompts;
     // The rule tells, the window shows.
     const std::optional<arq::RuleNotice> notice =
-        arq::objFFL().checkFFLExpiration(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+        m_licence.licence().checkFFLExpiration(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
     QCOMPARE(prompts.shown().size(), 0);
     QCOMPARE(notice.has_value(), !message.isEmpty());
     if (notice)
@@ -277,9 +279,9 @@ void TestFFL::expiry()
 
 void TestFFL::releaseWritesFile()
 {
-    arq::objFFL().setLicenseNumber(QStringLiteral("9-99"));
+    m_licence.licence().setLicenseNumber(QStringLiteral("9-99"));
     QVERIFY(!QFile::exists(arq::classFFL::iniPath()));
-    QVERIFY(!arq::releaseObjFFL());
+    QVERIFY(!m_licence.release());
     const QStringList lines = QString::fromUtf8(readFile(arq::classFFL::iniPath())).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 20);   // 19 lines, each ended
     QCOMPARE(lines.at(4), QStringLiteral("LicenseNumber=9-99"));
@@ -292,10 +294,10 @@ void TestFFL::releaseWritesFile()
 // notice the window shows, with the file's path; the rule shows nothing.
 void TestFFL::releaseFailureIsANotice()
 {
-    arq::objFFL().setLicenseNumber(QStringLiteral("9-99"));
+    m_licence.licence().setLicenseNumber(QStringLiteral("9-99"));
     arq::setDataFolder(m_folder->file(QStringLiteral("no such folder")));
     arq::ScriptedPrompts prompts;
-    const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL();
+    const std::optional<arq::RuleNotice> failure = m_licence.release();
     arq::setDataFolder(m_folder->path());
     QVERIFY(failure);
     QVERIFY2(failure->text.startsWith(QStringLiteral("The FFL data could not be written to ")
@@ -312,8 +314,8 @@ void TestFFL::dataEntryLoad()
     d.PremisesAddressCity = QStringLiteral("Springfield");
     d.ExpirationWarningPeriod = 14;
     d.ExpirationDate = QDateTime(QDate(2031, 1, 2), QTime(0, 0));
-    QVERIFY(arq::objFFL().save(d));
-    frmFFLDataEntry w(arq::runSession());
+    QVERIFY(m_licence.licence().save(d));
+    frmFFLDataEntry w(arq::runSession(), m_licence);
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - FFL Data"));
     QCOMPARE(w.txtLicenseeLastName->text(), QStringLiteral("Doe"));
     QCOMPARE(w.txtPremiseCity->text(), QStringLiteral("Springfield"));
@@ -331,7 +333,7 @@ void TestFFL::dataEntryLoad()
 void TestFFL::dataEntrySaveWritesAtOnce()
 {
     arq::ScriptedPrompts prompts;
-    frmFFLDataEntry w(arq::runSession());
+    frmFFLDataEntry w(arq::runSession(), m_licence);
     w.show();
     w.txtLicenseeFirstName->setText(QStringLiteral("Jane"));
     w.txtLicenseNumber->setText(QStringLiteral("5-55"));
@@ -343,11 +345,11 @@ void TestFFL::dataEntrySaveWritesAtOnce()
     QVERIFY(!w.isVisible());
     QVERIFY(prompts.shown().isEmpty());
     // In the object and in the file at once.
-    QCOMPARE(arq::objFFL().LicenseNumber(), QStringLiteral("5-55"));
-    QCOMPARE(arq::objFFL().ExpirationWarningPeriod(), qint64(30));
+    QCOMPARE(m_licence.licence().LicenseNumber(), QStringLiteral("5-55"));
+    QCOMPARE(m_licence.licence().ExpirationWarningPeriod(), qint64(30));
     const FFLData onDisk = arq::parseFFLIni(
         QString::fromUtf8(readFile(arq::classFFL::iniPath())).split(QStringLiteral("\r\n")), QDateTime());
-    QCOMPARE(onDisk, arq::objFFL().data());
+    QCOMPARE(onDisk, m_licence.licence().data());
     QCOMPARE(onDisk.MailingAddressStreet2, QStringLiteral("Suite 2"));
     QCOMPARE(onDisk.ExpirationDate.date(), QDate(2029, 7, 4));
     QVERIFY(onDisk.expirationWarning);
@@ -357,14 +359,14 @@ void TestFFL::dataEntryCancel()
 {
     FFLData d;
     d.LicenseNumber = QStringLiteral("1-11");
-    QVERIFY(arq::objFFL().save(d));
+    QVERIFY(m_licence.licence().save(d));
     const QByteArray before = readFile(arq::classFFL::iniPath());
-    frmFFLDataEntry w(arq::runSession());
+    frmFFLDataEntry w(arq::runSession(), m_licence);
     w.show();
     w.txtLicenseNumber->setText(QStringLiteral("2-22"));
     w.cmdCancel->click();
     QVERIFY(!w.isVisible());
-    QCOMPARE(arq::objFFL().LicenseNumber(), QStringLiteral("1-11"));
+    QCOMPARE(m_licence.licence().LicenseNumber(), QStringLiteral("1-11"));
     QCOMPARE(readFile(arq::classFFL::iniPath()), before);
 }
 
@@ -372,25 +374,25 @@ void TestFFL::dataEntryReadOnlyStoresNothing()
 {
     FFLData d;
     d.LicenseNumber = QStringLiteral("1-11");
-    QVERIFY(arq::objFFL().save(d));
+    QVERIFY(m_licence.licence().save(d));
     const QByteArray before = readFile(arq::classFFL::iniPath());
     arq::app().gstrAccessLevel = QStringLiteral("1");
     arq::ScriptedPrompts prompts;
-    frmFFLDataEntry w(arq::runSession());
+    frmFFLDataEntry w(arq::runSession(), m_licence);
     w.show();
     w.txtLicenseNumber->setText(QStringLiteral("2-22"));
     w.cmdSave->click();
     QCOMPARE(messages(prompts), QStringList{arq::readOnlyRefusalText()});
     QVERIFY(w.isVisible());   // what was typed stays in the window
     QCOMPARE(w.txtLicenseNumber->text(), QStringLiteral("2-22"));
-    QCOMPARE(arq::objFFL().LicenseNumber(), QStringLiteral("1-11"));
+    QCOMPARE(m_licence.licence().LicenseNumber(), QStringLiteral("1-11"));
     QCOMPARE(readFile(arq::classFFL::iniPath()), before);
 }
 
 void TestFFL::dataEntrySaveFailure()
 {
-    arq::objFFL();
-    frmFFLDataEntry w(arq::runSession());
+    m_licence.licence();
+    frmFFLDataEntry w(arq::runSession(), m_licence);
     w.show();
     w.txtLicenseNumber->setText(QStringLiteral("3-33"));
     arq::setDataFolder(m_folder->file(QStringLiteral("no such folder")));
@@ -401,13 +403,13 @@ void TestFFL::dataEntrySaveFailure()
                                            + m_folder->file(QStringLiteral("no such folder/FFL.ini"))));
     QVERIFY(w.isVisible());                                       // nothing typed is lost
     QCOMPARE(w.txtLicenseNumber->text(), QStringLiteral("3-33"));
-    QCOMPARE(arq::objFFL().LicenseNumber(), QString());           // the object keeps what the file holds
+    QCOMPARE(m_licence.licence().LicenseNumber(), QString());           // the object keeps what the file holds
     arq::setDataFolder(m_folder->path());
 }
 
 void TestFFL::dataEntryPeriodNotANumber()
 {
-    frmFFLDataEntry w(arq::runSession());
+    frmFFLDataEntry w(arq::runSession(), m_licence);
     w.show();
     w.chkExpWarning->setChecked(true);
     w.txtExpirationWarningPeriod->clear();

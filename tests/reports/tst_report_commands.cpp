@@ -154,8 +154,13 @@ private slots:
     void closingTheWindowWhileTheCriteriaAreOpenIsSafe();
 
 private:
-    // Runs a command as the main window does, with m_run.
-    ReportPreview* runReportCommand(const QString& control) { return m_commands.run(control, m_run); }
+    // Runs a command as the main window does, with m_run and the licence
+    // number of the licence data as it is then.
+    ReportPreview* runReportCommand(const QString& control)
+    {
+        m_run.licenseNumber = m_licence.licence().LicenseNumber();
+        return m_commands.run(control, m_run);
+    }
     QString render(ReportPreview* preview, const QString& name);
     void addItems(int n);
     void addBookRows();
@@ -165,6 +170,9 @@ private:
     std::unique_ptr<arq::ScriptedPrompts> m_prompts;
     ReportCommands m_commands;
     ReportRun m_run;
+    // The licence data and the custom headings as the main window keeps them.
+    arq::LicenceKeeper m_licence;
+    arq::CustomHeadingsKeeper m_headings{arq::app()};
 };
 
 void TestReportCommands::init()
@@ -177,6 +185,7 @@ void TestReportCommands::init()
     m_prompts = std::make_unique<arq::ScriptedPrompts>();
     m_run = {};
     m_run.state = &arq::app();
+    m_run.environment.customHeadings = &m_headings;
     m_run.environment.currentItemKey = m_fx->data.colt;
     m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
 }
@@ -189,9 +198,9 @@ void TestReportCommands::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_run = {};
     m_prompts.reset();
-    if (const std::optional<arq::RuleNotice> failure = arq::releaseObjFFL())
+    if (const std::optional<arq::RuleNotice> failure = m_licence.release())
         arq::showNotice(*failure);
-    arq::releaseObjCFHeadings();
+    m_headings.release();
     m_fx.reset();
 }
 
@@ -464,7 +473,7 @@ void TestReportCommands::reportMissingAColumnIsRefused()
                             .replace(QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc, "), QString());
     QVERIFY(rs.open(*arq::app().adoMainConn, sql));
     QVERIFY(rs.fieldIndex(QStringLiteral("DispAlienResDoc")) < 0);
-    QVERIFY(!showReport(rptCR1(currentLayoutContext(arq::app())), &rs));
+    QVERIFY(!showReport(rptCR1(currentLayoutContext(m_run)), &rs));
     QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptCR1")));
     QCOMPARE(m_prompts->last().text,
              QStringLiteral("The report \"rptCR1\" prints the field DispAlienResDoc, which its rows do not hold."));
@@ -506,9 +515,9 @@ void TestReportCommands::boundBookLicenceNumberOnlyWhenKept()
 {
     QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("nolic")));
     QVERIFY(!text.contains(QStringLiteral("FFL Number")));
-    arq::FFLData data = arq::objFFL().data();
+    arq::FFLData data = m_licence.licence().data();
     data.LicenseNumber = QStringLiteral("9-99-999-01-2C-99999");
-    QVERIFY(arq::objFFL().save(data));
+    QVERIFY(m_licence.licence().save(data));
     text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuCandRAll")), QStringLiteral("lic")));
     QVERIFY(text.contains(QStringLiteral("9-99-999-01-2C-99999")));
 }
@@ -666,7 +675,7 @@ void TestReportCommands::customFieldsShowTheHeadings()
 {
     QStringList headings;
     for (int n = 1; n <= 8; ++n)
-        headings << arq::objCFHeadings(arq::app()).columnHeading(n);
+        headings << m_headings.headings().columnHeading(n);
     m_prompts->queueDialog(okAll());
     QSignalSpy reopened(&m_commands, &ReportCommands::statisticsReopened);
     const QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescriptionCustom")), "custom"));

@@ -81,6 +81,7 @@ private slots:
 private:
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     arq::ReportEnvironment m_env;   // what the caller hands the builder
+    arq::CustomHeadingsKeeper m_headings{arq::app()};   // the caller's custom headings
 };
 
 void TestReportRecordset::init()
@@ -91,14 +92,15 @@ void TestReportRecordset::init()
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     m_env = {};
     m_env.state = &arq::app();
+    m_env.customHeadings = &m_headings;
     arq::gstrCriteriaOrderBy().clear();
-    arq::releaseObjCFHeadings();
+    m_headings.release();
 }
 
 void TestReportRecordset::cleanup()
 {
     m_env = {};
-    arq::releaseObjCFHeadings();
+    m_headings.release();
     m_fx->closeConnections();
     m_fx.reset();
 }
@@ -290,7 +292,7 @@ void TestReportRecordset::customReportOffersHeadings()
 {
     // The headings are the item custom headings; a renamed heading is offered by its new name.
     QString refusal;
-    QVERIFY2(arq::objCFHeadings(arq::app()).setColumnHeading(3, QStringLiteral("Caliber Notes"), &refusal), qPrintable(refusal));
+    QVERIFY2(m_headings.headings().setColumnHeading(3, QStringLiteral("Caliber Notes"), &refusal), qPrintable(refusal));
     QStringList names;
     arq::ScriptedPrompts p;
     p.queueDialog([&](QDialog* d) {

@@ -1,5 +1,6 @@
 // The Statistics tab: totals, sort, go-to, criteria, report and repair, on
 // the real main window over the fixture collection; and the totals rules.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/grid_format.h"
@@ -179,18 +180,16 @@ void TestStatisticsTab::init()
     QVERIFY(h->fx->ok());
     arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
     arq::gstrCriteriaOrderBy().clear();
-    arq::releaseObjCFHeadings();
 }
 
 void TestStatisticsTab::cleanup()
 {
     h.reset();
-    arq::releaseObjCFHeadings();
 }
 
 bool TestStatisticsTab::openOnStatistics()
 {
-    if (!frmCollection::exists() || !h->w()->isVisible())
+    if (!(arq::loadedMainWindow() != nullptr) || !h->w()->isVisible())
         if (!h->openShown())
             return false;
     h->w()->SSTab1->setCurrentIndex(arq::TabStatistics);
@@ -523,6 +522,7 @@ void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
     h->prompts.queueDialog(criteria({}, {}, {}, "Model"));
     arq::ReportEnvironment env;
     env.state = &arq::app();
+    env.customHeadings = &h->w()->customHeadings();
     QVERIFY(arq::openReportRecordset(report, kCallerDescription, env).opened);
     QVERIFY(!arq::gstrCriteriaOrderBy().isEmpty());
     QVERIFY(openOnStatistics());
@@ -534,7 +534,7 @@ void TestStatisticsTab::renamedHeadingIsTheColumnTitle()
 {
     QVERIFY(h->openShown());
     QString refusal;
-    QVERIFY2(arq::objCFHeadings(arq::app()).setColumnHeading(1, QStringLiteral("Grip Finish"), &refusal), qPrintable(refusal));
+    QVERIFY2(h->w()->customHeadings().headings().setColumnHeading(1, QStringLiteral("Grip Finish"), &refusal), qPrintable(refusal));
     QVERIFY(openOnStatistics());
     QCOMPARE(gridColumn("Grip Finish"), QStringList({"Nickel", "", "", "", ""}));
     QCOMPARE(gridColumn("Column1 Heading"), QStringList());

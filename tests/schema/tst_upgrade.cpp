@@ -72,16 +72,16 @@ struct BrokenModel : CustomFieldModelSource {
 
 // One start's upgrades as the start-up runs them; the results of the three
 // steps, of the Person key's and of the item key indexes'.
-QList<bool> runUpgrades()
+QList<bool> runUpgrades(UpgradeHost& host)
 {
     app().gblnUpgradeFailed = false;
-    const bool a = upgradeDB();
+    const bool a = upgradeDB(host);
     if (app().gblnUpgradeFailed)
         return {a};
-    const bool b = upgradeDB2();
-    const bool c = upgradeDB6();
-    const bool d = upgradePersonKey();
-    return {a, b, c, d, upgradeItemKeyIndexes()};
+    const bool b = upgradeDB2(host);
+    const bool c = upgradeDB6(host);
+    const bool d = upgradePersonKey(host);
+    return {a, b, c, d, upgradeItemKeyIndexes(host)};
 }
 
 QString snapshotOf(const QString& path, bool withData)
@@ -130,20 +130,20 @@ QString sequenceOf(const QString& path)
 }
 
 // The three steps alone, as the earlier program brought a collection to 6.0.
-void leftByEarlierProgram()
+void leftByEarlierProgram(UpgradeHost& host)
 {
-    upgradeDB();
-    upgradeDB2();
-    upgradeDB6();
-    QCOMPARE(getVersion(), QStringLiteral("6.0"));
+    upgradeDB(host);
+    upgradeDB2(host);
+    upgradeDB6(host);
+    QCOMPARE(getVersion(host), QStringLiteral("6.0"));
 }
 
 // A version-6 collection as the earlier program left it, but for Person's
 // key: without the indexes on the item key.
-void withoutItemKeyIndexes()
+void withoutItemKeyIndexes(UpgradeHost& host)
 {
-    leftByEarlierProgram();
-    QVERIFY(upgradePersonKey());
+    leftByEarlierProgram(host);
+    QVERIFY(upgradePersonKey(host));
     for (const char* name :
          {"Picture_ItemSeqKey", "Receipt_ItemSeqKey", "Disposition_ItemSeqKey", "customStatsTable_seqKey"})
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
@@ -167,13 +167,11 @@ class tst_Upgrade : public QObject {
             if (!arqtest::buildCollectionAtVersion(path, version, &e))
                 qWarning("%s", qPrintable(e));
             app().gstrConnect = path;
-            setUpgradeHost(&host);
             open();
         }
         ~Start()
         {
             close();
-            setUpgradeHost(nullptr);
         }
         void open() { host.openConnection(); }
         void close() { host.closeConnections(); }
@@ -235,7 +233,7 @@ private slots:
         Start s(version);
         ScriptedPrompts p;
         QString got;
-        for (bool r : runUpgrades())
+        for (bool r : runUpgrades(s.host))
             got += r ? u'1' : u'0';
         QCOMPARE(got, results);
         QCOMPARE(p.texts(), prompts);
@@ -243,7 +241,7 @@ private slots:
         QVERIFY(!app().gblnUpgradeFailed);
         if (version == u"10.0")
             return;
-        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
         QCOMPARE(app().adoSystemRS->text(QStringLiteral("Version")), QStringLiteral("6.0"));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
@@ -260,7 +258,7 @@ private slots:
         s.open();
         p.clear();
         s.host.backups.clear();
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
+        QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
         QVERIFY(s.host.backups.isEmpty());
         s.close();
@@ -271,7 +269,7 @@ private slots:
     {
         Start s{QString()};
         ScriptedPrompts p;
-        runUpgrades();
+        runUpgrades(s.host);
         const QString log = logText();
         for (const char* line :
              {"CreateTables for auxillay\r\npreparing to add auxDisposition\r\n", "Call openModelAuxRecordsets\r\n",
@@ -325,10 +323,10 @@ private slots:
         {
             ScriptedPrompts p;
             QString got;
-            for (bool r : runUpgrades())
+            for (bool r : runUpgrades(s.host))
                 got += r ? u'1' : u'0';
             QCOMPARE(got, results);
-            QCOMPARE(getVersion(), stuckAt);
+            QCOMPARE(getVersion(s.host), stuckAt);
             if (sabotage.isEmpty())
                 QVERIFY(app().gblnUpgradeFailed);
             if (version == u"5.2")
@@ -344,8 +342,8 @@ private slots:
         if (!repair.isEmpty())
             QVERIFY(app().adoMainConn->execute(repair));
         ScriptedPrompts p;
-        runUpgrades();
-        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        runUpgrades(s.host);
+        QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
     }
@@ -366,12 +364,12 @@ private slots:
         Start s(version);
         s.host.backupSucceeds = false;
         ScriptedPrompts p;
-        const QList<bool> results = runUpgrades();
+        const QList<bool> results = runUpgrades(s.host);
         QVERIFY(results.size() == 5 && results.at(2) && results.at(3));
-        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
         QCOMPARE(p.texts(), QStringList{prompt});
         QCOMPARE(s.host.backups.size(), 1);
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
+        QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, false, false, false}));
     }
 
     // The version-6 step run on a collection that already has some of its
@@ -384,8 +382,8 @@ private slots:
                                 "ALTER TABLE Person ADD COLUMN Email TEXT", "UPDATE Firearm SET HeadSpace = '1.63', InsuredValue = 900"})
             QVERIFY2(conn.execute(QString::fromLatin1(sql)), sql);
         ScriptedPrompts p;
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, true, true, false}));
-        QCOMPARE(getVersion(), QStringLiteral("6.0"));
+        QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, true, true, false}));
+        QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("Column CustomTag added to Firearm\r\n")));
         QVERIFY(log.contains(QStringLiteral("Column Web added to Person\r\n")));
@@ -435,8 +433,8 @@ private slots:
         {
             Start s(QStringLiteral("5.2"));
             ScriptedPrompts p;
-            runUpgrades();
-            QCOMPARE(upgradeEmptyTextRules(), false);   // the step's columns carry the rule already
+            runUpgrades(s.host);
+            QCOMPARE(upgradeEmptyTextRules(s.host), false);   // the step's columns carry the rule already
             QCOMPARE(refuses(*app().adoMainConn), QStringList());
         }
         {
@@ -451,10 +449,10 @@ private slots:
             QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Picture ADD COLUMN PictureNote TEXT")));
             QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CustomTag = '', HeadSpace = '1.63'")));
             ScriptedPrompts p;
-            runUpgrades();
-            QCOMPARE(getVersion(), QStringLiteral("6.0"));
-            QVERIFY(upgradeEmptyTextRules());
-            QVERIFY(!upgradeEmptyTextRules());   // a second start changes nothing
+            runUpgrades(s.host);
+            QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
+            QVERIFY(upgradeEmptyTextRules(s.host));
+            QVERIFY(!upgradeEmptyTextRules(s.host));   // a second start changes nothing
             db::Connection& after = *app().adoMainConn;
             QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag IS NULL")).toInt(),
                      after.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt());
@@ -474,7 +472,7 @@ private slots:
         for (const QString& d : stored)
             QVERIFY(conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, Date) VALUES (999, ?)"), {d}));
         QVERIFY(conn.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, dateCurValue) VALUES ('Colt', '2001-02-03')")));
-        QVERIFY(upgradeDateForms());
+        QVERIFY(upgradeDateForms(s.host));
         QCOMPARE(conn.scalar(QStringLiteral("SELECT group_concat(Date, '|') FROM (SELECT Date FROM Receipt "
                                             "WHERE ItemSeqKey = 999 ORDER BY rowid)")).toString(),
                  QStringLiteral("2019-04-01 00:00:00|2019-04-02 00:00:00|2019-04-03 00:00:00|2019-04-04 13:05:00|"
@@ -484,7 +482,7 @@ private slots:
         s.close();
         const QString after = snapshotOf(s.path, true);
         s.open();
-        QVERIFY(!upgradeDateForms());
+        QVERIFY(!upgradeDateForms(s.host));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), after);
     }
@@ -505,12 +503,12 @@ private slots:
         const QString insert = QStringLiteral("INSERT INTO Receipt (ItemSeqKey, Date) VALUES (?, '4/2/2019')");
         if (otherForms)
             QVERIFY(app().adoMainConn->execute(insert, {998}));
-        QCOMPARE(upgradeDateForms(), otherForms);
+        QCOMPARE(upgradeDateForms(s.host), otherForms);
         // The record is in the file: a later start skips the search.
         s.close();
         s.open();
         QVERIFY(app().adoMainConn->execute(insert, {999}));
-        QVERIFY(!upgradeDateForms());
+        QVERIFY(!upgradeDateForms(s.host));
         QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT Date FROM Receipt WHERE ItemSeqKey = 999")).toString(),
                  QStringLiteral("4/2/2019"));
         QVERIFY(!logText().contains(QLatin1String("Error, upgradeDateForms")));
@@ -528,14 +526,10 @@ private slots:
         QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::WriteAhead, &error), qPrintable(error));
         app().gstrConnect = path;
         PlainUpgradeHost plain(app());
-        setUpgradeHost(&plain);
-        struct Uninstall {
-            ~Uninstall() { setUpgradeHost(nullptr); }
-        } uninstall;
-        QVERIFY(upgradeHost().openConnection());
+        QVERIFY(plain.openConnection());
         ScriptedPrompts p;
-        upgradeDB();   // offers the backup first
-        upgradeHost().closeConnections();
+        upgradeDB(plain);   // offers the backup first
+        plain.closeConnections();
         const QString backup = folder.file(QStringLiteral("ARQBBUpreUpgrade.db"));
         QVERIFY(QFileInfo::exists(backup));
         QVERIFY(!QFileInfo::exists(backup + QStringLiteral("-wal")));
@@ -586,7 +580,7 @@ private slots:
         QFETCH(qint64, nextKey);
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
-        leftByEarlierProgram();
+        leftByEarlierProgram(s.host);
         db::Connection& conn = *app().adoMainConn;
         QVERIFY(!personCreateSql(conn).contains(QStringLiteral("AUTOINCREMENT")));
         QVERIFY(conn.execute(QStringLiteral("CREATE INDEX PersonLastName ON Person (lastName)")));
@@ -596,7 +590,7 @@ private slots:
         const QString parties = viewRows(conn);
         QVERIFY(parties.contains(QStringLiteral("Frontier Arms LLC")) || naming.contains(u"Disposition"));
 
-        QVERIFY(upgradePersonKey());
+        QVERIFY(upgradePersonKey(s.host));
         QVERIFY(personCreateSql(conn).contains(QStringLiteral("AUTOINCREMENT")));
         QCOMPARE(arqtest::dataSnapshot(conn), rows);   // every row, with its key
         QCOMPARE(viewRows(conn), parties);             // the views read the new table
@@ -608,7 +602,7 @@ private slots:
         s.close();
         const QString after = snapshotOf(s.path, true) + sequenceOf(s.path);
         s.open();
-        QVERIFY(!upgradePersonKey());
+        QVERIFY(!upgradePersonKey(s.host));
         s.close();
         QCOMPARE(snapshotOf(s.path, true) + sequenceOf(s.path), after);
         s.open();
@@ -646,20 +640,20 @@ private slots:
         QFETCH(QString, repair);
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
-        leftByEarlierProgram();
+        leftByEarlierProgram(s.host);
         for (const QString& sql : sabotage)
             QVERIFY2(app().adoMainConn->execute(sql), qPrintable(app().adoMainConn->lastError().description));
         s.close();
         const QString before = snapshotOf(s.path, true) + sequenceOf(s.path);
         s.open();
-        QVERIFY(!upgradePersonKey());
+        QVERIFY(!upgradePersonKey(s.host));
         QVERIFY(logText().contains(QStringLiteral("Error, upgradePersonKey")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true) + sequenceOf(s.path), before);
 
         s.open();
         QVERIFY(app().adoMainConn->execute(repair));
-        QVERIFY(upgradePersonKey());
+        QVERIFY(upgradePersonKey(s.host));
         QVERIFY(personCreateSql(*app().adoMainConn).contains(QStringLiteral("AUTOINCREMENT")));
         QCOMPARE(p.texts(), QStringList{kPromptFirearms});   // the earlier steps' only
     }
@@ -671,19 +665,19 @@ private slots:
     {
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
-        withoutItemKeyIndexes();
+        withoutItemKeyIndexes(s.host);
         db::Connection& conn = *app().adoMainConn;
         // One of them already there: only the others are added.
         QVERIFY(conn.execute(QStringLiteral("CREATE INDEX Receipt_ItemSeqKey ON Receipt (ItemSeqKey)")));
 
-        QVERIFY(upgradeItemKeyIndexes());
+        QVERIFY(upgradeItemKeyIndexes(s.host));
         QVERIFY(logText().contains(QStringLiteral("Create ItemSeqKey indexes\r\n")));
         QVERIFY(!logText().contains(QStringLiteral("Error")));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
         const QString after = snapshotOf(s.path, true);
         s.open();
-        QVERIFY(!upgradeItemKeyIndexes());
+        QVERIFY(!upgradeItemKeyIndexes(s.host));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), after);
     }
@@ -695,20 +689,20 @@ private slots:
     {
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
-        withoutItemKeyIndexes();
+        withoutItemKeyIndexes(s.host);
         db::Connection& conn = *app().adoMainConn;
         QVERIFY(conn.execute(QStringLiteral("CREATE TABLE Disposition_ItemSeqKey (x)")));
         s.close();
         const QString before = snapshotOf(s.path, true);
         s.open();
-        QVERIFY(!upgradeItemKeyIndexes());
+        QVERIFY(!upgradeItemKeyIndexes(s.host));
         QVERIFY(logText().contains(QStringLiteral("Error, upgradeItemKeyIndexes")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), before);
 
         s.open();
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP TABLE Disposition_ItemSeqKey")));
-        QVERIFY(upgradeItemKeyIndexes());
+        QVERIFY(upgradeItemKeyIndexes(s.host));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
     }
@@ -720,28 +714,28 @@ private slots:
     {
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
-        withoutItemKeyIndexes();
-        QVERIFY(upgradeItemKeyIndexes());
+        withoutItemKeyIndexes(s.host);
+        QVERIFY(upgradeItemKeyIndexes(s.host));
         db::Connection& conn = *app().adoMainConn;
         QVERIFY(conn.execute(QStringLiteral("DROP INDEX Firearm_Manufacturer")));
         QVERIFY(conn.execute(QStringLiteral("CREATE TABLE Firearm_Manufacturer (x)")));
         s.close();
         const QString before = snapshotOf(s.path, true);
         s.open();
-        QVERIFY(!upgradeItemOrderIndex());
+        QVERIFY(!upgradeItemOrderIndex(s.host));
         QVERIFY(logText().contains(QStringLiteral("Error, upgradeItemOrderIndex")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), before);
 
         s.open();
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP TABLE Firearm_Manufacturer")));
-        QVERIFY(upgradeItemOrderIndex());
+        QVERIFY(upgradeItemOrderIndex(s.host));
         QVERIFY(logText().contains(QStringLiteral("Create the Manufacturer index of the items\r\n")));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
         const QString after = snapshotOf(s.path, true);
         s.open();
-        QVERIFY(!upgradeItemOrderIndex());
+        QVERIFY(!upgradeItemOrderIndex(s.host));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), after);
     }
@@ -752,8 +746,8 @@ private slots:
         Start s(QStringLiteral("4.8.26"));
         QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM System")));
         ScriptedPrompts p;
-        QVERIFY(!setVersion(QStringLiteral("5.2")));
-        QCOMPARE(runUpgrades(), QList<bool>({false, false, false, false, false}));
+        QVERIFY(!setVersion(s.host, QStringLiteral("5.2")));
+        QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
         QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
     }

@@ -1,13 +1,12 @@
 #include "support/program_window.h"
 
-#include "app/run_session.h"
-#include "main_window/frmCollection.h"
+#include "app/startup.h"
 
 namespace arqtest {
 
 frmCollection* programMainWindow()
 {
-    return frmCollection::instance(arq::runSession());
+    return &arq::mainWindow();
 }
 
 } // namespace arqtest

@@ -146,10 +146,10 @@ private slots:
         QCOMPARE(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->currentText(), QString());
         QCOMPARE(totalChanges(h.conn()), changes);
 
-        arq::mainOptions().gblnTabOnReturn = tabOnReturn;
+        f->options().tabOnReturn = tabOnReturn;
         QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key_End);
         QTest::keyClick(arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"), Qt::Key(confirm));
-        arq::resetMainOptions();
+        f->options().tabOnReturn = false;
         if (confirm == Qt::Key_Tab || tabOnReturn)
             QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->hasFocus());
         QCOMPARE(h.prompts.texts(), QStringList());

@@ -1,6 +1,7 @@
 // The New Person buttons of the Receipt and Disposition tabs: the dialog's
 // refusals, the stored person, the new person chosen as the record's party
 // by its key, and both tabs listing it.
+#include "app/startup.h"
 #include "app/run_session.h"
 #include "support/party_controls.h"
 #include "party_window.h"
@@ -251,7 +252,7 @@ private slots:
                 dialog->findChild<QLineEdit*>(kBoxes[i])->setText(values.value(i));
             return true;
         });
-        closer.closeBy([] { frmCollection::unload(); });
+        closer.closeBy([] { arq::unloadMainWindow(); });
         (receipt ? f->tabReceipt : f->tabDisposition)->newPerson();
         QVERIFY(closer.dialogWentWithWindow());
         QVERIFY(!f);

@@ -25,7 +25,7 @@ using AuxHeadings = std::array<std::optional<QString>, kCustomFieldCount>;
 inline constexpr int kMaxHeadingLength = 50;
 
 // Gives item heading n (1 … 8) a new text together with the statistics
-// column that bears the heading (statisticsRenamer, statistics_headings.h);
+// column that bears the heading (CustomHeadingsKeeper::renamer, statistics_headings.h);
 // false with the message to show when refused or failed.
 using StatisticsRenamer = std::function<bool(int n, const QString& text, QString* message)>;
 

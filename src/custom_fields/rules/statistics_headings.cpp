@@ -17,12 +17,6 @@ const QString kKeyColumn = QStringLiteral("seqKey");
 // What a new row holds in the text columns no value was written to yet.
 const QString kUnsetText = QStringLiteral("  ");
 
-std::unique_ptr<classCFHeadings>& instanceSlot()
-{
-    static std::unique_ptr<classCFHeadings> instance;
-    return instance;
-}
-
 bool isKeyColumn(const QString& name)
 {
     return name.compare(kKeyColumn, Qt::CaseInsensitive) == 0;
@@ -313,24 +307,18 @@ bool classCFHeadings::refreshAdoStatisticsRS(db::Recordset& rs, const QString& s
     return false;
 }
 
-classCFHeadings& objCFHeadings(AppState& state)
+classCFHeadings& CustomHeadingsKeeper::headings()
 {
-    std::unique_ptr<classCFHeadings>& slot = instanceSlot();
-    if (!slot || &slot->state() != &state)
-        slot = std::make_unique<classCFHeadings>(state);
-    return *slot;
+    if (!m_headings)
+        m_headings = std::make_unique<classCFHeadings>(m_state);
+    return *m_headings;
 }
 
-StatisticsRenamer statisticsRenamer(AppState& state, AuxRecordsets* recordsets)
+StatisticsRenamer CustomHeadingsKeeper::renamer(AuxRecordsets* recordsets)
 {
-    return [&state, recordsets](int n, const QString& text, QString* message) {
-        return objCFHeadings(state).setColumnHeading(n, text, message, recordsets);
+    return [this, recordsets](int n, const QString& text, QString* message) {
+        return headings().setColumnHeading(n, text, message, recordsets);
     };
-}
-
-void releaseObjCFHeadings()
-{
-    instanceSlot().reset();
 }
 
 } // namespace arq

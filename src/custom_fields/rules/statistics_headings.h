@@ -80,14 +80,23 @@ private:
     std::weak_ptr<db::Recordset> m_statisticsRows;
 };
 
-// The one instance, over the state handed in: made at the first use, and
-// made again when a use hands another state.
-classCFHeadings& objCFHeadings(AppState& state);
-// Stores item headings through the state's instance (setColumnHeading), as
-// classCHeadings::auxUpdateHeadings asks.
-// The item heading recordset of the set handed in is read again.
-StatisticsRenamer statisticsRenamer(AppState& state, AuxRecordsets* recordsets = nullptr);
-// Drops the instance (the main window's unload); the next use makes a new one.
-void releaseObjCFHeadings();
+// The item custom headings of one run of the main window, kept by the window
+// and handed to those that read or change them: made over the state at the
+// first use, dropped when released (the window's unload); the next use makes
+// them anew.
+class CustomHeadingsKeeper {
+public:
+    explicit CustomHeadingsKeeper(AppState& state) : m_state(state) {}
+    classCFHeadings& headings();
+    void release() { m_headings.reset(); }
+    // Stores item headings through headings() (setColumnHeading), as
+    // classCHeadings::auxUpdateHeadings asks. The item heading recordset of
+    // the set handed in is read again.
+    StatisticsRenamer renamer(AuxRecordsets* recordsets = nullptr);
+
+private:
+    AppState& m_state;
+    std::unique_ptr<classCFHeadings> m_headings;
+};
 
 } // namespace arq

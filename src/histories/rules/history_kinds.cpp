@@ -2,13 +2,6 @@
 
 namespace arq {
 
-const HistorySqlTexts& historySqlInForce()
-{
-    static const HistorySqlTexts standard = standardHistorySql();
-    const HistorySqlTexts& set = historySql();
-    return set.gstrFieldTripSQL.isEmpty() ? standard : set;
-}
-
 namespace {
 
 HistoryKind fieldTrips(const HistorySqlTexts& sql)
@@ -19,9 +12,9 @@ HistoryKind fieldTrips(const HistorySqlTexts& sql)
     k.titlePrefix = QStringLiteral("Field Trips for: ");
     k.catalogue = {QStringLiteral("All Available Field Trips are shown here - click 'View/Edit/Print All' "
                                   "button to change."),
-                   sql.gstrFieldTripSQL, {}};
+                   sql.fieldTripSql, {}};
     k.itemRows = {QStringLiteral("Field Trips in which this Firearm was taken are shown here"),
-                  sql.gstrFieldItemSQL, QStringLiteral("itemID")};
+                  sql.fieldItemSql, QStringLiteral("itemID")};
     k.linkTable = QStringLiteral("fieldItem");
     k.linkKey = QStringLiteral("fieldTripItemID");
     k.linkCatalogueColumn = QStringLiteral("fieldTripID");
@@ -45,9 +38,9 @@ HistoryKind maintenance(const HistorySqlTexts& sql)
     k.titlePrefix = QStringLiteral("Maintenance Operations for: ");
     k.catalogue = {QStringLiteral("All Available Maintenance Operations are shown here - click "
                                   "'View/Edit/Print All' button to change."),
-                   sql.gstrOperationSQL, {}};
+                   sql.operationSql, {}};
     k.itemRows = {QStringLiteral("Maintenance Operations Done on this Firearm are shown here"),
-                  sql.gstrOperationHistorySQL, QStringLiteral("itemID")};
+                  sql.operationHistorySql, QStringLiteral("itemID")};
     k.linkTable = QStringLiteral("operationHistory");
     k.linkKey = QStringLiteral("opHistoryID");
     k.linkCatalogueColumn = QStringLiteral("operationID");
@@ -75,23 +68,23 @@ HistoryKind usage(bool loads, const HistorySqlTexts& sql)
                                           "button to change.")
                          : QStringLiteral("All Available Ammo are shown here - click 'View/Edit/Print All' "
                                           "button to change."),
-                   loads ? sql.gstrLoadSQL : sql.gstrAmmunitionSQL, {}};
+                   loads ? sql.loadSql : sql.ammunitionSql, {}};
     k.trips = HistoryGridSpec{QStringLiteral("Field Trips in which this Firearm was taken are shown here - "
                                              "please use Field Trips button to add, delete or change these."),
-                              sql.gstrItemFieldTripsSQL, QStringLiteral("itemID")};
+                              sql.itemFieldTripsSql, QStringLiteral("itemID")};
     k.itemRows = {loads ? QStringLiteral("Load (selected above) used in Field Trip (selected above) by this "
                                          "Firearm are shown here - and can be added, deleted and edited here.")
                         : QStringLiteral("Ammo (selected above) used in Field Trip (also selected above) by "
                                          "this Firearm are shown here - and can be added, deleted and edited "
                                          "here."),
-                  loads ? sql.gstrLoadHistorySQL : sql.gstrAmmoHistorySQL, QStringLiteral("itemID")};
+                  loads ? sql.loadHistorySql : sql.ammoHistorySql, QStringLiteral("itemID")};
     k.catalogueKey = loads ? QStringLiteral("loadID") : QStringLiteral("ammoID");
     k.usageTable = loads ? QStringLiteral("loadHistory") : QStringLiteral("ammoHistory");
     k.usageKey = loads ? QStringLiteral("loadHistoryID") : QStringLiteral("ammoHistoryID");
-    k.usageThisSql = loads ? sql.gstrLoadUsageSQL : sql.gstrAmmoUsageSQL;
+    k.usageThisSql = loads ? sql.loadUsageSql : sql.ammoUsageSql;
     k.usageThisCaption = loads ? QStringLiteral("Arquebel - Load Usage for Selected Firearm")
                                : QStringLiteral("Arquebel - Ammo Usage for Selected Firearm");
-    k.usageAllSql = loads ? sql.gstrAllLoadUsageSQL : sql.gstrAllAmmoUsageSQL;
+    k.usageAllSql = loads ? sql.allLoadUsageSql : sql.allAmmoUsageSql;
     k.usageAllCaption = loads ? QStringLiteral("Arquebel - All Loads Usage") : QStringLiteral("Arquebel - All Ammo Usage");
     k.usageAllGridCaption = loads ? QStringLiteral("View/Print Load Results for All Firearms")
                                   : QStringLiteral("View/Print Ammo Results for All Firearms");
@@ -112,19 +105,19 @@ HistoryKind itemList(const QString& name, const HistorySqlTexts& sql)
         k.windowCaption = QStringLiteral("Arquebel - Gunsmithing");
         k.titlePrefix = QStringLiteral("Gunsmithing for: ");
         k.catalogue = {QStringLiteral("All Completed Gunsmithing for this Firearm are shown here"),
-                       sql.gstrGunsmithHistorySQL, QStringLiteral("itemID")};
+                       sql.gunsmithHistorySql, QStringLiteral("itemID")};
     } else if (name == QLatin1String("AllGunsmithing")) {
         k.windowCaption = QStringLiteral("Arquebel - Gunsmithing");
         k.titlePrefix = QStringLiteral("All Gunsmithing ");
-        k.catalogue = {QStringLiteral("All Completed Gunsmithing"), sql.gstrAllGunsmithHistorySQL, {}};
+        k.catalogue = {QStringLiteral("All Completed Gunsmithing"), sql.allGunsmithHistorySql, {}};
     } else if (name == QLatin1String("WishList")) {
         k.windowCaption = QStringLiteral("Arquebel - Wish List");
         k.titlePrefix = QStringLiteral("Wish List");
-        k.catalogue = {QStringLiteral("Arquebel - Wish List"), sql.gstrWishListSQL, {}};
+        k.catalogue = {QStringLiteral("Arquebel - Wish List"), sql.wishListSql, {}};
     } else if (name == QLatin1String("DataSheet")) {
         k.windowCaption = QStringLiteral("Arquebel - Data Sheets for Selected Firearm");
         k.titlePrefix = QStringLiteral("Data Sheets for: ");
-        k.catalogue = {QStringLiteral("All Available Data Sheet Templates are shown here"), sql.gstrDataSheetSQL, {}};
+        k.catalogue = {QStringLiteral("All Available Data Sheet Templates are shown here"), sql.dataSheetSql, {}};
         k.itemRows = {{}, QStringLiteral("SELECT * FROM dataSheetItem"), QStringLiteral("itemID")};
         k.allItemsTitle = QStringLiteral("View/Edit/Print All Data Sheet Templates");
         k.allItemsGridCaption = QStringLiteral("All Data Sheet Templates");
@@ -133,8 +126,8 @@ HistoryKind itemList(const QString& name, const HistorySqlTexts& sql)
         k.titlePrefix = QStringLiteral("Accessories for: ");
         k.catalogue = {QStringLiteral("All Available Accessories are shown here.  Accessories are created by "
                                       "checking the Accessory box in the Description Tab."),
-                       sql.gstrAccessoryItemsSQL, {}};
-        k.itemRows = {{}, sql.gstrAccessoriesSQL, QStringLiteral("Accesories.seqKey1")};
+                       sql.accessoryItemsSql, {}};
+        k.itemRows = {{}, sql.accessoriesSql, QStringLiteral("Accesories.seqKey1")};
     }
     return k;
 }

@@ -47,7 +47,5 @@ struct HistoryKind {
 
 // The kind of that name, with the SQL texts given; nullopt for an unknown name.
 std::optional<HistoryKind> historyKind(const QString& name, const HistorySqlTexts& sql);
-// The SQL texts in force (those the main window set, else the standard ones).
-const HistorySqlTexts& historySqlInForce();
 
 } // namespace arq

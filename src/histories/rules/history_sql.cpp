@@ -5,12 +5,6 @@
 
 namespace arq {
 
-HistorySqlTexts& historySql()
-{
-    static HistorySqlTexts t;
-    return t;
-}
-
 namespace {
 
 const char* const kAmmunitionColumns =
@@ -41,26 +35,26 @@ HistorySqlTexts standardHistorySql()
     const QString load = QLatin1String(kLoadColumns);
     const QString firearm = QLatin1String(kFirearmColumns);
 
-    t.gstrItemFieldTripsSQL =
+    t.itemFieldTripsSql =
         QStringLiteral("SELECT fieldTrip.fieldTripID, fieldTrip.FieldTripDate, fieldTrip.Location, "
                        "fieldTrip.Notes, fieldItem.itemID FROM fieldItem INNER JOIN fieldTrip ON "
                        "fieldItem.fieldTripID = fieldTrip.fieldTripID");
-    t.gstrFieldTripSQL =
+    t.fieldTripSql =
         QStringLiteral("SELECT fieldTripID, fieldTripDate, Location, Purpose, Results, Notes  FROM fieldTrip");
-    t.gstrFieldItemSQL =
+    t.fieldItemSql =
         QStringLiteral("SELECT fieldTrip.fieldTripID, fieldTrip.FieldTripDate, fieldTrip.Location, "
                        " fieldItem.fieldTripItemID, fieldItem.fieldTripID, fieldItem.itemID, fieldItem.Notes as "
                        "Notes, fieldItem.Cleaned, fieldItem.general1 "
                        " FROM fieldItem INNER JOIN fieldTrip ON fieldItem.fieldTripID = fieldTrip.fieldTripID");
-    t.gstrDataSheetSQL =
+    t.dataSheetSql =
         QStringLiteral("SELECT dataSheetID, Name, Description, DataSheetTemplate  FROM dataSheet");
-    t.gstrAccessoryItemsSQL =
+    t.accessoryItemsSql =
         QStringLiteral("SELECT Firearm.seqKey, Firearm.Manufacturer, Firearm.Model, Firearm.SerialNo, "
                        "Firearm.Type, Firearm.ConditionCode, Firearm.CondComments, Firearm.Comments, "
                        "Firearm.curValue, Firearm.dateCurValue, Firearm.AppraisedBy, Firearm.InsuredValue, "
                        "Firearm.CustomTag, Firearm.MetalFinish, Firearm.DateManufactured, Firearm.StorageLocation "
                        " From Firearm  Where Accessory = 1  Order by Manufacturer");
-    t.gstrAccessoriesSQL =
+    t.accessoriesSql =
         QStringLiteral("SELECT Accessory.seqKey, Accessory.Manufacturer, Accessory.Model, Accessory.SerialNo, "
                        "Accessory.Type, Accessory.ConditionCode, Accessory.CondComments, Accessory.Comments, "
                        "Accessory.curValue, Accessory.dateCurValue, Accessory.AppraisedBy, "
@@ -69,17 +63,17 @@ HistorySqlTexts standardHistorySql()
                        " Accesories.accessoryID, Accesories.seqKey1, Accesories.seqKey2 "
                        " FROM (Accesories INNER JOIN Firearm ON Accesories.seqKey1 = Firearm.seqKey) "
                        " INNER JOIN Firearm AS Accessory ON Accesories.seqKey2 = Accessory.seqKey");
-    t.gstrLoadSQL = QStringLiteral("SELECT loadID, Name, Reloader, LoadDate, Description, Lot, Batch, Brass, "
+    t.loadSql = QStringLiteral("SELECT loadID, Name, Reloader, LoadDate, Description, Lot, Batch, Brass, "
                                    "Primer, Bullet,  BulletWeight, Powder, PowderWeight, Notes  FROM load");
-    t.gstrLoadHistorySQL =
+    t.loadHistorySql =
         QStringLiteral("SELECT loadHistoryID, loadID, itemID, fieldTripID, Shooter, Range, Elevation, "
                        " Windage, RoundsFired, RoundsFailed, CenterOfImpact, \"Group\", ChronoReading, Magazine, "
                        "Clip, Notes As LoadFieldNotes FROM loadHistory");
-    t.gstrAmmunitionSQL =
+    t.ammunitionSql =
         QStringLiteral("SELECT ammoID, Name, CaliberOrGauge, Description, Country, Manufacturer, "
                        " ManufactureDate, Lot, Batch, Brass, HeadStamp, BulletType, BulletGrain, "
                        " PowderCharge, Speed, Corrosive, Notes  FROM ammunition");
-    t.gstrAllAmmoUsageSQL =
+    t.allAmmoUsageSql =
         ammunition
         + QStringLiteral(" ammoHistory.ammoHistoryID, ammoHistory.ammoID, ammoHistory.itemID, "
                          "ammoHistory.fieldTripID, ammoHistory.Shooter, ammoHistory.Range, ammoHistory.Elevation, "
@@ -93,13 +87,13 @@ HistorySqlTexts standardHistorySql()
                          "= ammoHistory.fieldTripID) INNER JOIN ammunition ON ammoHistory.ammoID = "
                          "ammunition.ammoID) INNER JOIN fieldItem ON fieldTrip.fieldTripID = "
                          "fieldItem.fieldTripID) INNER JOIN Firearm ON fieldItem.itemID = Firearm.seqKey;");
-    t.gstrAllLoadUsageSQL =
+    t.allLoadUsageSql =
         load + QStringLiteral(",  Firearm.seqKey,") + firearm
         + QStringLiteral(", fieldItem.Cleaned  FROM ((fieldTrip INNER JOIN fieldItem ON fieldTrip.fieldTripID = "
                          "fieldItem.fieldTripID) INNER JOIN Firearm ON fieldItem.itemID = Firearm.seqKey) INNER "
                          "JOIN (load INNER JOIN loadHistory ON load.loadID = loadHistory.loadID) ON "
                          "fieldTrip.fieldTripID = loadHistory.fieldTripID");
-    t.gstrAmmoUsageSQL =
+    t.ammoUsageSql =
         ammunition
         + QStringLiteral(" ammoHistory.ammoHistoryID, ammoHistory.ammoID, ammoHistory.itemID, "
                          "ammoHistory.fieldTripID, ammoHistory.Notes, ammoHistory.Magazine, ammoHistory.Clip, "
@@ -112,30 +106,30 @@ HistorySqlTexts standardHistorySql()
                          " FROM ((ammunition INNER JOIN ammoHistory ON ammunition.ammoID = ammoHistory.ammoID) "
                          "INNER JOIN fieldTrip ON ammoHistory.fieldTripID = fieldTrip.fieldTripID) INNER JOIN "
                          "fieldItem ON fieldTrip.fieldTripID = fieldItem.fieldTripID");
-    t.gstrLoadUsageSQL =
+    t.loadUsageSql =
         load
         + QStringLiteral("  FROM (fieldTrip INNER JOIN fieldItem ON fieldTrip.fieldTripID = "
                          "fieldItem.fieldTripID) INNER JOIN (load INNER JOIN loadHistory ON load.loadID = "
                          "loadHistory.loadID) ON fieldTrip.fieldTripID = loadHistory.fieldTripID");
-    t.gstrAmmoHistorySQL =
+    t.ammoHistorySql =
         QStringLiteral("SELECT ammoHistoryID, ammoID, itemID, fieldTripID, Shooter, Range, Elevation, "
                        " Windage, RoundsFired, RoundsFailed, CenterOfImpact, \"Group\", ChronoReading, Magazine, "
                        "Clip, Notes As AmmoFieldNotes FROM ammoHistory");
-    t.gstrWishListSQL =
+    t.wishListSql =
         QStringLiteral("SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, ConditionCode, "
                        "DesiredAquisitionDate,  ExpectedPurchasePrice, CandR, Notes FROM WishList");
-    t.gstrOperationSQL = QStringLiteral("SELECT operationID, Name, OperationDescription, IntervalInDays, "
+    t.operationSql = QStringLiteral("SELECT operationID, Name, OperationDescription, IntervalInDays, "
                                         "IntervalInRoundsFired, Notes   FROM operation");
-    t.gstrOperationHistorySQL =
+    t.operationHistorySql =
         QStringLiteral("SELECT operation.operationID, operation.Name, "
                        " operationHistory.opHistoryID, operationHistory.operationID, operationHistory.itemID, "
                        "operationHistory.OperationDate, operationHistory.OperationDueDate, "
                        "operationHistory.RoundsFiredSinceMaint, operationHistory.Notes as Notes"
                        " FROM operationHistory INNER JOIN operation ON operationHistory.operationID = "
                        "operation.operationID");
-    t.gstrGunsmithHistorySQL = QStringLiteral("SELECT gsHistoryID, itemID, Gunsmith, OperationDescription, "
+    t.gunsmithHistorySql = QStringLiteral("SELECT gsHistoryID, itemID, Gunsmith, OperationDescription, "
                                               "Notes, ShipDate, ReturnDate  FROM gunsmithHistory");
-    t.gstrAllGunsmithHistorySQL =
+    t.allGunsmithHistorySql =
         QStringLiteral("SELECT gunsmithHistory.gsHistoryID, gunsmithHistory.itemID, gunsmithHistory.Gunsmith, "
                        "gunsmithHistory.OperationDescription, gunsmithHistory.Notes, gunsmithHistory.ShipDate, "
                        "gunsmithHistory.ReturnDate, ")

@@ -1,35 +1,33 @@
 #pragma once
-// The SQL texts that the item-history windows read when they open. The main
-// window sets them each time it opens its recordsets, always to the same values.
+// The SQL texts that the item-history windows read when they open: each
+// window holds its own copy of the standard texts.
 #include <QString>
 
 namespace arq {
 
 struct HistorySqlTexts {
-    QString gstrFieldTripSQL;
-    QString gstrFieldItemSQL;
-    QString gstrItemFieldTripsSQL;
-    QString gstrDataSheetSQL;
-    QString gstrAccessoryItemsSQL;
-    QString gstrAccessoriesSQL;
-    QString gstrLoadSQL;
-    QString gstrLoadHistorySQL;
-    QString gstrAmmunitionSQL;
-    QString gstrAmmoHistorySQL;
-    QString gstrAmmoUsageSQL;
-    QString gstrLoadUsageSQL;
-    QString gstrAllAmmoUsageSQL;
-    QString gstrAllLoadUsageSQL;
-    QString gstrWishListSQL;
-    QString gstrOperationSQL;
-    QString gstrOperationHistorySQL;
-    QString gstrGunsmithHistorySQL;
-    QString gstrAllGunsmithHistorySQL;
+    QString fieldTripSql;
+    QString fieldItemSql;
+    QString itemFieldTripsSql;
+    QString dataSheetSql;
+    QString accessoryItemsSql;
+    QString accessoriesSql;
+    QString loadSql;
+    QString loadHistorySql;
+    QString ammunitionSql;
+    QString ammoHistorySql;
+    QString ammoUsageSql;
+    QString loadUsageSql;
+    QString allAmmoUsageSql;
+    QString allLoadUsageSql;
+    QString wishListSql;
+    QString operationSql;
+    QString operationHistorySql;
+    QString gunsmithHistorySql;
+    QString allGunsmithHistorySql;
 };
 
-// The texts in force (empty until the main window first opens its recordsets).
-HistorySqlTexts& historySql();
-// The values the main window sets.
+// The texts the history windows read.
 HistorySqlTexts standardHistorySql();
 
 } // namespace arq

@@ -13,55 +13,48 @@
 
 namespace arq::wizard {
 
-WizardContext& wizardContext()
+db::Connection* wizardConnection(const WizardContext& context)
 {
-    static WizardContext c;
-    return c;
-}
-
-db::Connection* wizardConnection()
-{
-    const AppState* state = wizardContext().state;
+    const AppState* state = context.state;
     db::Connection* c = state ? state->adoMainConn.get() : nullptr;
     return c && c->isOpen() ? c : nullptr;
 }
 
-QString wizardLogPath()
+QString wizardLogPath(const WizardContext& context)
 {
-    const QString folder = wizardContext().folder.isEmpty() ? dataFolder() : wizardContext().folder;
+    const QString folder = context.folder.isEmpty() ? dataFolder() : context.folder;
     return QDir(folder).filePath(QStringLiteral("arqbReportWriter.log"));
 }
 
-std::optional<RuleNotice> logWrite(const QString& text)
+std::optional<RuleNotice> logWrite(const WizardContext& context, const QString& text)
 {
-    QFile f(wizardLogPath());
+    QFile f(wizardLogPath(context));
     // A line the disk takes only in part is a failure, told with its cause.
     const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
                     && writeWhole(f, (text + QStringLiteral("\r\n")).toUtf8());
-    if (ok || wizardContext().profile != Profile::Program)
+    if (ok || context.profile != Profile::Program)
         return std::nullopt;
     return RuleNotice{f.errorString(), Icon::None, {}};
 }
 
-bool openXTAuxRecordsets(QString* error, RuleNotices* notices)
+bool openXTAuxRecordsets(WizardContext& context, QString* error, RuleNotices* notices)
 {
-    db::Connection* conn = wizardConnection();
+    db::Connection* conn = wizardConnection(context);
     const db::DbError closed{db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
     auto fail = [&](const db::DbError& e) {
         if (const std::optional<RuleNotice> unlogged =
-                logWrite(errorLine(auxOpenerName(wizardContext().profile), e.number, e.description));
+                logWrite(context, errorLine(auxOpenerName(context.profile), e.number, e.description));
             unlogged && notices)
             notices->append(*unlogged);
         if (error)
             *error = e.description;
         return false;
     };
-    WizardContext& c = wizardContext();
-    if (!c.state)
+    if (!context.state)
         return fail(closed);
-    if (!c.customFields)
-        c.customFields = std::make_shared<AuxRecordsets>();
-    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(*c.customFields)) {
+    if (!context.customFields)
+        context.customFields = std::make_shared<AuxRecordsets>();
+    for (const AuxRecordsetSlot& slot : auxRecordsetsInOpenOrder(*context.customFields)) {
         if (!*slot.recordset)
             *slot.recordset = std::make_unique<db::Recordset>();
         db::Recordset& rs = **slot.recordset;
@@ -75,35 +68,35 @@ bool openXTAuxRecordsets(QString* error, RuleNotices* notices)
     return true;
 }
 
-void rebuildCatalogue(ReportDescription& r)
+void rebuildCatalogue(const WizardContext& context, ReportDescription& r)
 {
-    const std::shared_ptr<AuxRecordsets>& customFields = wizardContext().customFields;
+    const std::shared_ptr<AuxRecordsets>& customFields = context.customFields;
     db::Recordset* headings = customFields ? customFields->adoAuxFirearmHeadingsRS.get() : nullptr;
     if (headings && headings->isOpen()) {
         r.objReportFields.loadCustomFirearmHeadings(*headings);
-    } else if (db::Connection* conn = wizardConnection()) {
+    } else if (db::Connection* conn = wizardConnection(context)) {
         db::Recordset rs;
         if (rs.open(*conn, QStringLiteral("select * from auxFirearmHeadings")))
             r.objReportFields.loadCustomFirearmHeadings(rs);
     }
-    const WizardContext& c = wizardContext();
+    const WizardContext& c = context;
     r.objReportFields.strCustomReportSQL = r.objReportFields.updateStrCustomReportSQL(
         c.profile, c.profile == Profile::Program ? c.extraFields : QString());
 }
 
-bool startNewReport(QString* error, RuleNotices* notices)
+bool startNewReport(WizardContext& context, QString* error, RuleNotices* notices)
 {
-    if (!wizardConnection()) {
+    if (!wizardConnection(context)) {
         if (error)
             *error = QStringLiteral("The collection is not open.");
         return false;
     }
-    if (!openXTAuxRecordsets(error, notices))
+    if (!openXTAuxRecordsets(context, error, notices))
         return false;
-    ReportDescription& r = wizardContext().report;
+    ReportDescription& r = context.report;
     r.objReportFields = classReportFields();
     r.objReportFormat = classReportFormat();
-    rebuildCatalogue(r);
+    rebuildCatalogue(context, r);
     return true;
 }
 

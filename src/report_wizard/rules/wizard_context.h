@@ -1,6 +1,8 @@
 #pragma once
-// The wizard's working context: one for the run of the program (or of the
-// library). It works on the connection of its application state.
+// The wizard's working context: the opener of the wizard keeps one (the
+// program's main window, or the library's own object) and hands it to the
+// wizard's window, which hands it to the windows it opens. It works on the
+// connection of its application state.
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_profile.h"
 #include "platform/rule_notice.h"
@@ -38,31 +40,30 @@ struct WizardContext {
     std::shared_ptr<AuxRecordsets> customFields;
 };
 
-WizardContext& wizardContext();
-
 // The connection the wizard works on (the state's adoMainConn); null when closed.
-db::Connection* wizardConnection();
+db::Connection* wizardConnection(const WizardContext& context);
 
 // Appends one line, ended by CR LF, to arqbReportWriter.log in the context's
 // folder. When the file cannot be written, the program profile hands back
 // the notice the user is shown (the file's error) and goes on; the server
 // profile goes on silently (nullopt).
-[[nodiscard]] std::optional<RuleNotice> logWrite(const QString& text);
-QString wizardLogPath();
+[[nodiscard]] std::optional<RuleNotice> logWrite(const WizardContext& context, const QString& text);
+QString wizardLogPath(const WizardContext& context);
 
 // Opens, on the wizard's connection, each of the twelve custom-field
-// recordsets that is not open. Stops at the first failure, writes its error
+// recordsets that is not open (in the context's set, made when it has
+// none). Stops at the first failure, writes its error
 // line to the wizard's log and returns false with the reason; a log that
 // could not be written adds its notice to notices.
-bool openXTAuxRecordsets(QString* error = nullptr, RuleNotices* notices = nullptr);
+bool openXTAuxRecordsets(WizardContext& context, QString* error = nullptr, RuleNotices* notices = nullptr);
 
 // A new use of the wizard: fresh report objects (the catalogue built from
 // the item custom headings, an empty report query), clauses emptied. The
 // headings come from auxFirearmHeadings as the custom-field recordset holds
 // them (or, when it is not open, from the table in its stored order).
 // Failures as openXTAuxRecordsets'.
-bool startNewReport(QString* error = nullptr, RuleNotices* notices = nullptr);
+bool startNewReport(WizardContext& context, QString* error = nullptr, RuleNotices* notices = nullptr);
 // Loads the current headings and rebuilds the catalogue text.
-void rebuildCatalogue(ReportDescription& r);
+void rebuildCatalogue(const WizardContext& context, ReportDescription& r);
 
 } // namespace arq::wizard

@@ -2,7 +2,7 @@
 // The two places the report wizard runs: inside the program, and inside the
 // Rubrion library that offers the wizard to other programs. Both use the one
 // wizard library; the Rubrion library puts its context in the server profile
-// when it starts (wizardContext().profile). The rules take the profile as an
+// when it starts (WizardContext::profile). The rules take the profile as an
 // argument so that both can be checked in one test run.
 #include <QString>
 

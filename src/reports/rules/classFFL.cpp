@@ -53,12 +53,6 @@ bool parseWarning(const QString& text)
     return ok && v != 0.0;
 }
 
-std::unique_ptr<classFFL>& instanceSlot()
-{
-    static std::unique_ptr<classFFL> instance;
-    return instance;
-}
-
 } // namespace
 
 QDateTime FFLData::zeroDate()
@@ -215,27 +209,20 @@ std::optional<RuleNotice> classFFL::checkFFLExpiration(const QDateTime& now) con
                       {}};
 }
 
-classFFL& objFFL()
+classFFL& LicenceKeeper::licence()
 {
-    std::unique_ptr<classFFL>& slot = instanceSlot();
-    if (!slot)
-        slot = std::make_unique<classFFL>();
-    return *slot;
+    if (!m_licence)
+        m_licence = std::make_unique<classFFL>();
+    return *m_licence;
 }
 
-std::optional<RuleNotice> releaseObjFFL()
+std::optional<RuleNotice> LicenceKeeper::release()
 {
-    std::unique_ptr<classFFL>& slot = instanceSlot();
     std::optional<RuleNotice> failure;
-    if (slot)
-        failure = slot->writeIfChanged();
-    slot.reset();
+    if (m_licence)
+        failure = m_licence->writeIfChanged();
+    m_licence.reset();
     return failure;
-}
-
-void discardObjFFL()
-{
-    instanceSlot().reset();
 }
 
 } // namespace arq

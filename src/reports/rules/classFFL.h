@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include "platform/rule_notice.h"
+#include <memory>
 #include <optional>
 
 namespace arq {
@@ -113,13 +114,20 @@ private:
     FFLData m;
 };
 
-// The single instance, created on first use (which reads FFL.ini).
-classFFL& objFFL();
-// Releases the instance after writing FFL.ini (writeIfChanged); a failed
-// write comes back as the notice to show.
-[[nodiscard]] std::optional<RuleNotice> releaseObjFFL();
-// Releases the instance without writing FFL.ini (every save has written it
-// already).
-void discardObjFFL();
+// The licence data of one run of the main window, kept by the window and
+// handed to those that read it (the reports, the licence window): read from
+// FFL.ini at the first use, written when changed and dropped when released
+// (the window's unload); the next use reads the file again. A keeper that
+// goes without being released writes nothing.
+class LicenceKeeper {
+public:
+    classFFL& licence();
+    // Writes FFL.ini (writeIfChanged) and drops the data; a failed write
+    // comes back as the notice to show.
+    [[nodiscard]] std::optional<RuleNotice> release();
+
+private:
+    std::unique_ptr<classFFL> m_licence;
+};
 
 } // namespace arq
