@@ -13,7 +13,6 @@
 #include "core/frmChangeName.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/version.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "reports/rules/classFFL.h"
@@ -258,12 +257,12 @@ void frmSplash::cmdChangeName_Click()
     const QString name = dialog->txtUserName->text();
 
     arq::db::DbError error;
-    if (!arq::writeOwnerName(arq::app().adoSystemRS.get(), name, &error)) {
+    if (!arq::writeOwnerName(arq::runSession().databases().adoSystemRS.get(), name, &error)) {
         // The stored name stays; the splash keeps waiting.
         arq::msgBox(QStringLiteral("The owner name could not be stored: ") + error.description);
         return;
     }
-    arq::app().gstrOwnerName = name;
+    arq::runSession().setOwnerName(name);
     done(NameChanged);
     unload();
 }

@@ -17,7 +17,6 @@
 #include "reports/rules/classFFL.h"
 #include "main_window/frmCollection.h"
 #include "main_window/frmSupport.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -77,8 +76,8 @@ public:
             msgBox(QStringLiteral("No backup copy was made.  The upgrade goes on without one."));
         return r == frmSplash::BackupResult::Copied;
     }
-    void closeConnections() override { arq::closeConnections(state()); }
-    bool openConnection() override { return openConnectionAndTell(state()); }
+    void closeConnections() override { arq::closeConnections(session().databases()); }
+    bool openConnection() override { return openConnectionAndTell(session().databases()); }
     QString supportEmail() const override { return arq::supportEmail(); }
 };
 
@@ -86,7 +85,7 @@ public:
 // nullopt when it cannot be read.
 std::optional<bool> readSecuritySwitch()
 {
-    AppState& s = app();
+    Databases& s = runSession().databases();
     std::optional<bool> result;
     s.adoSecurityConn = std::make_unique<db::Connection>();
     s.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
@@ -110,7 +109,7 @@ std::optional<bool> readSecuritySwitch()
 // opened are let go.
 void releaseStartupState()
 {
-    AppState& s = app();
+    Databases& s = runSession().databases();
     for (std::unique_ptr<db::Recordset>* rs : {&s.adoSystemRS, &s.adoSecurityRS}) {
         if (*rs && (*rs)->isOpen())
             (*rs)->close();
@@ -127,7 +126,7 @@ void releaseStartupState()
 // through the start-up's own steps.
 class ProgramReopener : public CollectionReopener {
 public:
-    void closeMainWindow(AppState&) override
+    void closeMainWindow(Databases&) override
     {
         frmSplash::unload();
         unloadMainWindow();
@@ -195,7 +194,7 @@ QPointer<frmCollection>& shownMainWindow()
 
 SplashUpgradeHost& splashHost()
 {
-    static SplashUpgradeHost host(app());
+    static SplashUpgradeHost host(runSession());
     return host;
 }
 
@@ -237,11 +236,11 @@ int startTabIndex(const QStringList& captions, const QString& defaultTab)
 StartupOutcome Main(const SupportWindowLauncher& showSupport)
 {
     using End = StartupOutcome::End;
-    AppState& s = app();
+    Session& s = runSession();
 
-    s.gstrFirearmExtraFields = firearmExtraFields();
-    s.gstrLogFile = dataPath(QStringLiteral("arqbUpdate.log"));
-    startUpdateLog(s.gstrLogFile);
+    s.setFirearmExtraFields(firearmExtraFields());
+    s.setLogFile(dataPath(QStringLiteral("arqbUpdate.log")));
+    startUpdateLog(s.logFile());
     QCoreApplication::processEvents();
 
     registerSchemas();
@@ -250,9 +249,9 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     if (!dataFilesUsable())
         return {End::DataFilesFailed};
     const std::optional<bool> enabled = readSecuritySwitch();
-    s.gblnSecurityEnabled = enabled.value_or(true);   // unreadable counts as on
-    if (!s.gblnSecurityEnabled)
-        s.gstrAccessLevel = QStringLiteral("3");
+    s.setSecurityEnabled(enabled.value_or(true));   // unreadable counts as on
+    if (!s.securityEnabled())
+        s.setAccessLevel(QStringLiteral("3"));
 
     frmSplash* splash = frmSplash::instance();
     QPalette blue = splash->lblProductName->palette();
@@ -273,7 +272,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     };
     bool loginSucceeded = true;
     std::unique_ptr<frmLogin> login;
-    if (s.gblnSecurityEnabled) {
+    if (s.securityEnabled()) {
         login = std::make_unique<frmLogin>(runSession());
         login->LoginSucceeded = true;
         prompts().exec(login.get());
@@ -292,7 +291,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
         return {End::LoginFailed};
     }
 
-    splash->cmdChangeName->setEnabled(!isReadOnlyLevel(s.gstrAccessLevel));
+    splash->cmdChangeName->setEnabled(!isReadOnlyLevel(s.accessLevel()));
     holdWaitCursor();
     login.reset();
 
@@ -313,7 +312,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
         return {End::AlreadyRunning};
     }
 
-    if (!openConnectionAndTell(s)) {
+    if (!openConnectionAndTell(s.databases())) {
         releaseWaitCursor();
         msgBox(QStringLiteral("Connection failure.  Please send ") + logPathText());
         frmSplash::unload();
@@ -325,13 +324,13 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     // Asked to end before the upgrades: none is begun.
     if (endingOnSignal())
         return endedBySystem();
-    s.gblnUpgradeFailed = false;
+    s.setUpgradeFailed(false);
     splash->setProgressCaption(QStringLiteral("Upgrading ... please wait!"));
     splash->cmdChangeName->setVisible(false);
 
     SplashUpgradeHost& host = splashHost();
     upgradeDB(host);
-    if (s.gblnUpgradeFailed) {
+    if (s.upgradeFailed()) {
         releaseWaitCursor();
         msgBox(QStringLiteral("Arquebel Upgrade failed program will shut down.  Please keep trying by repeatedly "
                               "starting Arquebel until upgrade is successful.  If it continues to fail please send ")
@@ -351,7 +350,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     upgradeEmptyTextRules(host);
     upgradeDateForms(host);
 
-    db::Recordset* system = s.adoSystemRS.get();
+    db::Recordset* system = s.databases().adoSystemRS.get();
     if (system && system->isOpen())
         system->moveFirst();
     if (!system || !system->isOpen() || system->eof()) {
@@ -365,10 +364,10 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     }
 
     if (system->fieldIndex(QStringLiteral("numInstalls")) < 0) {
-        s.gblnShowBasicInstr = true;
+        s.setShowBasicInstructions(true);
     } else {
         const QVariant installs = system->value(QStringLiteral("numInstalls"));
-        s.gblnShowBasicInstr = !installs.isNull() && installs.toLongLong() == 0;
+        s.setShowBasicInstructions(!installs.isNull() && installs.toLongLong() == 0);
     }
 
     const QString owner = system->text(QStringLiteral("UserName"));
@@ -377,7 +376,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     font.setPointSizeF(12);
     splash->lblProductName->setFont(font);
     splash->setProgressCaption(welcomeCaption(owner));
-    s.gstrOwnerName = owner;
+    s.setOwnerName(owner);
     splash->cmdChangeName->setVisible(true);
 
     splash->cmdOK->setVisible(true);
@@ -401,7 +400,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
 void showMainForm()
 {
     holdWaitCursor();
-    AppState& s = app();
+    Databases& s = runSession().databases();
     QString defaultTab;
     if (s.adoSystemRS && s.adoSystemRS->isOpen() && !s.adoSystemRS->eof() && !s.adoSystemRS->bof())
         defaultTab = s.adoSystemRS->text(QStringLiteral("defaultTab"));
@@ -439,14 +438,6 @@ void endProgram()
     // database layer is still there.
     unloadMainWindow();
     frmSplash::unload();
-    AppState& s = app();
-    for (int i = 0; i < AppState::closingOrderCount(); ++i) {
-        if (std::unique_ptr<db::Recordset>* rs = s.closingOrder(i); rs && *rs) {
-            if ((*rs)->isOpen())
-                (*rs)->close();
-            rs->reset();
-        }
-    }
     releaseStartupState();
     releaseInstanceLock();
     // Closing the main window wrote the licence file; a run that ended before

@@ -5,7 +5,6 @@
 #include "core/busy_indicator.h"
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
-#include "platform/app_state.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/rules/db_maintenance.h"
 #include "platform/data_folder.h"
@@ -30,14 +29,14 @@ using namespace arq;
 
 namespace arq {
 
-void CollectionReopener::closeMainWindow(AppState& state)
+void CollectionReopener::closeMainWindow(Databases& databases)
 {
-    closeConnections(state);
+    closeConnections(databases);
 }
 
-bool CollectionReopener::openConnection(AppState& state)
+bool CollectionReopener::openConnection(Databases& databases)
 {
-    return openConnectionAndTell(state);
+    return openConnectionAndTell(databases);
 }
 
 } // namespace arq
@@ -67,7 +66,7 @@ QString withDefaultExtension(const QString& path)
 }
 } // namespace
 
-frmUtilities::frmUtilities(const Session& session, CollectionReopener& reopener, QWidget* parent)
+frmUtilities::frmUtilities(Session& session, CollectionReopener& reopener, QWidget* parent)
     : QDialog(parent), m_session(session), m_reopener(reopener)
 {
     setObjectName(QStringLiteral("frmUtilities"));
@@ -142,7 +141,7 @@ frmUtilities::~frmUtilities()
         writeUtilityFolders({backupFolder, exportFolder});
 }
 
-void frmUtilities::showModal(const Session& session, CollectionReopener& reopener,
+void frmUtilities::showModal(Session& session, CollectionReopener& reopener,
                              const ExportImportLauncher& launchExportImport)
 {
     // Not parented to the main window, which clear, compact and restore unload.
@@ -152,10 +151,11 @@ void frmUtilities::showModal(const Session& session, CollectionReopener& reopene
         connect(w, &frmUtilities::exportImportRequested, w, launchExportImport);
     prompts().exec(w);
     std::function<void()> pending = w ? w->m_pendingReopen : std::function<void()>();
-    AppState& state = session.state();
+    Databases& databases = session.databases();
     delete w.data();
     if (pending)
-        QTimer::singleShot(0, qApp, [&reopener, &state, pending] { runReopenSequence(reopener, state, pending); });
+        QTimer::singleShot(0, qApp,
+                           [&reopener, &databases, pending] { runReopenSequence(reopener, databases, pending); });
 }
 
 void frmUtilities::done(int r)
@@ -308,12 +308,12 @@ void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
     anmAVI->stop();
     anmAVI->hide();
     if (!m_runByShowModal)
-        QTimer::singleShot(0, qApp, [&reopener = m_reopener, &state = m_session.state(), fileWork] {
-            runReopenSequence(reopener, state, fileWork);
+        QTimer::singleShot(0, qApp, [&reopener = m_reopener, &databases = m_session.databases(), fileWork] {
+            runReopenSequence(reopener, databases, fileWork);
         });
 }
 
-void frmUtilities::runReopenSequence(CollectionReopener& reopener, AppState& state,
+void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& databases,
                                      const std::function<void()>& fileWork)
 {
     holdWaitCursor();
@@ -321,10 +321,10 @@ void frmUtilities::runReopenSequence(CollectionReopener& reopener, AppState& sta
     // window is open: the program must not end there.
     const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    reopener.closeMainWindow(state);
+    reopener.closeMainWindow(databases);
     QCoreApplication::processEvents();
     fileWork();
-    reopener.openConnection(state);
+    reopener.openConnection(databases);
     reopener.showMainForm();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
     releaseWaitCursor();

@@ -12,7 +12,7 @@ class QRadioButton;
 namespace arq {
 class BusyIndicator;
 class Session;
-struct AppState;
+struct Databases;
 }
 
 namespace arq {
@@ -26,8 +26,8 @@ namespace arq {
 class CollectionReopener {
 public:
     virtual ~CollectionReopener() = default;
-    virtual void closeMainWindow(AppState& state);
-    virtual bool openConnection(AppState& state);
+    virtual void closeMainWindow(Databases& databases);
+    virtual bool openConnection(Databases& databases);
     virtual void showMainForm() {}
 };
 
@@ -38,7 +38,7 @@ class frmUtilities : public QDialog {
 public:
     // The window over the session's collection (whose user may or may not
     // change data); clear, compact and restore go through the reopener.
-    frmUtilities(const arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
+    frmUtilities(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
     ~frmUtilities() override;
 
     // Opens the export and import window (export or import mode) over the
@@ -49,7 +49,7 @@ public:
     // export and import options opening the window through the launcher
     // handed in. After clear, compact or restore the main window is
     // reopened once the menu command that opened this window has returned.
-    static void showModal(const arq::Session& session, arq::CollectionReopener& reopener,
+    static void showModal(arq::Session& session, arq::CollectionReopener& reopener,
                           const ExportImportLauncher& launchExportImport = {});
 
     // Option indexes of OptSelUtility.
@@ -88,11 +88,11 @@ private:
     // the main window is deleted on the way, so nothing of its menu command
     // or of this window may still be running then.
     void reopenCollection(const std::function<void()>& fileWork);
-    static void runReopenSequence(arq::CollectionReopener& reopener, arq::AppState& state,
+    static void runReopenSequence(arq::CollectionReopener& reopener, arq::Databases& databases,
                                   const std::function<void()>& fileWork);
     void startFrame();
     void endFrame();
-    const arq::Session& m_session;
+    arq::Session& m_session;
     arq::CollectionReopener& m_reopener;
     bool m_iniWritten = false;
     bool m_runByShowModal = false;

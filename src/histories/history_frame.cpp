@@ -3,7 +3,7 @@
 
 #include "platform/widgets/grid_format.h"
 #include "core/rules/access_levels.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"

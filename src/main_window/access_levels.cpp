@@ -2,7 +2,6 @@
 #include "core/rules/access_levels.h"
 #include "core/write_access.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "lookups/list_edits_page.h"

@@ -1,6 +1,6 @@
 #include "main_window/ado_data_control.h"
 
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 
 #include <QHBoxLayout>

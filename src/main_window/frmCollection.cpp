@@ -7,7 +7,6 @@
 #include "lookups/lookup_lists.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "custom_fields/rules/aux_recordsets.h"
 #include "reports/report_commands.h"
@@ -43,8 +42,8 @@ frmCollection* frmCollection::create(arq::Session& session, arq::CollectionReope
 }
 
 frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_reopener(reopener), m_customHeadings(session.state()),
-      m_conn(session.state().adoMainConn), m_auxRecordsets(std::make_shared<arq::AuxRecordsets>())
+    : QMainWindow(parent), m_session(session), m_reopener(reopener), m_customHeadings(session),
+      m_conn(session.databases().adoMainConn), m_auxRecordsets(std::make_shared<arq::AuxRecordsets>())
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));

@@ -330,6 +330,8 @@ private:
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;
+    // Whether the Pictures tab's rows are open (from the opening to the unload).
+    bool m_picturesOpen = false;
     bool m_addedItemWaiting = false;
     // Reload flags of the List Edits lists, keyed by the list's entry in
     // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list

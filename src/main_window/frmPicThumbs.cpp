@@ -7,7 +7,7 @@
 #include "main_window/pictures_tab_geometry.h"
 #include "main_window/pictures_tab_image.h"
 #include "platform/widgets/twips.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/own_dialog.h"
 

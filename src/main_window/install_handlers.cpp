@@ -11,7 +11,6 @@
 #include "main_window/frmPicThumbs.h"
 #include "main_window/item_load.h"
 #include "main_window/pictures_page.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "transactions/party_page.h"
 
@@ -26,8 +25,8 @@ void frmCollection::installUtilitiesMenu()
 {
     frmCollection* w = this;
     connect(mnuEnableSecurity, &QAction::triggered, this, [w] {
-        arq::toggleSecurity(w->session().state());
-        w->mnuEnableSecurity->setChecked(w->session().state().gblnSecurityEnabled);
+        arq::toggleSecurity(w->session());
+        w->mnuEnableSecurity->setChecked(w->session().securityEnabled());
     });
     connect(mnuUserMgt, &QAction::triggered, this, [w] { frmUsers::showModal(w->session(), w); });
     connect(mnuDBUtilities, &QAction::triggered, this, [w] {

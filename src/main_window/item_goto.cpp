@@ -8,7 +8,7 @@
 #include "platform/db/connection.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "main_window/description_page.h"

@@ -9,7 +9,6 @@
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
 #include "platform/widgets/wait_cursor.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/barcode.h"
 #include "platform/db/recordset.h"

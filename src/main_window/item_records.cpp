@@ -11,7 +11,7 @@
 #include "main_window/item_selector.h"
 #include "main_window/description_fields.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"

@@ -17,7 +17,6 @@
 #include "transactions/party_page.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
@@ -43,15 +42,8 @@
 #include <QTabWidget>
 
 using arq::db::Recordset;
-using RecordsetSlot = std::unique_ptr<Recordset> arq::AppState::*;
 
 namespace {
-
-// The shared recordsets that every opening replaces with a new, closed one
-// (and so do the look-up lists and the party pages' rows).
-const RecordsetSlot kRenewed[] = {
-    &arq::AppState::adoSystemRS,
-};
 
 struct OpenFailure {
     QString procedure;
@@ -130,7 +122,7 @@ bool frmCollection::load()
     if (opened) {
         if (SSTab1->currentIndex() != 1)
             tabDescription->hideNotes();
-        if (session().state().gblnShowBasicInstr) {
+        if (session().showBasicInstructions()) {
             const QPointer<frmCollection> self(this);
             frmBasicInstr::showModal(session(), this);
             if (!self)
@@ -157,15 +149,14 @@ bool frmCollection::load()
 bool frmCollection::openCollectionRecordsets()
 {
     m_lastLoadError.clear();
-    arq::AppState& state = session().state();
-    state.gblnPicturesOpen = true;
+    m_picturesOpen = true;
     arq::WaitCursor wait;
     try {
         readStartupIni();
         tabPictures->setZoomMultiplier(100);
 
         const arq::MainWindowOptions& o = options();
-        mnuEnableSecurity->setChecked(state.gblnSecurityEnabled);
+        mnuEnableSecurity->setChecked(session().securityEnabled());
         mnuOptionsAutoDD->setChecked(o.autoDropDown);
         mnuOptionsTabOnRet->setChecked(o.tabOnReturn);
         mnuOptionsShowCandRNote->setChecked(o.showCandRNote);
@@ -175,8 +166,9 @@ bool frmCollection::openCollectionRecordsets()
 
         applyAccessLevel();
         clearListReloads();
-        for (RecordsetSlot slot : kRenewed)
-            state.*slot = std::make_unique<Recordset>();
+        // Every opening replaces the System row and the rows of the
+        // window's owners with new, closed ones.
+        session().databases().adoSystemRS = std::make_unique<Recordset>();
         m_reportCommands->renewRecordsets();
         lookupLists().renew();
         tabReceipt->renewRows();
@@ -263,14 +255,13 @@ void frmCollection::runUnload()
     writeStartupIni();
 
     // The start tab: the caption of the current tab, as shown.
-    arq::AppState& state = session().state();
     if (connection())
         tabCaptions->storeStartTab(*connection());
 
     // The window's own rows close with the database: the pictures' first,
     // the start tab's and the current item's at their place among the
     // shared recordsets.
-    if (state.gblnPicturesOpen)
+    if (m_picturesOpen)
         tabPictures->closeRows();
     arq::CollectionOwners owners;
     owners.closeReportRows = [this] { m_reportCommands->closeRecordsets(); };
@@ -283,12 +274,12 @@ void frmCollection::runUnload()
     owners.releaseListsAndPartyRows = [&rows] { rows.releaseRows(); };
     owners.closeStatisticsRows = [this] { tabStatistics->closeRecordsets(); };
     owners.closeCustomFieldRows = [this] { closeAuxRecordSets(*m_auxRecordsets); };
-    arq::closeDatabaseAndTell(state, true, owners);
+    arq::closeDatabaseAndTell(session(), true, owners);
     if (const std::optional<arq::RuleNotice> failure = m_licence.release())
         arq::showNotice(*failure);
     // The custom headings live as long as the main window's run.
     m_customHeadings.release();
-    state.gblnPicturesOpen = false;
+    m_picturesOpen = false;
     emit unloading();
     unloadOtherForms(objectName());
 }

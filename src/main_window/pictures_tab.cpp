@@ -10,7 +10,7 @@
 #include "main_window/pictures_tab_image.h"
 #include "platform/widgets/twips.h"
 #include "main_window/up_down_control.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/nullable_date_picker.h"

@@ -4,7 +4,6 @@
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "main_window/pictures_page.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/report_windows.h"
@@ -22,7 +21,7 @@ void frmCollection::installReportsMenu()
     // A command runs with the window's item, picture and state as they are when it is chosen.
     QObject::connect(commands, &reports::ReportCommands::commandChosen, w, [w, commands](const QString& control) {
         reports::ReportRun run;
-        run.state = &w->session().state();
+        run.session = &w->session();
         run.environment.currentItemKey = w->currentItem().key();
         run.environment.dialogParent = w;
         run.environment.customHeadings = &w->customHeadings();

@@ -3,7 +3,6 @@
 
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "reports/report_recordset.h"
@@ -35,11 +34,11 @@ void frmCollection::installReportHandlers()
 {
     using namespace arq;
     frmCollection* w = this;
-    // The Statistics tab's criteria: the collection of the application
-    // state, the dialog over the window, the tab's own statistics SELECT.
+    // The Statistics tab's criteria: the collection of the window's
+    // session, the dialog over the window, the tab's own statistics SELECT.
     StatisticsPage* page = w->tabStatistics;
     ReportEnvironment env;
-    env.state = &w->session().state();
+    env.session = &w->session();
     env.customHeadings = &w->customHeadings();
     env.dialogParent = w;
     page->setReportEnvironment(env);

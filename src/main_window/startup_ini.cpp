@@ -11,7 +11,7 @@
 #include "main_window/startup_settings.h"
 #include "main_window/tab_captions.h"
 #include "platform/widgets/twips.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
 #include "platform/update_log.h"

@@ -9,7 +9,6 @@
 #include "core/options.h"
 #include "main_window/up_down_control.h"
 #include "core/rules/access_levels.h"
-#include "platform/app_state.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"

@@ -1,5 +1,4 @@
 #include "custom_fields/rules/aux_recordsets.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
@@ -16,11 +15,11 @@ namespace arq::wizard {
 void launchWizard(Session& session, WizardHolder& holder, QWidget* parent, std::shared_ptr<AuxRecordsets> customFields)
 {
     WizardContext& c = holder.context;
-    c.state = &session.state();
+    c.databases = &session.databases();
     c.customFields = customFields ? std::move(customFields) : std::make_shared<AuxRecordsets>();
     if (c.profile == Profile::Program) {
         c.folder = dataFolder();
-        c.extraFields = session.state().gstrFirearmExtraFields;
+        c.extraFields = session.firearmExtraFields();
     }
     QString error;
     RuleNotices notices;

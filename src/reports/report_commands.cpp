@@ -2,7 +2,7 @@
 #include "reports/report_commands.h"
 
 #include "custom_fields/rules/statistics_headings.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/prompt.h"
 #include "platform/regular_file.h"
 #include "platform/update_log.h"
@@ -157,7 +157,7 @@ QImage picturePlaceholder(const QString& path)
 
 ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Recordset>& report)
 {
-    AppState& state = *run.state;
+    const Session& session = *run.session;
     db::Recordset& rs = ensure(report);
     const ReportRecordsetResult result = openReportRecordset(rs, kCallerDescriptionSingle, run.environment);
     if (!result.opened)
@@ -172,8 +172,8 @@ ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Re
         rs.moveFirst();
         const qint64 picKey = rs.value(QStringLiteral("PicSeqKey")).toLongLong();
         rs.close();
-        if (!state.adoMainConn
-            || !rs.open(*state.adoMainConn, singleItemByPictureSQL(state.gstrFirearmExtraFields), {picKey})) {
+        if (!session.connection()
+            || !rs.open(*session.connection(), singleItemByPictureSQL(session.firearmExtraFields()), {picKey})) {
             msgBox(rs.lastError().description, Buttons::Ok, Icon::Critical);
             return nullptr;
         }
@@ -205,17 +205,17 @@ ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Re
     return showReport(r, &rs);
 }
 
-// Opens the bound book's own SELECT (in gstrSQL) into new bound-book rows; a
-// failure is shown and logged under the command's name.
-bool openBoundBook(AppState& state, std::shared_ptr<db::Recordset>& boundBook, const QString& sql,
+// Opens the bound book's own SELECT into new bound-book rows; a failure is
+// shown and logged under the command's name.
+bool openBoundBook(const Session& session, std::shared_ptr<db::Recordset>& boundBook, const QString& sql,
                    const QString& procedure)
 {
-    state.gstrSQL = sql;
     boundBook = std::make_shared<db::Recordset>();
     db::Recordset& rs = *boundBook;
-    if (state.adoMainConn && rs.open(*state.adoMainConn, state.gstrSQL))
+    db::Connection* conn = session.connection();
+    if (conn && rs.open(*conn, sql))
         return true;
-    const db::DbError e = state.adoMainConn ? rs.lastError()
+    const db::DbError e = conn ? rs.lastError()
                                             : db::DbError{db::ErrNotOpen, QStringLiteral("The collection is not open.")};
     msgBox(e.description, Buttons::Ok, Icon::Critical);
     writeUpdateLog(errorLine(procedure, e.number, e.description));
@@ -225,8 +225,8 @@ bool openBoundBook(AppState& state, std::shared_ptr<db::Recordset>& boundBook, c
 ReportPreview* runBoundBook(const ReportRun& run, std::shared_ptr<db::Recordset>& boundBook, BoundBookRows rows,
                            const QString& procedure)
 {
-    AppState& state = *run.state;
-    if (!openBoundBook(state, boundBook, boundBookSQL(rows, state.gstrFirearmExtraFields), procedure))
+    const Session& session = *run.session;
+    if (!openBoundBook(session, boundBook, boundBookSQL(rows, session.firearmExtraFields()), procedure))
         return nullptr;
     db::Recordset& rs = *boundBook;
     if (!hasRows(rs))
@@ -250,12 +250,10 @@ ReportPreview* runBoundBookCriteria(const ReportRun& run, std::shared_ptr<db::Re
 ReportPreview* runBlankForm(const ReportRun& run, std::shared_ptr<db::Recordset>& boundBook)
 {
     // The form prints from no rows; its query is only opened to check that the collection answers.
-    AppState& state = *run.state;
-    state.gstrSQL = blankFormSQL();
     db::Recordset& rs = ensure(boundBook);
     rs.close();
-    if (state.adoMainConn)
-        rs.open(*state.adoMainConn, state.gstrSQL);
+    if (db::Connection* conn = run.session->connection())
+        rs.open(*conn, blankFormSQL());
     Report r = rptCRBlank(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, nullptr);
@@ -284,7 +282,7 @@ ReportPreview* showReport(const Report& report, const db::Recordset* rows)
 LayoutContext currentLayoutContext(const ReportRun& run)
 {
     LayoutContext ctx;
-    ctx.ownerName = run.state->gstrOwnerName;
+    ctx.ownerName = run.session->ownerName();
     ctx.licenseNumber = run.licenseNumber;
     ctx.customCaptions = customCaptions(run);
     return ctx;
@@ -311,10 +309,10 @@ void ReportCommands::closeRecordsets()
 
 ReportPreview* ReportCommands::run(const QString& control, const ReportRun& given)
 {
-    if (!given.state)
+    if (!given.session)
         return nullptr;
     ReportRun run = given;
-    run.environment.state = run.state;
+    run.environment.session = run.session;
     const QPointer<ReportCommands> self(this);
     std::shared_ptr<db::Recordset> report = adoReportRS;
     std::shared_ptr<db::Recordset> boundBook = adoBoundBookRS;

@@ -26,10 +26,10 @@ namespace arq::reports {
 
 // What a command reads of the window that runs it, as it is when it runs.
 struct ReportRun {
-    // The application state the commands read and write their recordsets
-    // in, and what the report recordset builder reads (its state is set to
-    // the same).
-    AppState* state = nullptr;
+    // The session the commands open their rows on and read the owner's
+    // name and the extra item columns of; the report recordset builder reads
+    // the same (its session is set to this one).
+    const Session* session = nullptr;
     ReportEnvironment environment;
     // The path of the picture the Pictures tab shows ("" when none).
     QString currentPicturePath;

@@ -2,7 +2,7 @@
 
 #include "platform/widgets/own_dialog.h"
 #include "custom_fields/rules/statistics_headings.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
@@ -26,7 +26,7 @@ Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvi
 {
     if (rs.isOpen())
         rs.close();
-    db::Connection* conn = env.state ? env.state->adoMainConn.get() : nullptr;
+    db::Connection* conn = env.session ? env.session->connection() : nullptr;
     if (q.isEmpty() || !conn || !conn->isOpen()) {
         writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), db::ErrNotOpen,
                                  q.isEmpty() ? QStringLiteral("no SELECT for this report")
@@ -71,8 +71,8 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
 {
     ReportRecordsetResult result;
     reports::ReportSqlInputs in;
-    if (env.state)
-        in.firearmExtraFields = env.state->gstrFirearmExtraFields;
+    if (env.session)
+        in.firearmExtraFields = env.session->firearmExtraFields();
     if (caller == reports::kCallerDescriptionCustom || caller == reports::kCallerStatistics
         || caller == reports::kCallerDescription || caller == reports::kCallerCandRCriteria)
         in.itemHeadings = headings(env);
@@ -93,7 +93,7 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         // custom heading that names no column, a locked or damaged file).
         rs.close();
         msgBox(QStringLiteral("The rows of this report cannot be read.  The reason is written to ")
-               + (env.state ? env.state->gstrLogFile : QString()) + QLatin1Char('.'));
+               + (env.session ? env.session->logFile() : QString()) + QLatin1Char('.'));
         return result;
     }
     result.query = base;

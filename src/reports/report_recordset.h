@@ -16,14 +16,14 @@ class Recordset;
 
 namespace arq {
 
-struct AppState;
+class Session;
 class CustomHeadingsKeeper;
 
 // What the builder reads of its caller, as it is when the rows are asked for.
 struct ReportEnvironment {
-    // The collection's connection, its extra item fields and the update
-    // log's name (nothing opens without it).
-    AppState* state = nullptr;
+    // The session with the collection's connection, its extra item fields
+    // and the update log's name (nothing opens without it).
+    const Session* session = nullptr;
     // The item custom headings of the caller's window (read when
     // itemHeadings is empty, and for the custom statistics SELECT).
     CustomHeadingsKeeper* customHeadings = nullptr;

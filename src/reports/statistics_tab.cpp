@@ -8,7 +8,6 @@
 #include "platform/db/connection.h"
 #include "reports/report_commands.h"
 #include "core/rules/support_email.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"
@@ -488,7 +487,7 @@ void StatisticsPage::reportClick()
         msgBox(kNoData);
         return;
     }
-    reports::showStatisticsReport(*rs, m_shell.session().state().gstrOwnerName);
+    reports::showStatisticsReport(*rs, m_shell.session().ownerName());
 }
 
 } // namespace arq

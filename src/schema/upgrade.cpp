@@ -1,7 +1,7 @@
 #include "schema/upgrade.h"
 #include "schema/aux_seed.h"
 #include "schema/custom_field_tables.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/prompt.h"
@@ -30,7 +30,7 @@ void logError(const QString& procedure, const db::DbError& e)
 
 db::Connection* mainConnection(UpgradeHost& host)
 {
-    db::Connection* c = host.state().adoMainConn.get();
+    db::Connection* c = host.session().databases().adoMainConn.get();
     return c && c->isOpen() ? c : nullptr;
 }
 
@@ -55,7 +55,7 @@ bool runStep(UpgradeHost& host, const QString& step, const std::function<bool(db
     if (!ok)
         logError(step, error);
     // The settings row is read through adoSystemRS: show it the stored version.
-    if (auto& rs = host.state().adoSystemRS; rs && rs->isOpen())
+    if (auto& rs = host.session().databases().adoSystemRS; rs && rs->isOpen())
         rs->requery();
     return ok;
 }
@@ -424,7 +424,7 @@ void versionSixFailed(UpgradeHost& host)
 
 bool PlainUpgradeHost::backupDB(const QString& suffix)
 {
-    db::Connection* conn = state().adoMainConn.get();
+    db::Connection* conn = session().connection();
     if (!conn || !conn->isOpen())
         return false;
     const QString base = dataPath(QStringLiteral("ARQBBUpreUpgrade") + suffix);
@@ -442,7 +442,7 @@ bool PlainUpgradeHost::backupDB(const QString& suffix)
 
 void PlainUpgradeHost::closeConnections()
 {
-    AppState& a = state();
+    Databases& a = session().databases();
     a.adoSystemRS.reset();
     a.adoSecurityRS.reset();
     a.adoMainConn.reset();
@@ -452,7 +452,7 @@ void PlainUpgradeHost::closeConnections()
 bool PlainUpgradeHost::openConnection()
 {
     registerSchemas();
-    AppState& a = state();
+    Databases& a = session().databases();
     bool ok = true;
     const QString security = dataPath(kSecurityFile);
     if (QFileInfo::exists(security)) {
@@ -465,7 +465,7 @@ bool PlainUpgradeHost::openConnection()
     a.adoMainConn = std::make_unique<db::Connection>();
     a.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
     a.adoSystemRS = std::make_unique<db::Recordset>();
-    if (a.adoMainConn->open(a.gstrConnect))
+    if (a.adoMainConn->open(a.collectionPath))
         a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
     return ok;
 }
@@ -506,20 +506,19 @@ bool setVersion(UpgradeHost& host, const QString& version)
 
 bool upgradeDB(UpgradeHost& host)
 {
-    AppState& a = host.state();
-    a.gblnUpgradePrompted = false;
+    host.upgradePrompted = false;
     QString version;
     if (!readVersion(host, QStringLiteral("upgradeDB"), &version))
         return false;
     if (compareVersions(version, QStringLiteral("4.8.24")) > 0)
         return false;
-    a.gblnUpgradePrompted = true;
+    host.upgradePrompted = true;
     // A declined backup does not stop the step: it is undone as a whole if it fails.
     offerBackup(host, QStringLiteral("upgradeDB"),
                 QStringLiteral("Preparing to upgrade Arquebel Software.  Please backup your database to a safe "
                                "location in case you run into problems."),
                 QString());
-    a.gblnUpgradeFailed = false;
+    host.session().setUpgradeFailed(false);
     host.setProgressCaption(QStringLiteral("Upgrading ... add auxil dbs!"));
     const bool result = runStep(host, QStringLiteral("upgradeDB"), [&host](db::Connection& conn) {
         db::DbError e;
@@ -538,7 +537,7 @@ bool upgradeDB(UpgradeHost& host)
     });
     // Later steps must not stamp their versions over a database this step did not bring forward.
     if (!result)
-        a.gblnUpgradeFailed = true;
+        host.session().setUpgradeFailed(true);
     host.progress(50);
     return result;
 }
@@ -553,7 +552,7 @@ bool upgradeDB2(UpgradeHost& host)
     if (!earlierStepDone(QStringLiteral("upgradeDB2"), version,
                          compareVersions(version, QStringLiteral("4.8.24")) > 0))
         return false;
-    if (!host.state().gblnUpgradePrompted)
+    if (!host.upgradePrompted)
         offerBackup(host, QStringLiteral("upgradeDB2"),
                     QStringLiteral("Preparing to upgrade Person Table in Arquebel Software.  Please backup your "
                                    "database to a safe location in case you run into problems."),
@@ -583,7 +582,7 @@ bool upgradeDB6(UpgradeHost& host)
     }
     // Like the earlier steps, a backup that was not made does not stop the
     // step (the host has told the user): it is undone as a whole if it fails.
-    if (!host.state().gblnUpgradePrompted)
+    if (!host.upgradePrompted)
         offerBackup(host, QStringLiteral("upgradeDB6"),
                     QStringLiteral("Preparing to upgrade Firearms Table in Arquebel Software.  Please backup "
                                    "your database to a safe location in case you run into problems."),

@@ -4,13 +4,14 @@
 
 namespace arq {
 
-struct AppState;
+class Session;
 
 // What the upgrade steps need of the start-up: the splash window's progress
 // line, its backup routine, and closing and reopening the connections.
 struct UpgradeHost {
-    // The steps work on the state's connections, System row and upgrade flags.
-    explicit UpgradeHost(AppState& state) : m_state(state) {}
+    // The steps work on the session's connections and System row, and set
+    // its upgrade failure.
+    explicit UpgradeHost(Session& session) : m_session(session) {}
     virtual ~UpgradeHost() = default;
     // Shows a progress text (the splash window's lblProductName).
     virtual void setProgressCaption(const QString& text) = 0;
@@ -24,21 +25,24 @@ struct UpgradeHost {
     virtual bool backupDB(const QString& suffix) = 0;
     // Closes the main and security connections (and their recordsets).
     virtual void closeConnections() = 0;
-    // Opens them again: the state's adoMainConn and adoSystemRS afterwards.
+    // Opens them again: the session's adoMainConn and adoSystemRS afterwards.
     virtual bool openConnection() = 0;
     // The support address the failure messages name.
     virtual QString supportEmail() const = 0;
-    // The application state whose connections, System row and upgrade
-    // flags the steps work on.
-    AppState& state() const { return m_state; }
+    // The session whose connections and System row the steps work on.
+    Session& session() const { return m_session; }
+
+    // Whether this run's upgrade has offered the backup already (the later
+    // steps then offer none).
+    bool upgradePrompted = false;
 
 private:
-    AppState& m_state;
+    Session& m_session;
 };
 
 // The host when no window serves the steps: it shows nothing, backs up by
 // copying the collection into the data folder and reopens adoMainConn and
-// adoSystemRS on the state's gstrConnect.
+// adoSystemRS on the session's collection path.
 class PlainUpgradeHost : public UpgradeHost {
 public:
     using UpgradeHost::UpgradeHost;

@@ -1,7 +1,7 @@
 #include "wizard_server/clsRubrion.h"
 
 #include "custom_fields/rules/aux_recordsets.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema_registry.h"
@@ -25,7 +25,7 @@ namespace {
 // The library's own object, while it is loaded.
 struct Library {
     // The connection of the collection it was started on.
-    AppState state;
+    Databases databases;
     // Connections replaced by a later start stay open while the library is
     // loaded: recordsets opened on them may still be in use.
     std::vector<std::unique_ptr<db::Connection>> retiredConnections;
@@ -90,7 +90,7 @@ int Main(const QString& connectionString, QString* error)
     // Made after the first connection opened: it goes before the database
     // layer when the process ends.
     Library& lib = library();
-    AppState& a = lib.state;
+    Databases& a = lib.databases;
     if (a.adoMainConn) {
         // The custom-field recordsets of another collection are released
         // (quietly: the library keeps no update log) and opened on the new one.
@@ -100,14 +100,14 @@ int Main(const QString& connectionString, QString* error)
         lib.retiredConnections.push_back(std::move(a.adoMainConn));
     }
     a.adoMainConn = std::move(conn);
-    a.gstrConnect = path;
+    a.collectionPath = path;
 
     // Inside this library the wizard runs in the server profile: its own
     // captions, its log beside the collection, no message when that log
     // cannot be written.
     wizard::WizardContext& c = lib.wizard.context;
     c.profile = wizard::Profile::Server;
-    c.state = &a;
+    c.databases = &a;
     c.customFields = lib.customFields;
     c.folder = QFileInfo(path).absolutePath();
     c.extraFields.clear();

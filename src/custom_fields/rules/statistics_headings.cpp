@@ -1,6 +1,6 @@
 #include "custom_fields/rules/statistics_headings.h"
 
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
@@ -87,7 +87,7 @@ QString buildCustomStatsSQL(const AuxHeadings& headings, const QString& extraFie
     return sql;
 }
 
-classCFHeadings::classCFHeadings(AppState& state) : m_state(state)
+classCFHeadings::classCFHeadings(Session& session) : m_session(session)
 {
     loadCustomFirearmHeadings();
     rebuild();
@@ -102,7 +102,7 @@ QString classCFHeadings::columnHeading(int n) const
 
 db::Connection* classCFHeadings::connection(db::DbError* error) const
 {
-    db::Connection* conn = m_state.adoMainConn.get();
+    db::Connection* conn = m_session.connection();
     if (conn && conn->isOpen())
         return conn;
     if (error)
@@ -118,7 +118,7 @@ void classCFHeadings::loadCustomFirearmHeadings()
 
 void classCFHeadings::rebuild()
 {
-    m_sql = buildCustomStatsSQL(m_headings, m_state.gstrFirearmExtraFields);
+    m_sql = buildCustomStatsSQL(m_headings, m_session.firearmExtraFields());
 }
 
 bool classCFHeadings::renameStatsColumn(db::Connection& conn, const QString& from, const QString& to,
@@ -310,7 +310,7 @@ bool classCFHeadings::refreshAdoStatisticsRS(db::Recordset& rs, const QString& s
 classCFHeadings& CustomHeadingsKeeper::headings()
 {
     if (!m_headings)
-        m_headings = std::make_unique<classCFHeadings>(m_state);
+        m_headings = std::make_unique<classCFHeadings>(m_session);
     return *m_headings;
 }
 

@@ -18,7 +18,7 @@ class Recordset;
 
 namespace arq {
 
-struct AppState;
+class Session;
 struct AuxRecordsets;
 
 // The statistics SELECT over the items with their receipt, disposition and
@@ -29,9 +29,10 @@ QString buildCustomStatsSQL(const AuxHeadings& headings, const QString& extraFie
 
 class classCFHeadings {
 public:
-    // Works on the state's adoMainConn; loads the headings and builds the SQL.
-    explicit classCFHeadings(AppState& state);
-    AppState& state() const { return m_state; }
+    // Works on the session's connection and extra item columns; loads the
+    // headings and builds the SQL.
+    explicit classCFHeadings(Session& session);
+    Session& session() const { return m_session; }
 
     // Heading n (1 … 8); "" when the column key has no heading row.
     QString columnHeading(int n) const;
@@ -74,19 +75,19 @@ private:
     bool renameStatsColumn(db::Connection& conn, const QString& from, const QString& to, db::DbError* error);
     void rebuild();
 
-    AppState& m_state;
+    Session& m_session;
     AuxHeadings m_headings;
     QString m_sql;
     std::weak_ptr<db::Recordset> m_statisticsRows;
 };
 
 // The item custom headings of one run of the main window, kept by the window
-// and handed to those that read or change them: made over the state at the
+// and handed to those that read or change them: made over the session at the
 // first use, dropped when released (the window's unload); the next use makes
 // them anew.
 class CustomHeadingsKeeper {
 public:
-    explicit CustomHeadingsKeeper(AppState& state) : m_state(state) {}
+    explicit CustomHeadingsKeeper(Session& session) : m_session(session) {}
     classCFHeadings& headings();
     void release() { m_headings.reset(); }
     // Stores item headings through headings() (setColumnHeading), as
@@ -95,7 +96,7 @@ public:
     StatisticsRenamer renamer(AuxRecordsets* recordsets = nullptr);
 
 private:
-    AppState& m_state;
+    Session& m_session;
     std::unique_ptr<classCFHeadings> m_headings;
 };
 

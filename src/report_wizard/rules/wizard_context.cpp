@@ -1,7 +1,7 @@
 #include "report_wizard/rules/wizard_context.h"
 
 #include "custom_fields/rules/aux_recordsets.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/data_folder.h"
 #include "platform/owner_file.h"
 #include "platform/db/connection.h"
@@ -15,8 +15,8 @@ namespace arq::wizard {
 
 db::Connection* wizardConnection(const WizardContext& context)
 {
-    const AppState* state = context.state;
-    db::Connection* c = state ? state->adoMainConn.get() : nullptr;
+    const Databases* databases = context.databases;
+    db::Connection* c = databases ? databases->adoMainConn.get() : nullptr;
     return c && c->isOpen() ? c : nullptr;
 }
 
@@ -50,7 +50,7 @@ bool openXTAuxRecordsets(WizardContext& context, QString* error, RuleNotices* no
             *error = e.description;
         return false;
     };
-    if (!context.state)
+    if (!context.databases)
         return fail(closed);
     if (!context.customFields)
         context.customFields = std::make_shared<AuxRecordsets>();

@@ -2,7 +2,7 @@
 // The wizard's working context: the opener of the wizard keeps one (the
 // program's main window, or the library's own object) and hands it to the
 // wizard's window, which hands it to the windows it opens. It works on the
-// connection of its application state.
+// collection connection of the databases handed in.
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/wizard_profile.h"
 #include "platform/rule_notice.h"
@@ -15,7 +15,7 @@ class Connection;
 }
 
 namespace arq {
-struct AppState;
+struct Databases;
 struct AuxRecordsets;
 }
 
@@ -30,17 +30,17 @@ struct WizardContext {
     QString extraFields;
     // The program's, unless the Rubrion library started the wizard.
     Profile profile = Profile::Program;
-    // The application state whose connection the wizard works on, handed
+    // The databases whose collection connection the wizard works on, handed
     // in by whoever starts the wizard; while it is nullptr the wizard has no
     // connection.
-    AppState* state = nullptr;
+    Databases* databases = nullptr;
     // The custom-field recordsets the wizard opens and reads the item
     // headings from: the main window's or the library's, handed in with the
-    // state (a set of the wizard's own when none was).
+    // databases (a set of the wizard's own when none was).
     std::shared_ptr<AuxRecordsets> customFields;
 };
 
-// The connection the wizard works on (the state's adoMainConn); null when closed.
+// The connection the wizard works on (the databases' adoMainConn); null when closed.
 db::Connection* wizardConnection(const WizardContext& context);
 
 // Appends one line, ended by CR LF, to arqbReportWriter.log in the context's
