@@ -8,7 +8,7 @@
 #include "core/write_access.h"
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "reports/rules/classFFL.h"
@@ -93,7 +93,7 @@ inline void tearDownRun()
         arq::unloadMainWindow();
     frmSplash::unload();
     flushDeletes();
-    arq::closeDatabaseAndTell(arq::app(), true);
+    arq::closeDatabaseAndTell(arq::runSession(), true);
     arq::releaseInstanceLock();
     arq::releaseWaitCursor();
     flushDeletes();

@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "app/run_session.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
@@ -27,7 +27,7 @@ struct MainWindowHarness {
     {
         if (!fx->ok() || !fx->openConnections())
             return false;
-        arq::app().gstrAccessLevel = accessLevel;
+        fx->session().setAccessLevel(accessLevel);
         frmCollection* f = w();
         const bool loaded = f->load();
         prompts.clear();
@@ -40,7 +40,7 @@ struct MainWindowHarness {
         fx.reset();
     }
     frmCollection* w() const { return arqtest::programMainWindow(); }
-    arq::db::Connection& conn() const { return *arq::app().adoMainConn; }
+    arq::db::Connection& conn() const { return *fx->session().connection(); }
     bool exec(const QString& sql, const QVariantList& params = {}) const { return conn().execute(sql, params); }
 };
 

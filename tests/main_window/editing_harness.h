@@ -33,7 +33,7 @@ struct EditingHarness : mainwintest::Harness {
         prompts.clear();
         return active;
     }
-    arq::db::Connection& conn() const { return *arq::app().adoMainConn; }
+    arq::db::Connection& conn() const { return *fx->session().connection(); }
     QVariant value(const QString& sql, const QVariantList& params = {}) const { return conn().scalar(sql, params); }
     qint64 count(const QString& sql, const QVariantList& params = {}) const
     {

@@ -5,7 +5,7 @@
 #include "app/run_session.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -39,10 +39,10 @@ struct Harness {
     {
         if (!fx->ok())
             return false;
-        if (!arq::app().adoMainConn || !arq::app().adoMainConn->isOpen())
+        if (!fx->session().connection() || !fx->session().connection()->isOpen())
             if (!fx->openConnections())
                 return false;
-        arq::app().gstrAccessLevel = accessLevel;
+        fx->session().setAccessLevel(accessLevel);
         return w()->load();
     }
     // Unloads the window (which closes the connections) and loads it again.

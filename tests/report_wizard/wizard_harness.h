@@ -1,7 +1,7 @@
 #pragma once
 // A collection on the program's one connection and the wizard started on
 // it, with the per-user settings in a temporary folder.
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/prompt.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"

@@ -1,7 +1,7 @@
 #include "app/run_session.h"
 #include "support/fixtures.h"
 #include "schema/aux_seed.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "schema/create_databases.h"
@@ -195,7 +195,7 @@ bool populateCollection(Connection& conn, const QString& pictureFolder, FixtureD
 
 CollectionFixture::CollectionFixture()
 {
-    arq::app().gstrConnect = collectionPath();
+    databases().collectionPath = collectionPath();
     QString e;
     if (!arq::ensureDataFiles(&e)) {
         m_error = e;
@@ -224,8 +224,8 @@ QString CollectionFixture::clearPath() const { return file(arq::kClearFile); }
 
 bool openAppConnections(const QString& collectionPath, const QString& securityPath)
 {
-    arq::AppState& a = arq::app();
-    a.gstrConnect = collectionPath;
+    arq::Databases& a = arq::runSession().databases();
+    a.collectionPath = collectionPath;
     a.adoSecurityConn = std::make_unique<Connection>();
     a.adoSecurityConn->setRegistry(&arq::db::SchemaRegistry::security());
     a.adoSecurityRS = std::make_unique<arq::db::Recordset>();
@@ -242,7 +242,7 @@ bool CollectionFixture::openConnections() { return openAppConnections(collection
 
 void CollectionFixture::closeConnections()
 {
-    arq::AppState& a = arq::app();
+    arq::Databases& a = databases();
     a.adoSystemRS.reset();
     a.adoSecurityRS.reset();
     a.adoMainConn.reset();

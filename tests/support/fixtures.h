@@ -30,8 +30,8 @@ bool populateCollection(arq::db::Connection& conn, const QString& pictureFolder,
                         QString* error = nullptr);
 
 // A temporary data folder holding arqb.db (populated), clearARQB.db and
-// security.db (security off, no accounts), with app().gstrConnect and
-// gstrLogFile pointing into it. Check ok() before use.
+// security.db (security off, no accounts), with the session's collection
+// path and update log pointing into it. Check ok() before use.
 // Opens the application's security and main connections with their
 // recordsets on the two files, as start-up does.
 bool openAppConnections(const QString& collectionPath, const QString& securityPath);
@@ -45,8 +45,8 @@ public:
     QString collectionPath() const;
     QString securityPath() const;
     QString clearPath() const;
-    // Opens app().adoMainConn with adoSystemRS and app().adoSecurityConn with
-    // adoSecurityRS, as the start-up does.
+    // Opens the session's adoMainConn with adoSystemRS and adoSecurityConn
+    // with adoSecurityRS, as the start-up does.
     bool openConnections();
     void closeConnections();
 

@@ -1,7 +1,13 @@
 #pragma once
 // A temporary data folder for one test: points arq::dataFolder() at a fresh
-// QTemporaryDir and resets the application state.
+// QTemporaryDir and starts the run's session anew (closed databases, empty
+// values), with its update log in the folder.
 #include <QTemporaryDir>
+
+namespace arq {
+class Session;
+struct Databases;
+}
 #include <QString>
 
 namespace arqtest {
@@ -21,6 +27,10 @@ public:
     ~TempDataFolder();
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
+    // The run's session (the one the program's start-up fills and hands to
+    // its main window) and its databases.
+    arq::Session& session() const;
+    arq::Databases& databases() const;
 private:
     QTemporaryDir m_dir;
 };
