@@ -2,6 +2,8 @@
 // What the pages of the main window learn from the shell around them. The
 // main window implements it and hands it to each page it builds; a page tells
 // the shell what changed through its own Qt signals.
+#include "core/options.h"
+
 #include <QString>
 
 class QWidget;
@@ -10,7 +12,6 @@ namespace arq {
 
 class CurrentItem;
 class Session;
-struct MainWindowOptions;
 
 class ItemShell {
 public:
@@ -31,8 +32,12 @@ public:
     // the notice that the collection was reopened.
     virtual Session& session() const = 0;
     // The main window's options (Automatic Drop Down, Tab On Return, ...),
-    // read at each use: the Options menu changes them.
-    virtual const MainWindowOptions& options() const = 0;
+    // read at each use: Startup.ini and the Options menu set them.
+    const MainWindowOptions& options() const { return m_options; }
+    MainWindowOptions& options() { return m_options; }
+
+private:
+    MainWindowOptions m_options;
 };
 
 } // namespace arq

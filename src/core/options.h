@@ -1,7 +1,7 @@
 #pragma once
 // The main window's options, kept in Startup.ini, and the two entry routines
-// through which the fields apply them. The main window holds its options and
-// hands them to its pages (ItemShell::options()).
+// through which the fields apply them. The main window holds its options
+// (ItemShell::options()), which its pages read.
 #include <QString>
 
 class QComboBox;

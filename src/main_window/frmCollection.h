@@ -162,9 +162,6 @@ public:
     void markListForReload(const QString& list) override;
     QWidget* shellWindow() override;
     arq::Session& session() const override;
-    const arq::MainWindowOptions& options() const override { return m_options; }
-    // The options as the Options menu and Startup.ini set them.
-    arq::MainWindowOptions& options() { return m_options; }
     // The licence data and the item custom headings of this window's run,
     // handed to the windows and commands that read them; both are let go
     // when the window unloads.
@@ -313,7 +310,6 @@ private:
     // window is built).
     arq::Session& m_session;
     arq::CollectionReopener& m_reopener;
-    arq::MainWindowOptions m_options;
     arq::LicenceKeeper m_licence;
     arq::CustomHeadingsKeeper m_customHeadings;
     const std::unique_ptr<arq::db::Connection>& m_conn;

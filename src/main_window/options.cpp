@@ -21,7 +21,7 @@ void frmCollection::connectOptionMenus()
 {
     auto toggle = [this](QAction* a, bool arq::MainWindowOptions::*flag, auto after) {
         connect(a, &QAction::triggered, this, [this, a, flag, after](bool checked) {
-            m_options.*flag = checked;
+            options().*flag = checked;
             a->setChecked(checked);
             after(this);
         });
