@@ -57,7 +57,7 @@ frmSplash* frmSplash::instance()
     return g_splash;
 }
 
-bool frmSplash::exists() { return g_splash != nullptr; }
+bool frmSplash::isLoaded() { return g_splash != nullptr; }
 
 void frmSplash::unload()
 {

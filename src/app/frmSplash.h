@@ -16,7 +16,7 @@ class frmSplash : public QDialog {
 public:
     // The single instance, loaded on first use.
     static frmSplash* instance();
-    static bool exists();
+    static bool isLoaded();
     // Unloads the window (nothing happens when it is not loaded).
     static void unload();
 

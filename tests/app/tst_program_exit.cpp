@@ -81,7 +81,7 @@ int runChild(int argc, char** argv, const QString& action)
     // Once the main window is back, report and leave by File Exit.
     QTimer* watch = new QTimer(&a);
     QObject::connect(watch, &QTimer::timeout, [watch, before] {
-        if (!(arq::loadedMainWindow() != nullptr) || !arq::loadedMainWindow()->isVisible() || frmSplash::exists())
+        if (!(arq::loadedMainWindow() != nullptr) || !arq::loadedMainWindow()->isVisible() || frmSplash::isLoaded())
             return;
         static int ticks = 0;
         if (++ticks < 5)

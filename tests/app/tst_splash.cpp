@@ -184,13 +184,13 @@ void TestSplash::changeName()
     if (stored) {
         // The splash unloaded itself: start-up goes on as after OK.
         QCOMPARE(splashResult, int(frmSplash::NameChanged));
-        QVERIFY(!frmSplash::exists());
+        QVERIFY(!frmSplash::isLoaded());
         QVERIFY(splash.isNull());
         QVERIFY(coretest::messages(prompts).isEmpty());
     } else {
         // The splash keeps waiting for OK.
         QCOMPARE(splashResult, int(frmSplash::Waiting));
-        QVERIFY(frmSplash::exists());
+        QVERIFY(frmSplash::isLoaded());
         const QStringList shown = coretest::messages(prompts);
         if (set) {
             QCOMPARE(shown.size(), 1);
@@ -234,7 +234,7 @@ void TestSplash::unloadingTheSplashWhileChangeNameIsOpenStoresNothing()
     coretest::flushDeletes();
     QVERIFY(closer.dialogWentWithWindow());
     QVERIFY(!splash);
-    QVERIFY(!frmSplash::exists());
+    QVERIFY(!frmSplash::isLoaded());
     QCOMPARE(storedName(fx), QStringLiteral("Old Owner"));
     QCOMPARE(arq::app().gstrOwnerName, QStringLiteral("Old Owner"));
 }

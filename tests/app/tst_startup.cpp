@@ -454,7 +454,7 @@ void TestStartup::scenarios()
     QCOMPARE(outcome.mainWindowShown(), end == int(End::MainWindow));
     QCOMPARE((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible(), outcome.mainWindowShown());
     QCOMPARE(m_supportShown, outcome.supportShown() ? 1 : 0);
-    QVERIFY(!frmSplash::exists());
+    QVERIFY(!frmSplash::isLoaded());
     QCOMPARE(arq::app().gstrAccessLevel, accessLevel);
     QCOMPARE(arq::app().gstrFirearmExtraFields, arq::firearmExtraFields());
     if (outcome.mainWindowShown()) {
