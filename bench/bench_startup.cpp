@@ -16,7 +16,6 @@
 #include "core/write_access.h"
 #include "core/rules/instance_lock.h"
 #include "platform/update_log.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
@@ -115,10 +114,10 @@ double launchToLogin()
 }
 
 // The upgrade steps' checks after the login, on an open collection.
-double upgradeChecks()
+double upgradeChecks(arq::Session& session)
 {
-    arq::openConnectionAndTell(arq::app());
-    arq::PlainUpgradeHost host(arq::app());
+    arq::openConnectionAndTell(session.databases());
+    arq::PlainUpgradeHost host(session);
     QElapsedTimer timer;
     timer.start();
     arq::upgradeDB(host);
@@ -131,15 +130,15 @@ double upgradeChecks()
     arq::upgradeDateForms(host);
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("  (date forms %.1f ms of them)\n", ms - before);
-    arq::closeDatabaseAndTell(arq::app(), true);
+    arq::closeDatabaseAndTell(session, true);
     return ms;
 }
 
 // One row inserted and committed, as an edit of the program stores it.
-double commitCost(int commits)
+double commitCost(arq::Session& session, int commits)
 {
-    arq::openConnectionAndTell(arq::app());
-    Connection& c = *arq::app().adoMainConn;
+    arq::openConnectionAndTell(session.databases());
+    Connection& c = *session.databases().adoMainConn;
     const QString mode = c.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
     const int sync = c.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
     QElapsedTimer timer;
@@ -152,7 +151,7 @@ double commitCost(int commits)
     }
     const double ms = commits > 0 ? timer.nsecsElapsed() / 1e6 / commits : 0;
     std::printf("journal_mode=%s synchronous=%d\n", qPrintable(mode), sync);
-    arq::closeDatabaseAndTell(arq::app(), true);
+    arq::closeDatabaseAndTell(session, true);
     return ms;
 }
 
@@ -165,8 +164,9 @@ int main(int argc, char* argv[])
     const int commits = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 100;
     QTemporaryDir dir;
     arq::setDataFolder(dir.path());
-    arq::app().gstrLogFile = arq::dataPath(QStringLiteral("arqbUpdate.log"));
-    arq::setUpdateLogPath(arq::app().gstrLogFile);
+    arq::Session& session = arq::runSession();
+    session.setLogFile(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    arq::setUpdateLogPath(session.logFile());
     QString error;
     if (!arq::ensureDataFolder(&error) || !arq::ensureDataFiles(&error)
         || !fill(arq::collectionDbPath(), items, &error)) {
@@ -182,8 +182,8 @@ int main(int argc, char* argv[])
     if (items > 0) {
         for (int run = 1; run <= 2; ++run)
             std::printf("start %d: launch to login %.1f ms, upgrade checks %.1f ms\n", run, launchToLogin(),
-                        upgradeChecks());
+                        upgradeChecks(session));
     }
-    std::printf("one row committed: %.2f ms\n", commitCost(commits));
+    std::printf("one row committed: %.2f ms\n", commitCost(session, commits));
     return 0;
 }

@@ -47,9 +47,9 @@ private:
         if (!coretest::execOn(fx.collectionPath(), {QStringLiteral("UPDATE System SET UserName = 'Old Owner'")})
             || !fx.openConnections())
             return false;
-        arq::app().gstrOwnerName = QStringLiteral("Old Owner");
-        arq::app().gstrAccessLevel = QStringLiteral("2");
-        arq::app().adoSystemRS->moveFirst();
+        fx.session().setOwnerName(QStringLiteral("Old Owner"));
+        fx.session().setAccessLevel(QStringLiteral("2"));
+        fx.databases().adoSystemRS->moveFirst();
         return true;
     }
     QString storedName(const arqtest::CollectionFixture& fx)
@@ -61,7 +61,7 @@ private:
 void TestSplash::cleanup()
 {
     coretest::tearDownRun();
-    arq::app().reset();
+    arq::runSession().reset();
 }
 
 void TestSplash::versionCaption_data()
@@ -180,7 +180,7 @@ void TestSplash::changeName()
     QCOMPARE(coretest::dialogs(prompts), (QStringList{QStringLiteral("frmSplash"), QStringLiteral("frmChangeName")}));
     const QString expectedName = stored ? typed : QStringLiteral("Old Owner");
     QCOMPARE(storedName(fx), expectedName);
-    QCOMPARE(arq::app().gstrOwnerName, expectedName);
+    QCOMPARE(fx.session().ownerName(), expectedName);
     if (stored) {
         // The splash unloaded itself: start-up goes on as after OK.
         QCOMPARE(splashResult, int(frmSplash::NameChanged));
@@ -236,7 +236,7 @@ void TestSplash::unloadingTheSplashWhileChangeNameIsOpenStoresNothing()
     QVERIFY(!splash);
     QVERIFY(!frmSplash::isLoaded());
     QCOMPARE(storedName(fx), QStringLiteral("Old Owner"));
-    QCOMPARE(arq::app().gstrOwnerName, QStringLiteral("Old Owner"));
+    QCOMPARE(fx.session().ownerName(), QStringLiteral("Old Owner"));
 }
 
 void TestSplash::backupDB()

@@ -455,8 +455,9 @@ void TestStartup::scenarios()
     QCOMPARE((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible(), outcome.mainWindowShown());
     QCOMPARE(m_supportShown, outcome.supportShown() ? 1 : 0);
     QVERIFY(!frmSplash::isLoaded());
-    QCOMPARE(arq::app().gstrAccessLevel, accessLevel);
-    QCOMPARE(arq::app().gstrFirearmExtraFields, arq::firearmExtraFields());
+    const arqtest::TempDataFolder& run = fx ? *fx : *folder;
+    QCOMPARE(run.session().accessLevel(), accessLevel);
+    QCOMPARE(run.session().firearmExtraFields(), arq::firearmExtraFields());
     if (outcome.mainWindowShown()) {
         // The running copy's lock file is the owner's only, like every file of the data folder.
         const QFileDevice::Permissions lockMode = QFile::permissions(arq::instanceLockPath());
@@ -466,8 +467,8 @@ void TestStartup::scenarios()
                  QFileDevice::Permissions());
     }
     if (!outcome.mainWindowShown()) {
-        QVERIFY(!arq::app().adoMainConn);
-        QVERIFY(!arq::app().adoSecurityConn);
+        QVERIFY(!run.databases().adoMainConn);
+        QVERIFY(!run.databases().adoSecurityConn);
     }
     if (s == Setup::FreshFolder) {
         for (const char* f : {"arqb.db", "security.db", "clearARQB.db"})
@@ -588,8 +589,8 @@ void TestStartup::brokenDataFiles()
              qPrintable(shown.first()));
     QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login, no splash dialog
     QCOMPARE(m_supportShown, 0);
-    QVERIFY(!arq::app().adoMainConn);
-    QVERIFY(!arq::app().adoSecurityConn);
+    QVERIFY(!fx.databases().adoMainConn);
+    QVERIFY(!fx.databases().adoSecurityConn);
     // The broken file is as it was.
     if (!before.isEmpty()) {
         QFile after(path);
@@ -611,7 +612,7 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmSplash"));   // no login: security is off
-    QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
+    QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
 }
@@ -716,7 +717,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     queueDispatcher(prompts);
     QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
     frmCollection* w = arq::loadedMainWindow();
-    const qint64 items = arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
+    const qint64 items = fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
     w->addItem();
     arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setText(QStringLiteral("RO-0400"));
     QVERIFY(w->tabDescription->writeField(QStringLiteral("txtSerialNumber")));
@@ -776,7 +777,7 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(coretest::messages(prompts), QStringList());
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
-    QCOMPARE(arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
              fx.data.items.size());
 }
 
@@ -814,14 +815,14 @@ void TestStartup::unfinishedSecurityWriteRolledBackAtStart()
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(coretest::messages(prompts), QStringList());
     QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmLogin"));
-    QVERIFY(arq::app().gblnSecurityEnabled);
-    QCOMPARE(arq::app().gstrAccessLevel, QStringLiteral("3"));
-    QCOMPARE(arq::app().adoSecurityConn
+    QVERIFY(fx.session().securityEnabled());
+    QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
+    QCOMPARE(fx.databases().adoSecurityConn
                  ->scalar(QStringLiteral("SELECT group_concat(userID || ' ' || accessLevel, ', ') FROM "
                                          "(SELECT userID, accessLevel FROM Users ORDER BY userID)"))
                  .toString(),
              QStringLiteral("Bob 3, Committed 1"));
-    QCOMPARE(arq::app().adoSecurityConn->scalar(QStringLiteral("SELECT Enabled FROM System")).toInt(), 1);
+    QCOMPARE(fx.databases().adoSecurityConn->scalar(QStringLiteral("SELECT Enabled FROM System")).toInt(), 1);
 }
 
 void TestStartup::wholeFileReadAfterUncleanEnd_data()
@@ -981,7 +982,7 @@ void TestStartup::fileCopiedOverLeftovers()
     if (expected.isEmpty()) {
         QCOMPARE(end, End::MainWindow);
         QCOMPARE(coretest::messages(prompts), QStringList());
-        arq::db::Connection& conn = collection ? *arq::app().adoMainConn : *arq::app().adoSecurityConn;
+        arq::db::Connection& conn = collection ? *fx.databases().adoMainConn : *fx.databases().adoSecurityConn;
         QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = 'Before Kill'")
                                  .arg(table, collection ? QStringLiteral("MFGCode") : QStringLiteral("userID"))).toInt(), 1);
         if (checkpoints)
@@ -1002,8 +1003,8 @@ void TestStartup::fileCopiedOverLeftovers()
     QCOMPARE(coretest::messages(prompts), QStringList{want});
     QVERIFY(!want.contains(QLatin1String("access")) && !want.contains(QLatin1String("permission")));
     QCOMPARE(filesAsTheyAre(path), found);
-    QVERIFY(!arq::app().adoMainConn);
-    QVERIFY(!arq::app().adoSecurityConn);
+    QVERIFY(!fx.databases().adoMainConn);
+    QVERIFY(!fx.databases().adoSecurityConn);
 }
 
 void TestStartup::leftoversNotKept_data()
@@ -1309,7 +1310,7 @@ void TestStartup::welcomeOnSplash()
     QCOMPARE(shownCaption, caption);
     QCOMPARE(shownOwner, owner);
     QVERIFY(okVisible);
-    QCOMPARE(arq::app().gstrOwnerName, owner);
+    QCOMPARE(fx.session().ownerName(), owner);
 }
 
 void TestStartup::changeNameFollowsLevel_data()
@@ -1349,7 +1350,7 @@ void TestStartup::changeNameFollowsLevel()
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(shownEnabled, enabled);
     QCOMPARE(escUsed, enabled);
-    QCOMPARE(arq::app().gstrAccessLevel, level);
+    QCOMPARE(fx.session().accessLevel(), level);
 }
 
 void TestStartup::startTab_data()
@@ -1404,7 +1405,7 @@ void TestStartup::showMainFormOpensStoredTab()
     QVERIFY(w->isVisible());
     if (index == 1)
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(arqtest::descriptionControl<QLineEdit>(w, "txtGoTo")));
-    QVERIFY(!arq::app().adoSystemRS || !arq::app().adoSystemRS->isOpen());
+    QVERIFY(!fx.databases().adoSystemRS || !fx.databases().adoSystemRS->isOpen());
 }
 
 void TestStartup::extraFields()

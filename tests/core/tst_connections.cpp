@@ -16,9 +16,9 @@
 
 namespace {
 
-int openConnectionErrorLines()
+int openConnectionErrorLines(const arq::Session& session)
 {
-    QFile f(arq::app().gstrLogFile);
+    QFile f(session.logFile());
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return int(QString::fromUtf8(f.readAll()).count(QLatin1String("Error, openConnection; Err.Number = ")));
@@ -53,8 +53,8 @@ private slots:
 
 void TestConnections::cleanup()
 {
-    arq::closeDatabaseAndTell(arq::app(), true);
-    arq::app().reset();
+    arq::closeDatabaseAndTell(arq::runSession(), true);
+    arq::runSession().reset();
 }
 
 void TestConnections::opensBoth()
@@ -62,17 +62,17 @@ void TestConnections::opensBoth()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
     QVERIFY(prompts.shown().isEmpty());
-    QVERIFY(arq::app().adoMainConn && arq::app().adoMainConn->isOpen());
-    QVERIFY(arq::app().adoSecurityRS && arq::app().adoSecurityRS->isOpen());
-    QVERIFY(arq::app().adoSystemRS && arq::app().adoSystemRS->isOpen());
-    QCOMPARE(arq::app().gstrConnect, arq::dataPath(QStringLiteral("arqb.db")));
+    QVERIFY(fx.databases().adoMainConn && fx.databases().adoMainConn->isOpen());
+    QVERIFY(fx.databases().adoSecurityRS && fx.databases().adoSecurityRS->isOpen());
+    QVERIFY(fx.databases().adoSystemRS && fx.databases().adoSystemRS->isOpen());
+    QCOMPARE(fx.databases().collectionPath, arq::dataPath(QStringLiteral("arqb.db")));
     // The System recordset holds the settings row with every field of it.
-    QCOMPARE(arq::app().adoSystemRS->recordCount(), qint64(1));
-    QCOMPARE(arq::app().adoSystemRS->fieldCount(),
-             arq::app().adoMainConn->columnNames(QStringLiteral("System")).size());
-    QCOMPARE(openConnectionErrorLines(), 0);
+    QCOMPARE(fx.databases().adoSystemRS->recordCount(), qint64(1));
+    QCOMPARE(fx.databases().adoSystemRS->fieldCount(),
+             fx.databases().adoMainConn->columnNames(QStringLiteral("System")).size());
+    QCOMPARE(openConnectionErrorLines(fx.session()), 0);
 }
 
 void TestConnections::missingSecurityDatabase()
@@ -81,11 +81,11 @@ void TestConnections::missingSecurityDatabase()
     QVERIFY(fx.ok());
     QVERIFY(QFile::remove(fx.securityPath()));
     arq::ScriptedPrompts prompts;
-    QVERIFY(!arq::openConnectionAndTell(arq::app()));
+    QVERIFY(!arq::openConnectionAndTell(fx.databases()));
     QCOMPARE(coretest::messages(prompts).size(), 2);   // the connection, then its recordset
-    QCOMPARE(openConnectionErrorLines(), 2);
-    QVERIFY(arq::app().adoMainConn->isOpen());
-    QVERIFY(arq::app().adoSystemRS->isOpen());
+    QCOMPARE(openConnectionErrorLines(fx.session()), 2);
+    QVERIFY(fx.databases().adoMainConn->isOpen());
+    QVERIFY(fx.databases().adoSystemRS->isOpen());
     QVERIFY(!QFile::exists(fx.securityPath()));       // never made by opening
 }
 
@@ -95,10 +95,10 @@ void TestConnections::missingCollectionDatabase()
     QVERIFY(fx.ok());
     QVERIFY(QFile::remove(fx.collectionPath()));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
     QCOMPARE(coretest::messages(prompts).size(), 2);   // the open, then the settings recordset
-    QCOMPARE(openConnectionErrorLines(), 2);
-    QVERIFY(!arq::app().adoSystemRS->isOpen());
+    QCOMPARE(openConnectionErrorLines(fx.session()), 2);
+    QVERIFY(!fx.databases().adoSystemRS->isOpen());
     QVERIFY(!QFile::exists(fx.collectionPath()));
 }
 
@@ -108,11 +108,11 @@ void TestConnections::closeConnectionsStopsAtFirstFailure()
     QVERIFY(fx.ok());
     QVERIFY(QFile::remove(fx.collectionPath()));
     arq::ScriptedPrompts prompts;
-    arq::openConnectionAndTell(arq::app());
+    arq::openConnectionAndTell(fx.databases());
     arq::db::DbError error;
-    QVERIFY(!arq::closeConnections(arq::app(), &error));
+    QVERIFY(!arq::closeConnections(fx.databases(), &error));
     QVERIFY(error.isError());
-    QVERIFY(arq::app().adoSecurityConn && arq::app().adoSecurityConn->isOpen());
+    QVERIFY(fx.databases().adoSecurityConn && fx.databases().adoSecurityConn->isOpen());
 }
 
 void TestConnections::closeDatabaseClosesEverything()
@@ -120,8 +120,9 @@ void TestConnections::closeDatabaseClosesEverything()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
-    arq::AppState& s = arq::app();
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
+    arq::Session& session = fx.session();
+    arq::Databases& s = fx.databases();
     // A row the main window holds, closed through its owner at its place.
     arq::db::Recordset items;
     QVERIFY(items.open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
@@ -133,8 +134,8 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::openAuxRecordsets(aux, *s.adoMainConn);
     QVERIFY(aux.adoAuxFirearmRS && aux.adoAuxFirearmRS->isOpen());
 
-    s.gstrAccessLevel = QStringLiteral("3");   // the switch is an administrator's to change
-    s.gblnSecurityEnabled = true;
+    session.setAccessLevel(QStringLiteral("3"));   // the switch is an administrator's to change
+    session.setSecurityEnabled(true);
     // The window's rows close after the system recordset, before the look-up lists.
     bool systemOpen = true, manufacturersOpen = false;
     arq::CollectionOwners owners;
@@ -145,14 +146,14 @@ void TestConnections::closeDatabaseClosesEverything()
     };
     owners.closeListsAndPartyRows = [&] { manufacturers.close(); };
     owners.closeCustomFieldRows = [&aux] { arq::closeAuxRecordSets(aux); };
-    arq::closeDatabaseAndTell(arq::app(), true, owners);
+    arq::closeDatabaseAndTell(session, true, owners);
     QVERIFY(prompts.shown().isEmpty());
     QVERIFY(!items.isOpen());
     QVERIFY(!systemOpen);
     QVERIFY(manufacturersOpen);
     QVERIFY(!manufacturers.isOpen());
-    for (int i = 0; i < arq::AppState::closingOrderCount(); ++i)
-        QVERIFY(!*s.closingOrder(i));
+    QVERIFY(!s.adoSecurityRS);
+    QVERIFY(!s.adoSystemRS);
     QVERIFY(!aux.adoAuxFirearmRS);
     QVERIFY(!s.adoMainConn);
     QVERIFY(!s.adoSecurityConn);
@@ -160,9 +161,9 @@ void TestConnections::closeDatabaseClosesEverything()
     QVERIFY(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt() != 0);
 
     // Turned off during the next run, it reads as off again.
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
-    s.gblnSecurityEnabled = false;
-    arq::closeDatabaseAndTell(arq::app(), true);
+    QVERIFY(arq::openConnectionAndTell(s));
+    session.setSecurityEnabled(false);
+    arq::closeDatabaseAndTell(session, true);
     QCOMPARE(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
 }
 
@@ -171,13 +172,13 @@ void TestConnections::closeDatabaseKeepsConnections()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
-    arq::closeDatabaseAndTell(arq::app(), false);
-    QVERIFY(!arq::app().adoSystemRS);
-    QVERIFY(arq::app().adoMainConn && arq::app().adoMainConn->isOpen());
-    QVERIFY(arq::app().adoSecurityConn && arq::app().adoSecurityConn->isOpen());
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
+    arq::closeDatabaseAndTell(fx.session(), false);
+    QVERIFY(!fx.databases().adoSystemRS);
+    QVERIFY(fx.databases().adoMainConn && fx.databases().adoMainConn->isOpen());
+    QVERIFY(fx.databases().adoSecurityConn && fx.databases().adoSecurityConn->isOpen());
     bool ok = false;
-    arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm"), {}, &ok);
+    fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm"), {}, &ok);
     QVERIFY(ok);
 }
 
@@ -189,15 +190,15 @@ void TestConnections::refusedSwitchIsReported()
                              {QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON System BEGIN "
                                              "SELECT RAISE(ABORT, 'the file is read-only'); END")}));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
-    arq::app().gstrAccessLevel = QStringLiteral("3");
-    arq::app().gblnSecurityEnabled = true;
-    arq::closeDatabaseAndTell(arq::app(), true);
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
+    fx.session().setAccessLevel(QStringLiteral("3"));
+    fx.session().setSecurityEnabled(true);
+    arq::closeDatabaseAndTell(fx.session(), true);
     const QStringList shown = coretest::messages(prompts);
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(QLatin1String("Arquebel Software|The security setting could not be stored: ")),
              qPrintable(shown.first()));
-    QVERIFY(!arq::app().adoMainConn);   // the closing ran to its end
+    QVERIFY(!fx.databases().adoMainConn);   // the closing ran to its end
     QCOMPARE(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
 }
 
@@ -213,15 +214,15 @@ void TestConnections::rulesTellThroughNotices()
                                              "SELECT RAISE(ABORT, 'the file is read-only'); END")}));
     arq::ScriptedPrompts prompts;
     arq::RuleNotices notices;
-    QVERIFY(arq::openConnection(arq::app(), &notices));
+    QVERIFY(arq::openConnection(fx.databases(), &notices));
     QCOMPARE(notices.size(), 2);   // the open, then the settings recordset
-    QCOMPARE(notices.at(0).text, arq::app().adoMainConn->lastError().description);
+    QCOMPARE(notices.at(0).text, fx.databases().adoMainConn->lastError().description);
     QCOMPARE(notices.at(0).icon, arq::Icon::None);
     QCOMPARE(notices.at(1).text, QStringLiteral("Operation is not allowed when the object is closed."));
-    QCOMPARE(openConnectionErrorLines(), 2);
-    arq::app().gstrAccessLevel = QStringLiteral("3");
-    arq::app().gblnSecurityEnabled = true;
-    const std::optional<arq::RuleNotice> failure = arq::closeDatabase(arq::app(), true);
+    QCOMPARE(openConnectionErrorLines(fx.session()), 2);
+    fx.session().setAccessLevel(QStringLiteral("3"));
+    fx.session().setSecurityEnabled(true);
+    const std::optional<arq::RuleNotice> failure = arq::closeDatabase(fx.session(), true);
     QVERIFY(failure);
     QVERIFY2(failure->text.startsWith(QLatin1String("The security setting could not be stored: ")),
              qPrintable(failure->text));
@@ -240,8 +241,8 @@ void TestConnections::collectionJournalIsDurable()
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                             | QFileDevice::ReadOther));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
-    arq::db::Connection& c = *arq::app().adoMainConn;
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
+    arq::db::Connection& c = *fx.databases().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Logged Arms')")));
@@ -254,7 +255,7 @@ void TestConnections::collectionJournalIsDurable()
                  QFileDevice::Permissions());
         QVERIFY((mode & QFileDevice::ReadOwner) && (mode & QFileDevice::WriteOwner));
     }
-    QVERIFY(arq::closeConnections(arq::app()));
+    QVERIFY(arq::closeConnections(fx.databases()));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
     // The file alone, copied where no log is beside it, holds the row.
@@ -282,18 +283,18 @@ void TestConnections::refusedLogFallsBackToRollbackJournal()
         ~Restore() { sqlite3_vfs_register(vfs, 1); }
     } restore{standard};
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnectionAndTell(arq::app()));
-    arq::db::Connection& c = *arq::app().adoMainConn;
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
+    arq::db::Connection& c = *fx.databases().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
     QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
-    QVERIFY(arq::closeConnections(arq::app()));
+    QVERIFY(arq::closeConnections(fx.databases()));
     QCOMPARE(coretest::scalarOn(fx.collectionPath(),
                                 QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Journaled Arms'"))
                  .toInt(),
              1);
-    QCOMPARE(openConnectionErrorLines(), 0);
+    QCOMPARE(openConnectionErrorLines(fx.session()), 0);
 }
 
 void TestConnections::networkFolderKeepsRollbackJournal_data()
@@ -350,8 +351,8 @@ void TestConnections::closeCopiesLogWhileAnotherProgramHoldsCollection()
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection(arq::app(), nullptr));
-    arq::db::Connection& c = *arq::app().adoMainConn;
+    QVERIFY(arq::openConnection(fx.databases(), nullptr));
+    arq::db::Connection& c = *fx.databases().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QVERIFY(c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
                                      "INSERT INTO Manufacturer (MFGCode) SELECT 'Logged Arms ' || i FROM n")));
@@ -370,7 +371,7 @@ void TestConnections::closeCopiesLogWhileAnotherProgramHoldsCollection()
     QCOMPARE(sqlite3_column_int(read, 0), 500);
     sqlite3_finalize(read);
 
-    QVERIFY(arq::closeConnections(arq::app()));
+    QVERIFY(arq::closeConnections(fx.databases()));
     QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));   // the other program still holds the collection
     const QString copy = fx.file(QStringLiteral("copy.db"));
     QVERIFY(QFile::copy(path, copy));

@@ -5,7 +5,6 @@
 #include "core/write_access.h"
 #include "core/rules/connections.h"
 #include "core/rules/db_maintenance.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
@@ -176,14 +175,14 @@ void TestDbMaintenance::backupOfOpenDatabase()
     QCOMPARE(rows.size(), 5);
 
     // The database stays open (and inside an open read) while it is copied.
-    QVERIFY(app().adoMainConn->beginTransaction());
-    QVERIFY(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt() == 5);
+    QVERIFY(fx.databases().adoMainConn->beginTransaction());
+    QVERIFY(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt() == 5);
     const QString target = fx.file(QStringLiteral("out/ARQBBU.db"));
     QVERIFY(QDir().mkpath(fx.file(QStringLiteral("out"))));
     writeFile(target, "an older backup");
     db::DbError error;
     QVERIFY2(backupDatabase(fx.collectionPath(), target, &error), qPrintable(error.description));
-    QVERIFY(app().adoMainConn->rollback());
+    QVERIFY(fx.databases().adoMainConn->rollback());
 
     QCOMPARE(itemRows(target), rows);
     QVERIFY(isCollectionDatabase(target));
@@ -272,9 +271,9 @@ void TestDbMaintenance::clearThenReopenShowsEmptyCollection()
     db::DbError error;
     QVERIFY2(replaceCollectionDatabase(fx.clearPath(), &error), qPrintable(error.description));
     QVERIFY(fx.openConnections());
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 0);
-    QVERIFY(!app().adoSystemRS->eof());
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 0);
+    QVERIFY(!fx.databases().adoSystemRS->eof());
     fx.closeConnections();
     QCOMPARE(readAll(fx.clearPath()), clearBefore);   // the shipped empty collection is never changed
     QVERIFY(ownerOnly(fx.collectionPath()));
@@ -413,11 +412,11 @@ void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
     writeFile(files.workFile, "left by an earlier run");
     const QByteArray before = readAll(fx.collectionPath());
     const QStringList rows = itemRows(fx.collectionPath());
-    const QByteArray logBefore = readAll(app().gstrLogFile);
+    const QByteArray logBefore = readAll(fx.session().logFile());
 
     QVERIFY(CompactDB());
     QCOMPARE(prompts.texts(), QStringList());
-    QCOMPARE(readAll(app().gstrLogFile), logBefore);
+    QCOMPARE(readAll(fx.session().logFile()), logBefore);
     QCOMPARE(files.safetyCopy, fx.file(QStringLiteral("arqbPreRCBackup.db")));
     QCOMPARE(readAll(files.safetyCopy), before);
     QVERIFY(!QFile::exists(files.workFile));
@@ -466,7 +465,7 @@ void TestDbMaintenance::compactFailureLeavesOriginal()
              qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
     QVERIFY(lines[2].startsWith(QLatin1String("DESCRIPTION: ")) && lines[2].size() > 13);
-    QVERIFY(readAll(app().gstrLogFile).contains((QStringLiteral("Error, CompactDB; ") + box.text).toUtf8()));
+    QVERIFY(readAll(fx.session().logFile()).contains((QStringLiteral("Error, CompactDB; ") + box.text).toUtf8()));
 }
 
 void TestDbMaintenance::compactMissingDatabase()

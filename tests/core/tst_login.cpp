@@ -7,7 +7,6 @@
 #include "core/frmLogin.h"
 #include "core/rules/passwords.h"
 #include "core/rules/security_switch.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/session.h"
 #include "schema/create_databases.h"
@@ -141,8 +140,7 @@ void TestLogin::login()
     QVERIFY(makeAccounts(accounts));
 
     arq::ScriptedPrompts prompts;
-    arq::AppState state;
-    arq::Session session(state);
+    arq::Session session;
     frmLogin dlg(session);
     dlg.txtUserName->setText(typedID);
     dlg.txtPassword->setText(typedPassword);
@@ -150,13 +148,12 @@ void TestLogin::login()
     QCOMPARE(dlg.LoginSucceeded, succeeded);
     QCOMPARE(coretest::messages(prompts), succeeded ? QStringList{} : QStringList{kInvalid});
     QCOMPARE(session.accessLevel(), level);
-    QCOMPARE(state.gstrUserID, succeeded ? typedID : QString());
+    QCOMPARE(session.userId(), succeeded ? typedID : QString());
 }
 
 void TestLogin::plainPasswordIsStoredAsHash()
 {
-    arq::AppState state;
-    arq::Session session(state);
+    arq::Session session;
 
     QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("old plain"), false, QStringLiteral("3")}}));
     arq::ScriptedPrompts prompts;
@@ -183,8 +180,7 @@ void TestLogin::plainPasswordIsStoredAsHash()
 
 void TestLogin::missLeavesPasswordSelected()
 {
-    arq::AppState state;
-    arq::Session session(state);
+    arq::Session session;
 
     QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("right"), true, QStringLiteral("2")}}));
     arq::ScriptedPrompts prompts;
@@ -216,8 +212,7 @@ void TestLogin::leavingWithoutLogin_data()
 
 void TestLogin::leavingWithoutLogin()
 {
-    arq::AppState state;
-    arq::Session session(state);
+    arq::Session session;
 
     QFETCH(int, how);
     QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("right"), true, QStringLiteral("2")}}));
@@ -258,33 +253,33 @@ void TestLogin::securitySwitch_data()
 
 void TestLogin::securitySwitch()
 {
-    arq::AppState state;
+    arq::Session session;
 
     QFETCH(QList<Account>, accounts);
     QFETCH(bool, startsOn);
     QFETCH(bool, flipped);
     QVERIFY(makeAccounts(accounts));
-    state.gblnSecurityEnabled = startsOn;
-    state.gstrAccessLevel = QStringLiteral("3");
+    session.setSecurityEnabled(startsOn);
+    session.setAccessLevel(QStringLiteral("3"));
 
     arq::ScriptedPrompts prompts;
-    QCOMPARE(arq::toggleSecurity(state), flipped);
-    QCOMPARE(state.gblnSecurityEnabled, flipped ? !startsOn : startsOn);
+    QCOMPARE(arq::toggleSecurity(session), flipped);
+    QCOMPARE(session.securityEnabled(), flipped ? !startsOn : startsOn);
     QCOMPARE(coretest::messages(prompts), flipped ? QStringList{} : QStringList{kNoAdmin});
-    QCOMPARE(state.gstrAccessLevel, QStringLiteral("3"));
+    QCOMPARE(session.accessLevel(), QStringLiteral("3"));
     // Nothing is stored by the switch itself.
     QCOMPARE(coretest::scalarOn(arq::securityDbPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
 }
 
 void TestLogin::switchWithoutSecurityDatabase()
 {
-    arq::AppState state;
+    arq::Session session;
 
     QVERIFY(QFile::remove(arq::securityDbPath()));
-    state.gstrAccessLevel = QStringLiteral("3");
+    session.setAccessLevel(QStringLiteral("3"));
     arq::ScriptedPrompts prompts;
-    QVERIFY(!arq::toggleSecurity(state));
-    QVERIFY(!state.gblnSecurityEnabled);
+    QVERIFY(!arq::toggleSecurity(session));
+    QVERIFY(!session.securityEnabled());
     QCOMPARE(coretest::messages(prompts).size(), 1);
     QVERIFY(coretest::messages(prompts).first().startsWith(
         QLatin1String("Arquebel Software|The user accounts cannot be read: ")));
@@ -293,15 +288,15 @@ void TestLogin::switchWithoutSecurityDatabase()
 
 void TestLogin::flippingTwiceRestores()
 {
-    arq::AppState state;
+    arq::Session session;
 
     QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
-    state.gstrAccessLevel = QStringLiteral("3");
+    session.setAccessLevel(QStringLiteral("3"));
     arq::ScriptedPrompts prompts;
-    QVERIFY(arq::toggleSecurity(state));
-    QVERIFY(state.gblnSecurityEnabled);
-    QVERIFY(arq::toggleSecurity(state));
-    QVERIFY(!state.gblnSecurityEnabled);
+    QVERIFY(arq::toggleSecurity(session));
+    QVERIFY(session.securityEnabled());
+    QVERIFY(arq::toggleSecurity(session));
+    QVERIFY(!session.securityEnabled());
     QVERIFY(coretest::messages(prompts).isEmpty());
 }
 
@@ -321,17 +316,17 @@ void TestLogin::switchNeedsAdministrator_data()
 // whatever state the menu is in.
 void TestLogin::switchNeedsAdministrator()
 {
-    arq::AppState state;
+    arq::Session session;
 
     QFETCH(QString, level);
     QFETCH(QString, refusal);
     QVERIFY(makeAccounts({{QStringLiteral("Boss"), QStringLiteral("x"), true, QStringLiteral("3")}}));
-    state.gstrAccessLevel = level;
+    session.setAccessLevel(level);
     for (const bool startsOn : {false, true}) {
-        state.gblnSecurityEnabled = startsOn;
+        session.setSecurityEnabled(startsOn);
         arq::ScriptedPrompts prompts;
-        QCOMPARE(arq::toggleSecurity(state), refusal.isEmpty());
-        QCOMPARE(state.gblnSecurityEnabled, refusal.isEmpty() ? !startsOn : startsOn);
+        QCOMPARE(arq::toggleSecurity(session), refusal.isEmpty());
+        QCOMPARE(session.securityEnabled(), refusal.isEmpty() ? !startsOn : startsOn);
         QCOMPARE(coretest::messages(prompts), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     }
 }
@@ -351,16 +346,18 @@ void TestLogin::switchStoredOnlyForAdministrator()
 {
     QFETCH(QString, level);
     QFETCH(int, stored);
-    arq::app().gstrAccessLevel = level;
-    arq::app().adoSecurityConn = std::make_unique<arq::db::Connection>();
-    QVERIFY(arq::app().adoSecurityConn->open(arq::securityDbPath(), true));
-    arq::app().adoSecurityRS = std::make_unique<arq::db::Recordset>();
-    QVERIFY(arq::app().adoSecurityRS->open(*arq::app().adoSecurityConn, QStringLiteral("select enabled from System")));
-    arq::app().gblnSecurityEnabled = true;
+    arq::Session& session = m_folder->session();
+    arq::Databases& databases = m_folder->databases();
+    session.setAccessLevel(level);
+    databases.adoSecurityConn = std::make_unique<arq::db::Connection>();
+    QVERIFY(databases.adoSecurityConn->open(arq::securityDbPath(), true));
+    databases.adoSecurityRS = std::make_unique<arq::db::Recordset>();
+    QVERIFY(databases.adoSecurityRS->open(*databases.adoSecurityConn, QStringLiteral("select enabled from System")));
+    session.setSecurityEnabled(true);
     arq::ScriptedPrompts prompts;
-    arq::closeDatabaseAndTell(arq::app(), false);
-    arq::app().adoSecurityRS.reset();
-    arq::app().adoSecurityConn.reset();
+    arq::closeDatabaseAndTell(session, false);
+    databases.adoSecurityRS.reset();
+    databases.adoSecurityConn.reset();
     QCOMPARE(coretest::scalarOn(arq::securityDbPath(), QStringLiteral("SELECT Enabled FROM System")).toInt() != 0,
              stored != 0);
     QCOMPARE(coretest::messages(prompts), QStringList{});

@@ -5,7 +5,6 @@
 #include "core/frmUsers.h"
 #include "core/rules/passwords.h"
 #include "core/rules/user_accounts.h"
-#include "platform/app_state.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
@@ -30,7 +29,7 @@ struct SecurityFixture {
 
     explicit SecurityFixture(const QStringList& accounts = {})
     {
-        app().gstrAccessLevel = QStringLiteral("3");   // the window is an administrator's
+        folder.session().setAccessLevel(QStringLiteral("3"));   // the window is an administrator's
         db::DbError error;
         ok = createSecurityDatabase(securityDbPath(), &error) && conn.open(securityDbPath());
         for (const QString& a : accounts) {
@@ -200,7 +199,7 @@ void TestUserAccounts::windowShowsNoStoredPassword()
 {
     SecurityFixture fx({QStringLiteral("alice:2"), QStringLiteral("bob:3")});
     QVERIFY(fx.ok);
-    app().gblnSecurityEnabled = true;
+    fx.folder.session().setSecurityEnabled(true);
     frmUsers w(arq::runSession());
     QCOMPARE(w.windowTitle(), QStringLiteral(" Arquebel - Users"));
     QCOMPARE(w.Label1->text() + w.lblEnabled->text(), QStringLiteral("Security is currently Enabled"));
@@ -313,9 +312,8 @@ void TestUserAccounts::nonAsciiPasswordLogsIn()
         QCOMPARE(prompts.texts(), QStringList());
     }
     fx.conn.close();
-    app().gblnSecurityEnabled = true;
-    AppState loginState;
-    Session loginSession(loginState);
+    fx.folder.session().setSecurityEnabled(true);
+    Session loginSession;
     auto login = [&](const QString& typed) {
         frmLogin dlg(loginSession);
         dlg.txtUserName->setText(QStringLiteral("J\u00fcrgen"));
@@ -324,7 +322,7 @@ void TestUserAccounts::nonAsciiPasswordLogsIn()
         return dlg.LoginSucceeded;
     };
     QVERIFY(login(password));
-    QCOMPARE(loginState.gstrUserID, QStringLiteral("J\u00fcrgen"));
+    QCOMPARE(loginSession.userId(), QStringLiteral("J\u00fcrgen"));
     QVERIFY(!login(QStringLiteral("Muller-pass")));
     QVERIFY(!login(QStringLiteral("M\u00dcLLER-P\u00c4SS")));
     QVERIFY(!login(QStringLiteral("M\u00fcller-p\u00e4s")));
@@ -334,7 +332,7 @@ void TestUserAccounts::windowRefusesDeletingLastAdministrator()
 {
     SecurityFixture fx({QStringLiteral("alice:1"), QStringLiteral("boss:3")});
     QVERIFY(fx.ok);
-    app().gblnSecurityEnabled = true;
+    fx.folder.session().setSecurityEnabled(true);
     ScriptedPrompts prompts;
     frmUsers w(arq::runSession());
     w.show();

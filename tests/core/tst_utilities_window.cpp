@@ -8,7 +8,6 @@
 #include "core/frmUtilities.h"
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "support/file_faults.h"
@@ -51,12 +50,12 @@ qint64 itemCount(const QString& path)
 class RecordingReopener : public CollectionReopener {
 public:
     explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) {}
-    void closeMainWindow(arq::AppState&) override
+    void closeMainWindow(arq::Databases&) override
     {
         steps << QStringLiteral("close");
         m_fx.closeConnections();
     }
-    bool openConnection(arq::AppState&) override
+    bool openConnection(arq::Databases&) override
     {
         steps << QStringLiteral("open");
         return m_fx.openConnections();
@@ -76,7 +75,7 @@ struct Bench {
     bool ok = fx.ok() && fx.openConnections();
     RecordingReopener reopener{fx};
     ScriptedPrompts prompts;
-    Bench() { app().gstrAccessLevel = QStringLiteral("3"); }
+    Bench() { fx.session().setAccessLevel(QStringLiteral("3")); }
     ~Bench() { fx.closeConnections(); }
 };
 
@@ -211,7 +210,7 @@ void TestUtilitiesWindow::backup()
     QVERIFY(ownerOnly(fx.file(QStringLiteral("safe/mybackup.db"))));
     QCOMPARE(w.backupFolder, fx.file(QStringLiteral("safe")));
     QVERIFY(reopener.steps.isEmpty());   // the database stays open
-    QVERIFY(app().adoMainConn->isOpen());
+    QVERIFY(fx.databases().adoMainConn->isOpen());
     QVERIFY(w.isVisible());
     QVERIFY(w.anmAVI->isHidden());
 
@@ -294,7 +293,7 @@ void TestUtilitiesWindow::restoreBringsBackupBack()
     auto& [fx, ok, reopener, prompts] = b;
     const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
     QVERIFY(backupDatabase(fx.collectionPath(), saved));
-    QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
+    QVERIFY(fx.databases().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
     QCOMPARE(itemCount(fx.collectionPath()), 0);
     prompts.queueFile(saved);
     prompts.queueAnswer(Answer::Yes);
@@ -304,7 +303,7 @@ void TestUtilitiesWindow::restoreBringsBackupBack()
     QVERIFY(reopener.steps.isEmpty());   // not before the menu command has returned
     QTRY_COMPARE(reopener.steps, kReopened);
     QCOMPARE(itemCount(fx.collectionPath()), 5);
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
     QVERIFY(QFile::exists(arqbIniPath()));
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(ownerOnly(fx.collectionPath()));
@@ -331,8 +330,8 @@ void TestUtilitiesWindow::restoreReadsRowsStillInTheJournal()
     runFromMenu(prompts, b.reopener, frmUtilities::OptRestore);
     QTRY_COMPARE(reopener.steps, kReopened);
     writer.close();
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 6);
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Journal Only'"))
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 6);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Journal Only'"))
                  .toInt(),
              1);
 }
@@ -473,7 +472,7 @@ void TestUtilitiesWindow::clear()
     QCOMPARE(prompts.last().buttons, Buttons::YesNo);
     QTRY_COMPARE(reopener.steps, confirm ? kReopened : QStringList());
     QCOMPARE(w.isVisible(), !confirm);
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), confirm ? 0 : 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), confirm ? 0 : 5);
     QVERIFY(w.anmAVI->isHidden());
     QVERIFY(ownerOnly(fx.collectionPath()));
 }
@@ -511,7 +510,7 @@ void TestUtilitiesWindow::readOnlyUserReplacesNothing()
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    app().gstrAccessLevel = QStringLiteral("1");
+    fx.session().setAccessLevel(QStringLiteral("1"));
     frmUtilities w(arq::runSession(), b.reopener);
     w.show();
     clickOption(w, option);
@@ -521,7 +520,7 @@ void TestUtilitiesWindow::readOnlyUserReplacesNothing()
     QCOMPARE(reopener.steps, QStringList());
     QVERIFY(w.isVisible());
     QVERIFY(!w.OptSelUtility[option]->isChecked());
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
 }
 
 void TestUtilitiesWindow::compact()
@@ -534,7 +533,7 @@ void TestUtilitiesWindow::compact()
     QTRY_COMPARE(reopener.steps, kReopened);
     QCOMPARE(messages(prompts), QStringList());
     QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
-    QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
     // The compacted collection and its safety copy are the owner's only.
     QVERIFY(ownerOnly(fx.collectionPath()));
     QVERIFY(ownerOnly(compactionFiles(fx.collectionPath()).safetyCopy));
@@ -545,7 +544,7 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    app().gstrAccessLevel = QStringLiteral("3");
+    fx.session().setAccessLevel(QStringLiteral("3"));
     QVERIFY(fx.openConnections());
     ScriptedPrompts prompts;
     showMainForm();
