@@ -10,7 +10,6 @@
 #include "custom_fields/rules/statistics_headings.h"
 #include "reports/rules/classFFL.h"
 #include "app/run_session.h"
-#include "platform/app_state.h"
 #include "platform/prompt.h"
 #include "reports/rules/classFFL.h"
 #include "reports/engine/report_layout.h"
@@ -120,17 +119,17 @@ void measureCommand(int items, int runs)
 {
     arqtest::CollectionFixture fx;
     QString error;
-    if (!fx.ok() || !fx.openConnections() || !fillCollection(*arq::app().adoMainConn, items, &error)) {
+    if (!fx.ok() || !fx.openConnections() || !fillCollection(*fx.databases().adoMainConn, items, &error)) {
         std::fprintf(stderr, "collection: %s %s\n", qPrintable(fx.error()), qPrintable(error));
         return;
     }
-    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
-    arq::app().gstrOwnerName = QStringLiteral("Jane Owner");
+    fx.session().setFirearmExtraFields(arq::firearmExtraFields());
+    fx.session().setOwnerName(QStringLiteral("Jane Owner"));
     arq::ScriptedPrompts prompts;
     QList<double> firstPage, firstPageCpu, whole;
     int pages = 0;
     qint64 rows = 0;
-    arq::CustomHeadingsKeeper headings(arq::app());
+    arq::CustomHeadingsKeeper headings(fx.session());
     arq::LicenceKeeper licence;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
@@ -143,7 +142,7 @@ void measureCommand(int items, int runs)
         });
         ReportCommands commands;
         ReportRun how;
-        how.state = &arq::app();
+        how.session = &fx.session();
         how.environment.customHeadings = &headings;
         how.licenseNumber = licence.licence().LicenseNumber();
         ReportPreview* preview = commands.run(QStringLiteral("mnuCondensedFormatPP"), how);

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     if (!h.fx->ok() || !h.fx->openConnections())
         return fail(QStringLiteral("no collection"));
     QString error;
-    if (!fillCollection(*arq::app().adoMainConn, items, &error))
+    if (!fillCollection(*h.fx->databases().adoMainConn, items, &error))
         return fail(QStringLiteral("building the collection: ") + error);
     if (!h.openShown())
         return fail(QStringLiteral("the main window did not open"));

@@ -4,7 +4,6 @@
 #include "reports/rules/classFFL.h"
 #include "app/run_session.h"
 #include "reports/frmFFLDataEntry.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "support/test_env.h"
@@ -90,7 +89,7 @@ void TestFFL::initTestCase()
 void TestFFL::init()
 {
     m_folder = std::make_unique<arqtest::TempDataFolder>();
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    m_folder->session().setAccessLevel(QStringLiteral("3"));
 }
 
 void TestFFL::cleanup()
@@ -376,7 +375,7 @@ void TestFFL::dataEntryReadOnlyStoresNothing()
     d.LicenseNumber = QStringLiteral("1-11");
     QVERIFY(m_licence.licence().save(d));
     const QByteArray before = readFile(arq::classFFL::iniPath());
-    arq::app().gstrAccessLevel = QStringLiteral("1");
+    m_folder->session().setAccessLevel(QStringLiteral("1"));
     arq::ScriptedPrompts prompts;
     frmFFLDataEntry w(arq::runSession(), m_licence);
     w.show();

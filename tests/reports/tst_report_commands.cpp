@@ -4,7 +4,6 @@
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
-#include "platform/app_state.h"
 #include "platform/barcode.h"
 #include "platform/prompt.h"
 #include "reports/rules/classFFL.h"
@@ -172,7 +171,7 @@ private:
     ReportRun m_run;
     // The licence data and the custom headings as the main window keeps them.
     arq::LicenceKeeper m_licence;
-    arq::CustomHeadingsKeeper m_headings{arq::app()};
+    arq::CustomHeadingsKeeper m_headings{arq::runSession()};
 };
 
 void TestReportCommands::init()
@@ -180,11 +179,11 @@ void TestReportCommands::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
-    arq::app().gstrOwnerName = QStringLiteral("Jane Owner");
+    m_fx->session().setFirearmExtraFields(arq::firearmExtraFields());
+    m_fx->session().setOwnerName(QStringLiteral("Jane Owner"));
     m_prompts = std::make_unique<arq::ScriptedPrompts>();
     m_run = {};
-    m_run.state = &arq::app();
+    m_run.session = &m_fx->session();
     m_run.environment.customHeadings = &m_headings;
     m_run.environment.currentItemKey = m_fx->data.colt;
     m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
@@ -218,7 +217,7 @@ QString TestReportCommands::render(ReportPreview* preview, const QString& name)
 void TestReportCommands::addItems(int n)
 {
     for (int i = 0; i < n; ++i)
-        QVERIFY(arq::app().adoMainConn->execute(
+        QVERIFY(m_fx->databases().adoMainConn->execute(
             QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) VALUES (?, ?, ?, 0)"),
             {QStringLiteral("Extra%1").arg(i), QStringLiteral("M%1").arg(i), QStringLiteral("X-%1").arg(i)}));
 }
@@ -229,7 +228,7 @@ void TestReportCommands::addItems(int n)
 // items acquired on one day, the later entered first.
 void TestReportCommands::addBookRows()
 {
-    arq::db::Connection& c = *arq::app().adoMainConn;
+    arq::db::Connection& c = *m_fx->databases().adoMainConn;
     auto item = [&c](const char* maker, const char* importer, const char* model, const char* type,
                      const char* calibre, const char* serial) {
         const bool ok = c.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, Importer, Model, Type, CalOrGauge, "
@@ -344,7 +343,7 @@ void TestReportCommands::ownerNameIsReadAtEveryPrint()
 {
     m_prompts->queueDialog(okAll());
     QVERIFY(arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescription")), "a")).contains("Jane Owner"));
-    arq::app().gstrOwnerName = QStringLiteral("John Collector");
+    m_fx->session().setOwnerName(QStringLiteral("John Collector"));
     m_prompts->queueDialog(okAll());
     const QString text = arqtest::pdfText(render(runReportCommand(QStringLiteral("mnuDescription")), "b"));
     QVERIFY(text.contains(QStringLiteral("John Collector")));
@@ -357,7 +356,7 @@ void TestReportCommands::noRowsSaysSoAndOpensNothing()
     QVERIFY(!runReportCommand(QStringLiteral("mnuLabelsAV8163")));
     QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptLabels")));
     // The bound book over a collection without items says the same.
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
+    QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
     QVERIFY(!runReportCommand(QStringLiteral("mnuCandRAll")));
     QCOMPARE(m_prompts->last().text, kNoData);
 }
@@ -437,13 +436,13 @@ void TestReportCommands::listReportsKeepToTheirRules()
     arq::db::Recordset statistics;
     if (control == QLatin1String("statistics")) {
         QVERIFY(statistics.open(
-            *arq::app().adoMainConn,
+            *m_fx->databases().adoMainConn,
             QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
                            "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
                            "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                            "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                            "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
-        p = showStatisticsReport(statistics, arq::app().gstrOwnerName);
+        p = showStatisticsReport(statistics, m_fx->session().ownerName());
     } else {
         m_prompts->queueDialog(okAll());
         p = runReportCommand(control);
@@ -469,15 +468,15 @@ void TestReportCommands::reportMissingAColumnIsRefused()
 {
     // The bound book over rows that lack the alien's residence document.
     arq::db::Recordset rs;
-    const QString sql = boundBookSQL(BoundBookRows::All, arq::app().gstrFirearmExtraFields)
+    const QString sql = boundBookSQL(BoundBookRows::All, m_fx->session().firearmExtraFields())
                             .replace(QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc, "), QString());
-    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    QVERIFY(rs.open(*m_fx->databases().adoMainConn, sql));
     QVERIFY(rs.fieldIndex(QStringLiteral("DispAlienResDoc")) < 0);
     QVERIFY(!showReport(rptCR1(currentLayoutContext(m_run)), &rs));
     QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptCR1")));
     QCOMPARE(m_prompts->last().text,
              QStringLiteral("The report \"rptCR1\" prints the field DispAlienResDoc, which its rows do not hold."));
-    QFile log(arq::app().gstrLogFile);
+    QFile log(m_fx->session().logFile());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll())
                 .contains(QStringLiteral("Error, rptCR1; Err.Number = 3265 Err.Description = The report \"rptCR1\" "
@@ -497,7 +496,7 @@ void TestReportCommands::boundBookOrdersOneDayByKey()
     addBookRows();
     // The items read in the reverse of their key order: the order in which the
     // rows come out of the join no longer follows the keys.
-    QVERIFY(arq::app().adoMainConn->execute(
+    QVERIFY(m_fx->databases().adoMainConn->execute(
         QStringLiteral("CREATE TEMP VIEW Firearm AS SELECT * FROM main.Firearm ORDER BY seqKey DESC LIMIT -1")));
     ReportPreview* p = runReportCommand(control);
     QVERIFY(p);
@@ -525,8 +524,8 @@ void TestReportCommands::boundBookLicenceNumberOnlyWhenKept()
 void TestReportCommands::candROnlyTakesEveryTrueValue()
 {
     // The Smith & Wesson stored with -1 (true as Yes/No stores it) is curio-and-relic too.
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET CandR = -1 WHERE seqKey = ?"),
-                                            {m_fx->data.smithWesson}));
+    QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET CandR = -1 WHERE seqKey = ?"),
+                                                   {m_fx->data.smithWesson}));
     ReportPreview* p = runReportCommand(QStringLiteral("mnuCandROnly"));
     QVERIFY(p);
     QCOMPARE(p->document().data->rowCount(), qint64(3));
@@ -689,13 +688,13 @@ void TestReportCommands::customFieldsShowTheHeadings()
 void TestReportCommands::statisticsReport()
 {
     arq::db::Recordset rs;
-    QVERIFY(rs.open(*arq::app().adoMainConn,
+    QVERIFY(rs.open(*m_fx->databases().adoMainConn,
                     QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
                                    "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
                                    "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                                    "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                                    "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
-    ReportPreview* p = showStatisticsReport(rs, arq::app().gstrOwnerName);
+    ReportPreview* p = showStatisticsReport(rs, m_fx->session().ownerName());
     QVERIFY(p);
     QCOMPARE(p->windowTitle(), QStringLiteral(" Statistics Report"));
     const QString text = arqtest::pdfText(render(p, QStringLiteral("stats")));
@@ -711,7 +710,7 @@ void TestReportCommands::statisticsReport()
 // amount is whole, in the rows and in the totals (summed exactly).
 void TestReportCommands::statisticsReportKeepsCents()
 {
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *m_fx->databases().adoMainConn;
     const arqtest::FixtureData& d = m_fx->data;
     // Net values in name order: Colt 700, Remington 0.07, Smith & Wesson 150,
     // Winchester 200.07; realized: Smith & Wesson 150, Winchester 19.99.
@@ -727,7 +726,8 @@ void TestReportCommands::statisticsReportKeepsCents()
                                          "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                                          "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey "
                                          "ORDER BY Manufacturer")));
-    const QString text = arqtest::pdfText(render(showStatisticsReport(rs, arq::app().gstrOwnerName), QStringLiteral("cents")));
+    const QString text =
+        arqtest::pdfText(render(showStatisticsReport(rs, m_fx->session().ownerName()), QStringLiteral("cents")));
     for (const char* shown : {"700.00", "0.07", "200.07", "19.99", "$1,050.14", "$169.99"})
         QVERIFY2(text.contains(QLatin1String(shown)), shown);
     QVERIFY(!text.contains(QStringLiteral("200.00")));
@@ -736,7 +736,7 @@ void TestReportCommands::statisticsReportKeepsCents()
 
 void TestReportCommands::longReportShowsItsFirstPageWhileLayingOut()
 {
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral(
+    QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
         "INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) SELECT 'Extra' || i, 'M' || i, 'X-' || i, 0 FROM n")));
     m_prompts->queueDialog(okAll());
@@ -781,7 +781,7 @@ void TestReportCommands::reportRowsOutliveTheirRecordset_data()
 void TestReportCommands::reportRowsOutliveTheirRecordset()
 {
     QFETCH(QString, change);
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *m_fx->databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 995) "
         "INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) SELECT 'Extra' || i, 'M' || i, 'X-' || i, 0 FROM n")));

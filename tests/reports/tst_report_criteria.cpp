@@ -3,7 +3,6 @@
 // fixture collection to see which items they select.
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "reports/rules/report_criteria.h"
 #include "support/fixtures.h"
@@ -98,7 +97,7 @@ void TestReportCriteria::cleanup()
 QStringList TestReportCriteria::serials(const ReportQuery& q, bool* ok)
 {
     arq::db::Recordset rs;
-    const bool opened = rs.open(*arq::app().adoMainConn, q.sql, q.params);
+    const bool opened = rs.open(*m_fx->databases().adoMainConn, q.sql, q.params);
     if (ok)
         *ok = opened;
     if (!opened) {
@@ -134,7 +133,7 @@ void TestReportCriteria::everyBaseSelectRuns()
     QFETCH(QStringList, someFields);
     const ReportQuery q = reportBaseSelect(caller, inputs());
     arq::db::Recordset rs;
-    QVERIFY2(rs.open(*arq::app().adoMainConn, q.sql, q.params), qPrintable(rs.lastError().description));
+    QVERIFY2(rs.open(*m_fx->databases().adoMainConn, q.sql, q.params), qPrintable(rs.lastError().description));
     QCOMPARE(rs.recordCount(), rows);
     for (const QString& f : someFields)
         QVERIFY2(rs.fieldIndex(f) >= 0, qPrintable(f));
@@ -225,7 +224,7 @@ void TestReportCriteria::clausesSelectRows()
     const ReportQuery base = reportBaseSelect(caller, inputs());
     const QStringList offered = criteriaFieldNames(caller, [&] {
         arq::db::Recordset rs;
-        rs.open(*arq::app().adoMainConn, base.sql, base.params);
+        rs.open(*m_fx->databases().adoMainConn, base.sql, base.params);
         QStringList f;
         for (int i = 0; i < rs.fieldCount(); ++i)
             f << rs.fieldInfo(i).name;
@@ -348,8 +347,8 @@ void TestReportCriteria::hostileValuesSelectByText()
     bool ok = false;
     QCOMPARE(serials(q, &ok), expected);
     QVERIFY(ok);
-    QVERIFY(arq::app().adoMainConn->tableExists(QStringLiteral("Firearm")));
-    QCOMPARE(arq::app().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toInt(), 5);
+    QVERIFY(m_fx->databases().adoMainConn->tableExists(QStringLiteral("Firearm")));
+    QCOMPARE(m_fx->databases().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toInt(), 5);
 }
 
 void TestReportCriteria::sortOrders_data()

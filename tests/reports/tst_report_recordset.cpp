@@ -3,7 +3,6 @@
 #include "app/run_session.h"
 #include "schema/firearm_extra_fields.h"
 #include "custom_fields/rules/statistics_headings.h"
-#include "platform/app_state.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "platform/widgets/interruptible_query.h"
@@ -81,7 +80,7 @@ private slots:
 private:
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     arq::ReportEnvironment m_env;   // what the caller hands the builder
-    arq::CustomHeadingsKeeper m_headings{arq::app()};   // the caller's custom headings
+    arq::CustomHeadingsKeeper m_headings{arq::runSession()};   // the caller's custom headings
 };
 
 void TestReportRecordset::init()
@@ -89,9 +88,9 @@ void TestReportRecordset::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
+    m_fx->session().setFirearmExtraFields(arq::firearmExtraFields());
     m_env = {};
-    m_env.state = &arq::app();
+    m_env.session = &m_fx->session();
     m_env.customHeadings = &m_headings;
     arq::gstrCriteriaOrderBy().clear();
     m_headings.release();
@@ -338,9 +337,9 @@ void TestReportRecordset::endlessQueryIsCancelled()
 {
     QFETCH(QString, caller);
     const QString endless = QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT max(x) FROM c)");
-    const QString extra = arq::app().gstrFirearmExtraFields;
+    const QString extra = m_fx->session().firearmExtraFields();
     if (caller == kCallerDescription)
-        arq::app().gstrFirearmExtraFields = endless + QStringLiteral(" AS Endless, ") + extra;
+        m_fx->session().setFirearmExtraFields(endless + QStringLiteral(" AS Endless, ") + extra);
     else
         m_env.statisticsSQL = QStringLiteral("SELECT customStatsTable.*, ") + endless
                               + QStringLiteral(" AS Endless FROM customStatsTable");
@@ -356,7 +355,7 @@ void TestReportRecordset::endlessQueryIsCancelled()
     QCOMPARE(p.texts(), QStringList{"The query was cancelled."});
 
     // The next report runs as usual, without the window.
-    arq::app().gstrFirearmExtraFields = extra;
+    m_fx->session().setFirearmExtraFields(extra);
     if (caller != kCallerDescription)
         m_env.statisticsSQL = QStringLiteral("SELECT customStatsTable.* FROM customStatsTable");
     p.clear();
@@ -365,7 +364,9 @@ void TestReportRecordset::endlessQueryIsCancelled()
     QVERIFY(again.opened);
     const qint64 rows = caller == kCallerDescription
                             ? 5
-                            : arq::app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM customStatsTable")).toLongLong();
+                            : m_fx->databases()
+                                  .adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM customStatsTable"))
+                                  .toLongLong();
     QCOMPARE(rs.recordCount(), rows);
     QCOMPARE(p.shown().size(), 1);
     QCOMPARE(p.shown().at(0).kind, QStringLiteral("dialog"));

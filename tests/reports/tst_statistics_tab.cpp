@@ -178,7 +178,7 @@ void TestStatisticsTab::init()
 {
     h = std::make_unique<EditingHarness>();
     QVERIFY(h->fx->ok());
-    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
+    h->fx->session().setFirearmExtraFields(arq::firearmExtraFields());
     arq::gstrCriteriaOrderBy().clear();
 }
 
@@ -217,7 +217,7 @@ void TestStatisticsTab::totalsOfThePartsExample()
 {
     QVERIFY(h->fx->openConnections());
     arq::db::Recordset rs;
-    QVERIFY(rs.open(*arq::app().adoMainConn,
+    QVERIFY(rs.open(*h->fx->databases().adoMainConn,
                     "SELECT 1 AS BarCodeValue, 100 AS purchPrice, 150 AS curValue, NULL AS salePrice, NULL AS DispDate "
                     "UNION ALL SELECT 2, 200, 260, 999, NULL "            // a held item's sale price is ignored
                     "UNION ALL SELECT 3, 50, 777, 80, '2015-07-04' "      // a disposed item's value is ignored
@@ -245,7 +245,7 @@ void TestStatisticsTab::totalsAreExactInMoney()
     for (int i = 1; i <= 10; ++i)
         sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
     arq::db::Recordset rs;
-    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    QVERIFY(rs.open(*h->fx->databases().adoMainConn, sql));
     StatisticsTotals t;
     QVERIFY(totalStatistics(rs, nullptr, QString(), &t));
     QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.2"));
@@ -255,7 +255,7 @@ void TestStatisticsTab::totalsAreExactInMoney()
     for (int i = 11; i <= 13; ++i)
         sql += QStringLiteral(" UNION ALL SELECT %1, 19.99, 0.07, NULL, NULL").arg(i);
     sql += QStringLiteral(" UNION ALL SELECT 14, 0.07, NULL, 19.99, '2020-01-02'");
-    QVERIFY(rs.open(*arq::app().adoMainConn, sql));
+    QVERIFY(rs.open(*h->fx->databases().adoMainConn, sql));
     QVERIFY(totalStatistics(rs, nullptr, QString(), &t));
     QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.41"));
     QCOMPARE(t.totalCost().text(u'.'), QStringLiteral("61.24"));
@@ -347,7 +347,7 @@ void TestStatisticsTab::gridShowsCentsFlagsAndDates()
     QFETCH(QString, locale);
     const arqtest::DefaultLocaleGuard localeGuard{QLocale(locale)};
     QVERIFY(h->openShown());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *h->fx->databases().adoMainConn;
     const arqtest::FixtureData& d = h->fx->data;
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 850.07 WHERE seqKey = ?"), {d.winchester}));
     QVERIFY(conn.execute(QStringLiteral("UPDATE Disposition SET salePrice = 669.99 WHERE ItemSeqKey = ?"),
@@ -485,7 +485,7 @@ void TestStatisticsTab::endlessCriteriaQueryIsCancelled()
     const QString statisticsSQL = w->tabStatistics->statisticsSql();
     // The tab's criteria read the environment the shell handed the page.
     auto& env = w->tabStatistics->reportEnvironment();
-    QVERIFY(env.state == &h->w()->session().state());
+    QVERIFY(env.session == &h->w()->session());
     QVERIFY(env.statisticsSQL.isEmpty());   // the tab's own statistics SELECT
     const QString original = w->tabStatistics->defaultStatisticsSql();
     QVERIFY(!original.isEmpty());
@@ -521,7 +521,7 @@ void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
     arq::db::Recordset report;
     h->prompts.queueDialog(criteria({}, {}, {}, "Model"));
     arq::ReportEnvironment env;
-    env.state = &arq::app();
+    env.session = &h->fx->session();
     env.customHeadings = &h->w()->customHeadings();
     QVERIFY(arq::openReportRecordset(report, kCallerDescription, env).opened);
     QVERIFY(!arq::gstrCriteriaOrderBy().isEmpty());
@@ -582,15 +582,15 @@ void TestStatisticsTab::reportWithoutRows()
 
 bool TestStatisticsTab::openOnManyItems(int count)
 {
-    return h->fx->openConnections() && addItems(*arq::app().adoMainConn, count) && h->openShown();
+    return h->fx->openConnections() && addItems(*h->fx->databases().adoMainConn, count) && h->openShown();
 }
 
 QStringList TestStatisticsTab::recordsetRows(StatisticsTotals* totals, const QString& currentKey) const
 {
     arq::db::Recordset rs;
     const arq::StatisticsPage* page = h->w()->tabStatistics;
-    if (!rs.open(*arq::app().adoMainConn, page->shownStatisticsSql(), page->statisticsSql().isEmpty()
-                                                                           ? QVariantList() : page->statisticsParams()))
+    const QVariantList params = page->statisticsSql().isEmpty() ? QVariantList() : page->statisticsParams();
+    if (!rs.open(*h->fx->databases().adoMainConn, page->shownStatisticsSql(), params))
         return {};
     rs.setSort(shownRows()->sort());
     QStringList rows;

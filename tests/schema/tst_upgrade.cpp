@@ -5,7 +5,6 @@
 #include "support/fixtures.h"
 #include "support/file_faults.h"
 #include "schema/aux_seed.h"
-#include "platform/app_state.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "schema/countries.h"
@@ -33,7 +32,7 @@ const QString kPromptFirearms = QStringLiteral(
 
 // Stands in for the splash window.
 struct TestHost : UpgradeHost {
-    TestHost() : UpgradeHost(app()) {}
+    explicit TestHost(Session& session) : UpgradeHost(session) {}
     QStringList captions, backups;
     bool backupSucceeds = true;
     int reopened = 0;
@@ -45,16 +44,18 @@ struct TestHost : UpgradeHost {
     }
     void closeConnections() override
     {
-        app().adoSystemRS.reset();
-        app().adoMainConn.reset();
+        Databases& d = session().databases();
+        d.adoSystemRS.reset();
+        d.adoMainConn.reset();
     }
     bool openConnection() override
     {
         ++reopened;
-        app().adoMainConn = std::make_unique<db::Connection>();
-        app().adoSystemRS = std::make_unique<db::Recordset>();
-        return app().adoMainConn->open(app().gstrConnect)
-               && app().adoSystemRS->open(*app().adoMainConn, QStringLiteral("Select * from System"));
+        Databases& d = session().databases();
+        d.adoMainConn = std::make_unique<db::Connection>();
+        d.adoSystemRS = std::make_unique<db::Recordset>();
+        return d.adoMainConn->open(d.collectionPath)
+               && d.adoSystemRS->open(*d.adoMainConn, QStringLiteral("Select * from System"));
     }
     QString supportEmail() const override { return QStringLiteral("support@example.org"); }
 };
@@ -74,9 +75,9 @@ struct BrokenModel : CustomFieldModelSource {
 // steps, of the Person key's and of the item key indexes'.
 QList<bool> runUpgrades(UpgradeHost& host)
 {
-    app().gblnUpgradeFailed = false;
+    host.session().setUpgradeFailed(false);
     const bool a = upgradeDB(host);
-    if (app().gblnUpgradeFailed)
+    if (host.session().upgradeFailed())
         return {a};
     const bool b = upgradeDB2(host);
     const bool c = upgradeDB6(host);
@@ -92,9 +93,9 @@ QString snapshotOf(const QString& path, bool withData)
     return arqtest::schemaSnapshot(conn) + (withData ? QLatin1Char('\n') + arqtest::dataSnapshot(conn) : QString());
 }
 
-QString logText()
+QString logText(const Session& session)
 {
-    QFile f(app().gstrLogFile);
+    QFile f(session.logFile());
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
 }
@@ -146,7 +147,8 @@ void withoutItemKeyIndexes(UpgradeHost& host)
     QVERIFY(upgradePersonKey(host));
     for (const char* name :
          {"Picture_ItemSeqKey", "Receipt_ItemSeqKey", "Disposition_ItemSeqKey", "customStatsTable_seqKey"})
-        QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
+        QVERIFY(host.session().databases().adoMainConn->execute(
+            QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
 }
 
 } // namespace
@@ -158,7 +160,7 @@ class tst_Upgrade : public QObject {
     // A folder with an older collection, opened as the start-up opens it.
     struct Start {
         arqtest::TempDataFolder folder;
-        TestHost host;
+        TestHost host{folder.session()};
         QString path;
         explicit Start(const QString& version)
         {
@@ -166,7 +168,7 @@ class tst_Upgrade : public QObject {
             QString e;
             if (!arqtest::buildCollectionAtVersion(path, version, &e))
                 qWarning("%s", qPrintable(e));
-            app().gstrConnect = path;
+            databases().collectionPath = path;
             open();
         }
         ~Start()
@@ -175,6 +177,8 @@ class tst_Upgrade : public QObject {
         }
         void open() { host.openConnection(); }
         void close() { host.closeConnections(); }
+        Session& session() const { return folder.session(); }
+        Databases& databases() const { return folder.databases(); }
     };
 
 private slots:
@@ -238,11 +242,11 @@ private slots:
         QCOMPARE(got, results);
         QCOMPARE(p.texts(), prompts);
         QCOMPARE(s.host.backups, backups);
-        QVERIFY(!app().gblnUpgradeFailed);
+        QVERIFY(!s.session().upgradeFailed());
         if (version == u"10.0")
             return;
         QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
-        QCOMPARE(app().adoSystemRS->text(QStringLiteral("Version")), QStringLiteral("6.0"));
+        QCOMPARE(s.databases().adoSystemRS->text(QStringLiteral("Version")), QStringLiteral("6.0"));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
         const QString after = snapshotOf(s.path, true);
@@ -270,7 +274,7 @@ private slots:
         Start s{QString()};
         ScriptedPrompts p;
         runUpgrades(s.host);
-        const QString log = logText();
+        const QString log = logText(s.session());
         for (const char* line :
              {"CreateTables for auxillay\r\npreparing to add auxDisposition\r\n", "Call openModelAuxRecordsets\r\n",
               "Add Heading Record; Column1, Column1 Heading\r\n",
@@ -316,7 +320,7 @@ private slots:
         if (sabotage.isEmpty())
             setCustomFieldModelSource(&broken);
         else
-            QVERIFY(app().adoMainConn->execute(sabotage));
+            QVERIFY(s.databases().adoMainConn->execute(sabotage));
         s.close();
         const QString before = snapshotOf(s.path, true);
         s.open();
@@ -328,19 +332,19 @@ private slots:
             QCOMPARE(got, results);
             QCOMPARE(getVersion(s.host), stuckAt);
             if (sabotage.isEmpty())
-                QVERIFY(app().gblnUpgradeFailed);
+                QVERIFY(s.session().upgradeFailed());
             if (version == u"5.2")
                 QCOMPARE(p.last().text, QStringLiteral("Upgrade of database to version 6.0 failed.  Please send ")
                                             + dataFolder() + QStringLiteral("/arqbUpdate.log to support@example.org"));
         }
-        QVERIFY(logText().contains(QStringLiteral("Error, upgradeDB")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Error, upgradeDB")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), before);
 
         setCustomFieldModelSource(nullptr);
         s.open();
         if (!repair.isEmpty())
-            QVERIFY(app().adoMainConn->execute(repair));
+            QVERIFY(s.databases().adoMainConn->execute(repair));
         ScriptedPrompts p;
         runUpgrades(s.host);
         QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
@@ -377,22 +381,23 @@ private slots:
     void version6StepOverSomeOfItsColumns()
     {
         Start s(QStringLiteral("5.2"));
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         for (const char* sql : {"ALTER TABLE Firearm ADD COLUMN HeadSpace TEXT", "ALTER TABLE Firearm ADD COLUMN InsuredValue CURRENCY",
                                 "ALTER TABLE Person ADD COLUMN Email TEXT", "UPDATE Firearm SET HeadSpace = '1.63', InsuredValue = 900"})
             QVERIFY2(conn.execute(QString::fromLatin1(sql)), sql);
         ScriptedPrompts p;
         QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, true, true, false}));
         QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
-        const QString log = logText();
+        const QString log = logText(s.session());
         QVERIFY(log.contains(QStringLiteral("Column CustomTag added to Firearm\r\n")));
         QVERIFY(log.contains(QStringLiteral("Column Web added to Person\r\n")));
         for (const char* kept : {"Column HeadSpace added", "Column InsuredValue added", "Column Email added", "Error"})
             QVERIFY2(!log.contains(QString::fromLatin1(kept)), kept);
-        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT group_concat(HeadSpace || '/' || InsuredValue) "
-                                                          "FROM Firearm")).toString(),
+        db::Connection& upgraded = *s.databases().adoMainConn;   // the version-6 step opened it again
+        QCOMPARE(upgraded.scalar(QStringLiteral("SELECT group_concat(HeadSpace || '/' || InsuredValue) "
+                                                "FROM Firearm")).toString(),
                  QStringLiteral("1.63/900,1.63/900"));
-        QCOMPARE(app().adoMainConn->columnNames(QStringLiteral("Firearm")).count(QStringLiteral("HeadSpace")), 1);
+        QCOMPARE(upgraded.columnNames(QStringLiteral("Firearm")).count(QStringLiteral("HeadSpace")), 1);
     }
 
     // The text columns the version-6 step adds refuse the empty text: in a
@@ -435,12 +440,12 @@ private slots:
             ScriptedPrompts p;
             runUpgrades(s.host);
             QCOMPARE(upgradeEmptyTextRules(s.host), false);   // the step's columns carry the rule already
-            QCOMPARE(refuses(*app().adoMainConn), QStringList());
+            QCOMPARE(refuses(*s.databases().adoMainConn), QStringList());
         }
         {
             // Columns added without the rule, some holding the empty text.
             Start s(QStringLiteral("5.2"));
-            db::Connection& conn = *app().adoMainConn;
+            db::Connection& conn = *s.databases().adoMainConn;
             for (const QString& c : {"CustomTag", "Nationality", "MetalFinish", "DateManufactured", "StockOrGripType",
                                      "StorageLocation", "HeadSpace"})
                 QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Firearm ADD COLUMN %1 TEXT").arg(c)));
@@ -453,7 +458,7 @@ private slots:
             QCOMPARE(getVersion(s.host), QStringLiteral("6.0"));
             QVERIFY(upgradeEmptyTextRules(s.host));
             QVERIFY(!upgradeEmptyTextRules(s.host));   // a second start changes nothing
-            db::Connection& after = *app().adoMainConn;
+            db::Connection& after = *s.databases().adoMainConn;
             QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag IS NULL")).toInt(),
                      after.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt());
             QCOMPARE(after.scalar(QStringLiteral("SELECT max(HeadSpace) FROM Firearm")).toString(), QStringLiteral("1.63"));
@@ -466,7 +471,7 @@ private slots:
     void datesRewrittenInOneForm()
     {
         Start s(QStringLiteral("6.0"));
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         const QStringList stored = {"2019-04-01", "4/2/2019", "2019-04-03 00:00:00", "2019-04-04T13:05:00",
                                     "not a date"};
         for (const QString& d : stored)
@@ -502,16 +507,17 @@ private slots:
         Start s(QStringLiteral("6.0"));
         const QString insert = QStringLiteral("INSERT INTO Receipt (ItemSeqKey, Date) VALUES (?, '4/2/2019')");
         if (otherForms)
-            QVERIFY(app().adoMainConn->execute(insert, {998}));
+            QVERIFY(s.databases().adoMainConn->execute(insert, {998}));
         QCOMPARE(upgradeDateForms(s.host), otherForms);
         // The record is in the file: a later start skips the search.
         s.close();
         s.open();
-        QVERIFY(app().adoMainConn->execute(insert, {999}));
+        QVERIFY(s.databases().adoMainConn->execute(insert, {999}));
         QVERIFY(!upgradeDateForms(s.host));
-        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT Date FROM Receipt WHERE ItemSeqKey = 999")).toString(),
+        QCOMPARE(s.databases().adoMainConn->scalar(QStringLiteral("SELECT Date FROM Receipt WHERE ItemSeqKey = 999"))
+                     .toString(),
                  QStringLiteral("4/2/2019"));
-        QVERIFY(!logText().contains(QLatin1String("Error, upgradeDateForms")));
+        QVERIFY(!logText(s.session()).contains(QLatin1String("Error, upgradeDateForms")));
     }
 
     // The backup the upgrade makes when no window serves it holds the rows
@@ -524,8 +530,8 @@ private slots:
         QVERIFY2(arqtest::buildCollectionAtVersion(path, QStringLiteral("4.8.24"), &error), qPrintable(error));
         QVERIFY(QFile::copy(path, folder.file(QStringLiteral("built.db"))));   // the schema before the upgrade
         QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::WriteAhead, &error), qPrintable(error));
-        app().gstrConnect = path;
-        PlainUpgradeHost plain(app());
+        folder.databases().collectionPath = path;
+        PlainUpgradeHost plain(folder.session());
         QVERIFY(plain.openConnection());
         ScriptedPrompts p;
         upgradeDB(plain);   // offers the backup first
@@ -543,7 +549,7 @@ private slots:
     void countriesSeededOnce()
     {
         Start s(QStringLiteral("6.0"));
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         QVERIFY(conn.execute(QStringLiteral("DELETE FROM Country WHERE seqKey > 400")));
         const int kept = conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt();
         QVERIFY(kept > 0 && kept < 249);
@@ -581,7 +587,7 @@ private slots:
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
         leftByEarlierProgram(s.host);
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         QVERIFY(!personCreateSql(conn).contains(QStringLiteral("AUTOINCREMENT")));
         QVERIFY(conn.execute(QStringLiteral("CREATE INDEX PersonLastName ON Person (lastName)")));
         if (!naming.isEmpty())
@@ -595,8 +601,8 @@ private slots:
         QCOMPARE(arqtest::dataSnapshot(conn), rows);   // every row, with its key
         QCOMPARE(viewRows(conn), parties);             // the views read the new table
         QVERIFY(conn.indexExists(QStringLiteral("PersonLastName")));
-        QVERIFY(logText().contains(QStringLiteral("Rebuild Person with an AutoIncrement key\r\n")));
-        QVERIFY(!logText().contains(QStringLiteral("Error")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Rebuild Person with an AutoIncrement key\r\n")));
+        QVERIFY(!logText(s.session()).contains(QStringLiteral("Error")));
 
         // Done once: a second start changes nothing.
         s.close();
@@ -607,7 +613,7 @@ private slots:
         QCOMPARE(snapshotOf(s.path, true) + sequenceOf(s.path), after);
         s.open();
 
-        db::Connection& reopened = *app().adoMainConn;
+        db::Connection& reopened = *s.databases().adoMainConn;
         const QString insert = QStringLiteral("INSERT INTO Person (firstName, lastName) VALUES ('New', 'Person')");
         QVERIFY(reopened.execute(insert));
         QCOMPARE(reopened.lastInsertId(), nextKey);
@@ -642,19 +648,20 @@ private slots:
         ScriptedPrompts p;
         leftByEarlierProgram(s.host);
         for (const QString& sql : sabotage)
-            QVERIFY2(app().adoMainConn->execute(sql), qPrintable(app().adoMainConn->lastError().description));
+            QVERIFY2(s.databases().adoMainConn->execute(sql),
+                     qPrintable(s.databases().adoMainConn->lastError().description));
         s.close();
         const QString before = snapshotOf(s.path, true) + sequenceOf(s.path);
         s.open();
         QVERIFY(!upgradePersonKey(s.host));
-        QVERIFY(logText().contains(QStringLiteral("Error, upgradePersonKey")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Error, upgradePersonKey")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true) + sequenceOf(s.path), before);
 
         s.open();
-        QVERIFY(app().adoMainConn->execute(repair));
+        QVERIFY(s.databases().adoMainConn->execute(repair));
         QVERIFY(upgradePersonKey(s.host));
-        QVERIFY(personCreateSql(*app().adoMainConn).contains(QStringLiteral("AUTOINCREMENT")));
+        QVERIFY(personCreateSql(*s.databases().adoMainConn).contains(QStringLiteral("AUTOINCREMENT")));
         QCOMPARE(p.texts(), QStringList{kPromptFirearms});   // the earlier steps' only
     }
 
@@ -666,13 +673,13 @@ private slots:
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
         withoutItemKeyIndexes(s.host);
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         // One of them already there: only the others are added.
         QVERIFY(conn.execute(QStringLiteral("CREATE INDEX Receipt_ItemSeqKey ON Receipt (ItemSeqKey)")));
 
         QVERIFY(upgradeItemKeyIndexes(s.host));
-        QVERIFY(logText().contains(QStringLiteral("Create ItemSeqKey indexes\r\n")));
-        QVERIFY(!logText().contains(QStringLiteral("Error")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Create ItemSeqKey indexes\r\n")));
+        QVERIFY(!logText(s.session()).contains(QStringLiteral("Error")));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
         const QString after = snapshotOf(s.path, true);
@@ -690,18 +697,18 @@ private slots:
         Start s(QStringLiteral("5.2"));
         ScriptedPrompts p;
         withoutItemKeyIndexes(s.host);
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         QVERIFY(conn.execute(QStringLiteral("CREATE TABLE Disposition_ItemSeqKey (x)")));
         s.close();
         const QString before = snapshotOf(s.path, true);
         s.open();
         QVERIFY(!upgradeItemKeyIndexes(s.host));
-        QVERIFY(logText().contains(QStringLiteral("Error, upgradeItemKeyIndexes")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Error, upgradeItemKeyIndexes")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), before);
 
         s.open();
-        QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP TABLE Disposition_ItemSeqKey")));
+        QVERIFY(s.databases().adoMainConn->execute(QStringLiteral("DROP TABLE Disposition_ItemSeqKey")));
         QVERIFY(upgradeItemKeyIndexes(s.host));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
@@ -716,21 +723,21 @@ private slots:
         ScriptedPrompts p;
         withoutItemKeyIndexes(s.host);
         QVERIFY(upgradeItemKeyIndexes(s.host));
-        db::Connection& conn = *app().adoMainConn;
+        db::Connection& conn = *s.databases().adoMainConn;
         QVERIFY(conn.execute(QStringLiteral("DROP INDEX Firearm_Manufacturer")));
         QVERIFY(conn.execute(QStringLiteral("CREATE TABLE Firearm_Manufacturer (x)")));
         s.close();
         const QString before = snapshotOf(s.path, true);
         s.open();
         QVERIFY(!upgradeItemOrderIndex(s.host));
-        QVERIFY(logText().contains(QStringLiteral("Error, upgradeItemOrderIndex")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Error, upgradeItemOrderIndex")));
         s.close();
         QCOMPARE(snapshotOf(s.path, true), before);
 
         s.open();
-        QVERIFY(app().adoMainConn->execute(QStringLiteral("DROP TABLE Firearm_Manufacturer")));
+        QVERIFY(s.databases().adoMainConn->execute(QStringLiteral("DROP TABLE Firearm_Manufacturer")));
         QVERIFY(upgradeItemOrderIndex(s.host));
-        QVERIFY(logText().contains(QStringLiteral("Create the Manufacturer index of the items\r\n")));
+        QVERIFY(logText(s.session()).contains(QStringLiteral("Create the Manufacturer index of the items\r\n")));
         s.close();
         QCOMPARE(snapshotOf(s.path, false), m_freshSchema);
         const QString after = snapshotOf(s.path, true);
@@ -744,12 +751,12 @@ private slots:
     void noSystemRow()
     {
         Start s(QStringLiteral("4.8.26"));
-        QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM System")));
+        QVERIFY(s.databases().adoMainConn->execute(QStringLiteral("DELETE FROM System")));
         ScriptedPrompts p;
         QVERIFY(!setVersion(s.host, QStringLiteral("5.2")));
         QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
-        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
+        QCOMPARE(s.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
     }
 };
 
