@@ -422,7 +422,7 @@ QStringList boxesShown(const arq::ScriptedPrompts& prompts, bool dialogs)
 // QApplication, as the bare Qt program times itself.
 int processMain(const QString& folder, const QElapsedTimer& sinceMain)
 {
-    arq::app().reset();
+    arq::runSession().reset();
     arq::setDataFolder(folder);
     arq::ScriptedPrompts prompts;
     const double baseMegabytes = peakMegabytes();
@@ -451,7 +451,7 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
     const QStringList boxes = boxesShown(prompts, false);
     if (!outcome.mainWindowShown() || !(arq::loadedMainWindow() != nullptr) || !boxes.isEmpty())
         return fail(QStringLiteral("the process did not start: ") + boxes.join(QStringLiteral(" / ")));
-    if (login < 0 || arq::app().gstrUserID != kBenchUser
+    if (login < 0 || arq::runSession().userId() != kBenchUser
         || boxesShown(prompts, true) != QStringList{QStringLiteral("frmLogin"), QStringLiteral("frmSplash")})
         return fail(QStringLiteral("the process did not log in: ") + boxesShown(prompts, true).join(QLatin1Char(',')));
     frmCollection* w = arq::loadedMainWindow();
@@ -636,7 +636,7 @@ int main(int argc, char** argv)
             arq::unloadMainWindow();   // closes the database
         if (!h.fx->openConnections())
             return fail(QStringLiteral("cannot open the connections"));
-        arq::app().gstrAccessLevel = QStringLiteral("3");
+        h.fx->session().setAccessLevel(QStringLiteral("3"));
         timer.start();
         frmCollection* f = arqtest::programMainWindow();
         const bool loaded = f->load();

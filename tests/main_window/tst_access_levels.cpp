@@ -154,7 +154,7 @@ void TstAccessLevels::requireWriteAccess()
     QFETCH(QString, level);
     QFETCH(bool, allowed);
     arq::ScriptedPrompts prompts;
-    arq::app().gstrAccessLevel = level;
+    arq::runSession().setAccessLevel(level);
     QCOMPARE(arq::requireWriteAccess(arq::runSession()), allowed);
     if (allowed) {
         QVERIFY(prompts.shown().isEmpty());
@@ -202,7 +202,7 @@ void TstAccessLevels::oneRuleAtTheEdges()
                                                                               : arq::AccessEffect::ReadOnlyAndNoSecurity;
     QCOMPARE(arq::accessEffectFor(level), effect);
     arq::ScriptedPrompts prompts;
-    arq::app().gstrAccessLevel = level;
+    arq::runSession().setAccessLevel(level);
     QCOMPARE(arq::userIsReadOnly(arq::runSession()), parsed == arq::AccessLevel::ReadOnly);
     QCOMPARE(arq::requireWriteAccess(arq::runSession()), parsed != arq::AccessLevel::ReadOnly);
 }

@@ -72,7 +72,7 @@ void TestFullDisk::causeOfFailedWrite()
     QVERIFY(fault.ok());
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
 
     fault.arm(code, systemErrno, atSync ? SqliteDiskFault::At::Sync : SqliteDiskFault::At::Write);
     const arq::expimp::ImportOutcome out =

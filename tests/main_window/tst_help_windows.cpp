@@ -1,7 +1,6 @@
 // The Help menu, the information windows with their links, the Basic
 // Instructions start-up switch and the help pages.
 #include "app/startup.h"
-#include "app/run_session.h"
 #include "main_window/frmAbout.h"
 #include "main_window/frmAboutCandRLic.h"
 #include "main_window/frmBasicInstr.h"
@@ -74,9 +73,9 @@ void TestHelpWindows::numInstallsRoundTrip()
 {
     Harness h;
     QVERIFY(h.fx->openConnections());
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 0")));
+    QVERIFY(h.fx->databases().adoMainConn->execute(QStringLiteral("update System set numInstalls = 0")));
 
-    frmBasicInstr* b = frmBasicInstr::showModeless(arq::runSession(), nullptr);
+    frmBasicInstr* b = frmBasicInstr::showModeless(h.fx->session(), nullptr);
     QCOMPARE(b->windowTitle(), QStringLiteral(" Arquebel- Basic Instructions"));
     QVERIFY(b->chkDisplayAtStartup->isChecked());
     QVERIFY(h.prompts.shown().isEmpty());   // the load's own tick is not the user's
@@ -89,7 +88,7 @@ void TestHelpWindows::numInstallsRoundTrip()
     QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 1);
 
     h.prompts.clear();
-    b = frmBasicInstr::showModeless(arq::runSession(), nullptr);
+    b = frmBasicInstr::showModeless(h.fx->session(), nullptr);
     QVERIFY(!b->chkDisplayAtStartup->isChecked());
     b->chkDisplayAtStartup->click();   // ticking shows nothing
     QVERIFY(h.prompts.shown().isEmpty());
@@ -102,8 +101,8 @@ void TestHelpWindows::unchangedSwitchWritesNothing()
 {
     Harness h;
     QVERIFY(h.fx->openConnections());
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 7")));
-    frmBasicInstr* b = frmBasicInstr::showModeless(arq::runSession(), nullptr);
+    QVERIFY(h.fx->databases().adoMainConn->execute(QStringLiteral("update System set numInstalls = 7")));
+    frmBasicInstr* b = frmBasicInstr::showModeless(h.fx->session(), nullptr);
     QVERIFY(!b->chkDisplayAtStartup->isChecked());
     b->close();
     QTRY_VERIFY(!frmBasicInstr::current());
@@ -115,7 +114,7 @@ void TestHelpWindows::closingMainWindowDiscardsOpenChange()
     Harness h;
     QVERIFY(h.open());
     h.prompts.clear();
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 0")));
+    QVERIFY(h.fx->databases().adoMainConn->execute(QStringLiteral("update System set numInstalls = 0")));
     arqtest::shellControl<QAction>(h.w(), "mnuBasicInstructions")->trigger();
     frmBasicInstr* b = frmBasicInstr::current();
     QVERIFY(b);
@@ -129,7 +128,7 @@ void TestHelpWindows::closingMainWindowDiscardsOpenChange()
 void TestHelpWindows::basicInstructionsModalAtLoad()
 {
     Harness h;
-    arq::app().gblnShowBasicInstr = true;
+    h.fx->session().setShowBasicInstructions(true);
     bool ticked = false;
     h.prompts.queueDialog([&](QDialog* d) {
         ticked = static_cast<frmBasicInstr*>(d)->chkDisplayAtStartup->isChecked();
@@ -335,7 +334,7 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
     QFETCH(QString, dialog);
     Harness h;
     QVERIFY(h.open());
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("update System set numInstalls = 1")));
+    QVERIFY(h.fx->databases().adoMainConn->execute(QStringLiteral("update System set numInstalls = 1")));
     const QPointer<frmCollection> w = h.w();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -377,8 +376,8 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsLoadShowsBasicInstructionsIs
 {
     Harness h;
     QVERIFY(h.fx->openConnections());
-    arq::app().gstrAccessLevel = QStringLiteral("3");
-    arq::app().gblnShowBasicInstr = true;
+    h.fx->session().setAccessLevel(QStringLiteral("3"));
+    h.fx->session().setShowBasicInstructions(true);
     const QPointer<frmCollection> w = h.w();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));

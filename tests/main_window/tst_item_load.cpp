@@ -2,7 +2,6 @@
 // keyboard guard of the item selector, on the real main window.
 #include "support/pictures_controls.h"
 #include "app/startup.h"
-#include "app/run_session.h"
 #include "core/current_item.h"
 #include "platform/widgets/grid_format.h"
 #include "lookups/rules/item_caption.h"
@@ -167,7 +166,7 @@ void TestItemLoad::load()
                        .arg(kColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                    row));
     const qint64 key = h.conn().lastInsertId();
-    arq::app().gstrAccessLevel = level;
+    h.fx->session().setAccessLevel(level);
     frmCollection* f = h.w();
     QVERIFY(f->load());
     // The Colt (C and R, Accessory off, an appraisal date) is shown first.
@@ -285,7 +284,7 @@ void TestItemLoad::goTo()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer, Model) VALUES (5000000000, 'Luger', 'P08')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (777, 'Gone')")));
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm WHERE seqKey = 777")));
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    h.fx->session().setAccessLevel(QStringLiteral("3"));
     frmCollection* f = h.w();
     QVERIFY(f->load());
     QVERIFY(selectItem(f, h.fx->data.remington));

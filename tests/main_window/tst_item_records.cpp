@@ -2,7 +2,6 @@
 // and the wish list's adding (addItemFromWishList).
 #include "support/pictures_controls.h"
 #include "app/startup.h"
-#include "app/run_session.h"
 #include "transactions/party_page.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
@@ -318,8 +317,8 @@ void TestItemRecords::deleteLastItem()
     EditingHarness h;
     QVERIFY(h.fx->ok());
     QVERIFY(h.fx->openConnections());
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey <> ?"),
-                                            {h.fx->data.colt}));
+    QVERIFY(h.fx->databases().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey <> ?"),
+                                                   {h.fx->data.colt}));
     QVERIFY(h.openShown());
     QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("Can not delete last item!")});

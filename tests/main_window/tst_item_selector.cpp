@@ -1,6 +1,5 @@
 // The item selector: its captions, its fill and the reselection after a fill.
 #include "app/startup.h"
-#include "app/run_session.h"
 #include "core/current_item.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/item_selector.h"
@@ -55,7 +54,7 @@ void TestItemSelector::captions()
     QFETCH(QString, expected);
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok() && fx.openConnections(), qPrintable(fx.error()));
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer) "
                                         "VALUES (?, ?, ?, ?, ?, ?)"),
                          row));
@@ -70,7 +69,7 @@ void TestItemSelector::captionMovesOffTheEnds()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     arq::db::Recordset rs;
     QVERIFY(rs.open(conn, QStringLiteral("SELECT * FROM Firearm ORDER BY Manufacturer")));
     const QString first = arq::itemSelectCaption(rs);
@@ -104,7 +103,7 @@ void TestItemSelector::fillListsEveryItemSortedWithoutCase()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('beretta')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('Browning')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (Manufacturer) VALUES ('armalite')")));
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    h.fx->session().setAccessLevel(QStringLiteral("3"));
     QVERIFY(h.w()->load());
     QComboBox* combo = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect");
     QCOMPARE(qint64(combo->count()), h.conn().scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong());
@@ -196,7 +195,7 @@ void TestItemSelector::maxSeqKey()
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
     for (qint64 k : extraKeys)
         QVERIFY(h.exec(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (?, 'Colt')"), {k}));
-    arq::app().gstrAccessLevel = QStringLiteral("3");
+    h.fx->session().setAccessLevel(QStringLiteral("3"));
     QVERIFY(h.w()->load());
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtMaxSeqKey")->text(), expected);
     QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(), int(extraKeys.size()));

@@ -3,7 +3,6 @@
 #include "reports/report_commands.h"
 #include "support/pictures_controls.h"
 #include "app/startup.h"
-#include "app/run_session.h"
 #include "support/party_controls.h"
 #include "lookups/lookup_lists.h"
 #include "core/current_item.h"
@@ -30,8 +29,7 @@
 #include <QtTest>
 
 using namespace mainwintest;
-using arq::app;
-using Slot = std::unique_ptr<arq::db::Recordset> arq::AppState::*;
+using Slot = std::unique_ptr<arq::db::Recordset> arq::Databases::*;
 
 class TstOpening : public QObject {
     Q_OBJECT
@@ -69,9 +67,9 @@ void TstOpening::opensEverySharedRecordset()
     }
     QVERIFY(h.w()->currentItem().row().isOpen());
     // Replaced by new, closed recordsets.
-    for (Slot s : {&arq::AppState::adoSystemRS}) {
-        QVERIFY(app().*s);
-        QVERIFY(!(app().*s)->isOpen());
+    for (Slot s : {&arq::Databases::adoSystemRS}) {
+        QVERIFY(h.fx->databases().*s);
+        QVERIFY(!(h.fx->databases().*s)->isOpen());
     }
     frmCollection* w = h.w();
     for (const arq::db::Recordset* rs : {w->reportCommands()->reportRows(), w->reportCommands()->boundBookRows()}) {
@@ -87,7 +85,8 @@ void TstOpening::opensEverySharedRecordset()
     QCOMPARE(w->tabStatistics->comboItemSelection->currentText(), QStringLiteral("Description"));
     QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtZoomMultiplier")->text(), QStringLiteral("100"));
     QVERIFY(arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->isEnabled());
-    QVERIFY(app().gblnPicturesOpen);
+    // The Pictures tab's rows are open.
+    QVERIFY(arqtest::picturesData(w)->recordset() && arqtest::picturesData(w)->recordset()->isOpen());
     // The wish list the window opens reads the history windows' texts.
     arqtest::shellControl<QPushButton>(w, "cmdWishlist")->click();
     arq::frmMaintGridArrayPrint* wishList = arq::frmMaintGridArrayPrint::existing();
@@ -133,7 +132,7 @@ void TstOpening::everySqlTextRuns()
     QVERIFY(h.fx->ok());
     QVERIFY(h.fx->openConnections());
     arq::db::Recordset rs;
-    QVERIFY2(rs.open(*app().adoMainConn, sql), qPrintable(rs.lastError().description));
+    QVERIFY2(rs.open(*h.fx->databases().adoMainConn, sql), qPrintable(rs.lastError().description));
     QVERIFY(rs.fieldCount() > 0);
 }
 
@@ -205,7 +204,7 @@ void TstOpening::failingStepEndsOpeningAndIsLogged()
     QCOMPARE(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecCity")->count(), 0);
     QCOMPARE(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispAlienRes")->count(), 0);
     QVERIFY(!w->lookupLists().recordset(arq::LookupList::ResidenceDocument)->isOpen());
-    QFile log(app().gstrLogFile);
+    QFile log(h.fx->session().logFile());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Error, openCollectionRecordsets; Err.Number = ")));
     QCOMPARE(arqtest::descriptionControl<arq::NullableDatePicker>(w, "dtManufactured")->dateEdit()->displayFormat(), QStringLiteral("M/yyyy"));
@@ -221,7 +220,12 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     const QString currentKey = w->currentItem().row().text(QStringLiteral("seqKey"));
     QVERIFY(!currentKey.isEmpty());
     bool rowOpenAtUnload = true;
-    QObject::connect(w, &frmCollection::unloading, w, [&] { rowOpenAtUnload = w->currentItem().row().isOpen(); });
+    bool picturesOpenAtUnload = true;
+    QObject::connect(w, &frmCollection::unloading, w, [&] {
+        rowOpenAtUnload = w->currentItem().row().isOpen();
+        const arq::db::Recordset* pictures = arqtest::picturesData(w)->recordset();
+        picturesOpenAtUnload = pictures && pictures->isOpen();
+    });
     arq::unloadMainWindow();
 
     QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).toString(), QStringLiteral("My = Guns"));
@@ -232,8 +236,8 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     QCOMPARE(lines.at(28), QStringLiteral("Last Item Viewed=") + currentKey);
     // closeDatabase ran: the shared recordsets and the connections are gone.
     QVERIFY(!rowOpenAtUnload);
-    QVERIFY(!app().adoMainConn || !app().adoMainConn->isOpen());
-    QVERIFY(!app().gblnPicturesOpen);
+    QVERIFY(!h.fx->databases().adoMainConn || !h.fx->databases().adoMainConn->isOpen());
+    QVERIFY(!picturesOpenAtUnload);
     QVERIFY(!(arq::loadedMainWindow() != nullptr));
 }
 
@@ -334,7 +338,7 @@ void TstOpening::closingKeepsTheOrderOfListsAndPartyRows()
                 closed << name;
         });
     }
-    frmCollection::unload();
+    arq::unloadMainWindow();
     const QStringList expected = listNames.mid(0, 10)
                                  + QStringList{"qryReceipts", "Receipt", "qryDispositions", "Disposition"}
                                  + listNames.mid(10);

@@ -26,7 +26,6 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
-#include "app/run_session.h"
 #include "core/frmLogin.h"
 #include "app/frmSplash.h"
 #include "transactions/frmNewName.h"
@@ -375,7 +374,7 @@ void TestTextFit::startupAndPersonWindows()
     QVERIFY(h.open());
     QStringList problems;
     {
-        frmLogin login(arq::runSession());
+        frmLogin login(h.fx->session());
         problems << checkShown(&login, QStringLiteral("login"));
     }
     {
@@ -461,7 +460,7 @@ void TestTextFit::reportWizardStepsAndDialogs()
 {
     Harness h;
     QVERIFY(h.open());
-    arq::wizard::launchWizard(arq::runSession(), m_wizard);
+    arq::wizard::launchWizard(h.fx->session(), m_wizard);
     arq::wizard::frmWizard* wz = m_wizard.window;
     QVERIFY(wz);
     WindowWalk walk(h.prompts);
@@ -513,7 +512,7 @@ void TestTextFit::exportImportAndCustomFieldWindows()
     QVERIFY(h.open());
     QStringList problems;
     for (const auto mode : {frmExpImp::Mode::Export, frmExpImp::Mode::Import}) {
-        frmExpImp window(*arq::app().adoMainConn, mode, h.fx->path());
+        frmExpImp window(*h.fx->databases().adoMainConn, mode, h.fx->path());
         problems << checkShown(&window, window.windowTitle());
         window.opttxt->setChecked(true);
         problems << checkShown(&window, window.windowTitle() + QStringLiteral(", text file"));
