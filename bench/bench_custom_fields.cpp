@@ -11,7 +11,7 @@
 #include "custom_fields/rules/aux_recordsets.h"
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/statistics_headings.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
@@ -138,9 +138,9 @@ int main(int argc, char** argv)
     arqtest::CollectionFixture fx;
     if (!fx.ok() || !fx.openConnections())
         return fail(QStringLiteral("cannot make the collection: ") + fx.error());
-    arq::app().gstrFirearmExtraFields = arq::firearmExtraFields();
-    arq::app().gstrAccessLevel = QStringLiteral("3");
-    Connection& conn = *arq::app().adoMainConn;
+    fx.session().setFirearmExtraFields(arq::firearmExtraFields());
+    fx.session().setAccessLevel(QStringLiteral("3"));
+    Connection& conn = *fx.databases().adoMainConn;
     Stopwatch timer;
     timer.start();
     qint64 lastItem = 0;
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     std::printf("collection of %d items built in %.1f s\n", items, timer.wallMs() / 1000.0);
     const auto aux = std::make_shared<arq::AuxRecordsets>();   // as the main window holds them
     arq::openAuxRecordsets(*aux, conn);
-    arq::CustomHeadingsKeeper keeper(arq::app());
+    arq::CustomHeadingsKeeper keeper(fx.session());
     arq::classCFHeadings& headings = keeper.headings();
     // The statistics rows as the Statistics page holds them: a heading change reopens them.
     const auto statistics = std::make_shared<arq::db::Recordset>();

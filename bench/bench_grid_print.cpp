@@ -7,7 +7,7 @@
 #include "app/run_session.h"
 #include "support/fixtures.h"
 
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "report_wizard/frmGridArray.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         arqtest::CollectionFixture fx;
         if (!fx.ok() || !fx.openConnections())
             return 1;
-        arq::db::Connection& conn = *arq::app().adoMainConn;
+        arq::db::Connection& conn = *fx.databases().adoMainConn;
         addTrips(conn, previewRows);
         for (int r = 0; r < runs; ++r) {
             delete arq::frmGridArray::existing();
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         arqtest::CollectionFixture fx;
         if (!fx.ok() || !fx.openConnections())
             return 1;
-        arq::db::Connection& conn = *arq::app().adoMainConn;
+        arq::db::Connection& conn = *fx.databases().adoMainConn;
         addTrips(conn, printRows);
         delete arq::frmGridArray::existing();
         arq::frmGridArray::HandOff h;

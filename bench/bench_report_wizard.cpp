@@ -9,7 +9,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_report_wizard [items] [runs]
 #include "app/run_session.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/windowed_rows_model.h"
 #include "report_wizard/frmGridArray.h"
@@ -88,14 +88,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fixture: %s\n", qPrintable(fx.error()));
         return 1;
     }
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     if (!fill(conn, items)) {
         std::fprintf(stderr, "could not fill the collection\n");
         return 1;
     }
     // The wizard's context, as the main window keeps it.
     WizardContext context;
-    context.state = &arq::app();
+    context.databases = &fx.databases();
     if (!startNewReport(context))
         return 1;
     ReportDescription& r = context.report;

@@ -7,7 +7,7 @@
 #include "custom_fields/rules/custom_headings.h"
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "support/fixtures.h"
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QtTest>
 
-using arq::app;
 using arq::CustomFieldKind;
 
 namespace {
@@ -28,20 +27,20 @@ struct Open {
     arq::AuxRecordsets aux;
     bool ok = false;
     // The item custom headings as the main window keeps them.
-    arq::CustomHeadingsKeeper keeper{arq::app()};
+    arq::CustomHeadingsKeeper keeper{fx.session()};
     Open()
     {
         ok = fx.ok() && fx.openConnections();
-        app().gstrFirearmExtraFields = arq::firearmExtraFields();
+        fx.session().setFirearmExtraFields(arq::firearmExtraFields());
         if (ok)
-            arq::openAuxRecordsets(aux, *app().adoMainConn);
+            arq::openAuxRecordsets(aux, *fx.databases().adoMainConn);
     }
     ~Open()
     {
         keeper.release();
         arq::closeAuxRecordSets(aux);
     }
-    arq::db::Connection& conn() { return *app().adoMainConn; }
+    arq::db::Connection& conn() { return *fx.databases().adoMainConn; }
     // The statistics rows, held as the Statistics page holds them: the
     // headings reopen them on a heading change while they are open.
     const std::shared_ptr<arq::db::Recordset> statistics = std::make_shared<arq::db::Recordset>();
@@ -55,7 +54,7 @@ struct Open {
     QStringList statsColumns() { return conn().columnNames(QStringLiteral("customStatsTable")); }
     QStringList log()
     {
-        QFile f(app().gstrLogFile);
+        QFile f(fx.session().logFile());
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

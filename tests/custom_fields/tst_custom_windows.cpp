@@ -29,7 +29,7 @@ namespace {
 
 struct Harness : EditingHarness {
     // The start-up sets the select list of the extra item columns.
-    Harness() { arq::app().gstrFirearmExtraFields = arq::firearmExtraFields(); }
+    Harness() { fx->session().setFirearmExtraFields(arq::firearmExtraFields()); }
     ~Harness()
     {
         for (CustomFieldKind kind : arq::customFieldKinds()) {

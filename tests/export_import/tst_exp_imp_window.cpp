@@ -8,7 +8,7 @@
 #include "export_import/frmExpImp.h"
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
 #include "support/program_window.h"
@@ -55,7 +55,7 @@ struct Bench {
     arqtest::CollectionFixture fx;
     bool ok = fx.ok() && fx.openConnections();
     ScriptedPrompts prompts;
-    Bench() { app().gstrAccessLevel = QStringLiteral("3"); }
+    Bench() { fx.session().setAccessLevel(QStringLiteral("3")); }
 };
 
 } // namespace
@@ -68,7 +68,7 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmExpImp ex(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+        frmExpImp ex(*b.fx.databases().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
         ex.show();
         QCOMPARE(ex.windowTitle(), QStringLiteral("Export Data"));
         QCOMPARE(ex.lblAction->text(), QStringLiteral("Data To Export:"));
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(b.prompts.last().defaultValue, b.fx.file(QStringLiteral("exportAppraiser.csv")));
         QCOMPARE(ex.txtFileName->text(), QStringLiteral("exportAppraiser.csv"));
 
-        frmExpImp im(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
+        frmExpImp im(*b.fx.databases().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
         im.show();
         QCOMPARE(im.windowTitle(), QStringLiteral("Import Data"));
         QCOMPARE(im.Label2->text(), QStringLiteral("Select type of Data to Import, Field Separator, and File to Import Data "
@@ -110,7 +110,7 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+        frmExpImp w(*b.fx.databases().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
         w.show();
         w.cmbData->setCurrentText(QStringLiteral("City"));
         QTest::mouseClick(w.opttxt, Qt::LeftButton, {}, QPoint(8, w.opttxt->height() / 2));
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(readAll(b.fx.file(QStringLiteral("cities.txt"))), QByteArray("City\r\nDayton\r\nSpringfield\r\n"));
         QVERIFY(w.isVisible());
 
-        QVERIFY(app().adoMainConn->execute(QStringLiteral("DELETE FROM Zip")));
+        QVERIFY(b.fx.databases().adoMainConn->execute(QStringLiteral("DELETE FROM Zip")));
         w.cmbData->setCurrentText(QStringLiteral("Zip"));
         w.txtFileName->setText(QStringLiteral("zips.txt"));
         QTest::mouseClick(w.Command1, Qt::LeftButton);
@@ -143,7 +143,7 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
-        frmExpImp w(*app().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
+        frmExpImp w(*b.fx.databases().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
         QSignalSpy imported(&w, &frmExpImp::imported);
         w.show();
         w.cmbData->setCurrentText(QStringLiteral("Type"));
@@ -159,7 +159,7 @@ private slots:
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Import Error at line 2 [].")));
         QCOMPARE(imported.size(), 1);
-        QCOMPARE(app().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Type WHERE Type = 'Musket'")).toInt(), 0);
+        QCOMPARE(b.fx.databases().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Type WHERE Type = 'Musket'")).toInt(), 0);
 
         w.cmbData->setCurrentText(QStringLiteral("Firearms"));
         b.prompts.queueAnswer(Answer::No);
@@ -199,7 +199,7 @@ private slots:
             QTest::mouseClick(u.OptSelUtility[option], Qt::LeftButton, {}, QPoint(8, u.OptSelUtility[option]->height() / 2));
             QCOMPARE(title, option == frmUtilities::OptExport ? QStringLiteral("Export Data") : QStringLiteral("Import Data"));
         }
-        app().gstrAccessLevel = QStringLiteral("1");
+        b.fx.session().setAccessLevel(QStringLiteral("1"));
         b.prompts.clear();
         QTest::mouseClick(u.OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
                           QPoint(8, u.OptSelUtility[frmUtilities::OptImport]->height() / 2));

@@ -4,7 +4,7 @@
 #include "export_import/rules/data_kinds.h"
 #include "export_import/rules/import_rules.h"
 #include "export_import/rules/import_text.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/connection.h"
 #include "support/fixtures.h"
 
@@ -51,7 +51,7 @@ class tst_ImportRules : public QObject {
     Q_OBJECT
 
     std::unique_ptr<arqtest::CollectionFixture> m_fixture;
-    db::Connection& conn() { return *app().adoMainConn; }
+    db::Connection& conn() { return *m_fixture->databases().adoMainConn; }
 
     ImportOutcome run(const QString& kind, const QString& text, const QString& separator = QStringLiteral(";"),
                       bool headings = false)

@@ -8,7 +8,7 @@
 #include "histories/rules/window_place.h"
 #include "support/fixtures.h"
 
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
@@ -46,7 +46,7 @@ private slots:
     void readOnlyUserViewsAndPrintsButWritesNothing();
 
 private:
-    db::Connection& conn() { return *app().adoMainConn; }
+    db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     qint64 count(const QString& sql, const QVariantList& params = {})
     {
         return conn().scalar(sql, params).toLongLong();
@@ -59,7 +59,7 @@ void TestHistoryWindows::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    app().gstrAccessLevel = QStringLiteral("3");
+    m_fx->session().setAccessLevel(QStringLiteral("3"));
 }
 
 void TestHistoryWindows::cleanup()
@@ -314,7 +314,7 @@ void TestHistoryWindows::repointingWithAnEmptyCatalogueForgetsFilters()
 
 void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
 {
-    app().gstrAccessLevel = QStringLiteral("1");
+    m_fx->session().setAccessLevel(QStringLiteral("1"));
     const QString before = arqtest::dataSnapshot(conn());
     auto* maint = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
     QVERIFY(QTest::qWaitForWindowActive(maint));

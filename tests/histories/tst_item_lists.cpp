@@ -12,7 +12,7 @@
 #include "support/close_while_modal.h"
 #include "support/fixtures.h"
 
-#include "platform/app_state.h"
+#include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/recordset_model.h"
@@ -51,7 +51,7 @@ private slots:
     void closingTheWindowWhileItsViewIsOpenIsSafe();
 
 private:
-    db::Connection& conn() { return *app().adoMainConn; }
+    db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     qint64 count(const QString& sql, const QVariantList& params = {})
     {
         return conn().scalar(sql, params).toLongLong();
@@ -73,7 +73,7 @@ void TestItemLists::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    app().gstrAccessLevel = QStringLiteral("3");
+    m_fx->session().setAccessLevel(QStringLiteral("3"));
 }
 
 void TestItemLists::cleanup()
@@ -446,7 +446,7 @@ void TestItemLists::deletingAReferencedCatalogueRow()
 
 void TestItemLists::readOnlyUserWritesNothing()
 {
-    app().gstrAccessLevel = QStringLiteral("1");
+    m_fx->session().setAccessLevel(QStringLiteral("1"));
     auto* w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), QStringLiteral("WishList"), 0, QString());
     w->activate();
     QVERIFY(!w->cmdAddRowDG1->isEnabled());

@@ -4,7 +4,7 @@
 #include "histories/rules/maintenance.h"
 #include "support/fixtures.h"
 
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/connection.h"
 
 #include <QtTest>
@@ -26,7 +26,7 @@ private:
     qint64 trip(const QString& date);
     void link(qint64 tripID, qint64 item);
     void usage(const char* table, qint64 item, qint64 tripID, const QVariant& rounds);
-    db::Connection& conn() { return *app().adoMainConn; }
+    db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
 };
 

@@ -1,7 +1,7 @@
 // Opening and closing the twelve custom-field recordsets.
 #include "app/run_session.h"
 #include "custom_fields/rules/aux_recordsets.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "support/fixtures.h"
@@ -77,14 +77,14 @@ void TestAuxRecordsets::openAndClose()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
     arq::AuxRecordsets aux;   // as the main window holds them
-    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    openAuxRecordsets(aux, *fx.databases().adoMainConn);
     QCOMPARE(openCount(aux), 12);
     QCOMPARE(aux.adoAuxFirearmRS->source(), QStringLiteral("select * from auxFirearm"));
     QCOMPARE(aux.adoAuxFirearmHeadingsRS->recordCount(), qint64(8));
     closeAuxRecordSets(aux);
     QCOMPARE(existingCount(aux), 0);
     closeAuxRecordSets(aux);   // a second close finds nothing and logs nothing
-    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    openAuxRecordsets(aux, *fx.databases().adoMainConn);
     QCOMPARE(openCount(aux), 12);
     closeAuxRecordSets(aux);
     QVERIFY(errorLines(fx.file(QStringLiteral("arqbUpdate.log")), QStringLiteral("Error,")).isEmpty());
@@ -95,12 +95,12 @@ void TestAuxRecordsets::openLeavesOpenOnesAlone()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
     arq::AuxRecordsets aux;   // as the main window holds them
-    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    openAuxRecordsets(aux, *fx.databases().adoMainConn);
     arq::db::Recordset* kept = aux.adoAuxPictureRS.get();
     kept->moveLast();
     const qint64 position = kept->absolutePosition();
     aux.adoAuxReceiptRS->close();
-    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    openAuxRecordsets(aux, *fx.databases().adoMainConn);
     QCOMPARE(aux.adoAuxPictureRS.get(), kept);
     QCOMPARE(kept->absolutePosition(), position);
     QCOMPARE(openCount(aux), 12);
@@ -112,7 +112,7 @@ void TestAuxRecordsets::closeOfClosedOnesLogsOnce()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
     arq::AuxRecordsets aux;   // as the main window holds them
-    openAuxRecordsets(aux, *arq::app().adoMainConn);
+    openAuxRecordsets(aux, *fx.databases().adoMainConn);
     for (const auto& s : arq::auxRecordsetsInOpenOrder(aux))
         (*s.recordset)->close();
     closeAuxRecordSets(aux);
@@ -128,7 +128,7 @@ void TestAuxRecordsets::missingTablesLogOnce()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok() && fx.openConnections());
     arq::AuxRecordsets aux;   // as the main window holds them
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     for (const auto& s : arq::auxRecordsetsInOpenOrder(aux))
         QVERIFY(conn.execute(QStringLiteral("DROP TABLE \"%1\"").arg(s.table)));
     openAuxRecordsets(aux, conn);

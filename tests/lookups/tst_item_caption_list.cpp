@@ -9,7 +9,7 @@
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "support/fixtures.h"
 
 #include <QtTest>
@@ -76,7 +76,7 @@ void TestItemCaptionList::readEqualsTheFullRead()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QVERIFY(fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     for (const auto& item : kItems) {
         QVariantList values;
         for (const char* v : item)
@@ -251,10 +251,10 @@ void TestItemCaptionList::emptyTable()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QVERIFY(fx.openConnections());
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
+    QVERIFY(fx.databases().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
     ItemCaptionList list;
     list.assign({QStringLiteral("x (Bar Code = 1)")});
-    QVERIFY(list.read(*arq::app().adoMainConn));
+    QVERIFY(list.read(*fx.databases().adoMainConn));
     QCOMPARE(list.size(), qsizetype(0));
     QCOMPARE(list.maxKey(), qint64(0));
 }

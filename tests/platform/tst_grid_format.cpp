@@ -1,7 +1,7 @@
 // formatGrid and its rules, barCodeText, blankNullFields.
 #include "app/run_session.h"
 #include "platform/widgets/grid_format.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/recordset_model.h"
@@ -259,7 +259,7 @@ void TestGridFormat::recordsetGridUnderLocales()
     const arqtest::DefaultLocaleGuard localeGuard{QLocale(locale)};
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET dateCurValue = '2024-04-20 00:00:00', "
                                         "DateManufactured = '2022-11-25', CandR = NULL WHERE seqKey = ?"),
                          {fx.data.remington}));
@@ -290,7 +290,7 @@ void TestGridFormat::addLineShowsNothingUntilItsRowExists()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CandR = NULL WHERE seqKey = ?"), {fx.data.remington}));
     arq::db::Recordset rs;
     QVERIFY(rs.open(conn, QStringLiteral("SELECT seqKey, Manufacturer, CandR, Accessory, curValue, dateCurValue "
@@ -338,7 +338,7 @@ void TestGridFormat::blankNullFieldsWritesNothing()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES ('NoDescription', NULL)")));
     const QString path = conn.path();
     const QByteArray before = fileHash(path);

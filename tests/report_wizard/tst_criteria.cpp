@@ -97,7 +97,7 @@ void TestCriteria::clauseTable()
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &fx.databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     ReportDescription& r = m_wizard.context.report;
     const Criteria c = buildCriteria(filters, sorts, r.objReportFields, kUs);
@@ -109,7 +109,7 @@ void TestCriteria::clauseTable()
     r.strReportOrderBy = c.orderBy;
     arq::db::Recordset rs;
     QString error;
-    QVERIFY2(openReportQuery(*arq::app().adoMainConn, buildReportSQL(r), rs, &error), qPrintable(error));
+    QVERIFY2(openReportQuery(*fx.databases().adoMainConn, buildReportSQL(r), rs, &error), qPrintable(error));
     QCOMPARE(rs.recordCount(), qint64(rows));
 }
 
@@ -156,7 +156,7 @@ void TestCriteria::dialogEnablingAndOk()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &fx.databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     arq::ScriptedPrompts prompts;
     prompts.queueDialog([](QDialog* d) {
@@ -199,7 +199,7 @@ void TestCriteria::cancelKeepsThePreviousCriteria()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &fx.databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     ReportDescription& r = m_wizard.context.report;
     r.strReportWhere = QStringLiteral("Where Firearm.Type = 'Rifle'");

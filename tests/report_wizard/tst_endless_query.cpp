@@ -112,7 +112,7 @@ void TestEndlessQuery::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &m_fx->databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     m_wizard.context.folder = m_fx->path();
 }
@@ -145,7 +145,7 @@ void TestEndlessQuery::endlessReportIsCancelled()
         f.FileName = m_fx->file(QStringLiteral("endless.arq"));
         QVERIFY(f.saveToFile());
         QString error;
-        QVERIFY2(openReportDefinition(r, f.FileName, *arq::app().adoMainConn, &error), qPrintable(error));
+        QVERIFY2(openReportDefinition(r, f.FileName, *m_fx->databases().adoMainConn, &error), qPrintable(error));
     }
     r.colReportColumns = {QStringLiteral("Firearm.Model AS Model")};
     arq::setUrlOpener([](const QUrl&) { return true; });
@@ -185,7 +185,7 @@ void TestEndlessQuery::endlessReportIsCancelled()
     if (site == QLatin1String("preview"))
         QCOMPARE(arq::frmGridArray::existing()->rows().rowsKnown(), qint64(5));
     // The connection writes again (its read-only switch was put back).
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET Model = Model")));
+    QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET Model = Model")));
 }
 
 bool TestEndlessQuery::writePage(const QString& site)
@@ -266,7 +266,7 @@ void TestEndlessQuery::pageStoppedWhileWrittenLeavesNoFile()
     QCOMPARE(prompts.texts(), QStringList{"The query was cancelled."});
     QCOMPARE(pageFiles(), QStringList());
     // The connection writes again (its read-only switch was put back).
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET Model = Model")));
+    QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET Model = Model")));
 }
 
 QTEST_MAIN(TestEndlessQuery)

@@ -43,7 +43,7 @@ void TestExportDialog::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &m_fx->databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     m_wizard.context.folder = m_fx->path();
     ReportDescription& r = m_wizard.context.report;
@@ -174,7 +174,7 @@ void TestExportDialog::viewAndComputedColumns()
 {
     QFETCH(QString, option);
     QFETCH(QByteArray, expected);
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *m_fx->databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 1234567.89 WHERE seqKey = ?"), {m_fx->data.colt}));
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET curValue = 19.99 WHERE seqKey = ?"),
                          {m_fx->data.smithWesson}));

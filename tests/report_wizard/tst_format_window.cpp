@@ -228,7 +228,7 @@ void TestFormatWindow::viewReportWritesAndOpensThePage()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &fx.databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     WizardContext& c = m_wizard.context;
     c.folder = fx.path();
@@ -264,7 +264,7 @@ void TestFormatWindow::viewReportOfNoRowsWritesNothing()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &fx.databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
     WizardContext& c = m_wizard.context;
     c.folder = fx.path();

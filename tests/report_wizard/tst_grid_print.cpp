@@ -9,7 +9,7 @@
 #include "support/close_while_modal.h"
 #include "support/fixtures.h"
 
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 
@@ -74,7 +74,7 @@ void TestGridPrint::cleanup()
 
 frmGridArray* TestGridPrint::openTrips(int extraRows)
 {
-    db::Connection& conn = *app().adoMainConn;
+    db::Connection& conn = *m_fx->databases().adoMainConn;
     conn.beginTransaction();
     for (int i = 0; i < extraRows; ++i)
         conn.execute(QStringLiteral("INSERT INTO fieldTrip (FieldTripDate, Location, Notes) VALUES (?, ?, ?)"),

@@ -3,7 +3,7 @@
 // escaping of texts, pictures as file URLs, and a failed write that leaves
 // no file.
 #include "app/run_session.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/query_guard.h"
@@ -195,7 +195,7 @@ void TestHtmlReport::openRows(arqtest::CollectionFixture& fx, const QStringList&
     r.colReportColumns = columns;
     r.strReportWhere = where;
     QString error;
-    QVERIFY2(openReportQuery(*arq::app().adoMainConn, buildReportSQL(r), rs, &error), qPrintable(error));
+    QVERIFY2(openReportQuery(*fx.databases().adoMainConn, buildReportSQL(r), rs, &error), qPrintable(error));
 }
 
 void TestHtmlReport::reportOfTheFixtureCollection()
@@ -268,7 +268,7 @@ void TestHtmlReport::picturesAsFileUrls()
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QString error;
-    QVERIFY2(writeHtmlReport(f, rs, out, pictureLookup(*arq::app().adoMainConn), &error), qPrintable(error));
+    QVERIFY2(writeHtmlReport(f, rs, out, pictureLookup(*fx.databases().adoMainConn), &error), qPrintable(error));
     Page page;
     QVERIFY(parse(out.data(), page, nullptr));
     QStringList sources;
@@ -299,7 +299,7 @@ void TestHtmlReport::pageReadStraightFromTheQuery()
              rs);
     classReportFormat f = format();
     f.blnShowPictures = true;
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QBuffer ahead;
     ahead.open(QIODevice::WriteOnly);
     QString error;

@@ -47,7 +47,7 @@ private slots:
 private:
     // The wizard's context and its window, as the main window keeps them.
     arq::wizard::WizardHolder m_wizard;
-    arq::db::Connection& conn() { return *arq::app().adoMainConn; }
+    arq::db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
 };
@@ -57,7 +57,7 @@ void TestPreviewRows::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &m_fx->databases();   // as the program hands it in
     QVERIFY(startNewReport(m_wizard.context));
 }
 

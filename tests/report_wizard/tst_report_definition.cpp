@@ -2,7 +2,7 @@
 // files of earlier versions in the older dialect, and short, long, missing,
 // malformed and hostile files, which are refused and change nothing.
 #include "app/run_session.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/dialect.h"
 #include "report_wizard/rules/query_guard.h"
@@ -330,7 +330,7 @@ void TestReportDefinition::openedDefinitionRestoresColumnsAndClauses()
     QVERIFY2(saveReportDefinition(r, path, &error), qPrintable(error));
 
     ReportDescription opened;
-    QVERIFY2(openReportDefinition(opened, path, *arq::app().adoMainConn, &error), qPrintable(error));
+    QVERIFY2(openReportDefinition(opened, path, *fx.databases().adoMainConn, &error), qPrintable(error));
     QCOMPARE(opened.objReportFormat.reportSQL, sql);
     QCOMPARE(opened.objReportFormat.title, QStringLiteral("Mine"));
     QCOMPARE(opened.objReportFields.strCustomReportSQL, sql);
@@ -368,7 +368,7 @@ void TestReportDefinition::hostileQueriesAreRefused()
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QCOMPARE(checkReportQuery(conn, sql), error);
 
     // As a definition file: refused, the description and the collection unchanged.
@@ -443,18 +443,18 @@ void TestReportDefinition::olderDefinitionRunsOnTheCollection()
     QVERIFY(writeFile(path, f.fileBytes()));
     ReportDescription r;
     QString error;
-    QVERIFY2(openReportDefinition(r, path, *arq::app().adoMainConn, &error), qPrintable(error));
+    QVERIFY2(openReportDefinition(r, path, *fx.databases().adoMainConn, &error), qPrintable(error));
     QVERIFY(r.strReportWhere.contains(QStringLiteral("(viewDispositions.Date IS NULL)")));
     QCOMPARE(r.strReportOrderBy, QStringLiteral("Order By Firearm.Model ASC"));
     arq::db::Recordset rs;
-    QVERIFY2(openReportQuery(*arq::app().adoMainConn, r.objReportFormat.reportSQL, rs, &error), qPrintable(error));
+    QVERIFY2(openReportQuery(*fx.databases().adoMainConn, r.objReportFormat.reportSQL, rs, &error), qPrintable(error));
     QCOMPARE(rs.recordCount(), qint64(1));
     QCOMPARE(rs.text(QStringLiteral("Name")), QStringLiteral("Winchester 1894"));
 
     // A date between # signs that is no date refuses the file.
     f.reportSQL = QStringLiteral("SELECT Firearm.Model AS Model ") + kFrom + QStringLiteral(" Where x > #13/45/2000#");
     QVERIFY(writeFile(path, f.fileBytes()));
-    QVERIFY(!openReportDefinition(r, path, *arq::app().adoMainConn, &error));
+    QVERIFY(!openReportDefinition(r, path, *fx.databases().adoMainConn, &error));
     QCOMPARE(error, QStringLiteral("The date #13/45/2000# in the report query is not a date."));
 }
 

@@ -4,7 +4,7 @@
 #include "custom_fields/rules/aux_recordsets.h"
 #include "report_wizard/report_windows.h"
 #include "app/run_session.h"
-#include "platform/app_state.h"
+#include "platform/databases.h"
 #include "platform/db/recordset.h"
 #include "report_wizard/rules/report_query.h"
 #include "report_wizard/rules/sql_scan.h"
@@ -121,7 +121,7 @@ void TestWizardRules::headingsFromTheHeadingRows()
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
-    arq::db::Connection& conn = *arq::app().adoMainConn;
+    arq::db::Connection& conn = *fx.databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("DELETE FROM auxFirearmHeadings")));
     for (int i = 0; i < rows.size(); ++i)
         QVERIFY(conn.execute(QStringLiteral("INSERT INTO auxFirearmHeadings (columnKey, columnHeading) VALUES (?, ?)"),
@@ -272,19 +272,19 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     QVERIFY(fx.openConnections());
     m_wizard.context.extraFields = kExtra;
-    m_wizard.context.state = &arq::app();   // as the program hands it in
+    m_wizard.context.databases = &fx.databases();   // as the program hands it in
     const auto aux = std::make_shared<arq::AuxRecordsets>();
     m_wizard.context.customFields = aux;
     QVERIFY(startNewReport(m_wizard.context));
     const QString catalogue = m_wizard.context.report.objReportFields.strCustomReportSQL;
     QVERIFY(catalogue.contains(QStringLiteral("customStatsTable.[Column1 Heading]")));
     arq::db::Recordset rs;
-    QVERIFY2(rs.open(*arq::app().adoMainConn, catalogue), qPrintable(rs.lastError().description));
+    QVERIFY2(rs.open(*fx.databases().adoMainConn, catalogue), qPrintable(rs.lastError().description));
     QCOMPARE(rs.recordCount(), qint64(5));
     QCOMPARE(rs.fieldCount(), 57);
     // Opening it left the custom-field recordsets open on the one connection.
     QVERIFY(aux->adoAuxFirearmHeadingsRS && aux->adoAuxFirearmHeadingsRS->isOpen());
-    QCOMPARE(aux->adoAuxFirearmHeadingsRS->connection(), arq::app().adoMainConn.get());
+    QCOMPARE(aux->adoAuxFirearmHeadingsRS->connection(), fx.databases().adoMainConn.get());
 }
 
 // A log line the disk takes only in part is a failure the program profile

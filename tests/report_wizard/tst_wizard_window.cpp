@@ -70,7 +70,7 @@ void TestWizardWindow::init()
     m_fx = std::make_unique<arqtest::CollectionFixture>();
     QVERIFY2(m_fx->ok(), qPrintable(m_fx->error()));
     QVERIFY(m_fx->openConnections());
-    arq::app().gstrFirearmExtraFields = wiztest::extraFields();
+    m_fx->session().setFirearmExtraFields(wiztest::extraFields());
 }
 
 void TestWizardWindow::cleanup()
@@ -395,7 +395,7 @@ void TestWizardWindow::secondStartBringsTheWindowForward()
 // start, and no wizard window opens.
 void TestWizardWindow::failedStartTellsTheUnwrittenLog()
 {
-    QVERIFY(arq::app().adoMainConn->execute(QStringLiteral("DROP TABLE auxNRACondition")));
+    QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral("DROP TABLE auxNRACondition")));
     QVERIFY(QDir(arq::dataFolder()).mkdir(QStringLiteral("arqbReportWriter.log")));
     QFile folderAsLog(arq::dataPath(QStringLiteral("arqbReportWriter.log")));
     QVERIFY(!folderAsLog.open(QIODevice::WriteOnly | QIODevice::Append));

@@ -12,9 +12,9 @@ using namespace arqtest;
 class TestPersonMatch : public QObject {
     Q_OBJECT
 private:
-    static QStringList logLines()
+    static QStringList logLines(const QString& logFile)
     {
-        QFile f(arq::app().gstrLogFile);
+        QFile f(logFile);
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringList lines;
@@ -73,15 +73,15 @@ private slots:
         QFETCH(QStringList, parts);
         QFETCH(int, logged);
         TempDataFolder folder;
-        arq::startUpdateLog(arq::app().gstrLogFile);
-        const int before = logLines().size();
+        arq::startUpdateLog(folder.session().logFile());
+        const int before = logLines(folder.session().logFile()).size();
 
         QString last = "L0", prefix = "P0", first = "F0", mi = "M0", suffix = "S0";
         QCOMPARE(arq::extractNames(text, last, prefix, first, mi, suffix), ok);
         QCOMPARE(text, trimmed);
         QCOMPARE((QStringList{last, prefix, first, mi, suffix}), parts);
 
-        const QStringList added = logLines().mid(before);
+        const QStringList added = logLines(folder.session().logFile()).mid(before);
         QCOMPARE(added.size(), logged);
         for (const QString& line : added) {
             QVERIFY2(line.startsWith("Error, extractNames; Err.Number = "), qPrintable(line));
