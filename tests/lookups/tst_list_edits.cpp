@@ -25,7 +25,6 @@
 #include <QtTest>
 
 using namespace lookupstest;
-using arq::app;
 
 namespace {
 
