@@ -167,6 +167,9 @@ public:
     // when the window unloads.
     arq::LicenceKeeper& licence() { return m_licence; }
     arq::CustomHeadingsKeeper& customHeadings() { return m_customHeadings; }
+    // The ORDER BY clause of the last report criteria confirmed with OK, by
+    // a Reports menu command or the Statistics tab's Criteria button.
+    QString& criteriaOrderBy() { return m_criteriaOrderBy; }
     // How the File and Database utilities take this window down and bring
     // the collection back (handed in when the window is built).
     arq::CollectionReopener& reopener() const { return m_reopener; }
@@ -312,6 +315,7 @@ private:
     arq::CollectionReopener& m_reopener;
     arq::LicenceKeeper m_licence;
     arq::CustomHeadingsKeeper m_customHeadings;
+    QString m_criteriaOrderBy;
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;

@@ -61,12 +61,6 @@ QStringList headings(const ReportEnvironment& env)
 
 } // namespace
 
-QString& gstrCriteriaOrderBy()
-{
-    static QString orderBy;
-    return orderBy;
-}
-
 ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& caller, const ReportEnvironment& env)
 {
     ReportRecordsetResult result;
@@ -134,7 +128,8 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
             return result;
         }
         final = reports::withCriteria(base, clauses);
-        gstrCriteriaOrderBy() = clauses.orderBy;
+        if (env.criteriaOrderBy)
+            *env.criteriaOrderBy = clauses.orderBy;
         result.orderBy = clauses.orderBy;
     } else {
         result.canceled = true;

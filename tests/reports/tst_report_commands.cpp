@@ -172,6 +172,7 @@ private:
     // The licence data and the custom headings as the main window keeps them.
     arq::LicenceKeeper m_licence;
     arq::CustomHeadingsKeeper m_headings{arq::runSession()};
+    QString m_criteriaOrderBy;   // the caller's window's last criteria sort
 };
 
 void TestReportCommands::init()
@@ -185,6 +186,8 @@ void TestReportCommands::init()
     m_run = {};
     m_run.session = &m_fx->session();
     m_run.environment.customHeadings = &m_headings;
+    m_criteriaOrderBy.clear();
+    m_run.environment.criteriaOrderBy = &m_criteriaOrderBy;
     m_run.environment.currentItemKey = m_fx->data.colt;
     m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
 }
@@ -833,7 +836,7 @@ void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe()
     QFETCH(QString, command);
     m_prompts.reset();
     const arqtest::RealDialogs dialogs;
-    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By Model");
+    m_criteriaOrderBy = QStringLiteral(" Order By Model");
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(400, 300);
@@ -857,7 +860,7 @@ void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe()
     QVERIFY(!commands);
     QCOMPARE(reopened.count(), 0);
     // The report rows went with the commands that own them (commands is null above).
-    QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By Model"));
+    QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By Model"));
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<ReportPreview*>(w), "no preview is shown");
 }

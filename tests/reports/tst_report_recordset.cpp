@@ -81,6 +81,7 @@ private:
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     arq::ReportEnvironment m_env;   // what the caller hands the builder
     arq::CustomHeadingsKeeper m_headings{arq::runSession()};   // the caller's custom headings
+    QString m_criteriaOrderBy;   // where the caller keeps its last criteria sort
 };
 
 void TestReportRecordset::init()
@@ -92,7 +93,8 @@ void TestReportRecordset::init()
     m_env = {};
     m_env.session = &m_fx->session();
     m_env.customHeadings = &m_headings;
-    arq::gstrCriteriaOrderBy().clear();
+    m_criteriaOrderBy.clear();
+    m_env.criteriaOrderBy = &m_criteriaOrderBy;
     m_headings.release();
 }
 
@@ -181,7 +183,7 @@ void TestReportRecordset::dialogCloseBoxIsCancel()
 
 void TestReportRecordset::okWithoutRowsOpensBaseAndClearsOrderBy()
 {
-    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By Model ASC");
+    m_criteriaOrderBy = QStringLiteral(" Order By Model ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer({}));
     arq::db::Recordset rs;
@@ -190,7 +192,7 @@ void TestReportRecordset::okWithoutRowsOpensBaseAndClearsOrderBy()
     QVERIFY(!r.canceled);
     QVERIFY(rs.isOpen());
     QCOMPARE(rs.recordCount(), 5);
-    QCOMPARE(arq::gstrCriteriaOrderBy(), QString());
+    QCOMPARE(m_criteriaOrderBy, QString());
     QCOMPARE(p.texts(), QStringList({QString()}));   // only the dialog
     QCOMPARE(p.shown().first().kind, QStringLiteral("dialog"));
 }
@@ -205,13 +207,13 @@ void TestReportRecordset::criteriaNarrowAndOrder()
     QVERIFY(r.finalQueryBuilt);
     QCOMPARE(rs.recordCount(), 2);
     QCOMPARE(rs.text("Manufacturer"), QStringLiteral("Winchester"));
-    QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By \"Manufacturer\" DESC"));
+    QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By \"Manufacturer\" DESC"));
     QVERIFY(r.query.sql.endsWith(QStringLiteral(" Where \"CandR\" = ? Order By \"Manufacturer\" DESC")));
 }
 
 void TestReportRecordset::cancelKeepsOrderByAndOpensBase()
 {
-    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By \"Model\" ASC");
+    m_criteriaOrderBy = QStringLiteral(" Order By \"Model\" ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer({"CandR|=|1"}, {}, false));
     arq::db::Recordset rs;
@@ -219,7 +221,7 @@ void TestReportRecordset::cancelKeepsOrderByAndOpensBase()
     QVERIFY(r.opened);
     QVERIFY(r.canceled);
     QCOMPARE(rs.recordCount(), 5);
-    QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By \"Model\" ASC"));
+    QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By \"Model\" ASC"));
 }
 
 void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage_data()
@@ -240,7 +242,7 @@ void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage()
     QFETCH(QString, caller);
     QFETCH(QStringList, filters);
     m_env.itemHeadings = QStringList{"Model"};
-    arq::gstrCriteriaOrderBy() = QStringLiteral(" Order By \"Model\" ASC");
+    m_criteriaOrderBy = QStringLiteral(" Order By \"Model\" ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer(filters, {"Manufacturer ASC"}));
     arq::db::Recordset rs;
@@ -249,7 +251,7 @@ void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage()
     QVERIFY(!rs.isOpen());
     QCOMPARE(p.texts(), QStringList({QString(), kInvalidCriteria}));
     if (QTest::currentDataTag() != QByteArray("rejected by the database"))
-        QCOMPARE(arq::gstrCriteriaOrderBy(), QStringLiteral(" Order By \"Model\" ASC"));
+        QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By \"Model\" ASC"));
 }
 
 void TestReportRecordset::dialogIsFreshAtEveryUse()

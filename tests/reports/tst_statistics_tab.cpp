@@ -179,7 +179,6 @@ void TestStatisticsTab::init()
     h = std::make_unique<EditingHarness>();
     QVERIFY(h->fx->ok());
     h->fx->session().setFirearmExtraFields(arq::firearmExtraFields());
-    arq::gstrCriteriaOrderBy().clear();
 }
 
 void TestStatisticsTab::cleanup()
@@ -523,8 +522,9 @@ void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
     arq::ReportEnvironment env;
     env.session = &h->fx->session();
     env.customHeadings = &h->w()->customHeadings();
+    env.criteriaOrderBy = &h->w()->criteriaOrderBy();
     QVERIFY(arq::openReportRecordset(report, kCallerDescription, env).opened);
-    QVERIFY(!arq::gstrCriteriaOrderBy().isEmpty());
+    QVERIFY(!h->w()->criteriaOrderBy().isEmpty());
     QVERIFY(openOnStatistics());
     QCOMPARE(gridColumn("Manufacturer"),
              QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
