@@ -53,6 +53,8 @@ int main(int argc, char** argv)
 
     double bestOpen = 1e9, bestPrint = 1e9;
     qint64 pdfSize = 0;
+    // The preview grid window, as the main window keeps it.
+    arq::PreviewGridKeeper previewGrid;
     {
         arqtest::CollectionFixture fx;
         if (!fx.ok() || !fx.openConnections())
@@ -60,12 +62,12 @@ int main(int argc, char** argv)
         arq::db::Connection& conn = *fx.databases().adoMainConn;
         addTrips(conn, previewRows);
         for (int r = 0; r < runs; ++r) {
-            delete arq::frmGridArray::existing();
+            delete previewGrid.existing();
             QElapsedTimer t;
             t.start();
             arq::frmGridArray::HandOff h;
             h.sql = kSql;
-            auto* w = arq::frmGridArray::showRows(conn, h);
+            auto* w = previewGrid.showRows(conn, h);
             QApplication::processEvents();
             bestOpen = std::min(bestOpen, t.nsecsElapsed() / 1e6);
             // The first window of rows is shown; the rest are read as the grid is scrolled.
@@ -79,11 +81,11 @@ int main(int argc, char** argv)
             return 1;
         arq::db::Connection& conn = *fx.databases().adoMainConn;
         addTrips(conn, printRows);
-        delete arq::frmGridArray::existing();
+        delete previewGrid.existing();
         arq::frmGridArray::HandOff h;
         h.sql = kSql;
         h.gridCaption = QStringLiteral("Field trips");
-        auto* w = arq::frmGridArray::showRows(conn, h);
+        auto* w = previewGrid.showRows(conn, h);
         QApplication::processEvents();
         QPrinter& printer = w->Picture1->printer();
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -93,8 +93,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not fill the collection\n");
         return 1;
     }
-    // The wizard's context, as the main window keeps it.
+    // The wizard's context and the preview grid window, as the main window keeps them.
     WizardContext context;
+    arq::PreviewGridKeeper previewGrid;
     context.databases = &fx.databases();
     if (!startNewReport(context))
         return 1;
@@ -112,13 +113,13 @@ int main(int argc, char** argv)
                                          "FROM Firearm a CROSS JOIN Firearm b");
     QElapsedTimer clock;
     clock.start();
-    if (!showReportPreview(context, cross, nullptr)) {
+    if (!showReportPreview(previewGrid, context, cross, nullptr)) {
         std::fprintf(stderr, "the cross join's preview did not open\n");
         return 1;
     }
     QApplication::processEvents();
     const double firstRows = clock.elapsed() / 1000.0;
-    arq::frmGridArray* w = arq::frmGridArray::existing();
+    arq::frmGridArray* w = previewGrid.existing();
     clock.restart();
     for (int i = 0; i < 400; ++i) {
         w->DataGrid1->scrollToBottom();
@@ -138,13 +139,13 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         {
-            if (!showReportPreview(context, sql, nullptr)) {
+            if (!showReportPreview(previewGrid, context, sql, nullptr)) {
                 std::fprintf(stderr, "the preview did not open\n");
                 return 1;
             }
             QApplication::processEvents();
             preview << t.elapsed() / 1000.0;
-            arq::frmGridArray::existing()->close();
+            previewGrid.existing()->close();
             QApplication::processEvents();
 
             arq::db::Recordset rs;

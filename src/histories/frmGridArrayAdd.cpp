@@ -57,10 +57,11 @@ frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-frmGridArrayAdd* frmGridArrayAdd::launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption)
+frmGridArrayAdd* frmGridArrayAdd::launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
+                                         PreviewGridKeeper* previewGrid)
 {
     return SingleHistoryWindow::launch(session, conn, QStringLiteral("Accessories"), itemID, itemCaption, WindowPlace{},
-                               {});
+                                       {}, {}, previewGrid);
 }
 
 void frmGridArrayAdd::applyKind()

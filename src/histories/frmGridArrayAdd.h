@@ -16,7 +16,9 @@ class frmGridArrayAdd : public SingleHistoryWindow<frmGridArrayAdd> {
 public:
     explicit frmGridArrayAdd(db::Connection& conn, QWidget* parent = nullptr);
 
-    static frmGridArrayAdd* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption);
+    // previewGrid keeps the preview grid window its Print Preview shows in.
+    static frmGridArrayAdd* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
+                                   PreviewGridKeeper* previewGrid = nullptr);
 
     bool add();        // cmdAdd
     bool remove();     // cmdRemove

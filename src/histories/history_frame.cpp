@@ -210,7 +210,7 @@ frmGridArray* HistoryFrame::openPreview(frmGridArray::HandOff handOff)
 {
     if (handOff.gridCaption.isNull())
         handOff.gridCaption = lblTitle->text();
-    return frmGridArray::showRows(m_conn, handOff);
+    return m_previewGrid ? m_previewGrid->showRows(m_conn, handOff) : nullptr;
 }
 
 bool HistoryFrame::openAllItems(HistoryGrid& catalogue)

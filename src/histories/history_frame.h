@@ -104,7 +104,13 @@ public:
     void setPlace(const WindowPlace& saved, std::function<void(const WindowPlace&)> store);
     WindowPlace currentPlace() const;
 
-    // The preview grid window with these rows (its grid caption defaults to this window's title).
+    // The preview grid window's keeper its opener handed it, if any (set at
+    // each launch): the previews of every history window and of the report
+    // wizard share its one window.
+    void setPreviewGrid(PreviewGridKeeper* keeper) { m_previewGrid = keeper; }
+    // The kept preview grid window with these rows (its grid caption
+    // defaults to this window's title); nullptr when the rows were not shown
+    // or the window was handed no keeper.
     frmGridArray* openPreview(frmGridArray::HandOff handOff);
 
     // The all-items window its opener handed it, if any (set at each launch,
@@ -166,6 +172,7 @@ private:
     db::Connection& m_conn;
     const HistorySqlTexts m_sqlTexts = standardHistorySql();
     const Session* m_session = nullptr;
+    PreviewGridKeeper* m_previewGrid = nullptr;
     AllItemsOpener m_allItemsOpener;
     std::vector<std::unique_ptr<HistoryGrid>> m_grids;
     WindowPlace m_savedPlace;
@@ -186,10 +193,11 @@ public:
     // Opens the one window (on conn) for the item and kind, or re-points the
     // open one. A new window takes the saved place; store is told the place
     // when it closes. A window open on another connection is closed first.
-    // allItems is the all-items window its Print All opens (none: no Print All).
+    // allItems is the all-items window its Print All opens (none: no Print All);
+    // previewGrid keeps the preview grid window its previews show in.
     static W* launch(const Session& session, db::Connection& conn, const QString& kind, qint64 itemID, const QString& itemCaption,
                      const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {},
-                     AllItemsOpener allItems = {})
+                     AllItemsOpener allItems = {}, PreviewGridKeeper* previewGrid = nullptr)
     {
         QPointer<W>& open = instance();
         if (!open || &open->connection() != &conn) {
@@ -200,6 +208,7 @@ public:
         }
         open->setSession(session);
         open->setAllItemsOpener(std::move(allItems));
+        open->setPreviewGrid(previewGrid);
         open->pointTo(kind, itemID, itemCaption);
         return open;
     }

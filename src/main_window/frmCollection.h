@@ -6,6 +6,7 @@
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "custom_fields/rules/statistics_headings.h"
+#include "report_wizard/frmGridArray.h"
 #include "reports/rules/classFFL.h"
 
 #include <QDateTime>
@@ -170,6 +171,9 @@ public:
     // The ORDER BY clause of the last report criteria confirmed with OK, by
     // a Reports menu command or the Statistics tab's Criteria button.
     QString& criteriaOrderBy() { return m_criteriaOrderBy; }
+    // The preview grid window of this window's run, handed to the history
+    // windows and the report wizard it opens, which share its one window.
+    arq::PreviewGridKeeper& previewGrid() { return m_previewGrid; }
     // How the File and Database utilities take this window down and bring
     // the collection back (handed in when the window is built).
     arq::CollectionReopener& reopener() const { return m_reopener; }
@@ -316,6 +320,7 @@ private:
     arq::LicenceKeeper m_licence;
     arq::CustomHeadingsKeeper m_customHeadings;
     QString m_criteriaOrderBy;
+    arq::PreviewGridKeeper m_previewGrid;
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
     arq::CurrentItem* m_currentItem = nullptr;

@@ -39,7 +39,7 @@ void launchMaint(frmCollection& w, const QString& kind)
         return;
     WindowPlace& place = frmMaintGridArray::rememberedPlace();
     frmMaintGridArray::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption(), place,
-                              rememberIn(place), &frmMaintGridArrayPrint::showModalView);
+                              rememberIn(place), &frmMaintGridArrayPrint::showModalView, &w.previewGrid());
 }
 
 void launchUsage(frmCollection& w, const QString& kind)
@@ -49,7 +49,7 @@ void launchUsage(frmCollection& w, const QString& kind)
         return;
     WindowPlace& place = frmMaintGridArray3::rememberedPlace();
     frmMaintGridArray3::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption(), place,
-                               rememberIn(place), &frmMaintGridArrayPrint::showModalView);
+                               rememberIn(place), &frmMaintGridArrayPrint::showModalView, &w.previewGrid());
 }
 
 } // namespace
@@ -104,6 +104,6 @@ void frmCollection::connectItemListButtons()
     });
     QObject::connect(w.tabDescription, &DescriptionPage::accessoriesRequested, &w, [&w] {
         if (const auto key = currentItemKey(w))
-            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption());
+            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption(), &w.previewGrid());
     });
 }

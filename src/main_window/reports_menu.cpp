@@ -32,8 +32,9 @@ void frmCollection::installReportsMenu()
         commands->run(control, run);
     });
     // Reports ▸ Rubrion starts the report wizard beside the main window,
-    // which keeps the wizard's context and its one window.
-    auto wizardHolder = std::make_shared<wizard::WizardHolder>();
+    // which keeps the wizard's context and its one window; its previews
+    // show in the window's preview grid.
+    auto wizardHolder = std::make_shared<wizard::WizardHolder>(w->previewGrid());
     QObject::connect(commands, &reports::ReportCommands::wizardRequested, w, [w, wizardHolder] {
         wizard::launchWizard(w->session(), *wizardHolder, w, w->auxRecordsets());
     });

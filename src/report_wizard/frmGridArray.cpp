@@ -17,8 +17,6 @@
 
 namespace arq {
 
-QPointer<frmGridArray> frmGridArray::s_instance;
-
 void sortByHeaderClick(db::Recordset& rs, int column)
 {
     if (!rs.isOpen() || column < 0 || column >= rs.fieldCount())
@@ -81,48 +79,45 @@ frmGridArray::frmGridArray(db::Connection& conn, wizard::Profile profile, QWidge
 
 frmGridArray::~frmGridArray() = default;
 
-frmGridArray* frmGridArray::instance(db::Connection& conn, wizard::Profile profile)
+frmGridArray* PreviewGridKeeper::showRows(db::Connection& conn, const frmGridArray::HandOff& handOff)
 {
-    if (!s_instance || &s_instance->m_conn != &conn || s_instance->m_profile != profile) {
-        if (s_instance)
-            s_instance->close();
-        s_instance = new frmGridArray(conn, profile);
+    if (!m_window || &m_window->connection() != &conn || m_window->profile() != handOff.profile) {
+        if (m_window)
+            m_window->close();
+        m_window = new frmGridArray(conn, handOff.profile);
     }
-    return s_instance;
+    frmGridArray* w = m_window;
+    return w->showRows(handOff) ? w : nullptr;
 }
 
-frmGridArray* frmGridArray::existing() { return s_instance; }
-
-frmGridArray* frmGridArray::showRows(db::Connection& conn, const HandOff& h)
+bool frmGridArray::showRows(const HandOff& h)
 {
-    frmGridArray* w = instance(conn, h.profile);
     bool cancelled = false;
     QString error;
     Opened opened;
-    const bool shown = w->openRows(h.sql, h.params, QString(), h.reportQuery, &opened, &error, &cancelled);
+    const bool shown = openRows(h.sql, h.params, QString(), h.reportQuery, &opened, &error, &cancelled);
     if (cancelled) {
         // Stopped by the user, who has been told: no empty window is left.
-        if (!w->isVisible())
-            w->close();
-        return nullptr;
+        if (!isVisible())
+            close();
+        return false;
     }
-    w->m_reportQuery = h.reportQuery;
-    w->m_failureText = h.failureText;
-    w->setGridCaption(h.gridCaption);
-    w->setWindowTitle(h.windowCaption.isEmpty() ? wizard::previewCaption(w->m_profile)
-                                                 : h.windowCaption);
-    w->lblSortMsg->setVisible(h.showSortHint && !w->m_server);
-    w->takeRows(h.sql, h.params, shown ? &opened : nullptr);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    m_reportQuery = h.reportQuery;
+    m_failureText = h.failureText;
+    setGridCaption(h.gridCaption);
+    setWindowTitle(h.windowCaption.isEmpty() ? wizard::previewCaption(m_profile) : h.windowCaption);
+    lblSortMsg->setVisible(h.showSortHint && !m_server);
+    takeRows(h.sql, h.params, shown ? &opened : nullptr);
+    show();
+    raise();
+    activateWindow();
     if (!shown) {
-        msgBox(w->m_failureText + error, Buttons::Ok, Icon::Critical);
-        return nullptr;
+        msgBox(m_failureText + error, Buttons::Ok, Icon::Critical);
+        return false;
     }
-    if (!w->m_server)
-        w->presentGrid();
-    return w;
+    if (!m_server)
+        presentGrid();
+    return true;
 }
 
 bool frmGridArray::openRows(const QString& sql, const QVariantList& params, const QString& sort, bool reportQuery,

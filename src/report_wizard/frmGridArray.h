@@ -1,10 +1,11 @@
 #pragma once
 // The preview grid: the rows of one query in a grid that sorts by a click on
 // a column header, with the print panel under it. One window serves every
-// caller (the report wizard and the item histories); a later hand-off
-// re-points it to other rows. In the library's build of the wizard the grid
-// does not sort, shows no sort hint, keeps its design width and is not
-// formatted again on activation or after printing.
+// caller (the report wizard and the item histories), kept by its owner's
+// PreviewGridKeeper; a later hand-off re-points it to other rows. In the
+// library's build of the wizard the grid does not sort, shows no sort hint,
+// keeps its design width and is not formatted again on activation or after
+// printing.
 //
 // The rows are read from SQLite a window at a time as the grid shows them
 // (WindowedRowsModel), in the query's own order or sorted by SQLite, so
@@ -39,17 +40,12 @@ public:
                           QWidget* parent = nullptr);
     ~frmGridArray() override;
 
-    // The one window of the program: the open one, else a new one on conn
-    // in the profile.
-    static frmGridArray* instance(db::Connection& conn, wizard::Profile profile = wizard::Profile::Program);
-    static frmGridArray* existing();
-
     // A hand-off in one call: caption of the grid (printed as the page
     // caption), the window caption (empty keeps the standard one), the sort
-    // hint shown or not, and the rows. Shows the window and returns it;
-    // nullptr when the rows were not shown: the query failed (the user was
-    // told; the window shows no rows) or the user stopped it (a window that
-    // was not open is closed again, an open one keeps what it showed).
+    // hint shown or not, and the rows. Shows the window; false when the rows
+    // were not shown: the query failed (the user was told; the window shows
+    // no rows) or the user stopped it (a window that was not open is closed
+    // again, an open one keeps what it showed).
     struct HandOff {
         QString sql;
         QVariantList params;
@@ -63,7 +59,9 @@ public:
         // The profile of the wizard that hands the rows (the histories': the program's).
         wizard::Profile profile = wizard::Profile::Program;
     };
-    static frmGridArray* showRows(db::Connection& conn, const HandOff& handOff);
+    bool showRows(const HandOff& handOff);
+    db::Connection& connection() const { return m_conn; }
+    wizard::Profile profile() const { return m_profile; }
 
     // Opens the rows to show (the query with bound parameters) in the
     // query's own order and reads their first window; a query that cannot
@@ -113,7 +111,28 @@ private:
     const bool m_server;
     bool m_reportQuery = false;
     QString m_failureText = QStringLiteral("The rows could not be read: ");
-    static QPointer<frmGridArray> s_instance;
+};
+
+// The one preview grid window of its owner: the program's main window keeps
+// one and hands it to the history windows and the report wizard it opens;
+// the Rubrion library's object keeps its own for its wizard. Every hand-off
+// goes to the window it keeps, which a later hand-off re-points.
+class PreviewGridKeeper {
+public:
+    PreviewGridKeeper() = default;
+    PreviewGridKeeper(const PreviewGridKeeper&) = delete;
+    PreviewGridKeeper& operator=(const PreviewGridKeeper&) = delete;
+
+    // Shows the hand-off's rows in the window kept (a new one on conn in the
+    // hand-off's profile when none is open, or the open one is on another
+    // connection or in another profile: that one is closed first). Returns
+    // the window; nullptr when the rows were not shown (see HandOff).
+    frmGridArray* showRows(db::Connection& conn, const frmGridArray::HandOff& handOff);
+    // The open window, or nullptr.
+    frmGridArray* existing() const { return m_window; }
+
+private:
+    QPointer<frmGridArray> m_window;
 };
 
 // A click on a column header of a grid over a recordset: sorts the rows by

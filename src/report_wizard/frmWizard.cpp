@@ -114,7 +114,7 @@ void moveListItemDown(QListWidget* list)
 frmWizard* frmWizard::showWizard(WizardHolder& holder, QWidget* parent)
 {
     if (!holder.window)
-        holder.window = new frmWizard(holder.context, parent);
+        holder.window = new frmWizard(holder.context, holder.previewGrid, parent);
     frmWizard* w = holder.window;
     w->show();
     w->raise();
@@ -122,7 +122,8 @@ frmWizard* frmWizard::showWizard(WizardHolder& holder, QWidget* parent)
     return w;
 }
 
-frmWizard::frmWizard(WizardContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+frmWizard::frmWizard(WizardContext& context, PreviewGridKeeper& previewGrid, QWidget* parent)
+    : QDialog(parent), m_context(context), m_previewGrid(previewGrid)
 {
     setObjectName(QStringLiteral("frmWizard"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -472,7 +473,7 @@ void frmWizard::preview()
         return;
     if (!wizardSetting(QStringLiteral("ConfirmScreen")).isEmpty())
         return;
-    showReportPreview(m_context, r.objReportFormat.reportSQL, this);
+    showReportPreview(m_previewGrid, m_context, r.objReportFormat.reportSQL, this);
 }
 
 void frmWizard::webPage() { showFormatWindow(m_context, this); }

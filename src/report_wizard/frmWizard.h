@@ -14,6 +14,10 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+namespace arq {
+class PreviewGridKeeper;
+}
+
 namespace arq::wizard {
 
 struct WizardContext;
@@ -23,8 +27,9 @@ class frmWizard : public QDialog {
     Q_OBJECT
 public:
     // The window over the context its opener keeps (and hands to the windows
-    // this one opens).
-    explicit frmWizard(WizardContext& context, QWidget* parent = nullptr);
+    // this one opens); its previews show in the preview grid window
+    // previewGrid keeps.
+    frmWizard(WizardContext& context, PreviewGridKeeper& previewGrid, QWidget* parent = nullptr);
     ~frmWizard() override;
 
     // Shows the holder's window (built on the holder's context when it holds
@@ -84,6 +89,7 @@ private:
     void unloadWindow();
 
     WizardContext& m_context;
+    PreviewGridKeeper& m_previewGrid;
     int m_step = 0;
     bool m_help = false;
     bool m_finish = false;

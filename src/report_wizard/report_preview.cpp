@@ -10,7 +10,7 @@ namespace {
 const QString kDataError = QStringLiteral("Data error.  Please report error to support@arquebelsoftware.com.\r\n");
 }
 
-bool showReportPreview(const WizardContext& context, const QString& sql, QWidget*)
+bool showReportPreview(PreviewGridKeeper& previewGrid, const WizardContext& context, const QString& sql, QWidget*)
 {
     db::Connection* conn = wizardConnection(context);
     if (!conn) {
@@ -22,7 +22,7 @@ bool showReportPreview(const WizardContext& context, const QString& sql, QWidget
     h.reportQuery = true;
     h.failureText = kDataError;
     h.profile = context.profile;
-    return frmGridArray::showRows(*conn, h) != nullptr;
+    return previewGrid.showRows(*conn, h) != nullptr;
 }
 
 } // namespace arq::wizard

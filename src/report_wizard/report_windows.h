@@ -15,6 +15,7 @@ class QWidget;
 
 namespace arq {
 class Session;
+class PreviewGridKeeper;
 struct AuxRecordsets;
 }
 
@@ -25,10 +26,13 @@ class classReportFormat;
 class frmWizard;
 
 // What the opener of the wizard keeps (the program's main window, the
-// library's own object): the wizard's context and its one window.
+// library's own object): the wizard's context and its one window, and the
+// opener's preview grid window that the wizard's previews show in.
 struct WizardHolder {
+    explicit WizardHolder(PreviewGridKeeper& previewGrid) : previewGrid(previewGrid) {}
     WizardContext context;
     QPointer<frmWizard> window;
+    PreviewGridKeeper& previewGrid;
 };
 
 // Starts the wizard in the program (Reports ▸ Rubrion): a new report on the
@@ -62,9 +66,10 @@ enum class PageOutcome {
 PageOutcome writeReportPage(const WizardContext& context, const classReportFormat& format, const QString& path,
                             QString* error);
 
-// Shows the rows of the query in the preview grid, modeless. A failure is
-// told to the user. Returns whether the preview is shown.
-bool showReportPreview(const WizardContext& context, const QString& sql, QWidget* parent);
+// Shows the rows of the query in the preview grid window previewGrid keeps,
+// modeless. A failure is told to the user. Returns whether the preview is shown.
+bool showReportPreview(PreviewGridKeeper& previewGrid, const WizardContext& context, const QString& sql,
+                       QWidget* parent);
 
 // The criteria dialog over the report's columns (display names in report
 // order). Returns the new criteria label text after OK (the context's report

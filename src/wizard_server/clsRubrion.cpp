@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "report_wizard/frmGridArray.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
 #include "report_wizard/rules/wizard_context.h"
@@ -32,8 +33,10 @@ struct Library {
     // The custom-field recordsets the wizard opens on the connection (they
     // go before the connections).
     std::shared_ptr<AuxRecordsets> customFields = std::make_shared<AuxRecordsets>();
+    // The preview grid window of the library's wizard.
+    PreviewGridKeeper previewGrid;
     // The wizard's context and its one window.
-    wizard::WizardHolder wizard;
+    wizard::WizardHolder wizard{previewGrid};
 };
 
 Library& library()

@@ -52,6 +52,8 @@ private:
         return conn().scalar(sql, params).toLongLong();
     }
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
+    // The preview grid window the history windows share, as the main window keeps it.
+    PreviewGridKeeper m_previewGrid;
 };
 
 void TestHistoryWindows::init()
@@ -66,7 +68,7 @@ void TestHistoryWindows::cleanup()
 {
     delete frmMaintGridArray::existing();
     delete frmMaintGridArray3::existing();
-    delete frmGridArray::existing();
+    delete m_previewGrid.existing();
     m_fx.reset();
 }
 
@@ -146,18 +148,20 @@ void TestHistoryWindows::headerClickSortsAHistoryGrid()
 
 void TestHistoryWindows::previewShowsTheWindowsOwnItem()
 {
-    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt, QStringLiteral("Colt"),
+                                        {}, {}, {}, &m_previewGrid);
     QTest::mouseClick(w->cmdPrintPreview, Qt::LeftButton);
-    frmGridArray* preview = frmGridArray::existing();
+    frmGridArray* preview = m_previewGrid.existing();
     QVERIFY(preview);
     QCOMPARE(preview->gridCaption(), QStringLiteral("Field Trips for: Colt"));
     QCOMPARE(preview->rows().rowsKnown(), qint64(1));
     QCOMPARE(preview->rows().value(0, preview->rows().fieldIndex(QStringLiteral("itemID"))).toLongLong(),
              m_fx->data.colt);
     // A second preview from the usage window re-points the same preview.
-    auto* usage = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* usage = frmMaintGridArray3::launch(arq::runSession(), conn(), QStringLiteral("Ammo"), m_fx->data.colt, QStringLiteral("Colt"),
+                                             {}, {}, {}, &m_previewGrid);
     QTest::mouseClick(usage->cmdPrintHistoryAll, Qt::LeftButton);
-    QCOMPARE(frmGridArray::existing(), preview);
+    QCOMPARE(m_previewGrid.existing(), preview);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Arquebel - All Ammo Usage"));
     QCOMPARE(preview->gridCaption(), QStringLiteral("View/Print Ammo Results for All Firearms"));
     QVERIFY(preview->lblSortMsg->isHidden());
@@ -316,7 +320,8 @@ void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
 {
     m_fx->session().setAccessLevel(QStringLiteral("1"));
     const QString before = arqtest::dataSnapshot(conn());
-    auto* maint = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* maint = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt"),
+                                            {}, {}, {}, &m_previewGrid);
     QVERIFY(QTest::qWaitForWindowActive(maint));
     QVERIFY(!maint->cmdAdd->isEnabled());
     QVERIFY(!maint->cmdRemove->isEnabled());
@@ -328,7 +333,7 @@ void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
     emit maint->DataGrid2->view->horizontalHeader()->sectionClicked(1);
     QCOMPARE(maint->DataGrid2->rs->sort(), QStringLiteral("Name ASC"));
     QTest::mouseClick(maint->cmdPrintPreview, Qt::LeftButton);
-    frmGridArray* preview = frmGridArray::existing();
+    frmGridArray* preview = m_previewGrid.existing();
     QVERIFY(preview);
     QPrinter& printer = preview->Picture1->printer();
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -66,6 +66,8 @@ private:
                 w->cmdAddSelRowToCol->isVisibleTo(w)};
     }
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
+    // The preview grid window the history windows share, as the main window keeps it.
+    PreviewGridKeeper m_previewGrid;
 };
 
 void TestItemLists::init()
@@ -83,7 +85,7 @@ void TestItemLists::cleanup()
     delete frmMaintGridArray3::existing();
     delete frmGridForm::existing();
     delete frmGridArrayAdd::existing();
-    delete frmGridArray::existing();
+    delete m_previewGrid.existing();
     m_fx.reset();
 }
 
@@ -341,13 +343,13 @@ void TestItemLists::accessoryGridsShowMoneyAndDates()
                                           "dateCurValue = '2024-04-20 00:00:00', DateManufactured = '2022-11-25' "
                                           "WHERE seqKey = ?"),
                            {m_fx->data.scope}));
-    auto* w = frmGridArrayAdd::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"));
+    auto* w = frmGridArrayAdd::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), &m_previewGrid);
     QVERIFY(w->DataGrid1->selectRow(QStringLiteral("seqKey"), m_fx->data.scope, 1));
     QVERIFY(w->add());
     w->activate();
     frmGridArray* preview = nullptr;
     QTest::mouseClick(w->cmdPrintPreview, Qt::LeftButton);
-    preview = frmGridArray::existing();
+    preview = m_previewGrid.existing();
     QVERIFY(preview);
     // The preview grid reads its rows a window at a time: its count and
     // columns come from its model.

@@ -22,6 +22,7 @@
 #include "report_wizard/rules/report_format.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
+#include "report_wizard/frmGridArray.h"
 #include "platform/widgets/twips.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -197,8 +198,10 @@ private slots:
     void windowsGrowWithTheirFonts();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
 };
 
 // The run on a screen of other than 96 dpi (ARQ_TEXT_FIT_DPI) has it.

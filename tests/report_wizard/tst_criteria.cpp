@@ -2,6 +2,7 @@
 // refusal of values their form does not admit, and the criteria dialog's
 // enabling, OK and Cancel.
 #include "report_wizard/report_windows.h"
+#include "report_wizard/frmGridArray.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -38,8 +39,10 @@ private slots:
     void emptyColumnListIsRefused();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
     QTemporaryDir m_settings;
 };
 

@@ -91,8 +91,10 @@ private slots:
     void pageStoppedWhileWrittenLeavesNoFile();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
     // Writes the report's page as the web page or as the HTML export; true
     // when it was written.
     bool writePage(const QString& site);
@@ -153,7 +155,7 @@ void TestEndlessQuery::endlessReportIsCancelled()
     // Runs the site on the report's query; true when it produced its output.
     auto run = [&]() -> bool {
         if (site == QLatin1String("preview"))
-            return showReportPreview(m_wizard.context, r.objReportFormat.reportSQL, nullptr);
+            return showReportPreview(m_previewGrid, m_wizard.context, r.objReportFormat.reportSQL, nullptr);
         if (site == QLatin1String("web page")) {
             frmFormat w(m_wizard.context, r.objReportFormat);
             return w.viewReport();
@@ -183,7 +185,7 @@ void TestEndlessQuery::endlessReportIsCancelled()
     QVERIFY(run());
     QCOMPARE(progress.shown().size(), 1);
     if (site == QLatin1String("preview"))
-        QCOMPARE(arq::frmGridArray::existing()->rows().rowsKnown(), qint64(5));
+        QCOMPARE(m_previewGrid.existing()->rows().rowsKnown(), qint64(5));
     // The connection writes again (its read-only switch was put back).
     QVERIFY(m_fx->databases().adoMainConn->execute(QStringLiteral("UPDATE Firearm SET Model = Model")));
 }

@@ -4,6 +4,7 @@
 // through the collection's views or computed by the query, written as the
 // user reads them.
 #include "report_wizard/report_windows.h"
+#include "report_wizard/frmGridArray.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -32,8 +33,10 @@ private slots:
     void unwritablePathLeavesNothing();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
 };

@@ -2,6 +2,7 @@
 // receives, colours and fonts chosen or cancelled, and View Report writing
 // test.htm and opening it through the link seam.
 #include "report_wizard/report_windows.h"
+#include "report_wizard/frmGridArray.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -35,8 +36,10 @@ private slots:
     void viewReportOfNoRowsWritesNothing();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
     QTemporaryDir m_settings;
 };
 

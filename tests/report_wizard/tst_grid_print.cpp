@@ -55,6 +55,7 @@ private slots:
 
 private:
     frmGridArray* openTrips(int extraRows);
+    PreviewGridKeeper m_previewGrid;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
 };
 
@@ -67,7 +68,7 @@ void TestGridPrint::init()
 
 void TestGridPrint::cleanup()
 {
-    if (auto* w = frmGridArray::existing())
+    if (auto* w = m_previewGrid.existing())
         delete w;
     m_fx.reset();
 }
@@ -84,7 +85,7 @@ frmGridArray* TestGridPrint::openTrips(int extraRows)
     frmGridArray::HandOff h;
     h.sql = QStringLiteral("SELECT fieldTripID, FieldTripDate, Location, Notes FROM fieldTrip ORDER BY fieldTripID");
     h.gridCaption = QStringLiteral("Trips of the fixture");
-    return frmGridArray::showRows(conn, h);
+    return m_previewGrid.showRows(conn, h);
 }
 
 void TestGridPrint::headerClicksToggleTheSort()

@@ -45,8 +45,10 @@ private slots:
     void printoutReadsEveryRowInTheShownOrder();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
     arq::db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
@@ -74,11 +76,11 @@ void TestPreviewRows::endlessJoinShowsItsFirstRowsAndHoldsAWindowOfThem()
     arq::ScriptedPrompts prompts;
     arq::ScriptedProgress progress;
     progress.queueCancel();   // a preview that waits for every row is stopped here
-    QVERIFY(showReportPreview(m_wizard.context, sql, nullptr));
+    QVERIFY(showReportPreview(m_previewGrid, m_wizard.context, sql, nullptr));
     QCOMPARE(progress.shown(), QStringList());
     QCOMPARE(prompts.texts(), QStringList());
 
-    arq::frmGridArray* w = arq::frmGridArray::existing();
+    arq::frmGridArray* w = m_previewGrid.existing();
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->windowTitle(), previewCaption(m_wizard.context.profile));
     WindowedRowsModel& rows = w->rows();
@@ -116,8 +118,8 @@ void TestPreviewRows::stoppedSortKeepsTheRowsAsTheyWere()
     const QString sql = crossJoin(14, QStringLiteral("t1.Model AS Model, t14.Manufacturer AS Maker"));
     arq::ScriptedPrompts prompts;
     arq::ScriptedProgress progress;
-    QVERIFY(showReportPreview(m_wizard.context, sql, nullptr));
-    arq::frmGridArray* w = arq::frmGridArray::existing();
+    QVERIFY(showReportPreview(m_previewGrid, m_wizard.context, sql, nullptr));
+    arq::frmGridArray* w = m_previewGrid.existing();
     QVERIFY(w);
     const QVariant first = w->rows().value(0, 1);
     progress.queueCancel();
@@ -138,8 +140,8 @@ void TestPreviewRows::printoutReadsEveryRowInTheShownOrder()
         5, QStringLiteral("t1.seqKey || '-' || t2.seqKey || '-' || t3.seqKey || '-' || t4.seqKey || '-' || t5.seqKey "
                           "AS Code, t5.Manufacturer AS Maker"));
     arq::ScriptedPrompts prompts;
-    QVERIFY(showReportPreview(m_wizard.context, sql, nullptr));
-    arq::frmGridArray* w = arq::frmGridArray::existing();
+    QVERIFY(showReportPreview(m_previewGrid, m_wizard.context, sql, nullptr));
+    arq::frmGridArray* w = m_previewGrid.existing();
     QVERIFY(w);
     // Sorted by the maker, descending: the ties in the query's own order.
     emit w->DataGrid1->horizontalHeader()->sectionClicked(1);

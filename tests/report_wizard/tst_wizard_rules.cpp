@@ -3,6 +3,7 @@
 // query with hostile headings and values.
 #include "custom_fields/rules/aux_recordsets.h"
 #include "report_wizard/report_windows.h"
+#include "report_wizard/frmGridArray.h"
 #include "app/run_session.h"
 #include "platform/databases.h"
 #include "platform/db/recordset.h"
@@ -52,8 +53,10 @@ private slots:
     void logLineOnAFullDiskIsTold();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
 };
 
 void TestWizardRules::catalogueOfEachBuild_data()

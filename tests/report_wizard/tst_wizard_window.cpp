@@ -1,6 +1,7 @@
 // The wizard window: its steps and buttons, F1 help, and a walk from a new
 // report to the last step with its query and preview rows.
 #include "report_wizard/report_windows.h"
+#include "report_wizard/frmGridArray.h"
 #include "app/run_session.h"
 #include "wizard_harness.h"
 
@@ -52,8 +53,10 @@ private slots:
     void closingTheWizardWhileItsOwnDialogIsOpenIsSafe();
 
 private:
+    // The preview grid window the wizard's previews show in.
+    arq::PreviewGridKeeper m_previewGrid;
     // The wizard's context and its window, as the main window keeps them.
-    arq::wizard::WizardHolder m_wizard;
+    arq::wizard::WizardHolder m_wizard{m_previewGrid};
     QTemporaryDir m_settings;
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     frmWizard* start();
