@@ -374,4 +374,6 @@ db::Recordset* ListEditsPage::shownRecordset() const { return m_model->recordset
 
 db::RecordsetModel* ListEditsPage::gridModel() const { return m_model; }
 
+void ListEditsPage::setReadOnly() { cmbSelectTable->setEnabled(false); }
+
 } // namespace arq

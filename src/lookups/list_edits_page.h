@@ -58,6 +58,8 @@ public:
     QString listCaption() const;                    // "" before a list is chosen
     db::Recordset* shownRecordset() const;          // the recordset the grid shows, or nullptr
     db::RecordsetModel* gridModel() const;          // the grid's model
+    // The read-only mode: no list can be chosen for editing.
+    void setReadOnly();
 
     QLabel* Label33 = nullptr;                   // "Edit which list?"
     QComboBox* cmbSelectTable = nullptr;

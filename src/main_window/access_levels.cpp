@@ -42,7 +42,6 @@ void frmCollection::setReadOnly()
     enableItemButtons(false);
     mnuUtilities->menuAction()->setEnabled(false);
     mnuUtilities->setEnabled(false);
-    tabListEdits->cmbSelectTable->setEnabled(false);
     const QList<QWidget*> editing = {
         // item buttons
         cmdNew, CommandDeleteRecord, cmdDuplicate};
@@ -52,7 +51,8 @@ void frmCollection::setReadOnly()
     tabPictures->setReadOnly();
     tabDisposition->setReadOnly();
     tabReceipt->setReadOnly();
-    tabDescription->disableEditing();
+    tabDescription->setReadOnly();
+    tabListEdits->setReadOnly();
 }
 
 void frmCollection::disableSecurityMenu()

@@ -289,7 +289,7 @@ void DescriptionPage::showNoDates(bool appraised, bool manufactured)
 
 void DescriptionPage::showMaxItemKey(qint64 key) { txtMaxSeqKey->setText(QString::number(key)); }
 
-void DescriptionPage::disableEditing()
+void DescriptionPage::setReadOnly()
 {
     const QList<QWidget*> editing = {
         ComboManufacturer, ComboImporter, ComboModel, ChkCandR, ChkAccessory, ComboType, ComboCalOrGauge,

@@ -70,7 +70,7 @@ public:
     // The largest key of the collection's items, in its hidden box.
     void showMaxItemKey(qint64 key);
     // The read-only mode: every field that writes is disabled.
-    void disableEditing();
+    void setReadOnly();
     // The notes and the history and custom-field buttons, which only this
     // tab shows.
     void setToolsShown(bool shown);
