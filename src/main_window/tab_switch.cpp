@@ -62,13 +62,6 @@ const QList<ListReload>& listReloads()
     return reloads;
 }
 
-void setShown(const QList<QWidget*>& widgets, bool shown)
-{
-    for (QWidget* widget : widgets)
-        if (widget)
-            widget->setVisible(shown);
-}
-
 // Stage 1: the controls that only their own tab shows.
 void hideTabTools(frmCollection& w)
 {
