@@ -473,9 +473,12 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
     std::printf("process %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes,
                 peakMegabytes(), startCpu, addCpu, removeCpu, login, loginCpu);
     std::fflush(stdout);
-    // The next round's start must find no lock left behind (it would read
-    // every page of the files as after an unclean end).
-    arq::releaseInstanceLock();
+    // The run ends as File Exit ends it: the main window closes the
+    // collection (its log copied into the file) and the lock is let go, so
+    // the next round's start finds the files as a clean end left them (after
+    // an unclean end it would keep a copy of what the run left and read every
+    // page).
+    arq::endProgram();
     std::_Exit(0);
 }
 
