@@ -336,10 +336,11 @@ void frmWizard::navigate(int index)
     }
 }
 
+frmWizardHelp* frmWizard::helpWindow() const { return m_help; }
+
 void frmWizard::help()
 {
-    m_help = true;
-    openWizardHelp(m_step, this);
+    openWizardHelp(m_help, m_step, this);
 }
 
 void frmWizard::chooseExisting(bool existing)
@@ -520,7 +521,6 @@ void frmWizard::closeEvent(QCloseEvent* e)
     // Cancel and Finish close the window; the title bar has no close box,
     // but Alt+F4 and the window manager are treated as Cancel.
     closeWizardHelp(m_help);
-    m_help = false;
     e->accept();
 }
 

@@ -5,6 +5,7 @@
 // page, saved and exported. Modeless; one at a time, kept by its opener.
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QCheckBox;
 class QFrame;
@@ -22,6 +23,7 @@ namespace arq::wizard {
 
 struct WizardContext;
 struct WizardHolder;
+class frmWizardHelp;
 
 class frmWizard : public QDialog {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
     static frmWizard* showWizard(WizardHolder& holder, QWidget* parent = nullptr);
 
     WizardContext& context() const { return m_context; }
+    // The help window F1 opened, while it is open.
+    frmWizardHelp* helpWindow() const;
 
     int currentStep() const { return m_step; }
     void setStep(int n);
@@ -91,7 +95,8 @@ private:
     WizardContext& m_context;
     PreviewGridKeeper& m_previewGrid;
     int m_step = 0;
-    bool m_help = false;
+    // The help window this window opened (F1), closed with it.
+    QPointer<frmWizardHelp> m_help;
     bool m_finish = false;
     bool m_back = false;
     bool m_opened = false;

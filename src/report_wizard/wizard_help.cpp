@@ -9,16 +9,10 @@ static void initWizardHelpResource() { Q_INIT_RESOURCE(wizard_help); }
 
 namespace arq::wizard {
 
-namespace {
-QPointer<frmWizardHelp> g_help;
-}
-
 QString wizardHelpUrl(int step)
 {
     return QStringLiteral("qrc:/wizard_help/wizard.html#step%1").arg(qBound(0, step, 5));
 }
-
-frmWizardHelp* frmWizardHelp::current() { return g_help; }
 
 frmWizardHelp::frmWizardHelp(QWidget* parent) : QDialog(parent)
 {
@@ -34,20 +28,20 @@ frmWizardHelp::frmWizardHelp(QWidget* parent) : QDialog(parent)
     v->addWidget(txtHelp);
 }
 
-void openWizardHelp(int step, QWidget* parent)
+void openWizardHelp(QPointer<frmWizardHelp>& help, int step, QWidget* parent)
 {
-    if (!g_help)
-        g_help = new frmWizardHelp(parent);
-    g_help->txtHelp->setSource(QUrl(wizardHelpUrl(step)));
-    g_help->show();
-    g_help->raise();
-    g_help->activateWindow();
+    if (!help)
+        help = new frmWizardHelp(parent);
+    help->txtHelp->setSource(QUrl(wizardHelpUrl(step)));
+    help->show();
+    help->raise();
+    help->activateWindow();
 }
 
-void closeWizardHelp(bool opened)
+void closeWizardHelp(QPointer<frmWizardHelp>& help)
 {
-    if (opened && g_help)
-        g_help->close();
+    if (help)
+        help->close();
 }
 
 } // namespace arq::wizard

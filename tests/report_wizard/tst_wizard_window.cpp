@@ -165,14 +165,14 @@ void TestWizardWindow::f1OpensHelpAtTheStepSection()
     QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
     QTest::mouseClick(w->cmdNav[3], Qt::LeftButton);
     QTest::keyClick(w->listAvailable, Qt::Key_F1);
-    frmWizardHelp* help = frmWizardHelp::current();
+    const QPointer<frmWizardHelp> help = w->helpWindow();
     QVERIFY(help);
     QCOMPARE(help->txtHelp->source().toString(), QStringLiteral("qrc:/wizard_help/wizard.html#step2"));
     QVERIFY(help->txtHelp->toPlainText().contains(QStringLiteral("Available Fields")));
     // Closing the wizard closes its help.
     QTest::mouseClick(w->cmdNav[1], Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!frmWizardHelp::current() || !frmWizardHelp::current()->isVisible());
+    QVERIFY(!help || !help->isVisible());
     QVERIFY(!m_wizard.window);
 }
 
