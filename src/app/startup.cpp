@@ -163,19 +163,34 @@ bool dataFilesUsable()
         writeUpdateLog(QStringLiteral("New security database made: ") + security);
     }
     // Every page is read only when the last run did not end cleanly: a
-    // start reads what it needs, whatever the size of the collection.
-    // What a run that stopped left beside either file is kept before it is
-    // applied.
+    // start reads what it needs, whatever the size of the collection. A log
+    // that a program which stopped left beside either file is judged before
+    // anything applies it; what was set aside is told once.
     const FileScan scan = lastRunEndedUncleanly() ? FileScan::Whole : FileScan::Quick;
-    if (const QString problem = dataFileProblemAfterStop(security, QStringLiteral("The security database ") + security,
-                                                         scan, &securityFileProblem);
-        !problem.isEmpty())
-        return refuse(problem);
-    const QString collection = collectionDbPath();
-    if (const QString problem = dataFileProblemAfterStop(
-            collection, QStringLiteral("The collection database ") + collection, scan, &collectionFileProblem);
-        !problem.isEmpty())
-        return refuse(problem);
+    const LeftoverAsker ask = [](const QString& question) -> std::optional<LeftoverChoice> {
+        releaseWaitCursor();
+        return msgBox(question, Buttons::YesNo, Icon::Question, QStringLiteral("Arquebel Software")) == Answer::Yes
+            ? LeftoverChoice::Apply
+            : LeftoverChoice::OpenWithout;
+    };
+    struct DataFile {
+        QString path;
+        QString name;
+        DataFileCheck check;
+    };
+    const DataFile files[] = {
+        {securityDbPath(), QStringLiteral("security database"), &securityFileProblem},
+        {collectionDbPath(), QStringLiteral("collection database"), &collectionFileProblem},
+    };
+    for (const DataFile& file : files) {
+        const AfterStop after = dataFileAfterStop(file.path, file.name, scan, file.check, ask);
+        if (!after.notice.isEmpty()) {
+            releaseWaitCursor();
+            msgBox(after.notice, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
+        }
+        if (!after.refusal.isEmpty())
+            return refuse(after.refusal);
+    }
     return true;
 }
 

@@ -94,6 +94,9 @@ void resetUpdateLogWarning()
 
 void writeUpdateLog(const QString& text)
 {
+    // A process that keeps no update log (the wizard's library) names none.
+    if (logPath().isEmpty())
+        return;
     writeFile(logPath(), QIODevice::WriteOnly | QIODevice::Append, text);
 }
 

@@ -21,7 +21,7 @@ void resetUpdateLogWarning();
 } // namespace arq
 
 // Appends one line ended by CR LF to the update log's file, opening
-// and closing the file at every call. A failure is told to the user once per
+// and closing the file at every call; nothing while no log is named. A failure is told to the user once per
 // run through the prompt seam; the caller goes on.
 void writeUpdateLog(const QString& text);
 // Builds an error line: "Error, <proc>; Err.Number = <n> Err.Description = <d>".

@@ -1,5 +1,6 @@
 #include "wizard_server/clsRubrion.h"
 
+#include "core/rules/crash_leftovers.h"
 #include "custom_fields/rules/aux_recordsets.h"
 #include "platform/databases.h"
 #include "platform/data_folder.h"
@@ -80,6 +81,18 @@ int Main(const QString& connectionString, QString* error)
     if (!QFileInfo(path).isFile()) {
         *error = QStringLiteral("The collection database was not found: ") + QDir::toNativeSeparators(path);
         return RUBRION_E_NOCOLLECTION;
+    }
+
+    // A log a program that stopped left beside the collection is judged as
+    // the program judges it: applied when it belongs, set aside when it is
+    // another file's; the owner's choice, which the library cannot ask for,
+    // refuses the start.
+    const AfterStop after = dataFileAfterStop(
+        path, QStringLiteral("collection database"), FileScan::Quick,
+        [](const QString&, FileScan, bool*) { return QString(); }, nullptr);
+    if (!after.refusal.isEmpty()) {
+        *error = after.refusal;
+        return RUBRION_E_LEFTOVERS;
     }
 
     registerSchemas();

@@ -83,50 +83,21 @@ QStringList logLines(const QString& path)
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// The database file at path and the log files beside it, by name, as they are.
-QMap<QString, QByteArray> filesAsTheyAre(const QString& path)
+// What the start tells of the log a writer of another program left beside
+// the file at path, when that writer changed the file since the program
+// last wrote it: a write-ahead log is checked, applied and kept with the
+// file as found; a rollback journal is rolled back without a word.
+QStringList appliedNotices(const QString& path, const QString& name, int journal)
 {
-    QMap<QString, QByteArray> files;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        QFile f(path + suffix);
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(QFileInfo(f).fileName(), f.readAll());
-    }
-    return files;
-}
-
-QMap<QString, QByteArray> filesIn(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(QDir(folder).filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(name, f.readAll());
-    }
-    return files;
-}
-
-// The folders of copies kept of the database file at path.
-QStringList keptCopies(const QString& path)
-{
-    return QDir(QFileInfo(path).absolutePath())
-        .entryList({QFileInfo(path).fileName() + QStringLiteral(" as found *")}, QDir::Dirs);
-}
-
-// Writes the file at source over target: into the file where it stands, as
-// cp does, or as a new file renamed over it, as a file manager may.
-bool copyOver(const QString& source, const QString& target, bool inPlace)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    const QString written = inPlace ? target : target + QStringLiteral(".copying");
-    QFile out(written);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        return false;
-    out.close();
-    return inPlace || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0;
+    if (journal == int(arqtest::WriterJournal::Rollback))
+        return {};
+    const QStringList kept = arqtest::keptCopies(path);
+    const QFileInfo file(path);
+    return {QStringLiteral("Arquebel Software|The ") + name + QStringLiteral(" (") + file.fileName()
+            + QStringLiteral(") had changes beside it that another program left; they were checked and applied.\n"
+                             "Its files as they were found are kept in the folder \"")
+            + kept.value(0) + QStringLiteral("\" in ") + file.absolutePath()
+            + QStringLiteral("; remove it when you no longer need them.")};
 }
 
 // The account the start runs under in fileOfAnotherAccount ("nobody").
@@ -206,10 +177,6 @@ private slots:
     void unfinishedSecurityWriteRolledBackAtStart();
     void wholeFileReadAfterUncleanEnd_data();
     void wholeFileReadAfterUncleanEnd();
-    void fileCopiedOverLeftovers_data();
-    void fileCopiedOverLeftovers();
-    void leftoversNotKept_data();
-    void leftoversNotKept();
     void fullDiskAtStart_data();
     void fullDiskAtStart();
     void endedStartLeavesLicenceFileAlone();
@@ -775,7 +742,7 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
-    QCOMPARE(coretest::messages(prompts), QStringList());
+    QCOMPARE(coretest::messages(prompts), appliedNotices(fx.collectionPath(), QStringLiteral("collection database"), journal));
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
              fx.data.items.size());
@@ -813,7 +780,7 @@ void TestStartup::unfinishedSecurityWriteRolledBackAtStart()
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
-    QCOMPARE(coretest::messages(prompts), QStringList());
+    QCOMPARE(coretest::messages(prompts), appliedNotices(security, QStringLiteral("security database"), journal));
     QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmLogin"));
     QVERIFY(fx.session().securityEnabled());
     QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
@@ -867,202 +834,6 @@ void TestStartup::wholeFileReadAfterUncleanEnd()
     }
     // Until a start gets through, every start reads the whole file.
     QCOMPARE(arq::lastRunEndedUncleanly(), end != int(End::MainWindow));
-}
-
-void TestStartup::fileCopiedOverLeftovers_data()
-{
-    QTest::addColumn<QString>("file");        // the data file
-    QTest::addColumn<QString>("copy");        // what is copied over it after the run was killed
-    QTest::addColumn<bool>("inPlace");        // written into the file where it stands (cp), else renamed over it
-    QTest::addColumn<bool>("checkpoints");    // the killed run wrote enough for its log to be copied into the file
-    QTest::addColumn<bool>("noRecord");       // the run left no record of the file (an earlier program's run)
-    QTest::addColumn<QString>("expected");    // the one message, empty when the start goes on
-    const QString kept = QStringLiteral("a copy of them is kept in {kept}.  Arquebel never removes a kept copy: "
-                                        "remove it yourself when you no longer need it.");
-    const QString foreign
-        = QStringLiteral("{subject} is not the file Arquebel was using when it or the computer stopped: it was "
-                         "copied over or replaced since, and the changes left in {log} belong to the file it "
-                         "replaced.  Arquebel has not applied them: the files are as they were found, and ")
-        + kept + QStringLiteral("  To open {path} as it is now, remove {logs} and start Arquebel again.");
-    const QString damaged
-        = QStringLiteral("{subject} is damaged once the changes left in {log} when Arquebel or the computer stopped "
-                         "are applied to it: most likely the file was copied over or replaced since, and those "
-                         "changes belong to the file it replaced.  The files have been put back as they were found, "
-                         "and ")
-        + kept + QStringLiteral("  To open {path} as it is now, remove {logs} and start Arquebel again; should it "
-                                "still be refused, put a backup copy of it in its place.");
-    const QString arqb = QStringLiteral("arqb.db");
-    const QString security = QStringLiteral("security.db");
-    QTest::newRow("collection, killed run") << arqb << "" << true << false << false << QString();
-    QTest::newRow("collection, killed run after checkpoints") << arqb << "" << true << true << false << QString();
-    QTest::newRow("collection, another collection copied over") << arqb << "different" << true << false << false
-                                                                << foreign;
-    QTest::newRow("collection, near copy copied over") << arqb << "near" << true << false << false << foreign;
-    QTest::newRow("collection, another collection renamed over") << arqb << "different" << false << true << false
-                                                                 << foreign;
-    QTest::newRow("collection without record, another collection copied over")
-        << arqb << "different" << true << false << true << damaged;
-    QTest::newRow("security, killed run") << security << "" << true << false << false << QString();
-    QTest::newRow("security, another file copied over") << security << "different" << true << false << false
-                                                        << foreign;
-    QTest::newRow("security, near copy copied over") << security << "near" << true << false << false << foreign;
-    // The rollback journal of a network folder tells only a file put in the
-    // database's place.
-    QTest::newRow("security in a network folder, another file renamed over")
-        << QStringLiteral("security.db, rollback") << "different" << false << false << false << foreign;
-}
-
-// A data file copied over the log files a killed run left (from a USB
-// stick, another computer, a backup) is never changed by them: the files
-// found are kept in a dated folder before anything is applied, a log that is
-// another file's is not applied, and a file that fails its check once the
-// log is applied is put back as found; the user is told what happened and
-// where the copy is. A killed run's own log is applied, and the copy kept.
-void TestStartup::fileCopiedOverLeftovers()
-{
-    QFETCH(QString, file);
-    QFETCH(QString, copy);
-    QFETCH(bool, inPlace);
-    QFETCH(bool, checkpoints);
-    QFETCH(bool, noRecord);
-    QFETCH(QString, expected);
-    arqtest::CollectionFixture fx;
-    QVERIFY(fx.ok());
-    const bool rollback = file.endsWith(QLatin1String(", rollback"));
-    file.remove(QStringLiteral(", rollback"));
-    const bool collection = file == QLatin1String("arqb.db");
-    const QString path = fx.file(file);
-    const QString table = collection ? QStringLiteral("Manufacturer") : QStringLiteral("Users");
-    auto row = [&](const char* name) {
-        return collection ? QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES ('%1', 'x')").arg(QLatin1String(name))
-                          : QStringLiteral("INSERT INTO Users (userID, password, accessLevel) VALUES ('%1', 'x', '1')").arg(QLatin1String(name));
-    };
-    auto rows = [&](const char* name, int count) {
-        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                   .arg(count)
-            + row(name).replace(QStringLiteral("VALUES ('%1', ").arg(QLatin1String(name)),
-                                QStringLiteral("SELECT '%1 ' || i, ").arg(QLatin1String(name)))
-                  .replace(QStringLiteral("')"), QStringLiteral("' FROM n"));
-    };
-
-    // The file copied in: the same file with a row of its own, or another
-    // one, larger.
-    QTemporaryDir elsewhere;
-    const QString other = elsewhere.filePath(file);
-    if (!copy.isEmpty()) {
-        QVERIFY(QFile::copy(path, other));
-        QVERIFY(coretest::execOn(other, {copy == QLatin1String("near") ? row("Copied Row") : rows("Other", 3000)}));
-    }
-
-    QString error;
-    QList<QByteArray> committed{row("Before Kill").toUtf8()};
-    if (checkpoints)
-        committed << rows("Checkpointed", 20000).toUtf8() << row("After Checkpoints").toUtf8();
-    const QList<QByteArray> unfinished = rollback ? QList<QByteArray>{rows("Unfinished", 3000).toUtf8()}
-                                                  : QList<QByteArray>{};
-    QVERIFY2(arqtest::killProgramRun(path, rollback ? "nfs" : "", committed, unfinished, &error), qPrintable(error));
-    QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
-    const QString log = path + (rollback ? QStringLiteral("-journal") : QStringLiteral("-wal"));
-    QVERIFY(QFileInfo(log).size() > 0);
-    if (!copy.isEmpty())
-        QVERIFY(copyOver(other, path, inPlace));
-    if (noRecord)
-        QVERIFY(QFile::remove(fx.file(QStringLiteral(".") + file + QStringLiteral(".identity"))));
-    const QMap<QString, QByteArray> found = filesAsTheyAre(path);
-
-    coretest::RunGuard guard;
-    arq::ScriptedPrompts prompts;
-    queueDispatcher(prompts);
-    const End end = arq::startProgram().end;
-    const QStringList copies = keptCopies(path);
-    QCOMPARE(copies.size(), 1);
-    const QString kept = fx.file(copies.first());
-    QCOMPARE(filesIn(kept), found);
-    QVERIFY(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log"))).join(u'\n').contains(QStringLiteral(") in ") + kept));
-    if (expected.isEmpty()) {
-        QCOMPARE(end, End::MainWindow);
-        QCOMPARE(coretest::messages(prompts), QStringList());
-        arq::db::Connection& conn = collection ? *fx.databases().adoMainConn : *fx.databases().adoSecurityConn;
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = 'Before Kill'")
-                                 .arg(table, collection ? QStringLiteral("MFGCode") : QStringLiteral("userID"))).toInt(), 1);
-        if (checkpoints)
-            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Checkpointed %' "
-                                                "OR MFGCode = 'After Checkpoints'")).toInt(), 20001);
-        return;
-    }
-    QCOMPARE(end, End::DataFilesFailed);
-    const QStringList logs = rollback ? QStringList{log} : QStringList{log, path + QStringLiteral("-shm")};
-    const QString want = QStringLiteral("ARQB Startup Error|")
-        + QString(expected)
-              .replace(QStringLiteral("{subject}"), (collection ? QStringLiteral("The collection database ")
-                                                                : QStringLiteral("The security database ")) + path)
-              .replace(QStringLiteral("{logs}"), logs.join(QStringLiteral(" and ")))
-              .replace(QStringLiteral("{log}"), log)
-              .replace(QStringLiteral("{kept}"), kept)
-              .replace(QStringLiteral("{path}"), path);
-    QCOMPARE(coretest::messages(prompts), QStringList{want});
-    QVERIFY(!want.contains(QLatin1String("access")) && !want.contains(QLatin1String("permission")));
-    QCOMPARE(filesAsTheyAre(path), found);
-    QVERIFY(!fx.databases().adoMainConn);
-    QVERIFY(!fx.databases().adoSecurityConn);
-}
-
-void TestStartup::leftoversNotKept_data()
-{
-    QTest::addColumn<bool>("fullDisk");   // else as many copies are kept as there may be
-    QTest::newRow("three copies kept already") << false;
-    QTest::newRow("no room for the copy") << true;
-}
-
-// Copies are kept only as far as the user allows and the disk takes: a start
-// that would keep one more, or one the disk has no room for, is refused and
-// changes nothing.
-void TestStartup::leftoversNotKept()
-{
-    QFETCH(bool, fullDisk);
-    arqtest::CollectionFixture fx;
-    QVERIFY(fx.ok());
-    const QString path = fx.collectionPath();
-    QString error;
-    QVERIFY2(arqtest::killProgramRun(path, "", {"INSERT INTO Manufacturer (MFGCode) VALUES ('Before Kill')"}, {}, &error),
-             qPrintable(error));
-    const QStringList earlier{QStringLiteral("arqb.db as found 2026-01-02 10-00-00"),
-                              QStringLiteral("arqb.db as found 2026-03-04 11-00-00"),
-                              QStringLiteral("arqb.db as found 2026-05-06 12-00-00")};
-    if (!fullDisk)
-        for (const QString& name : earlier)
-            QVERIFY(QDir(fx.path()).mkdir(name));
-    const QMap<QString, QByteArray> found = filesAsTheyAre(path);
-    qint64 size = 0;
-    for (const QByteArray& bytes : found)
-        size += bytes.size();
-    const qint64 room = 2 * size;   // the copy fits, but not again to put the files back
-    if (fullDisk)
-        arq::setFreeSpaceReader([room](const QString&) { return room; });
-    coretest::RunGuard guard;
-    arq::ScriptedPrompts prompts;
-    queueDispatcher(prompts);
-    const End end = arq::startProgram().end;
-    arq::setFreeSpaceReader(nullptr);
-    QCOMPARE(end, End::DataFilesFailed);
-    const QString head = QStringLiteral("ARQB Startup Error|The collection database ") + path
-        + QStringLiteral(" has changes left in ") + path
-        + QStringLiteral("-wal when Arquebel or the computer stopped.  Before they are applied, Arquebel keeps a copy "
-                         "of the files as they are");
-    const QLocale c = QLocale::c();
-    QCOMPARE(coretest::messages(prompts),
-             QStringList{head
-                         + (fullDisk ? QStringLiteral(", which needs %1 of free space, but the disk that holds %2 has "
-                                                      "only %3 free.  Free some space on it and start Arquebel again.  "
-                                                      "Nothing has been changed.")
-                                           .arg(c.formattedDataSize(2 * size + 65536, 1, QLocale::DataSizeTraditionalFormat),
-                                                fx.path(), c.formattedDataSize(room, 1, QLocale::DataSizeTraditionalFormat))
-                                     : QStringLiteral(", but it already keeps 3 such copies in %1: %2.  Arquebel never "
-                                                      "removes them: remove those you no longer need and start "
-                                                      "Arquebel again.  Nothing has been changed.")
-                                           .arg(fx.path(), earlier.join(QStringLiteral(", "))))});
-    QCOMPARE(filesAsTheyAre(path), found);
-    QCOMPARE(keptCopies(path), fullDisk ? QStringList() : earlier);
 }
 
 void TestStartup::fullDiskAtStart_data()

@@ -3,7 +3,9 @@
 #include "core/rules/connections.h"
 #include "platform/db/connection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include <csignal>
@@ -185,6 +187,52 @@ bool leaveUnusedPages(const QString& path, QString* error)
     if (!ok && error)
         *error = c.lastError().description;
     return ok;
+}
+
+// The database file at path and the log files beside it, by name, as they are.
+QMap<QString, QByteArray> filesAsTheyAre(const QString& path)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile f(path + suffix);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QFileInfo(f).fileName(), f.readAll());
+    }
+    return files;
+}
+
+QMap<QString, QByteArray> filesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(folder).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(name, f.readAll());
+    }
+    return files;
+}
+
+// The folders of copies kept of the database file at path.
+QStringList keptCopies(const QString& path)
+{
+    return QDir(QFileInfo(path).absolutePath())
+        .entryList({QFileInfo(path).fileName() + QStringLiteral(" as found *")}, QDir::Dirs);
+}
+
+// Writes the file at source over target: into the file where it stands, as
+// cp does, or as a new file renamed over it, as a file manager may.
+bool copyOver(const QString& source, const QString& target, bool inPlace)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    const QString written = inPlace ? target : target + QStringLiteral(".copying");
+    QFile out(written);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    return inPlace || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 bool leaveLockOfKilledRun(const QString& lockPath, QString* error)

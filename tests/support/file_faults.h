@@ -4,6 +4,8 @@
 // check of every page finds, and the lock file of a run that was killed.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QString>
 
@@ -38,6 +40,16 @@ bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const
 // What the database at path holds of that writer's work:
 // "committed N, unfinished N" (Manufacturer rows, and items' Models).
 QString writerRowsIn(const QString& path);
+
+// The database file at path and the log files beside it, by name, as they are.
+QMap<QString, QByteArray> filesAsTheyAre(const QString& path);
+// The files of a folder, by name, as they are.
+QMap<QString, QByteArray> filesIn(const QString& folder);
+// The folders "<file> as found <date time>" beside the database file at path.
+QStringList keptCopies(const QString& path);
+// Writes the file at source over target: into the file where it stands, as
+// cp does, or as a new file renamed over it, as a file manager may.
+bool copyOver(const QString& source, const QString& target, bool inPlace);
 
 // Keeps a file or folder from being written until it goes: by the file
 // system's immutable flag for the superuser (whom modes do not stop), else

@@ -106,9 +106,9 @@ QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(c
     // The mode is kept in the file: one whose folder went to a network disk
     // goes back to the rollback journal. SQLite answers with the mode in
     // force, the rollback journal where it refuses the log. Either change,
-    // and the file's mode, may write the file outside a checkpoint.
+    // and the file's mode, may write the file outside a checkpoint: the
+    // record is renewed after them.
     conn.keepIdentityRecord();
-    conn.beginFileChange();
     bool ok = false;
     const QString mode = conn.scalar(wal ? QStringLiteral("PRAGMA journal_mode = WAL")
                                          : QStringLiteral("PRAGMA journal_mode = DELETE"),

@@ -579,6 +579,15 @@ QString securityFileProblem(const QString& path, FileScan scan, bool* damaged)
     return {};
 }
 
+QString wholeFileProblem(const QString& path, bool mayWrite)
+{
+    const FileCheck c = checkDatabaseFile(path, {}, false, mayWrite ? Access::Recovering : Access::ReadOnly,
+                                          FileScan::Whole);
+    if (c.fault == FileFault::None)
+        return {};
+    return c.detail.isEmpty() ? QStringLiteral("not a database") : c.detail;
+}
+
 QString securityFileMissingQuestion(const QString& path)
 {
     return QStringLiteral("The security database ") + path

@@ -89,6 +89,12 @@ QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Qui
 // database, damaged or with unfinished changes, with the ways to recover. A
 // missing file is not looked at here (securityFileMissingQuestion).
 QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* damaged = nullptr);
+// What a read of every page finds wrong in the database at path as SQLite
+// sees it with the log beside it, read only: a write-ahead log is read but
+// not copied into the file; a rollback journal is rolled back only when
+// mayWrite. Empty when the database is sound.
+QString wholeFileProblem(const QString& path, bool mayWrite);
+
 // The question asked when the security database is missing: Yes makes a new
 // one with security off and no accounts.
 QString securityFileMissingQuestion(const QString& path);

@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/log_files.h"
+#include <QFile>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +81,9 @@ bool Connection::open(const QString& path, bool mustExist)
     if (sqlite3* h = handle())
         sqlite3_wal_hook(h, &Connection::onWalCommit, this);
     m_keepsIdentity = QFileInfo::exists(identityRecordPath(path));
-    recordFileIdentity();
+    if (recordsIdentity())
+        m_record = readFileRecord(path);
+    writeRecord(true, true);
     return true;
 }
 
@@ -96,9 +100,54 @@ bool Connection::recordsIdentity() const
 
 void Connection::recordFileIdentity()
 {
+    writeRecord(true, false);
+}
+
+void Connection::writeRecord(bool open, bool reuseUntouched)
+{
     if (!recordsIdentity())
         return;
-    db::recordFileIdentity(m_path, writesAheadLog() ? RecordedJournal::WriteAhead : RecordedJournal::Rollback);
+    const std::optional<FileIdentity> now = fileIdentity(m_path);
+    if (!now)
+        return;
+    FileRecord r;
+    r.journal = writesAheadLog() ? RecordedJournal::WriteAhead : RecordedJournal::Rollback;
+    r.open = open;
+    r.identity = *now;
+    // A file as the last record found it has the content that record holds
+    // (only at open: within one run a write may leave the times as they were).
+    if (reuseUntouched && m_record && m_record->content && m_record->identity == *now)
+        r.content = m_record->content;
+    else
+        r.content = hashFileContent(m_path);
+    if (r.journal == RecordedJournal::WriteAhead)
+        r.log = walHeaderOf(m_path + QLatin1String("-wal"));
+    // Durable: after a power loss the record found is never older than what
+    // the file and its log hold.
+    if (!writeFileRecord(m_path, r, true)) {
+        // A record that could not be renewed must not stand for the file as
+        // it is now: without one, a log found after a stop is judged by a
+        // check of every page instead.
+        QFile::remove(identityRecordPath(m_path));
+        m_record.reset();
+        return;
+    }
+    m_record = std::move(r);
+}
+
+// After a commit: a log started anew (new salts) is recorded at once, so
+// that after a stop the log found is known for this program's.
+void Connection::recordLogHeader()
+{
+    if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
+        return;
+    const std::optional<WalHeader> header = walHeaderOf(m_path + QLatin1String("-wal"));
+    if (!header || header == m_record->log)
+        return;
+    FileRecord r = *m_record;
+    r.log = header;
+    if (writeFileRecord(m_path, r, true))
+        m_record = std::move(r);
 }
 
 bool Connection::writesAheadLog()
@@ -109,26 +158,24 @@ bool Connection::writesAheadLog()
     return wal;
 }
 
-void Connection::beginFileChange()
-{
-    if (recordsIdentity())
-        db::recordFileIdentity(m_path, RecordedJournal::Unsettled);
-}
-
 void Connection::checkpoint()
 {
     sqlite3* h = handle();
     if (!h)
         return;
-    beginFileChange();
     sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    recordFileIdentity();
+    writeRecord(true, false);
 }
 
 int Connection::onWalCommit(void* self, sqlite3*, const char* database, int pages)
 {
-    if (pages >= kWalCheckpointPages && qstrcmp(database, "main") == 0)
-        static_cast<Connection*>(self)->checkpoint();
+    if (qstrcmp(database, "main") != 0)
+        return SQLITE_OK;
+    auto* c = static_cast<Connection*>(self);
+    if (pages >= kWalCheckpointPages)
+        c->checkpoint();
+    else
+        c->recordLogHeader();
     return SQLITE_OK;
 }
 
@@ -198,10 +245,10 @@ qint64 Connection::tableChanges(const char* database, const char* table) const
 
 void Connection::close()
 {
-    // The last connection to close copies the log into the file.
+    // The last connection to close copies the log into the file and removes
+    // the log; the record then tells a file closed with nothing left beside it.
     const QString recorded = recordsIdentity() && writesAheadLog() ? m_path : QString();
-    if (!recorded.isEmpty())
-        beginFileChange();
+    m_record.reset();
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
@@ -217,8 +264,21 @@ void Connection::close()
     m_txDepth = 0;
     m_openSerial = 0;
     m_keepsIdentity = false;
-    if (!recorded.isEmpty() && QFileInfo::exists(recorded))
-        db::recordFileIdentity(recorded, RecordedJournal::WriteAhead);
+    if (recorded.isEmpty() || !QFileInfo::exists(recorded))
+        return;
+    const std::optional<FileIdentity> now = fileIdentity(recorded);
+    if (!now)
+        return;
+    FileRecord r;
+    r.identity = *now;
+    r.content = hashFileContent(recorded);
+    const QFileInfo log(recorded + QLatin1String("-wal"));
+    // Another connection still has the file open: the log stays with it.
+    r.open = log.exists() && log.size() > 0;
+    if (r.open)
+        r.log = walHeaderOf(log.filePath());
+    if (!writeFileRecord(recorded, r, true))
+        QFile::remove(identityRecordPath(recorded));
 }
 
 bool Connection::isOpen() const

@@ -2,11 +2,13 @@
 // A connection to one SQLite database file through Qt SQL. Each instance
 // owns its own QSqlDatabase connection name.
 #include "platform/db/db_error.h"
+#include "platform/db/file_identity.h"
 #include "platform/db/schema_registry.h"
 #include <QSqlDatabase>
 #include <QVariantList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,19 +29,18 @@ public:
     // that the file really is an SQLite database. The connection copies the
     // write-ahead log into the file itself, once the log holds
     // kWalCheckpointPages pages after a commit; where a record of the
-    // file's identity is kept beside it (file_identity.h), a connection
-    // that may write the file records it at open and after each copy.
+    // file is kept beside it (file_identity.h), a connection that may write
+    // the file records it at open, after each commit that starts the log
+    // anew, after each copy into the file and at close.
     bool open(const QString& path, bool mustExist = true);
-    // Keeps the record of the open file's identity from now on, making it
-    // where there is none (the program's data files).
+    // Keeps the record of the open file from now on, making it where there
+    // is none (the program's data files).
     void keepIdentityRecord();
     // Copies what it may of the write-ahead log into the file (without
-    // waiting for readers) and records the file's identity again.
+    // waiting for readers) and records the file again.
     void checkpoint();
-    // Before a step that may write the file outside a checkpoint (a change
-    // of journal, of its mode): the record then tells that it cannot tell,
-    // until recordFileIdentity records the file as the step left it.
-    void beginFileChange();
+    // Records the file as it stands now (after a step that may have written
+    // it outside a checkpoint: a change of journal mode).
     void recordFileIdentity();
     void close();
     static constexpr int kWalCheckpointPages = 1000;
@@ -103,6 +104,10 @@ private:
     void watchChanges();
     bool recordsIdentity() const;
     bool writesAheadLog();
+    // Writes the record: the content hashed anew unless reuseUntouched and
+    // the file is as the last record found it.
+    void writeRecord(bool open, bool reuseUntouched);
+    void recordLogHeader();
     static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
@@ -120,6 +125,7 @@ private:
     int m_txDepth = 0;
     quint64 m_openSerial = 0;
     bool m_keepsIdentity = false;
+    std::optional<FileRecord> m_record;   // what this connection last recorded
 };
 
 // RAII transaction: rolls back unless commit() was called.

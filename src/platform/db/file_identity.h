@@ -1,16 +1,24 @@
 #pragma once
-// Whether the write-ahead log or rollback journal left beside a database
-// file belongs to that file. SQLite applies any log it finds beside a file
-// of the same name; a file copied over the database after a run stopped
-// would take the changes of the file it replaced. So each connection that
-// writes a database records, in a small file beside it, the identity of the
-// database file as it last left it: device, inode, size, and the times of
-// its last change in nanoseconds (a copy over the file renews its change
-// time, which no user can set back). The record is renewed at open and
-// after each checkpoint, the only moments SQLite writes the file of a
-// database in write-ahead mode; a durable "unsettled" record stands while a
-// checkpoint may be writing it.
+// The record a connection keeps beside a database file it writes, so that a
+// log found beside the file after a stop (killed, crashed, the computer
+// stopped) can be judged by what the files hold: whether the log is the one
+// this program wrote, and whether the file is the one it last left.
+//
+// The record ("." + file name + ".identity", 0600, written whole) holds:
+// - whether a connection of the program has the file open (set at open,
+//   cleared at the close that leaves no log behind);
+// - the header of the write-ahead log as the last commit left it (its
+//   checkpoint sequence and salts, new at each restart of the log);
+// - a fingerprint of the file's content: a hash of each page, taken when
+//   the program last changed the file (at open, after each checkpoint, at
+//   close);
+// - the file's device, inode, size and times, only to spare the hashing of
+//   a file that has not been touched since.
+// A copy (cp -r, a restore, a synced folder), chmod, chown or touch renews
+// the inode, owner or times but not the content: none of them changes the
+// judgement.
 #include <QString>
+#include <QVector>
 #include <optional>
 
 namespace arq::db {
@@ -28,28 +36,48 @@ struct FileIdentity {
 // read).
 std::optional<FileIdentity> fileIdentity(const QString& path);
 
+// What a write-ahead log's header says of it: a log starts over with a new
+// checkpoint sequence and new salts; its frames carry the salts.
+struct WalHeader {
+    quint32 checkpointSeq = 0;
+    quint32 salt1 = 0;
+    quint32 salt2 = 0;
+    bool operator==(const WalHeader&) const = default;
+};
+
+// The hash of each page of a file (the page size read from its header).
+struct ContentHashes {
+    quint32 pageSize = 0;
+    QVector<quint64> pages;
+    bool operator==(const ContentHashes&) const = default;
+};
+std::optional<ContentHashes> hashFileContent(const QString& path);
+// The hash hashFileContent takes of one page.
+quint64 pageHash(const char* bytes, qsizetype length);
+// The pages (numbered from 1) in which now differs from before, pages that
+// one has and the other has not included; every page when the page sizes
+// differ.
+QVector<quint32> differingPages(const ContentHashes& before, const ContentHashes& now);
+
+// How the connection that wrote the record writes the file.
+enum class RecordedJournal {
+    WriteAhead,   // commits go to the log; checkpoints write the file
+    Rollback      // every commit writes the file: the content is as at open
+};
+
+struct FileRecord {
+    RecordedJournal journal = RecordedJournal::WriteAhead;
+    bool open = false;                 // a run had the file open and did not close it
+    FileIdentity identity;
+    std::optional<WalHeader> log;      // the log's header at the last commit
+    std::optional<ContentHashes> content;   // none in a record of an earlier version
+};
+
 // The record kept beside the database at dbPath (a hidden file in its folder).
 QString identityRecordPath(const QString& dbPath);
-
-// What a connection last recorded of the database file.
-enum class RecordedJournal {
-    WriteAhead,   // every write to the file is recorded: any change tells
-    Rollback,     // every commit writes the file: only the device and inode tell
-    Unsettled     // a checkpoint or a change of journal may have written it
-};
-
-// Writes the record of the database at dbPath, whole (a temporary file
-// renamed over it), 0600. An unsettled record is flushed to disk before it
-// is relied on: it must stand before anything writes the file. False when
-// the record cannot be written (nothing then depends on it being there).
-bool recordFileIdentity(const QString& dbPath, RecordedJournal journal);
-
-// Whether the log left beside the database at dbPath belongs to it.
-enum class LogOwnership {
-    Belongs,    // the file is as the last connection that wrote it left it
-    Foreign,    // the file was replaced or written since: the log is another's
-    Unknown     // no record, or one that cannot tell (rollback journal, checkpoint under way)
-};
-LogOwnership logOwnership(const QString& dbPath);
+std::optional<FileRecord> readFileRecord(const QString& dbPath);
+// Writes the record whole (a temporary file renamed over it), 0600; durable
+// flushes it to disk first. False when it cannot be written.
+bool writeFileRecord(const QString& dbPath, const FileRecord& record, bool durable);
 
 } // namespace arq::db
