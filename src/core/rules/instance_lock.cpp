@@ -75,6 +75,42 @@ bool leftByAnotherAccount(const QString& path)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Whether the lock file at path was written on this computer in an earlier
+// boot (the boot id QLockFile writes as its fifth line, after the host's id,
+// which getLockInfo does not hand out): the run that wrote it was ended by
+// the computer's stop, whatever process has its id now. A lock without a
+// boot id cannot be judged so.
+bool writtenInEarlierBoot(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray boot = lines.value(4);
+    return QString::fromUtf8(lines.value(2)) == QSysInfo::machineHostName() && !boot.isEmpty()
+        && boot != QSysInfo::bootUniqueId();
+}
+
+// The way out for a lock file the program cannot take over: its removal,
+// as the account that owns it or root, or by the user's account itself when
+// the file and its folder are its own.
+QString lockRemoval(const QString& path)
+{
+    const QString owner = otherAccountOwning(path);
+    if (owner.isEmpty() && ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0)
+        return QStringLiteral("remove the file (for example: rm -f \"") + path
+            + QStringLiteral("\") and start Arquebel again.");
+    const QString as = owner.isEmpty() || owner == QLatin1String("root") ? QStringLiteral("root")
+                                                                           : owner + QStringLiteral(" or as root");
+    return QStringLiteral("remove the file as ") + as
+        + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
+}
+
+QString capitalized(const QString& text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+
 } // namespace
 
 InstanceLockFailure lastInstanceLockFailure()
@@ -85,18 +121,25 @@ InstanceLockFailure lastInstanceLockFailure()
 QString instanceLockFailureText(InstanceLockFailure failure)
 {
     const QString folder = QFileInfo(instanceLockPath()).absolutePath();
-    if (failure == InstanceLockFailure::LeftByAnotherAccount) {
+    if (failure == InstanceLockFailure::LeftInEarlierBoot) {
         const QString path = instanceLockPath();
         const QString owner = otherAccountOwning(path);
-        const QString removal = QStringLiteral("remove the file as ")
-            + (owner == QLatin1String("root") ? owner : owner + QStringLiteral(" or as root"))
-            + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
+        return QStringLiteral("Arquebel cannot start: the lock file ") + path
+            + QStringLiteral(" was left by a run of Arquebel")
+            + (owner.isEmpty() ? QString() : QStringLiteral(" under another account (") + owner + QLatin1Char(')'))
+            + QStringLiteral(" before the computer was last started, and your account cannot take it over.  ")
+            + capitalized(lockRemoval(path));
+    }
+    if (failure == InstanceLockFailure::LeftByAnotherAccount) {
+        const QString path = instanceLockPath();
+        const QString removal = lockRemoval(path);
         const QString head = QStringLiteral("Arquebel cannot start: the lock file ") + path
-            + QStringLiteral(" was left by a run of Arquebel under another account (") + owner + QLatin1Char(')');
+            + QStringLiteral(" was left by a run of Arquebel under another account (") + otherAccountOwning(path)
+            + QLatin1Char(')');
         // A file it can read names the run, which has ended.
         if (QLockFile(path).getLockInfo(nullptr, nullptr, nullptr))
             return head + QStringLiteral(" that has ended, and your account cannot take it over.  ")
-                + removal.left(1).toUpper() + removal.mid(1);
+                + capitalized(removal);
         return head + QStringLiteral(", and your account can neither read it nor take it over.  If Arquebel is not "
                                      "running under that account, ")
             + removal;
@@ -131,7 +174,12 @@ bool acquireInstanceLock()
     const bool locked = lock->tryLock(0);
     ::umask(oldMask);
     if (!locked) {
-        if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
+        // QLockFile takes a lock of an earlier boot over by itself; one it
+        // could not take (a file or folder this account may not write) is
+        // no running copy, whatever process has the id it names now.
+        if (lock->error() == QLockFile::LockFailedError && writtenInEarlierBoot(path))
+            lastFailure() = InstanceLockFailure::LeftInEarlierBoot;
+        else if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
             lastFailure() = InstanceLockFailure::LeftByAnotherAccount;
         else if (lock->error() == QLockFile::LockFailedError)
             lastFailure() = InstanceLockFailure::HeldByAnotherCopy;
@@ -171,15 +219,7 @@ bool lastRunEndedUncleanly()
     // A lock of another computer (a shared folder) cannot be judged here.
     if (host != QSysInfo::machineHostName())
         return false;
-    // The id of the boot it was written in (its fifth line, after the
-    // host's id), which getLockInfo does not hand out: a lock of an earlier
-    // boot was left by a run the computer's stop ended, whatever process
-    // has its id now.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray boot = file.readAll().split('\n').value(4);
-    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+    if (writtenInEarlierBoot(path))
         return true;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
