@@ -1233,7 +1233,9 @@ void TestStartup::lockOfEarlierBoot_data()
     QTest::addColumn<bool>("rootsLock");       // the lock file is root's, else the starting account's own
     QTest::addColumn<int>("mode");             // the lock file's mode
     QTest::addColumn<QString>("process");      // the process it names: "init" (pid 1), "ended", "test" (this program)
-    QTest::addColumn<QString>("boot");         // the boot it names: "earlier", "this", "none" (no boot id line)
+    // The boot it names: "earlier", "this", "none" (no boot id line), or "another computer" (a computer of
+    // this name with another host id, in a shared folder)
+    QTest::addColumn<QString>("boot");
     QTest::addColumn<int>("end");
     QTest::addColumn<QString>("message");      // the one box shown, {lock} standing for the lock file's path
     const QString running = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy "
@@ -1258,6 +1260,8 @@ void TestStartup::lockOfEarlierBoot_data()
                                                   << int(End::AlreadyRunning) << running;
     QTest::newRow("root's, no boot id") << true << 0644 << "init" << "none" << int(End::AlreadyRunning)
                                         << running;
+    QTest::newRow("root's, another computer") << true << 0644 << "init" << "another computer"
+                                              << int(End::AlreadyRunning) << running;
 }
 
 // A lock file written before the computer was last started was left by a run
@@ -1290,7 +1294,9 @@ void TestStartup::lockOfEarlierBoot()
         lines[0] = "1";
     else if (process == QLatin1String("test"))
         lines[0] = QByteArray::number(qint64(::getpid()));
-    if (boot == QLatin1String("earlier"))
+    if (boot == QLatin1String("another computer"))
+        lines[3] = "3f6e1c0a9b2d4e8f8a7c5d3b1e0f2a4c";
+    if (boot == QLatin1String("earlier") || boot == QLatin1String("another computer"))
         lines[4] = "0c3d5b7e-5d47-4a41-9e2b-earlier0boot";
     else if (boot == QLatin1String("none"))
         lines = lines.mid(0, 3) << QByteArray();

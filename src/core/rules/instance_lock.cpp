@@ -76,19 +76,24 @@ bool leftByAnotherAccount(const QString& path)
 }
 
 // Whether the lock file at path was written on this computer in an earlier
-// boot (the boot id QLockFile writes as its fifth line, after the host's id,
-// which getLockInfo does not hand out): the run that wrote it was ended by
-// the computer's stop, whatever process has its id now. A lock without a
-// boot id cannot be judged so.
+// boot (the host's id and the boot id QLockFile writes as its fourth and
+// fifth lines, which getLockInfo does not hand out): the run that wrote it
+// was ended by the computer's stop, whatever process has its id now. The
+// computer is told by its id, as QLockFile tells it (by its name when it
+// has none), so that the lock of a copy running on another computer of the
+// same name, in a shared folder, is never taken for a stale one. A lock
+// without a boot id cannot be judged so.
 bool writtenInEarlierBoot(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray hostId = QSysInfo::machineUniqueId();
+    const bool thisComputer = hostId.isEmpty() ? QString::fromUtf8(lines.value(2)) == QSysInfo::machineHostName()
+                                               : lines.value(3) == hostId;
     const QByteArray boot = lines.value(4);
-    return QString::fromUtf8(lines.value(2)) == QSysInfo::machineHostName() && !boot.isEmpty()
-        && boot != QSysInfo::bootUniqueId();
+    return thisComputer && !boot.isEmpty() && boot != QSysInfo::bootUniqueId();
 }
 
 // The way out for a lock file the program cannot take over: its removal,
@@ -219,7 +224,15 @@ bool lastRunEndedUncleanly()
     // A lock of another computer (a shared folder) cannot be judged here.
     if (host != QSysInfo::machineHostName())
         return false;
-    if (writtenInEarlierBoot(path))
+    // The id of the boot it was written in (its fifth line, after the
+    // host's id), which getLockInfo does not hand out: a lock of an earlier
+    // boot was left by a run the computer's stop ended, whatever process
+    // has its id now.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray boot = file.readAll().split('\n').value(4);
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
         return true;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
