@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <optional>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,6 +184,8 @@ private slots:
     void endedStartLeavesLicenceFileAlone();
     void fileOfAnotherAccount_data();
     void fileOfAnotherAccount();
+    void lockOfEarlierBoot_data();
+    void lockOfEarlierBoot();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -203,6 +207,11 @@ private slots:
 private:
     // Answers every modal dialog of a start-up by its name.
     void queueDispatcher(arq::ScriptedPrompts& prompts, int count = 8);
+    // Starts the program in a copy of this process under the account
+    // kOtherAccount: the start's end and the boxes shown, one a line; nothing
+    // when that account cannot be taken. A start that gets through ends as
+    // File Exit ends it.
+    std::optional<QString> startAsOtherAccount();
 
     LoginAction m_login = LoginAction::ValidLogin;
     QString m_userID = QStringLiteral("Bob");
@@ -252,6 +261,24 @@ void TestStartup::queueDispatcher(arq::ScriptedPrompts& prompts, int count)
             return QDialog::Rejected;
         });
     }
+}
+
+std::optional<QString> TestStartup::startAsOtherAccount()
+{
+    QString shown;
+    const bool ran = runAsOtherAccount(
+        [this] {
+            arq::ScriptedPrompts prompts;
+            queueDispatcher(prompts);
+            const int ended = int(arq::startProgram().end);
+            if (ended == int(End::MainWindow))
+                arq::endProgram();
+            return QString::number(ended) + QLatin1Char('\n') + coretest::messages(prompts).join(QLatin1Char('\n'));
+        },
+        &shown);
+    if (!ran)
+        return std::nullopt;
+    return shown;
 }
 
 void TestStartup::scenarios_data()
@@ -941,15 +968,8 @@ void TestStartup::fileOfAnotherAccount()
     QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 
-    QString shown;
-    const bool ran = runAsOtherAccount(
-        [] {
-            arq::ScriptedPrompts prompts;
-            const int ended = int(arq::startProgram().end);
-            return QString::number(ended) + QLatin1Char('\n') + coretest::messages(prompts).join(QLatin1Char('\n'));
-        },
-        &shown);
-    if (!ran)
+    const std::optional<QString> shown = startAsOtherAccount();
+    if (!shown)
         QSKIP("The account 65534 cannot be taken here.");
     const QString remedy = QStringLiteral("It belongs to the account root, and your account cannot change that: as "
                                           "root, make your account its owner (for example: sudo chown nobody \"")
@@ -975,8 +995,102 @@ void TestStartup::fileOfAnotherAccount()
     else
         expected = QStringLiteral("ARQB Startup Error|The collection database ") + path
             + QStringLiteral(" cannot be read: permission denied.  ") + remedy;
-    QCOMPARE(shown, QString::number(end) + QLatin1Char('\n') + expected);
+    QCOMPARE(*shown, QString::number(end) + QLatin1Char('\n') + expected);
     QVERIFY(QFile::exists(path));   // nothing was taken away
+}
+
+void TestStartup::lockOfEarlierBoot_data()
+{
+    QTest::addColumn<bool>("rootsLock");       // the lock file is root's, else the starting account's own
+    QTest::addColumn<int>("mode");             // the lock file's mode
+    QTest::addColumn<QString>("process");      // the process it names: "init" (pid 1), "ended", "test" (this program)
+    // The boot it names: "earlier", "this", "none" (no boot id line), or "another computer" (a computer of
+    // this name with another host id, in a shared folder)
+    QTest::addColumn<QString>("boot");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("message");      // the one box shown, {lock} standing for the lock file's path
+    const QString running = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy "
+                                           "will close when you click OK");
+    const QString own = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file {lock} was left by a "
+                                       "run of Arquebel before the computer was last started, and your account cannot "
+                                       "take it over.  Remove the file (for example: rm -f \"{lock}\") and start "
+                                       "Arquebel again.");
+    const QString roots = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file {lock} was left by "
+                                         "a run of Arquebel under another account (root) before the computer was last "
+                                         "started, and your account cannot take it over.  Remove the file as root (for "
+                                         "example: sudo rm \"{lock}\") and start Arquebel again.");
+    QTest::newRow("own, live process") << false << 0600 << "init" << "earlier" << int(End::MainWindow)
+                                       << QString();
+    QTest::newRow("own, read only") << false << 0400 << "init" << "earlier" << int(End::DataFilesFailed)
+                                    << own;
+    QTest::newRow("root's, live process") << true << 0644 << "init" << "earlier"
+                                          << int(End::DataFilesFailed) << roots;
+    QTest::newRow("root's, ended run") << true << 0644 << "ended" << "earlier" << int(End::DataFilesFailed)
+                                       << roots;
+    QTest::newRow("root's, this boot, copy runs") << true << 0644 << "test" << "this"
+                                                  << int(End::AlreadyRunning) << running;
+    QTest::newRow("root's, no boot id") << true << 0644 << "init" << "none" << int(End::AlreadyRunning)
+                                        << running;
+    QTest::newRow("root's, another computer") << true << 0644 << "init" << "another computer"
+                                              << int(End::AlreadyRunning) << running;
+}
+
+// A lock file written before the computer was last started was left by a run
+// the computer's stop ended, whatever process has the id it names now: the
+// start takes it over, or, when the account cannot, tells the file and how to
+// remove it, never that a copy is already running. A lock of this boot whose
+// copy runs, or one without a boot id, still stands for a running copy.
+void TestStartup::lockOfEarlierBoot()
+{
+    QFETCH(bool, rootsLock);
+    QFETCH(int, mode);
+    QFETCH(QString, process);
+    QFETCH(QString, boot);
+    QFETCH(int, end);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("Only the superuser can leave a file of another account for this test.");
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    const QString lock = arq::instanceLockPath();
+    QString error;
+    QVERIFY2(arqtest::leaveLockOfKilledRun(lock, &error), qPrintable(error));
+    QFile file(lock);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');   // process id, program, host, host id, boot id
+    file.close();
+    QVERIFY(lines.size() > 4);
+    if (process == QLatin1String("init"))
+        lines[0] = "1";
+    else if (process == QLatin1String("test"))
+        lines[0] = QByteArray::number(qint64(::getpid()));
+    if (boot == QLatin1String("another computer"))
+        lines[3] = "3f6e1c0a9b2d4e8f8a7c5d3b1e0f2a4c";
+    if (boot == QLatin1String("earlier") || boot == QLatin1String("another computer"))
+        lines[4] = "0c3d5b7e-5d47-4a41-9e2b-earlier0boot";
+    else if (boot == QLatin1String("none"))
+        lines = lines.mid(0, 3) << QByteArray();
+    const QByteArray contents = lines.join('\n');
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+    file.close();
+    QVERIFY(giveFolderTo(fx.path(), kOtherAccount));
+    if (rootsLock)
+        QCOMPARE(::chown(QFile::encodeName(lock).constData(), 0, 0), 0);
+    QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
+
+    const std::optional<QString> shown = startAsOtherAccount();
+    if (!shown)
+        QSKIP("The account 65534 cannot be taken here.");
+    QCOMPARE(*shown,
+             QString::number(end) + QLatin1Char('\n') + QString(message).replace(QStringLiteral("{lock}"), lock));
+    if (end == int(End::MainWindow)) {
+        QVERIFY(!QFile::exists(lock));   // taken over, and let go at the end
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);   // left as it was
+    }
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

@@ -75,6 +75,47 @@ bool leftByAnotherAccount(const QString& path)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Whether the lock file at path was written on this computer in an earlier
+// boot (the host's id and the boot id QLockFile writes as its fourth and
+// fifth lines, which getLockInfo does not hand out): the run that wrote it
+// was ended by the computer's stop, whatever process has its id now. The
+// computer is told by its id, as QLockFile tells it (by its name when it
+// has none), so that the lock of a copy running on another computer of the
+// same name, in a shared folder, is never taken for a stale one. A lock
+// without a boot id cannot be judged so.
+bool writtenInEarlierBoot(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray hostId = QSysInfo::machineUniqueId();
+    const bool thisComputer = hostId.isEmpty() ? QString::fromUtf8(lines.value(2)) == QSysInfo::machineHostName()
+                                               : lines.value(3) == hostId;
+    const QByteArray boot = lines.value(4);
+    return thisComputer && !boot.isEmpty() && boot != QSysInfo::bootUniqueId();
+}
+
+// The way out for a lock file the program cannot take over: its removal,
+// as the account that owns it or root, or by the user's account itself when
+// the file and its folder are its own.
+QString lockRemoval(const QString& path)
+{
+    const QString owner = otherAccountOwning(path);
+    if (owner.isEmpty() && ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0)
+        return QStringLiteral("remove the file (for example: rm -f \"") + path
+            + QStringLiteral("\") and start Arquebel again.");
+    const QString as = owner.isEmpty() || owner == QLatin1String("root") ? QStringLiteral("root")
+                                                                           : owner + QStringLiteral(" or as root");
+    return QStringLiteral("remove the file as ") + as
+        + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
+}
+
+QString capitalized(const QString& text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+
 } // namespace
 
 InstanceLockFailure lastInstanceLockFailure()
@@ -85,18 +126,25 @@ InstanceLockFailure lastInstanceLockFailure()
 QString instanceLockFailureText(InstanceLockFailure failure)
 {
     const QString folder = QFileInfo(instanceLockPath()).absolutePath();
-    if (failure == InstanceLockFailure::LeftByAnotherAccount) {
+    if (failure == InstanceLockFailure::LeftInEarlierBoot) {
         const QString path = instanceLockPath();
         const QString owner = otherAccountOwning(path);
-        const QString removal = QStringLiteral("remove the file as ")
-            + (owner == QLatin1String("root") ? owner : owner + QStringLiteral(" or as root"))
-            + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
+        return QStringLiteral("Arquebel cannot start: the lock file ") + path
+            + QStringLiteral(" was left by a run of Arquebel")
+            + (owner.isEmpty() ? QString() : QStringLiteral(" under another account (") + owner + QLatin1Char(')'))
+            + QStringLiteral(" before the computer was last started, and your account cannot take it over.  ")
+            + capitalized(lockRemoval(path));
+    }
+    if (failure == InstanceLockFailure::LeftByAnotherAccount) {
+        const QString path = instanceLockPath();
+        const QString removal = lockRemoval(path);
         const QString head = QStringLiteral("Arquebel cannot start: the lock file ") + path
-            + QStringLiteral(" was left by a run of Arquebel under another account (") + owner + QLatin1Char(')');
+            + QStringLiteral(" was left by a run of Arquebel under another account (") + otherAccountOwning(path)
+            + QLatin1Char(')');
         // A file it can read names the run, which has ended.
         if (QLockFile(path).getLockInfo(nullptr, nullptr, nullptr))
             return head + QStringLiteral(" that has ended, and your account cannot take it over.  ")
-                + removal.left(1).toUpper() + removal.mid(1);
+                + capitalized(removal);
         return head + QStringLiteral(", and your account can neither read it nor take it over.  If Arquebel is not "
                                      "running under that account, ")
             + removal;
@@ -131,7 +179,12 @@ bool acquireInstanceLock()
     const bool locked = lock->tryLock(0);
     ::umask(oldMask);
     if (!locked) {
-        if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
+        // QLockFile takes a lock of an earlier boot over by itself; one it
+        // could not take (a file or folder this account may not write) is
+        // no running copy, whatever process has the id it names now.
+        if (lock->error() == QLockFile::LockFailedError && writtenInEarlierBoot(path))
+            lastFailure() = InstanceLockFailure::LeftInEarlierBoot;
+        else if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
             lastFailure() = InstanceLockFailure::LeftByAnotherAccount;
         else if (lock->error() == QLockFile::LockFailedError)
             lastFailure() = InstanceLockFailure::HeldByAnotherCopy;

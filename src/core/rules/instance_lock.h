@@ -13,12 +13,21 @@ bool acquireInstanceLock();
 
 // LeftByAnotherAccount: a lock file of another account (a run under root,
 // say) that this account can neither take over nor read the running copy
-// from.
-enum class InstanceLockFailure { None, HeldByAnotherCopy, DiskFull, CannotWrite, LeftByAnotherAccount };
+// from. LeftInEarlierBoot: a lock file written before the computer was last
+// started, which no running copy holds, that this account cannot take over
+// (it may not write the file or its folder).
+enum class InstanceLockFailure {
+    None,
+    HeldByAnotherCopy,
+    DiskFull,
+    CannotWrite,
+    LeftByAnotherAccount,
+    LeftInEarlierBoot
+};
 InstanceLockFailure lastInstanceLockFailure();
 // The message for a lock that could not be taken for another reason than a
 // running copy: the full disk, the file that cannot be written, or the lock
-// file another account left.
+// file another account or an earlier boot left.
 QString instanceLockFailureText(InstanceLockFailure failure);
 void releaseInstanceLock();
 
