@@ -11,6 +11,7 @@
 #include "core/rules/db_maintenance.h"
 #include "core/rules/instance_lock.h"
 #include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
@@ -107,7 +108,7 @@ QWidget* openTarget(frmCollection* w, const CellCase& c)
         button->click();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String(h.windowName) && top->isVisible())
-                return h.grid ? top->findChild<QTableView*>(QLatin1String(h.grid))
+                return h.grid ? static_cast<QWidget*>(top->findChild<QTableView*>(QLatin1String(h.grid)))
                               : top->findChild<QLineEdit*>(c.column);
     }
     return nullptr;
@@ -165,17 +166,33 @@ bool startTyping(QWidget* target, const CellCase& c)
     return box && focusIn(box) && typeInto(box, c);
 }
 
+// The prompts of the child: each message shown once the typing began is
+// told at once ("message: " and the text, its line breaks as "\n"), marked
+// when the collection was already closed as it was shown.
+class ChildPrompts : public arq::ScriptedPrompts {
+public:
+    bool typing = false;
+    arq::Answer message(const QString& text, arq::Buttons buttons, arq::Icon icon, const QString& title) override
+    {
+        if (typing) {
+            const arq::db::Connection* conn = arq::runSession().connection();
+            tell(QStringLiteral("message: ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                 + (conn && conn->isOpen() ? QString() : QStringLiteral(" [the collection was closed]")));
+        }
+        return ScriptedPrompts::message(text, buttons, icon, title);
+    }
+};
+
 // The child: the program as main() runs it, on the data folder the test
 // made. Once the main window shows, it opens the case's window, types into
-// the cell and then chooses File Exit, or says "ready" for the signal. At
-// the end it tells every message shown after the typing began, one line
-// each ("message: " and the text, its line breaks as "\n"), then "ended".
+// the cell and then chooses File Exit, or says "ready" for the signal; it
+// says "ended" when main() would return.
 int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
 {
     QApplication a(argc, argv);
     arq::setDataFolder(folder);
     arq::endOnSignals();
-    arq::ScriptedPrompts prompts;
+    ChildPrompts prompts;
     arqtest::queueSplashOk(prompts);
     const arq::StartupOutcome outcome = arq::startProgram();
     if (!outcome.mainWindowShown())
@@ -187,7 +204,7 @@ int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
             return;
         }
         QWidget* target = openTarget(w, c);
-        prompts.clear();
+        prompts.typing = true;
         if (!target || !startTyping(target, c)) {
             tell(QStringLiteral("no cell"));
             return;
@@ -199,9 +216,6 @@ int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
     });
     const int status = arq::runEventLoop();
     arq::endProgram();
-    for (const arq::PromptRecord& r : prompts.shown())
-        if (r.kind == QLatin1String("message"))
-            tell(QStringLiteral("message: ") + QString(r.text).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     tell(QStringLiteral("ended"));
     return status;
 }
@@ -249,7 +263,7 @@ int signalNamed(const QString& name)
 
 // The grid's refusal of a date it cannot read, as the child tells it.
 const QString kRefusedDate = QStringLiteral(
-    "The change was not saved.\\nThe value you entered isn't valid for the field 'FieldTripDate'.");
+    "The change was not saved.\\nThe value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
 
 } // namespace
 
@@ -373,14 +387,15 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
         QCOMPARE(::kill(pid_t(child.processId()), signalNamed(ending)), 0);
     }
     const bool ended = waitForLine(child, "ended", 60000, out);
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
     out += child.readAllStandardOutput();
     const QString err = QString::fromUtf8(child.readAllStandardError());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("crashed\n") + err.right(4000)));
     QVERIFY2(ended, qPrintable(QString::fromUtf8(out) + err.right(4000)));
     QCOMPARE(child.exitCode(), 0);
 
-    // What the owner was told after typing began: nothing, or the grid's refusal.
+    // What the owner was told after typing began: nothing, or the grid's
+    // refusal, while the collection was still open.
     QStringList messages;
     for (const QByteArray& line : out.split('\n'))
         if (line.startsWith("message: "))
