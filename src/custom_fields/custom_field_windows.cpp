@@ -191,6 +191,8 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         m_conn = nullptr;
         m_values.reset();
     });
+    // The box being typed in is stored before the collection closes.
+    connect(&session, &arq::Session::collectionClosing, this, [this] { commitAll(); });
 
     reloadHeadings();
     loadValues();
@@ -416,6 +418,8 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     outer->addLayout(bottom);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(&session, &arq::Session::collectionReopened, this, [this] { m_conn = nullptr; });
+    // The heading being typed is stored before the collection closes.
+    connect(&session, &arq::Session::collectionClosing, this, [this] { commitHeadings(); });
 
     if (m_conn)
         m_stored = arq::classCHeadings::readHeadings(*m_conn, kind);
@@ -471,15 +475,20 @@ bool frmCustomHeadings::commitHeading(int i)
     return true;
 }
 
+bool frmCustomHeadings::commitHeadings()
+{
+    if (liveConnection(m_session, m_conn))
+        for (int i = 0; i < arq::kCustomFieldCount; ++i)
+            if (!commitHeading(i))
+                return false;
+    return true;
+}
+
 void frmCustomHeadings::closeEvent(QCloseEvent* event)
 {
-    if (liveConnection(m_session, m_conn)) {
-        for (int i = 0; i < arq::kCustomFieldCount; ++i) {
-            if (!commitHeading(i)) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!commitHeadings()) {
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
 }

@@ -127,6 +127,8 @@ public:
     // false when it was refused or failed (the user has been told, the box
     // keeps its text and the focus).
     bool commitHeading(int i);
+    // Stores every heading changed, stopping at the first refused; false then.
+    bool commitHeadings();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -180,6 +180,18 @@ bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString
     return true;
 }
 
+void HistoryFrame::setSession(const Session& session)
+{
+    m_session = &session;
+    connect(&session, &Session::collectionClosing, this, &HistoryFrame::commitOpenCells, Qt::UniqueConnection);
+}
+
+void HistoryFrame::commitOpenCells()
+{
+    for (auto& g : m_grids)
+        db::commitOpenCellEditor(g->view);
+}
+
 bool HistoryFrame::readOnly() const { return !m_session || userIsReadOnly(*m_session); }
 
 void HistoryFrame::applyAccessLevel()

@@ -93,7 +93,13 @@ public:
     db::Connection& connection() { return m_conn; }
     // The session whose user works in the window: its access level decides
     // whether the grids may be changed. Without one the window only shows.
-    void setSession(const Session& session) { m_session = &session; }
+    // When the session's collection is about to close, the cell being
+    // typed in is stored (commitOpenCells).
+    void setSession(const Session& session);
+
+    // Stores the cell being typed in, in any of the window's grids, as Enter
+    // does; a value the grid refuses is told and the cell is left.
+    void commitOpenCells();
 
     // The access level, read afresh: a Read Only user views, sorts,
     // previews and prints, but writes nothing.

@@ -206,6 +206,15 @@ void ListEditsPage::connectHandlers()
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
     connect(qApp, &QApplication::focusChanged, this, &ListEditsPage::focusChanged);
+    connect(&m_shell.session(), &Session::collectionClosing, this, &ListEditsPage::commitOpenCell);
+}
+
+void ListEditsPage::commitOpenCell()
+{
+    db::commitOpenCellEditor(DataGridTableEdits);
+    // A refused write is told once the event loop runs again; the rows may
+    // be closed by then, so it is told now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void ListEditsPage::applyKeyColumn() const

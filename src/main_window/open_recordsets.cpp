@@ -252,6 +252,9 @@ bool frmCollection::openCollectionRecordsets()
 
 void frmCollection::runUnload()
 {
+    // A cell still being typed in, here or in a window opened from here, is
+    // stored while its rows are open.
+    session().announceClosing();
     writeStartupIni();
 
     // The start tab: the caption of the current tab, as shown.

@@ -32,4 +32,6 @@ void Session::reset()
 
 void Session::announceReopened() { emit collectionReopened(); }
 
+void Session::announceClosing() { emit collectionClosing(); }
+
 } // namespace arq

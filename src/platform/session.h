@@ -68,9 +68,15 @@ public:
 
     // Says that the collection's connection was opened again.
     void announceReopened();
+    // Says that the collection's rows are about to close (the main window
+    // unloads: File Exit, the system's end, Clear, Compact or Restore): a
+    // window with a cell still being typed stores it now, while its rows
+    // are open.
+    void announceClosing();
 
 signals:
     void collectionReopened();
+    void collectionClosing();
 
 private:
     Databases m_databases;

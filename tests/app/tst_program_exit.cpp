@@ -9,6 +9,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "support/fixtures.h"
+#include "support/program_window.h"
 #include "support/shell_controls.h"
 
 #include <QAction>
@@ -52,11 +53,7 @@ int runChild(int argc, char** argv, const QString& action)
             return 92;
     }
     arq::ScriptedPrompts prompts;
-    prompts.queueDialog([](QDialog* d) {   // the splash
-        if (auto* splash = qobject_cast<frmSplash*>(d))
-            splash->cmdOK->click();
-        return int(frmSplash::OkPressed);
-    });
+    arqtest::queueSplashOk(prompts);
     const arq::StartupOutcome outcome = arq::startProgram();
     if (!outcome.mainWindowShown())
         return 93;

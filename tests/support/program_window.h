@@ -3,8 +3,15 @@
 // handed the run's session and the program's reopener before anything loads it.
 class frmCollection;
 
+namespace arq {
+class ScriptedPrompts;
+}
+
 namespace arqtest {
 
 frmCollection* programMainWindow();
+
+// Queues the splash's answer for a start of the program: its OK pressed.
+void queueSplashOk(arq::ScriptedPrompts& prompts);
 
 } // namespace arqtest

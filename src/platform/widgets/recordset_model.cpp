@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QTableView>
 
 namespace arq::db {
@@ -399,6 +400,20 @@ void RecordsetDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     QStyledItemDelegate::initStyleOption(option, index);
     if (isRecordsetModel(index))
         option->text = RecordsetModel::displayText(typeOf(index), index.data(Qt::EditRole));
+}
+
+void commitOpenCellEditor(QAbstractItemView* view)
+{
+    const QModelIndex index = view ? view->currentIndex() : QModelIndex();
+    const QPointer<QWidget> editor = index.isValid() ? view->indexWidget(index) : nullptr;
+    QAbstractItemDelegate* delegate = editor ? view->itemDelegateForIndex(index) : nullptr;
+    if (!delegate)
+        return;
+    // The view writes the editor's value through the delegate and closes
+    // the editor, as for the delegate's own Enter.
+    emit delegate->commitData(editor);
+    if (editor && view->indexWidget(index) == editor)
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 } // namespace arq::db

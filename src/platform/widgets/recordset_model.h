@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <memory>
 
+class QAbstractItemView;
 class QTableView;
 
 namespace arq::db {
@@ -104,6 +105,11 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
+
+// Stores what the cell editor open in the view holds, as Enter in the cell
+// does (a value the model refuses is told as the grid tells it), and closes
+// the editor. Nothing when no cell is being typed in.
+void commitOpenCellEditor(QAbstractItemView* view);
 
 } // namespace arq::db
 

@@ -1,0 +1,426 @@
+// The program in its own process, ended while a grid cell is still being
+// typed in (no Enter): by File Exit, or by the system (SIGTERM, SIGHUP,
+// SIGINT). The cell is stored before the collection closes, or, when the
+// grid refuses its value, that is told as the grid tells it and the program
+// ends all the same; it ends with status 0, the lock let go and the
+// collection whole. Every window with an editable grid is played: the
+// history windows opened from the main window's buttons and the List Edits
+// page.
+#include "app/end_on_signal.h"
+#include "app/startup.h"
+#include "core/rules/db_maintenance.h"
+#include "core/rules/instance_lock.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/frmCollection.h"
+#include "platform/data_folder.h"
+#include "platform/db/connection.h"
+#include "platform/prompt.h"
+#include "platform/widgets/recordset_model.h"
+#include "support/fixtures.h"
+#include "support/program_window.h"
+#include "support/shell_controls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const char* kCaseVariable = "ARQ_EXIT_CELL_CASE";
+const char* kFolderVariable = "ARQ_EXIT_CELL_FOLDER";
+
+void tell(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// What the child plays: the window, the item shown when it opens, the grid
+// row (by its key) and column, the text typed, and how the program ends.
+struct CellCase {
+    QString window;   // "FieldTrip", "Ammo", "WishList", "DataSheet", "Accessories", "ListEdits", "CustomFields"
+    qint64 item = 0;  // the item selected in the main window first; 0 keeps the one shown
+    QString keyColumn;
+    qint64 key = 0;
+    QString column;
+    QString typed;
+    QString ending;   // "exit", "SIGTERM", "SIGHUP", "SIGINT"
+
+    QString encode() const
+    {
+        return QStringList{window, QString::number(item), keyColumn, QString::number(key), column, typed, ending}
+            .join(QLatin1Char('|'));
+    }
+    static CellCase decode(const QString& text)
+    {
+        const QStringList p = text.split(QLatin1Char('|'));
+        return {p.value(0), p.value(1).toLongLong(), p.value(2), p.value(3).toLongLong(), p.value(4), p.value(5),
+                p.value(6)};
+    }
+};
+
+// Opens the case's window as the owner does, from the main window, and
+// returns the grid the cell is typed in, or the custom-field window's box
+// (nullptr when it did not open).
+QWidget* openTarget(frmCollection* w, const CellCase& c)
+{
+    if (c.window == QLatin1String("ListEdits")) {
+        w->SSTab1->setCurrentWidget(w->tabListEdits);
+        QComboBox* lists = w->tabListEdits->cmbSelectTable;
+        lists->setCurrentIndex(lists->findText(QStringLiteral("MetalFinish")));
+        emit lists->activated(lists->currentIndex());
+        return w->tabListEdits->DataGridTableEdits;
+    }
+    // The history windows: the button that opens each (on the Description
+    // tab, the Wish List above the tabs), the window and its editable grid.
+    const struct {
+        const char* window;
+        const char* button;
+        const char* windowName;
+        const char* grid;
+    } histories[] = {
+        {"FieldTrip", "cmdFieldItem", "frmMaintGridArray", "DataGrid1"},
+        {"Ammo", "cmdAmmoHistory", "frmMaintGridArray3", "DataGrid1"},
+        {"DataSheet", "cmdDataSheetItem", "frmGridForm", "DataGrid1"},
+        {"Accessories", "cmdAccessories", "frmGridArrayAdd", "DataGrid2"},
+        {"WishList", "cmdWishlist", "frmMaintGridArrayPrint", "DataGrid1"},
+        {"CustomFields", "cmdCustomFirearm", "frmCustomFirearmFields", nullptr},
+    };
+    w->SSTab1->setCurrentWidget(w->tabDescription);
+    for (const auto& h : histories) {
+        if (c.window != QLatin1String(h.window))
+            continue;
+        auto* button = w->findChild<QPushButton*>(QLatin1String(h.button));
+        if (!button)
+            return nullptr;
+        button->click();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(h.windowName) && top->isVisible())
+                return h.grid ? static_cast<QWidget*>(top->findChild<QTableView*>(QLatin1String(h.grid)))
+                              : top->findChild<QLineEdit*>(c.column);
+    }
+    return nullptr;
+}
+
+// Makes the target's window the active one, with the focus in the target.
+bool focusIn(QWidget* target)
+{
+    QWidget* window = target->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    target->setFocus();
+    return true;
+}
+
+// Types the case's text over what the box holds.
+bool typeInto(QLineEdit* box, const CellCase& c)
+{
+    box->selectAll();
+    QTest::keyClicks(box, c.typed);
+    return box->text() == c.typed;
+}
+
+// Starts typing the case's text into its grid cell, without Enter; false
+// when the grid has no such cell or no editor opened.
+bool startTypingInCell(QTableView* grid, const CellCase& c)
+{
+    auto* model = qobject_cast<arq::db::RecordsetModel*>(grid->model());
+    arq::db::Recordset* rs = model ? model->recordset() : nullptr;
+    if (!rs)
+        return false;
+    const int keyField = rs->fieldIndex(c.keyColumn);
+    const int field = rs->fieldIndex(c.column);
+    if (keyField < 0 || field < 0)
+        return false;
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r)
+        if (rs->valueAt(r, keyField).toLongLong() == c.key)
+            row = r;
+    if (row < 0 || !focusIn(grid))
+        return false;
+    const QModelIndex cell = model->index(row, field);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    return editor && typeInto(editor, c);
+}
+
+bool startTyping(QWidget* target, const CellCase& c)
+{
+    if (auto* grid = qobject_cast<QTableView*>(target))
+        return startTypingInCell(grid, c);
+    auto* box = qobject_cast<QLineEdit*>(target);
+    return box && focusIn(box) && typeInto(box, c);
+}
+
+// The prompts of the child: each message shown once the typing began is
+// told at once ("message: " and the text, its line breaks as "\n"), marked
+// when the collection was already closed as it was shown.
+class ChildPrompts : public arq::ScriptedPrompts {
+public:
+    bool typing = false;
+    arq::Answer message(const QString& text, arq::Buttons buttons, arq::Icon icon, const QString& title) override
+    {
+        if (typing) {
+            const arq::db::Connection* conn = arq::runSession().connection();
+            tell(QStringLiteral("message: ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                 + (conn && conn->isOpen() ? QString() : QStringLiteral(" [the collection was closed]")));
+        }
+        return ScriptedPrompts::message(text, buttons, icon, title);
+    }
+};
+
+// The child: the program as main() runs it, on the data folder the test
+// made. Once the main window shows, it opens the case's window, types into
+// the cell and then chooses File Exit, or says "ready" for the signal; it
+// says "ended" when main() would return.
+int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
+{
+    QApplication a(argc, argv);
+    arq::setDataFolder(folder);
+    arq::endOnSignals();
+    ChildPrompts prompts;
+    arqtest::queueSplashOk(prompts);
+    const arq::StartupOutcome outcome = arq::startProgram();
+    if (!outcome.mainWindowShown())
+        return 93;
+    QTimer::singleShot(0, [&prompts, c] {
+        frmCollection* w = arq::loadedMainWindow();
+        if (c.item && !w->selectItemOfKey(c.item)) {
+            tell(QStringLiteral("no item"));
+            return;
+        }
+        QWidget* target = openTarget(w, c);
+        prompts.typing = true;
+        if (!target || !startTyping(target, c)) {
+            tell(QStringLiteral("no cell"));
+            return;
+        }
+        if (c.ending == QLatin1String("exit"))
+            arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
+        else
+            tell(QStringLiteral("ready"));
+    });
+    const int status = arq::runEventLoop();
+    arq::endProgram();
+    tell(QStringLiteral("ended"));
+    return status;
+}
+
+// Starts this test program as the child, with the three signals as a
+// program started from the desktop has them.
+void startChild(QProcess& child, const CellCase& c, const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kCaseVariable), c.encode());
+    env.insert(QString::fromLatin1(kFolderVariable), folder);
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] {
+        for (const int s : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(s, SIG_DFL);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+// Reads the child's output until the line comes (true) or the child ends
+// or the time is up (false); what was read is kept in seen.
+bool waitForLine(QProcess& child, const QByteArray& line, int ms, QByteArray& seen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        seen += child.readAllStandardOutput();
+        if (seen.split('\n').contains(line))
+            return true;
+        if (child.state() == QProcess::NotRunning)
+            return false;
+        child.waitForReadyRead(100);
+    }
+    return false;
+}
+
+int signalNamed(const QString& name)
+{
+    if (name == QLatin1String("SIGTERM"))
+        return SIGTERM;
+    if (name == QLatin1String("SIGHUP"))
+        return SIGHUP;
+    return SIGINT;
+}
+
+// The grid's refusal of a date it cannot read, as the child tells it.
+const QString kRefusedDate = QStringLiteral(
+    "The change was not saved.\\nThe value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
+
+} // namespace
+
+class TestExitOpenCell : public QObject {
+    Q_OBJECT
+private slots:
+    void cellStoredOrToldAtTheEnd_data();
+    void cellStoredOrToldAtTheEnd();
+};
+
+void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("keyOf");     // SQL: the key of the row typed in (the item's, in a custom field)
+    QTest::addColumn<QString>("keyColumn"); // the grid's column holding it
+    QTest::addColumn<QString>("item");      // SQL: the item to select first; "" keeps the one shown
+    QTest::addColumn<QString>("column");    // the grid's column typed in, or the custom-field box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");    // SQL on the key: the value afterwards
+    QTest::addColumn<QString>("expected");  // how it begins
+    QTest::addColumn<QString>("told");      // the message shown, "" for none
+    QTest::addColumn<QString>("ending");
+
+    const QString trip = QStringLiteral("SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'");
+    const QString tripLocation = QStringLiteral("SELECT Location FROM fieldTrip WHERE fieldTripID = ?");
+    const QString tripDate = QStringLiteral("SELECT FieldTripDate FROM fieldTrip WHERE fieldTripID = ?");
+    for (const char* ending : {"exit", "SIGTERM", "SIGHUP", "SIGINT"}) {
+        const QString e = QLatin1String(ending);
+        QTest::addRow("field trips, Location, %s", ending)
+            << "FieldTrip" << trip << "fieldTripID" << "" << "Location" << "South Range" << tripLocation
+            << "South Range" << "" << e;
+        QTest::addRow("field trips, date refused, %s", ending)
+            << "FieldTrip" << trip << "fieldTripID" << "" << "FieldTripDate" << "13/45/2021" << tripDate
+            << "2020-06-01" << kRefusedDate << e;
+    }
+    for (const char* ending : {"exit", "SIGTERM"})
+        QTest::addRow("field trips, date, %s", ending)
+            << "FieldTrip" << trip << "fieldTripID" << "" << "FieldTripDate" << "7/4/2021" << tripDate
+            << "2021-07-04" << "" << QString::fromLatin1(ending);
+
+    // The other windows with an editable grid, and the custom-field window.
+    const struct {
+        const char* name;
+        const char* window;
+        const char* keyOf;
+        const char* keyColumn;
+        const char* item;
+        const char* column;
+        const char* typed;
+        const char* stored;
+        const char* ending;
+    } others[] = {
+        {"ammunition, Name", "Ammo", "SELECT ammoID FROM ammunition WHERE Name = '.45 Colt 250gr'", "ammoID", "",
+         "Name", ".45 Colt 255gr", "SELECT Name FROM ammunition WHERE ammoID = ?", "exit"},
+        {"ammunition, Name", "Ammo", "SELECT ammoID FROM ammunition WHERE Name = '.45 Colt 250gr'", "ammoID", "",
+         "Name", ".45 Colt 255gr", "SELECT Name FROM ammunition WHERE ammoID = ?", "SIGHUP"},
+        {"wish list, Model", "WishList", "SELECT seqKey FROM WishList WHERE Model = 'Python'", "seqKey", "", "Model",
+         "Anaconda", "SELECT Model FROM WishList WHERE seqKey = ?", "exit"},
+        {"wish list, Model", "WishList", "SELECT seqKey FROM WishList WHERE Model = 'Python'", "seqKey", "", "Model",
+         "Anaconda", "SELECT Model FROM WishList WHERE seqKey = ?", "SIGTERM"},
+        {"data sheets, Name", "DataSheet", "SELECT dataSheetID FROM dataSheet WHERE Name = 'Range card'",
+         "dataSheetID", "", "Name", "Bench card", "SELECT Name FROM dataSheet WHERE dataSheetID = ?", "exit"},
+        {"data sheets, Name", "DataSheet", "SELECT dataSheetID FROM dataSheet WHERE Name = 'Range card'",
+         "dataSheetID", "", "Name", "Bench card", "SELECT Name FROM dataSheet WHERE dataSheetID = ?", "SIGINT"},
+        {"accessories, Model", "Accessories", "SELECT seqKey2 FROM Accesories", "seqKey",
+         "SELECT seqKey1 FROM Accesories", "Model", "Scout scope", "SELECT Model FROM Firearm WHERE seqKey = ?",
+         "exit"},
+        {"accessories, Model", "Accessories", "SELECT seqKey2 FROM Accesories", "seqKey",
+         "SELECT seqKey1 FROM Accesories", "Model", "Scout scope", "SELECT Model FROM Firearm WHERE seqKey = ?",
+         "SIGTERM"},
+        {"List Edits, Finish", "ListEdits", "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'", "seqKey", "",
+         "Finish", "Parkerized", "SELECT Finish FROM MetalFinish WHERE seqKey = ?", "exit"},
+        {"List Edits, Finish", "ListEdits", "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'", "seqKey", "",
+         "Finish", "Parkerized", "SELECT Finish FROM MetalFinish WHERE seqKey = ?", "SIGHUP"},
+        {"custom fields, box 1", "CustomFields", "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'", "",
+         "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'", "txtCustom1", "Engraved",
+         "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'", "exit"},
+        {"custom fields, box 1", "CustomFields", "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'", "",
+         "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'", "txtCustom1", "Engraved",
+         "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'", "SIGTERM"},
+    };
+    for (const auto& o : others)
+        QTest::addRow("%s, %s", o.name, o.ending)
+            << o.window << o.keyOf << o.keyColumn << o.item << o.column << o.typed << o.stored << o.typed << ""
+            << o.ending;
+}
+
+void TestExitOpenCell::cellStoredOrToldAtTheEnd()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, keyOf);
+    QFETCH(QString, keyColumn);
+    QFETCH(QString, item);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QFETCH(QString, told);
+    QFETCH(QString, ending);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    CellCase c{window, 0, keyColumn, 0, column, typed, ending};
+    {
+        arq::db::Connection conn;
+        QVERIFY(conn.open(fx.collectionPath()));
+        c.key = conn.scalar(keyOf).toLongLong();
+        QVERIFY(c.key > 0);
+        if (!item.isEmpty())
+            c.item = conn.scalar(item).toLongLong();
+    }
+    fx.closeConnections();
+
+    QProcess child;
+    startChild(child, c, fx.path());
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    if (ending != QLatin1String("exit")) {
+        QVERIFY2(waitForLine(child, "ready", 60000, out),
+                 qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
+        QVERIFY(QFile::exists(arq::instanceLockPath()));   // the run holds its lock
+        QCOMPARE(::kill(pid_t(child.processId()), signalNamed(ending)), 0);
+    }
+    const bool ended = waitForLine(child, "ended", 60000, out);
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    out += child.readAllStandardOutput();
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("crashed\n") + err.right(4000)));
+    QVERIFY2(ended, qPrintable(QString::fromUtf8(out) + err.right(4000)));
+    QCOMPARE(child.exitCode(), 0);
+
+    // What the owner was told after typing began: nothing, or the grid's
+    // refusal, while the collection was still open.
+    QStringList messages;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("message: "))
+            messages << QString::fromUtf8(line.mid(9));
+    QCOMPARE(messages, told.isEmpty() ? QStringList() : QStringList{told});
+
+    // The lock let go, the collection closed whole, holding the typed value
+    // (or, refused, the one it had).
+    QVERIFY(!QFile::exists(arq::instanceLockPath()));
+    QVERIFY(!arq::lastRunEndedUncleanly());
+    QVERIFY(arq::checkIntegrity(fx.collectionPath()));
+    arq::db::Connection conn;
+    QVERIFY(conn.open(fx.collectionPath()));
+    const QString value = conn.scalar(stored, {c.key}).toString();
+    QVERIFY2(value.startsWith(expected), qPrintable(value));
+}
+
+int main(int argc, char** argv)
+{
+    const QString encoded = QString::fromLocal8Bit(qgetenv(kCaseVariable));
+    if (!encoded.isEmpty())
+        return runChild(argc, argv, CellCase::decode(encoded), QString::fromLocal8Bit(qgetenv(kFolderVariable)));
+    QApplication app(argc, argv);
+    TestExitOpenCell t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_exit_open_cell.moc"
