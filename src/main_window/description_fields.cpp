@@ -201,6 +201,20 @@ db::Recordset* currentItemRow(DescriptionPage& w)
     return nullptr;
 }
 
+// With no row to write to: true (after telling the user) when an item is
+// still shown whose row has left the collection, as when another program
+// deleted it; the field keeps what was entered. False when no item is shown.
+bool tellItemGone(DescriptionPage& w, const DescriptionField& f)
+{
+    if (!w.shell().currentItem().key())
+        return false;
+    showWriteError(f.caption,
+                   {db::ErrRowNotFound, QStringLiteral("The item is no longer in the collection; another program "
+                                                       "may have deleted it.")},
+                   QString());
+    return true;
+}
+
 // Sets one column of the item row and updates it. On failure the pending
 // change is cancelled and the user told.
 bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value)
@@ -271,7 +285,7 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     }
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
-        return true;
+        return !tellItemGone(w, f);
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
     if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
         return false;
@@ -303,7 +317,7 @@ bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionFi
     }
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
-        return true;
+        return !tellItemGone(w, f);
     if (!storeColumn(*rs, f, state))
         return false;
     remembered = state;
@@ -329,7 +343,7 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     }
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
-        return true;
+        return !tellItemGone(w, f);
     // Dates are stored in ISO form, the text column DateManufactured included.
     QVariant stored;
     if (value) {

@@ -139,6 +139,8 @@ private slots:
     void backup();
     void backupDeclinedKeepsExistingFile();
     void backupCancelled();
+    void backupRemovesTheTemporariesOfItsName_data();
+    void backupRemovesTheTemporariesOfItsName();
     void restoreRefusesNonDatabase();
     void restoreBringsBackupBack();
     void restoreReadsRowsStillInTheJournal();
@@ -255,6 +257,55 @@ void TestUtilitiesWindow::backupCancelled()
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(w.backupFolder, dataFolder());
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("ARQBBU*")}), QStringList());
+}
+
+void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName_data()
+{
+    QTest::addColumn<QString>("name");         // the backup's file name, chosen in the dialog
+    QTest::addColumn<QStringList>("removed");  // what an earlier backup to that name left
+    QTest::addColumn<QStringList>("kept");     // files that only look like it, of other names
+    // The copy and its journal as this version names them, and as an earlier
+    // version named them for that target alone.
+    auto left = [](const QString& name) {
+        return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp"),
+                           QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
+                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp"),
+                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp-journal")};
+    };
+    QTest::newRow("parentheses") << "ARQBBU (2).db" << left(QStringLiteral("ARQBBU (2).db"))
+                                 << QStringList{".ARQBBU 2.db.Qw3Er4.tmp", ".ARQBBU (2)xdb.Qw3Er4.tmp",
+                                                ".ARQBBU (22).db.Qw3Er4.tmp", "ARQBBU (2).db.Qw3Er4.tmp",
+                                                "ARQBBU 2.db"};
+    QTest::newRow("brackets") << "bk[1].db" << left(QStringLiteral("bk[1].db"))
+                              << QStringList{".bk1.db.Qw3Er4.tmp", ".bk[1].db.Qw3Er4.tmp.old", ".bk.db.Qw3Er4.tmp",
+                                             ".bk[1]1.db.Qw3Er4.tmp", "bk1.db"};
+}
+
+// A backup to a name with characters that patterns treat apart removes
+// what an earlier backup to that name left, and nothing of other names.
+void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, kept);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString folder = fx.file(QStringLiteral("safe"));
+    for (const QString& file : removed + kept)
+        writeFile(QDir(folder).filePath(file), "left");
+    prompts.queueFile(QDir(folder).filePath(name));
+    frmUtilities w(arq::runSession(), b.reopener);
+    w.show();
+    clickOption(w, frmUtilities::OptBackup);
+
+    QCOMPARE(messages(prompts), QStringList());
+    QCOMPARE(itemCount(QDir(folder).filePath(name)), 5);
+    QStringList expected = kept + QStringList{name};
+    expected.sort();
+    QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void TestUtilitiesWindow::restoreRefusesNonDatabase()

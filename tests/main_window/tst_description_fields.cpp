@@ -113,6 +113,8 @@ private slots:
     void failedWrite_data();
     void failedWrite();
     void listGrowsOnlyAfterTheItemIsStored();
+    void customTagOnAnItemAnotherProgramDeleted_data();
+    void customTagOnAnItemAnotherProgramDeleted();
     void readOnlyIsRefused_data();
     void readOnlyIsRefused();
     void closedWindowWritesNothing();
@@ -381,6 +383,56 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel")->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->tabDescription->remembered().model, QStringLiteral("Single Action Army"));
+}
+
+void TestDescriptionFields::customTagOnAnItemAnotherProgramDeleted_data()
+{
+    QTest::addColumn<QString>("deleted");   // the item another program deletes while the Colt is shown
+    QTest::addColumn<bool>("chosen");       // the user then chooses it in the selector
+    QTest::addColumn<bool>("toldNotSaved"); // else the tag is saved to the Colt, still shown
+    QTest::newRow("the shown item, chosen again") << "colt" << true << true;
+    QTest::newRow("the shown item, not chosen again") << "colt" << false << true;
+    QTest::newRow("another item, chosen") << "remington" << true << false;
+}
+
+// A Custom Tag typed on an item another program deleted is saved to the
+// item still shown, or the user is told it was not saved; the field keeps
+// what was typed.
+void TestDescriptionFields::customTagOnAnItemAnotherProgramDeleted()
+{
+    QFETCH(QString, deleted);
+    QFETCH(bool, chosen);
+    QFETCH(bool, toldNotSaved);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 colt = h.fx->data.colt;
+    QVERIFY(h.selectItem(colt));
+    const qint64 gone = itemKey(h.fx->data, deleted);
+    {
+        arq::db::Connection other;
+        QVERIFY(other.open(h.fx->collectionPath()));
+        QVERIFY(other.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ?"), {gone}));
+    }
+    if (chosen)
+        QVERIFY(h.selectItem(gone));
+    QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+
+    auto* tag = arqtest::descriptionControl<QLineEdit>(h.w(), "txtCustomTag");
+    typeInto(tag, QStringLiteral("TAG-0042"));
+    leave(h.w());
+
+    QCOMPARE(tag->text(), QStringLiteral("TAG-0042"));
+    if (toldNotSaved) {
+        QCOMPARE(h.prompts.shown().size(), 1);
+        QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
+        QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Custom Tag No. could not be saved."));
+        QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag = 'TAG-0042'")), qint64(0));
+    } else {
+        QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+        QCOMPARE(h.value(QStringLiteral("SELECT CustomTag FROM Firearm WHERE seqKey = ?"), {colt}).toString(),
+                 QStringLiteral("TAG-0042"));
+    }
 }
 
 // Once the window has closed, a field that loses the focus while the window

@@ -1,10 +1,12 @@
 // The main window's Wish List, Gunsmithing, Data Sheets and Accessories
-// buttons, the history each history button asks for, and a wish-list row
-// added to the collection.
+// buttons, the history each history button asks for, the usage histories'
+// previews, and a wish-list row added to the collection.
 #include "editing_harness.h"
 #include "histories/frmGridArrayAdd.h"
 #include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArray3.h"
 #include "histories/frmMaintGridArrayPrint.h"
+#include "report_wizard/frmGridArray.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_page.h"
 #include "support/description_controls.h"
@@ -25,6 +27,8 @@ private slots:
     void buttonsOpenTheirWindows();
     void historyButtonsAskForTheirKind_data();
     void historyButtonsAskForTheirKind();
+    void usageHistoryPreviewsTheItemsRows_data();
+    void usageHistoryPreviewsTheItemsRows();
     void wishListRowBecomesAnItem();
 };
 
@@ -33,6 +37,7 @@ void TestItemListButtons::cleanup()
     delete frmMaintGridArrayPrint::existing();
     delete frmGridForm::existing();
     delete frmGridArrayAdd::existing();
+    delete frmMaintGridArray3::existing();
 }
 
 void TestItemListButtons::buttonsOpenTheirWindows()
@@ -77,6 +82,48 @@ void TestItemListButtons::historyButtonsAskForTheirKind()
     arqtest::descriptionControl<QPushButton>(h.w(), button.toLatin1().constData())->click();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().first().toString(), kind);
+}
+
+void TestItemListButtons::usageHistoryPreviewsTheItemsRows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("previewTitle");
+    QTest::addColumn<QString>("nameOfRow");   // the Name of the ammunition or load the Colt's trip used
+    QTest::newRow("Ammo") << "cmdAmmoHistory" << "Ammo for: " << "Arquebel - Ammo Usage for Selected Firearm"
+                          << ".45 Colt 250gr";
+    QTest::newRow("Load Data") << "cmdLoadDataHistory" << "Loads for: "
+                               << "Arquebel - Load Usage for Selected Firearm" << ".30-30 150gr";
+}
+
+// The history opened from the main window's button, then "View/Print This":
+// the preview grid window shows the usage rows of the window's item.
+void TestItemListButtons::usageHistoryPreviewsTheItemsRows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, previewTitle);
+    QFETCH(QString, nameOfRow);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    QVERIFY(h.selectItem(h.fx->data.colt));
+    const QString caption = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText();
+    arqtest::descriptionControl<QPushButton>(h.w(), button.toLatin1().constData())->click();
+    frmMaintGridArray3* history = frmMaintGridArray3::existing();
+    QVERIFY(history);
+    QCOMPARE(history->lblTitle->text(), title + caption);
+    QVERIFY(!h.w()->previewGrid().existing());
+
+    QCOMPARE(history->cmdPrintHistoryThisItem->text(), QStringLiteral("View/Print This"));
+    QTest::mouseClick(history->cmdPrintHistoryThisItem, Qt::LeftButton);
+    frmGridArray* preview = h.w()->previewGrid().existing();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowTitle(), previewTitle);
+    QCOMPARE(preview->gridCaption(), title + caption);
+    QCOMPARE(preview->rows().rowsKnown(), qint64(1));
+    QCOMPARE(preview->rows().value(0, preview->rows().fieldIndex(QStringLiteral("Name"))).toString(), nameOfRow);
+    QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
 }
 
 void TestItemListButtons::wishListRowBecomesAnItem()
