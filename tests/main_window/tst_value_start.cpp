@@ -34,7 +34,7 @@ bool makeValuesLong(EditingHarness& h)
                                 "City = 'Rancho Santa Margarita de los Featherstonehaughs', "
                                 "State = 'Commonwealth of Massachusetts', Zip = '02108-4499-0000-1111', "
                                 "LicenseNo = '1-23-456-01-2A-12345-6789-0123-4567-8901', "
-                                "nonLicenseID = 'Driver License of the Commonwealth of Massachusetts', "
+                                "nonLicenseID = 'Driver License of the State of Massachusetts', "
                                 "AlienResidenceDoc = 'Permanent Resident Card I-551 issued at Boston' "
                                 "WHERE seqKey = ?"),
                  {kLastName, kBusName, kStreet2, person});
@@ -43,17 +43,17 @@ bool makeValuesLong(EditingHarness& h)
     return ok
            && h.conn().execute(
                QStringLiteral("UPDATE Firearm SET Manufacturer = 'Smith & Wesson Firearms Manufacturing Company', "
-                              "Model = 'Model 10 Military & Police Victory Model, Heavy Barrel', "
+                              "Model = 'Model 10 Military & Police Victory, Heavy Barrel', "
                               "Importer = ?, SerialNo = 'SW-3003-1942-VICTORY-V-123456789', "
                               "Type = 'Double-action revolver with swing-out cylinder', "
                               "CalOrGauge = '.38 Special (.38 Smith & Wesson Special)', "
-                              "Nationality = 'United States of America (Springfield, Massachusetts)', "
+                              "Nationality = 'United States of America, Springfield Armory', "
                               "MetalFinish = 'Parkerized over sandblasted Victory finish', "
                               "StockOrGripType = 'Smooth walnut service grips with lanyard ring', "
-                              "StorageLocation = 'Basement safe, second shelf from the top, left side', "
-                              "CustomTag = 'Bring-back from the Pacific theatre, family heirloom', "
+                              "StorageLocation = 'Basement safe, second shelf from the top, left', "
+                              "CustomTag = 'Bring-back from the Pacific theatre, heirloom', "
                               "HeadSpace = '0.060 inch measured with a field gauge in 1998', "
-                              "AppraisedBy = 'Bob Appraiser of the Greater Springfield Collectors Society', "
+                              "AppraisedBy = 'Bob Appraiser of the Springfield Collectors Club', "
                               "curValue = 98765432101.25, InsuredValue = 12345678901.75 "
                               "WHERE seqKey = ?"),
                {kImporter, item});
@@ -75,9 +75,9 @@ void TestValueStart::filledBoxesShowTheirStart_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("level");
     QTest::addColumn<QStringList>("mustBeCut");   // boxes that cannot hold their value at this size
-    const QStringList receipt{"ComboRecName", "ComboRecBusName", "txtRecStreet2"};
-    const QStringList disposition{"ComboDispName", "ComboDispBusName", "txtDispStreet2"};
-    QTest::newRow("Description") << int(arq::TabDescription) << "3" << QStringList{"ComboImporter", "txtSerialNumber"};
+    const QStringList receipt{"ComboRecName", "ComboRecBusName", "txtRecLic"};
+    const QStringList disposition{"ComboDispName", "ComboDispBusName", "txtDispLic"};
+    QTest::newRow("Description") << int(arq::TabDescription) << "3" << QStringList{"ComboImporter"};
     QTest::newRow("Description, read only") << int(arq::TabDescription) << "1" << QStringList{"ComboImporter"};
     QTest::newRow("Receipt") << int(arq::TabReceipt) << "3" << receipt;
     QTest::newRow("Receipt, read only") << int(arq::TabReceipt) << "1" << receipt;
@@ -91,7 +91,7 @@ void TestValueStart::filledBoxesShowTheirStart()
     QFETCH(QString, level);
     QFETCH(QStringList, mustBeCut);
     EditingHarness h;
-    QVERIFY(makeValuesLong(h));
+    QVERIFY2(makeValuesLong(h), qPrintable(h.conn().lastError().description));
     QVERIFY(h.openShown(level));
     frmCollection* w = h.w();
     w->resize(1000, 720);
