@@ -464,7 +464,7 @@ void TestPictures::longErrorCaptionKeepsItsWordsAndFileName()
     QApplication::processEvents();
     const arq::AdoDataControl* data = arqtest::picturesData(w);
     QCOMPARE(data->caption(), lead + missing);
-    auto* caption = data->findChild<QLabel*>(QStringLiteral("lblCaption"));
+    auto* caption = data->findChild<QLabel*>();   // the one caption between the arrows
     QVERIFY(caption);
     QCOMPARE(caption->toolTip(), lead + missing);
     const QString shown = caption->text();
