@@ -13,6 +13,7 @@
 #include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/wait_cursor.h"
+#include "platform/widgets/value_start.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -288,7 +289,7 @@ QString frmCustomFields::boxText(int i) const
 void frmCustomFields::setBoxText(int i, const QString& text)
 {
     if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
-        line->setText(text);
+        arq::showValue(line, text);
     else
         static_cast<QPlainTextEdit*>(txtCustom[i])->setPlainText(text);
 }
@@ -424,7 +425,7 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     if (m_conn)
         m_stored = arq::classCHeadings::readHeadings(*m_conn, kind);
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
-        txtCustomHeading[i]->setText(m_stored[i].value_or(QString()));
+        arq::showValue(txtCustomHeading[i], m_stored[i].value_or(QString()));
 }
 
 frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session,

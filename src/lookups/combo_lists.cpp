@@ -1,6 +1,7 @@
 #include "lookups/combo_lists.h"
 
 #include "platform/db/recordset.h"
+#include "platform/widgets/value_start.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -232,9 +233,7 @@ void setComboText(QComboBox* combo, const QString& text)
     if (!combo)
         return;
     const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(findComboEntry(combo, text));
-    if (combo->isEditable())
-        combo->setEditText(text);
+    showValue(combo, text, findComboEntry(combo, text));
 }
 
 bool fillLookupCombo(QComboBox* combo, db::Recordset* rs, const QString& column, bool sorted,

@@ -79,27 +79,26 @@ private:
     ListEditsPage* m_page;
 };
 
-void reportWriteFailure(const db::DbError& e)
+// A change to the list that the collection refused, told as a refused field
+// edit is: what was not saved, then the cause.
+void reportWriteFailure(const QString& list, const db::DbError& e)
 {
-    msgBox(db::writeFailureText(QString(), e, QStringLiteral("The list is kept as it was."),
-                                e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
-                                                        : e.description),
-           Buttons::Ok, Icon::Critical);
+    showWriteError(QStringLiteral("The change to the %1 list").arg(list), e, QStringLiteral("The list is kept as it was."));
 }
 
 // Stores the row still being edited and reads the list again; a failure is
 // shown and leaves the list unsaved, with the change still pending.
-bool saveList(LookupLists& lists, LookupList list)
+bool saveList(LookupLists& lists, LookupList list, const QString& caption)
 {
     db::Recordset* rs = lists.recordset(list);
     if (!rs || !rs->isOpen())
         return true;
     if (rs->editMode() != db::EditMode::None && !rs->update()) {
-        reportWriteFailure(rs->lastError());
+        reportWriteFailure(caption, rs->lastError());
         return false;
     }
     if (!lists.refresh(list)) {
-        reportWriteFailure(rs->lastError());
+        reportWriteFailure(caption, rs->lastError());
         return false;
     }
     return true;
@@ -202,7 +201,8 @@ void ListEditsPage::connectHandlers()
             if (!grid->isColumnHidden(c))
                 grid->setColumnWidth(c, qMax(grid->columnWidth(c), qMin(widest, view->sizeHintForColumn(c))));
     });
-    connect(m_model, &db::RecordsetModel::writeFailed, this, &reportWriteFailure, Qt::QueuedConnection);
+    connect(m_model, &db::RecordsetModel::writeFailed, this,
+            [this](const db::DbError& e) { reportWriteFailure(m_caption, e); }, Qt::QueuedConnection);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
     connect(qApp, &QApplication::focusChanged, this, &ListEditsPage::focusChanged);
@@ -264,7 +264,7 @@ bool ListEditsPage::personMayBeDeleted(int row)
                                      {key, key}, &ok)
                             .toLongLong();
     if (!ok) {
-        reportWriteFailure(conn->lastError());
+        reportWriteFailure(m_caption, conn->lastError());
         return false;
     }
     if (uses > 0) {
@@ -349,7 +349,7 @@ void ListEditsPage::gridLostFocus()
     for (const EditableList& list : editableLists()) {
         if (!m_listEdited.value(list.entry))
             continue;
-        if (!saveList(m_lists, list.list))
+        if (!saveList(m_lists, list.list, list.entry))
             continue;
         m_listEdited[list.entry] = false;
         emit listSaved(list.entry);

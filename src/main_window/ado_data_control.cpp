@@ -3,6 +3,8 @@
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -28,6 +30,8 @@ AdoDataControl::AdoDataControl(QWidget* parent) : QWidget(parent)
     m_first = makeButton(Qt::LeftArrow, QStringLiteral("cmdFirst"), true);
     m_prev = makeButton(Qt::LeftArrow, QStringLiteral("cmdPrevious"), false);
     m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("lblCaption"));
+    m_caption->installEventFilter(this);
     m_caption->setFrameShape(QFrame::StyledPanel);
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -43,13 +47,36 @@ AdoDataControl::AdoDataControl(QWidget* parent) : QWidget(parent)
 
 AdoDataControl::~AdoDataControl() = default;
 
-void AdoDataControl::setCaption(const QString& caption)
+void AdoDataControl::setCaption(const QString& lead, const QString& tail)
 {
-    m_caption->setText(caption);
-    m_caption->setToolTip(caption);
+    m_lead = lead;
+    m_tail = tail;
+    m_caption->setToolTip(caption());
+    showCaption();
 }
 
-QString AdoDataControl::caption() const { return m_caption->text(); }
+QString AdoDataControl::caption() const { return m_lead + m_tail; }
+
+void AdoDataControl::showCaption()
+{
+    const QFontMetrics metrics = m_caption->fontMetrics();
+    const int room = m_caption->contentsRect().width() - 2 * m_caption->margin();
+    const int leadWidth = metrics.horizontalAdvance(m_lead);
+    if (m_tail.isEmpty()) {
+        m_caption->setText(metrics.elidedText(m_lead, Qt::ElideMiddle, room));
+        return;
+    }
+    // The lead stays whole; the tail gets what room is left, at least its
+    // ellipsis.
+    m_caption->setText(m_lead + metrics.elidedText(m_tail, Qt::ElideMiddle, qMax(0, room - leadWidth)));
+}
+
+bool AdoDataControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_caption && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        showCaption();
+    return QWidget::eventFilter(watched, event);
+}
 
 void AdoDataControl::setRecordSource(const QString& sql, const QVariantList& params)
 {

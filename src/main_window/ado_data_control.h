@@ -22,8 +22,11 @@ public:
     explicit AdoDataControl(QWidget* parent = nullptr);
     ~AdoDataControl() override;
 
-    void setCaption(const QString& caption);
-    QString caption() const;
+    // The caption: lead shown whole, then tail, shortened in its middle
+    // ("...") when the two do not fit the space between the arrows; the
+    // caption's tooltip holds it whole.
+    void setCaption(const QString& lead, const QString& tail = QString());
+    QString caption() const;   // whole, lead and tail
 
     // The database the control reads (the collection database path).
     void setConnectionString(const QString& s) { m_connectionString = s; }
@@ -63,10 +66,16 @@ signals:
     // After every move and refresh.
     void moveComplete();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     template <class F> void moveBy(F f);
+    void showCaption();
 
     QLabel* m_caption;
+    QString m_lead;
+    QString m_tail;
     QToolButton* m_first;
     QToolButton* m_prev;
     QToolButton* m_next;

@@ -18,6 +18,7 @@
 #include "core/rules/access_levels.h"
 #include "schema/schema.h"
 #include "main_window/description_page.h"
+#include "platform/widgets/value_start.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -169,7 +170,7 @@ void showText(DescriptionPage& w, const DescriptionField& f, const QString& valu
         setComboText(control<QComboBox>(w, f), value);
     } else if (auto* e = control<QLineEdit>(w, f)) {
         const QSignalBlocker blocker(e);
-        e->setText(value);
+        showValue(e, value);
     } else if (auto* p = control<QPlainTextEdit>(w, f)) {
         const QSignalBlocker blocker(p);
         p->setPlainText(value);

@@ -10,6 +10,7 @@
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/twips.h"
+#include "platform/widgets/value_start.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -33,7 +34,7 @@ QString textOf(const QVariant& v)
 void showText(QLineEdit* box, const QString& text)
 {
     const QSignalBlocker blocker(box);
-    box->setText(text);
+    showValue(box, text);
 }
 
 void showText(QPlainTextEdit* box, const QString& text)

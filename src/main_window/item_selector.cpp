@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "main_window/description_page.h"
+#include "platform/widgets/value_start.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +21,7 @@ void frmCollection::setItemSelectListIndex(int index)
     {
         const QSignalBlocker block(comboItemSelect);
         comboItemSelect->setCurrentIndex(index);
+        arq::showFromStart(comboItemSelect);
     }
     if (!m_holdItemLoad)
         emit itemSelectClick();

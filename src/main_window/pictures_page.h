@@ -128,8 +128,9 @@ private:
     // The scroll-bar rule of view 1, 2 or 3.
     void setScrollBars(int view, const QSize& picture, const QSize& canvas);
     // The placeholder picture in the box, the caption of AdoPictures set to
-    // the text, view 1's scroll bars hidden.
-    void showNoPicture(QLabel* box, const QString& text);
+    // the text and the path (shortened in its middle when it does not fit),
+    // view 1's scroll bars hidden.
+    void showNoPicture(QLabel* box, const QString& text, const QString& path = QString());
 
     // The controls, each also found by its objectName.
     AdoDataControl* AdoPictures = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/pictures_page.h"
+#include "platform/widgets/value_start.h"
 
 #include <QKeyEvent>
 #include <QFrame>
@@ -167,9 +168,9 @@ void PicturesPage::bindCurrentRow()
     m_loadedNote = rs->text(QStringLiteral("PictureNote"));
     const QVariant date = rs->value(QStringLiteral("DateCaptured"));
     m_loadedDate = date.isNull() ? std::nullopt : std::optional<QDateTime>(date.toDateTime());
-    txtPictureNote->setText(m_loadedNote);
+    showValue(txtPictureNote, m_loadedNote);
     DTPickerDateCaptured->setValue(m_loadedDate);
-    txtPath->setText(rs->text(QStringLiteral("ItemPicture")));
+    showValue(txtPath, rs->text(QStringLiteral("ItemPicture")));
     m_boundBookmark = rs->bookmark();
     m_bound = true;
 }
@@ -246,13 +247,13 @@ void PicturesPage::showPictureInView1(const QImage& image, const QSize& ownSize)
     picPicture->resize(box->ownSize());
 }
 
-void PicturesPage::showNoPicture(QLabel* boxLabel, const QString& text)
+void PicturesPage::showNoPicture(QLabel* boxLabel, const QString& text, const QString& path)
 {
     const QImage placeholder = placeholderPicture();
     PictureBox* box = PictureBox::of(boxLabel);
     box->setPicture(placeholder, placeholder.size());
     boxLabel->resize(placeholder.size());
-    AdoPictures->setCaption(text);
+    AdoPictures->setCaption(text, path);
     hslPicPicture->hide();
     vslPicPicture->hide();
 }
@@ -287,7 +288,7 @@ void PicturesPage::displayCurrentPicture()
             msgBox(QStringLiteral("Error Code:  ") + QString::number(load.number) + QLatin1Char('\n') +
                        load.description,
                    Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
-        showNoPicture(picPicture, QStringLiteral("Error Loading:  ") + path);
+        showNoPicture(picPicture, QStringLiteral("Error Loading:  "), path);
     };
     // Whether the file can be read is found at once, whatever tab is shown;
     // it is decoded when the page comes on view.

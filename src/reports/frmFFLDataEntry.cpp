@@ -5,6 +5,7 @@
 #include "core/rules/access_levels.h"
 #include "reports/rules/classFFL.h"
 #include "platform/prompt.h"
+#include "platform/widgets/value_start.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -156,22 +157,22 @@ frmFFLDataEntry* frmFFLDataEntry::showWindow(const arq::Session& session, arq::L
 void frmFFLDataEntry::loadFromFFL()
 {
     const arq::FFLData& d = m_licence.licence().data();
-    txtLicenseeLastName->setText(d.LicenseeLastName);
-    txtLicenseeFirstName->setText(d.LicenseeFirstName);
-    txtLicenseeMiddleName->setText(d.LicenseeMiddleName);
-    txtLicenseNumber->setText(d.LicenseNumber);
-    txtLicenseType->setText(d.LicenseType);
+    arq::showValue(txtLicenseeLastName, d.LicenseeLastName);
+    arq::showValue(txtLicenseeFirstName, d.LicenseeFirstName);
+    arq::showValue(txtLicenseeMiddleName, d.LicenseeMiddleName);
+    arq::showValue(txtLicenseNumber, d.LicenseNumber);
+    arq::showValue(txtLicenseType, d.LicenseType);
     txtExpirationWarningPeriod->setText(QString::number(d.ExpirationWarningPeriod));
-    txtPremiseStreet1->setText(d.PremisesAddressStreet1);
-    txtPremiseStreet2->setText(d.PremisesAddressStreet2);
-    txtPremiseCity->setText(d.PremisesAddressCity);
-    txtPremiseState->setText(d.PremisesAddressState);
-    txtPremiseZip->setText(d.PremisesAddressZip);
-    txtMailingStreet1->setText(d.MailingAddressStreet1);
-    txtMailingStreet2->setText(d.MailingAddressStreet2);
-    txtMailingCity->setText(d.MailingAddressCity);
-    txtMailingState->setText(d.MailingAddressState);
-    txtMailingZip->setText(d.MailingAddressZip);
+    arq::showValue(txtPremiseStreet1, d.PremisesAddressStreet1);
+    arq::showValue(txtPremiseStreet2, d.PremisesAddressStreet2);
+    arq::showValue(txtPremiseCity, d.PremisesAddressCity);
+    arq::showValue(txtPremiseState, d.PremisesAddressState);
+    arq::showValue(txtPremiseZip, d.PremisesAddressZip);
+    arq::showValue(txtMailingStreet1, d.MailingAddressStreet1);
+    arq::showValue(txtMailingStreet2, d.MailingAddressStreet2);
+    arq::showValue(txtMailingCity, d.MailingAddressCity);
+    arq::showValue(txtMailingState, d.MailingAddressState);
+    arq::showValue(txtMailingZip, d.MailingAddressZip);
     dtExpirationDate->setDateTime(d.ExpirationDate);
     chkExpWarning->setChecked(d.expirationWarning);
     txtExpirationWarningPeriod->setEnabled(chkExpWarning->isChecked());

@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/value_start.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,7 +100,7 @@ void showText(QWidget* control, const QString& text)
     if (auto* combo = qobject_cast<QComboBox*>(control))
         setComboText(combo, text);
     else
-        static_cast<QLineEdit*>(control)->setText(text);
+        showValue(static_cast<QLineEdit*>(control), text);
 }
 
 enum class Store { NotFound, Failed, Stored };
@@ -262,10 +263,10 @@ void PartyPage::mirrorFromPartner(int column)
         return;
     m_mirroring = true;
     if (column == CacheStreet1) {
-        txtStreet1->setText(m_partner->txtStreet1->text());
+        showValue(txtStreet1, m_partner->txtStreet1->text());
         writeField(PartyField::Street1);
     } else if (column == CacheLicenseNo) {
-        txtLic->setText(m_partner->txtLic->text());
+        showValue(txtLic, m_partner->txtLic->text());
         writeField(PartyField::Licence);
     }
     m_mirroring = false;

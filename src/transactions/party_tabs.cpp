@@ -6,6 +6,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "transactions/party_page.h"
 #include "transactions/rules/person_match.h"
+#include "platform/widgets/value_start.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,7 +133,7 @@ void PartyPage::load(qint64 itemKey)
     }
     if (editAllowed() && partyKeyOf(*rs) != 0)
         enableFields();
-    txtPrice->setText(priceText(rs->value(isReceipt() ? QStringLiteral("purchPrice") : QStringLiteral("salePrice"))));
+    showValue(txtPrice, priceText(rs->value(isReceipt() ? QStringLiteral("purchPrice") : QStringLiteral("salePrice"))));
     DTPickerDate->setValue(dateOf(rs->value(QStringLiteral("Date"))));
     if (DTPickerDOB)
         DTPickerDOB->setValue(dateOf(rs->value(QStringLiteral("nonLicenseDOB"))));
@@ -150,12 +151,12 @@ void PartyPage::showParty()
                          || !trimBlanks(rs->text(QStringLiteral("firstName"))).isEmpty();
     setComboText(ComboName, hasName ? personDisplayName(persons(), rs->value(QStringLiteral("PersonSeqKey")))
                                     : QString());
-    txtStreet1->setText(rs->text(QStringLiteral("Street1")));
-    txtStreet2->setText(rs->text(QStringLiteral("Street2")));
+    showValue(txtStreet1, rs->text(QStringLiteral("Street1")));
+    showValue(txtStreet2, rs->text(QStringLiteral("Street2")));
     setComboText(ComboCity, rs->text(QStringLiteral("City")));
     setComboText(ComboState, rs->text(QStringLiteral("State")));
     setComboText(ComboZip, rs->text(QStringLiteral("Zip")));
-    txtLic->setText(rs->text(QStringLiteral("LicenseNo")));
+    showValue(txtLic, rs->text(QStringLiteral("LicenseNo")));
     if (!isReceipt()) {
         setComboText(ComboID, rs->text(QStringLiteral("nonLicenseID")));
         DTPickerDOB->setValue(dateOf(rs->value(QStringLiteral("nonLicenseDOB"))));

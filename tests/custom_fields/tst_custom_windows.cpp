@@ -15,6 +15,7 @@
 #include "transactions/party_page.h"
 #include "support/description_controls.h"
 #include "support/shell_controls.h"
+#include "support/value_start_check.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -89,6 +90,7 @@ class TestCustomWindows : public QObject {
     Q_OBJECT
 private slots:
     void itemWindowShowsItsRecord();
+    void longValueShowsItsStart();
     void windowKeepsItsRecordWhenTheMainWindowMoves();
     void closingCommitsTheEditInProgress();
     void failedWriteIsShownAndKeepsTheText();
@@ -135,6 +137,25 @@ void TestCustomWindows::itemWindowShowsItsRecord()
     QCOMPARE(f->boxText(7).size(), 50);
     QVERIFY(f->boxText(7).startsWith(QStringLiteral("one\n")));
     QVERIFY(h.prompts.shown().isEmpty());
+}
+
+// A value longer than its box shows its start, and whole in a tooltip.
+void TestCustomWindows::longValueShowsItsStart()
+{
+    const QString value = QStringLiteral("WWWWWWWWWW MMMMMMMMMM Featherstonehaugh Militaria");
+    Harness h;
+    QVERIFY(h.fx->openConnections());
+    QVERIFY(h.conn().execute(
+        QStringLiteral("UPDATE auxFirearm SET columnData = ? WHERE seqKey = ? AND columnKey = 'Column1'"),
+        {value, h.fx->data.colt}));
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* f = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
+    QVERIFY(f && QTest::qWaitForWindowExposed(f));
+    QStringList cut;
+    const QStringList problems = arqtest::boxesNotShownFromStart(f, &cut);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY2(cut.contains(QStringLiteral("txtCustom1")), qPrintable(cut.join(u' ')));
+    QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), value);
 }
 
 void TestCustomWindows::windowKeepsItsRecordWhenTheMainWindowMoves()

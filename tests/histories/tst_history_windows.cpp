@@ -7,6 +7,7 @@
 #include "histories/frmMaintGridArray3.h"
 #include "histories/rules/window_place.h"
 #include "support/fixtures.h"
+#include "support/value_start_check.h"
 
 #include "platform/session.h"
 #include "platform/db/connection.h"
@@ -44,6 +45,7 @@ private slots:
     void addedUsageRowCarriesItsKeys();
     void repointingWithAnEmptyCatalogueForgetsFilters();
     void readOnlyUserViewsAndPrintsButWritesNothing();
+    void cutCellShowsItsTextInATooltip();
 
 private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
@@ -353,6 +355,41 @@ void TestHistoryWindows::readOnlyUserViewsAndPrintsButWritesNothing()
     usage->addRow();
     QVERIFY(!usage->deleteUsageRow());
     QCOMPARE(arqtest::dataSnapshot(conn()), before);
+}
+
+namespace {
+
+int columnOf(const QTableView* grid, const QString& caption)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    return -1;
+}
+
+} // namespace
+
+// A field trip's location longer than its column shows whole in a tooltip;
+// a cell that shows its text whole has none.
+void TestHistoryWindows::cutCellShowsItsTextInATooltip()
+{
+    const QString location =
+        QStringLiteral("North Range of the Greater Springfield Rod and Gun Club, bay 14, past the 300 yard berm");
+    QVERIFY(conn().execute(QStringLiteral("UPDATE fieldTrip SET Location = ?, Purpose = 'Zero' WHERE fieldTripID = ?"),
+                           {location, m_fx->data.fieldTrip}));
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
+                                        QStringLiteral("Colt"));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (HistoryGrid* g : {w->DataGrid1, w->DataGrid2}) {
+        QTableView* grid = g->view;
+        const int column = columnOf(grid, QStringLiteral("Location"));
+        QVERIFY2(column >= 0, qPrintable(grid->objectName()));
+        QVERIFY(g->selectRow(QStringLiteral("fieldTripID"), m_fx->data.fieldTrip, column));
+        const QModelIndex cell = grid->currentIndex();
+        QVERIFY(grid->columnWidth(column) < grid->fontMetrics().horizontalAdvance(location));
+        QCOMPARE(arqtest::cellTooltip(grid, cell), location);
+        QCOMPARE(arqtest::cellTooltip(grid, cell.siblingAtColumn(columnOf(grid, QStringLiteral("Purpose")))), QString());
+    }
 }
 
 QTEST_MAIN(TestHistoryWindows)

@@ -47,6 +47,7 @@ private slots:
     void deletingAReferencedCatalogueRow_data();
     void deletingAReferencedCatalogueRow();
     void readOnlyUserWritesNothing();
+    void dataSheetViewKeepsTheLinesOfACell();
     void closingTheWindowWhileItsViewIsOpenIsSafe_data();
     void closingTheWindowWhileItsViewIsOpenIsSafe();
 
@@ -519,6 +520,40 @@ void TestItemLists::closingTheWindowWhileItsViewIsOpenIsSafe()
     for (const QString& t : tables)
         after << count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t));
     QCOMPARE(after, before);
+}
+
+// The data sheet's print window shows a sheet of several lines on as many
+// lines of its cell, as the data sheet window and the printout do.
+void TestItemLists::dataSheetViewKeepsTheLinesOfACell()
+{
+    const QStringList lines{QStringLiteral("Distance: 100 yd"), QStringLiteral("Elevation: 0"),
+                            QStringLiteral("Windage: 1 L")};
+    QVERIFY(conn().execute(QStringLiteral("UPDATE dataSheetItem SET DataSheet = ? WHERE itemID = ?"),
+                           {lines.join(QStringLiteral("\r\n")), m_fx->data.colt}));
+    auto* sheets = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), {}, {},
+                                       &frmMaintGridArrayPrint::showModalView);
+    QVERIFY(QTest::qWaitForWindowExposed(sheets));
+    ScriptedPrompts prompts;
+    int shownLines = 0;
+    int oneLine = 0;
+    prompts.queueDialog([&](QDialog* d) {
+        QTableView* grid = d->findChild<frmMaintGridArrayPrint*>()->DataGrid1->view;
+        const QAbstractItemModel* model = grid->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() != QLatin1String("DataSheet"))
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(grid->viewport());
+            option.font = grid->font();
+            option.fontMetrics = grid->fontMetrics();
+            oneLine = grid->fontMetrics().lineSpacing();
+            shownLines = grid->itemDelegate()->sizeHint(option, model->index(0, c)).height() / oneLine;
+        }
+        return int(QDialog::Accepted);
+    });
+    sheets->printThisItem();
+    QVERIFY(oneLine > 0);
+    QCOMPARE(shownLines, int(lines.size()));
 }
 
 QTEST_MAIN(TestItemLists)

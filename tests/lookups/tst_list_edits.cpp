@@ -14,6 +14,7 @@
 #include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/widgets/twips.h"
+#include "support/value_start_check.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,6 +138,7 @@ private slots:
     void oneOfTwoEqualEntries_data();
     void oneOfTwoEqualEntries();
     void longListComesAsTheGridScrolls();
+    void cutValueShowsWholeInATooltip();
 };
 
 void TestListEdits::chooseEachList_data()
@@ -529,8 +531,11 @@ void TestListEdits::failedWriteIsReported()
     arq::db::RecordsetModel* m = listEdits()->gridModel();
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
     QTRY_COMPARE(h.prompts.shown().size(), 1);
+    // Told as a refused field edit is: what was not saved first, then the cause.
+    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list could not be saved.\n")));
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
-    QCOMPARE(h.prompts.last().icon, arq::Icon::Critical);
+    QCOMPARE(h.prompts.last().icon, arq::Icon::Warning);
+    QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     QCOMPARE(rowOf("City", "Xenia"), -1);
     leaveGrid(w);
@@ -656,6 +661,27 @@ void TestListEdits::longListComesAsTheGridScrolls()
     QCOMPARE(count(h, QStringLiteral("Model"), QStringLiteral("Model"), QStringLiteral("Added last")), qint64(1));
     QCOMPARE(qint64(m->rowCount()), rows + 2);
     QVERIFY(h.prompts.shown().isEmpty());
+}
+
+// A value wider than its column shows whole in a tooltip; one that shows
+// whole has none.
+void TestListEdits::cutValueShowsWholeInATooltip()
+{
+    const QString name = QStringLiteral("Featherstonehaugh Antique Arms & Militaria Company of Springfield, LLC");
+    MainWindowHarness h;
+    QVERIFY(h.fx->openConnections());
+    QVERIFY(h.exec(QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES ('FAAM', ?)"), {name}));
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("Manufacturer"));
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+    const int row = rowOf(QStringLiteral("Description"), name);
+    QVERIFY(row >= 0);
+    const QModelIndex cell = listEdits()->gridModel()->index(row, column(QStringLiteral("Description")));
+    QVERIFY(grid->columnWidth(cell.column()) < grid->fontMetrics().horizontalAdvance(name));
+    QCOMPARE(arqtest::cellTooltip(grid, cell), name);
+    QCOMPARE(arqtest::cellTooltip(grid, cell.siblingAtColumn(column(QStringLiteral("MFGCode")))), QString());
 }
 
 QTEST_MAIN(TestListEdits)

@@ -100,7 +100,8 @@ void TestFullDisk::writeOnFullDisk_data()
     QTest::newRow("field edit") << "field edit" << "Serial No. could not be saved."
                                 << "The item is kept as it was; the field still shows what you entered."
                                 << QStringLiteral("-2147467259 ") + kSqliteFull;
-    QTest::newRow("list entry") << "list entry" << "" << "The list is kept as it was." << kSqliteFull;
+    QTest::newRow("list entry") << "list entry" << "The change to the City list could not be saved."
+                                << "The list is kept as it was." << QStringLiteral("-2147467259 ") + kSqliteFull;
     QTest::newRow("import") << "import" << "Error during Import." << "Nothing was imported." << kSqliteFull;
 }
 
@@ -161,6 +162,9 @@ void TestFullDisk::writeOnFullDisk()
     QCOMPARE(h.prompts.texts(), QStringList{(lead.isEmpty() ? QString() : lead + QLatin1Char('\n'))
                                             + fullDiskWords(folderOf(h.fx->collectionPath()), kept)
                                             + QLatin1Char('\n') + detail});
+    // A box of the main window says first what was not saved, under one title.
+    if (action != u"import")
+        QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
     // Nothing was stored: no half item, the item as it was, no row of the file.
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);
     QCOMPARE(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count(), entries);

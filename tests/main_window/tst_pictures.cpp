@@ -48,6 +48,8 @@ private slots:
     void missingFileAtStartReportedOnce_data();
     void missingFileAtStartReportedOnce();
     void missingFolderShowsCaptionOnly();
+    void longErrorCaptionKeepsItsWordsAndFileName_data();
+    void longErrorCaptionKeepsItsWordsAndFileName();
     void fileCheckedAtItemLoad_data();
     void fileCheckedAtItemLoad();
     void largePictureScrollsInViewOne();
@@ -434,6 +436,41 @@ void TestPictures::missingFolderShowsCaptionOnly()
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(arqtest::picturesData(h.w())->caption(), QStringLiteral("Error Loading:  ") + missing);
     QVERIFY(!arqtest::picturesControl<QScrollBar>(h.w(), "hslPicPicture")->isVisible());
+}
+
+// A path longer than the caption's space is shortened in its middle: "Error
+// Loading:" stays whole, and so does the file's name; the tooltip holds the
+// whole caption.
+void TestPictures::longErrorCaptionKeepsItsWordsAndFileName_data()
+{
+    QTest::addColumn<int>("width");   // of the main window
+    QTest::newRow("wide window") << 1100;
+    QTest::newRow("narrow window") << 800;
+}
+
+void TestPictures::longErrorCaptionKeepsItsWordsAndFileName()
+{
+    QFETCH(int, width);
+    const QString lead = QStringLiteral("Error Loading:  ");
+    const QString fileName = QStringLiteral("remington-870-left.png");
+    PicturesHarness h;
+    const QString missing = h.fx->file(QStringLiteral("Pictures of the collection, scanned in 2019/"
+                                                      "Long guns and shotguns from the estate/")
+                                       + fileName);
+    h.insertPictures(h.fx->data.remington, {missing});
+    QVERIFY(h.openOn(h.fx->data.remington));
+    frmCollection* w = h.w();
+    w->resize(width, 760);
+    QApplication::processEvents();
+    const arq::AdoDataControl* data = arqtest::picturesData(w);
+    QCOMPARE(data->caption(), lead + missing);
+    auto* caption = data->findChild<QLabel*>();   // the one caption between the arrows
+    QVERIFY(caption);
+    QCOMPARE(caption->toolTip(), lead + missing);
+    const QString shown = caption->text();
+    QVERIFY2(shown.startsWith(lead) && shown.endsWith(fileName) && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(caption->fontMetrics().horizontalAdvance(shown) <= caption->contentsRect().width(),
+             qPrintable(QStringLiteral("\"%1\" in %2 px").arg(shown).arg(caption->contentsRect().width())));
 }
 
 // A picture far beyond 16-bit twip sizes shows at its own size with scroll bars.

@@ -1,5 +1,6 @@
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/value_start.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ private slots:
     void noCommitForPopupBoxOrWindow();
     void noReentry();
     void waitCursor();
+    void valueShownFromItsStart_data();
+    void valueShownFromItsStart();
 };
 
 void TstWidgets::datePickerNull()
@@ -200,6 +203,75 @@ void TstWidgets::waitCursor()
         QVERIFY(!QGuiApplication::overrideCursor());
     }
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// A value the program puts into a text box or an editable combo box shows
+// from its start; the tooltip holds it while it is cut, follows the box's
+// width, and a box the user is at work in keeps its cursor.
+void TstWidgets::valueShownFromItsStart_data()
+{
+    QTest::addColumn<bool>("combo");
+    QTest::addColumn<bool>("listed");   // the value is an entry of the combo's list
+    QTest::newRow("text box") << false << false;
+    QTest::newRow("combo box, value of its list") << true << true;
+    QTest::newRow("combo box, value not listed") << true << false;
+}
+
+void TstWidgets::valueShownFromItsStart()
+{
+    QFETCH(bool, combo);
+    QFETCH(bool, listed);
+    const QString value = QStringLiteral("Lt. Col., Maximiliane-Alexandra Quintessa Rothenberg-Featherstonehaugh, III");
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* list = new QComboBox(&window);
+    list->setEditable(true);
+    list->addItems({QStringLiteral("Colt"), value});
+    auto* text = new QLineEdit(&window);
+    QLineEdit* box = combo ? list->lineEdit() : text;
+    QWidget* control = combo ? static_cast<QWidget*>(list) : text;
+    other->setGeometry(0, 0, 100, 24);
+    list->setGeometry(0, 30, 160, 24);
+    text->setGeometry(0, 60, 160, 24);
+    window.resize(2200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto show = [&](const QString& v) {
+        if (combo)
+            arq::showValue(list, v, listed ? list->findText(v) : -1);
+        else
+            arq::showValue(text, v);
+    };
+
+    show(value);
+    QCOMPARE(box->text(), value);
+    QCOMPARE(list->currentIndex(), combo && listed ? 1 : (combo ? -1 : 0));
+    QCOMPARE(box->cursorPosition(), 0);
+    QVERIFY(!arq::showsWhole(box));
+    QCOMPARE(box->toolTip(), value);
+    // Wide enough, the value shows whole and the tooltip goes; narrow again,
+    // it comes back.
+    control->resize(2100, 24);
+    QVERIFY(arq::showsWhole(box));
+    QCOMPARE(box->toolTip(), QString());
+    control->resize(160, 24);
+    QCOMPARE(box->toolTip(), value);
+    // A short value fits and has no tooltip.
+    show(QStringLiteral("Colt"));
+    QCOMPARE(box->text(), QStringLiteral("Colt"));
+    QCOMPARE(box->toolTip(), QString());
+    // The user at work in the box keeps the cursor where it is.
+    show(value);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->end(false);
+    show(value);
+    QCOMPARE(box->cursorPosition(), int(value.size()));
+    // Another value shown in it starts at its start.
+    show(QStringLiteral("Featherstonehaugh Antique Arms & Militaria Company, LLC"));
+    QCOMPARE(box->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TstWidgets)

@@ -7,6 +7,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "support/test_env.h"
+#include "support/value_start_check.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -69,6 +70,7 @@ private slots:
     void releaseWritesFile();
     void releaseFailureIsANotice();
     void dataEntryLoad();
+    void dataEntryShowsLongValuesFromTheirStart();
     void dataEntrySaveWritesAtOnce();
     void dataEntryCancel();
     void dataEntryReadOnlyStoresNothing();
@@ -327,6 +329,27 @@ void TestFFL::dataEntryLoad()
     w.chkExpWarning->click();
     QVERIFY(!w.txtExpirationWarningPeriod->isEnabled());
     QCOMPARE(w.txtExpirationWarningPeriod->text(), QStringLiteral("14"));   // keeps its text
+}
+
+// Values longer than their boxes show their start, and whole in a tooltip.
+void TestFFL::dataEntryShowsLongValuesFromTheirStart()
+{
+    FFLData d;
+    d.LicenseeLastName = QStringLiteral("Rothenberg-Featherstonehaugh of the Commonwealth of Massachusetts");
+    d.LicenseeFirstName = QStringLiteral("Maximiliane-Alexandra Quintessa");
+    d.PremisesAddressStreet1 = QStringLiteral("12345 North Featherstonehaugh Memorial Boulevard, Building C");
+    d.PremisesAddressStreet2 = QStringLiteral("Attention: Receiving Department, Unit 210, Loading Dock 4");
+    d.MailingAddressCity = QStringLiteral("Rancho Santa Margarita de los Featherstonehaughs");
+    d.MailingAddressStreet1 = QStringLiteral("Post Office Box 98765, General Delivery Station");
+    QVERIFY(m_licence.licence().save(d));
+    frmFFLDataEntry w(arq::runSession(), m_licence);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList cut;
+    const QStringList problems = arqtest::boxesNotShownFromStart(&w, &cut);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY2(cut.contains(QStringLiteral("txtPremiseStreet2")), qPrintable(cut.join(u' ')));
+    QCOMPARE(w.txtPremiseStreet2->text(), d.PremisesAddressStreet2);
 }
 
 void TestFFL::dataEntrySaveWritesAtOnce()

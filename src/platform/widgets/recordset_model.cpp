@@ -1,4 +1,8 @@
 #include "platform/widgets/recordset_model.h"
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 #include <QComboBox>
 #include <algorithm>
 #include <QDate>
@@ -398,8 +402,42 @@ QString RecordsetDelegate::shownText(const QModelIndex& index) const
 void RecordsetDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (isRecordsetModel(index))
+    if (isRecordsetModel(index)) {
+        // A cell keeps the lines of a text of several lines, as Qt's own
+        // display text does.
         option->text = RecordsetModel::displayText(typeOf(index), index.data(Qt::EditRole));
+        option->text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        option->text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        option->text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    }
+}
+
+bool RecordsetDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid()
+        || index.data(Qt::ToolTipRole).isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget ? cell.widget : view;
+    const QStyle* style = widget->style();
+    // The room the style gives the text, less the margins it paints it in.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(margin, 0, -margin, 0);
+    const QStringList lines = cell.text.split(QChar::LineSeparator);
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, cell.fontMetrics.horizontalAdvance(line));
+    const bool whole = widest <= room.width() && int(lines.size()) * cell.fontMetrics.lineSpacing() <= room.height();
+    if (cell.text.isEmpty() || whole) {
+        QToolTip::hideText();
+        return true;
+    }
+    QString tip = cell.text;
+    tip.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), view->visualRect(index));
+    return true;
 }
 
 void commitOpenCellEditor(QAbstractItemView* view)

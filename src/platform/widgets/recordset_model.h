@@ -100,8 +100,12 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    // The text the cell shows, as the grid paints it.
+    // The text the cell shows, as the grid paints it (its line breaks as
+    // Qt's line separators).
     QString shownText(const QModelIndex& index) const;
+    // A cell whose text does not show whole in it shows it whole in a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

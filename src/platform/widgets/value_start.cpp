@@ -1,0 +1,125 @@
+#include "platform/widgets/value_start.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace arq {
+
+namespace {
+
+// Space QLineEdit keeps between its text and its frame, on either side.
+constexpr int kHorizontalMargin = 2;
+
+const char* const kTipKept = "arqValueTipKept";
+
+// The tooltip of the box: its text while the text does not show whole.
+void updateTip(QLineEdit* box)
+{
+    const QString text = box->displayText();
+    const QString tip = text.isEmpty() || showsWhole(box) ? QString() : box->text();
+    if (box->toolTip() != tip)
+        box->setToolTip(tip);
+}
+
+// Keeps a box's tooltip up to date through changes of its width, font and
+// text.
+class TipKeeper : public QObject {
+public:
+    explicit TipKeeper(QLineEdit* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this] { updateTip(m_box); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_box
+            && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange))
+            updateTip(m_box);
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+};
+
+// The user is at work in the box: it has the focus and shows value already.
+bool atWork(const QLineEdit* box, const QString& value)
+{
+    return box->hasFocus() && box->text() == value;
+}
+
+void keepTip(QLineEdit* box)
+{
+    if (box->property(kTipKept).toBool())
+        return;
+    box->setProperty(kTipKept, true);
+    new TipKeeper(box);
+}
+
+} // namespace
+
+bool showsWhole(const QLineEdit* box)
+{
+    if (!box)
+        return true;
+    // The room QLineEdit gives its text, as it lays it out when painting.
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+    const int room = contents.width() - 2 * kHorizontalMargin;
+    const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box);
+    return box->fontMetrics().horizontalAdvance(box->displayText()) + 1 + cursor <= room;
+}
+
+void showValue(QLineEdit* box, const QString& value)
+{
+    if (!box)
+        return;
+    keepTip(box);
+    if (!atWork(box, value)) {
+        box->setText(value);
+        box->setCursorPosition(0);
+    }
+    updateTip(box);   // also while the box's signals are blocked
+}
+
+void showValue(QComboBox* combo, const QString& value, int entry)
+{
+    if (!combo)
+        return;
+    QLineEdit* edit = combo->isEditable() ? combo->lineEdit() : nullptr;
+    // Selecting an entry puts the entry's text into the box first.
+    const bool kept = edit && atWork(edit, value);
+    const int cursor = edit ? edit->cursorPosition() : 0;
+    combo->setCurrentIndex(entry);
+    if (!edit)
+        return;
+    keepTip(edit);
+    if (!kept || edit->text() != value)
+        edit->setText(value);
+    edit->setCursorPosition(kept ? cursor : 0);
+    updateTip(edit);
+}
+
+void showFromStart(QComboBox* combo)
+{
+    QLineEdit* edit = combo && combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (!edit)
+        return;
+    keepTip(edit);
+    edit->setCursorPosition(0);
+    updateTip(edit);
+}
+
+} // namespace arq
