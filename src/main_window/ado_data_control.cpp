@@ -34,7 +34,9 @@ AdoDataControl::AdoDataControl(QWidget* parent) : QWidget(parent)
     m_caption->installEventFilter(this);
     m_caption->setFrameShape(QFrame::StyledPanel);
     m_caption->setAlignment(Qt::AlignCenter);
-    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The caption shows whole: the page it stands on is at least as wide and
+    // scrolls where the window is narrower.
+    m_caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     lay->addWidget(m_caption, 1);
     m_next = makeButton(Qt::RightArrow, QStringLiteral("cmdNext"), false);
     m_last = makeButton(Qt::RightArrow, QStringLiteral("cmdLast"), true);

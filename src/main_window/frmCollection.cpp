@@ -154,7 +154,7 @@ void frmCollection::buildTopRow(QWidget* central)
     const QStringList captions = arq::TabCaptions::defaultTabCaptions();
     QWidget* pages[] = {tabPictures, tabDescription, tabReceipt, tabDisposition, tabListEdits, tabStatistics};
     for (int i = 0; i < 6; ++i)
-        SSTab1->addTab(pages[i], captions[i]);
+        SSTab1->addTab(scrolledPage(pages[i]), captions[i]);
     v->addWidget(SSTab1, 1);
 }
 

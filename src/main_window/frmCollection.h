@@ -29,6 +29,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QTabWidget;
 class QTableView;
@@ -85,7 +86,8 @@ public:
     void unloadOtherForms(const QString& keepName);
 
     // ---- Layout ---------------------------------------------------------
-    // Places the controls that follow the window's size (run on every resize).
+    // Takes the room the window's size leaves for the tab control (run on
+    // every resize); the pages follow the tab control through their layouts.
     void layoutMainWindow();
 
     // ---- Options and settings ------------------------------------------
@@ -329,7 +331,6 @@ private:
     // The look-up lists (a child of the window, built before the pages).
     arq::LookupLists* m_lookupLists = nullptr;
     QString m_lastLoadError;
-    QSize m_lastFullContentSize;
     int m_lastTab = 0;
     bool m_unloaded = false;
     // While the window's load opens its recordsets, the selector is filled
@@ -343,6 +344,8 @@ private:
     // without an entry has no reload pending.
     QMap<QString, bool> m_listsToReload;
     void clearListReloads();   // shell_facts.cpp
+    // A page in the scroll area of its own that the tab control shows it in (layout.cpp).
+    static QScrollArea* scrolledPage(QWidget* page);
     int m_layoutWidthTwips = 0;
     int m_layoutHeightTwips = 0;
 };

@@ -1,5 +1,6 @@
 // The main window's layout: what follows the window when it grows, and what
-// keeps its size once the window is 7230 twips or less in either dimension.
+// each page shows after any sequence of sizes, on the screen the run has
+// (CTest runs it also on a 120-dpi one).
 #include "support/pictures_controls.h"
 #include "mainwin_harness.h"
 #include "lookups/list_edits_page.h"
@@ -7,13 +8,16 @@
 #include "main_window/pictures_page.h"
 #include "reports/statistics_page.h"
 #include "support/shell_controls.h"
+#include "transactions/party_page.h"
 
 #include "platform/widgets/twips.h"
 #include "support/description_controls.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,6 +76,121 @@ void resizeOuter(frmCollection* w, int widthTwips, int heightTwips)
     QApplication::processEvents();
 }
 
+// The pages in the order of their tabs.
+QList<QWidget*> pages(frmCollection* w)
+{
+    return {w->tabPictures, w->tabDescription, w->tabReceipt, w->tabDisposition, w->tabListEdits, w->tabStatistics};
+}
+
+// The least size a layout may give a control: the minimum size set on it, or
+// else its minimum size hint (its size hint where its policy does not let it
+// shrink, nothing where its policy ignores the hints), at most its maximum.
+QSize leastSize(const QWidget* c)
+{
+    auto least = [](QSizePolicy::Policy policy, int hint, int minHint, int max, int set) {
+        if (set > 0)
+            return set;
+        if (policy == QSizePolicy::Ignored)
+            return 0;
+        return qMin(max, (policy & QSizePolicy::ShrinkFlag) ? minHint : qMax(hint, minHint));
+    };
+    const QSizePolicy p = c->sizePolicy();
+    return {least(p.horizontalPolicy(), c->sizeHint().width(), c->minimumSizeHint().width(), c->maximumWidth(), c->minimumWidth()),
+            least(p.verticalPolicy(), c->sizeHint().height(), c->minimumSizeHint().height(), c->maximumHeight(), c->minimumHeight())};
+}
+
+bool holds(const QLayout* layout, const QWidget* c)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == c || (item->layout() && holds(item->layout(), c)))
+            return true;
+    }
+    return false;
+}
+
+// The part of a page its window shows (in the page's coordinates): the page
+// less what its scroll areas and the window's edge hide.
+QRect shownPart(QWidget* page)
+{
+    QRect r = page->rect();
+    for (QWidget* a = page->parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget())
+        r &= QRect(page->mapFrom(a, QPoint(0, 0)), a->size());
+    return r;
+}
+
+bool scrollBarShown(QWidget* page, Qt::Orientation o)
+{
+    for (QWidget* a = page->parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget()) {
+        if (auto* s = qobject_cast<QAbstractScrollArea*>(a))
+            if ((o == Qt::Horizontal ? s->horizontalScrollBar() : s->verticalScrollBar())->isVisible())
+                return true;
+    }
+    return false;
+}
+
+// A control in a box whose size is fixed in either direction (the picture
+// rows' data control, the zoom's up-down) has the size its design gives it,
+// whatever the window's.
+bool sizedByDesign(const QWidget* c, const QWidget* page)
+{
+    for (const QWidget* a = c->parentWidget(); a && a != page; a = a->parentWidget())
+        if (a->minimumWidth() == a->maximumWidth() || a->minimumHeight() == a->maximumHeight())
+            return true;
+    return false;
+}
+
+// A part of a text box's, a list's or a grid's own (its scroll bars).
+bool partOfControl(const QWidget* c, const QWidget* page)
+{
+    for (const QWidget* a = c->parentWidget(); a && a != page; a = a->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(a))
+            return true;
+    return false;
+}
+
+// What is wrong with the page on show: a page not as large as the room the
+// window shows it in (or its own least size where that is more), a page
+// larger than the window shows with no scroll bar to the rest, a control its
+// layout squeezed below its least size or that lies beyond the page's edge.
+QStringList pageProblems(QWidget* page, const QString& where)
+{
+    QStringList problems;
+    const QRect shown = shownPart(page);
+    // A page with wrapped texts needs at its width the height they take there.
+    QSize need = leastSize(page);
+    if (page->hasHeightForWidth())
+        need.setHeight(qMax(need.height(), page->heightForWidth(page->width())));
+    const struct { Qt::Orientation o; int has, shows, needs; const char* what; } sides[] = {
+        {Qt::Horizontal, page->width(), shown.width(), need.width(), "wide"},
+        {Qt::Vertical, page->height(), shown.height(), need.height(), "high"}};
+    for (const auto& s : sides) {
+        if (s.has != qMax(s.shows, s.needs))
+            problems << QStringLiteral("%1: the page is %2 px %3, the window shows %4 px of it and it needs %5 px")
+                            .arg(where).arg(s.has).arg(QLatin1String(s.what)).arg(s.shows).arg(s.needs);
+        if (s.has > s.shows && !scrollBarShown(page, s.o))
+            problems << QStringLiteral("%1: %2 of %3 px %4 shown, with no scroll bar to the rest")
+                            .arg(where).arg(s.shows).arg(s.has).arg(QLatin1String(s.what));
+    }
+    for (QWidget* c : page->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(page) || partOfControl(c, page) || !c->parentWidget()->layout() || !holds(c->parentWidget()->layout(), c))
+            continue;
+        QString name = c->objectName().isEmpty() ? QLatin1String(c->metaObject()->className()) : c->objectName();
+        if (c->parentWidget() != page)
+            name += QStringLiteral(" in ") + c->parentWidget()->objectName();
+        const QSize least = leastSize(c);
+        if (!sizedByDesign(c, page) && (c->width() < least.width() || c->height() < least.height()))
+            problems << QStringLiteral("%1: %2 is %3x%4 px, needs %5x%6 px")
+                            .arg(where, name).arg(c->width()).arg(c->height()).arg(least.width()).arg(least.height());
+        const QRect place(c->mapTo(page, QPoint(0, 0)), c->size());
+        if (!page->rect().contains(place))
+            problems << QStringLiteral("%1: %2 at %3,%4 %5x%6 px lies beyond the page's edge (%7x%8 px)")
+                            .arg(where, name).arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
+                            .arg(page->width()).arg(page->height());
+    }
+    return problems;
+}
+
 } // namespace
 
 class TstLayout : public QObject {
@@ -79,9 +198,11 @@ class TstLayout : public QObject {
 private slots:
     void designedSizeShowsEveryPageWhole();
     void growingMovesAndStretches();
-    void gateKeepsLastFullLayout_data();
-    void gateKeepsLastFullLayout();
+    void tabControlFollowsTheWindow_data();
+    void tabControlFollowsTheWindow();
     void barCodeKeepsDescriptionColumnsInPlace();
+    void sizeSequences_data();
+    void sizeSequences();
 };
 
 void TstLayout::designedSizeShowsEveryPageWhole()
@@ -102,7 +223,7 @@ void TstLayout::designedSizeShowsEveryPageWhole()
     for (int i = 0; i < w->SSTab1->count(); ++i) {
         w->SSTab1->setCurrentIndex(i);
         QApplication::processEvents();
-        QWidget* page = w->SSTab1->widget(i);
+        QWidget* page = pages(w)[i];
         const QSize need = page->minimumSizeHint();
         QVERIFY2(need.width() <= page->width() && need.height() <= page->height(),
                  qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
@@ -162,36 +283,44 @@ void TstLayout::growingMovesAndStretches()
     QCOMPARE(b.combo.top(), a.combo.top());
 }
 
-void TstLayout::gateKeepsLastFullLayout_data()
+void TstLayout::tabControlFollowsTheWindow_data()
 {
     QTest::addColumn<int>("widthTwips");
     QTest::addColumn<int>("heightTwips");
-    QTest::addColumn<bool>("full");
-    QTest::newRow("narrow") << 7230 << 11000 << false;
-    QTest::newRow("low") << 15000 << 7230 << false;
-    QTest::newRow("just above") << 7500 << 7500 << true;
+    QTest::newRow("narrow") << 7230 << 11000;
+    QTest::newRow("low") << 15000 << 7230;
+    QTest::newRow("just above") << 7500 << 7500;
 }
 
-void TstLayout::gateKeepsLastFullLayout()
+// From a large window in one step to one of 7230 twips or less in either
+// direction, or just above: the tab control takes the new size, in each
+// direction that changed, and keeps it in the one that did not.
+void TstLayout::tabControlFollowsTheWindow()
 {
     QFETCH(int, widthTwips);
     QFETCH(int, heightTwips);
-    QFETCH(bool, full);
     Harness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    // In a direction that did not change, the tab control follows only the
+    // window's scroll bar (shown where the selector row needs more room).
+    QWidget* viewport = qobject_cast<QScrollArea*>(w->centralWidget())->viewport();
     resizeOuter(w, 15000, 11000);
     const QRect before = inWindow(w->SSTab1, w);
+    const QSize roomBefore = viewport->size();
     resizeOuter(w, widthTwips, heightTwips);
     const QRect after = inWindow(w->SSTab1, w);
-    if (full) {
+    const QSize roomAfter = viewport->size();
+    if (widthTwips < 15000)
         QVERIFY(after.width() < before.width());
+    else
+        QCOMPARE(after.width() - before.width(), roomAfter.width() - roomBefore.width());
+    if (heightTwips < 11000)
         QVERIFY(after.height() < before.height());
-    } else {
-        QCOMPARE(after.size(), before.size());
-    }
+    else
+        QCOMPARE(after.height() - before.height(), roomAfter.height() - roomBefore.height());
 }
 
 void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
@@ -220,6 +349,52 @@ void TstLayout::barCodeKeepsDescriptionColumnsInPlace()
         QVERIFY(!arqtest::descriptionControl<QLabel>(w, "picBarCode")->pixmap().isNull());
         QCOMPARE(places(), shown);
     }
+}
+
+
+void TstLayout::sizeSequences_data()
+{
+    // Sizes in pixels of the screen: the window maximised, restored to a
+    // smaller size, tiled by a window manager, set from code; some between
+    // the window's start size and 7230 twips, where the pages' layouts once
+    // stopped following the window.
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::newRow("start, small") << QList<QSize>{{640, 400}};
+    QTest::newRow("start, maximised, small") << QList<QSize>{{1900, 1000}, {640, 400}};
+    QTest::newRow("maximised, smaller, small, maximised")
+        << QList<QSize>{{1900, 1000}, {800, 600}, {640, 400}, {1900, 1000}};
+    QTest::newRow("between, small") << QList<QSize>{{610, 610}, {640, 400}};
+    QTest::newRow("between, maximised, between") << QList<QSize>{{610, 610}, {1900, 1000}, {700, 500}};
+    QTest::newRow("small, between, start") << QList<QSize>{{640, 400}, {610, 610}, {900, 640}};
+    QTest::newRow("low and wide, narrow and high") << QList<QSize>{{1900, 400}, {640, 1000}, {1900, 1000}, {640, 1000}};
+}
+
+// After every size of a sequence, each page, as the user brings it up, takes
+// the room the window gives it or, where that is less than it needs, the
+// least it needs and a scroll bar; none of its controls is squeezed or cut.
+void TstLayout::sizeSequences()
+{
+    QFETCH(QList<QSize>, sizes);
+    if (qEnvironmentVariableIsSet("ARQ_SCREEN_DPI"))
+        QCOMPARE(QWidget().logicalDpiX(), qEnvironmentVariableIntValue("ARQ_SCREEN_DPI"));
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QStringList problems;
+    for (const QSize& size : sizes) {
+        w->resize(size);
+        QApplication::processEvents();
+        QCOMPARE(w->size(), size);
+        for (int i = 0; i < w->SSTab1->count(); ++i) {
+            w->SSTab1->setCurrentIndex(i);
+            for (int k = 0; k < 3; ++k)
+                QApplication::processEvents();
+            problems << pageProblems(pages(w)[i], QStringLiteral("%1 x %2, %3").arg(size.width()).arg(size.height()).arg(w->SSTab1->tabText(i)));
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstLayout)

@@ -87,7 +87,6 @@ QStringList checkShown(QWidget* window, const QString& where)
 QStringList checkPages(frmCollection* w, const QString& size, bool whole = false)
 {
     QStringList problems;
-    auto* scroll = qobject_cast<QAbstractScrollArea*>(w->centralWidget());
     for (int i = 0; i < w->SSTab1->count(); ++i) {
         w->SSTab1->setCurrentIndex(i);
         settle();
@@ -95,8 +94,14 @@ QStringList checkPages(frmCollection* w, const QString& size, bool whole = false
         problems << checkShown(w, where);
         for (const QString& p : arqtest::squeezedControls(w))
             problems << where + QStringLiteral(": ") + p;
-        if (whole && (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible()))
-            problems << where + QStringLiteral(": scrolls, the page does not show whole");
+        // The window's scroll area, and the page's own where it has one.
+        QList<QAbstractScrollArea*> scrolls{qobject_cast<QAbstractScrollArea*>(w->centralWidget())};
+        if (auto* own = qobject_cast<QAbstractScrollArea*>(w->SSTab1->currentWidget()))
+            scrolls << own;
+        for (QAbstractScrollArea* scroll : scrolls) {
+            if (whole && (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible()))
+                problems << where + QStringLiteral(": scrolls, the page does not show whole");
+        }
     }
     return problems;
 }
@@ -289,7 +294,7 @@ void TestTextFit::mainWindowResizedSmallInOneStep_data()
 
 // The window's first resize after it is shown takes it in one step from its
 // default size to a small one (a window manager's snap to half the screen, a
-// restore from maximised): the pages keep their last full layout and scroll.
+// restore from maximised): what the pages need beyond the window scrolls.
 void TestTextFit::mainWindowResizedSmallInOneStep()
 {
     QFETCH(QSize, size);

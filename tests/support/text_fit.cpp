@@ -222,6 +222,17 @@ QRect reachable(QWidget* window, QWidget* w)
     return r & window->rect();
 }
 
+// The part of a control the window shows (in the window's coordinates): a
+// part its scroll area has scrolled away, or that lies beyond the edge of a
+// box it stands in, covers nothing.
+QRect shownRect(QWidget* window, const QWidget* o)
+{
+    QRect r(o->mapTo(window, QPoint(0, 0)), o->size());
+    for (const QWidget* a = o->parentWidget(); a && a != window; a = a->parentWidget())
+        r &= QRect(a->mapTo(window, QPoint(0, 0)), a->size());
+    return r;
+}
+
 // Texts that another control of the window covers, or that lie partly
 // outside what the window shows or can scroll to (cut by the window's edge or
 // by a frame around them).
@@ -245,7 +256,7 @@ void checkCoveredOrCut(QWidget* window, const QList<QWidget*>& shownWidgets, QSt
         for (QWidget* o : shownWidgets) {
             if (o == w || o->isAncestorOf(w) || w->isAncestorOf(o) || !paintsOver(o) || !drawnAbove(o, w))
                 continue;
-            const QRect over = QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersected(area);
+            const QRect over = shownRect(window, o).intersected(area);
             if (over.width() > 1 && over.height() > 1) {
                 const QString by = o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
                                                              : o->objectName();
