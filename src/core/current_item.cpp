@@ -19,27 +19,40 @@ QString CurrentItem::rowSql()
     return QStringLiteral("Select * From Firearm Where seqKey = ?");
 }
 
-bool CurrentItem::openRow(db::Connection& conn, qint64 key)
+bool CurrentItem::openRow(db::Connection& conn, std::optional<qint64> key)
 {
     if (!conn.isOpen())
         return false;
-    if (!m_row->open(conn, rowSql(), {key}))
+    // No key equals Null: the row opens without rows.
+    if (!m_row->open(conn, rowSql(), {key ? QVariant(*key) : QVariant()}))
         return false;
     return m_row->recordCount() > 0;
 }
 
+void CurrentItem::forget()
+{
+    m_key.reset();
+    m_caption.clear();
+}
+
+bool CurrentItem::open(db::Connection& conn)
+{
+    forget();
+    openRow(conn, std::nullopt);
+    return m_row->isOpen();
+}
+
 void CurrentItem::closeRow()
 {
+    forget();
     if (m_row->isOpen())
         m_row->close();
 }
 
 bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption)
 {
-    const QVariant before = onRow() ? m_row->value(QStringLiteral("seqKey")) : QVariant();
     if (!openRow(conn, key)) {
-        if (before.isValid() && !before.isNull())
-            openRow(conn, before.toLongLong());
+        openRow(conn, m_key);
         return false;
     }
     m_key = key;
@@ -48,10 +61,55 @@ bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption)
     return true;
 }
 
+std::optional<qint64> CurrentItem::addRow(const std::function<void(db::Recordset&)>& fill, db::DbError* error)
+{
+    if (!m_row->isOpen())
+        return std::nullopt;
+    m_row->addNew();
+    fill(*m_row);
+    if (!m_row->update()) {
+        if (error)
+            *error = m_row->lastError();
+        m_row->cancelUpdate();
+        return std::nullopt;
+    }
+    const qint64 added = m_row->value(QStringLiteral("seqKey")).toLongLong();
+    // Back on the item shown: the SELECT of its key again.
+    m_row->requery();
+    return added;
+}
+
+bool CurrentItem::deleteShown(db::DbError* error)
+{
+    if (!m_row->deleteCurrent()) {
+        if (error)
+            *error = m_row->lastError();
+        return false;
+    }
+    forget();
+    m_row->requery();
+    emit changed();
+    return true;
+}
+
+void CurrentItem::reread()
+{
+    if (!m_row->isOpen())
+        return;
+    m_row->requery();
+    if (m_row->recordCount() > 0) {
+        m_row->moveFirst();
+        return;
+    }
+    if (m_key) {
+        forget();
+        emit changed();
+    }
+}
+
 void CurrentItem::clear()
 {
-    m_key.reset();
-    m_caption.clear();
+    forget();
     emit changed();
 }
 

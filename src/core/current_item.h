@@ -3,11 +3,16 @@
 // Firearm row. The shell owns the one CurrentItem of the window and hands it
 // to the pages and windows that work on the item; they read the key from it
 // and learn of a newly shown item from its changed signal. No widget's text
-// stands in for the key.
+// stands in for the key. The key, the caption and the row move together:
+// every member that moves the row renews the key and the caption with it,
+// so the row always stands on the item of the key (or on none while no item
+// is shown). Whoever must look through the items reads them on a recordset
+// of its own.
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +21,7 @@ namespace arq {
 namespace db {
 class Connection;
 class Recordset;
+struct DbError;
 }
 
 class CurrentItem : public QObject {
@@ -33,19 +39,31 @@ public:
     QString caption() const { return m_caption; }
 
     // The item's Firearm row (the SELECT of rowSql()), read when the item
-    // is shown; the Description writers update it. Add and Duplicate add
-    // their new row through it. Never null.
+    // is shown; the Description writers update its columns. Never null.
     db::Recordset& row() const { return *m_row; }
     // Whether the row stands on the item's row (open, not before the first
     // or after the last row).
     bool onRow() const;
-    // Reads the row of the item with that key; false when the read failed
-    // or no item has the key (the row is then open without rows).
-    bool openRow(db::Connection& conn, qint64 key);
-    // Closes the row (the window closes its database).
+    // The collection opened: no item is shown, and the row is open without
+    // rows (an item can be added through it). False when the read failed
+    // (the row holds the error).
+    bool open(db::Connection& conn);
+    // Closes the row (the window closes its database); no item is shown.
     void closeRow();
     // The SELECT of the row: one item by its key.
     static QString rowSql();
+
+    // Adds a Firearm row, its columns set by fill, and returns its key; the
+    // item shown stays shown (its row is read again). Nullopt when the row
+    // was refused (error holds why; nothing was added).
+    std::optional<qint64> addRow(const std::function<void(db::Recordset&)>& fill, db::DbError* error);
+    // Deletes the item shown; no item is shown after it (changed is
+    // emitted). False when the delete was refused (error holds why; the item
+    // stays shown).
+    bool deleteShown(db::DbError* error);
+    // Reads the shown item's row again as another writer (an import) left
+    // it; when the item is gone no item is shown (changed is emitted).
+    void reread();
 
     // Shows the item with that key and selector caption: reads its row and
     // renews the key, the row and the caption together, then emits
@@ -60,6 +78,10 @@ signals:
     void changed();
 
 private:
+    // Reads the row of the item with that key, or of no item.
+    bool openRow(db::Connection& conn, std::optional<qint64> key);
+    void forget();
+
     std::optional<qint64> m_key;
     QString m_caption;
     std::unique_ptr<db::Recordset> m_row;

@@ -22,10 +22,6 @@ public:
     // Whether the run's access level took the Security menu away (a
     // read-only user who may not administer).
     virtual bool securityLocked() const = 0;
-    // Whether a look-up list was edited since the fields showing it were
-    // last filled; marking a list makes its fields refill before next use.
-    virtual bool listReloadPending(const QString& list) const = 0;
-    virtual void markListForReload(const QString& list) = 0;
     // The window the pages' dialogs belong to.
     virtual QWidget* shellWindow() = 0;
     // The run's session: the collection's connection, the access level and

@@ -5,7 +5,6 @@
 #include "lookups/combo_lists.h"
 #include "lookups/rules/item_caption.h"
 #include "lookups/lookup_fillers.h"
-#include "main_window/description_fillers.h"
 #include "core/current_item.h"
 #include "core/item_shell.h"
 #include "platform/session.h"
@@ -62,11 +61,11 @@ const char* const kTyped = "arqTyped";
 
 DescriptionField comboField(const char* control, const char* column, const char* caption, bool emptyRefused,
                        const char* table, const char* listColumn, LookupList list,
-                       bool (*filler)(DescriptionPage&), bool rebuilds, bool renews, QString F::*remembered)
+                       bool rebuilds, bool renews, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Combo, QLatin1String(column), QLatin1String(caption),
                        WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), list,
-                       filler, rebuilds, renews};
+                       rebuilds, renews};
     f.rememberedText = remembered;
     return f;
 }
@@ -75,7 +74,7 @@ DescriptionField textField(const char* control, FieldKind kind, const char* colu
                       bool rebuilds, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), when, false,
-                       QString(), QString(), std::nullopt, nullptr, rebuilds, true};
+                       QString(), QString(), std::nullopt, rebuilds, true};
     f.rememberedText = remembered;
     return f;
 }
@@ -84,7 +83,7 @@ DescriptionField dateField(const char* control, const char* column, const char* 
                       bool F::*noDate)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Always, false, QString(), QString(), std::nullopt, nullptr, false, true};
+                       WriteWhen::Always, false, QString(), QString(), std::nullopt, false, true};
     f.rememberedDate = remembered;
     f.rememberedNoDate = noDate;
     return f;
@@ -93,7 +92,7 @@ DescriptionField dateField(const char* control, const char* column, const char* 
 DescriptionField checkField(const char* control, const char* column, const char* caption, int F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Differs, false, QString(), QString(), std::nullopt, nullptr, false, true};
+                       WriteWhen::Differs, false, QString(), QString(), std::nullopt, false, true};
     f.rememberedState = remembered;
     return f;
 }
@@ -106,35 +105,31 @@ QList<DescriptionField> buildFields()
     constexpr auto Always = WriteWhen::Always;
     return {
         comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
-              L::Manufacturer, loadComboManufacturer, true, false, &F::manufacturer),
-        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer,
-              loadComboImporter, true, false, &F::importer),
-        comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, loadComboModel, true, false,
+              L::Manufacturer, true, false, &F::manufacturer),
+        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer, true, false, &F::importer),
+        comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, true, false,
               &F::model),
         textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::serialNo),
-        comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, loadComboType, true, false,
+        comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, true, false,
               &F::type),
         comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
-              L::CalOrGauge, loadComboCalOrGauge, true, true, &F::calOrGauge),
+              L::CalOrGauge, true, true, &F::calOrGauge),
         dateField("dtManufactured", "DateManufactured", "Date Manufact", &F::manufactured,
              &F::manufacturedNull),
-        comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", L::MetalFinish,
-              loadComboMetalFinish, false, true, &F::metalFinish),
+        comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", L::MetalFinish, false, true, &F::metalFinish),
         comboField("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
-              L::Condition, loadComboCondition, false, true, &F::condition),
+              L::Condition, false, true, &F::condition),
         textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::customTag),
-        comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", L::Country,
-              loadComboNationality, false, true, &F::nationality),
+        comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", L::Country, false, true, &F::nationality),
         comboField("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
-              L::StockOrGripType, loadComboStockOrGripType, false, true, &F::stockOrGripType),
+              L::StockOrGripType, false, true, &F::stockOrGripType),
         textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::headSpace),
         textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::appraisedValue),
         dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::appraised, &F::appraisedNull),
-        comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", L::Appraiser,
-              loadComboAppraisedBy, false, true, &F::appraisedBy),
+        comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", L::Appraiser, false, true, &F::appraisedBy),
         textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::insuredValue),
         comboField("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
-              L::StorageLocation, loadComboStorageLocation, false, true, &F::storageLocation),
+              L::StorageLocation, false, true, &F::storageLocation),
         checkField("ChkCandR", "CandR", "C and R?", &F::candR),
         checkField("ChkAccessory", "Accessory", "Accessory?", &F::accessory),
         textField("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
@@ -262,8 +257,8 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
         showWriteError(QStringLiteral("The new entry of the %1 list").arg(f.caption), error, kListKept);
     }
     rs->requery();
-    if (f.filler)
-        f.filler(w);
+    if (f.lookupList)
+        w.fillList(*f.lookupList);
 }
 
 bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
@@ -417,6 +412,19 @@ const DescriptionField* descriptionField(const QString& name)
 db::Recordset* lookupRecordset(const LookupLists& lists, const DescriptionField& field)
 {
     return field.lookupList ? lists.recordset(*field.lookupList) : nullptr;
+}
+
+bool DescriptionPage::fillList(LookupList list)
+{
+    for (const DescriptionField& f : descriptionFields()) {
+        if (f.lookupList != list)
+            continue;
+        auto* combo = control<QComboBox>(*this, f);
+        if (list == LookupList::Condition)
+            return fillConditionList(combo, m_lists.recordset(list));
+        return fillSortedLookup(combo, m_lists.recordset(list), qPrintable(f.lookupColumn));
+    }
+    return false;
 }
 
 bool DescriptionPage::writeField(const QString& name)

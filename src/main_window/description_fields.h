@@ -40,7 +40,6 @@ struct DescriptionField {
     QString lookupTable;
     QString lookupColumn;
     std::optional<LookupList> lookupList;
-    bool (*filler)(DescriptionPage&) = nullptr;
     bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
     bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
     // The remembered value on the page (one of these, by kind).

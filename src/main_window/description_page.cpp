@@ -1,4 +1,5 @@
 #include "main_window/description_page.h"
+#include "lookups/list_refills.h"
 #include "core/item_shell.h"
 
 #include "core/options.h"
@@ -67,6 +68,7 @@ DescriptionPage::DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* 
     : QWidget(parent), m_shell(shell), m_lists(lists)
 {
     setObjectName(QStringLiteral("tabDescription"));
+    new ListRefills(*this, lists, [this](LookupList list) { return fillList(list); });
     using namespace forms;
     QWidget* p = this;
     auto* v = new QVBoxLayout(p);

@@ -17,6 +17,7 @@ namespace arq {
 
 class ItemShell;
 class LookupLists;
+enum class LookupList;
 class NullableDatePicker;
 namespace db {
 class Recordset;
@@ -51,6 +52,13 @@ public:
     ItemShell& shell() const { return m_shell; }
     // The look-up lists the page's combo boxes are filled from.
     LookupLists& lookupLists() const { return m_lists; }
+    // Fills the page's combo box of one look-up list from its rows (see
+    // lookups/lookup_fillers.h); the field table (description_fields.h)
+    // says which box shows which list. False when the list is missing or
+    // closed, or no box of the page shows it. A list read again
+    // (LookupLists::changed) is filled at once while the page is on show,
+    // else when it is next shown.
+    bool fillList(LookupList list);
 
     // Connects the writers, the focus-loss commits, Enter-moves-on and the
     // combos' automatic drop down to the page's fields (once).

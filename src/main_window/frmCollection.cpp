@@ -47,7 +47,6 @@ frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reo
 {
     setObjectName(QStringLiteral("frmCollection"));
     setWindowTitle(QStringLiteral("Arquebel Software"));
-    clearListReloads();
     m_currentItem = new arq::CurrentItem(this);
     m_lookupLists = new arq::LookupLists(this);
 

@@ -123,10 +123,6 @@ public:
     // txtMaxSeqKey unchanged) or when the position lies outside the list
     // (nothing selected). A failed read is told through readError when given.
     bool loadComboItemSelect(qint64& fallbackPosition, arq::db::DbError* readError = nullptr);
-    // Reads the current item's row on the item with that key; false when
-    // the read failed or no item has the key (the row is then open without
-    // rows).
-    bool openItemRow(qint64 key);
 
     // ---- Items (item_records.cpp, item_load.cpp, import_refresh.cpp) -------------
     // "Add Item": adds an item "New Item". Refused for a read-only user and
@@ -161,8 +157,6 @@ public:
     // ---- What the pages learn (arq::ItemShell) ----------------------------
     arq::CurrentItem& currentItem() override;
     bool securityLocked() const override;
-    bool listReloadPending(const QString& list) const override;
-    void markListForReload(const QString& list) override;
     QWidget* shellWindow() override;
     arq::Session& session() const override;
     // The licence data and the item custom headings of this window's run,
@@ -170,9 +164,6 @@ public:
     // when the window unloads.
     arq::LicenceKeeper& licence() { return m_licence; }
     arq::CustomHeadingsKeeper& customHeadings() { return m_customHeadings; }
-    // The ORDER BY clause of the last report criteria confirmed with OK, by
-    // a Reports menu command or the Statistics tab's Criteria button.
-    QString& criteriaOrderBy() { return m_criteriaOrderBy; }
     // The preview grid window of this window's run, handed to the history
     // windows and the report wizard it opens, which share its one window.
     arq::PreviewGridKeeper& previewGrid() { return m_previewGrid; }
@@ -222,9 +213,6 @@ public:
     // selects "New Item" again when it is filled; every item load clears it).
     bool addedItemWaiting() const { return m_addedItemWaiting; }
     void setAddedItemWaiting(bool waiting) { m_addedItemWaiting = waiting; }
-    // The List Edits list was filled again into the pages' boxes: no reload
-    // is pending for it any more (shell_facts.cpp).
-    void listReloaded(const QString& list);
     // The room the last layout run left for the tab control (twips): the
     // window's outer size less the margins around the tab control.
     int layoutWidthTwips() const { return m_layoutWidthTwips; }
@@ -305,7 +293,7 @@ private:
     arq::ItemCaptionModel* selectorModel() const;
     bool reselectComboItem(qint64& fallbackPosition);
     bool selectEntry(const QString& caption, std::optional<qint64> key, qint64& fallbackPosition);
-    int addItemSelectEntry();
+    int addItemSelectEntry(qint64 key);
     void removeItemSelectEntry(qint64 key);
     void moveItemSelectEntry();
     void renewMaxSeqKey();
@@ -321,7 +309,6 @@ private:
     arq::CollectionReopener& m_reopener;
     arq::LicenceKeeper m_licence;
     arq::CustomHeadingsKeeper m_customHeadings;
-    QString m_criteriaOrderBy;
     arq::PreviewGridKeeper m_previewGrid;
     const std::unique_ptr<arq::db::Connection>& m_conn;
     // The item on show (a child of the window, built before the pages).
@@ -339,11 +326,6 @@ private:
     // Whether the Pictures tab's rows are open (from the opening to the unload).
     bool m_picturesOpen = false;
     bool m_addedItemWaiting = false;
-    // Reload flags of the List Edits lists, keyed by the list's entry in
-    // cmbSelectTable ("Appraiser", "Caliber Or Gauge", ..., "Zip"); a list
-    // without an entry has no reload pending.
-    QMap<QString, bool> m_listsToReload;
-    void clearListReloads();   // shell_facts.cpp
     // A page in the scroll area of its own that the tab control shows it in (layout.cpp).
     static QScrollArea* scrolledPage(QWidget* page);
     int m_layoutWidthTwips = 0;

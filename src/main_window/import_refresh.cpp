@@ -1,7 +1,7 @@
 // Bringing the main window up to date after rows were added to the
-// collection from outside it (an import): the shared recordsets of the items,
-// the persons and the lookup lists are read again, and the combo boxes, the
-// person lists and the item selector refilled.
+// collection from outside it (an import): the item's row, the persons and
+// the lookup lists are read again, and the item selector refilled; the
+// pages refill their combo boxes and person lists as the lists say changed.
 // The current item of the window stays selected when it is still there;
 // otherwise the first item is. Does nothing for recordsets that are not
 // open.
@@ -10,9 +10,6 @@
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
 #include "main_window/item_selector.h"
-#include "lookups/lookup_fillers.h"
-#include "main_window/description_fillers.h"
-#include "transactions/party_page.h"
 #include "lookups/lookup_lists.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -27,44 +24,18 @@ void frmCollection::reloadListsAfterImport()
     LookupLists& a = w.lookupLists();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
-    db::Recordset& row = w.currentItem().row();
-    if (row.isOpen() && w.connection()
+    if (w.currentItem().row().isOpen() && w.connection()
         && w.connection()->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
-        row.requery();
-        if (row.recordCount() > 0)
-            row.moveFirst();
+        w.currentItem().reread();
         qint64 position = 0;
         w.loadComboItemSelect(position);
     }
-    // Each list's fillers: the Description page's, or the party tabs' (each
-    // tab fills its own box of the list; the Receipt tab has no identifications).
-    const struct {
-        LookupList list;
-        bool (*description)(DescriptionPage&);
-        std::optional<PartyList> party;
-    } lists[] = {
-        {LookupList::Manufacturer, loadComboManufacturer, {}},
-        {LookupList::Importer, loadComboImporter, {}},
-        {LookupList::Type, loadComboType, {}},
-        {LookupList::CalOrGauge, loadComboCalOrGauge, {}},
-        {LookupList::Appraiser, loadComboAppraisedBy, {}},
-        {LookupList::Condition, loadComboCondition, {}},
-        {LookupList::Model, loadComboModel, {}},
-        {LookupList::City, nullptr, PartyList::City},
-        {LookupList::State, nullptr, PartyList::State},
-        {LookupList::Zip, nullptr, PartyList::Zip},
-        {LookupList::Identification, nullptr, PartyList::Id},
-    };
-    for (const auto& l : lists) {
-        if (!a.refresh(l.list))
-            continue;
-        if (l.description)
-            l.description(*w.tabDescription);
-        if (l.party) {
-            w.tabReceipt->fillList(*l.party);
-            w.tabDisposition->fillList(*l.party);
-        }
-    }
-    // The party pages read their person lists again as the persons' list says changed.
-    a.refresh(LookupList::Person);
+    // The lists an import adds to are read again; each page fills its own
+    // boxes of them (LookupLists::changed): the page on show at once, the
+    // others when next shown, the persons' lists on both party pages at once.
+    for (LookupList list : {LookupList::Manufacturer, LookupList::Importer, LookupList::Type,
+                            LookupList::CalOrGauge, LookupList::Appraiser, LookupList::Condition, LookupList::Model,
+                            LookupList::City, LookupList::State, LookupList::Zip, LookupList::Identification,
+                            LookupList::Person})
+        a.refresh(list);
 }

@@ -54,12 +54,8 @@ void frmCollection::installPages()
         w->reselectComboItem(position);
     });
     PartyPage::pair(*w->tabReceipt, *w->tabDisposition);
-    // A saved list's combo boxes are filled again when the List Edits tab is
-    // left; the persons' lists follow at once (LookupLists::changed).
-    QObject::connect(w->tabListEdits, &ListEditsPage::listSaved, w, [w](const QString& entry) {
-        if (entry != QLatin1String("Person"))
-            w->markListForReload(entry);
-    });
+    // A saved list is read again (LookupLists::changed): each page fills its
+    // own boxes of it, the page on show at once, the others when next shown.
 }
 
 // The Thumbnails button: enabled while the item has pictures.

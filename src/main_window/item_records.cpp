@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
+#include <optional>
+
 namespace arq {
 
 namespace {
@@ -44,16 +47,15 @@ bool currentItemUnfinished(frmCollection& w)
 
 // The first steps of an add or a duplicate: refused for a read-only user
 // and while the current item is unfinished; then the Description tab is
-// selected. The items recordset, or nullptr when nothing is to be added.
-db::Recordset* startNewItem(frmCollection& w)
+// selected. False when nothing is to be added.
+bool startNewItem(frmCollection& w)
 {
     if (!requireWriteAccess(w.session()) || currentItemUnfinished(w))
-        return nullptr;
-    db::Recordset* rs = &w.currentItem().row();
-    if (!rs->isOpen())
-        return nullptr;
+        return false;
+    if (!w.currentItem().row().isOpen())
+        return false;
     w.SSTab1->setCurrentIndex(1);
-    return rs;
+    return true;
 }
 
 // The value a Firearm column takes from a remembered text or state: Null
@@ -76,17 +78,17 @@ QVariant columnValue(const QString& column, const QVariant& value)
     return v;
 }
 
-// Stores the new row of the current item's row; a refusal is cancelled and reported.
-bool storeNewRow(db::Recordset& rs)
+// Adds the new item's row, its columns set by fill; a refusal is reported.
+// The new row's key, or nullopt.
+std::optional<qint64> storeNewRow(frmCollection& w, const std::function<void(db::Recordset&)>& fill)
 {
     WaitCursor wait;   // while another program's lock is waited for
-    if (rs.update())
-        return true;
+    db::DbError error;
+    if (const std::optional<qint64> added = w.currentItem().addRow(fill, &error))
+        return added;
     wait.restore();
-    const db::DbError error = rs.lastError();
-    rs.cancelUpdate();
     showWriteError(QStringLiteral("The new item"), error, QStringLiteral("No item was added."));
-    return false;
+    return std::nullopt;
 }
 
 // The window without any item: its item fields emptied.
@@ -114,12 +116,13 @@ using arq::db::Recordset;
 // Selects the first item by maker, the one a new read of the items stands on.
 void frmCollection::showFirstItem()
 {
-    arq::db::Connection* conn = connection();
-    const std::optional<qint64> first = conn ? arq::firstItemKey(*conn) : std::nullopt;
-    if (first)
-        openItemRow(*first);
     qint64 position = 0;
-    reselectComboItem(position);
+    if (addedItemWaiting()) {
+        reselectComboItem(position);
+        return;
+    }
+    arq::db::Connection* conn = connection();
+    selectEntry(QString(), conn ? arq::firstItemKey(*conn) : std::nullopt, position);
 }
 
 void frmCollection::addItem()
@@ -141,27 +144,27 @@ void frmCollection::addNewItem(bool blnFrmWishList, const QString& Manufacturer,
 {
     using namespace arq;
     frmCollection& w = *this;
-    db::Recordset* rs = startNewItem(w);
-    if (!rs)
+    if (!startNewItem(w))
         return;
 
-    rs->addNew();
-    rs->setValue(QStringLiteral("Manufacturer"), kNewItem);
-    if (blnFrmWishList) {
-        rs->setValue(QStringLiteral("Manufacturer"), columnValue(QStringLiteral("Manufacturer"), Manufacturer));
-        rs->setValue(QStringLiteral("Model"), columnValue(QStringLiteral("Model"), Model));
-        rs->setValue(QStringLiteral("Type"), columnValue(QStringLiteral("Type"), Type1));
-        rs->setValue(QStringLiteral("CalOrGauge"), columnValue(QStringLiteral("CalOrGauge"), CalOrGauge));
-        rs->setValue(QStringLiteral("ConditionCode"), columnValue(QStringLiteral("ConditionCode"), ConditionCode));
-        rs->setValue(QStringLiteral("CandR"), CandR ? -1 : 0);
-    }
-    if (!storeNewRow(*rs))
+    const std::optional<qint64> newKey = storeNewRow(w, [&](db::Recordset& rs) {
+        rs.setValue(QStringLiteral("Manufacturer"), kNewItem);
+        if (blnFrmWishList) {
+            rs.setValue(QStringLiteral("Manufacturer"), columnValue(QStringLiteral("Manufacturer"), Manufacturer));
+            rs.setValue(QStringLiteral("Model"), columnValue(QStringLiteral("Model"), Model));
+            rs.setValue(QStringLiteral("Type"), columnValue(QStringLiteral("Type"), Type1));
+            rs.setValue(QStringLiteral("CalOrGauge"), columnValue(QStringLiteral("CalOrGauge"), CalOrGauge));
+            rs.setValue(QStringLiteral("ConditionCode"), columnValue(QStringLiteral("ConditionCode"), ConditionCode));
+            rs.setValue(QStringLiteral("CandR"), CandR ? -1 : 0);
+        }
+    });
+    if (!newKey)
         return;
 
     // The new row goes into the selector where a new read would put it;
     // nothing else is read again. The selection falls back on the last
     // entry, the position of the last of all items.
-    const int added = addItemSelectEntry();
+    const int added = addItemSelectEntry(*newKey);
     CommandDeleteRecord->setEnabled(true);
     setAddedItemWaiting(true);
     qint64 position = selectorModel()->list().size() - 1;
@@ -190,8 +193,7 @@ void frmCollection::duplicateItem()
 {
     using namespace arq;
     frmCollection& w = *this;
-    db::Recordset* rs = startNewItem(w);
-    if (!rs)
+    if (!startNewItem(w))
         return;
 
     const DescriptionValues& r = w.tabDescription->remembered();
@@ -209,25 +211,23 @@ void frmCollection::duplicateItem()
     };
     const bool noAppraisal = r.appraisedNull;
     const bool noManufacture = r.manufacturedNull;
-    rs->addNew();
-    for (const auto& [column, value] : copied)
-        rs->setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
-    if (!noAppraisal)
-        rs->setValue(QStringLiteral("dateCurValue"), r.appraised.date());
-    if (!noManufacture)
-        rs->setValue(QStringLiteral("DateManufactured"), r.manufactured.date().toString(Qt::ISODate));
-    if (!storeNewRow(*rs))
+    const std::optional<qint64> copyKey = storeNewRow(w, [&](db::Recordset& rs) {
+        for (const auto& [column, value] : copied)
+            rs.setValue(QLatin1String(column), columnValue(QLatin1String(column), value));
+        if (!noAppraisal)
+            rs.setValue(QStringLiteral("dateCurValue"), r.appraised.date());
+        if (!noManufacture)
+            rs.setValue(QStringLiteral("DateManufactured"), r.manufactured.date().toString(Qt::ISODate));
+    });
+    if (!copyKey)
         return;
 
-    // The copy's key, as it was stored.
-    const qint64 copyKey = rs->value(QStringLiteral("seqKey")).toLongLong();
-
-    addItemSelectEntry();
+    addItemSelectEntry(*copyKey);
     CommandDeleteRecord->setEnabled(true);
     tabDescription->showNoDates(noAppraisal, noManufacture);
     // The copy is shown; without its entry the selection falls back on the
     // first item by maker, as after a new read of the items.
-    if (!selectItemOfKey(copyKey))
+    if (!selectItemOfKey(*copyKey))
         showFirstItem();
     focusCurrentTab();
 }
@@ -237,8 +237,7 @@ void frmCollection::deleteItem()
     using namespace arq;
     if (!requireWriteAccess(session()))
         return;
-    db::Recordset* rs = &currentItem().row();
-    if (!rs->isOpen())
+    if (!currentItem().row().isOpen())
         return;
     if (selectorModel()->list().size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
@@ -248,13 +247,9 @@ void frmCollection::deleteItem()
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {
-        const std::optional<qint64> key = currentItem().key();
-        // The row of the item shown, wherever the recordset stands.
-        if (key && (rs->bof() || rs->eof() || rs->value(QStringLiteral("seqKey")).toLongLong() != *key))
-            openItemRow(*key);
-        const qint64 deleted = rs->bof() || rs->eof() ? 0 : rs->value(QStringLiteral("seqKey")).toLongLong();
-        if (!rs->deleteCurrent()) {
-            const db::DbError error = rs->lastError();
+        const qint64 deleted = currentItem().keyOrZero();
+        db::DbError error;
+        if (!currentItem().deleteShown(&error)) {
             msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
                                         QString::number(error.number) + QLatin1Char('\n') + error.description),
                    Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));

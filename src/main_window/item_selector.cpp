@@ -92,12 +92,6 @@ ItemCaptionModel* frmCollection::selectorModel() const
     return model;
 }
 
-bool frmCollection::openItemRow(qint64 key)
-{
-    arq::db::Connection* conn = connection();
-    return conn && currentItem().openRow(*conn, key);
-}
-
 // txtMaxSeqKey: the largest key of the collection's items, 0 when none is above 0.
 void frmCollection::renewMaxSeqKey()
 {
@@ -113,8 +107,7 @@ void frmCollection::renewMaxSeqKey()
 namespace {
 
 // What to select again: the entry "New Item" while an added item waits,
-// else the item where the current item's row stands, or the first item by
-// maker.
+// else the current item, or the first item by maker while none is shown.
 struct ToSelect {
     QString caption;
     std::optional<qint64> key;
@@ -124,20 +117,12 @@ ToSelect toSelect(frmCollection& w)
 {
     if (w.addedItemWaiting())
         return {QStringLiteral("New Item"), std::nullopt};
-    if (w.currentItem().onRow()) {
-        const QVariant key = w.currentItem().row().value(QStringLiteral("seqKey"));
-        return {QString(), key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong())};
-    }
+    if (const std::optional<qint64> key = w.currentItem().key())
+        return {QString(), key};
     arq::db::Connection* conn = w.connection();
     if (!conn || !conn->isOpen())
         return {};
     return {QString(), arq::firstItemKey(*conn)};
-}
-
-// The key of the current item's row (0 when it stands on none).
-qint64 rowKey(frmCollection& w)
-{
-    return w.currentItem().onRow() ? w.currentItem().row().value(QStringLiteral("seqKey")).toLongLong() : 0;
 }
 
 } // namespace
@@ -197,12 +182,14 @@ bool frmCollection::selectItemOfKey(qint64 key)
     return true;
 }
 
-int frmCollection::addItemSelectEntry()
+int frmCollection::addItemSelectEntry(qint64 key)
 {
-    if (!currentItem().onRow())
+    arq::db::Connection* conn = connection();
+    const std::optional<QString> caption = conn ? arq::itemCaptionOfKey(*conn, key) : std::nullopt;
+    if (!caption)
         return -1;
     const QSignalBlocker blocker(comboItemSelect);
-    const int at = selectorModel()->insertItem(arq::itemSelectCaption(currentItem().row()), rowKey(*this));
+    const int at = selectorModel()->insertItem(*caption, key);
     renewMaxSeqKey();
     return at;
 }
@@ -218,11 +205,12 @@ void frmCollection::removeItemSelectEntry(qint64 key)
 
 void frmCollection::moveItemSelectEntry()
 {
-    if (!currentItem().onRow())
+    const std::optional<qint64> shown = currentItem().key();
+    if (!shown || !currentItem().onRow())
         return;
     const QSignalBlocker blocker(comboItemSelect);
     ItemCaptionModel* model = selectorModel();
-    const qint64 key = rowKey(*this);
+    const qint64 key = *shown;
     model->removeItem(key);
     model->insertItem(arq::itemSelectCaption(currentItem().row()), key);
 }

@@ -8,9 +8,7 @@
 #include "custom_fields/rules/aux_recordsets.h"
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
-#include "lookups/lookup_fillers.h"
 #include "lookups/lookup_lists.h"
-#include "main_window/description_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmBasicInstr.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -74,11 +72,6 @@ void checkFilled(bool filled, const char* name)
     }
 }
 
-void fill(arq::PartyPage& page, arq::PartyList list, const char* name) { checkFilled(page.fillList(list), name); }
-void fill(arq::DescriptionPage& page, bool (*filler)(arq::DescriptionPage&), const char* name)
-{
-    checkFilled(filler(page), name);
-}
 
 // The window's look-up lists and party rows, closed in the collection's
 // closing order: the item's lists, the party pages' rows (Receipt first),
@@ -165,7 +158,6 @@ bool frmCollection::openCollectionRecordsets()
         tabStatistics->comboItemSelection->setCurrentIndex(0);
 
         applyAccessLevel();
-        clearListReloads();
         // Every opening replaces the System row and the rows of the
         // window's owners with new, closed ones.
         session().databases().adoSystemRS = std::make_unique<Recordset>();
@@ -184,12 +176,12 @@ bool frmCollection::openCollectionRecordsets()
         tabPictures->showNoPicture();
 
         // The selector reads the key and caption columns of every item; the
-        // items recordset holds the row of the item shown, first the first
-        // item by maker.
+        // current item shows none until an entry is selected (the first item
+        // by maker, then the remembered one).
         {
             const std::optional<qint64> first = arq::firstItemKey(*connection());
             currentItem().closeRow();
-            if (!currentItem().openRow(*connection(), first.value_or(0)) && currentItem().row().lastError().isError())
+            if (!currentItem().open(*connection()))
                 throw OpenFailure{QStringLiteral("openCollectionRecordsets"), currentItem().row().lastError()};
             if (first) {
                 m_addedItemWaiting = false;
@@ -202,43 +194,22 @@ bool frmCollection::openCollectionRecordsets()
             }
         }
 
-        openLookup(L::Manufacturer);
-        fill(*tabDescription, arq::loadComboManufacturer, "loadComboManufacturer");
-        openLookup(L::Country);
-        fill(*tabDescription, arq::loadComboNationality, "loadComboNationality");
-        openLookup(L::MetalFinish);
-        fill(*tabDescription, arq::loadComboMetalFinish, "loadComboMetalFinish");
-        openLookup(L::StockOrGripType);
-        fill(*tabDescription, arq::loadComboStockOrGripType, "loadComboStockOrGripType");
-        openLookup(L::StorageLocation);
-        fill(*tabDescription, arq::loadComboStorageLocation, "loadComboStorageLocation");
-        openLookup(L::Importer);
-        fill(*tabDescription, arq::loadComboImporter, "loadComboImporter");
-        openLookup(L::Type);
-        fill(*tabDescription, arq::loadComboType, "loadComboType");
-        openLookup(L::CalOrGauge);
-        fill(*tabDescription, arq::loadComboCalOrGauge, "loadComboCalOrGauge");
-        openLookup(L::Appraiser);
-        fill(*tabDescription, arq::loadComboAppraisedBy, "loadComboAppraisedBy");
-        openLookup(L::Condition);
-        fill(*tabDescription, arq::loadComboCondition, "loadComboCondition");
-        openLookup(L::Model);
-        fill(*tabDescription, arq::loadComboModel, "loadComboModel");
+        // Each list opens, then every page fills its own boxes of it (a
+        // page's table says which of its boxes show the list).
+        auto openAndFill = [&](L list) {
+            openLookup(list);
+            const bool description = tabDescription->fillList(list);
+            const bool receipt = tabReceipt->fillList(list);
+            const bool disposition = tabDisposition->fillList(list);
+            checkFilled(description || receipt || disposition, "fillList");
+        };
+        for (L list : {L::Manufacturer, L::Country, L::MetalFinish, L::StockOrGripType, L::StorageLocation,
+                       L::Importer, L::Type, L::CalOrGauge, L::Appraiser, L::Condition, L::Model})
+            openAndFill(list);
         tabReceipt->loadPersonLists();
         tabDisposition->loadPersonLists();
-        openLookup(L::City);
-        fill(*tabReceipt, arq::PartyList::City, "loadComboRecCity");
-        fill(*tabDisposition, arq::PartyList::City, "loadComboDispCity");
-        openLookup(L::State);
-        fill(*tabReceipt, arq::PartyList::State, "loadComboRecState");
-        fill(*tabDisposition, arq::PartyList::State, "loadComboDispState");
-        openLookup(L::Zip);
-        fill(*tabReceipt, arq::PartyList::Zip, "loadComboRecZip");
-        fill(*tabDisposition, arq::PartyList::Zip, "loadComboDispZip");
-        openLookup(L::Identification);
-        fill(*tabDisposition, arq::PartyList::Id, "loadComboDispID");
-        openLookup(L::ResidenceDocument);
-        fill(*tabDisposition, arq::PartyList::AlienRes, "loadComboDispAlienRes");
+        for (L list : {L::City, L::State, L::Zip, L::Identification, L::ResidenceDocument})
+            openAndFill(list);
 
         if (const std::optional<arq::RuleNotice> expiry = m_licence.licence().checkFFLExpiration())
             arq::showNotice(*expiry);

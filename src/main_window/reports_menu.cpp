@@ -25,7 +25,6 @@ void frmCollection::installReportsMenu()
         run.environment.currentItemKey = w->currentItem().key();
         run.environment.dialogParent = w;
         run.environment.customHeadings = &w->customHeadings();
-        run.environment.criteriaOrderBy = &w->criteriaOrderBy();
         run.licenseNumber = w->licence().licence().LicenseNumber();
         run.currentPicturePath = w->tabPictures->currentPicturePath();
         run.statistics = w->tabStatistics;

@@ -40,7 +40,6 @@ void frmCollection::installReportHandlers()
     ReportEnvironment env;
     env.session = &w->session();
     env.customHeadings = &w->customHeadings();
-    env.criteriaOrderBy = &w->criteriaOrderBy();
     env.dialogParent = w;
     page->setReportEnvironment(env);
     // Go to the item of the chosen row (the current item stays when the

@@ -15,14 +15,6 @@ bool frmCollection::securityLocked() const
     return mnuEnableSecurity && !mnuEnableSecurity->isEnabled();
 }
 
-bool frmCollection::listReloadPending(const QString& list) const { return m_listsToReload.value(list); }
-
-void frmCollection::markListForReload(const QString& list) { m_listsToReload[list] = true; }
-
-void frmCollection::listReloaded(const QString& list) { m_listsToReload[list] = false; }
-
-void frmCollection::clearListReloads() { m_listsToReload.clear(); }
-
 QWidget* frmCollection::shellWindow() { return this; }
 
 arq::Session& frmCollection::session() const { return m_session; }

@@ -2,8 +2,6 @@
 #include "core/current_item.h"
 #include "core/write_access.h"
 
-#include "lookups/lookup_fillers.h"
-#include "main_window/description_fillers.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
 #include "core/options.h"
@@ -24,43 +22,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <optional>
 
 namespace arq {
 
 namespace {
-
-// The filler each reloaded list runs, in the handler's order: the
-// Description page's, or the party tabs' (each tab fills its own box of the
-// list, the Disposition tab first; the Receipt tab has no documents' lists).
-struct ListReload {
-    const char* list;
-    std::optional<PartyList> party;
-    bool (*description)(DescriptionPage&) = nullptr;
-};
-
-const QList<ListReload>& listReloads()
-{
-    static const QList<ListReload> reloads = {
-        {"Appraiser", {}, loadComboAppraisedBy},
-        {"Caliber Or Gauge", {}, loadComboCalOrGauge},
-        {"City", PartyList::City},
-        {"Importer", {}, loadComboImporter},
-        {"Manufacturer", {}, loadComboManufacturer},
-        {"Nationality", {}, loadComboNationality},
-        {"MetalFinish", {}, loadComboMetalFinish},
-        {"StockOrGripType", {}, loadComboStockOrGripType},
-        {"StorageLocation", {}, loadComboStorageLocation},
-        {"Model", {}, loadComboModel},
-        {"NRA Condition", {}, loadComboCondition},
-        {"State", PartyList::State},
-        {"Type", {}, loadComboType},
-        {"Zip", PartyList::Zip},
-        {"Disposition ID", PartyList::Id},
-        {"Disposition Alien Residence", PartyList::AlienRes},
-    };
-    return reloads;
-}
 
 // Stage 1: the controls that only their own tab shows.
 void hideTabTools(frmCollection& w)
@@ -88,19 +53,9 @@ void leaveTab(frmCollection& w, int previousTab)
         w.tabDisposition->personChanged = false;
         break;
     case TabListEdits:
+        // A list saved here is read again; each page fills its own boxes of
+        // it (LookupLists::changed).
         w.tabListEdits->gridLostFocus();
-        for (const ListReload& r : listReloads()) {
-            const QString list = QLatin1String(r.list);
-            if (!w.listReloadPending(list))
-                continue;
-            w.listReloaded(list);
-            if (r.description)
-                r.description(*w.tabDescription);
-            if (r.party) {
-                w.tabDisposition->fillList(*r.party);
-                w.tabReceipt->fillList(*r.party);
-            }
-        }
         break;
     default: break;
     }

@@ -128,8 +128,6 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
             return result;
         }
         final = reports::withCriteria(base, clauses);
-        if (env.criteriaOrderBy)
-            *env.criteriaOrderBy = clauses.orderBy;
         result.orderBy = clauses.orderBy;
     } else {
         result.canceled = true;

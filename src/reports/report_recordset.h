@@ -31,11 +31,6 @@ struct ReportEnvironment {
     QString statisticsSQL;        // the statistics SELECT without criteria (the custom one when empty)
     std::optional<qint64> currentItemKey;   // the current item's key (none while no item is shown)
     QWidget* dialogParent = nullptr;
-    // Where the ORDER BY clause of the last criteria confirmed with OK is
-    // kept, whichever of the caller's commands confirmed them: "" when no
-    // sort row was filled, else " Order By ...". The caller's window keeps
-    // it (frmCollection::criteriaOrderBy); nothing is kept while it is null.
-    QString* criteriaOrderBy = nullptr;
 };
 
 struct ReportRecordsetResult {

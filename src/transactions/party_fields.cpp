@@ -215,6 +215,14 @@ bool PartyPage::fillList(PartyList list)
     return fillSortedLookup(combo, m_lists.recordset(rule.list), rule.column);
 }
 
+bool PartyPage::fillList(LookupList list)
+{
+    for (PartyList p : {PartyList::City, PartyList::State, PartyList::Zip, PartyList::Id, PartyList::AlienRes})
+        if (listRuleOf(p).list == list)
+            return fillList(p);
+    return false;
+}
+
 bool PartyPage::writeField(PartyField field)
 {
     const FieldRule rule = ruleOf(field);

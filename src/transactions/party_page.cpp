@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "lookups/combo_lists.h"
+#include "lookups/list_refills.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -61,6 +62,7 @@ PartyPage::PartyPage(Side side, ItemShell& shell, LookupLists& lists, QWidget* p
         if (list == LookupList::Person)
             loadPersonLists();
     });
+    new ListRefills(*this, lists, [this](LookupList list) { return fillList(list); });
     const PartyNames& n = side == Side::Receipt ? kReceipt : kDisposition;
     auto N = [](const char* s) { return QLatin1String(s); };
     setObjectName(N(n.page));

@@ -128,6 +128,10 @@ public:
     // left alone. The shell calls it when it opened or read a list again;
     // a page that added an entry to a list fills both pages' boxes itself.
     bool fillList(PartyList list);
+    // The same by the window's list: false for a list the page shows in no
+    // box. A list read again (LookupLists::changed) is filled at once while
+    // the page is on show, else when it is next shown.
+    bool fillList(LookupList list);
     // The key of the item the shell shows (0 when none).
     qint64 currentItemKey() const;
 

@@ -14,7 +14,10 @@
 #include "support/program_window.h"
 #include "support/description_controls.h"
 #include "support/shell_controls.h"
+#include "support/party_controls.h"
+#include "transactions/party_page.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -247,6 +250,48 @@ private slots:
         QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(), before + 1);
         QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText(), current);
         QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
+        arq::unloadMainWindow();
+    }
+
+    // An import of persons through the Utilities menu: the Receipt and
+    // Disposition Name and Business lists offer them at once.
+    void importedPersonsReachThePartyLists()
+    {
+        Bench b;
+        QVERIFY(b.ok);
+        frmCollection* f = arqtest::programMainWindow();
+        QVERIFY(f->load());
+        f->show();
+        writeFile(b.fx.file(QStringLiteral("persons.txt")),
+                  ";Quimby;Zelda;;;;1 Elm St;;Dayton;OH;45402;USA;;;;;True\r\n"
+                  ";;;;;Zephyr Arms LLC;5 Market St;;Dayton;OH;45402;USA;9-87-654-02-2B-54322;;;;True\r\n");
+        b.prompts.queueDialog([&b](QDialog* d) {
+            auto* u = qobject_cast<frmUtilities*>(d);
+            if (!u)
+                return int(QDialog::Rejected);
+            QTest::mouseClick(u->OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
+                              QPoint(8, u->OptSelUtility[frmUtilities::OptImport]->height() / 2));
+            return int(QDialog::Rejected);
+        });
+        b.prompts.queueDialog([&b](QDialog* d) {
+            auto* w = qobject_cast<frmExpImp*>(d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->cmbData->setCurrentText(QStringLiteral("Person"));
+            w->chkHeadings->setChecked(false);
+            w->txtFileName->setText(b.fx.file(QStringLiteral("persons.txt")));
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        arqtest::shellControl<QAction>(f, "mnuDBUtilities")->trigger();
+        QVERIFY2(messages(b.prompts).join(QLatin1Char('|')).contains(QStringLiteral("Import Successful!")),
+                 qPrintable(messages(b.prompts).join(QLatin1Char('|'))));
+        for (QComboBox* names : {arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"),
+                                 arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispName")})
+            QVERIFY2(names->findText(QStringLiteral("Quimby"), Qt::MatchStartsWith) >= 0, qPrintable(names->objectName()));
+        for (QComboBox* business : {arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName"),
+                                    arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")})
+            QVERIFY2(business->findText(QStringLiteral("Zephyr Arms LLC")) >= 0, qPrintable(business->objectName()));
         arq::unloadMainWindow();
     }
 };

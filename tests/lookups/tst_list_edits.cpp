@@ -29,6 +29,14 @@ using namespace lookupstest;
 
 namespace {
 
+// Shows the tab page holding the control, as the user does to look at it.
+void showPageOf(frmCollection* w, QWidget* control)
+{
+    for (int i = 0; i < w->SSTab1->count(); ++i)
+        if (w->SSTab1->widget(i)->isAncestorOf(control))
+            w->SSTab1->setCurrentIndex(i);
+}
+
 constexpr int kListEditsTab = 4;
 
 // The List Edits page of the open main window.
@@ -253,6 +261,7 @@ void TestListEdits::beforeAnyChoice()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
+    QSignalSpy listsRead(&w->lookupLists(), &arq::LookupLists::changed);
     const QString before = databaseData(h.conn());
     QVERIFY(enterListEdits(w));
     QVERIFY(w->tabListEdits->cmbSelectTable->currentText().isEmpty());
@@ -263,8 +272,7 @@ void TestListEdits::beforeAnyChoice()
     listEdits()->afterColUpdate();
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     w->SSTab1->setCurrentIndex(kDescriptionTab);
-    for (const QString& list : arq::ListEditsPage::listEditsLists())
-        QVERIFY(!w->listReloadPending(list));
+    QCOMPARE(listsRead.count(), 0);   // no list was read again
     QVERIFY(h.prompts.texts().isEmpty());
     QCOMPARE(databaseData(h.conn()), before);
 }
@@ -335,6 +343,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
+    QSignalSpy listsRead(&w->lookupLists(), &arq::LookupLists::changed);
     QVERIFY(enterListEdits(w));
     chooseList(w, list);
     QTableView* grid = w->tabListEdits->DataGridTableEdits;
@@ -367,20 +376,22 @@ void TestListEdits::changesReachDatabaseAndCombos()
 
     leaveGrid(w);
     QVERIFY(!listEdits()->listEdited(list));
-    QVERIFY(w->listReloadPending(list));
+    QCOMPARE(listsRead.count(), 1);   // the list was read again once
+    // The pages showing it are hidden: their boxes wait until they are shown.
+    for (const QString& name : combos)
+        QVERIFY(!items(w->findChild<QComboBox*>(name)).contains(newValue) || newValue.isEmpty());
     QCOMPARE(rs->recordCount(), h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong());
 
     w->SSTab1->setCurrentIndex(kDescriptionTab);
-    QVERIFY(!w->listReloadPending(list));
     for (const QString& name : combos) {
+        showPageOf(w, w->findChild<QComboBox*>(name));
         const QStringList shown = items(w->findChild<QComboBox*>(name));
         if (!newValue.isEmpty())
             QVERIFY2(shown.contains(newValue), qPrintable(name));
         if (!oldValue.isEmpty())
             QVERIFY2(!shown.contains(oldValue), qPrintable(name));
     }
-    for (const QString& other : arq::ListEditsPage::listEditsLists())
-        QVERIFY(!w->listReloadPending(other));
+    QCOMPARE(listsRead.count(), 1);   // showing the pages read nothing again
     QVERIFY(h.prompts.texts().isEmpty());
 }
 
@@ -389,6 +400,7 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
+    QSignalSpy listsRead(&w->lookupLists(), &arq::LookupLists::changed);
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Person"));
     arq::db::RecordsetModel* m = listEdits()->gridModel();
@@ -407,8 +419,7 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
         QVERIFY(items(c).contains(jonas));
         QVERIFY(!items(c).contains(QStringLiteral("Jones, Mrs., Mary, B, ")));
     }
-    for (const QString& list : arq::ListEditsPage::listEditsLists())
-        QVERIFY(!w->listReloadPending(list));
+    QCOMPARE(listsRead.count(), 1);   // the persons alone were read again
     QVERIFY(h.prompts.texts().isEmpty());
 }
 
@@ -523,6 +534,7 @@ void TestListEdits::failedWriteIsReported()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
+    QSignalSpy listsRead(&w->lookupLists(), &arq::LookupLists::changed);
     QVERIFY(h.exec(QStringLiteral("CREATE TRIGGER noCityChange BEFORE UPDATE ON City "
                                   "BEGIN SELECT RAISE(ABORT, 'City rows are locked'); END")));
     const QString before = databaseData(h.conn());
@@ -539,7 +551,7 @@ void TestListEdits::failedWriteIsReported()
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
     QCOMPARE(rowOf("City", "Xenia"), -1);
     leaveGrid(w);
-    QVERIFY(!w->listReloadPending(QStringLiteral("City")));
+    QCOMPARE(listsRead.count(), 0);
     QCOMPARE(databaseData(h.conn()), before);
 }
 
@@ -548,6 +560,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     MainWindowHarness h;
     QVERIFY(h.open());
     frmCollection* w = h.w();
+    QSignalSpy listsRead(&w->lookupLists(), &arq::LookupLists::changed);
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("City"));
     arq::db::RecordsetModel* m = listEdits()->gridModel();
@@ -565,7 +578,7 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
     QVERIFY(listEdits()->listEdited(QStringLiteral("City")));
-    QVERIFY(!w->listReloadPending(QStringLiteral("City")));
+    QCOMPARE(listsRead.count(), 0);
     QCOMPARE(rs->text(QStringLiteral("City")), QStringLiteral("Kettering"));   // the typed value is kept
 
     // Once the table takes it, the next save stores it and marks the list.
@@ -575,7 +588,8 @@ void TestListEdits::failedSaveLeavesListUnsaved()
     leaveGrid(w);
     QVERIFY(h.prompts.texts().isEmpty());
     QVERIFY(!listEdits()->listEdited(QStringLiteral("City")));
-    QVERIFY(w->listReloadPending(QStringLiteral("City")));
+    QCOMPARE(listsRead.count(), 1);
+    QCOMPARE(listsRead.at(0).at(0).value<arq::LookupList>(), arq::LookupList::City);
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Kettering")), qint64(1));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
 }

@@ -5,7 +5,6 @@
 #include "lookups/lookup_fillers.h"
 #include "lookups/lookup_lists.h"
 #include "platform/session.h"
-#include "main_window/description_fillers.h"
 #include "main_window_harness.h"
 #include "main_window/description_page.h"
 #include "transactions/party_page.h"
@@ -27,7 +26,7 @@ namespace {
 struct Filler {
     Filler(arq::PartyPage* frmCollection::*page, arq::PartyList list)
         : run([page, list](frmCollection* w) { return (w->*page)->fillList(list); }) {}
-    Filler(bool (*f)(arq::DescriptionPage&)) : run([f](frmCollection* w) { return f(*w->tabDescription); }) {}
+    Filler(arq::LookupList list) : run([list](frmCollection* w) { return w->tabDescription->fillList(list); }) {}
     std::function<bool(frmCollection*)> run;
 };
 
@@ -44,18 +43,18 @@ using LL = arq::LookupList;
 using F = frmCollection;
 using L = arq::PartyList;
 const FillerCase kFillers[] = {
-    {"manufacturer", arq::loadComboManufacturer, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"); }, LL::Manufacturer, "Manufacturer", "MFGCode"},
-    {"importer", arq::loadComboImporter, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboImporter"); }, LL::Importer, "Importer", "IMPCode"},
-    {"model", arq::loadComboModel, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboModel"); }, LL::Model, "Model", "Model"},
-    {"type", arq::loadComboType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboType"); }, LL::Type, "Type", "Type"},
-    {"calibre", arq::loadComboCalOrGauge, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"); }, LL::CalOrGauge, "CalOrGauge", "CalOrGauge"},
-    {"nationality", arq::loadComboNationality, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboNationality"); }, LL::Country, "Country", "LongName"},
-    {"metal finish", arq::loadComboMetalFinish, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"); }, LL::MetalFinish, "MetalFinish", "Finish"},
-    {"stock or grip", arq::loadComboStockOrGripType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"); }, LL::StockOrGripType,
+    {"manufacturer", LL::Manufacturer, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboManufacturer"); }, LL::Manufacturer, "Manufacturer", "MFGCode"},
+    {"importer", LL::Importer, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboImporter"); }, LL::Importer, "Importer", "IMPCode"},
+    {"model", LL::Model, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboModel"); }, LL::Model, "Model", "Model"},
+    {"type", LL::Type, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboType"); }, LL::Type, "Type", "Type"},
+    {"calibre", LL::CalOrGauge, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboCalOrGauge"); }, LL::CalOrGauge, "CalOrGauge", "CalOrGauge"},
+    {"nationality", LL::Country, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboNationality"); }, LL::Country, "Country", "LongName"},
+    {"metal finish", LL::MetalFinish, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboMetalFinish"); }, LL::MetalFinish, "MetalFinish", "Finish"},
+    {"stock or grip", LL::StockOrGripType, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStockOrGripType"); }, LL::StockOrGripType,
      "StockOrGripType", "Type"},
-    {"storage", arq::loadComboStorageLocation, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"); }, LL::StorageLocation, "StorageLocation",
+    {"storage", LL::StorageLocation, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "ComboStorageLocation"); }, LL::StorageLocation, "StorageLocation",
      "Location"},
-    {"appraiser", arq::loadComboAppraisedBy, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"); }, LL::Appraiser, "Appraiser", "appraiser"},
+    {"appraiser", LL::Appraiser, [](F* w) { return arqtest::descriptionControl<QComboBox>(w, "comboAppraisedBy"); }, LL::Appraiser, "Appraiser", "appraiser"},
     {"receipt city", {&F::tabReceipt, L::City}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecCity"); }, LL::City, "City", "City"},
     {"disposition city", {&F::tabDisposition, L::City}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispCity"); }, LL::City, "City", "City"},
     {"receipt state", {&F::tabReceipt, L::State}, [](F* w) { return arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecState"); }, LL::State, "State", "State"},
@@ -172,7 +171,7 @@ void TestLookupFillers::fillerOnAClosedRecordset()
     QVERIFY(h.open());
     h.w()->lookupLists().recordset(LL::Manufacturer)->close();
     const int before = arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer")->count();
-    QVERIFY(!arq::loadComboManufacturer(*h.w()->tabDescription));
+    QVERIFY(!h.w()->tabDescription->fillList(LL::Manufacturer));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboManufacturer")->count(), before);
 }
 
@@ -188,7 +187,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QComboBox* combo = arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition");
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
-    QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
+    QVERIFY(h.w()->tabDescription->fillList(LL::Condition));
     // Unsorted: the order of the table's keys.
     QCOMPARE(entries(combo), (QStringList{"Excellent", "Very Good", "Good", "Fair", "Poor", "Antique", "Antique",
                                           "antique", " "}));
@@ -203,10 +202,10 @@ void TestLookupFillers::conditionToolTipKeptWithoutMatch()
     QComboBox* combo = arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition");
     combo->setEditText(QStringLiteral("Mint"));
     combo->setToolTip(QStringLiteral("kept"));
-    QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
+    QVERIFY(h.w()->tabDescription->fillList(LL::Condition));
     QCOMPARE(combo->toolTip(), QStringLiteral("kept"));
     combo->setEditText(QStringLiteral("Fair"));
-    QVERIFY(arq::loadComboCondition(*h.w()->tabDescription));
+    QVERIFY(h.w()->tabDescription->fillList(LL::Condition));
     QCOMPARE(combo->toolTip(), QStringLiteral("Worn"));
 }
 

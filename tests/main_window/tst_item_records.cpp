@@ -77,6 +77,8 @@ private slots:
     void deleteLastItem();
     void deleteAnsweredNo();
     void deleteThenAddShowsNothingOld();
+    void keyRowAndCaptionAgree_data();
+    void keyRowAndCaptionAgree();
 };
 
 void TestItemRecords::addItem()
@@ -382,6 +384,44 @@ void TestItemRecords::deleteThenAddShowsNothingOld()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {added}), qint64(0));
     QVERIFY(!arqtest::picturesControl<QPushButton>(h.w(), "CommandDeletePicture")->isEnabled());
     QVERIFY(h.prompts.shown().isEmpty());
+}
+
+void TestItemRecords::keyRowAndCaptionAgree_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("delete refused by the database") << "delete refused";
+    QTest::newRow("add") << "add";
+    QTest::newRow("add refused by the database") << "add refused";
+    QTest::newRow("duplicate") << "duplicate";
+}
+
+// Whatever the item buttons do, the current item's key, its row and its
+// caption name one item: the one the selector shows.
+void TestItemRecords::keyRowAndCaptionAgree()
+{
+    QFETCH(QString, action);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    QVERIFY(h.selectItem(h.fx->data.winchester));
+    if (action.endsWith(u" refused"))
+        QVERIFY(h.conn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Firearm BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                           .arg(action.startsWith(u"delete") ? QStringLiteral("DELETE") : QStringLiteral("INSERT"))));
+    if (action.startsWith(u"delete")) {
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), action == u"duplicate" ? "cmdDuplicate" : "cmdNew"),
+                          Qt::LeftButton);
+    }
+    const arq::CurrentItem& item = h.w()->currentItem();
+    QVERIFY(item.key());
+    QVERIFY(item.onRow());
+    QCOMPARE(item.row().value(QStringLiteral("seqKey")).toLongLong(), *item.key());
+    QCOMPARE(item.caption(), arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText());
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtSeqKey")->text(), QString::number(*item.key()));
+    if (action.endsWith(u" refused"))
+        QCOMPARE(*item.key(), h.fx->data.winchester);
 }
 
 QTEST_MAIN(TestItemRecords)

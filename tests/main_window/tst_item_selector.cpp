@@ -135,10 +135,10 @@ void TestItemSelector::fillReselectsTheCurrentRow()
         arq::db::Recordset byMaker;
         QVERIFY(byMaker.open(h.conn(), QStringLiteral("Select seqKey From Firearm Order by Manufacturer, seqKey")));
         byMaker.setAbsolutePosition(rowPosition);
-        QVERIFY(h.w()->openItemRow(byMaker.value(QStringLiteral("seqKey")).toLongLong()));
+        QVERIFY(h.w()->selectItemOfKey(byMaker.value(QStringLiteral("seqKey")).toLongLong()));
     } else {
-        items.moveLast();
-        items.moveNext();
+        // No item shown: the fill falls back on the first item by maker.
+        h.w()->currentItem().clear();
     }
     qint64 position = 99;
     QVERIFY(h.w()->loadComboItemSelect(position));
@@ -221,8 +221,8 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     QVERIFY(h.open());
     frmCollection* f = h.w();
     const qint64 remington = h.fx->data.remington;
+    QVERIFY(h.w()->selectItemOfKey(remington));
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
-    QVERIFY(h.w()->openItemRow(remington));
     qint64 position = 0;
     QVERIFY(h.w()->loadComboItemSelect(position));
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(remington));

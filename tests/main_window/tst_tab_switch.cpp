@@ -11,6 +11,7 @@
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "support/shell_controls.h"
+#include "support/description_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +50,7 @@ private slots:
     void toolsOfEachTab_data();
     void toolsOfEachTab();
     void listEditsReloads();
+    void listEditsSaveRefillsDescriptionWhenShown();
     void personChangeReloadsTheOtherTab_data();
     void personChangeReloadsTheOtherTab();
     void statisticsSource();
@@ -213,27 +215,60 @@ void TestTabSwitch::listEditsReloads()
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
     w->lookupLists().recordset(arq::LookupList::Zip)->requery();
     page->afterColUpdate();   // as when the grid accepts a cell of the list
-    w->markListForReload(QStringLiteral("Person"));
     RefillCounter recZip(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip")), dispZip(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispZip")), state(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecState"));
     showTab(w, arq::TabDescription);
 
-    // Leaving the page saved the list first; the shell then refilled its fields.
+    // Leaving the page saved the list first; the party pages, hidden, fill
+    // their boxes of it when they are next shown, each its own.
     QCOMPARE(saved.count(), 1);
     QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("Zip"));
+    QCOMPARE(recZip.refills, 0);
+    QCOMPARE(dispZip.refills, 0);
+    showTab(w, arq::TabReceipt);
+    QCOMPARE(recZip.refills, 1);
+    QCOMPARE(dispZip.refills, 0);
+    QVERIFY(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip")->findText(QStringLiteral("99999")) >= 0);
+    showTab(w, arq::TabDisposition);
     QCOMPARE(recZip.refills, 1);
     QCOMPARE(dispZip.refills, 1);
     QCOMPARE(state.refills, 0);
-    QVERIFY(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip")->findText(QStringLiteral("99999")) >= 0);
     QVERIFY(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispZip")->findText(QStringLiteral("99999")) >= 0);
-    QVERIFY(!w->listReloadPending(QStringLiteral("Zip")));
-    QVERIFY(w->listReloadPending(QStringLiteral("Person")));   // not this handler's flag
 
     // Leaving again without further changes saves and refills nothing.
     showTab(w, arq::TabListEdits);
     showTab(w, arq::TabDescription);
+    showTab(w, arq::TabReceipt);
+    showTab(w, arq::TabDisposition);
     QCOMPARE(saved.count(), 1);
     QCOMPARE(recZip.refills, 1);
     QCOMPARE(dispZip.refills, 1);
+}
+
+// A list saved on the List Edits page reaches the Description page's box
+// when the Description tab is next shown, not while the page is hidden.
+void TestTabSwitch::listEditsSaveRefillsDescriptionWhenShown()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    arq::ListEditsPage* page = w->tabListEdits;
+    showTab(w, arq::TabListEdits);
+    page->cmbSelectTable->setCurrentIndex(page->cmbSelectTable->findText(QStringLiteral("Model")));
+    page->selectTableClick();
+    QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Model (Model) VALUES ('Model 1917')")));
+    w->lookupLists().recordset(arq::LookupList::Model)->requery();
+    page->afterColUpdate();
+    auto* model = arqtest::descriptionControl<QComboBox>(w, "ComboModel");
+    RefillCounter refills(model);
+    showTab(w, arq::TabReceipt);   // saved on leaving; the Description page is hidden
+    QCOMPARE(refills.refills, 0);
+    QCOMPARE(model->findText(QStringLiteral("Model 1917")), -1);
+    showTab(w, arq::TabDescription);
+    QCOMPARE(refills.refills, 1);
+    QVERIFY(model->findText(QStringLiteral("Model 1917")) >= 0);
+    showTab(w, arq::TabPictures);
+    showTab(w, arq::TabDescription);
+    QCOMPARE(refills.refills, 1);   // filled once
 }
 
 void TestTabSwitch::personChangeReloadsTheOtherTab_data()

@@ -172,7 +172,6 @@ private:
     // The licence data and the custom headings as the main window keeps them.
     arq::LicenceKeeper m_licence;
     arq::CustomHeadingsKeeper m_headings{arq::runSession()};
-    QString m_criteriaOrderBy;   // the caller's window's last criteria sort
 };
 
 void TestReportCommands::init()
@@ -186,8 +185,6 @@ void TestReportCommands::init()
     m_run = {};
     m_run.session = &m_fx->session();
     m_run.environment.customHeadings = &m_headings;
-    m_criteriaOrderBy.clear();
-    m_run.environment.criteriaOrderBy = &m_criteriaOrderBy;
     m_run.environment.currentItemKey = m_fx->data.colt;
     m_run.currentPicturePath = m_fx->data.picturePaths.value(1);
 }
@@ -829,14 +826,13 @@ void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe_data()
 // The window the commands belong to is closed and destroyed (the application
 // quitting) while a command's real criteria dialog is open, filled in but
 // not confirmed: the dialog goes with the window, the command stops as after
-// Cancel (its rows closed, no preview, the remembered sort kept) and nothing
+// Cancel (its rows closed, no preview) and nothing
 // touches the commands that went with the window.
 void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe()
 {
     QFETCH(QString, command);
     m_prompts.reset();
     const arqtest::RealDialogs dialogs;
-    m_criteriaOrderBy = QStringLiteral(" Order By Model");
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(400, 300);
@@ -860,7 +856,6 @@ void TestReportCommands::closingTheWindowWhileTheCriteriaAreOpenIsSafe()
     QVERIFY(!commands);
     QCOMPARE(reopened.count(), 0);
     // The report rows went with the commands that own them (commands is null above).
-    QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By Model"));
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<ReportPreview*>(w), "no preview is shown");
 }

@@ -81,7 +81,6 @@ private:
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     arq::ReportEnvironment m_env;   // what the caller hands the builder
     arq::CustomHeadingsKeeper m_headings{arq::runSession()};   // the caller's custom headings
-    QString m_criteriaOrderBy;   // where the caller keeps its last criteria sort
 };
 
 void TestReportRecordset::init()
@@ -93,8 +92,6 @@ void TestReportRecordset::init()
     m_env = {};
     m_env.session = &m_fx->session();
     m_env.customHeadings = &m_headings;
-    m_criteriaOrderBy.clear();
-    m_env.criteriaOrderBy = &m_criteriaOrderBy;
     m_headings.release();
 }
 
@@ -183,7 +180,6 @@ void TestReportRecordset::dialogCloseBoxIsCancel()
 
 void TestReportRecordset::okWithoutRowsOpensBaseAndClearsOrderBy()
 {
-    m_criteriaOrderBy = QStringLiteral(" Order By Model ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer({}));
     arq::db::Recordset rs;
@@ -192,7 +188,7 @@ void TestReportRecordset::okWithoutRowsOpensBaseAndClearsOrderBy()
     QVERIFY(!r.canceled);
     QVERIFY(rs.isOpen());
     QCOMPARE(rs.recordCount(), 5);
-    QCOMPARE(m_criteriaOrderBy, QString());
+    QCOMPARE(r.orderBy, QString());
     QCOMPARE(p.texts(), QStringList({QString()}));   // only the dialog
     QCOMPARE(p.shown().first().kind, QStringLiteral("dialog"));
 }
@@ -207,13 +203,12 @@ void TestReportRecordset::criteriaNarrowAndOrder()
     QVERIFY(r.finalQueryBuilt);
     QCOMPARE(rs.recordCount(), 2);
     QCOMPARE(rs.text("Manufacturer"), QStringLiteral("Winchester"));
-    QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By \"Manufacturer\" DESC"));
+    QCOMPARE(r.orderBy, QStringLiteral(" Order By \"Manufacturer\" DESC"));
     QVERIFY(r.query.sql.endsWith(QStringLiteral(" Where \"CandR\" = ? Order By \"Manufacturer\" DESC")));
 }
 
 void TestReportRecordset::cancelKeepsOrderByAndOpensBase()
 {
-    m_criteriaOrderBy = QStringLiteral(" Order By \"Model\" ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer({"CandR|=|1"}, {}, false));
     arq::db::Recordset rs;
@@ -221,7 +216,7 @@ void TestReportRecordset::cancelKeepsOrderByAndOpensBase()
     QVERIFY(r.opened);
     QVERIFY(r.canceled);
     QCOMPARE(rs.recordCount(), 5);
-    QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By \"Model\" ASC"));
+    QCOMPARE(r.orderBy, QString());
 }
 
 void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage_data()
@@ -242,7 +237,6 @@ void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage()
     QFETCH(QString, caller);
     QFETCH(QStringList, filters);
     m_env.itemHeadings = QStringList{"Model"};
-    m_criteriaOrderBy = QStringLiteral(" Order By \"Model\" ASC");
     arq::ScriptedPrompts p;
     p.queueDialog(answer(filters, {"Manufacturer ASC"}));
     arq::db::Recordset rs;
@@ -251,7 +245,7 @@ void TestReportRecordset::invalidCriteriaTellOnlyThePartsMessage()
     QVERIFY(!rs.isOpen());
     QCOMPARE(p.texts(), QStringList({QString(), kInvalidCriteria}));
     if (QTest::currentDataTag() != QByteArray("rejected by the database"))
-        QCOMPARE(m_criteriaOrderBy, QStringLiteral(" Order By \"Model\" ASC"));
+        QCOMPARE(r.orderBy, QString());
 }
 
 void TestReportRecordset::dialogIsFreshAtEveryUse()

@@ -522,9 +522,9 @@ void TestStatisticsTab::reportSortDoesNotLeakIntoTheTab()
     arq::ReportEnvironment env;
     env.session = &h->fx->session();
     env.customHeadings = &h->w()->customHeadings();
-    env.criteriaOrderBy = &h->w()->criteriaOrderBy();
-    QVERIFY(arq::openReportRecordset(report, kCallerDescription, env).opened);
-    QVERIFY(!h->w()->criteriaOrderBy().isEmpty());
+    const arq::ReportRecordsetResult sorted = arq::openReportRecordset(report, kCallerDescription, env);
+    QVERIFY(sorted.opened);
+    QVERIFY(!sorted.orderBy.isEmpty());
     QVERIFY(openOnStatistics());
     QCOMPARE(gridColumn("Manufacturer"),
              QStringList({"Colt", "Leupold", "Remington", "Smith & Wesson", "Winchester"}));
