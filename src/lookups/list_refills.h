@@ -30,6 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool onShow() const;
+    void watchAncestors();
     void fillWaiting();
 
     QWidget& m_page;

@@ -634,12 +634,13 @@ Report rptCR1(const LayoutContext& ctx)
         b.label(ctx.ownerName, {3168, 60, 4400, 260}, pointFont(kArial, 9.75), Qt::AlignLeft,
                 QStringLiteral("lblRegisteredTo"))
             .canGrow = true;
-        ReportControl& ffl = b.label(QStringLiteral("FFL Number"), {7632, 60, 3900, 260}, pointFont(kArial, 9.75),
+        ReportControl& ffl = b.label(QStringLiteral("FFL Number"), {7632, 60, 3300, 260}, pointFont(kArial, 9.75),
                                      Qt::AlignHCenter, QStringLiteral("lblFFLNumber"));
         ffl.visible = !ctx.licenseNumber.isEmpty();
         if (ffl.visible)
             ffl.caption = ctx.licenseNumber;
-        b.label(QStringLiteral("%D"), {11664, 60, kBookWidth - 11664, 260}, pointFont(kArial, 9.75), Qt::AlignRight,
+        // Wide enough for the longest date on one line ("Wednesday, September 30, 2026").
+        b.label(QStringLiteral("%D"), {10944, 60, kBookWidth - 10944, 260}, pointFont(kArial, 9.75), Qt::AlignRight,
                 QStringLiteral("lblDate"));
     }
     {
