@@ -6,6 +6,11 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_startup [items] [commits]
 //
+// Then the start after a run that stopped: launch to login after a run that
+// was killed with its log holding a committed row, beside launch to login
+// after a run that closed the collection and then was killed (its lock left:
+// the start reads the whole file either way).
+//
 // Count the disk syncs of the commits with
 //   strace -f -c -e trace=fsync,fdatasync bench_startup 0 200
 // (0 items: only the commits are run, on a collection of the fixture's size).
@@ -30,6 +35,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using arq::db::Connection;
 
@@ -155,6 +164,27 @@ double commitCost(arq::Session& session, int commits)
     return ms;
 }
 
+// A run killed with the collection open (its lock left); closeFirst closes
+// the collection before, leaving no log.
+bool killedRun(bool closeFirst)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        arq::acquireInstanceLock();
+        Connection c;
+        if (!c.open(arq::collectionDbPath(), true))
+            ::_exit(2);
+        arq::useDurableJournal(c);
+        c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES ('Killed Run', 'bench')"));
+        if (closeFirst)
+            c.close();
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -183,6 +213,19 @@ int main(int argc, char* argv[])
         for (int run = 1; run <= 2; ++run)
             std::printf("start %d: launch to login %.1f ms, upgrade checks %.1f ms\n", run, launchToLogin(),
                         upgradeChecks(session));
+    }
+    if (items > 0) {
+        for (int run = 1; run <= 3; ++run) {
+            if (!killedRun(true))
+                return 1;
+            const double clean = launchToLogin();
+            if (!killedRun(false))
+                return 1;
+            const double crashed = launchToLogin();
+            std::printf("start after a stop %d: launch to login after a clean close, lock left %.1f ms; after a "
+                        "killed run with its log %.1f ms\n",
+                        run, clean, crashed);
+        }
     }
     std::printf("one row committed: %.2f ms\n", commitCost(session, commits));
     return 0;
