@@ -34,9 +34,10 @@ AdoDataControl::AdoDataControl(QWidget* parent) : QWidget(parent)
     m_caption->installEventFilter(this);
     m_caption->setFrameShape(QFrame::StyledPanel);
     m_caption->setAlignment(Qt::AlignCenter);
-    // The caption shows whole: the page it stands on is at least as wide and
-    // scrolls where the window is narrower.
-    m_caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // The caption takes the room the row leaves it and shortens its path in
+    // the middle to fit (showCaption); only its lead ("Error Loading:") and
+    // an ellipsis set the page's minimum width.
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lay->addWidget(m_caption, 1);
     m_next = makeButton(Qt::RightArrow, QStringLiteral("cmdNext"), false);
     m_last = makeButton(Qt::RightArrow, QStringLiteral("cmdLast"), true);
@@ -64,6 +65,11 @@ void AdoDataControl::showCaption()
     const QFontMetrics metrics = m_caption->fontMetrics();
     const int room = m_caption->contentsRect().width() - 2 * m_caption->margin();
     const int leadWidth = metrics.horizontalAdvance(m_lead);
+    const int frame = m_caption->width() - m_caption->contentsRect().width();
+    m_caption->setMinimumWidth(
+        (m_tail.isEmpty() ? metrics.horizontalAdvance(QStringLiteral("\u2026")) : leadWidth
+                                                                                 + metrics.horizontalAdvance(QStringLiteral("\u2026")))
+        + 2 * m_caption->margin() + frame);
     if (m_tail.isEmpty()) {
         m_caption->setText(metrics.elidedText(m_lead, Qt::ElideMiddle, room));
         return;
