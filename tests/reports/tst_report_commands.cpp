@@ -11,6 +11,7 @@
 #include "reports/engine/report_preview.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_commands.h"
+#include "reports/report_layouts.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/bound_book_sql.h"
 #include "support/close_while_modal.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +122,7 @@ class TestReportCommands : public QObject {
 private slots:
     void init();
     void cleanup();
+    void dateLabelsHoldTheLongestDate();
 
     void menuHoldsEveryEntry();
     void descriptionReports_data();
@@ -269,6 +272,36 @@ QString TestReportCommands::geometryProblems(ReportPreview* preview, const QStri
         return QStringLiteral("no words in ") + pdf;
     return (arqtest::wordsOverRules(words, rulesOf(pdf)) + wordsOutsideTheirColumns(preview->document(), words))
         .join(u'\n');
+}
+
+// Every page heading's date shows on one line whatever the day: the longest
+// long date ("Wednesday, September 30, 2026") fits its label.
+void TestReportCommands::dateLabelsHoldTheLongestDate()
+{
+    using namespace arq::reports;
+    const LayoutContext ctx{QStringLiteral("Jane Owner"), QStringLiteral("1-23-456-78-9A-12345"), {}};
+    const QList<arq::report::Report> layouts{rptDescription(ctx), rptDescriptionCustom(ctx), rptDescription2(ctx),
+                                             rptDescription3(ctx), rptDescriptionSingle(ctx), rptStatistics(ctx),
+                                             rptBarCodes(),        rptBarCodeLabels(),        rptLabels(),
+                                             rptAV05444Labels(),   rptAV05961Labels(),        rptCR1(ctx),
+                                             rptCRBlank(ctx)};
+    const QString longest = arq::report::longDate(QDate(2026, 9, 30));
+    int dates = 0;
+    for (const arq::report::Report& r : layouts) {
+        for (int i = 0; i < arq::report::kSectionCount; ++i) {
+            for (const arq::report::ReportControl& c : r.section(i).controls) {
+                if (!c.caption.contains(QLatin1String("%D")))
+                    continue;
+                ++dates;
+                const double width = QFontMetricsF(c.font).horizontalAdvance(QString(c.caption).replace(
+                    QStringLiteral("%D"), longest));
+                QVERIFY2(width <= c.box.width(), qPrintable(r.name + QLatin1Char('.') + c.name + QStringLiteral(": ")
+                                                            + QString::number(width) + QStringLiteral(" > ")
+                                                            + QString::number(c.box.width())));
+            }
+        }
+    }
+    QVERIFY(dates >= 6);
 }
 
 void TestReportCommands::menuHoldsEveryEntry()
