@@ -11,6 +11,7 @@
 #include "core/rules/connections.h"
 #include "core/rules/instance_lock.h"
 #include "platform/data_folder.h"
+#include "platform/db/log_files.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
 
@@ -174,6 +175,7 @@ void TestRecovery::ownLogApplied_data()
         QTest::addRow("%s, touch", qPrintable(file)) << file << "touch" << false;
     }
     QTest::newRow("arqb.db, an outside writer after the killed run") << "arqb.db" << "outside writer" << true;
+    QTest::newRow("arqb.db, a checkpoint cut short, a page half written") << "arqb.db" << "torn page" << false;
 }
 
 // The log a killed run left is the file's own, however the folder was
@@ -213,6 +215,26 @@ void TestRecovery::ownLogApplied()
         QCOMPARE(::chown(name.constData(), ::getuid(), ::getgid()), 0);
     } else if (handling == QLatin1String("touch")) {
         QVERIFY(runCommand(QStringLiteral("touch"), {path}));
+    } else if (handling == QLatin1String("torn page")) {
+        // The run stopped while copying its log into the file: its record
+        // says so, and a page the log holds is half written.
+        QFile record(fx.file(QStringLiteral(".arqb.db.identity")));
+        QVERIFY(record.open(QIODevice::ReadWrite));
+        QByteArray bytes = record.readAll();
+        QVERIFY(bytes.contains("\nopen 1\n"));
+        bytes.replace(bytes.indexOf("\nopen 1\n"), 8, "\nopen 1 checkpoint\n");
+        QVERIFY(record.resize(0) && record.seek(0) && record.write(bytes) == bytes.size());
+        record.close();
+        const arq::db::WalFrames frames = arq::db::committedWalFrames(path + QStringLiteral("-wal"));
+        const qint64 pages = QFileInfo(path).size() / 4096;
+        quint32 torn = 0;
+        for (quint32 page : frames.pages)
+            if (page > 1 && page <= pages && (torn == 0 || page < torn))
+                torn = page;
+        QVERIFY(torn > 0);
+        QFile db(path);
+        QVERIFY(db.open(QIODevice::ReadWrite) && db.seek(qint64(torn - 1) * 4096 + 2048));
+        QVERIFY(db.write(QByteArray(2048, '\0')) == 2048);
     } else if (handling == QLatin1String("outside writer")) {
         // A database browser opened the collection after the crash, saved a
         // row and was stopped.

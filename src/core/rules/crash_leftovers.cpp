@@ -88,6 +88,9 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
     // the log's pages into the file, nothing else does.
     QVector<quint32> changed;
     bool allInLog = true;
+    // Whether every changed page is one the log writes whole (a checkpoint
+    // cut short may leave it half written).
+    bool allPagesOfLog = true;
     if (!now || *now != record->identity) {
         const std::optional<db::ContentHashes> content = db::hashFileContent(left.database);
         if (!content) {
@@ -102,9 +105,11 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
                 // Cut off the file by the log, or another file altogether.
                 allInLog = allInLog && frames.pagesAfter > 0 && page > frames.pagesAfter
                     && content->pageSize == record->content->pageSize;
+                allPagesOfLog = allPagesOfLog && allInLog;
                 continue;
             }
             allInLog = allInLog && frames.pageHashes.value(page).contains(content->pages.at(at));
+            allPagesOfLog = allPagesOfLog && frames.pages.contains(page);
         }
     }
     const bool ours = record->log && frames.header == record->log;
@@ -112,10 +117,12 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
         // The program's own log: it belongs unless the file was replaced
         // since (a file copied into its place after the stop).
         const bool continues = !ours;
-        left.verdict = continues || allInLog ? LogVerdict::Belongs : LogVerdict::Foreign;
-        left.why = continues ? QStringLiteral("the log continues the program's")
-                   : allInLog ? QStringLiteral("the program's log, and the file as it left it")
-                              : QStringLiteral("the program's log, beside a file put in its place");
+        const bool cutShort = record->checkpointing && allPagesOfLog;
+        left.verdict = continues || allInLog || cutShort ? LogVerdict::Belongs : LogVerdict::Foreign;
+        left.why = continues   ? QStringLiteral("the log continues the program's")
+                   : allInLog  ? QStringLiteral("the program's log, and the file as it left it")
+                   : cutShort  ? QStringLiteral("the program's log, and a checkpoint the stop cut short")
+                               : QStringLiteral("the program's log, beside a file put in its place");
         return;
     }
     if (!changed.isEmpty()) {

@@ -158,11 +158,27 @@ bool Connection::writesAheadLog()
     return wal;
 }
 
+void Connection::recordCheckpointing()
+{
+    if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
+        return;
+    FileRecord r = *m_record;
+    r.open = true;
+    r.checkpointing = true;
+    if (!writeFileRecord(m_path, r, true)) {
+        QFile::remove(identityRecordPath(m_path));
+        m_record.reset();
+        return;
+    }
+    m_record = std::move(r);
+}
+
 void Connection::checkpoint()
 {
     sqlite3* h = handle();
     if (!h)
         return;
+    recordCheckpointing();
     sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     writeRecord(true, false);
 }
@@ -248,6 +264,8 @@ void Connection::close()
     // The last connection to close copies the log into the file and removes
     // the log; the record then tells a file closed with nothing left beside it.
     const QString recorded = recordsIdentity() && writesAheadLog() ? m_path : QString();
+    if (!recorded.isEmpty())
+        recordCheckpointing();
     m_record.reset();
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);

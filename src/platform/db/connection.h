@@ -108,6 +108,9 @@ private:
     // the file is as the last record found it.
     void writeRecord(bool open, bool reuseUntouched);
     void recordLogHeader();
+    // Before a checkpoint: the record says one is under way, on the disk
+    // before anything writes the file.
+    void recordCheckpointing();
     static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);

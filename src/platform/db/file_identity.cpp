@@ -175,9 +175,10 @@ std::optional<FileRecord> readFileRecord(const QString& dbPath)
         r.journal = RecordedJournal::Rollback;
     else if (lines.at(1) != "journal wal")
         return std::nullopt;
-    if (lines.at(2) != "open 0" && lines.at(2) != "open 1")
+    if (lines.at(2) != "open 0" && lines.at(2) != "open 1" && lines.at(2) != "open 1 checkpoint")
         return std::nullopt;
-    r.open = lines.at(2) == "open 1";
+    r.open = lines.at(2) != "open 0";
+    r.checkpointing = lines.at(2) == "open 1 checkpoint";
     QVector<qulonglong> n;
     if (!readNumbers(lines.at(3), "file", &n, 5))
         return std::nullopt;
@@ -211,7 +212,7 @@ bool writeFileRecord(const QString& dbPath, const FileRecord& r, bool durable)
         return false;
     QByteArray text = QByteArray(kRecordHead) + '\n';
     text += "journal " + journalWord(r.journal) + '\n';
-    text += r.open ? "open 1\n" : "open 0\n";
+    text += !r.open ? "open 0\n" : r.checkpointing ? "open 1 checkpoint\n" : "open 1\n";
     text += "file " + QByteArray::number(r.identity.device) + ' ' + QByteArray::number(r.identity.inode) + ' '
         + QByteArray::number(r.identity.size) + ' ' + QByteArray::number(r.identity.modifiedNs) + ' '
         + QByteArray::number(r.identity.changedNs) + '\n';

@@ -12,6 +12,8 @@
 // - a fingerprint of the file's content: a hash of each page, taken when
 //   the program last changed the file (at open, after each checkpoint, at
 //   close);
+// - whether a checkpoint was under way (written before it, flushed to disk:
+//   a stop in the middle may leave pages half written that the log holds);
 // - the file's device, inode, size and times, only to spare the hashing of
 //   a file that has not been touched since.
 // A copy (cp -r, a restore, a synced folder), chmod, chown or touch renews
@@ -68,6 +70,7 @@ enum class RecordedJournal {
 struct FileRecord {
     RecordedJournal journal = RecordedJournal::WriteAhead;
     bool open = false;                 // a run had the file open and did not close it
+    bool checkpointing = false;        // a copy of the log into the file was under way
     FileIdentity identity;
     std::optional<WalHeader> log;      // the log's header at the last commit
     std::optional<ContentHashes> content;   // none in a record of an earlier version
