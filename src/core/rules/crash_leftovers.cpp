@@ -146,17 +146,6 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
 
 } // namespace
 
-QString asFoundFolderFor(const QString& database)
-{
-    const QFileInfo db(database);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    const QString base = db.absolutePath() + QLatin1Char('/') + db.fileName() + QStringLiteral(" as found ") + stamp;
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = base + QStringLiteral(" (%1)").arg(n);
-    return target;
-}
-
 Leftovers findLeftovers(const QString& path, const QString& name)
 {
     Leftovers left;
@@ -194,6 +183,18 @@ Leftovers findLeftovers(const QString& path, const QString& name)
 }
 
 namespace {
+
+// The folder a set-aside log goes to: "<file> as found <date time>" beside it.
+QString asFoundFolderFor(const QString& database)
+{
+    const QFileInfo db(database);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString base = db.absolutePath() + QLatin1Char('/') + db.fileName() + QStringLiteral(" as found ") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral(" (%1)").arg(n);
+    return target;
+}
 
 // Copies source to target (a new file) whole, 0600, flushed to disk.
 bool copyWhole(const QString& source, const QString& target, QString* error)

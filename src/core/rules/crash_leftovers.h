@@ -65,7 +65,4 @@ using DataFileCheck = std::function<QString(const QString& path, FileScan scan, 
 AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan scan, const DataFileCheck& check,
                             const LeftoverAsker& ask);
 
-// The folder a set-aside log goes to: "<file> as found <date time>" beside it.
-QString asFoundFolderFor(const QString& database);
-
 } // namespace arq
