@@ -167,9 +167,13 @@ bool dataFilesUsable()
     // that a program which stopped left beside either file is judged before
     // anything applies it; what was set aside is told once.
     const FileScan scan = lastRunEndedUncleanly() ? FileScan::Whole : FileScan::Quick;
+    // Open without them is the default: Enter leaves the file as the owner
+    // left it; applying is chosen.
     const LeftoverAsker ask = [](const QString& question) -> std::optional<LeftoverChoice> {
         releaseWaitCursor();
-        return msgBox(question, Buttons::YesNo, Icon::Question, QStringLiteral("Arquebel Software")) == Answer::Yes
+        return prompts().choose(question, {QStringLiteral("Open without them"), QStringLiteral("Apply them")}, 0, 0,
+                                Icon::Question, QStringLiteral("Arquebel Software"))
+                == 1
             ? LeftoverChoice::Apply
             : LeftoverChoice::OpenWithout;
     };
@@ -183,10 +187,12 @@ bool dataFilesUsable()
         {collectionDbPath(), QStringLiteral("collection database"), &collectionFileProblem},
     };
     for (const DataFile& file : files) {
+        removeLeftTemporaries(file.path);
         const AfterStop after = dataFileAfterStop(file.path, file.name, scan, file.check, ask);
-        if (!after.notice.isEmpty()) {
+        for (const StopNotice& notice : after.notices) {
             releaseWaitCursor();
-            msgBox(after.notice, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
+            msgBox(notice.text, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
+            markTold(notice.folder);
         }
         if (!after.refusal.isEmpty())
             return refuse(after.refusal);

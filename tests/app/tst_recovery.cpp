@@ -78,16 +78,18 @@ int rowsAsAnotherProgramReads(const QString& path, const QString& name)
     return count;
 }
 
+const QString kMadeElsewhere = QStringLiteral("were made to another file");
+const QString kDamaging = QStringLiteral("would damage it");
+
 // What the owner is told when the log beside the file was set aside.
 QString setAsideNotice(const QString& path, const QString& name, const QString& cause)
 {
     const QFileInfo file(path);
     return QStringLiteral("Arquebel Software|The changes found beside the ") + name + QStringLiteral(" (")
-        + file.fileName() + QStringLiteral(") ") + cause
-        + QStringLiteral(", so they were not applied.\nYour file is opened as you placed it.\nThe set-aside changes "
-                         "are kept in the folder \"")
-        + arqtest::keptCopies(path).value(0) + QStringLiteral("\" in ") + file.absolutePath()
-        + QStringLiteral("; remove it when you no longer need them.");
+        + file.fileName() + QStringLiteral(") ") + cause + QStringLiteral(", so they were not applied.\nYour file opens ")
+        + (cause == kDamaging ? QStringLiteral("as it stands") : QStringLiteral("as you placed it"))
+        + QStringLiteral("; the changes are kept in the folder \"") + arqtest::keptCopies(path).value(0)
+        + QStringLiteral("\".");
 }
 
 bool runCommand(const QString& program, const QStringList& arguments)
@@ -288,8 +290,8 @@ void TestRecovery::foreignLogSetAside_data()
     QTest::addColumn<bool>("inPlace");       // written into the file where it stands (cp), else renamed over it
     QTest::addColumn<bool>("noRecord");      // the run left no record of the file (an earlier program's run)
     QTest::addColumn<QString>("cause");
-    const QString notMade = QStringLiteral("were not made to the file now there");
-    const QString damage = QStringLiteral("would damage it");
+    const QString notMade = kMadeElsewhere;
+    const QString damage = kDamaging;
     QTest::newRow("collection, a saved copy put over it") << "arqb.db" << "saved" << true << false << notMade;
     QTest::newRow("collection, another collection copied over") << "arqb.db" << "different" << true << false
                                                                 << notMade;
@@ -386,16 +388,18 @@ void TestRecovery::logOfAnotherCopyAsked()
     const QMap<QString, QByteArray> found = arqtest::filesAsTheyAre(path);
 
     arq::ScriptedPrompts prompts;
-    prompts.queueAnswer(apply ? arq::Answer::Yes : arq::Answer::No);
+    prompts.queueChoice(apply ? 1 : 0);
     QCOMPARE(start(prompts), End::MainWindow);
     const QStringList kept = arqtest::keptCopies(path);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(coretest::messages(prompts),
-             QStringList{QStringLiteral("Arquebel Software|The collection database (arqb.db) has changes beside it "
-                                        "that Arquebel did not write: another program's, or another copy's of the "
-                                        "file.\nYes applies them (they were checked); No opens your file without "
-                                        "them.\nEither way they are kept in the folder \"")
-                         + kept.first() + QStringLiteral("\" in ") + fx.path() + QLatin1Char('.')});
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    QCOMPARE(prompts.shown().size(), 2);   // the question, then the splash
+    QCOMPARE(prompts.shown().first().kind, QStringLiteral("choice"));
+    QCOMPARE(prompts.shown().first().text,
+             QStringLiteral("The collection database (arqb.db) has changes beside it that Arquebel did not write: "
+                            "another program's, or another copy's of the file.\nThey were checked, and a copy of them "
+                            "is kept in the folder \"")
+                 + kept.first() + QStringLiteral("\"."));
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = "
                                                                "'Other Run'"))
                  .toInt(),
@@ -445,9 +449,9 @@ void TestRecovery::outsideWriterLogs()
         QCOMPARE(shown, QStringList());
     } else {
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Arquebel Software|The collection database (arqb.db) had "
-                                                         "changes beside it that another program left; they were "
-                                                         "checked and applied.")),
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Arquebel Software|Changes left beside the collection "
+                                                         "database (arqb.db) when a program stopped were checked "
+                                                         "and applied.\nThe files as found are kept in the folder")),
                  qPrintable(shown.first()));
     }
     arq::endProgram();
@@ -488,8 +492,7 @@ void TestRecovery::noRoomForACopy()
     QCOMPARE(start(prompts), End::MainWindow);
     arq::setFreeSpaceReader(nullptr);
     QCOMPARE(coretest::messages(prompts),
-             savedCopyOver ? QStringList{setAsideNotice(path, kCollection,
-                                                        QStringLiteral("were not made to the file now there"))}
+             savedCopyOver ? QStringList{setAsideNotice(path, kCollection, kMadeElsewhere)}
                            : QStringList());
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = "
                                                                "'Before Kill'"))

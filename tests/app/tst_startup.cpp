@@ -17,6 +17,7 @@
 #include "support/file_faults.h"
 #include "support/description_controls.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -86,20 +87,21 @@ QStringList logLines(const QString& path)
 }
 
 // What the start tells of the log a writer of another program left beside
-// the file at path, when that writer changed the file since the program
-// last wrote it: a write-ahead log is checked, applied and kept with the
-// file as found; a rollback journal is rolled back without a word.
+// the file at path: a write-ahead log is checked and applied, and the files
+// as found are kept only where it writes over what something else wrote; a
+// rollback journal is rolled back without a word.
 QStringList appliedNotices(const QString& path, const QString& name, int journal)
 {
     if (journal == int(arqtest::WriterJournal::Rollback))
         return {};
     const QStringList kept = arqtest::keptCopies(path);
     const QFileInfo file(path);
-    return {QStringLiteral("Arquebel Software|The ") + name + QStringLiteral(" (") + file.fileName()
-            + QStringLiteral(") had changes beside it that another program left; they were checked and applied.\n"
-                             "Its files as they were found are kept in the folder \"")
-            + kept.value(0) + QStringLiteral("\" in ") + file.absolutePath()
-            + QStringLiteral("; remove it when you no longer need them.")};
+    const QString applied = QStringLiteral("Arquebel Software|Changes left beside the ") + name + QStringLiteral(" (")
+        + file.fileName() + QStringLiteral(") when a program stopped were checked and applied.");
+    if (kept.isEmpty())
+        return {applied};
+    return {applied + QStringLiteral("\nThe files as found are kept in the folder \"") + kept.value(0)
+            + QStringLiteral("\"; remove it when you no longer need them.")};
 }
 
 // The account the start runs under in fileOfAnotherAccount ("nobody").
@@ -488,7 +490,7 @@ void TestStartup::brokenDataFiles_data()
         << QStringLiteral("The collection database {path} is not an Arquebel collection: it has no System table.")
                + backup;
     QTest::newRow("corrupt collection") << "arqb.db" << "corrupt"
-        << QStringLiteral("The collection database {path} is damaged (*).") + backup;
+        << QStringLiteral("The collection database {path} is damaged.") + backup;
     QTest::newRow("folder in the collection's place") << "arqb.db" << "folder"
         << QStringLiteral("The collection database {path} cannot be read: *");
     QTest::newRow("read-only collection") << "arqb.db" << "read-only"
@@ -511,7 +513,7 @@ void TestStartup::brokenDataFiles_data()
         << QStringLiteral("The security database {path} is not an Arquebel security database: the file is empty.")
                + recover;
     QTest::newRow("corrupt security") << "security.db" << "corrupt"
-        << QStringLiteral("The security database {path} is damaged (*).") + recover;
+        << QStringLiteral("The security database {path} is damaged.") + recover;
 }
 
 void TestStartup::brokenDataFiles()
@@ -591,8 +593,12 @@ void TestStartup::brokenDataFiles()
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
     }
+    // The refusal is in the update log (after what the check found, for a
+    // damaged file).
     const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
-    QVERIFY(log.size() >= 2 && log.at(1).startsWith(QStringLiteral("Error, Main; ")));
+    QVERIFY(log.size() >= 2
+            && std::any_of(log.cbegin() + 1, log.cend(),
+                           [](const QString& line) { return line.startsWith(QStringLiteral("Error, Main; ")); }));
 }
 
 void TestStartup::missingSecurityDatabaseMadeAnew()
@@ -853,10 +859,15 @@ void TestStartup::wholeFileReadAfterUncleanEnd()
         if (end == int(End::DataFilesFailed)) {
             const QStringList shown = coretest::messages(prompts);
             QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.first().startsWith(QStringLiteral("ARQB Startup Error|The collection database ")
-                                              + fx.collectionPath() + QStringLiteral(" is damaged (")),
-                     qPrintable(shown.first()));
-            QVERIFY2(shown.first().contains(QLatin1String("is never used")), qPrintable(shown.first()));
+            QCOMPARE(shown.first(), QStringLiteral("ARQB Startup Error|The collection database ")
+                                        + fx.collectionPath()
+                                        + QStringLiteral(" is damaged.  Put a backup copy of it in its place and "
+                                                         "start Arquebel again."));
+            // SQLite's list of what is wrong goes to the update log.
+            QVERIFY(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
+                        .filter(QStringLiteral("is never used"))
+                        .size()
+                    > 0);
         }
     }
     // Until a start gets through, every start reads the whole file.

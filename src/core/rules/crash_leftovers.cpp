@@ -3,6 +3,7 @@
 #include "core/rules/db_maintenance.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/held_file.h"
 #include "platform/db/log_files.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/update_log.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace arq {
 
@@ -33,23 +33,38 @@ constexpr qint64 kRoomToSpare = 64 * 1024;
 // A log started anew this many times after the one recorded still
 // continues it.
 constexpr quint32 kMostRestarts = 1u << 16;
+// The mark a dated folder holds until the owner was told of it: the notice.
+const QString kUntoldMark = QStringLiteral(".untold");
 
-// Whether another process holds a lock on those bytes of the file. Opening
-// and closing the file here would let go of this process's own locks on it:
-// no connection of this process has it open yet.
+// Whether another process holds a lock on those bytes of the file (read
+// through this process's own descriptor where it holds one: held_file.h).
 bool lockedByAnother(const QString& path, off_t start, off_t length)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    return db::HeldFile(path).lockedByAnotherProcess(start, length);
+}
+
+// Whether applying the log would leave the file as it is: every page it
+// writes already holds what the log holds last, and the file keeps its size
+// (a log whose copy into the file was finished, found again).
+bool changesNothing(const QString& path, const db::WalFrames& frames)
+{
+    const db::HeldFile file(path);
+    if (!file.isOpen() || frames.lastPageHash.isEmpty())
         return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    const qint64 size = file.size();
+    const QByteArray header = file.readAt(0, 100);
+    if (header.size() < 100)
+        return false;
+    const quint32 field = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
+    const qint64 pageSize = field == 1 ? 65536 : field;
+    if (pageSize < 512 || size % pageSize != 0 || size / pageSize != frames.pagesAfter)
+        return false;
+    for (auto it = frames.lastPageHash.cbegin(); it != frames.lastPageHash.cend(); ++it) {
+        const QByteArray page = file.readAt((qint64(it.key()) - 1) * pageSize, pageSize);
+        if (page.size() != pageSize || db::pageHash(page.constData(), page.size()) != it.value())
+            return false;
+    }
+    return true;
 }
 
 QString fileName(const QString& path)
@@ -91,6 +106,10 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
     // Whether every changed page is one the log writes whole (a checkpoint
     // cut short may leave it half written).
     bool allPagesOfLog = true;
+    // Whether the log writes over a page the file holds that something else
+    // wrote since (a page not of the log): applying it loses that page.
+    bool overwritesOthers = false;
+    qsizetype filePages = record->content->pages.size();
     if (!now || *now != record->identity) {
         const std::optional<db::ContentHashes> content = db::hashFileContent(left.database);
         if (!content) {
@@ -99,6 +118,7 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
             return;
         }
         changed = db::differingPages(*record->content, *content);
+        filePages = content->pages.size();
         for (quint32 page : changed) {
             const qsizetype at = qsizetype(page) - 1;
             if (at >= content->pages.size() || content->pageSize != record->content->pageSize) {
@@ -108,33 +128,60 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
                 allPagesOfLog = allPagesOfLog && allInLog;
                 continue;
             }
-            allInLog = allInLog && frames.pageHashes.value(page).contains(content->pages.at(at));
+            const bool ofLog = frames.pageHashes.value(page).contains(content->pages.at(at));
+            allInLog = allInLog && ofLog;
             allPagesOfLog = allPagesOfLog && frames.pages.contains(page);
+            overwritesOthers = overwritesOthers || (!ofLog && frames.pages.contains(page));
         }
     }
     const bool ours = record->log && frames.header == record->log;
-    if ((ours || (record->log && continuesLog(*frames.header, *record->log)))) {
+    if (ours) {
         // The program's own log: it belongs unless the file was replaced
         // since (a file copied into its place after the stop).
-        const bool continues = !ours;
         const bool cutShort = record->checkpointing && allPagesOfLog;
-        left.verdict = continues || allInLog || cutShort ? LogVerdict::Belongs : LogVerdict::Foreign;
-        left.why = continues   ? QStringLiteral("the log continues the program's")
-                   : allInLog  ? QStringLiteral("the program's log, and the file as it left it")
-                   : cutShort  ? QStringLiteral("the program's log, and a checkpoint the stop cut short")
-                               : QStringLiteral("the program's log, beside a file put in its place");
+        left.verdict = allInLog || cutShort ? LogVerdict::Belongs : LogVerdict::Foreign;
+        left.why = allInLog   ? QStringLiteral("the program's log, and the file as it left it")
+                   : cutShort ? QStringLiteral("the program's log, and a checkpoint the stop cut short")
+                              : QStringLiteral("the program's log, beside a file put in its place");
+        return;
+    }
+    if (!changed.isEmpty() && allInLog) {
+        // Changed since the program left it only where this log writes: the
+        // log was being copied into this very file.
+        left.verdict = LogVerdict::Belongs;
+        left.why = QStringLiteral("the file changed only where the log writes");
+        return;
+    }
+    if (changed.size() * 2 > std::max(filePages, record->content->pages.size())) {
+        // The file differs from the recorded one in most of its pages: the
+        // record is another file's (a record copied from elsewhere), and
+        // tells nothing of this one.
+        left.verdict = LogVerdict::Unjudged;
+        left.why = QStringLiteral("a record of another file");
+        return;
+    }
+    if (record->log && continuesLog(*frames.header, *record->log)) {
+        // The program records each log it starts before the log's first
+        // frame is written: a log started after the recorded one was
+        // started by another program (or another copy of the file), and
+        // nothing shows that it continues this very file.
+        left.verdict = LogVerdict::Unjudged;
+        left.why = QStringLiteral("a log started after the program's, beside a file not shown to be the one it "
+                                  "continues");
+        left.fear = overwritesOthers;
         return;
     }
     if (!changed.isEmpty()) {
-        // Changed since the program left it only where this log writes: the
-        // log was being copied into this very file.
-        left.verdict = allInLog ? LogVerdict::Belongs : LogVerdict::Unjudged;
-        left.why = allInLog ? QStringLiteral("the file changed only where the log writes")
-                            : QStringLiteral("another program's log, beside a file changed since");
+        left.verdict = LogVerdict::Unjudged;
+        left.why = QStringLiteral("another program's log, beside a file changed since");
+        // The log writes over what something else wrote into the file: the
+        // files are kept as found before it is applied.
+        left.fear = overwritesOthers;
         return;
     }
-    if (record->open && !record->log) {
-        // A run that stopped before its first commit was recorded.
+    if (record->open && !record->log && !record->logStartsRecorded) {
+        // A run of an earlier version that stopped before its first commit
+        // was recorded.
         left.verdict = LogVerdict::Belongs;
         left.why = QStringLiteral("the first log of a run that stopped");
         return;
@@ -154,6 +201,10 @@ Leftovers findLeftovers(const QString& path, const QString& name)
     const QFileInfo db(path);
     if (!db.isFile() || !db.isWritable() || !QFileInfo(db.absolutePath()).isWritable())
         return left;
+    // A connection of this process has the file open: the log beside it is
+    // that connection's, in use.
+    if (db::heldByProcess(path))
+        return left;
     const QString wal = path + QStringLiteral("-wal");
     const QString index = path + QStringLiteral("-shm");
     const QString journal = path + QStringLiteral("-journal");
@@ -163,7 +214,8 @@ Leftovers findLeftovers(const QString& path, const QString& name)
             return left;
         const db::WalFrames frames = db::committedWalFrames(wal);
         // A log whose writer stopped before any commit: SQLite passes it by.
-        if (!frames.holdsChanges())
+        // A log already copied whole into the file changes nothing.
+        if (!frames.holdsChanges() || changesNothing(path, frames))
             return left;
         left.log = wal;
         left.logFiles = {wal};
@@ -196,12 +248,13 @@ QString asFoundFolderFor(const QString& database)
     return target;
 }
 
-// Copies source to target (a new file) whole, 0600, flushed to disk.
+// Copies source to target (a new file) whole, 0600, flushed to disk. The
+// source is read by position (held_file.h).
 bool copyWhole(const QString& source, const QString& target, QString* error)
 {
-    QFile in(source);
+    const db::HeldFile in(source);
     QFile out(target);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!in.isOpen()) {
         *error = source + QStringLiteral(": ") + in.errorString();
         return false;
     }
@@ -209,12 +262,11 @@ bool copyWhole(const QString& source, const QString& target, QString* error)
         *error = target + QStringLiteral(": ") + out.errorString();
         return false;
     }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            *error = source + QStringLiteral(": ") + in.errorString();
-            return false;
-        }
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 offset = 0;; offset += kChunk) {
+        const QByteArray chunk = in.readAt(offset, kChunk);
+        if (chunk.isEmpty())
+            break;
         if (out.write(chunk) != chunk.size()) {
             *error = target + QStringLiteral(": ") + out.errorString();
             return false;
@@ -241,54 +293,6 @@ bool roomFor(const QString& folder, qint64 bytes)
     return room < 0 || room >= bytes + kRoomToSpare;
 }
 
-bool makeFolder(const QString& folder, QString* error)
-{
-    if (QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return true;
-    *error = folder + QStringLiteral(": the folder cannot be made");
-    return false;
-}
-
-// Copies the files into the folder (made here); on failure nothing of the
-// copy is left.
-bool copyInto(const QStringList& files, const QString& folder, QString* error)
-{
-    const bool made = !QFileInfo(folder).isDir();
-    if (made && !makeFolder(folder, error))
-        return false;
-    for (const QString& file : files) {
-        if (!copyWhole(file, folder + QLatin1Char('/') + fileName(file), error)) {
-            for (const QString& each : files)
-                QFile::remove(folder + QLatin1Char('/') + fileName(each));
-            if (made)
-                QDir().rmdir(folder);
-            return false;
-        }
-    }
-    db::syncToDisk(folder);
-    db::syncToDisk(QFileInfo(folder).absolutePath());
-    return true;
-}
-
-// Moves the log files into the folder (made here when missing): a rename
-// on the same disk, which needs no room. Where they were copied there as
-// found already, they are taken away from beside the file.
-bool moveInto(const QStringList& files, const QString& folder, bool copied, QString* error)
-{
-    if (!QFileInfo(folder).isDir() && !makeFolder(folder, error))
-        return false;
-    for (const QString& file : files) {
-        const QString target = folder + QLatin1Char('/') + fileName(file);
-        if (copied ? !QFile::remove(file) : !QFile::rename(file, target)) {
-            *error = file + QStringLiteral(": it cannot be moved to ") + folder;
-            return false;
-        }
-    }
-    db::syncToDisk(folder);
-    db::syncToDisk(QFileInfo(folder).absolutePath());
-    return true;
-}
-
 QString namesOf(const QStringList& files)
 {
     QStringList names;
@@ -303,11 +307,11 @@ QString fileText(const Leftovers& left)
     return QStringLiteral("the ") + left.name + QStringLiteral(" (") + fileName(left.database) + QLatin1Char(')');
 }
 
-// Where a kept folder is: its name, and the data folder once.
-QString keptInText(const QString& folder)
+// A kept folder, by its name: it lies beside the data file, in the data
+// folder; the update log has its whole path.
+QString folderText(const QString& folder)
 {
-    const QFileInfo kept(folder);
-    return QStringLiteral("the folder \"") + kept.fileName() + QStringLiteral("\" in ") + kept.absolutePath();
+    return QStringLiteral("the folder \"") + QFileInfo(folder).fileName() + QLatin1Char('"');
 }
 
 QString capitalised(QString text)
@@ -317,54 +321,226 @@ QString capitalised(QString text)
     return text;
 }
 
+// Leaves in the folder what the owner is to be told of it, until told.
+void markUntold(const QString& folder, const QString& notice)
+{
+    QFile mark(folder + QLatin1Char('/') + kUntoldMark);
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        mark.write(notice.toUtf8());
+        mark.flush();
+        db::syncToDisk(mark.fileName());
+    }
+}
+
+// Makes the dated folder, marked with what to tell of it should the start
+// stop before it tells.
+bool makeFolder(const Leftovers& left, const QString& folder, QString* error)
+{
+    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = folder + QStringLiteral(": the folder cannot be made");
+        return false;
+    }
+    markUntold(folder, QStringLiteral("Files found beside ") + fileText(left)
+                           + QStringLiteral(" at an earlier start are kept in ") + folderText(folder)
+                           + QStringLiteral("; remove it when you no longer need them."));
+    return true;
+}
+
+// Removes a folder the start made (and its mark).
+void removeFolder(const QString& folder)
+{
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
+
+// Copies the files into the folder (made here); on failure nothing of the
+// copy is left.
+bool copyInto(const Leftovers& left, const QStringList& files, const QString& folder, QString* error)
+{
+    const bool made = !QFileInfo(folder).isDir();
+    if (made && !makeFolder(left, folder, error))
+        return false;
+    for (const QString& file : files) {
+        if (!copyWhole(file, folder + QLatin1Char('/') + fileName(file), error)) {
+            for (const QString& each : files)
+                QFile::remove(folder + QLatin1Char('/') + fileName(each));
+            if (made)
+                removeFolder(folder);
+            return false;
+        }
+    }
+    db::syncToDisk(folder);
+    db::syncToDisk(QFileInfo(folder).absolutePath());
+    return true;
+}
+
+// Moves the log files into the folder (made here when missing): a rename
+// on the same disk, which needs no room. Where they were copied there as
+// found already, they are taken away from beside the file. On failure what
+// was moved is put back; *unchanged tells whether that left the files as
+// they were.
+bool moveInto(const Leftovers& left, const QString& folder, bool copied, QString* error, bool* unchanged)
+{
+    *unchanged = true;
+    const bool made = !QFileInfo(folder).isDir();
+    if (made && !makeFolder(left, folder, error))
+        return false;
+    QStringList moved;
+    for (const QString& file : left.logFiles) {
+        const QString target = folder + QLatin1Char('/') + fileName(file);
+        if (copied ? QFile::remove(file) : QFile::rename(file, target)) {
+            moved << file;
+            continue;
+        }
+        *error = file + QStringLiteral(": it cannot be moved to ") + folder;
+        // A copy taken away is made again from the one kept; a file moved
+        // goes back.
+        for (const QString& back : moved) {
+            const QString kept = folder + QLatin1Char('/') + fileName(back);
+            QString ignored;
+            if (!(copied ? copyWhole(kept, back, &ignored) : QFile::rename(kept, back)))
+                *unchanged = false;
+        }
+        if (made && *unchanged)
+            removeFolder(folder);
+        return false;
+    }
+    db::syncToDisk(folder);
+    db::syncToDisk(QFileInfo(folder).absolutePath());
+    return true;
+}
+
 // Sets the log aside and tells why: what was found, that the file is opened
 // as it stands, and where the changes are.
 QString setAside(const Leftovers& left, const QString& folder, bool copied, const QString& found,
-                 QString* refusal)
+                 const QString& opens, QString* refusal)
 {
     QString error;
-    if (!moveInto(left.logFiles, folder, copied, &error)) {
+    bool unchanged = true;
+    if (!moveInto(left, folder, copied, &error, &unchanged)) {
         writeUpdateLog(errorLine(QStringLiteral("setLogAside"), 75, error));
-        *refusal = capitalised(found) + QStringLiteral(", and they could not be moved out of the way (") + error
-            + QStringLiteral(").\nNothing has been changed; see the update log.");
+        *refusal = capitalised(found) + QStringLiteral(", and they could not be moved out of the way.\n")
+            + (unchanged ? QStringLiteral("Nothing has been changed; see the update log.")
+                         : QStringLiteral("See the update log for what was moved."));
         return {};
     }
     writeUpdateLog(QStringLiteral("Changes left beside ") + left.database + QStringLiteral(" (")
                    + namesOf(left.logFiles) + QStringLiteral(") set aside in ") + folder + QStringLiteral(": ")
                    + left.why);
-    return capitalised(found) + QStringLiteral(", so they were not applied.\nYour file is opened as you placed it.\n")
-        + QStringLiteral("The set-aside changes are kept in ") + keptInText(folder)
-        + QStringLiteral("; remove it when you no longer need them.");
+    const QString notice = capitalised(found) + QStringLiteral(", so they were not applied.\n") + opens
+        + QStringLiteral("; the changes are kept in ") + folderText(folder) + QLatin1Char('.');
+    markUntold(folder, notice);
+    return notice;
 }
 
-// The check of a rollback journal: rolled back on a copy of the file, the
-// file must be sound. Empty when it is; nullopt when there is no room for
+// The trial of a rollback journal on a copy of the file, in a hidden folder
+// beside it: with the journal (rolled back as SQLite does) or the file
+// alone. Empty when the file is sound; nullopt when there is no room for
 // the copy.
-std::optional<QString> journalTrialProblem(const Leftovers& left)
+std::optional<QString> journalTrialProblem(const Leftovers& left, bool withJournal)
 {
     const QString folder = QFileInfo(left.database).absolutePath();
-    if (!roomFor(folder, sizeOf(QStringList{left.database} + left.logFiles)))
+    const QStringList files = withJournal ? QStringList{left.database} + left.logFiles : QStringList{left.database};
+    if (!roomFor(folder, sizeOf(files)))
         return std::nullopt;
     QTemporaryDir trial(folder + QStringLiteral("/.") + fileName(left.database) + QStringLiteral(".trial-XXXXXX"));
     if (!trial.isValid())
         return std::nullopt;
     QString error;
-    for (const QString& file : QStringList{left.database} + left.logFiles)
+    for (const QString& file : files)
         if (!copyWhole(file, trial.filePath(fileName(file)), &error))
             return std::nullopt;
     return wholeFileProblem(trial.filePath(fileName(left.database)), true);
 }
 
+quint32 bigEndian32(const QByteArray& bytes, int at)
+{
+    return (quint32(uchar(bytes[at])) << 24) | (quint32(uchar(bytes[at + 1])) << 16)
+        | (quint32(uchar(bytes[at + 2])) << 8) | quint32(uchar(bytes[at + 3]));
+}
+
+// Whether a rollback journal fits the file beside it: a writer of this file
+// journals the first page as the file held it before its first write there,
+// and that write counts the file's change one up. A journal whose first
+// page is neither what the file holds nor one change before it was written
+// for another file.
+bool journalFitsFile(const Leftovers& left)
+{
+    const db::JournalImages images = db::rollbackJournalImages(left.log);
+    if (images.firstPage.size() < 100)
+        return true;
+    const db::HeldFile file(left.database);
+    const QByteArray first = file.readAt(0, images.firstPage.size());
+    if (first == images.firstPage)
+        return true;
+    if (first.size() < 100 || first.left(24) != images.firstPage.left(24))
+        return false;
+    return bigEndian32(first, 24) == bigEndian32(images.firstPage, 24) + 1;
+}
+
+// The data file's dated folders whose owner was not told of them yet.
+QStringList untoldFolders(const QString& path)
+{
+    const QFileInfo db(path);
+    const QDir folder(db.absolutePath());
+    QStringList untold;
+    const QStringList names = folder.entryList({db.fileName() + QStringLiteral(" as found *")},
+                                               QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names)
+        if (QFileInfo::exists(folder.filePath(name) + QLatin1Char('/') + kUntoldMark))
+            untold << folder.filePath(name);
+    return untold;
+}
+
+QString untoldText(const QString& folder)
+{
+    QFile mark(folder + QLatin1Char('/') + kUntoldMark);
+    if (!mark.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(mark.readAll());
+}
+
 } // namespace
+
+void markTold(const QString& folder)
+{
+    if (!folder.isEmpty())
+        QFile::remove(folder + QLatin1Char('/') + kUntoldMark);
+}
+
+void removeLeftTemporaries(const QString& path)
+{
+    const QFileInfo db(path);
+    const QDir folder(db.absolutePath());
+    const QString trials = QLatin1Char('.') + db.fileName() + QStringLiteral(".trial-??????");
+    for (const QString& name : folder.entryList({trials}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        writeUpdateLog(QStringLiteral("A trial copy a stopped start left was removed: ") + folder.filePath(name));
+        QDir(folder.filePath(name)).removeRecursively();
+    }
+    const QString records = QFileInfo(db::identityRecordPath(path)).fileName() + QStringLiteral(".??????");
+    for (const QString& name : folder.entryList({records}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(name));
+}
 
 AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan scan, const DataFileCheck& check,
                             const LeftoverAsker& ask)
 {
     AfterStop out;
+    // What an earlier start, or the wizard library, set aside or kept and
+    // could not tell.
+    for (const QString& folder : untoldFolders(path)) {
+        const QString text = untoldText(folder);
+        if (!text.isEmpty())
+            out.notices << StopNotice{text, folder};
+    }
     const Leftovers left = findLeftovers(path, name);
     auto checked = [&](FileScan how) {
         out.refusal = check(path, how, nullptr);
         return out;
+    };
+    auto tell = [&](const QString& text, const QString& folder) {
+        if (!text.isEmpty())
+            out.notices << StopNotice{text, folder};
     };
     if (!left.found())
         return checked(scan);
@@ -372,27 +548,60 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
                    + QStringLiteral(") when a program stopped: ") + left.why);
     const QString folder = asFoundFolderFor(path);
     const QString notWritten = QStringLiteral("the changes found beside ") + fileText(left)
-        + QStringLiteral(" were not made to the file now there");
+        + QStringLiteral(" were made to another file");
     const QString damaging = QStringLiteral("the changes found beside ") + fileText(left)
         + QStringLiteral(" would damage it");
+    const QString asPlaced = QStringLiteral("Your file opens as you placed it");
+    const QString asItStands = QStringLiteral("Your file opens as it stands");
+    // Sets the log aside; the file alone is then checked as at any start.
+    auto setLogAside = [&](const QString& found, const QString& opens, bool copied) {
+        tell(setAside(left, folder, copied, found, opens, &out.refusal), folder);
+        return out.refusal.isEmpty() ? checked(scan) : out;
+    };
 
     switch (left.verdict) {
     case LogVerdict::None:
-    case LogVerdict::Belongs:
-        return checked(FileScan::Whole);
+        return checked(scan);
+    case LogVerdict::Belongs: {
+        // Shown to be the file's own; the file with it must still read
+        // whole before it is applied: a start is never refused for a log
+        // while the file alone reads whole.
+        const QString problem = wholeFileProblem(path, false);
+        if (problem.isEmpty())
+            return checked(FileScan::Quick);
+        writeUpdateLog(QStringLiteral("Error, Main; with the changes left beside it, ") + path
+                       + QStringLiteral(" fails its check: ") + problem);
+        return setLogAside(damaging, asItStands, false);
+    }
     case LogVerdict::Foreign:
-        out.notice = setAside(left, folder, false, notWritten, &out.refusal);
-        return out.refusal.isEmpty() ? checked(scan) : out;
+        return setLogAside(notWritten, asPlaced, false);
     case LogVerdict::Unjudged:
     case LogVerdict::Unknown:
         break;
+    }
+
+    // A log only the owner can settle, for a caller that cannot ask: nothing
+    // is read, copied or changed.
+    if (left.verdict == LogVerdict::Unknown && !ask) {
+        out.refusal = capitalised(fileText(left)) + QStringLiteral(" at ") + path
+            + QStringLiteral(" has changes beside it that another program left, which only the owner can "
+                             "settle: start Arquebel once and answer its question.");
+        return out;
+    }
+
+    // A rollback journal written for another file, beside a file that reads
+    // whole without it, is set aside: the file stays as it was placed.
+    if (!left.writeAhead() && !journalFitsFile(left)) {
+        const std::optional<QString> alone = journalTrialProblem(left, false);
+        if (alone && alone->isEmpty())
+            return setLogAside(notWritten, asPlaced, false);
     }
 
     // The log files are kept as found before the check reads them (SQLite
     // renews the index as it reads), where there is room for them.
     QString error;
     const QString dataFolder = QFileInfo(path).absolutePath();
-    const bool logsKept = roomFor(dataFolder, sizeOf(left.logFiles)) && copyInto(left.logFiles, folder, &error);
+    const bool logsKept = roomFor(dataFolder, sizeOf(left.logFiles)) && copyInto(left, left.logFiles, folder, &error);
     if (!error.isEmpty())
         writeUpdateLog(errorLine(QStringLiteral("keepLeftovers"), 75, error));
 
@@ -402,65 +611,72 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
     if (left.writeAhead())
         problem = wholeFileProblem(path, false);
     else
-        problem = journalTrialProblem(left);
+        problem = journalTrialProblem(left, true);
     if (problem && !problem->isEmpty()) {
         writeUpdateLog(QStringLiteral("Error, Main; with the changes left beside it, ") + path
                        + QStringLiteral(" fails its check: ") + *problem);
-        out.notice = setAside(left, folder, logsKept, damaging, &out.refusal);
-        return out.refusal.isEmpty() ? checked(scan) : out;
+        return setLogAside(damaging, asItStands, logsKept);
     }
-    // A rollback journal that makes the file whole is rolled back, as SQLite
-    // does (where there is no room to try it first, too); its copy goes.
+
+    // A rollback journal that fits the file and makes it whole is rolled
+    // back, as SQLite would at the next open: the file goes back to what its
+    // writer last committed. Its copy goes.
     if (!left.writeAhead()) {
         if (logsKept)
-            QDir(folder).removeRecursively();
+            removeFolder(folder);
+        writeUpdateLog(QStringLiteral("Changes left beside ") + path + QStringLiteral(" rolled back"));
         return checked(FileScan::Whole);
     }
 
     if (left.verdict == LogVerdict::Unknown) {
         const QString question = capitalised(fileText(left))
             + QStringLiteral(" has changes beside it that Arquebel did not write: another program's, or another "
-                             "copy's of the file.\nYes applies them (they were checked); No opens your file "
-                             "without them.\nEither way they are kept in ")
-            + keptInText(folder) + QLatin1Char('.');
-        const std::optional<LeftoverChoice> choice = ask ? ask(question) : std::nullopt;
-        if (!choice) {
-            // Nothing is changed for a caller that cannot ask.
-            if (logsKept)
-                QDir(folder).removeRecursively();
-            out.refusal = capitalised(fileText(left)) + QStringLiteral(" at ") + path
-                + QStringLiteral(" has changes beside it that another program left, which only the owner can "
-                                 "settle: start Arquebel once and answer its question.");
-            return out;
-        }
-        if (*choice == LeftoverChoice::OpenWithout) {
-            if (!moveInto(left.logFiles, folder, logsKept, &error)) {
+                             "copy's of the file.\nThey were checked")
+            + (logsKept ? QStringLiteral(", and a copy of them is kept in ") + folderText(folder) : QString())
+            + QLatin1Char('.');
+        const std::optional<LeftoverChoice> choice = ask(question);
+        // The question told of the folder.
+        markTold(folder);
+        if (!choice || *choice == LeftoverChoice::OpenWithout) {
+            bool unchanged = true;
+            if (!moveInto(left, folder, logsKept, &error, &unchanged)) {
                 writeUpdateLog(errorLine(QStringLiteral("setLogAside"), 75, error));
-                out.refusal = QStringLiteral("The changes could not be moved out of the way (") + error
-                    + QStringLiteral(").\nNothing has been changed; see the update log.");
+                out.refusal = QStringLiteral("The changes could not be moved out of the way.\n")
+                    + (unchanged ? QStringLiteral("Nothing has been changed; see the update log.")
+                                 : QStringLiteral("See the update log for what was moved."));
                 return out;
             }
+            markTold(folder);
             writeUpdateLog(QStringLiteral("Changes left beside ") + path + QStringLiteral(" set aside in ") + folder
                            + QStringLiteral(" at the owner's choice"));
             return checked(scan);
         }
+        writeUpdateLog(QStringLiteral("Changes left beside ") + path + QStringLiteral(" applied at the owner's choice; "
+                                                                              "their copy is kept in ")
+                       + folder);
+        return checked(FileScan::Quick);
     }
-    // Applied, with the database as found kept beside its log where it fits.
-    const bool fileKept = roomFor(dataFolder, sizeOf({path})) && copyInto({path}, folder, &error);
-    if (logsKept || fileKept) {
-        writeUpdateLog(QStringLiteral("Files found beside ") + path + QStringLiteral(" kept as found in ") + folder
-                       + (fileKept ? QString() : QStringLiteral(" (the log alone: no room for the database)")));
-        // The owner who chose to apply them was told already where they are.
-        if (left.verdict != LogVerdict::Unknown)
-            out.notice = capitalised(fileText(left))
-                + QStringLiteral(" had changes beside it that another program left; they were checked and "
-                                 "applied.\nIts files as they were found are kept in ")
-                + keptInText(folder) + QStringLiteral("; remove it when you no longer need them.");
+
+    // Checked and sound: applied. The files as found are kept only where
+    // the check gave cause to fear (the file was written since where the
+    // log does not write), and there is room.
+    const QString applied = QStringLiteral("Changes left beside ") + fileText(left)
+        + QStringLiteral(" when a program stopped were checked and applied.");
+    const bool fileKept = left.fear && logsKept && roomFor(dataFolder, sizeOf({path}))
+        && copyInto(left, {path}, folder, &error);
+    if (fileKept) {
+        writeUpdateLog(QStringLiteral("Files found beside ") + path + QStringLiteral(" kept as found in ") + folder);
+        const QString notice = applied + QStringLiteral("\nThe files as found are kept in ") + folderText(folder)
+            + QStringLiteral("; remove it when you no longer need them.");
+        markUntold(folder, notice);
+        tell(notice, folder);
     } else {
-        writeUpdateLog(QStringLiteral("Changes left beside ") + path
-                       + QStringLiteral(" applied without a copy: no room for one on its disk"));
+        removeFolder(folder);
+        writeUpdateLog(QStringLiteral("Changes left beside ") + path + QStringLiteral(" checked and applied")
+                       + (left.fear ? QStringLiteral(" without a copy: no room for one on its disk") : QString()));
+        tell(applied, {});
     }
-    return checked(FileScan::Whole);
+    return checked(FileScan::Quick);
 }
 
 } // namespace arq

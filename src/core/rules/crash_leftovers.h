@@ -32,6 +32,10 @@ struct Leftovers {
     QString log;            // the log holding the changes
     LogVerdict verdict = LogVerdict::None;
     QString why;            // what the judgement rests on, for the update log
+    // Unjudged: the log writes over pages that something else wrote into
+    // the file since the program left it, so the files are kept as found if
+    // it is applied.
+    bool fear = false;
     bool found() const { return verdict != LogVerdict::None; }
     bool writeAhead() const { return log.endsWith(QLatin1String("-wal")); }
 };
@@ -48,19 +52,36 @@ enum class LeftoverChoice { Apply, OpenWithout };
 // program), or not at all (the wizard library, which has no one to ask).
 using LeftoverAsker = std::function<std::optional<LeftoverChoice>(const QString& question)>;
 
+// What the owner is told once: the text, and the dated folder it tells of
+// (none where nothing was kept). A folder keeps its mark until markTold, so
+// that what a start that stopped, or the wizard library, could not tell is
+// told at the program's next start.
+struct StopNotice {
+    QString text;
+    QString folder;
+};
+void markTold(const QString& folder);
+
 // The outcome of the start's look at a data file: a refusal (the file cannot
-// be opened: the update log has it), a notice to show once (something was
-// set aside or kept), or neither.
+// be opened: the update log has it), notices to show once (something was
+// set aside, kept or applied; also what an earlier start or the wizard
+// library left untold), or neither.
 struct AfterStop {
     QString refusal;
-    QString notice;
+    QList<StopNotice> notices;
 };
 
+// Removes what a start of the program that stopped left of its own beside
+// the data file at path: the hidden trial copies and the record's
+// temporaries. Only the program, holding its lock, calls it.
+void removeLeftTemporaries(const QString& path);
+
 // The check of a data file at the start: a log left beside it is judged and
-// applied, set aside or asked about, and the file is read whole once a log
-// was applied. check is the file's own check (collectionFileProblem,
+// applied, set aside or asked about; a log is applied only once the file
+// with it reads whole. check is the file's own check (collectionFileProblem,
 // securityFileProblem); scan what it reads when no log is left. Without an
-// asker a log that needs the owner's choice refuses the open.
+// asker a log that needs the owner's choice refuses the open, and nothing
+// is changed.
 using DataFileCheck = std::function<QString(const QString& path, FileScan scan, bool* damaged)>;
 AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan scan, const DataFileCheck& check,
                             const LeftoverAsker& ask);

@@ -3,10 +3,12 @@
 #include "core/rules/connections.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
+#include "platform/db/held_file.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/end_signals.h"
 #include "platform/file_owner.h"
 #include "platform/ini_file.h"
+#include "platform/update_log.h"
 #include "platform/owner_file.h"
 #include "schema/schema.h"
 
@@ -245,13 +247,12 @@ bool isCollectionDatabase(const QString& path, QString* reason)
             *reason = why;
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const db::HeldFile file(path);
+    if (!file.isOpen())
         return refuse(file.errorString());
     // Every SQLite file starts with this header; anything else is not opened at all.
-    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+    if (file.readAt(0, 16) != QByteArray("SQLite format 3\0", 16))
         return refuse(QStringLiteral("The file is not a database."));
-    file.close();
 
     db::DbError error;
     if (!checkIntegrity(path, &error))
@@ -368,16 +369,17 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         r.fault = FileFault::Missing;
         return r;
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Read through SQLite's descriptor where a connection of this process
+    // has the file open (held_file.h).
+    const db::HeldFile file(path);
+    if (info.isDir() || !file.isOpen()) {
         r.fault = FileFault::Unreadable;
-        r.detail = file.error() == QFileDevice::PermissionsError || !info.isReadable()
+        r.detail = !info.isReadable() || file.errorString() == QString::fromLocal8Bit(std::strerror(EACCES))
                        ? QStringLiteral("permission denied")
                        : file.errorString();
         return r;
     }
-    const QByteArray header = file.read(16);
-    file.close();
+    const QByteArray header = file.readAt(0, 16);
     if (header.isEmpty()) {
         r.fault = FileFault::Empty;
         return r;
@@ -541,8 +543,11 @@ QString collectionFileProblem(const QString& path, FileScan scan, bool* damaged)
         return subject + QStringLiteral(" is not an Arquebel collection: it has no ") + c.detail
             + QStringLiteral(" table.  Put a backup copy of it in its place and start Arquebel again.");
     case FileFault::Damaged:
-        return subject + QStringLiteral(" is damaged (") + c.detail
-            + QStringLiteral(").  Put a backup copy of it in its place and start Arquebel again.");
+        // SQLite's list of the damaged pages is for the update log.
+        writeUpdateLog(QStringLiteral("Error, collectionFileProblem; ") + path + QStringLiteral(" is damaged: ")
+                       + c.detail);
+        return subject + QStringLiteral(" is damaged.  Put a backup copy of it in its place and start Arquebel "
+                                        "again.");
     case FileFault::UnfinishedWrite:
         return unfinishedWriteText(subject, path, c);
     }
@@ -572,7 +577,9 @@ QString securityFileProblem(const QString& path, FileScan scan, bool* damaged)
         return subject + QStringLiteral(" is not an Arquebel security database: it has no ") + c.detail
             + QStringLiteral(" table.") + recover;
     case FileFault::Damaged:
-        return subject + QStringLiteral(" is damaged (") + c.detail + QStringLiteral(").") + recover;
+        writeUpdateLog(QStringLiteral("Error, securityFileProblem; ") + path + QStringLiteral(" is damaged: ")
+                       + c.detail);
+        return subject + QStringLiteral(" is damaged.") + recover;
     case FileFault::UnfinishedWrite:
         return unfinishedWriteText(subject, path, c);
     }
@@ -651,9 +658,9 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
 
 bool replaceFileAtomically(const QString& source, const QString& target, db::DbError* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, in.exists() ? fileErrorNumber(in.error()) : db::ErrFileNotFound,
+    const db::HeldFile in(source);
+    if (!in.isOpen()) {
+        setError(error, QFileInfo::exists(source) ? (long long)db::ErrPermissionDenied : (long long)db::ErrFileNotFound,
                  QStringLiteral("%1: %2").arg(source, in.errorString()));
         return false;
     }
@@ -667,10 +674,11 @@ bool replaceFileAtomically(const QString& source, const QString& target, db::DbE
             setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));
             ok = false;
         }
-        while (ok && !in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-                setError(error, fileErrorNumber(in.error()), QStringLiteral("%1: %2").arg(source, in.errorString()));
+        const qint64 size = in.size();
+        for (qint64 offset = 0; ok && offset < size; offset += 1 << 20) {
+            const QByteArray chunk = in.readAt(offset, std::min<qint64>(1 << 20, size - offset));
+            if (chunk.isEmpty()) {
+                setError(error, 75, QStringLiteral("%1: the file cannot be read").arg(source));
                 ok = false;
             } else if (!writeWhole(out, chunk)) {
                 setError(error, fileErrorNumber(out.error()), QStringLiteral("%1: %2").arg(temp, out.errorString()));

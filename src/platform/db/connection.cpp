@@ -1,6 +1,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/held_file.h"
 #include "platform/db/log_files.h"
+#include "platform/db/log_start_watch.h"
 #include <QFile>
 #include <QDate>
 #include <QDateTime>
@@ -11,16 +13,67 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <cstring>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace arq::db {
 
 namespace {
+// The byte of the write-ahead index on which every connection of the
+// database holds a shared lock while it has the file open.
+constexpr off_t kIndexOpenByte = 128;
+constexpr int kWalHeaderBytes = 32;
 std::atomic<int> g_connectionSerial{0};
 std::atomic<quint64> g_openSerial{0};
 constexpr int kBusyTimeoutMs = 5000;
+
+// The connections of this process that keep a record of their file, for the
+// log's start to reach.
+std::mutex g_recordersMutex;
+std::vector<Connection*>& recorders()
+{
+    static std::vector<Connection*> list;
+    return list;
+}
+}
+
+void Connection::onLogStarted(const QString& databasePath, const QByteArray& header)
+{
+    const std::optional<WalHeader> started = walHeaderFrom(header);
+    if (!started)
+        return;
+    const QString file = QFileInfo(databasePath).canonicalFilePath();
+    std::lock_guard<std::mutex> lock(g_recordersMutex);
+    std::optional<FileRecord> written;
+    for (Connection* c : recorders()) {
+        // A process forked from this one (a child that never opened the
+        // connection) records nothing in its name.
+        if (c->m_canonicalPath != file || c->m_pid != ::getpid() || !c->m_record
+            || c->m_record->journal != RecordedJournal::WriteAhead)
+            continue;
+        if (!written) {
+            FileRecord r = readFileRecord(c->m_path).value_or(*c->m_record);
+            r.open = true;
+            r.log = started;
+            r.logInFile = false;
+            if (!writeFileRecord(c->m_path, r, true)) {
+                // A record that could not be renewed must not stand for the
+                // log: without one, a log found after a stop is checked whole.
+                QFile::remove(identityRecordPath(c->m_path));
+                for (Connection* each : recorders())
+                    if (each->m_canonicalPath == file)
+                        each->m_record.reset();
+                return;
+            }
+            written = std::move(r);
+        }
+        c->m_record = written;
+    }
 }
 
 Connection::Connection()
@@ -36,6 +89,13 @@ Connection::~Connection()
 bool Connection::open(const QString& path, bool mustExist)
 {
     close();
+    // A log SQLite starts anew is recorded before any frame of it is written.
+    static const bool watching = [] {
+        watchLogStarts();
+        setLogStartListener(&Connection::onLogStarted);
+        return true;
+    }();
+    Q_UNUSED(watching);
     m_lastError.clear();
     const QFileInfo fi(path);
     if (mustExist && !fi.exists()) {
@@ -81,10 +141,32 @@ bool Connection::open(const QString& path, bool mustExist)
     if (sqlite3* h = handle())
         sqlite3_wal_hook(h, &Connection::onWalCommit, this);
     m_keepsIdentity = QFileInfo::exists(identityRecordPath(path));
-    if (recordsIdentity())
+    m_canonicalPath = QFileInfo(path).canonicalFilePath();
+    m_pid = ::getpid();
+    {
+        std::lock_guard<std::mutex> lock(g_recordersMutex);
+        recorders().push_back(this);
+    }
+    if (recordsIdentity()) {
         m_record = readFileRecord(path);
-    writeRecord(true, true);
+        // The first connection to the file records it; one that joins a
+        // connection already there (this process's or another program's)
+        // leaves the record to it.
+        if (aloneOnFile())
+            writeRecord(true, true);
+    }
     return true;
+}
+
+bool Connection::aloneOnFile() const
+{
+    // Every SQLite connection has a descriptor of its own on the database
+    // file; each connection holds a shared lock on the write-ahead index's
+    // byte that tells it is open.
+    if (descriptorsOnFile(m_path) > 1)
+        return false;
+    const QString index = m_path + QLatin1String("-shm");
+    return !QFileInfo::exists(index) || !HeldFile(index).lockedByAnotherProcess(kIndexOpenByte, 1);
 }
 
 void Connection::keepIdentityRecord()
@@ -100,10 +182,11 @@ bool Connection::recordsIdentity() const
 
 void Connection::recordFileIdentity()
 {
-    writeRecord(true, false);
+    if (aloneOnFile())
+        writeRecord(true, false);
 }
 
-void Connection::writeRecord(bool open, bool reuseUntouched)
+void Connection::writeRecord(bool open, bool reuseUntouched, bool logInFile)
 {
     if (!recordsIdentity())
         return;
@@ -120,8 +203,10 @@ void Connection::writeRecord(bool open, bool reuseUntouched)
         r.content = m_record->content;
     else
         r.content = hashFileContent(m_path);
-    if (r.journal == RecordedJournal::WriteAhead)
-        r.log = walHeaderOf(m_path + QLatin1String("-wal"));
+    if (r.journal == RecordedJournal::WriteAhead) {
+        r.log = currentLogHeader();
+        r.logInFile = r.log && logInFile;
+    }
     // Durable: after a power loss the record found is never older than what
     // the file and its log hold.
     if (!writeFileRecord(m_path, r, true)) {
@@ -136,18 +221,41 @@ void Connection::writeRecord(bool open, bool reuseUntouched)
 }
 
 // After a commit: a log started anew (new salts) is recorded at once, so
-// that after a stop the log found is known for this program's.
-void Connection::recordLogHeader()
+// that after a stop the log found is known for this program's. A commit
+// that adds to a log whose whole was in the file when the record was taken
+// tells the record that it no longer is.
+void Connection::recordLogHeader(int framesInLog)
 {
     if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
         return;
-    const std::optional<WalHeader> header = walHeaderOf(m_path + QLatin1String("-wal"));
-    if (!header || header == m_record->log)
+    const std::optional<WalHeader> header = currentLogHeader();
+    if (!header)
         return;
-    FileRecord r = *m_record;
+    const bool grown = header == m_record->log && m_record->logInFile && framesInLog > m_framesInFile;
+    if (header == m_record->log && !grown)
+        return;
+    // Another connection (of this process or another program) may have
+    // recorded the file since: its record is renewed, not this one's.
+    FileRecord r = readFileRecord(m_path).value_or(*m_record);
     r.log = header;
+    r.logInFile = false;
     if (writeFileRecord(m_path, r, true))
         m_record = std::move(r);
+}
+
+std::optional<WalHeader> Connection::currentLogHeader() const
+{
+    // Read through SQLite's own handle of the log where it has one open.
+    sqlite3* h = handle();
+    sqlite3_file* log = nullptr;
+    if (h && sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log
+        && log->pMethods) {
+        char bytes[kWalHeaderBytes];
+        if (log->pMethods->xRead(log, bytes, kWalHeaderBytes, 0) != SQLITE_OK)
+            return std::nullopt;
+        return walHeaderFrom(QByteArray(bytes, kWalHeaderBytes));
+    }
+    return walHeaderOf(m_path + QLatin1String("-wal"));
 }
 
 bool Connection::writesAheadLog()
@@ -162,7 +270,7 @@ void Connection::recordCheckpointing()
 {
     if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
         return;
-    FileRecord r = *m_record;
+    FileRecord r = readFileRecord(m_path).value_or(*m_record);
     r.open = true;
     r.checkpointing = true;
     if (!writeFileRecord(m_path, r, true)) {
@@ -179,8 +287,12 @@ void Connection::checkpoint()
     if (!h)
         return;
     recordCheckpointing();
-    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    writeRecord(true, false);
+    int framesInLog = -1;
+    int framesCopied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &framesInLog, &framesCopied);
+    const bool wholeLogInFile = rc == SQLITE_OK && framesInLog >= 0 && framesCopied == framesInLog;
+    m_framesInFile = wholeLogInFile ? framesInLog : 0;
+    writeRecord(true, false, wholeLogInFile);
 }
 
 int Connection::onWalCommit(void* self, sqlite3*, const char* database, int pages)
@@ -191,7 +303,7 @@ int Connection::onWalCommit(void* self, sqlite3*, const char* database, int page
     if (pages >= kWalCheckpointPages)
         c->checkpoint();
     else
-        c->recordLogHeader();
+        c->recordLogHeader(pages);
     return SQLITE_OK;
 }
 
@@ -262,11 +374,19 @@ qint64 Connection::tableChanges(const char* database, const char* table) const
 void Connection::close()
 {
     // The last connection to close copies the log into the file and removes
-    // the log; the record then tells a file closed with nothing left beside it.
-    const QString recorded = recordsIdentity() && writesAheadLog() ? m_path : QString();
+    // the log; the record then tells a file closed with nothing left beside
+    // it. A connection that is not the last (another of this process, or
+    // another program's) leaves the record to the one that is.
+    const QString recorded = recordsIdentity() && writesAheadLog() && aloneOnFile() ? m_path : QString();
     if (!recorded.isEmpty())
         recordCheckpointing();
-    m_record.reset();
+    {
+        std::lock_guard<std::mutex> lock(g_recordersMutex);
+        std::erase(recorders(), this);
+        m_record.reset();
+    }
+    m_framesInFile = 0;
+    m_canonicalPath.clear();
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
@@ -284,6 +404,10 @@ void Connection::close()
     m_keepsIdentity = false;
     if (recorded.isEmpty() || !QFileInfo::exists(recorded))
         return;
+    // A connection that opened the file in the meantime holds it now:
+    // nothing of it is read outside SQLite, and the record is its.
+    if (heldByProcess(recorded))
+        return;
     const std::optional<FileIdentity> now = fileIdentity(recorded);
     if (!now)
         return;
@@ -291,7 +415,7 @@ void Connection::close()
     r.identity = *now;
     r.content = hashFileContent(recorded);
     const QFileInfo log(recorded + QLatin1String("-wal"));
-    // Another connection still has the file open: the log stays with it.
+    // Another program opened the file as this one closed: the log stays with it.
     r.open = log.exists() && log.size() > 0;
     if (r.open)
         r.log = walHeaderOf(log.filePath());

@@ -104,13 +104,20 @@ private:
     void watchChanges();
     bool recordsIdentity() const;
     bool writesAheadLog();
+    // Whether no other connection has the file open: none of this process,
+    // none of another program.
+    bool aloneOnFile() const;
     // Writes the record: the content hashed anew unless reuseUntouched and
-    // the file is as the last record found it.
-    void writeRecord(bool open, bool reuseUntouched);
-    void recordLogHeader();
+    // the file is as the last record found it; logInFile when every frame
+    // of the log is in the file.
+    void writeRecord(bool open, bool reuseUntouched, bool logInFile = false);
+    void recordLogHeader(int framesInLog);
+    std::optional<WalHeader> currentLogHeader() const;
     // Before a checkpoint: the record says one is under way, on the disk
     // before anything writes the file.
     void recordCheckpointing();
+    // SQLite is about to write the header of a log it started anew.
+    static void onLogStarted(const QString& databasePath, const QByteArray& header);
     static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
@@ -129,6 +136,9 @@ private:
     quint64 m_openSerial = 0;
     bool m_keepsIdentity = false;
     std::optional<FileRecord> m_record;   // what this connection last recorded
+    QString m_canonicalPath;              // the file's path with links resolved
+    qint64 m_pid = 0;                     // the process that opened it
+    int m_framesInFile = 0;               // frames of the log its last checkpoint copied whole
 };
 
 // RAII transaction: rolls back unless commit() was called.

@@ -1,5 +1,6 @@
 #include "platform/db/file_identity.h"
 
+#include "platform/db/held_file.h"
 #include "platform/db/vacuum_copy.h"
 
 #include <QFile>
@@ -17,16 +18,16 @@ namespace arq::db {
 
 namespace {
 
-constexpr char kRecordHead[] = "arquebel file record 2";
+constexpr char kRecordHead[] = "arquebel file record 3";
+// The record before it told whether the log was in the file.
+constexpr char kRecordHeadWithoutLogInFile[] = "arquebel file record 2";
 constexpr quint32 kDefaultPageSize = 4096;
 constexpr qint64 kReadChunk = 1 << 20;
 
 // The page size an SQLite file's header names; the default for a file
 // without one.
-quint32 pageSizeOf(QFile& file)
+quint32 pageSizeOf(const QByteArray& header)
 {
-    const QByteArray header = file.read(100);
-    file.seek(0);
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
         return kDefaultPageSize;
     const quint32 size = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
@@ -56,6 +57,7 @@ std::optional<FileRecord> readEarlierRecord(const QList<QByteArray>& lines)
         return std::nullopt;
     // It cannot tell whether the run that wrote it closed the file.
     r.open = true;
+    r.logStartsRecorded = false;
     bool ok[5] = {};
     r.identity.device = lines.at(1).toULongLong(&ok[0]);
     r.identity.inode = lines.at(2).toULongLong(&ok[1]);
@@ -105,16 +107,19 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
 
 std::optional<ContentHashes> hashFileContent(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read by position through SQLite's own descriptor where a connection
+    // of this process has the file open (held_file.h).
+    const HeldFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
     ContentHashes c;
-    c.pageSize = pageSizeOf(file);
+    c.pageSize = pageSizeOf(file.readAt(0, 100));
     const qint64 chunk = std::max<qint64>(kReadChunk / c.pageSize, 1) * c.pageSize;
-    c.pages.reserve(qsizetype(file.size() / c.pageSize + 1));
+    const qint64 size = file.size();
+    c.pages.reserve(qsizetype(std::max<qint64>(size, 0) / c.pageSize + 1));
     QByteArray buffer(chunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(buffer.data(), chunk);
+    for (qint64 offset = 0;; offset += chunk) {
+        const qint64 read = file.readAt(offset, buffer.data(), chunk);
         if (read < 0)
             return std::nullopt;
         if (read == 0)
@@ -166,11 +171,13 @@ std::optional<FileRecord> readFileRecord(const QString& dbPath)
         lines << bytes.mid(at, end - at);
         at = end + 1;
     }
-    if (lines.value(0) != kRecordHead)
+    const bool tellsLogInFile = lines.value(0) == kRecordHead;
+    if (!tellsLogInFile && lines.value(0) != kRecordHeadWithoutLogInFile)
         return readEarlierRecord(bytes.split('\n'));
     if (lines.size() < 6)
         return std::nullopt;
     FileRecord r;
+    r.logStartsRecorded = tellsLogInFile;
     if (lines.at(1) == "journal rollback")
         r.journal = RecordedJournal::Rollback;
     else if (lines.at(1) != "journal wal")
@@ -184,9 +191,10 @@ std::optional<FileRecord> readFileRecord(const QString& dbPath)
         return std::nullopt;
     r.identity = {n[0], n[1], qint64(n[2]), qint64(n[3]), qint64(n[4])};
     if (lines.at(4) != "log none") {
-        if (!readNumbers(lines.at(4), "log", &n, 3))
+        if (!readNumbers(lines.at(4), "log", &n, tellsLogInFile ? 4 : 3))
             return std::nullopt;
         r.log = WalHeader{quint32(n[0]), quint32(n[1]), quint32(n[2])};
+        r.logInFile = tellsLogInFile && n[3] == 1;
     }
     if (lines.at(5) != "content none") {
         if (!readNumbers(lines.at(5), "content", &n, 2) || n[0] == 0)
@@ -218,7 +226,7 @@ bool writeFileRecord(const QString& dbPath, const FileRecord& r, bool durable)
         + QByteArray::number(r.identity.changedNs) + '\n';
     if (r.log)
         text += "log " + QByteArray::number(r.log->checkpointSeq) + ' ' + QByteArray::number(r.log->salt1) + ' '
-            + QByteArray::number(r.log->salt2) + '\n';
+            + QByteArray::number(r.log->salt2) + (r.logInFile ? " 1\n" : " 0\n");
     else
         text += "log none\n";
     if (r.content) {

@@ -12,6 +12,8 @@
 // - a fingerprint of the file's content: a hash of each page, taken when
 //   the program last changed the file (at open, after each checkpoint, at
 //   close);
+// - whether the whole of that log was in the file when its content was
+//   hashed (so that a log started anew after it continues that very file);
 // - whether a checkpoint was under way (written before it, flushed to disk:
 //   a stop in the middle may leave pages half written that the log holds);
 // - the file's device, inode, size and times, only to spare the hashing of
@@ -73,6 +75,13 @@ struct FileRecord {
     bool checkpointing = false;        // a copy of the log into the file was under way
     FileIdentity identity;
     std::optional<WalHeader> log;      // the log's header at the last commit
+    // Every frame of that log was in the file when its content was hashed
+    // (a checkpoint had copied the whole log): a log SQLite starts anew
+    // after it continues the very file the content describes.
+    bool logInFile = false;
+    // Written by a program that records each log before the log's first
+    // frame (records of earlier versions did so only after a commit).
+    bool logStartsRecorded = true;
     std::optional<ContentHashes> content;   // none in a record of an earlier version
 };
 

@@ -1,6 +1,6 @@
 #include "platform/db/log_files.h"
 
-#include <QFile>
+#include "platform/db/held_file.h"
 
 namespace arq::db {
 
@@ -67,10 +67,18 @@ std::optional<ParsedHeader> parseHeader(const QByteArray& bytes)
 
 std::optional<WalHeader> walHeaderOf(const QString& walPath)
 {
-    QFile file(walPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const HeldFile file(walPath);
+    if (!file.isOpen())
         return std::nullopt;
-    const std::optional<ParsedHeader> h = parseHeader(file.read(kWalHeaderSize));
+    const std::optional<ParsedHeader> h = parseHeader(file.readAt(0, kWalHeaderSize));
+    if (!h)
+        return std::nullopt;
+    return h->header;
+}
+
+std::optional<WalHeader> walHeaderFrom(const QByteArray& firstBytes)
+{
+    const std::optional<ParsedHeader> h = parseHeader(firstBytes);
     if (!h)
         return std::nullopt;
     return h->header;
@@ -79,18 +87,19 @@ std::optional<WalHeader> walHeaderOf(const QString& walPath)
 WalFrames committedWalFrames(const QString& walPath)
 {
     WalFrames result;
-    QFile file(walPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const HeldFile file(walPath);
+    if (!file.isOpen())
         return result;
-    const std::optional<ParsedHeader> h = parseHeader(file.read(kWalHeaderSize));
+    const std::optional<ParsedHeader> h = parseHeader(file.readAt(0, kWalHeaderSize));
     if (!h)
         return result;
     result.header = h->header;
     quint32 sum[2] = {h->checksum[0], h->checksum[1]};
     QHash<quint32, QSet<quint64>> pending;
+    QHash<quint32, quint64> pendingLast;
     const qint64 frameSize = kFrameHeaderSize + qint64(h->pageSize);
-    for (;;) {
-        const QByteArray frame = file.read(frameSize);
+    for (qint64 offset = kWalHeaderSize;; offset += frameSize) {
+        const QByteArray frame = file.readAt(offset, frameSize);
         if (frame.size() != frameSize)
             break;
         const auto* p = reinterpret_cast<const uchar*>(frame.constData());
@@ -101,7 +110,9 @@ WalFrames committedWalFrames(const QString& walPath)
         addChecksum(h->bigEndianWords, p + kFrameHeaderSize, h->pageSize, sum);
         if (sum[0] != bigEndian32(p + 16) || sum[1] != bigEndian32(p + 20))
             break;
-        pending[page].insert(pageHash(frame.constData() + kFrameHeaderSize, h->pageSize));
+        const quint64 hash = pageHash(frame.constData() + kFrameHeaderSize, h->pageSize);
+        pending[page].insert(hash);
+        pendingLast.insert(page, hash);
         if (const quint32 size = bigEndian32(p + 4); size != 0) {   // the frame that commits a transaction
             ++result.commits;
             result.pagesAfter = size;
@@ -109,7 +120,10 @@ WalFrames committedWalFrames(const QString& walPath)
                 result.pages.insert(it.key());
                 result.pageHashes[it.key()].unite(it.value());
             }
+            for (auto it = pendingLast.cbegin(); it != pendingLast.cend(); ++it)
+                result.lastPageHash.insert(it.key(), it.value());
             pending.clear();
+            pendingLast.clear();
         }
     }
     return result;
@@ -117,8 +131,68 @@ WalFrames committedWalFrames(const QString& walPath)
 
 bool journalHoldsChanges(const QString& journalPath)
 {
-    QFile file(journalPath);
-    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(kJournalMagic, 8);
+    const HeldFile file(journalPath);
+    return file.isOpen() && file.readAt(0, 8) == QByteArray(kJournalMagic, 8);
+}
+
+JournalImages rollbackJournalImages(const QString& journalPath)
+{
+    JournalImages result;
+    const HeldFile file(journalPath);
+    if (!file.isOpen())
+        return result;
+    const qint64 size = file.size();
+    qint64 offset = 0;
+    // A journal may hold several headers, each followed by its records.
+    while (offset + 28 <= size) {
+        const QByteArray header = file.readAt(offset, 28);
+        if (header.size() < 28 || !header.startsWith(QByteArray(kJournalMagic, 8)))
+            break;
+        const auto* p = reinterpret_cast<const uchar*>(header.constData());
+        quint32 records = bigEndian32(p + 8);
+        const quint32 checksumStart = bigEndian32(p + 12);
+        const quint32 originalPages = bigEndian32(p + 16);
+        const quint32 sectorSize = bigEndian32(p + 20);
+        const quint32 pageSize = bigEndian32(p + 24);
+        if (sectorSize < 32 || sectorSize > 65536 || pageSize < 512 || pageSize > 65536
+            || (pageSize & (pageSize - 1)) != 0 || (result.pageSize && pageSize != result.pageSize))
+            break;
+        if (!result.pageSize) {
+            result.pageSize = pageSize;
+            result.originalPages = originalPages;
+        }
+        const qint64 recordSize = 8 + qint64(pageSize);
+        offset += sectorSize;
+        if (records == 0xffffffffu)
+            records = quint32((size - offset) / recordSize);
+        bool whole = true;
+        for (quint32 i = 0; i < records; ++i, offset += recordSize) {
+            const QByteArray record = file.readAt(offset, recordSize);
+            if (record.size() != recordSize) {
+                whole = false;
+                break;
+            }
+            const auto* r = reinterpret_cast<const uchar*>(record.constData());
+            const quint32 page = bigEndian32(r);
+            quint32 sum = checksumStart;
+            for (qint64 at = qint64(pageSize) - 200; at > 0; at -= 200)
+                sum += r[4 + at];
+            if (page == 0 || sum != bigEndian32(r + 4 + pageSize)) {
+                whole = false;
+                break;
+            }
+            if (!result.pageHashes.contains(page)) {
+                result.pageHashes.insert(page, pageHash(record.constData() + 4, pageSize));
+                if (page == 1)
+                    result.firstPage = record.mid(4, pageSize);
+            }
+        }
+        if (!whole)
+            break;
+        // The next header starts at the next sector.
+        offset = (offset + sectorSize - 1) / sectorSize * sectorSize;
+    }
+    return result;
 }
 
 } // namespace arq::db

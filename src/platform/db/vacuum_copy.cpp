@@ -2,6 +2,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
+#include "platform/db/held_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace arq::db {
 
@@ -28,12 +27,9 @@ long long fileErrorNumber(QFileDevice::FileError e)
 
 bool syncToDisk(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    // Through the descriptor SQLite holds where a connection of this
+    // process has the file open: closing another would let go of its locks.
+    return HeldFile(path).sync();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <deque>
 
 namespace arq {
@@ -186,6 +187,26 @@ bool QtPrompts::printer(QPrinter* printer, const QString& title)
     return runGuarded(dialog, [](QPrintDialog&, int code) { return code == QDialog::Accepted; }, false);
 }
 
+int QtPrompts::choose(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice, Icon icon,
+                      const QString& title)
+{
+    auto* box = new QMessageBox(messageIcon(icon), promptCaption(title), text, QMessageBox::NoButton, dialogParent());
+    QList<QPushButton*> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        buttons << box->addButton(choices.at(i), i == escapeChoice ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (defaultChoice >= 0 && defaultChoice < buttons.size())
+        box->setDefaultButton(buttons.at(defaultChoice));
+    if (escapeChoice >= 0 && escapeChoice < buttons.size())
+        box->setEscapeButton(buttons.at(escapeChoice));
+    return runGuarded(
+        box,
+        [buttons, escapeChoice](QMessageBox& b, int) {
+            const int chosen = int(buttons.indexOf(qobject_cast<QPushButton*>(b.clickedButton())));
+            return chosen < 0 ? escapeChoice : chosen;
+        },
+        escapeChoice);
+}
+
 int QtPrompts::exec(QDialog* dialog)
 {
     return dialog->exec();
@@ -200,6 +221,7 @@ struct ScriptedPrompts::Impl {
     std::deque<std::optional<QColor>> colours;
     std::deque<bool> printers;
     std::deque<std::function<int(QDialog*)>> dialogs;
+    std::deque<int> choices;
 
     template <typename T>
     static std::optional<T> take(std::deque<T>& queue)
@@ -232,6 +254,7 @@ void ScriptedPrompts::queueFile(const QString& path) { d->files.push_back(path);
 void ScriptedPrompts::queueColour(std::optional<QColor> c) { d->colours.push_back(c); }
 void ScriptedPrompts::queuePrinter(bool accept) { d->printers.push_back(accept); }
 void ScriptedPrompts::queueDialog(std::function<int(QDialog*)> handler) { d->dialogs.push_back(std::move(handler)); }
+void ScriptedPrompts::queueChoice(int index) { d->choices.push_back(index); }
 
 QStringList ScriptedPrompts::texts() const
 {
@@ -255,7 +278,7 @@ void ScriptedPrompts::clear()
 int ScriptedPrompts::pending() const
 {
     return int(d->answers.size() + d->inputs.size() + d->files.size() + d->colours.size()
-               + d->printers.size() + d->dialogs.size());
+               + d->printers.size() + d->dialogs.size() + d->choices.size());
 }
 
 Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
@@ -268,6 +291,20 @@ Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon,
     r.icon = icon;
     m_shown.append(r);
     return Impl::take(d->answers).value_or(escapeAnswer(buttons));
+}
+
+int ScriptedPrompts::choose(const QString& text, const QStringList& choices, int defaultChoice, int, Icon icon,
+                            const QString& title)
+{
+    PromptRecord r;
+    r.kind = QStringLiteral("choice");
+    r.title = promptCaption(title);
+    r.text = text;
+    r.icon = icon;
+    r.choices = choices;
+    r.defaultChoice = defaultChoice;
+    m_shown.append(r);
+    return Impl::take(d->choices).value_or(defaultChoice);
 }
 
 std::optional<QString> ScriptedPrompts::input(const QString& text, const QString& title, const QString& defaultValue)
