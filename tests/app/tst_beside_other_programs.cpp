@@ -139,11 +139,14 @@ struct Library {
         rubrion_object* wizard = nullptr;
         if (create(RUBRION_PROGID, RUBRION_INTERFACE_VERSION, &wizard) != RUBRION_OK)
             return -1;
+        const QWidgetList before = QApplication::topLevelWidgets();
         setConnection(wizard, QFile::encodeName(collection).constData());
         const int code = start(wizard);
         destroy(wizard);
+        // The wizard's windows; a program's own stay.
         for (QWidget* w : QApplication::topLevelWidgets())
-            w->close();
+            if (!before.contains(w))
+                w->close();
         QApplication::processEvents();
         return code;
     }

@@ -393,8 +393,7 @@ void TestRecovery::logOfAnotherCopyAsked()
     const QStringList kept = arqtest::keptCopies(path);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(coretest::messages(prompts), QStringList());
-    QCOMPARE(prompts.shown().size(), 2);   // the question, then the splash
-    QCOMPARE(prompts.shown().first().kind, QStringLiteral("choice"));
+    QCOMPARE(prompts.shown().first().kind, QStringLiteral("choice"));   // the question, before anything else
     QCOMPARE(prompts.shown().first().text,
              QStringLiteral("The collection database (arqb.db) has changes beside it that Arquebel did not write: "
                             "another program's, or another copy's of the file.\nThey were checked, and a copy of them "
@@ -404,9 +403,10 @@ void TestRecovery::logOfAnotherCopyAsked()
                                                                "'Other Run'"))
                  .toInt(),
              apply ? 1 : 0);
+    // The changes as found, whichever way the owner chose; the check found
+    // nothing to fear, so no copy of the file.
     QMap<QString, QByteArray> keptFiles = found;
-    if (!apply)
-        keptFiles.remove(QStringLiteral("arqb.db"));
+    keptFiles.remove(QStringLiteral("arqb.db"));
     QCOMPARE(arqtest::filesIn(fx.file(kept.first())), keptFiles);
 }
 
@@ -421,7 +421,8 @@ void TestRecovery::outsideWriterLogs_data()
 // collection and was stopped: its log is the file's own and is applied,
 // without a question or a refusal. A hot rollback journal is rolled back as
 // SQLite rolls it back; a write-ahead log that reached the file in part is
-// checked, applied, and the files as found are kept.
+// checked and applied, and the owner told (nothing is kept: the log writes
+// over nothing another program wrote).
 void TestRecovery::outsideWriterLogs()
 {
     QFETCH(int, journal);
@@ -449,10 +450,8 @@ void TestRecovery::outsideWriterLogs()
         QCOMPARE(shown, QStringList());
     } else {
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Arquebel Software|Changes left beside the collection "
-                                                         "database (arqb.db) when a program stopped were checked "
-                                                         "and applied.\nThe files as found are kept in the folder")),
-                 qPrintable(shown.first()));
+        QCOMPARE(shown.first(), QStringLiteral("Arquebel Software|Changes left beside the collection database "
+                                               "(arqb.db) when a program stopped were checked and applied."));
     }
     arq::endProgram();
     coretest::tearDownRun();

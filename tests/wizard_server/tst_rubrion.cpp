@@ -612,8 +612,8 @@ void TestRubrion::leftoversJudgedAsTheProgramJudges()
                                       "settle: start Arquebel once and answer its question."));
         QVERIFY(!wizardWindow());
         g_lib.destroy(o);
-        QCOMPARE(arqtest::filesAsTheyAre(path).keys(), found.keys());
-        QCOMPARE(arqtest::filesAsTheyAre(path).value(QStringLiteral("arqb.db-wal")), found.value(QStringLiteral("arqb.db-wal")));
+        // The refusal changes no file, the log's index included.
+        QCOMPARE(arqtest::filesAsTheyAre(path), found);
         QCOMPARE(arqtest::keptCopies(path), QStringList());
         return;
     }
@@ -624,7 +624,15 @@ void TestRubrion::leftoversJudgedAsTheProgramJudges()
     QCOMPARE(kept.size(), 1);
     QMap<QString, QByteArray> logs = found;
     logs.remove(QStringLiteral("arqb.db"));
-    QCOMPARE(arqtest::filesIn(folder.filePath(kept.first())), logs);
+    QMap<QString, QByteArray> inFolder = arqtest::filesIn(folder.filePath(kept.first()));
+    // The library has no one to tell: the folder keeps what the program's
+    // next start tells of it.
+    QCOMPARE(QString::fromUtf8(inFolder.take(QStringLiteral(".untold"))),
+             QStringLiteral("The changes found beside the collection database (arqb.db) were made to another file, so "
+                            "they were not applied.\nYour file opens as you placed it; the changes are kept in the "
+                            "folder \"")
+                 + kept.first() + QStringLiteral("\"."));
+    QCOMPARE(inFolder, logs);
     arq::db::Connection c;
     QVERIFY(c.open(path));
     QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Saved Row'")).toInt(), 1);

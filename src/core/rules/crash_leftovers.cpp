@@ -72,13 +72,14 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-// Whether the log found starts where the recorded one left off: SQLite
-// starts a log anew only once all of it is in the file, with the next
-// checkpoint sequence and the first salt one up.
+// Whether the log found was started after the recorded one: SQLite starts
+// a log anew only once all of it is in the file, with the first salt one
+// up (the checkpoint sequence it writes counts only the restarts of the
+// connection that wrote the log, so it tells nothing here).
 bool continuesLog(const db::WalHeader& found, const db::WalHeader& recorded)
 {
-    const quint32 restarts = found.checkpointSeq - recorded.checkpointSeq;
-    return restarts > 0 && restarts < kMostRestarts && found.salt1 - recorded.salt1 == restarts;
+    const quint32 restarts = found.salt1 - recorded.salt1;
+    return restarts > 0 && restarts < kMostRestarts;
 }
 
 // The judgement of a write-ahead log that holds saved changes.

@@ -44,7 +44,7 @@ public:
     explicit PrivateDb(const QString& path, Access access = Access::ReadOnly)
     {
         static QAtomicInteger<int> counter;
-        m_name = QStringLiteral("arq-maint-%1").arg(counter.fetchAndAddRelaxed(1));
+        m_name = QStringLiteral("arq-maint-%1-%2").arg(quintptr(&counter), 0, 16).arg(counter.fetchAndAddRelaxed(1));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(access == Access::ReadOnly

@@ -77,7 +77,10 @@ void Connection::onLogStarted(const QString& databasePath, const QByteArray& hea
 }
 
 Connection::Connection()
-    : m_name(QStringLiteral("arq_db_%1").arg(++g_connectionSerial))
+    // Qt's connection names are the process's: a second copy of this code
+    // in the process (the wizard library loaded by a program) makes names
+    // of its own.
+    : m_name(QStringLiteral("arq_db_%1_%2").arg(quintptr(&g_connectionSerial), 0, 16).arg(++g_connectionSerial))
 {
 }
 
