@@ -17,6 +17,7 @@
 #include "main_window/tab_captions.h"
 #include "core/options.h"
 #include "platform/widgets/twips.h"
+#include "platform/widgets/value_start.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -67,7 +68,13 @@ frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reo
     buildTopRow(central);
     connectOptionMenus();
 
-    connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this] { emit itemSelectClick(); });
+    // An entry chosen from the list (or with the arrow keys) puts its caption
+    // into the box as typed text, which shows its end: it is shown from its
+    // start, as every caption the program puts there.
+    connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this] {
+        arq::showFromStart(comboItemSelect);
+        emit itemSelectClick();
+    });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { runTabClick(m_lastTab); });
 
     resize(arq::twipsToPxX(11955, this), arq::twipsToPxY(7725, this) - menuBar()->sizeHint().height());

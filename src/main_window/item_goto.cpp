@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
 #include "main_window/description_page.h"
+#include "platform/widgets/value_start.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -89,6 +90,7 @@ private:
             return;
         const QSignalBlocker blocker(m_selector);
         edit->setText(m_shownText);
+        showFromStart(m_selector);
     }
 
     // The KeyDown of comboItemSelect. True when the key is swallowed.

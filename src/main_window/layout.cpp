@@ -10,13 +10,42 @@
 
 #include "platform/widgets/twips.h"
 
+#include <QLayout>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kTabLeftTwips = 120;     // the tab control's left edge in the window
 // The margins around the tab control.
 constexpr int kHorizontalMarginTwips = 2 * kTabLeftTwips;
 constexpr int kVerticalMarginTwips = int(2.75 * kTabLeftTwips);
+
+// What a page's scroll area holds: the page over the whole of its room. A
+// scroll area gives a widget whose height depends on its width (a page with
+// a wrapped text) the height that widget asks at the view's width; the
+// holder asks only the least height the page's layout takes at that width.
+// So the page takes the view's height, its grid the height that is left,
+// and the page scrolls only where the view is lower than that least height.
+// The holder paints nothing: the tab control's pane shows behind the page.
+class PageHolder : public QWidget {
+public:
+    explicit PageHolder(QWidget* page) : m_page(page)
+    {
+        setObjectName(QStringLiteral("holder") + page->objectName());
+        auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(page);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        const QLayout* own = m_page->layout();
+        return own && own->hasHeightForWidth() ? own->totalMinimumHeightForWidth(width) : QWidget::heightForWidth(width);
+    }
+
+private:
+    QWidget* m_page;
+};
 }
 
 QScrollArea* frmCollection::scrolledPage(QWidget* page)
@@ -28,7 +57,12 @@ QScrollArea* frmCollection::scrolledPage(QWidget* page)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
+    auto* holder = new PageHolder(page);
+    scroll->setWidget(holder);
+    // Neither the view nor the holder fills its background (the scroll area
+    // sets the holder to fill it): the page lies on the tab control's pane.
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/twips.h"
+#include "platform/widgets/value_start.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -11,6 +12,23 @@
 #include <QTableView>
 
 namespace arq {
+
+int StatisticsPage::designedTotalWidth(const QLineEdit* box) const
+{
+    return twipsToPxX(box == txtItemCount ? 700 : 1300, this);
+}
+
+// A total is never shown cut: its box keeps room for its value, wider than
+// the box's designed width where the value needs that (a large sum, larger
+// fonts), and shows the value from its start with a tooltip should it be
+// cut all the same.
+void StatisticsPage::showTotal(QLineEdit* box, const QString& value)
+{
+    showValue(box, value);
+    const int whole = widthShowingWhole(box);
+    box->setMaximumWidth(qMax(designedTotalWidth(box), whole));
+    box->setMinimumWidth(whole);
+}
 
 void StatisticsPage::buildControls()
 {
@@ -62,11 +80,11 @@ void StatisticsPage::buildControls()
     for (Box& b : boxes) {
         totals->addWidget(label(p, QLatin1String(b.caption)), 2, col);
         QLineEdit* e = make<QLineEdit>(p, QLatin1String(b.name));
+        *b.member = e;
         e->setEnabled(false);
         e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(twipsToPxX(col == 0 ? 700 : 1300, this));
+        e->setMaximumWidth(designedTotalWidth(e));
         totals->addWidget(e, 3, col);
-        *b.member = e;
         ++col;
     }
     QFont bold = txtItemCount->font();

@@ -123,6 +123,9 @@ protected:
 
 private:
     void buildControls();
+    // The width a total's box has by design, and what shows a total in it.
+    int designedTotalWidth(const QLineEdit* box) const;
+    void showTotal(QLineEdit* box, const QString& value);
     void bindGrid(db::Recordset& rs);
     // Shows the statistics rows in the recordset's Sort, read from SQLite
     // as the grid shows them, standing on currentRow (whose values are

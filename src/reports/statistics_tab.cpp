@@ -284,7 +284,7 @@ void StatisticsPage::fillStatistics()
     formatYesNoColumns(grid);
     formatDateColumns(grid);
     fitColumnsToCaptions(grid);
-    txtItemCount->setText(QString::number(m_totals.rows));
+    showTotal(txtItemCount, QString::number(m_totals.rows));
     const QChar point = QLocale().decimalPoint().at(0);
     const struct { QLineEdit* box; Money amount; } boxes[] = {
         {txtTotalCost, m_totals.totalCost()},          {txtTotalValue, m_totals.totalValue()},
@@ -292,7 +292,7 @@ void StatisticsPage::fillStatistics()
         {txtNetProceeds, m_totals.netProceeds()},      {txtTotCumValue, m_totals.cumulativeValue()},
         {txtTotCumNetValue, m_totals.cumulativeNetValue()}};
     for (const auto& b : boxes)
-        b.box->setText(b.amount.text(point));
+        showTotal(b.box, b.amount.text(point));
     if (!windowed)
         rs.setAbsolutePosition(m_totals.currentRow + 1);
     grid->setCurrentIndex(rowIndex(grid, m_totals.currentRow));

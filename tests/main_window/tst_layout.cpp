@@ -10,7 +10,9 @@
 #include "support/shell_controls.h"
 #include "transactions/party_page.h"
 
+#include "platform/db/connection.h"
 #include "platform/widgets/twips.h"
+#include "platform/widgets/value_start.h"
 #include "support/description_controls.h"
 
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -149,6 +152,16 @@ bool partOfControl(const QWidget* c, const QWidget* page)
     return false;
 }
 
+// The least height the page takes at its present width: a page with wrapped
+// texts needs at its width the least height its layout gives them there.
+int leastHeight(QWidget* page)
+{
+    int least = leastSize(page).height();
+    if (const QLayout* layout = page->layout(); layout && layout->hasHeightForWidth())
+        least = qMax(least, layout->totalMinimumHeightForWidth(page->width()));
+    return least;
+}
+
 // What is wrong with the page on show: a page not as large as the room the
 // window shows it in (or its own least size where that is more), a page
 // larger than the window shows with no scroll bar to the rest, a control its
@@ -157,10 +170,7 @@ QStringList pageProblems(QWidget* page, const QString& where)
 {
     QStringList problems;
     const QRect shown = shownPart(page);
-    // A page with wrapped texts needs at its width the height they take there.
-    QSize need = leastSize(page);
-    if (page->hasHeightForWidth())
-        need.setHeight(qMax(need.height(), page->heightForWidth(page->width())));
+    const QSize need(leastSize(page).width(), leastHeight(page));
     const struct { Qt::Orientation o; int has, shows, needs; const char* what; } sides[] = {
         {Qt::Horizontal, page->width(), shown.width(), need.width(), "wide"},
         {Qt::Vertical, page->height(), shown.height(), need.height(), "high"}};
@@ -191,6 +201,66 @@ QStringList pageProblems(QWidget* page, const QString& where)
     return problems;
 }
 
+// The scroll area a page sits in.
+QScrollArea* pageScroll(QWidget* page)
+{
+    for (QWidget* a = page->parentWidget(); a; a = a->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(a))
+            return scroll;
+    return nullptr;
+}
+
+// The application's font at scale times its size while it lives (the
+// user's larger fonts), for the windows built meanwhile.
+class AppFontScale {
+public:
+    explicit AppFontScale(qreal scale) : m_before(QApplication::font())
+    {
+        QFont larger = m_before;
+        if (m_before.pointSizeF() > 0)
+            larger.setPointSizeF(m_before.pointSizeF() * scale);
+        else
+            larger.setPixelSize(qRound(m_before.pixelSize() * scale));
+        QApplication::setFont(larger);
+    }
+    ~AppFontScale() { QApplication::setFont(m_before); }
+    AppFontScale(const AppFontScale&) = delete;
+    AppFontScale& operator=(const AppFontScale&) = delete;
+
+private:
+    const QFont m_before;
+};
+
+// Money totals of seven digits and more before the decimal point, with
+// cents: every price and value of the collection a thousand times what it
+// was, and a little.
+bool makeTotalsLong(Harness& h)
+{
+    if (!h.fx->ok() || !h.fx->openConnections())
+        return false;
+    arq::db::Connection& conn = *h.fx->session().connection();
+    return conn.execute(QStringLiteral("UPDATE Receipt SET purchPrice = ifnull(purchPrice, 0) * 1000 + 724.95"))
+           && conn.execute(QStringLiteral("UPDATE Disposition SET salePrice = ifnull(salePrice, 0) * 1000 + 651.49"))
+           && conn.execute(QStringLiteral("UPDATE Firearm SET curValue = ifnull(curValue, 0) * 1000 + 301.49"));
+}
+
+// Each box of the Statistics totals whose value does not show whole.
+QStringList totalsCut(arq::StatisticsPage* page, const QString& where)
+{
+    QStringList cut;
+    for (QLineEdit* box : {page->txtItemCount, page->txtTotalCost, page->txtTotCumValue, page->txtTotCumNetValue,
+                           page->txtTotalValue, page->txtNetValue, page->txtTotalProceeds, page->txtNetProceeds}) {
+        if (box->text().isEmpty())
+            cut << QStringLiteral("%1: %2 is empty").arg(where, box->objectName());
+        else if (!arq::showsWhole(box))
+            cut << QStringLiteral("%1: %2 \"%3\" is %4 px wide, its value needs %5 px")
+                       .arg(where, box->objectName(), box->text())
+                       .arg(box->width())
+                       .arg(arq::widthShowingWhole(box));
+    }
+    return cut;
+}
+
 } // namespace
 
 class TstLayout : public QObject {
@@ -203,6 +273,9 @@ private slots:
     void barCodeKeepsDescriptionColumnsInPlace();
     void sizeSequences_data();
     void sizeSequences();
+    void pagesScrollOnlyBelowTheirMinimum_data();
+    void pagesScrollOnlyBelowTheirMinimum();
+    void pagesLieOnTheTabPane();
 };
 
 void TstLayout::designedSizeShowsEveryPageWhole()
@@ -393,6 +466,109 @@ void TstLayout::sizeSequences()
                 QApplication::processEvents();
             problems << pageProblems(pages(w)[i], QStringLiteral("%1 x %2, %3").arg(size.width()).arg(size.height()).arg(w->SSTab1->tabText(i)));
         }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TstLayout::pagesScrollOnlyBelowTheirMinimum_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("fontScale");
+    for (const QSize size : {QSize(640, 400), QSize(800, 500)}) {
+        const QString name = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+        QTest::newRow(qPrintable(name)) << size << 1.0;
+        QTest::newRow(qPrintable(name + QStringLiteral(", 120 % fonts"))) << size << 1.2;
+    }
+}
+
+// In a small window, with the user's fonts or larger ones, a page scrolls
+// only where the view is lower than the page's own least height; above it
+// the page takes the view's height and its grid what is left, so the grid's
+// own scroll bars are in sight and no second vertical bar stands beside
+// them. The Statistics totals show their values whole.
+void TstLayout::pagesScrollOnlyBelowTheirMinimum()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, fontScale);
+    const AppFontScale fonts(fontScale);
+    Harness h;
+    QVERIFY(makeTotalsLong(h));
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(size);
+    QApplication::processEvents();
+    QCOMPARE(w->size(), size);
+    QStringList problems;
+    for (int i = 0; i < w->SSTab1->count(); ++i) {
+        w->SSTab1->setCurrentIndex(i);
+        for (int k = 0; k < 3; ++k)
+            QApplication::processEvents();
+        QWidget* page = pages(w)[i];
+        const QString where = w->SSTab1->tabText(i);
+        QScrollArea* scroll = pageScroll(page);
+        QVERIFY(scroll);
+        const QWidget* view = scroll->viewport();
+        const int least = leastHeight(page);
+        const bool scrolls = scroll->verticalScrollBar()->isVisible();
+        if (scrolls != (view->height() < least))
+            problems << QStringLiteral("%1: the view is %2 px high, the page needs %3 px and is %4 px high; "
+                                       "its scroll area %5 a vertical scroll bar")
+                            .arg(where).arg(view->height()).arg(least).arg(page->height())
+                            .arg(QLatin1String(scrolls ? "shows" : "shows no"));
+        if (scrolls)
+            continue;
+        if (page->height() != view->height())
+            problems << QStringLiteral("%1: the page is %2 px high in a view of %3 px")
+                            .arg(where).arg(page->height()).arg(view->height());
+        for (QTableView* grid : page->findChildren<QTableView*>()) {
+            const QRect place(grid->mapTo(view, QPoint(0, 0)), grid->size());
+            if (grid->isVisibleTo(page) && (place.top() < 0 || place.bottom() > view->rect().bottom()))
+                problems << QStringLiteral("%1: %2 lies at %3 to %4 px in a view of %5 px")
+                                .arg(where, grid->objectName()).arg(place.top()).arg(place.bottom()).arg(view->height());
+        }
+    }
+    problems << totalsCut(w->tabStatistics, QStringLiteral("Statistics"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// Each page lies on the tab control's pane: where no control of the page
+// stands (its margins, under the selected tab), the pane shows as the tab
+// control draws it without its pages.
+void TstLayout::pagesLieOnTheTabPane()
+{
+    Harness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTabWidget* tabs = w->SSTab1;
+    QStringList problems;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        for (int k = 0; k < 3; ++k)
+            QApplication::processEvents();
+        QWidget* page = pages(w)[i];
+        QImage shown(tabs->size(), QImage::Format_ARGB32);
+        tabs->render(&shown);
+        QImage pane(tabs->size(), QImage::Format_ARGB32);
+        tabs->render(&pane, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QRect part = shownPart(page).adjusted(3, 3, -3, -3);
+        const int underTab = page->mapFrom(tabs, tabs->tabBar()->mapTo(tabs, tabs->tabBar()->tabRect(i).center())).x();
+        int checked = 0;
+        for (const QPoint p : {part.topLeft(), QPoint(underTab, part.top()), part.topRight(), part.bottomLeft(), part.bottomRight()}) {
+            if (page->childAt(p))
+                continue;
+            ++checked;
+            const QPoint at = page->mapTo(tabs, p);
+            if (shown.pixel(at) != pane.pixel(at))
+                problems << QStringLiteral("%1: at %2,%3 the page shows %4, the pane is %5")
+                                .arg(tabs->tabText(i)).arg(p.x()).arg(p.y())
+                                .arg(shown.pixelColor(at).name(), pane.pixelColor(at).name());
+        }
+        if (checked == 0)
+            problems << tabs->tabText(i) + QStringLiteral(": no point of the page free of controls was found");
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }

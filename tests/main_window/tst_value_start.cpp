@@ -5,6 +5,7 @@
 #include "main_window/tab_switch.h"
 #include "support/value_start_check.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -68,6 +69,7 @@ class TestValueStart : public QObject {
 private slots:
     void filledBoxesShowTheirStart_data();
     void filledBoxesShowTheirStart();
+    void selectorChosenFromItsList();
 };
 
 void TestValueStart::filledBoxesShowTheirStart_data()
@@ -118,6 +120,46 @@ void TestValueStart::filledBoxesShowTheirStart()
     // The item selector, filled by the program too, shows its start.
     const QStringList selector = arqtest::boxesNotShownFromStart(arqtest::shellControl<QComboBox>(w, "comboItemSelect"));
     QVERIFY2(selector.isEmpty(), qPrintable(selector.join(QLatin1Char('\n'))));
+}
+
+// In a narrow window, an item chosen from the selector's list with a click
+// shows the start of its caption, as the program's own fills do.
+void TestValueStart::selectorChosenFromItsList()
+{
+    EditingHarness h;
+    QVERIFY2(makeValuesLong(h), qPrintable(h.conn().lastError().description));
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    w->resize(640, 400);
+    QApplication::processEvents();
+    auto* selector = arqtest::shellControl<QComboBox>(w, "comboItemSelect");
+    int entry = -1;
+    for (int i = 0; i < selector->count(); ++i)
+        if (arq::keyOfItemCaption(selector->itemText(i)) == h.fx->data.smithWesson)
+            entry = i;
+    QVERIFY(entry >= 0);
+    QVERIFY(h.selectItem(h.fx->data.colt));
+    QApplication::processEvents();
+
+    selector->showPopup();
+    QAbstractItemView* list = selector->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    // A release within the double-click time of the opening is no choice.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QModelIndex index = list->model()->index(entry, selector->modelColumn());
+    list->scrollTo(index);
+    // The entry is wider than the list: the click falls on its part in view.
+    const QPoint at = list->visualRect(index).intersected(list->viewport()->rect()).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(selector->currentIndex(), entry);
+    QCOMPARE(h.currentKey(), h.fx->data.smithWesson);
+
+    QStringList cut;
+    const QStringList problems = arqtest::boxesNotShownFromStart(selector, &cut);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY2(cut.contains(QStringLiteral("comboItemSelect")), "the caption shows whole; the window is not narrow enough");
 }
 
 QTEST_MAIN(TestValueStart)

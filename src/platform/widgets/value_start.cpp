@@ -63,11 +63,12 @@ void keepTip(QLineEdit* box)
 
 } // namespace
 
-bool showsWhole(const QLineEdit* box)
+namespace {
+
+// The room QLineEdit gives its text at the box's present width, as it lays
+// the text out when painting.
+int textRoom(const QLineEdit* box)
 {
-    if (!box)
-        return true;
-    // The room QLineEdit gives its text, as it lays it out when painting.
     QStyleOptionFrame option;
     option.initFrom(box);
     option.rect = box->contentsRect();
@@ -77,9 +78,27 @@ bool showsWhole(const QLineEdit* box)
     option.features = QStyleOptionFrame::None;
     const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box)
                                .marginsRemoved(box->textMargins());
-    const int room = contents.width() - 2 * kHorizontalMargin;
+    return contents.width() - 2 * kHorizontalMargin;
+}
+
+// The room the box's text takes, with the cursor after it.
+int textNeed(const QLineEdit* box)
+{
     const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box);
-    return box->fontMetrics().horizontalAdvance(box->displayText()) + 1 + cursor <= room;
+    return box->fontMetrics().horizontalAdvance(box->displayText()) + 1 + cursor;
+}
+
+} // namespace
+
+bool showsWhole(const QLineEdit* box)
+{
+    return !box || textNeed(box) <= textRoom(box);
+}
+
+int widthShowingWhole(const QLineEdit* box)
+{
+    // The room grows with the box's width, pixel for pixel.
+    return box ? box->width() - textRoom(box) + textNeed(box) : 0;
 }
 
 void showValue(QLineEdit* box, const QString& value)

@@ -26,4 +26,7 @@ void showFromStart(QComboBox* combo);
 // Whether the box shows its whole text at its present width.
 bool showsWhole(const QLineEdit* box);
 
+// The least width at which the box shows its whole text.
+int widthShowingWhole(const QLineEdit* box);
+
 } // namespace arq
