@@ -7,6 +7,7 @@
 #include "report_wizard/rules/grid_layout.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPageLayout>
 #include <QPainter>
@@ -70,19 +71,28 @@ public:
             m_p.drawLine(x + width, y, x + width, y + height);
             m_p.drawLine(x, y + height, x + width, y + height);
         }
-        text_(x, y, width, text);
+        text_(x, y, width, height, text);
     }
 
     // A body cell's text on the white page; its lines are drawn for the
-    // whole block at once (the same lines, far fewer strokes).
-    void text_(int x, int y, int width, const QString& text)
+    // whole block at once (the same lines, far fewer strokes). Each line of
+    // the text prints under the one before, cut to the cell's width; the
+    // first always prints, the others while they fit in the cell's height.
+    void text_(int x, int y, int width, int height, const QString& text)
     {
         if (text.isEmpty())
             return;
-        const QString fitted =
-            fitCellText(text, width, [this](const QString& t) { return m_fm.horizontalAdvance(t); });
-        if (!fitted.isEmpty())
-            m_p.drawText(x, y + m_fm.ascent(), fitted);
+        const QStringList lines = cellTextLines(text);
+        const int spacing = m_fm.lineSpacing();
+        for (int i = 0; i < lines.size(); ++i) {
+            const int top = i * spacing;
+            if (i > 0 && top + spacing > height)
+                break;
+            const QString fitted =
+                fitCellText(lines.at(i), width, [this](const QString& t) { return m_fm.horizontalAdvance(t); });
+            if (!fitted.isEmpty())
+                m_p.drawText(x, y + top + m_fm.ascent(), fitted);
+        }
     }
 
 private:
@@ -204,21 +214,37 @@ bool printDataGrid(QTableView* grid, GridPrintRows& rows, const QString& caption
     const QFont headerFont = printFont(header->font());
     const QFont rowFont = printFont(grid->font());
     const int headerHeight = int(std::lround(QFontInfo(header->font()).pointSizeF() * 20.0));
-    int rowHeight = pixelsToTwipsY(grid->verticalHeader()->defaultSectionSize(), grid);
-
-    GridPageLayout layout;
-    const QVector<int> before = widths;
-    layout.bands = columnBands(widths, area.width);
-    layout.rowPages = rowPages(rowCount, rowHeight, headerHeight, options.printHeader, area.height);
-    for (int c = 0; c < columns; ++c) {
-        if (widths[c] != before[c] && !grid->isColumnHidden(c))
-            grid->setColumnWidth(c, twipsToPx(widths[c], grid));
-    }
+    const int gridRowHeight = pixelsToTwipsY(grid->verticalHeader()->defaultSectionSize(), grid);
 
     // The shown text of each cell: the value in the column's grid format.
     QVector<GridColumnFormat> formats(columns);
     for (int c = 0; c < columns; ++c)
         formats[c] = gridColumnFormat(grid, c);
+
+    // Every row is as tall as the grid's rows, or taller to hold the lines of
+    // its cells (never as tall as the page). The rows taller than the grid's
+    // are noted as the pages are cut, so each band prints the same rows.
+    const int lineSpacing = QFontMetrics(rowFont).lineSpacing();
+    const int rowHeight = std::min(gridRowHeight, area.height - 1);
+    QHash<qint64, int> tallRows;   // row (from 1) -> its height
+    auto heightOf = [&](qint64 r) {
+        qsizetype lines = 1;
+        for (int c = 0; c < columns; ++c)
+            lines = std::max(lines, cellTextLines(formatGridValue(formats[c], rows.value(r - 1, c))).size());
+        const int h = int(std::min<qint64>(area.height - 1, std::max<qint64>(rowHeight, lines * lineSpacing)));
+        if (h != rowHeight)
+            tallRows.insert(r, h);
+        return h;
+    };
+
+    GridPageLayout layout;
+    const QVector<int> before = widths;
+    layout.bands = columnBands(widths, area.width);
+    layout.rowPages = rowPagesOfHeights(rowCount, heightOf, headerHeight, options.printHeader, area.height);
+    for (int c = 0; c < columns; ++c) {
+        if (widths[c] != before[c] && !grid->isColumnHidden(c))
+            grid->setColumnWidth(c, twipsToPx(widths[c], grid));
+    }
 
     const PrintMemory memory;
     QPainter p;
@@ -255,21 +281,24 @@ bool printDataGrid(QTableView* grid, GridPrintRows& rows, const QString& caption
             }
             cells.setFont(rowFont);
             const int bodyTop = y;
+            QVector<int> rowEdges{y};   // the top of every row and the bottom of the last
             for (qint64 r = block.firstRow; r <= block.lastRow && r >= 1; ++r) {
+                const int height = tallRows.value(r, rowHeight);
                 int x = area.left;
                 for (int c = block.firstCol; c <= block.lastCol; ++c) {
                     const QString text = formatGridValue(formats[c - 1], rows.value(r - 1, c - 1));
-                    cells.text_(x, y, widths[c - 1], text);
+                    cells.text_(x, y, widths[c - 1], height, text);
                     x += widths[c - 1];
                 }
-                y += rowHeight;
+                y += height;
+                rowEdges << y;
             }
             if (options.gridLines && y > bodyTop) {
                 int right = area.left;
                 for (int c = block.firstCol; c <= block.lastCol; ++c)
                     right += widths[c - 1];
                 p.setPen(QPen(Qt::black, 0));
-                for (int ly = bodyTop; ly <= y; ly += rowHeight)
+                for (int ly : rowEdges)
                     p.drawLine(area.left, ly, right, ly);
                 int lx = area.left;
                 p.drawLine(lx, bodyTop, lx, y);

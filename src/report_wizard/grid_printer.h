@@ -1,7 +1,7 @@
 #pragma once
 // Prints the rows of a recordset as a table laid out after the grid that
-// shows them: columns in bands that fit the page width, rows in pages that
-// fit the page height, an optional shaded header row, grid lines and
+// shows them: columns in bands that fit the page width, rows (as tall as the
+// lines of their cells need) in pages that fit the page height, an optional shaded header row, grid lines and
 // caption, and "Page n of m" under every page.
 #include "platform/db/ordered_windows.h"
 
@@ -29,7 +29,7 @@ struct GridPrintOptions {
 };
 
 // The rows a printout reads: counted first, then read in order from the
-// first, once for each band of columns.
+// first, once to cut the pages and once for each band of columns.
 class GridPrintRows {
 public:
     virtual ~GridPrintRows() = default;
@@ -89,8 +89,10 @@ bool printDataGrid(QTableView* grid, GridPrintRows& rows, const QString& caption
 // Prints on printer (a real printer or a PDF file) the rows of rs in its
 // current order; column i of grid must show field i of rs. The grid gives
 // the column widths and names (hidden columns print too), the fonts and the
-// row height; caption is printed above each page when asked. A column wider
-// than the page is narrowed in the grid too. The printer's orientation is
+// row height; a cell's lines print one under the other, each cut to the
+// column's width, and a row grows to hold the most lines of its cells.
+// caption is printed above each page when asked. A column wider than the
+// page is narrowed in the grid too. The printer's orientation is
 // restored afterwards. Returns false with a message in *error when the job
 // could not be done; the unfinished document is then discarded.
 bool printDataGrid(QTableView* grid, db::Recordset& rs, const QString& caption, QPrinter& printer,

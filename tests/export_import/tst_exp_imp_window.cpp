@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace arq;
@@ -60,6 +61,32 @@ struct Bench {
     ScriptedPrompts prompts;
     Bench() { fx.session().setAccessLevel(QStringLiteral("3")); }
 };
+
+// The user's import through the main window's Utilities menu: Import chosen
+// in the utilities window, then in the Import window the data kind and the
+// file (without headings) given and Import pressed, and the window closed.
+void importThroughUtilities(frmCollection* f, Bench& b, const QString& kind, const QString& path)
+{
+    b.prompts.queueDialog([](QDialog* d) {
+        auto* u = qobject_cast<frmUtilities*>(d);
+        if (!u)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(u->OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
+                          QPoint(8, u->OptSelUtility[frmUtilities::OptImport]->height() / 2));
+        return int(QDialog::Rejected);
+    });
+    b.prompts.queueDialog([kind, path](QDialog* d) {
+        auto* w = qobject_cast<frmExpImp*>(d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->cmbData->setCurrentText(kind);
+        w->chkHeadings->setChecked(false);
+        w->txtFileName->setText(path);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    arqtest::shellControl<QAction>(f, "mnuDBUtilities")->trigger();
+}
 
 } // namespace
 
@@ -265,25 +292,7 @@ private slots:
         writeFile(b.fx.file(QStringLiteral("persons.txt")),
                   ";Quimby;Zelda;;;;1 Elm St;;Dayton;OH;45402;USA;;;;;True\r\n"
                   ";;;;;Zephyr Arms LLC;5 Market St;;Dayton;OH;45402;USA;9-87-654-02-2B-54322;;;;True\r\n");
-        b.prompts.queueDialog([&b](QDialog* d) {
-            auto* u = qobject_cast<frmUtilities*>(d);
-            if (!u)
-                return int(QDialog::Rejected);
-            QTest::mouseClick(u->OptSelUtility[frmUtilities::OptImport], Qt::LeftButton, {},
-                              QPoint(8, u->OptSelUtility[frmUtilities::OptImport]->height() / 2));
-            return int(QDialog::Rejected);
-        });
-        b.prompts.queueDialog([&b](QDialog* d) {
-            auto* w = qobject_cast<frmExpImp*>(d);
-            if (!w)
-                return int(QDialog::Rejected);
-            w->cmbData->setCurrentText(QStringLiteral("Person"));
-            w->chkHeadings->setChecked(false);
-            w->txtFileName->setText(b.fx.file(QStringLiteral("persons.txt")));
-            QTest::mouseClick(w->Command1, Qt::LeftButton);
-            return int(QDialog::Rejected);
-        });
-        arqtest::shellControl<QAction>(f, "mnuDBUtilities")->trigger();
+        importThroughUtilities(f, b, QStringLiteral("Person"), b.fx.file(QStringLiteral("persons.txt")));
         QVERIFY2(messages(b.prompts).join(QLatin1Char('|')).contains(QStringLiteral("Import Successful!")),
                  qPrintable(messages(b.prompts).join(QLatin1Char('|'))));
         for (QComboBox* names : {arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName"),
@@ -292,6 +301,54 @@ private slots:
         for (QComboBox* business : {arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName"),
                                     arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")})
             QVERIFY2(business->findText(QStringLiteral("Zephyr Arms LLC")) >= 0, qPrintable(business->objectName()));
+        arq::unloadMainWindow();
+    }
+
+    // A list imported through the Utilities menu while the Description page
+    // is on show: its combo box offers the new entry at once, and the shown
+    // item keeps its own. The page on show fills its box as soon as it is
+    // told the list changed, so the list must have been read again by then
+    // (a hidden page, as under List Edits, fills only when next shown).
+    void importedListReachesTheDescriptionPageOnShow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("maker") << "Manufacturer" << QByteArray("Zanzibar Quarry;Zanzibar Quarry Arms Co.\r\n")
+                               << "ComboManufacturer" << "Zanzibar Quarry";
+        QTest::newRow("importer") << "Importer" << QByteArray("Yukon Imports;Yukon Imports Ltd.\r\n")
+                                  << "ComboImporter" << "Yukon Imports";
+        QTest::newRow("model") << "Model" << QByteArray("Xebec 12;Xebec twelve\r\n") << "ComboModel" << "Xebec 12";
+        QTest::newRow("calibre") << "Caliber Or Gauge" << QByteArray(".577 Wyvern;.577 Wyvern Express\r\n")
+                                 << "ComboCalOrGauge" << ".577 Wyvern";
+        QTest::newRow("appraiser") << "Appraiser" << QByteArray("Vesna Umber\r\n") << "comboAppraisedBy"
+                                   << "Vesna Umber";
+    }
+
+    void importedListReachesTheDescriptionPageOnShow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, combo);
+        QFETCH(QString, entry);
+        Bench b;
+        QVERIFY(b.ok);
+        frmCollection* f = arqtest::programMainWindow();
+        QVERIFY(f->load());
+        f->show();
+        f->SSTab1->setCurrentIndex(1);   // the Description tab
+        QVERIFY(f->tabDescription->isVisible());
+        auto* box = arqtest::descriptionControl<QComboBox>(f, qPrintable(combo));
+        QCOMPARE(box->findText(entry), -1);
+        const QString shown = box->currentText();
+        writeFile(b.fx.file(QStringLiteral("list.txt")), line);
+        importThroughUtilities(f, b, kind, b.fx.file(QStringLiteral("list.txt")));
+        QVERIFY2(messages(b.prompts).join(QLatin1Char('|')).contains(QStringLiteral("Import Successful!  1 row added")),
+                 qPrintable(messages(b.prompts).join(QLatin1Char('|'))));
+        QVERIFY(f->tabDescription->isVisible());
+        QVERIFY2(box->findText(entry) >= 0, qPrintable(entry + QStringLiteral(" is not offered by ") + combo));
+        QCOMPARE(box->currentText(), shown);
         arq::unloadMainWindow();
     }
 };

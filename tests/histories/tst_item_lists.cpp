@@ -11,6 +11,7 @@
 #include "histories/rules/item_lists.h"
 #include "support/close_while_modal.h"
 #include "support/fixtures.h"
+#include "support/pdf_reader.h"
 
 #include "platform/session.h"
 #include "platform/db/connection.h"
@@ -18,10 +19,13 @@
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "report_wizard/frmGridArray.h"
+#include "report_wizard/grid_print_panel.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPageSize>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -48,6 +52,8 @@ private slots:
     void deletingAReferencedCatalogueRow();
     void readOnlyUserWritesNothing();
     void dataSheetViewKeepsTheLinesOfACell();
+    void printedDataSheetKeepsTheLinesOfACell_data();
+    void printedDataSheetKeepsTheLinesOfACell();
     void closingTheWindowWhileItsViewIsOpenIsSafe_data();
     void closingTheWindowWhileItsViewIsOpenIsSafe();
 
@@ -554,6 +560,79 @@ void TestItemLists::dataSheetViewKeepsTheLinesOfACell()
     sheets->printThisItem();
     QVERIFY(oneLine > 0);
     QCOMPARE(shownLines, int(lines.size()));
+}
+
+void TestItemLists::printedDataSheetKeepsTheLinesOfACell_data()
+{
+    QTest::addColumn<QString>("breakText");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList card{QStringLiteral("Distance: 100 yd"), QStringLiteral("Elevation: 0"),
+                           QStringLiteral("Windage: 1 L")};
+    const QStringList chrono{QStringLiteral("Velocity: 2,710 fps"), QStringLiteral("SD: 9.4")};
+    QStringList shots;
+    for (int i = 1; i <= 8; ++i)
+        shots << QStringLiteral("Shot%1: 27%2 fps").arg(i).arg(i * 3, 2, 10, QLatin1Char('0'));
+    QTest::newRow("LF") << "\n" << card;
+    QTest::newRow("CR LF") << "\r\n" << chrono;
+    QTest::newRow("CR") << "\r" << QStringList{QStringLiteral("Group: 0.8 in"), QStringLiteral("Shots: 5")};
+    QTest::newRow("more lines than the grid's row holds") << "\r\n" << shots;
+}
+
+// Print This Item of the data sheets window, printed from its view as the
+// user does: each line of a cell prints on a text line of its own, under
+// the one before, and the row grows to hold them all before the next row.
+void TestItemLists::printedDataSheetKeepsTheLinesOfACell()
+{
+    QFETCH(QString, breakText);
+    QFETCH(QStringList, lines);
+    QVERIFY(conn().execute(QStringLiteral("UPDATE dataSheetItem SET DataSheet = ? WHERE itemID = ?"),
+                           {lines.join(breakText), m_fx->data.colt}));
+    QVERIFY(conn().execute(QStringLiteral("INSERT INTO dataSheetItem (itemID, dataSheetID, DataSheet) "
+                                          "VALUES (?, ?, 'Checked: yes')"),
+                           {m_fx->data.colt, m_fx->data.dataSheet}));
+    auto* sheets = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), {}, {},
+                                       &frmMaintGridArrayPrint::showModalView);
+    QVERIFY(QTest::qWaitForWindowExposed(sheets));
+    const QString pdf = m_fx->file(QStringLiteral("sheet.pdf"));
+    ScriptedPrompts prompts;
+    bool printed = false;
+    prompts.queueDialog([&](QDialog* d) {
+        GridPrintPanel* panel = d->findChild<frmMaintGridArrayPrint*>()->Picture1;
+        panel->printer().setOutputFormat(QPrinter::PdfFormat);
+        panel->printer().setPageSize(QPageSize(QPageSize::Letter));
+        panel->printer().setOutputFileName(pdf);
+        prompts.queuePrinter(true);
+        QTest::mouseClick(panel->cmdPrint, Qt::LeftButton);
+        printed = QFileInfo(pdf).size() > 0;
+        return int(QDialog::Accepted);
+    });
+    sheets->printThisItem();
+    QVERIFY(printed);
+
+    // No two lines glued into one text.
+    const QString text = arqtest::pdfText(pdf);
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString glued = lines.at(i).section(QLatin1Char(' '), -1) + lines.at(i + 1).section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(!text.contains(glued), qPrintable(glued + QStringLiteral(" printed glued")));
+    }
+    // Each line on its own text line, at the cell's left edge, under the one before.
+    const QList<arqtest::PdfWord> words = arqtest::pdfWords(pdf);
+    QList<arqtest::PdfWord> starts;
+    for (const QString& line : lines) {
+        const QList<arqtest::PdfWord> found = arqtest::findWords(words, line.section(QLatin1Char(' '), 0, 0));
+        QVERIFY2(found.size() == 1, qPrintable(line + QStringLiteral(": its first word printed %1 times").arg(found.size())));
+        starts << found.first();
+    }
+    for (int i = 1; i < starts.size(); ++i) {
+        QCOMPARE(starts.at(i).page, starts.first().page);
+        QVERIFY2(qAbs(starts.at(i).box.left() - starts.first().box.left()) < 1, qPrintable(lines.at(i)));
+        QVERIFY2(starts.at(i).box.top() >= starts.at(i - 1).box.bottom() - 1, qPrintable(lines.at(i)));
+    }
+    // The next row starts below the cell's last line.
+    const QList<arqtest::PdfWord> next = arqtest::findWords(words, QStringLiteral("Checked:"));
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(next.first().page, starts.last().page);
+    QVERIFY(next.first().box.top() >= starts.last().box.bottom() - 1);
 }
 
 QTEST_MAIN(TestItemLists)

@@ -1,5 +1,5 @@
 // How a printed grid is cut into column bands and row pages, how a cell's
-// text is fitted, the margins typed in the print panel and the header-click
+// text is broken into lines and fitted, the margins typed in the print panel and the header-click
 // sort order: the rules alone, on the printed examples.
 #include "report_wizard/rules/grid_layout.h"
 
@@ -17,6 +17,9 @@ private slots:
     void pageNumbersRunBandByBand();
     void noRowsGivesOnePage();
     void rowsBeyondSixteenBits();
+    void rowsOfDifferentHeights();
+    void cellLines_data();
+    void cellLines();
     void fitsCellText_data();
     void fitsCellText();
     void marginsClamp_data();
@@ -101,6 +104,53 @@ void TestGridLayout::rowsBeyondSixteenBits()
     const QVector<BlockRange> pages = rowPages(100000, rowHeight, 180, true, 13680);
     QCOMPARE(pages.last().last, 100000);
     QCOMPARE(pages.first(), (BlockRange{1, 56}));
+}
+
+void TestGridLayout::rowsOfDifferentHeights()
+{
+    // Rows of one height are cut as rowPages cuts them.
+    int rowHeight = 300;
+    const auto same = [](qint64) { return 300; };
+    QCOMPARE(rowPagesOfHeights(10, same, 180, true, 1000), rowPages(10, rowHeight, 180, true, 1000));
+    QCOMPARE(rowPagesOfHeights(0, same, 180, true, 1000), (QVector<BlockRange>{{1, 0}}));
+    // Row 3 is twice as tall (600): under the header and rows 1 and 2
+    // (780) it does not fit, so it opens the second page, and row 4 does not
+    // fit under it (180 + 600 + 300); a row as tall as the page prints alone.
+    const QVector<int> heights{300, 300, 600, 300, 300, 999};
+    QVector<qint64> asked;
+    const auto varied = [&](qint64 r) {
+        asked << r;
+        return heights.at(int(r - 1));
+    };
+    QCOMPARE(rowPagesOfHeights(6, varied, 180, true, 1000),
+             (QVector<BlockRange>{{1, 2}, {3, 3}, {4, 5}, {6, 6}}));
+    QCOMPARE(asked, (QVector<qint64>{1, 2, 3, 4, 5, 6}));
+    // Without the header rows 3 and 4 share a page (600 + 300).
+    QCOMPARE(rowPagesOfHeights(6, varied, 180, false, 1000),
+             (QVector<BlockRange>{{1, 2}, {3, 4}, {5, 5}, {6, 6}}));
+}
+
+void TestGridLayout::cellLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one line") << "Colt" << QStringList{"Colt"};
+    QTest::newRow("empty") << "" << QStringList{""};
+    QTest::newRow("LF") << "Distance: 100 yd\nElevation: 0\nWindage: 1 L"
+                        << QStringList{"Distance: 100 yd", "Elevation: 0", "Windage: 1 L"};
+    QTest::newRow("CR LF") << "Velocity: 2,710 fps\r\nSD: 9.4" << QStringList{"Velocity: 2,710 fps", "SD: 9.4"};
+    QTest::newRow("CR") << "Group: 0.8 in\rShots: 5" << QStringList{"Group: 0.8 in", "Shots: 5"};
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b\u2029c") << QStringList{"a", "b", "c"};
+    QTest::newRow("an empty line kept") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
+    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+    QTest::newRow("breaks at the end") << "a\r\n\r\n" << QStringList{"a"};
+}
+
+void TestGridLayout::cellLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(cellTextLines(text), lines);
 }
 
 void TestGridLayout::fitsCellText_data()

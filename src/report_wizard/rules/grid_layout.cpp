@@ -1,6 +1,7 @@
 #include "report_wizard/rules/grid_layout.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace arq {
@@ -64,6 +65,32 @@ QVector<BlockRange> rowPages(qint64 rowCount, int& rowHeight, int headerHeight, 
     return pages;
 }
 
+QVector<BlockRange> rowPagesOfHeights(qint64 rowCount, const std::function<int(qint64)>& rowHeightOf,
+                                      int headerHeight, bool printHeader, int printableHeight)
+{
+    QVector<BlockRange> pages;
+    if (rowCount <= 0) {
+        pages.append(BlockRange{1, 0});
+        return pages;
+    }
+    const qint64 base = printHeader ? headerHeight : 0;
+    BlockRange page{1, 0};
+    qint64 used = base;
+    for (qint64 r = 1; r <= rowCount; ++r) {
+        const int h = std::max(0, rowHeightOf(r));
+        if (r > page.first && used + h > printableHeight) {
+            page.last = r - 1;
+            pages.append(page);
+            page = BlockRange{r, 0};
+            used = base;
+        }
+        used += h;
+    }
+    page.last = rowCount;
+    pages.append(page);
+    return pages;
+}
+
 PageBlock GridPageLayout::block(qint64 page) const
 {
     PageBlock b;
@@ -99,6 +126,26 @@ QString fitCellText(const QString& text, int width, const std::function<int(cons
             lo = mid + 1;
     }
     return text.left(lo - 1);
+}
+
+QStringList cellTextLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 std::optional<double> marginFromText(const QString& text)

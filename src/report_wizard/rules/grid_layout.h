@@ -3,6 +3,7 @@
 // printable width, the rows into pages that fit the printable height, and a
 // cell's text cut to its width. Every measure is in twips (1440 an inch).
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -48,6 +49,15 @@ QVector<BlockRange> columnBands(QVector<int>& widths, int printableWidth);
 QVector<BlockRange> rowPages(qint64 rowCount, int& rowHeight, int headerHeight, bool printHeader,
                              int printableHeight);
 
+// Splits rowCount rows whose heights differ into pages under a header of
+// headerHeight (counted only when printHeader): a page holds the rows that
+// fit, and at least one. rowHeightOf(r) gives the height of row r (from 1),
+// each less than the printable height; the rows are asked for in order, once
+// each. Rows of one height give the pages rowPages gives. No rows gives one
+// page without rows.
+QVector<BlockRange> rowPagesOfHeights(qint64 rowCount, const std::function<int(qint64)>& rowHeightOf,
+                                      int headerHeight, bool printHeader, int printableHeight);
+
 // The whole layout: every band's pages, band by band.
 struct GridPageLayout {
     QVector<BlockRange> bands;
@@ -66,6 +76,11 @@ QString pageFooterText(qint64 page, qint64 pageCount);
 // at most width; the whole text when it fits, empty when even the first
 // character does not.
 QString fitCellText(const QString& text, int width, const std::function<int(const QString&)>& measure);
+
+// The lines of a cell's text, as the grid shows them: broken at CR LF, LF,
+// CR and the Unicode line and paragraph separators. Line breaks at the end
+// add no line; an empty text is one empty line.
+QStringList cellTextLines(const QString& text);
 
 // ---- Margins as typed in the print panel (inches) -----------------------
 
