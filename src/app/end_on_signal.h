@@ -3,7 +3,9 @@
 // terminal closed, Ctrl+C): the same end as File Exit, reached from the
 // event loop. A prompt or dialog open at that moment is answered as its
 // Escape key, a query the user could stop is stopped, and the start-up goes
-// no further than the step it is in.
+// no further than the step it is in. A value still being typed that is
+// refused as the windows store it on the way out is written to the update
+// log, not shown in a box no one may answer (platform/refused_value.h).
 namespace arq {
 
 // Takes SIGTERM, SIGHUP and SIGINT for the rest of the run; main() runs it

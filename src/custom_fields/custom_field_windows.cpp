@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
@@ -317,11 +318,13 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     else
         stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
     if (!stored) {
-        arq::msgBox(arq::db::writeFailureText(
-                        QStringLiteral("The custom field could not be saved."), error,
-                        QStringLiteral("The custom field keeps its stored value; the box still shows what you entered."),
-                        error.description),
-                    arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
+        arq::tellRefusedValue(
+            {arq::db::writeFailureText(
+                 QStringLiteral("The custom field could not be saved."), error,
+                 QStringLiteral("The custom field keeps its stored value; the box still shows what you entered."),
+                 error.description),
+             arq::Icon::Critical, QStringLiteral("ARQB Notice")},
+            text);
         return false;
     }
     m_stored[i] = text;
@@ -464,7 +467,7 @@ bool frmCustomHeadings::commitHeading(int i)
     if (!stored) {
         // The message box takes the focus; the box gets it back afterwards.
         m_refusing = true;
-        arq::msgBox(message, arq::Buttons::Ok, arq::Icon::Warning);
+        arq::tellRefusedValue({message, arq::Icon::Warning, QString()}, text);
         m_refusing = false;
         QLineEdit* box = txtCustomHeading[i];
         QTimer::singleShot(0, box, [box] { box->setFocus(); });

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -17,6 +18,17 @@
 #include <QTableView>
 
 namespace arq {
+
+namespace {
+
+// A write the window's rows refused, told as the window tells it.
+RuleNotice writeFailureNotice(const QString& what, const db::DbError& error)
+{
+    return {db::writeFailureText(what, error, QString(), error.description), Icon::Critical,
+            QStringLiteral("ARQB Notice")};
+}
+
+} // namespace
 
 // ------------------------------------------------------------------ HistoryGrid
 
@@ -116,8 +128,12 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     HistoryGrid* grid = g.get();
     connect(g->model, &db::RecordsetModel::headerClicked, this,
             [grid](int column) { sortByHeaderClick(*grid->rs, column); });
-    connect(g->model, &db::RecordsetModel::writeFailed, this,
-            [this](const db::DbError& e) { reportWriteFailure(QStringLiteral("The change was not saved."), e); });
+    // A cell's value refused: told in a box, or in the update log when the
+    // system is ending the program (no one may be there to answer).
+    const db::RecordsetModel* model = g->model;
+    connect(g->model, &db::RecordsetModel::writeFailed, this, [model](const db::DbError& e) {
+        tellRefusedValue(writeFailureNotice(QStringLiteral("The change was not saved."), e), model->refusedValue());
+    });
     m_grids.push_back(std::move(g));
     return *grid;
 }
@@ -262,8 +278,7 @@ bool HistoryFrame::openAllItems(const AllItemsRequest& request)
 
 void HistoryFrame::reportWriteFailure(const QString& what, const db::DbError& error)
 {
-    msgBox(db::writeFailureText(what, error, QString(), error.description), Buttons::Ok, Icon::Critical,
-           QStringLiteral("ARQB Notice"));
+    showNotice(writeFailureNotice(what, error));
 }
 
 void HistoryFrame::changeEvent(QEvent* e)

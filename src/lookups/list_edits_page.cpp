@@ -3,10 +3,12 @@
 
 #include "core/item_shell.h"
 #include "core/rules/access_levels.h"
+#include "core/rules/field_writes.h"
 #include "lookups/list_edits.h"
 #include "lookups/lookup_lists.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/grid_format.h"
@@ -80,10 +82,14 @@ private:
 };
 
 // A change to the list that the collection refused, told as a refused field
-// edit is: what was not saved, then the cause.
-void reportWriteFailure(const QString& list, const db::DbError& e)
+// edit is: what was not saved, then the cause (typed: the value the cell
+// was handed). When the system is ending the program it goes to the update
+// log instead of a box no one may answer.
+void reportWriteFailure(const QString& list, const db::DbError& e, const QVariant& typed = {})
 {
-    showWriteError(QStringLiteral("The change to the %1 list").arg(list), e, QStringLiteral("The list is kept as it was."));
+    tellRefusedValue(
+        writeErrorNotice(QStringLiteral("The change to the %1 list").arg(list), e, QStringLiteral("The list is kept as it was.")),
+        typed);
 }
 
 // Stores the row still being edited and reads the list again; a failure is
@@ -202,7 +208,8 @@ void ListEditsPage::connectHandlers()
                 grid->setColumnWidth(c, qMax(grid->columnWidth(c), qMin(widest, view->sizeHintForColumn(c))));
     });
     connect(m_model, &db::RecordsetModel::writeFailed, this,
-            [this](const db::DbError& e) { reportWriteFailure(m_caption, e); }, Qt::QueuedConnection);
+            [this](const db::DbError& e) { reportWriteFailure(m_caption, e, m_model->refusedValue()); },
+            Qt::QueuedConnection);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
     connect(qApp, &QApplication::focusChanged, this, &ListEditsPage::focusChanged);

@@ -1,11 +1,13 @@
-// The program in its own process, ended while a grid cell is still being
-// typed in (no Enter): by File Exit, or by the system (SIGTERM, SIGHUP,
-// SIGINT). The cell is stored before the collection closes, or, when the
-// grid refuses its value, that is told as the grid tells it and the program
-// ends all the same; it ends with status 0, the lock let go and the
-// collection whole. Every window with an editable grid is played: the
-// history windows opened from the main window's buttons and the List Edits
-// page.
+// The program in its own process, ended while a grid cell or a box is still
+// being typed in (no Enter): by File Exit, or by the system (SIGTERM,
+// SIGHUP, SIGINT). The cell is stored before the collection closes, a value
+// typed in the line that adds a row as one new row, with nothing told. When
+// the grid refuses its value, File Exit tells it as the grid tells it; at a
+// signal no one may be there to answer a box, so it is written to the update
+// log and the end goes on at once. The program ends with status 0, the lock
+// let go and the collection whole. Every window with an editable grid is
+// played (the history windows opened from the main window's buttons and the
+// List Edits page), and the custom-field windows' boxes.
 #include "app/end_on_signal.h"
 #include "app/startup.h"
 #include "core/rules/db_maintenance.h"
@@ -50,10 +52,11 @@ void tell(const QString& line)
 // What the child plays: the window, the item shown when it opens, the grid
 // row (by its key) and column, the text typed, and how the program ends.
 struct CellCase {
-    QString window;   // "FieldTrip", "Ammo", "WishList", "DataSheet", "Accessories", "ListEdits", "CustomFields"
+    QString window;   // "FieldTrip", "Ammo", "WishList", "DataSheet", "Accessories", "ListEdits",
+                      // "CustomFields", "CustomHeadings" (the items'), "ReceiptHeadings"
     qint64 item = 0;  // the item selected in the main window first; 0 keeps the one shown
     QString keyColumn;
-    qint64 key = 0;
+    qint64 key = 0;   // 0: the grid's line that adds a row
     QString column;
     QString typed;
     QString ending;   // "exit", "SIGTERM", "SIGHUP", "SIGINT"
@@ -71,9 +74,19 @@ struct CellCase {
     }
 };
 
+// The top-level window of that name on screen, or nullptr.
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible())
+            return top;
+    return nullptr;
+}
+
 // Opens the case's window as the owner does, from the main window, and
 // returns the grid the cell is typed in, or the custom-field window's box
-// (nullptr when it did not open).
+// (the headings' window opened from it by its button; nullptr when it did
+// not open).
 QWidget* openTarget(frmCollection* w, const CellCase& c)
 {
     if (c.window == QLatin1String("ListEdits")) {
@@ -97,6 +110,8 @@ QWidget* openTarget(frmCollection* w, const CellCase& c)
         {"Accessories", "cmdAccessories", "frmGridArrayAdd", "DataGrid2"},
         {"WishList", "cmdWishlist", "frmMaintGridArrayPrint", "DataGrid1"},
         {"CustomFields", "cmdCustomFirearm", "frmCustomFirearmFields", nullptr},
+        {"CustomHeadings", "cmdCustomFirearm", "frmCustomFirearmFields", nullptr},
+        {"ReceiptHeadings", "cmdCustomReceipt", "frmCustomReceiptFields", nullptr},
     };
     w->SSTab1->setCurrentWidget(w->tabDescription);
     for (const auto& h : histories) {
@@ -106,10 +121,19 @@ QWidget* openTarget(frmCollection* w, const CellCase& c)
         if (!button)
             return nullptr;
         button->click();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String(h.windowName) && top->isVisible())
-                return h.grid ? static_cast<QWidget*>(top->findChild<QTableView*>(QLatin1String(h.grid)))
-                              : top->findChild<QLineEdit*>(c.column);
+        QWidget* window = shownWindow(QLatin1String(h.windowName));
+        if (window && c.window.endsWith(QLatin1String("Headings"))) {
+            auto* headings = window->findChild<QPushButton*>(QStringLiteral("cmdColumnHeadings"));
+            if (!headings)
+                return nullptr;
+            headings->click();
+            window = shownWindow(QString::fromLatin1(h.windowName).replace(QLatin1String("Fields"),
+                                                                           QLatin1String("Headings")));
+        }
+        if (!window)
+            return nullptr;
+        return h.grid ? static_cast<QWidget*>(window->findChild<QTableView*>(QLatin1String(h.grid)))
+                      : window->findChild<QLineEdit*>(c.column);
     }
     return nullptr;
 }
@@ -147,7 +171,7 @@ bool startTypingInCell(QTableView* grid, const CellCase& c)
         return false;
     int row = -1;
     for (int r = 0; r < model->rowCount() && row < 0; ++r)
-        if (rs->valueAt(r, keyField).toLongLong() == c.key)
+        if (c.key == 0 ? model->isNewRowLine(r) : rs->valueAt(r, keyField).toLongLong() == c.key)
             row = r;
     if (row < 0 || !focusIn(grid))
         return false;
@@ -264,6 +288,25 @@ int signalNamed(const QString& name)
 // The grid's refusal of a date it cannot read, as the child tells it.
 const QString kRefusedDate = QStringLiteral(
     "The change was not saved.\\nThe value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
+// The same refusal at a signal, as the update log keeps it.
+const QString kRefusedDateLogged = QStringLiteral(
+    "Arquebel closes: the value typed, \"13/45/2021\", was not stored. The change was not saved. The value you "
+    "entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
+
+// The lines of the update log that tell a typed value or a change not
+// stored as the program closed.
+QStringList refusalsLogged(const QString& folder)
+{
+    QFile log(folder + QStringLiteral("/arqbUpdate.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no update log")};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(QStringLiteral("Arquebel closes: the value typed"))
+            || line.startsWith(QStringLiteral("Arquebel closes: a change was not stored")))
+            lines << line;
+    return lines;
+}
 
 } // namespace
 
@@ -285,6 +328,7 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
     QTest::addColumn<QString>("stored");    // SQL on the key: the value afterwards
     QTest::addColumn<QString>("expected");  // how it begins
     QTest::addColumn<QString>("told");      // the message shown, "" for none
+    QTest::addColumn<QString>("logged");    // the update log's line of a value not stored, "" for none
     QTest::addColumn<QString>("ending");
 
     const QString trip = QStringLiteral("SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'");
@@ -292,17 +336,47 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
     const QString tripDate = QStringLiteral("SELECT FieldTripDate FROM fieldTrip WHERE fieldTripID = ?");
     for (const char* ending : {"exit", "SIGTERM", "SIGHUP", "SIGINT"}) {
         const QString e = QLatin1String(ending);
+        const bool signal = e != QLatin1String("exit");
         QTest::addRow("field trips, Location, %s", ending)
             << "FieldTrip" << trip << "fieldTripID" << "" << "Location" << "South Range" << tripLocation
-            << "South Range" << "" << e;
+            << "South Range" << "" << "" << e;
+        // File Exit tells the refusal in the grid's box; at a signal the
+        // update log keeps it.
         QTest::addRow("field trips, date refused, %s", ending)
             << "FieldTrip" << trip << "fieldTripID" << "" << "FieldTripDate" << "13/45/2021" << tripDate
-            << "2020-06-01" << kRefusedDate << e;
+            << "2020-06-01" << (signal ? QString() : kRefusedDate) << (signal ? kRefusedDateLogged : QString())
+            << e;
+        // A value typed in the line that adds a row makes one row, and
+        // nothing is told.
+        QTest::addRow("field trips, new row, %s", ending)
+            << "FieldTrip" << "" << "fieldTripID" << "" << "Location" << "East Range"
+            << "SELECT COUNT(*) || ' row' FROM fieldTrip WHERE Location = 'East Range'" << "1 row" << "" << ""
+            << e;
+        QTest::addRow("ammunition, new row, %s", ending)
+            << "Ammo" << "" << "ammoID" << "" << "Name" << ".44 Magnum 240gr"
+            << "SELECT COUNT(*) || ' row' FROM ammunition WHERE Name = '.44 Magnum 240gr'" << "1 row" << "" << ""
+            << e;
+        // The Custom Field Headings window, opened from the custom fields.
+        QTest::addRow("custom headings, heading 1, %s", ending)
+            << "CustomHeadings" << "" << "" << "" << "txtCustomHeading_0" << "Barrel Length"
+            << "SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1' ORDER BY rowid LIMIT 1"
+            << "Barrel Length" << "" << "" << e;
     }
     for (const char* ending : {"exit", "SIGTERM"})
         QTest::addRow("field trips, date, %s", ending)
             << "FieldTrip" << trip << "fieldTripID" << "" << "FieldTripDate" << "7/4/2021" << tripDate
-            << "2021-07-04" << "" << QString::fromLatin1(ending);
+            << "2021-07-04" << "" << "" << QString::fromLatin1(ending);
+    for (const char* ending : {"exit", "SIGINT"})
+        QTest::addRow("List Edits, new row, %s", ending)
+            << "ListEdits" << "" << "seqKey" << "" << "Finish" << "Cerakote"
+            << "SELECT COUNT(*) || ' row' FROM MetalFinish WHERE Finish = 'Cerakote'" << "1 row" << "" << ""
+            << QString::fromLatin1(ending);
+    // The headings of a kind without statistics columns.
+    for (const char* ending : {"exit", "SIGHUP"})
+        QTest::addRow("receipt headings, heading 2, %s", ending)
+            << "ReceiptHeadings" << "" << "" << "" << "txtCustomHeading_1" << "Dealer Invoice"
+            << "SELECT columnHeading FROM auxReceiptHeadings WHERE columnKey = 'Column2' ORDER BY rowid LIMIT 1"
+            << "Dealer Invoice" << "" << "" << QString::fromLatin1(ending);
 
     // The other windows with an editable grid, and the custom-field window.
     const struct {
@@ -348,7 +422,7 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
     for (const auto& o : others)
         QTest::addRow("%s, %s", o.name, o.ending)
             << o.window << o.keyOf << o.keyColumn << o.item << o.column << o.typed << o.stored << o.typed << ""
-            << o.ending;
+            << "" << o.ending;
 }
 
 void TestExitOpenCell::cellStoredOrToldAtTheEnd()
@@ -362,6 +436,7 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
     QFETCH(QString, told);
+    QFETCH(QString, logged);
     QFETCH(QString, ending);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -369,8 +444,10 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     {
         arq::db::Connection conn;
         QVERIFY(conn.open(fx.collectionPath()));
-        c.key = conn.scalar(keyOf).toLongLong();
-        QVERIFY(c.key > 0);
+        if (!keyOf.isEmpty()) {
+            c.key = conn.scalar(keyOf).toLongLong();
+            QVERIFY(c.key > 0);
+        }
         if (!item.isEmpty())
             c.item = conn.scalar(item).toLongLong();
     }
@@ -400,7 +477,8 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     for (const QByteArray& line : out.split('\n'))
         if (line.startsWith("message: "))
             messages << QString::fromUtf8(line.mid(9));
-    QCOMPARE(messages, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(messages.join(QLatin1Char('\n')), told);
+    QCOMPARE(refusalsLogged(fx.path()).join(QLatin1Char('\n')), logged);
 
     // The lock let go, the collection closed whole, holding the typed value
     // (or, refused, the one it had).
@@ -409,7 +487,7 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     arq::db::Connection conn;
     QVERIFY(conn.open(fx.collectionPath()));
-    const QString value = conn.scalar(stored, {c.key}).toString();
+    const QString value = conn.scalar(stored, stored.contains(u'?') ? QVariantList{c.key} : QVariantList{}).toString();
     QVERIFY2(value.startsWith(expected), qPrintable(value));
 }
 

@@ -25,6 +25,8 @@ private slots:
     void delegateEditsTypedText();
     void outlivesItsRecordset();
     void rowsComeInBatches();
+    void openEditorStoredAndClosed_data();
+    void openEditorStoredAndClosed();
 };
 
 namespace {
@@ -221,6 +223,52 @@ void TstRecordsetModel::rowsComeInBatches()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName IN ('E', 'F')")).toInt(), 1);
     model.setRecordset(&rs);
     QCOMPARE(model.rowCount(), 2);
+}
+
+void TstRecordsetModel::openEditorStoredAndClosed_data()
+{
+    QTest::addColumn<bool>("newLine");    // typed in the line that adds a row
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // the Person rows afterwards
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a row's cell") << false << "LastName" << "Brown" << "1 Brown" << false;
+    QTest::newRow("the line that adds a row") << true << "LastName" << "Cole" << "1 Adams, 2 Cole" << false;
+    QTest::newRow("a date refused") << false << "Born" << "13/45/2021" << "1 Adams" << true;
+}
+
+// The cell being typed in, stored as the collection closes: its value is
+// written once, its editor closed wherever the write moved its line, so a
+// second closing (or the editor losing the focus) writes nothing again.
+void TstRecordsetModel::openEditorStoredAndClosed()
+{
+    QFETCH(bool, newLine);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    PersonGrid g(QStringList{QStringLiteral("Adams")});
+    auto& [db, rs, model] = g;
+    model.setAllowAddNew(true);
+    QTableView view;
+    model.applyTo(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy failed(&model, &RecordsetModel::writeFailed);
+    const QModelIndex cell = model.index(newLine ? 1 : 0, rs.fieldIndex(column));
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+    QVERIFY(editor);
+    editor->setText(typed);
+    commitOpenCellEditor(&view);
+    for (const QLineEdit* open : view.findChildren<QLineEdit*>())
+        QVERIFY(!open->isVisible());
+    commitOpenCellEditor(&view);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(seqKey || ' ' || LastName, ', ') FROM Person")).toString(),
+             stored);
+    QCOMPARE(failed.count(), refused ? 1 : 0);
+    QCOMPARE(model.refusedValue(), refused ? QVariant(typed) : QVariant());
 }
 
 QTEST_MAIN(TstRecordsetModel)

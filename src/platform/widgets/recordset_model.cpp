@@ -231,9 +231,10 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
     return f;
 }
 
-bool RecordsetModel::fail(const DbError& e)
+bool RecordsetModel::fail(const DbError& e, const QVariant& value)
 {
     m_lastError = e;
+    m_refusedValue = value;
     emit writeFailed(e);
     return false;
 }
@@ -255,7 +256,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
             recordset()->cancelUpdate();
         m_ownChange = false;
         if (!ok)
-            return fail(e);
+            return fail(e, value);
         beginInsertRows({}, m_rows, m_rows);
         ++m_rows;
         ++m_total;
@@ -269,7 +270,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     const bool ok = recordset()->setRawValue(row, col, value);
     m_ownChange = false;
     if (!ok)
-        return fail(recordset()->lastError());
+        return fail(recordset()->lastError(), value);
     emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
     return true;
 }
@@ -447,10 +448,15 @@ void commitOpenCellEditor(QAbstractItemView* view)
     QAbstractItemDelegate* delegate = editor ? view->itemDelegateForIndex(index) : nullptr;
     if (!delegate)
         return;
+    // The view keeps its editor's place as a persistent index: this one
+    // follows the same rows, so the editor is found again where the write
+    // moved it (the line that adds a row goes down by the row it made).
+    const QPersistentModelIndex place(index);
     // The view writes the editor's value through the delegate and closes
-    // the editor, as for the delegate's own Enter.
+    // the editor, as for the delegate's own Enter. An editor left open would
+    // write its text again when it loses the focus, after the rows closed.
     emit delegate->commitData(editor);
-    if (editor && view->indexWidget(index) == editor)
+    if (editor && place.isValid() && view->indexWidget(place) == editor)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 

@@ -48,6 +48,9 @@ public:
     void refresh();
 
     const DbError& lastError() const { return m_lastError; }
+    // The value the last refused write was handed (as typed: a date the grid
+    // could not read is its text); null when a row's removal was refused.
+    const QVariant& refusedValue() const { return m_refusedValue; }
 
     // Text of a value as the grid shows it: short date, "Yes"/"No",
     // currency as "$1,234.50" (negative in parentheses).
@@ -74,7 +77,7 @@ private:
     void onRecordsetReset(bool before);
     void takeRowCount(bool keepFetched);
     bool addLineShown() const { return m_allowAdd && !m_readOnly && m_rows == m_total; }
-    bool fail(const DbError& e);
+    bool fail(const DbError& e, const QVariant& value = {});
 
     Recordset* m_rs = nullptr;
     std::weak_ptr<const void> m_token;   // expires with the recordset
@@ -88,6 +91,7 @@ private:
     QHash<int, QString> m_captions;
     QSet<int> m_hidden;
     DbError m_lastError;
+    QVariant m_refusedValue;
 };
 
 // Editors and display forms of the grid cells by field type: dates, numbers
@@ -112,7 +116,9 @@ protected:
 
 // Stores what the cell editor open in the view holds, as Enter in the cell
 // does (a value the model refuses is told as the grid tells it), and closes
-// the editor. Nothing when no cell is being typed in.
+// the editor, wherever the write moved its row (a value typed in the line
+// that adds a row makes a row there, and the editor's line moves down to
+// the next new line). Nothing when no cell is being typed in.
 void commitOpenCellEditor(QAbstractItemView* view);
 
 } // namespace arq::db
