@@ -331,10 +331,11 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
         && !m_headings.headings().updatecustom(m_ownerKey, arq::customColumnKey(i), text, &error)) {
-        arq::msgBox(arq::db::writeFailureText(
-                        QStringLiteral("The custom field was saved, but its copy for the statistics could not be."),
-                        error, QStringLiteral("The statistics keep the value they had."), error.description),
-                    arq::Buttons::Ok, arq::Icon::Critical, QStringLiteral("ARQB Notice"));
+        arq::tellOrLogAtEnd({arq::db::writeFailureText(
+                                 QStringLiteral("The custom field was saved, but its copy for the statistics could not "
+                                                "be."),
+                                 error, QStringLiteral("The statistics keep the value they had."), error.description),
+                             arq::Icon::Critical, QStringLiteral("ARQB Notice")});
         return false;
     }
     return true;

@@ -16,6 +16,11 @@ namespace arq {
 // refusedValueLogLine to the update log.
 void tellRefusedValue(const RuleNotice& notice, const QVariant& typed);
 
+// Shows the notice, or, after an end signal, writes it on one line to the
+// update log ("Arquebel closes: ..."): what went wrong with a value that was
+// stored (its copy elsewhere failed), told without waiting for an answer.
+void tellOrLogAtEnd(const RuleNotice& notice);
+
 // The update log's line for a refused value at the end: the value as typed
 // (a null value: "a change"), then the notice's text on one line.
 //   Arquebel closes: the value typed, "13/45/2021", was not stored. The
