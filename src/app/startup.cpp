@@ -200,6 +200,26 @@ bool dataFilesUsable()
     return true;
 }
 
+// Takes the lock of the one running copy. A lock it cannot take is told in
+// a few lines (the update log keeps its full path and what it names), and
+// the start ends as the returned end.
+std::optional<StartupOutcome::End> refusedByLock()
+{
+    if (acquireInstanceLock())
+        return std::nullopt;
+    const InstanceLockFailure failure = lastInstanceLockFailure();
+    const QString message = instanceLockFailureText(failure);
+    writeUpdateLog(QStringLiteral("Error, Main; ") + message + QStringLiteral("  ")
+                   + instanceLockFailureDetails(failure));
+    releaseWaitCursor();
+    if (failure == InstanceLockFailure::HeldByAnotherCopy || failure == InstanceLockFailure::HeldOnAnotherComputer) {
+        msgBox(message, Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
+        return StartupOutcome::End::AlreadyRunning;
+    }
+    msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
+    return StartupOutcome::End::DataFilesFailed;
+}
+
 ProgramReopener& programReopener()
 {
     static ProgramReopener reopener;
@@ -261,14 +281,24 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
 
     s.setFirearmExtraFields(firearmExtraFields());
     s.setLogFile(dataPath(QStringLiteral("arqbUpdate.log")));
+    registerSchemas();
+    // One running copy: the lock is taken, or the start refused, before
+    // anything judges, applies or moves a data file or a log beside it. The
+    // update log is made anew only by the copy that takes the lock: a copy
+    // refused adds its lines to the log of the one that runs.
+    setUpdateLogPath(s.logFile());
+    if (const std::optional<End> refused = refusedByLock())
+        return {*refused};
     startUpdateLog(s.logFile());
+    if (const QString note = takeInstanceLockNote(); !note.isEmpty())
+        writeUpdateLog(note);
     QCoreApplication::processEvents();
 
-    registerSchemas();
     // A data file that cannot serve is told once, by name and cause, before
     // anything opens it; nothing is written to it.
     if (!dataFilesUsable())
         return {End::DataFilesFailed};
+    dataFilesCheckedWhole();
     const std::optional<bool> enabled = readSecuritySwitch();
     s.setSecurityEnabled(enabled.value_or(true));   // unreadable counts as on
     if (!s.securityEnabled())
@@ -300,7 +330,7 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
         loginSucceeded = login->LoginSucceeded;
     }
     // Asked to end before the login was done (or with the splash up and no
-    // login): nothing is opened or locked yet.
+    // login): nothing is opened yet; the program's end lets the lock go.
     if (endingOnSignal())
         return endedBySystem();
     if (!loginSucceeded) {
@@ -315,23 +345,6 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
     splash->cmdChangeName->setEnabled(!isReadOnlyLevel(s.accessLevel()));
     holdWaitCursor();
     login.reset();
-
-    const bool locked = acquireInstanceLock();
-    if (!locked && lastInstanceLockFailure() != InstanceLockFailure::HeldByAnotherCopy) {
-        releaseWaitCursor();
-        const QString message = instanceLockFailureText(lastInstanceLockFailure());
-        writeUpdateLog(QStringLiteral("Error, Main; ") + message);
-        msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));
-        frmSplash::unload();
-        return {End::DataFilesFailed};
-    }
-    if (!locked) {
-        releaseWaitCursor();
-        msgBox(QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK"),
-               Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
-        frmSplash::unload();
-        return {End::AlreadyRunning};
-    }
 
     if (!openConnectionAndTell(s.databases())) {
         releaseWaitCursor();

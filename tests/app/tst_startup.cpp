@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/file_faults.h"
 #include "support/description_controls.h"
+#include "support/message_lines.h"
 
 #include <algorithm>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QLabel>
@@ -155,6 +157,20 @@ bool giveFolderTo(const QString& folder, uid_t account)
     return ok;
 }
 
+// The data folder of a user whose name runs long, as real ones do.
+const QString kLongDataFolder = QStringLiteral("/home/margaret.fitzgerald-oneill/.local/share/Arquebel");
+
+// The lines a box the start showed ("title|text") takes on screen with the
+// data folder at kLongDataFolder: the box of a refusal has the critical
+// icon, the box of a copy already running none.
+int linesWithLongFolder(const QString& shown)
+{
+    QString text = shown.section(QLatin1Char('|'), 1);
+    text.replace(arq::dataFolder(), kLongDataFolder);
+    const bool refusal = shown.startsWith(QLatin1String("ARQB Startup Error|"));
+    return arqtest::messageLinesOnScreen(text, refusal ? arq::Icon::Critical : arq::Icon::None);
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -188,6 +204,8 @@ private slots:
     void fileOfAnotherAccount();
     void lockOfEarlierBoot_data();
     void lockOfEarlierBoot();
+    void lockOfAnotherComputer_data();
+    void lockOfAnotherComputer();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -308,11 +326,12 @@ void TestStartup::scenarios_data()
     QTest::newRow("security on, login cancelled") << int(Setup::SecurityOnCancel) << int(End::LoginFailed)
                                                   << QStringList{login} << QStringList{QStringLiteral("frmLogin")}
                                                   << 0 << "";
+    // Refused before anything of the data files is read: no access level either.
     QTest::newRow("second copy")
         << int(Setup::SecondCopy) << int(End::AlreadyRunning)
         << QStringList{QStringLiteral(
                "ARQB Already Running|Arquebel Software is already running!  This copy will close when you click OK")}
-        << QStringList{} << 0 << "3";
+        << QStringList{} << 0 << "";
     // A missing or broken data file is told once, by name and cause, before any login.
     QTest::newRow("security database missing, not made anew")
         << int(Setup::MissingSecurity) << int(End::DataFilesFailed)
@@ -990,16 +1009,14 @@ void TestStartup::fileOfAnotherAccount()
         expected = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy will close "
                                   "when you click OK");
     else if (file == QLatin1String("lock") && mode == 0600)
-        expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file ") + lock
-            + QStringLiteral(" was left by a run of Arquebel under another account (root), and your account can "
-                             "neither read it nor take it over.  If Arquebel is not running under that account, "
-                             "remove the file as root (for example: sudo rm \"")
-            + lock + QStringLiteral("\") and start Arquebel again.");
+        expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file arquebel.lock in ")
+            + QFileInfo(lock).absolutePath()
+            + QStringLiteral(" belongs to the account root.  If Arquebel is not running under that account, remove "
+                             "the file as root.");
     else if (file == QLatin1String("lock"))
-        expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file ") + lock
-            + QStringLiteral(" was left by a run of Arquebel under another account (root) that has ended, and your "
-                             "account cannot take it over.  Remove the file as root (for example: sudo rm \"")
-            + lock + QStringLiteral("\") and start Arquebel again.");
+        expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file arquebel.lock in ")
+            + QFileInfo(lock).absolutePath()
+            + QStringLiteral(" was left by an ended run under the account root.  Remove it as root.");
     else if (mode == 0644)
         expected = QStringLiteral("ARQB Startup Error|The collection database ") + path
             + QStringLiteral(" cannot be written: permission denied.  ") + remedy;
@@ -1008,53 +1025,71 @@ void TestStartup::fileOfAnotherAccount()
             + QStringLiteral(" cannot be read: permission denied.  ") + remedy;
     QCOMPARE(*shown, QString::number(end) + QLatin1Char('\n') + expected);
     QVERIFY(QFile::exists(path));   // nothing was taken away
+    if (file == QLatin1String("lock")) {
+        // A few lines on screen, the folder named once; the update log has the lock's full path.
+        QVERIFY2(linesWithLongFolder(expected) <= 4, qPrintable(expected));
+        QVERIFY(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
+                    .filter(QStringLiteral("Error, Main; ")).value(0)
+                    .contains(QStringLiteral("Lock file ") + lock + QLatin1Char(':')));
+    }
 }
 
 void TestStartup::lockOfEarlierBoot_data()
 {
     QTest::addColumn<bool>("rootsLock");       // the lock file is root's, else the starting account's own
     QTest::addColumn<int>("mode");             // the lock file's mode
+    QTest::addColumn<bool>("immutable");       // the lock file cannot be removed (the file system's immutable flag)
     QTest::addColumn<QString>("process");      // the process it names: "init" (pid 1), "ended", "test" (this program)
     // The boot it names: "earlier", "this", "none" (no boot id line), or "another computer" (a computer of
     // this name with another host id, in a shared folder)
     QTest::addColumn<QString>("boot");
     QTest::addColumn<int>("end");
-    QTest::addColumn<QString>("message");      // the one box shown, {lock} standing for the lock file's path
+    // The one box shown, {folder} standing for the data folder and {host} for this computer's name
+    QTest::addColumn<QString>("message");
     const QString running = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy "
                                            "will close when you click OK");
-    const QString own = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file {lock} was left by a "
-                                       "run of Arquebel before the computer was last started, and your account cannot "
-                                       "take it over.  Remove the file (for example: rm -f \"{lock}\") and start "
-                                       "Arquebel again.");
-    const QString roots = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file {lock} was left by "
-                                         "a run of Arquebel under another account (root) before the computer was last "
-                                         "started, and your account cannot take it over.  Remove the file as root (for "
-                                         "example: sudo rm \"{lock}\") and start Arquebel again.");
-    QTest::newRow("own, live process") << false << 0600 << "init" << "earlier" << int(End::MainWindow)
+    const QString kept = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file arquebel.lock in "
+                                        "{folder}, left by a run before the last restart, cannot be removed.  Remove "
+                                        "it as root.");
+    const QString elsewhere = QStringLiteral("ARQB Already Running|Arquebel is in use on another computer, {host}, "
+                                             "with the data folder {folder}.  If it is not running there, remove "
+                                             "arquebel.lock from that folder as root.");
+    QTest::newRow("own, live process") << false << 0600 << false << "init" << "earlier" << int(End::MainWindow)
                                        << QString();
-    QTest::newRow("own, read only") << false << 0400 << "init" << "earlier" << int(End::DataFilesFailed)
-                                    << own;
-    QTest::newRow("root's, live process") << true << 0644 << "init" << "earlier"
-                                          << int(End::DataFilesFailed) << roots;
-    QTest::newRow("root's, ended run") << true << 0644 << "ended" << "earlier" << int(End::DataFilesFailed)
-                                       << roots;
-    QTest::newRow("root's, this boot, copy runs") << true << 0644 << "test" << "this"
+    QTest::newRow("own, read only") << false << 0400 << false << "init" << "earlier" << int(End::MainWindow)
+                                    << QString();
+    QTest::newRow("root's, live process") << true << 0644 << false << "init" << "earlier" << int(End::MainWindow)
+                                          << QString();
+    QTest::newRow("root's, ended run") << true << 0644 << false << "ended" << "earlier" << int(End::MainWindow)
+                                       << QString();
+    // A file it cannot read cannot be told of an earlier boot: it is another account's.
+    QTest::newRow("root's, unreadable") << true << 0600 << false << "init" << "earlier" << int(End::DataFilesFailed)
+                                        << QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file "
+                                                          "arquebel.lock in {folder} belongs to the account root.  If "
+                                                          "Arquebel is not running under that account, remove the "
+                                                          "file as root.");
+    QTest::newRow("root's, cannot be removed") << true << 0644 << true << "init" << "earlier"
+                                               << int(End::DataFilesFailed) << kept;
+    QTest::newRow("root's, this boot, copy runs") << true << 0644 << false << "test" << "this"
                                                   << int(End::AlreadyRunning) << running;
-    QTest::newRow("root's, no boot id") << true << 0644 << "init" << "none" << int(End::AlreadyRunning)
+    QTest::newRow("root's, no boot id") << true << 0644 << false << "init" << "none" << int(End::AlreadyRunning)
                                         << running;
-    QTest::newRow("root's, another computer") << true << 0644 << "init" << "another computer"
-                                              << int(End::AlreadyRunning) << running;
+    QTest::newRow("root's, another computer") << true << 0644 << false << "init" << "another computer"
+                                              << int(End::AlreadyRunning) << elsewhere;
 }
 
 // A lock file written before the computer was last started was left by a run
 // the computer's stop ended, whatever process has the id it names now: the
-// start takes it over, or, when the account cannot, tells the file and how to
-// remove it, never that a copy is already running. A lock of this boot whose
-// copy runs, or one without a boot id, still stands for a running copy.
+// start removes it, whichever account wrote it, with a line in the update
+// log, and takes the lock; only a file it cannot remove is told, with its
+// folder and who can remove it, never as a copy already running. A lock of
+// this boot whose copy runs, or one without a boot id, still stands for a
+// running copy; one of another computer of this name names that computer.
 void TestStartup::lockOfEarlierBoot()
 {
     QFETCH(bool, rootsLock);
     QFETCH(int, mode);
+    QFETCH(bool, immutable);
     QFETCH(QString, process);
     QFETCH(QString, boot);
     QFETCH(int, end);
@@ -1090,18 +1125,105 @@ void TestStartup::lockOfEarlierBoot()
     if (rootsLock)
         QCOMPARE(::chown(QFile::encodeName(lock).constData(), 0, 0), 0);
     QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
+    std::optional<arqtest::WriteProtection> kept;
+    if (immutable) {
+        kept.emplace(lock);
+        if (!kept->ok())
+            QSKIP("The lock file cannot be made immutable here.");
+    }
 
     const std::optional<QString> shown = startAsOtherAccount();
+    kept.reset();
     if (!shown)
         QSKIP("The account 65534 cannot be taken here.");
-    QCOMPARE(*shown,
-             QString::number(end) + QLatin1Char('\n') + QString(message).replace(QStringLiteral("{lock}"), lock));
+    message.replace(QStringLiteral("{folder}"), QFileInfo(lock).absolutePath())
+        .replace(QStringLiteral("{host}"), QSysInfo::machineHostName());
+    QCOMPARE(*shown, QString::number(end) + QLatin1Char('\n') + message);
+    if (!message.isEmpty())
+        QVERIFY2(linesWithLongFolder(message) <= 4, qPrintable(message));
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    const QStringList removal = log.filter(QStringLiteral("Lock file ") + lock
+                                           + QStringLiteral(" of a run before the computer was last started removed ("));
+    QCOMPARE(removal.size(), end == int(End::MainWindow) ? 1 : 0);
     if (end == int(End::MainWindow)) {
-        QVERIFY(!QFile::exists(lock));   // taken over, and let go at the end
+        QVERIFY(!QFile::exists(lock));   // removed, taken, and let go at the end
     } else {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), contents);   // left as it was
     }
+}
+
+void TestStartup::lockOfAnotherComputer_data()
+{
+    QTest::addColumn<QByteArray>("host");     // the computer's name the lock names; empty: this computer's
+    QTest::addColumn<QByteArray>("hostId");   // its host id
+    QTest::newRow("another name") << QByteArray("margarets-laptop") << QByteArray("5b0c2e7d9a4f4c1e8d3b6a2f0e9c7d1a");
+    QTest::newRow("this name, another host id") << QByteArray() << QByteArray("3f6e1c0a9b2d4e8f8a7c5d3b1e0f2a4c");
+}
+
+// A data folder another computer shares (a synced folder) with the lock of
+// a copy there, and that copy's logs beside the data files: the start is
+// refused before anything judges a log or a login is asked. The box names
+// that computer and the one thing to do when Arquebel does not run there,
+// in a few lines; the update log has the lock file's full path; the data
+// files and their logs are left byte for byte, the lock too.
+void TestStartup::lockOfAnotherComputer()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, hostId);
+    if (host.isEmpty())
+        host = QSysInfo::machineHostName().toUtf8();
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(coretest::setSecurityOn(fx.securityPath(), 1));
+    fx.closeConnections();
+    // The other computer's copy stopped with both databases open: its last
+    // writes are in their logs.
+    QString error;
+    QVERIFY2(arqtest::killProgramRun(fx.collectionPath(), "",
+                                     {"INSERT INTO Manufacturer (MFGCode, Description) VALUES ('Elsewhere', 'x')"}, {},
+                                     &error),
+             qPrintable(error));
+    QVERIFY2(arqtest::killProgramRun(fx.securityPath(), "",
+                                     {"INSERT INTO Users (userID, password, accessLevel) VALUES ('Elsewhere', 'x', '1')"},
+                                     {}, &error),
+             qPrintable(error));
+    const QString lock = arq::instanceLockPath();
+    const QByteArray contents = "4242\nArquebel\n" + host + '\n' + hostId + "\n0c3d5b7e-5d47-4a41-9e2b-other0boot\n";
+    {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+    const QMap<QString, QByteArray> collection = arqtest::filesAsTheyAre(fx.collectionPath());
+    const QMap<QString, QByteArray> security = arqtest::filesAsTheyAre(fx.securityPath());
+    QVERIFY2(collection.contains(QStringLiteral("arqb.db-wal")) && security.contains(QStringLiteral("security.db-wal")),
+             qPrintable(QStringList(collection.keys() + security.keys()).join(QLatin1Char(' '))));
+
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(int(arq::startProgram().end), int(End::AlreadyRunning));
+    const QString expected = QStringLiteral("ARQB Already Running|Arquebel is in use on another computer, ")
+        + QString::fromUtf8(host) + QStringLiteral(", with the data folder ") + QFileInfo(lock).absolutePath()
+        + QStringLiteral(".  If it is not running there, remove arquebel.lock from that folder.");
+    QCOMPARE(coretest::messages(prompts), QStringList{expected});
+    QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login
+    QVERIFY2(linesWithLongFolder(expected) <= 4, qPrintable(expected));
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QVERIFY2(log.filter(QStringLiteral("Error, Main; Arquebel is in use on another computer, ")).value(0).contains(
+                 QStringLiteral("Lock file ") + lock + QStringLiteral(": process 4242 (Arquebel) on computer ")
+                 + QString::fromUtf8(host)),
+             qPrintable(log.join(QLatin1Char('\n'))));
+
+    QCOMPARE(arqtest::filesAsTheyAre(fx.collectionPath()), collection);
+    QCOMPARE(arqtest::filesAsTheyAre(fx.securityPath()), security);
+    QCOMPARE(arqtest::keptCopies(fx.collectionPath()), QStringList());
+    QCOMPARE(arqtest::keptCopies(fx.securityPath()), QStringList());
+    arq::endProgram();
+    QFile file(lock);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), contents);
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

@@ -17,6 +17,8 @@ private slots:
     void uncleanEnd_data();
     void uncleanEnd();
     void heldLockIsNoUncleanEnd();
+    void uncleanEndKeptUntilChecked_data();
+    void uncleanEndKeptUntilChecked();
 };
 
 namespace {
@@ -79,6 +81,44 @@ void TestInstanceLock::heldLockIsNoUncleanEnd()
     arq::releaseInstanceLock();
     QVERIFY(!QFile::exists(arq::instanceLockPath()));
     QVERIFY(!arq::lastRunEndedUncleanly());
+}
+
+void TestInstanceLock::uncleanEndKeptUntilChecked_data()
+{
+    QTest::addColumn<bool>("checked");   // the data files were checked whole before the lock was let go
+    QTest::newRow("start ended before the check") << false;
+    QTest::newRow("files checked") << true;
+}
+
+// The lock of a killed run is taken over at the start and tells, while held,
+// how the last run ended. A start that ends before the data files were
+// checked whole puts that lock back as it found it, so the next start still
+// checks them whole; once they were checked, the lock goes at the end.
+void TestInstanceLock::uncleanEndKeptUntilChecked()
+{
+    QFETCH(bool, checked);
+    arqtest::TempDataFolder folder;
+    const QByteArray left = QByteArray::number(endedProcess()) + '\n' + QCoreApplication::applicationName().toUtf8()
+        + '\n' + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n';
+    {
+        QFile file(arq::instanceLockPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(left);
+    }
+    QVERIFY(arq::acquireInstanceLock());
+    QVERIFY(arq::lastRunEndedUncleanly());
+    if (checked)
+        arq::dataFilesCheckedWhole();
+    QCOMPARE(arq::lastRunEndedUncleanly(), !checked);
+    arq::releaseInstanceLock();
+    QCOMPARE(arq::lastRunEndedUncleanly(), !checked);
+    QFile file(arq::instanceLockPath());
+    QCOMPARE(file.exists(), !checked);
+    if (!checked) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), left);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstanceLock)

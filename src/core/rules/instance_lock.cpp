@@ -2,6 +2,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/file_owner.h"
+#include "platform/update_log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,13 @@
 #include <QSysInfo>
 #include <QStorageInfo>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +33,17 @@ QString& heldPath()
 {
     static QString path;
     return path;
+}
+// How the last run ended, as the lock found when it was taken: whether that
+// run ended uncleanly, and the lock file it left.
+struct UncleanEnd {
+    bool ended = false;
+    QByteArray lock;
+};
+UncleanEnd& uncleanEndLock()
+{
+    static UncleanEnd found;
+    return found;
 }
 InstanceLockFailure& lastFailure()
 {
@@ -58,6 +75,50 @@ bool diskFull(const QString& folder)
     return room >= 0 && room < kFullDiskBytes;
 }
 
+// The lines of the lock file at path as QLockFile writes them: process id,
+// program, host name, host id, boot id (getLockInfo hands out only the
+// first three); nullopt when it cannot be read.
+std::optional<QList<QByteArray>> lockLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    while (lines.size() < 5)
+        lines << QByteArray();
+    return lines;
+}
+
+// Whether the lock's lines were written on this computer: by the host's
+// name and, when the lock has one, the host's id. A lock that differs in
+// either is another computer's, so that the lock of a copy running on
+// another computer (of the same name, too), in a shared folder, is never
+// taken for one of this computer.
+bool writtenOnThisComputer(const QList<QByteArray>& lines)
+{
+    const QString host = QString::fromUtf8(lines.value(2));
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    return lines.value(3).isEmpty() || lines.value(3) == QSysInfo::machineUniqueId();
+}
+
+// Whether the lock file at path names another computer: a copy of the
+// program that runs there (or ran there until that computer stopped) on
+// the data folder it shares with this one. Nothing on this computer can
+// tell which.
+bool writtenOnAnotherComputer(const QString& path)
+{
+    const std::optional<QList<QByteArray>> lines = lockLines(path);
+    return lines && lines->value(0).toLongLong() > 0 && !writtenOnThisComputer(*lines);
+}
+
+// The name of the computer the lock file at path names.
+QString lockComputer(const QString& path)
+{
+    const std::optional<QList<QByteArray>> lines = lockLines(path);
+    return lines ? QString::fromUtf8(lines->value(2)) : QString();
+}
+
 // Whether the lock file at path, which could not be taken, was left by a run
 // under another account that this account cannot take it from: the file is
 // another account's, this account may not write it (so it cannot be taken
@@ -70,53 +131,118 @@ bool leftByAnotherAccount(const QString& path)
     QString host, program;
     if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0)
         return true;
-    if (host != QSysInfo::machineHostName())
-        return false;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 // Whether the lock file at path was written on this computer in an earlier
-// boot (the host's id and the boot id QLockFile writes as its fourth and
-// fifth lines, which getLockInfo does not hand out): the run that wrote it
-// was ended by the computer's stop, whatever process has its id now. The
-// computer is told by its id, as QLockFile tells it (by its name when it
-// has none), so that the lock of a copy running on another computer of the
-// same name, in a shared folder, is never taken for a stale one. A lock
-// without a boot id cannot be judged so.
+// boot (the boot id QLockFile writes as its fifth line): the run that wrote
+// it was ended by the computer's stop, whatever process has its id now. A
+// lock without a boot id cannot be judged so.
 bool writtenInEarlierBoot(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QList<QByteArray>> lines = lockLines(path);
+    if (!lines || !writtenOnThisComputer(*lines))
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    const QByteArray hostId = QSysInfo::machineUniqueId();
-    const bool thisComputer = hostId.isEmpty() ? QString::fromUtf8(lines.value(2)) == QSysInfo::machineHostName()
-                                               : lines.value(3) == hostId;
-    const QByteArray boot = lines.value(4);
-    return thisComputer && !boot.isEmpty() && boot != QSysInfo::bootUniqueId();
+    const QByteArray boot = lines->value(4);
+    return !boot.isEmpty() && boot != QSysInfo::bootUniqueId();
 }
 
-// The way out for a lock file the program cannot take over: its removal,
-// as the account that owns it or root, or by the user's account itself when
-// the file and its folder are its own.
-QString lockRemoval(const QString& path)
+// What the lock file at path says of the run that wrote it, for the update
+// log: "process 1234 (Arquebel) on computer vm, account root".
+QString lockWriter(const QString& path)
 {
+    const std::optional<QList<QByteArray>> lines = lockLines(path);
+    if (!lines)
+        return QStringLiteral("unreadable");
+    QString text = QStringLiteral("process ") + QString::fromUtf8(lines->value(0)) + QStringLiteral(" (")
+        + QString::fromUtf8(lines->value(1)) + QStringLiteral(") on computer ") + QString::fromUtf8(lines->value(2));
+    if (!lines->value(3).isEmpty())
+        text += QStringLiteral(", host id ") + QString::fromUtf8(lines->value(3));
+    if (!lines->value(4).isEmpty())
+        text += QStringLiteral(", boot ") + QString::fromUtf8(lines->value(4));
+    return text;
+}
+
+// Why the last lock file of an earlier boot could not be removed (the
+// system's words), for the update log.
+QString& removalFailure()
+{
+    static QString cause;
+    return cause;
+}
+
+bool folderWritable(const QString& path)
+{
+    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
+
+// Whether the user's account can remove the lock file at path: it may write
+// its folder, the file is its own, and no removal of it failed. Root can,
+// always.
+bool userCanRemove(const QString& path)
+{
+    return folderWritable(path) && removalFailure().isEmpty() && otherAccountOwning(path).isEmpty();
+}
+
+// " as root" when the user's account cannot remove the file at path.
+QString removedAs(const QString& path)
+{
+    return userCanRemove(path) ? QString() : QStringLiteral(" as root");
+}
+
+// The command that removes the lock file at path.
+QString removalCommand(const QString& path)
+{
+    return (userCanRemove(path) ? QStringLiteral("rm -f \"") : QStringLiteral("sudo rm \"")) + path
+        + QLatin1Char('"');
+}
+
+// Removes the lock file at path when it was written in an earlier boot of
+// this computer: no running copy holds it, whichever account wrote it, and
+// its removal needs only the right to write its folder. It is held (flock,
+// as QLockFile holds the lock it takes) and read again while held, so that a
+// lock another copy has just taken in its place is never the one removed.
+// What the last taking of the lock did that the update log must tell.
+QString& lockNote()
+{
+    static QString note;
+    return note;
+}
+
+// The removal is kept for the update log (takeInstanceLockNote); false when
+// there was none.
+bool removeLockOfEarlierBoot(const QString& path)
+{
+    removalFailure().clear();
+    if (!writtenInEarlierBoot(path))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {}, named {};
+    const bool same = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+        && ::stat(native.constData(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
+        && writtenInEarlierBoot(path);
+    const QString writer = lockWriter(path);
     const QString owner = otherAccountOwning(path);
-    if (owner.isEmpty() && ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0)
-        return QStringLiteral("remove the file (for example: rm -f \"") + path
-            + QStringLiteral("\") and start Arquebel again.");
-    const QString as = owner.isEmpty() || owner == QLatin1String("root") ? QStringLiteral("root")
-                                                                           : owner + QStringLiteral(" or as root");
-    return QStringLiteral("remove the file as ") + as
-        + QStringLiteral(" (for example: sudo rm \"") + path + QStringLiteral("\") and start Arquebel again.");
-}
-
-QString capitalized(const QString& text)
-{
-    return text.left(1).toUpper() + text.mid(1);
+    const bool removed = same && ::unlink(native.constData()) == 0;
+    if (same && !removed)
+        removalFailure() = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    if (removed)
+        lockNote() = QStringLiteral("Lock file ") + path
+            + QStringLiteral(" of a run before the computer was last started removed (") + writer
+            + (owner.isEmpty() ? QString() : QStringLiteral(", account ") + owner) + QStringLiteral(").");
+    return removed;
 }
 
 } // namespace
+
+QString takeInstanceLockNote()
+{
+    return std::exchange(lockNote(), QString());
+}
 
 InstanceLockFailure lastInstanceLockFailure()
 {
@@ -125,36 +251,53 @@ InstanceLockFailure lastInstanceLockFailure()
 
 QString instanceLockFailureText(InstanceLockFailure failure)
 {
-    const QString folder = QFileInfo(instanceLockPath()).absolutePath();
-    if (failure == InstanceLockFailure::LeftInEarlierBoot) {
-        const QString path = instanceLockPath();
-        const QString owner = otherAccountOwning(path);
-        return QStringLiteral("Arquebel cannot start: the lock file ") + path
-            + QStringLiteral(" was left by a run of Arquebel")
-            + (owner.isEmpty() ? QString() : QStringLiteral(" under another account (") + owner + QLatin1Char(')'))
-            + QStringLiteral(" before the computer was last started, and your account cannot take it over.  ")
-            + capitalized(lockRemoval(path));
-    }
-    if (failure == InstanceLockFailure::LeftByAnotherAccount) {
-        const QString path = instanceLockPath();
-        const QString removal = lockRemoval(path);
-        const QString head = QStringLiteral("Arquebel cannot start: the lock file ") + path
-            + QStringLiteral(" was left by a run of Arquebel under another account (") + otherAccountOwning(path)
-            + QLatin1Char(')');
+    const QString path = instanceLockPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString file = QFileInfo(path).fileName();
+    switch (failure) {
+    case InstanceLockFailure::None:
+    case InstanceLockFailure::HeldByAnotherCopy:
+        return QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK");
+    case InstanceLockFailure::HeldOnAnotherComputer:
+        return QStringLiteral("Arquebel is in use on another computer, ") + lockComputer(path)
+            + QStringLiteral(", with the data folder ") + folder + QStringLiteral(".  If it is not running there, remove ")
+            + file + QStringLiteral(" from that folder") + removedAs(path) + QLatin1Char('.');
+    case InstanceLockFailure::LeftInEarlierBoot:
+        return QStringLiteral("Arquebel cannot start: the lock file ") + file + QStringLiteral(" in ") + folder
+            + QStringLiteral(", left by a run before the last restart, cannot be removed.  Remove it as root.");
+    case InstanceLockFailure::LeftByAnotherAccount:
         // A file it can read names the run, which has ended.
         if (QLockFile(path).getLockInfo(nullptr, nullptr, nullptr))
-            return head + QStringLiteral(" that has ended, and your account cannot take it over.  ")
-                + capitalized(removal);
-        return head + QStringLiteral(", and your account can neither read it nor take it over.  If Arquebel is not "
-                                     "running under that account, ")
-            + removal;
-    }
-    if (failure == InstanceLockFailure::DiskFull)
+            return QStringLiteral("Arquebel cannot start: the lock file ") + file + QStringLiteral(" in ") + folder
+                + QStringLiteral(" was left by an ended run under the account ") + otherAccountOwning(path)
+                + QStringLiteral(".  Remove it as root.");
+        return QStringLiteral("Arquebel cannot start: the lock file ") + file + QStringLiteral(" in ") + folder
+            + QStringLiteral(" belongs to the account ") + otherAccountOwning(path)
+            + QStringLiteral(".  If Arquebel is not running under that account, remove the file as root.");
+    case InstanceLockFailure::DiskFull:
         return QStringLiteral("The disk that holds ") + folder
             + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.");
-    return QStringLiteral("Arquebel cannot start: the file ") + instanceLockPath()
-        + QStringLiteral(" cannot be written in ") + folder
-        + QStringLiteral(".  Check that your user account may write to that folder.");
+    case InstanceLockFailure::CannotWrite:
+        break;
+    }
+    return QStringLiteral("Arquebel cannot start: it cannot write the file ") + file + QStringLiteral(" in ")
+        + folder + QStringLiteral(".  Check that your user account may write to that folder.");
+}
+
+QString instanceLockFailureDetails(InstanceLockFailure failure)
+{
+    const QString path = instanceLockPath();
+    QString details = QStringLiteral("Lock file ") + path;
+    if (failure == InstanceLockFailure::DiskFull || failure == InstanceLockFailure::CannotWrite)
+        return details;
+    const QString owner = otherAccountOwning(path);
+    details += QStringLiteral(": ") + lockWriter(path)
+        + (owner.isEmpty() ? QString() : QStringLiteral("; the file belongs to the account ") + owner);
+    if (failure == InstanceLockFailure::LeftInEarlierBoot && !removalFailure().isEmpty())
+        details += QStringLiteral(".  It could not be removed: ") + removalFailure();
+    if (failure != InstanceLockFailure::HeldByAnotherCopy)
+        details += QStringLiteral(".  Remove it with: ") + removalCommand(path);
+    return details + QLatin1Char('.');
 }
 
 QString instanceLockPath()
@@ -169,20 +312,28 @@ bool acquireInstanceLock()
     lastFailure() = InstanceLockFailure::None;
     if (held && held->isLocked() && heldPath() == path)
         return true;
-    held.reset();
+    releaseInstanceLock();
+    // How the last run ended is read before its lock is taken over, and the
+    // lock it left kept, until the data files were checked whole.
+    const bool unclean = lastRunEndedUncleanly();
+    QByteArray left;
+    if (QFile file(path); unclean && file.open(QIODevice::ReadOnly))
+        left = file.readAll();
     auto lock = std::make_unique<QLockFile>(path);
     // A lock whose process still runs is never taken over, however old.
     lock->setStaleLockTime(0);
+    // A lock of an earlier boot is no running copy, whatever process has the
+    // id it names now: it goes first, whichever account wrote it.
+    removeLockOfEarlierBoot(path);
     // The lock file is made owner-only from the start, like every file of the
     // data folder, instead of being narrowed after it was created readable.
     const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
     const bool locked = lock->tryLock(0);
     ::umask(oldMask);
     if (!locked) {
-        // QLockFile takes a lock of an earlier boot over by itself; one it
-        // could not take (a file or folder this account may not write) is
-        // no running copy, whatever process has the id it names now.
-        if (lock->error() == QLockFile::LockFailedError && writtenInEarlierBoot(path))
+        if (lock->error() == QLockFile::LockFailedError && writtenOnAnotherComputer(path))
+            lastFailure() = InstanceLockFailure::HeldOnAnotherComputer;
+        else if (lock->error() == QLockFile::LockFailedError && writtenInEarlierBoot(path))
             lastFailure() = InstanceLockFailure::LeftInEarlierBoot;
         else if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
             lastFailure() = InstanceLockFailure::LeftByAnotherAccount;
@@ -194,25 +345,42 @@ bool acquireInstanceLock()
             lastFailure() = InstanceLockFailure::CannotWrite;
         return false;
     }
-    lastFailure() = InstanceLockFailure::None;
     restrictFile(path);
     held = std::move(lock);
     heldPath() = path;
+    uncleanEndLock() = {unclean, left};
     return true;
+}
+
+void dataFilesCheckedWhole()
+{
+    uncleanEndLock() = {};
 }
 
 void releaseInstanceLock()
 {
+    const QString path = heldPath();
+    const bool held = heldLock() && heldLock()->isLocked();
     heldLock().reset();
     heldPath().clear();
+    // A start that ended before it checked the data files after an unclean
+    // end leaves the lock as it found it: the next start checks them whole.
+    const UncleanEnd unclean = std::exchange(uncleanEndLock(), UncleanEnd{});
+    if (!held || !unclean.ended)
+        return;
+    const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.write(unclean.lock);
+    ::umask(oldMask);
 }
 
 bool lastRunEndedUncleanly()
 {
     const QString path = instanceLockPath();
-    if (!QFileInfo::exists(path))
-        return false;
     if (heldLock() && heldLock()->isLocked() && heldPath() == path)
+        return uncleanEndLock().ended;
+    if (!QFileInfo::exists(path))
         return false;
     // QLockFile reads back what it wrote: the process id, the program's name
     // and the host's name. A file that cannot be read or is cut short was
@@ -221,18 +389,15 @@ bool lastRunEndedUncleanly()
     QString host, program;
     if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0 || host.isEmpty())
         return true;
-    // A lock of another computer (a shared folder) cannot be judged here.
-    if (host != QSysInfo::machineHostName())
-        return false;
-    // The id of the boot it was written in (its fifth line, after the
-    // host's id), which getLockInfo does not hand out: a lock of an earlier
-    // boot was left by a run the computer's stop ended, whatever process
-    // has its id now.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QList<QByteArray>> lines = lockLines(path);
+    if (!lines)
         return true;
-    const QByteArray boot = file.readAll().split('\n').value(4);
-    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+    // A lock of another computer (a shared folder) cannot be judged here.
+    if (!writtenOnThisComputer(*lines))
+        return false;
+    // A lock of an earlier boot was left by a run the computer's stop
+    // ended, whatever process has its id now.
+    if (writtenInEarlierBoot(path))
         return true;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }

@@ -11,31 +11,49 @@ QString instanceLockPath();       // data folder + "/arquebel.lock"
 // file cannot be written (lastInstanceLockFailure tells which).
 bool acquireInstanceLock();
 
-// LeftByAnotherAccount: a lock file of another account (a run under root,
-// say) that this account can neither take over nor read the running copy
-// from. LeftInEarlierBoot: a lock file written before the computer was last
-// started, which no running copy holds, that this account cannot take over
-// (it may not write the file or its folder).
+// HeldOnAnotherComputer: a lock file written on another computer (its host
+// name, or its host id, another's), in a data folder the two share: a copy
+// runs there, or ran there until that computer stopped; nothing here can
+// tell which. LeftByAnotherAccount: a lock file of another account (a run
+// under root, say) that this account can neither take over nor read the
+// running copy from. LeftInEarlierBoot: a lock file written before the
+// computer was last started, which no running copy holds, that this account
+// can neither take over nor remove (it may not write its folder); one it
+// can remove is removed, with a line in the update log, and the lock taken.
 enum class InstanceLockFailure {
     None,
     HeldByAnotherCopy,
+    HeldOnAnotherComputer,
     DiskFull,
     CannotWrite,
     LeftByAnotherAccount,
     LeftInEarlierBoot
 };
 InstanceLockFailure lastInstanceLockFailure();
-// The message for a lock that could not be taken for another reason than a
-// running copy: the full disk, the file that cannot be written, or the lock
-// file another account or an earlier boot left.
+// What the last acquireInstanceLock did that the update log must tell (the
+// removal of a lock of an earlier boot), once; empty when nothing.
+QString takeInstanceLockNote();
+// The message for a lock that could not be taken, short enough for a few
+// lines on screen: it names the data folder once, and the computer or the
+// account the lock file stands for, and says what to do.
 QString instanceLockFailureText(InstanceLockFailure failure);
+// What the update log keeps of that failure: the lock file's full path, what
+// it says of the run that wrote it, and the command that removes it.
+QString instanceLockFailureDetails(InstanceLockFailure failure);
+// Lets go of the lock. A start that took over the lock of a run that did
+// not end cleanly, and that ends before dataFilesCheckedWhole, puts that
+// lock back as it found it, so that the next start checks the files whole.
 void releaseInstanceLock();
 
 // True when the last run that held the lock did not end cleanly (it was
 // killed, it crashed, or the computer stopped): its lock file is still
 // there, and no running copy holds it. A clean end removes the file. Only
-// reads; the next acquireInstanceLock takes the file over.
+// reads; the next acquireInstanceLock takes the file over, and while it
+// holds the lock this tells what it found when it took it.
 bool lastRunEndedUncleanly();
+// The data files were checked whole after the unclean end the lock found:
+// from now on the lock is this run's alone.
+void dataFilesCheckedWhole();
 
 // True when the disk that holds the data folder has too little room left for
 // the program to start: nothing is written there then.

@@ -1,6 +1,7 @@
 // The Qt form of the prompt seam (the program's dialogs) and the scripted
 // form the tests install.
 #include "platform/prompt.h"
+#include "platform/widgets/message_box.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -53,31 +54,6 @@ QString runFileDialog(const QString& title, const QString& dir, const QString& f
         QString());
 }
 
-QMessageBox::StandardButtons standardButtons(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    }
-    return QMessageBox::Ok;
-}
-
-QMessageBox::Icon messageIcon(Icon icon)
-{
-    switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
 Answer answerOf(int button)
 {
     switch (button) {
@@ -108,7 +84,7 @@ void installQtPrompts()
 
 Answer QtPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
-    auto* box = new QMessageBox(messageIcon(icon), promptCaption(title), text, standardButtons(buttons), dialogParent());
+    QMessageBox* box = makeMessageBox(text, buttons, icon, title, dialogParent());
     return runGuarded(
         box,
         [buttons](QMessageBox& b, int result) { return b.clickedButton() ? answerOf(result) : escapeAnswer(buttons); },

@@ -1,0 +1,18 @@
+#pragma once
+// How many lines a message takes on screen in the program's message box.
+#include "platform/prompt.h"
+
+#include <QString>
+
+namespace arqtest {
+
+// The lines the text of a message takes in the box the prompt seam shows
+// (arq::makeMessageBox, with an OK button and the icon), laid out on the
+// screen the test runs on, in the application's font. The default offscreen
+// screen of the tests is 800 x 600 pixels at 96 dpi with an application font
+// of 9 points (DejaVu Sans): its box is narrower than on a wider screen (half
+// the screen's width, up to 500 pixels), so a text of N lines there takes at
+// most N on a wider one.
+int messageLinesOnScreen(const QString& text, arq::Icon icon = arq::Icon::None);
+
+} // namespace arqtest
