@@ -458,9 +458,9 @@ void TestBesideOtherPrograms::librarySetAsideToldAtNextStart()
     QCOMPARE(kept.size(), 1);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
 
-    const QString notice = QStringLiteral("Arquebel Software|The changes found beside the collection database (arqb.db) "
-                                          "were made to another file, so they were not applied.\nYour file opens as "
-                                          "you placed it; the changes are kept in the folder \"")
+    const QString notice = QStringLiteral("Arquebel Software|The changes found beside arqb.db were made to another "
+                                          "file, so they were not applied: your file opens as you placed it. They are "
+                                          "kept in \"")
         + kept.first() + QStringLiteral("\".");
     {
         arq::ScriptedPrompts prompts;
@@ -573,9 +573,8 @@ void TestBesideOtherPrograms::questionDefaultOpensWithout()
             choices << r;
     QCOMPARE(choices.size(), 1);
     QCOMPARE(choices.first().text,
-             QStringLiteral("The collection database (arqb.db) has changes beside it that Arquebel did not write: "
-                            "another program's, or another copy's of the file.\nThey were checked, and a copy of them "
-                            "is kept in the folder \"")
+             QStringLiteral("arqb.db has changes beside it that Arquebel did not write: another program's, or "
+                            "another copy's of the file. They were checked; a copy is kept in \"")
                  + kept.first() + QStringLiteral("\"."));
     QCOMPARE(choices.first().choices, QStringList({QStringLiteral("Open without them"), QStringLiteral("Apply them")}));
     QCOMPARE(choices.first().defaultChoice, 0);
@@ -646,8 +645,8 @@ void TestBesideOtherPrograms::wordsOfACheckedLog()
     arq::ScriptedPrompts prompts;
     QCOMPARE(start(prompts), End::MainWindow);
     QCOMPARE(coretest::messages(prompts),
-             QStringList{QStringLiteral("Arquebel Software|Changes left beside the collection database (arqb.db) when "
-                                        "a program stopped were checked and applied.")});
+             QStringList{QStringLiteral("Arquebel Software|Changes left beside arqb.db when a program stopped were "
+                                        "checked and applied.")});
     QCOMPARE(arqtest::keptCopies(path), QStringList());
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = "
                                                                "'Killed Run'"))
@@ -675,17 +674,17 @@ void TestBesideOtherPrograms::killedStartLeavesNothing()
     QVERIFY(folder.mkdir(kept));
     QFile mark(folder.filePath(kept + QStringLiteral("/.untold")));
     QVERIFY(mark.open(QIODevice::WriteOnly));
-    mark.write("Files found beside the collection database (arqb.db) at an earlier start are kept in the folder "
-               "\"arqb.db as found 2026-12-01 10-00-00\"; remove it when you no longer need them.");
+    mark.write("Files found beside arqb.db at an earlier start are kept in \"arqb.db as found 2026-12-01 10-00-00\"; "
+               "remove them when you no longer need them.");
     mark.close();
 
     {
         arq::ScriptedPrompts prompts;
         QCOMPARE(start(prompts), End::MainWindow);
         QCOMPARE(coretest::messages(prompts),
-                 QStringList{QStringLiteral("Arquebel Software|Files found beside the collection database (arqb.db) "
-                                            "at an earlier start are kept in the folder \"")
-                             + kept + QStringLiteral("\"; remove it when you no longer need them.")});
+                 QStringList{QStringLiteral("Arquebel Software|Files found beside arqb.db at an earlier start are kept in "
+                                            "\"")
+                             + kept + QStringLiteral("\"; remove them when you no longer need them.")});
         arq::endProgram();
         coretest::tearDownRun();
     }

@@ -13,6 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/log_files.h"
 #include "support/file_faults.h"
+#include "support/message_lines.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -84,12 +85,11 @@ const QString kDamaging = QStringLiteral("would damage it");
 // What the owner is told when the log beside the file was set aside.
 QString setAsideNotice(const QString& path, const QString& name, const QString& cause)
 {
-    const QFileInfo file(path);
-    return QStringLiteral("Arquebel Software|The changes found beside the ") + name + QStringLiteral(" (")
-        + file.fileName() + QStringLiteral(") ") + cause + QStringLiteral(", so they were not applied.\nYour file opens ")
+    Q_UNUSED(name);
+    return QStringLiteral("Arquebel Software|The changes found beside ") + QFileInfo(path).fileName()
+        + QLatin1Char(' ') + cause + QStringLiteral(", so they were not applied: your file opens ")
         + (cause == kDamaging ? QStringLiteral("as it stands") : QStringLiteral("as you placed it"))
-        + QStringLiteral("; the changes are kept in the folder \"") + arqtest::keptCopies(path).value(0)
-        + QStringLiteral("\".");
+        + QStringLiteral(". They are kept in \"") + arqtest::keptCopies(path).value(0) + QStringLiteral("\".");
 }
 
 bool runCommand(const QString& program, const QStringList& arguments)
@@ -346,6 +346,8 @@ void TestRecovery::foreignLogSetAside()
     arq::ScriptedPrompts prompts;
     QCOMPARE(start(prompts), End::MainWindow);
     QCOMPARE(coretest::messages(prompts), QStringList{setAsideNotice(path, name, cause)});
+    // At most four short lines on screen.
+    QVERIFY(arqtest::messageLinesOnScreen(prompts.shown().first().text, arq::Icon::Information) <= 4);
     const QStringList kept = arqtest::keptCopies(path);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(arqtest::filesIn(fx.file(kept.first())), logs);
@@ -395,10 +397,12 @@ void TestRecovery::logOfAnotherCopyAsked()
     QCOMPARE(coretest::messages(prompts), QStringList());
     QCOMPARE(prompts.shown().first().kind, QStringLiteral("choice"));   // the question, before anything else
     QCOMPARE(prompts.shown().first().text,
-             QStringLiteral("The collection database (arqb.db) has changes beside it that Arquebel did not write: "
-                            "another program's, or another copy's of the file.\nThey were checked, and a copy of them "
-                            "is kept in the folder \"")
+             QStringLiteral("arqb.db has changes beside it that Arquebel did not write: another program's, or "
+                            "another copy's of the file. They were checked; a copy is kept in \"")
                  + kept.first() + QStringLiteral("\"."));
+    QVERIFY(arqtest::messageLinesOnScreen(prompts.shown().first().text, arq::Icon::Question) <= 4);
+    QCOMPARE(prompts.shown().first().choices, QStringList({QStringLiteral("Open without them"), QStringLiteral("Apply them")}));
+    QCOMPARE(prompts.shown().first().defaultChoice, 0);
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = "
                                                                "'Other Run'"))
                  .toInt(),
@@ -450,8 +454,10 @@ void TestRecovery::outsideWriterLogs()
         QCOMPARE(shown, QStringList());
     } else {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first(), QStringLiteral("Arquebel Software|Changes left beside the collection database "
-                                               "(arqb.db) when a program stopped were checked and applied."));
+        QCOMPARE(shown.first(), QStringLiteral("Arquebel Software|Changes left beside arqb.db when a program "
+                                               "stopped were checked and applied."));
+        QVERIFY(arqtest::messageLinesOnScreen(shown.first().section(QLatin1Char('|'), 1), arq::Icon::Information)
+                <= 4);
     }
     arq::endProgram();
     coretest::tearDownRun();

@@ -98,12 +98,12 @@ QStringList appliedNotices(const QString& path, const QString& name, int journal
         return {};
     const QStringList kept = arqtest::keptCopies(path);
     const QFileInfo file(path);
-    const QString applied = QStringLiteral("Arquebel Software|Changes left beside the ") + name + QStringLiteral(" (")
-        + file.fileName() + QStringLiteral(") when a program stopped were checked and applied.");
+    Q_UNUSED(name);
+    const QString applied = QStringLiteral("Arquebel Software|Changes left beside ") + file.fileName()
+        + QStringLiteral(" when a program stopped were checked and applied");
     if (kept.isEmpty())
-        return {applied};
-    return {applied + QStringLiteral("\nThe files as found are kept in the folder \"") + kept.value(0)
-            + QStringLiteral("\"; remove it when you no longer need them.")};
+        return {applied + QLatin1Char('.')};
+    return {applied + QStringLiteral("; the files as found are kept in \"") + kept.value(0) + QStringLiteral("\".")};
 }
 
 // The account the start runs under in fileOfAnotherAccount ("nobody").
@@ -430,7 +430,7 @@ void TestStartup::scenarios()
     }
     coretest::RunGuard guard;
 
-    // Leftovers of a previous run are replaced.
+    // Leftovers of a previous run are replaced (by the copy that takes the lock).
     QFile old(arq::dataPath(QStringLiteral("arqbUpdate.log")));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("a line of the previous run\r\n");
@@ -455,9 +455,15 @@ void TestStartup::scenarios()
     const QStringList ran = coretest::dialogs(prompts);
     QVERIFY2(ran.mid(0, expectedDialogs.size()) == expectedDialogs, qPrintable(ran.join(QLatin1Char(','))));
 
-    // The log was made anew: its first line is its own path and the time.
+    // The log was made anew: its first line is its own path and the time;
+    // a copy refused because another runs adds to the running copy's log.
     const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
     QVERIFY(!log.isEmpty());
+    if (s == Setup::SecondCopy) {
+        QCOMPARE(log.first(), QStringLiteral("a line of the previous run"));
+        QVERIFY(log.last().startsWith(QStringLiteral("Error, Main; Arquebel Software is already running!")));
+        return;
+    }
     QVERIFY(log.first().startsWith(arq::dataPath(QStringLiteral("arqbUpdate.log"))));
     QVERIFY(!log.contains(QStringLiteral("a line of the previous run")));
     int errorLines = 0;

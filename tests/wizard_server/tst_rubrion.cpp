@@ -628,9 +628,8 @@ void TestRubrion::leftoversJudgedAsTheProgramJudges()
     // The library has no one to tell: the folder keeps what the program's
     // next start tells of it.
     QCOMPARE(QString::fromUtf8(inFolder.take(QStringLiteral(".untold"))),
-             QStringLiteral("The changes found beside the collection database (arqb.db) were made to another file, so "
-                            "they were not applied.\nYour file opens as you placed it; the changes are kept in the "
-                            "folder \"")
+             QStringLiteral("The changes found beside arqb.db were made to another file, so they were not applied: "
+                            "your file opens as you placed it. They are kept in \"")
                  + kept.first() + QStringLiteral("\"."));
     QCOMPARE(inFolder, logs);
     arq::db::Connection c;

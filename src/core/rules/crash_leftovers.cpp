@@ -302,17 +302,18 @@ QString namesOf(const QStringList& files)
     return names.join(QStringLiteral(", "));
 }
 
-// "the collection database (arqb.db)"
+// The data file as the owner sees it in the data folder: "arqb.db". The
+// notices name files and folders by name alone, to stay within four short
+// lines; the update log has their whole paths.
 QString fileText(const Leftovers& left)
 {
-    return QStringLiteral("the ") + left.name + QStringLiteral(" (") + fileName(left.database) + QLatin1Char(')');
+    return fileName(left.database);
 }
 
-// A kept folder, by its name: it lies beside the data file, in the data
-// folder; the update log has its whole path.
+// A kept folder, by its name: it lies beside the data file.
 QString folderText(const QString& folder)
 {
-    return QStringLiteral("the folder \"") + QFileInfo(folder).fileName() + QLatin1Char('"');
+    return QLatin1Char('"') + QFileInfo(folder).fileName() + QLatin1Char('"');
 }
 
 QString capitalised(QString text)
@@ -343,7 +344,7 @@ bool makeFolder(const Leftovers& left, const QString& folder, QString* error)
     }
     markUntold(folder, QStringLiteral("Files found beside ") + fileText(left)
                            + QStringLiteral(" at an earlier start are kept in ") + folderText(folder)
-                           + QStringLiteral("; remove it when you no longer need them."));
+                           + QStringLiteral("; remove them when you no longer need them."));
     return true;
 }
 
@@ -420,7 +421,7 @@ QString setAside(const Leftovers& left, const QString& folder, bool copied, cons
     bool unchanged = true;
     if (!moveInto(left, folder, copied, &error, &unchanged)) {
         writeUpdateLog(errorLine(QStringLiteral("setLogAside"), 75, error));
-        *refusal = capitalised(found) + QStringLiteral(", and they could not be moved out of the way.\n")
+        *refusal = capitalised(found) + QStringLiteral(", and they could not be moved out of the way. ")
             + (unchanged ? QStringLiteral("Nothing has been changed; see the update log.")
                          : QStringLiteral("See the update log for what was moved."));
         return {};
@@ -428,8 +429,8 @@ QString setAside(const Leftovers& left, const QString& folder, bool copied, cons
     writeUpdateLog(QStringLiteral("Changes left beside ") + left.database + QStringLiteral(" (")
                    + namesOf(left.logFiles) + QStringLiteral(") set aside in ") + folder + QStringLiteral(": ")
                    + left.why);
-    const QString notice = capitalised(found) + QStringLiteral(", so they were not applied.\n") + opens
-        + QStringLiteral("; the changes are kept in ") + folderText(folder) + QLatin1Char('.');
+    const QString notice = capitalised(found) + QStringLiteral(", so they were not applied: ") + opens
+        + QStringLiteral(". They are kept in ") + folderText(folder) + QLatin1Char('.');
     markUntold(folder, notice);
     return notice;
 }
@@ -552,8 +553,8 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
         + QStringLiteral(" were made to another file");
     const QString damaging = QStringLiteral("the changes found beside ") + fileText(left)
         + QStringLiteral(" would damage it");
-    const QString asPlaced = QStringLiteral("Your file opens as you placed it");
-    const QString asItStands = QStringLiteral("Your file opens as it stands");
+    const QString asPlaced = QStringLiteral("your file opens as you placed it");
+    const QString asItStands = QStringLiteral("your file opens as it stands");
     // Sets the log aside; the file alone is then checked as at any start.
     auto setLogAside = [&](const QString& found, const QString& opens, bool copied) {
         tell(setAside(left, folder, copied, found, opens, &out.refusal), folder);
@@ -584,7 +585,8 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
     // A log only the owner can settle, for a caller that cannot ask: nothing
     // is read, copied or changed.
     if (left.verdict == LogVerdict::Unknown && !ask) {
-        out.refusal = capitalised(fileText(left)) + QStringLiteral(" at ") + path
+        out.refusal = QStringLiteral("The ") + left.name + QStringLiteral(" (") + fileText(left)
+            + QStringLiteral(") at ") + path
             + QStringLiteral(" has changes beside it that another program left, which only the owner can "
                              "settle: start Arquebel once and answer its question.");
         return out;
@@ -630,11 +632,10 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
     }
 
     if (left.verdict == LogVerdict::Unknown) {
-        const QString question = capitalised(fileText(left))
+        const QString question = fileText(left)
             + QStringLiteral(" has changes beside it that Arquebel did not write: another program's, or another "
-                             "copy's of the file.\nThey were checked")
-            + (logsKept ? QStringLiteral(", and a copy of them is kept in ") + folderText(folder) : QString())
-            + QLatin1Char('.');
+                             "copy's of the file. They were checked")
+            + (logsKept ? QStringLiteral("; a copy is kept in ") + folderText(folder) : QString()) + QLatin1Char('.');
         const std::optional<LeftoverChoice> choice = ask(question);
         // The question told of the folder.
         markTold(folder);
@@ -642,7 +643,7 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
             bool unchanged = true;
             if (!moveInto(left, folder, logsKept, &error, &unchanged)) {
                 writeUpdateLog(errorLine(QStringLiteral("setLogAside"), 75, error));
-                out.refusal = QStringLiteral("The changes could not be moved out of the way.\n")
+                out.refusal = QStringLiteral("The changes could not be moved out of the way. ")
                     + (unchanged ? QStringLiteral("Nothing has been changed; see the update log.")
                                  : QStringLiteral("See the update log for what was moved."));
                 return out;
@@ -659,16 +660,16 @@ AfterStop dataFileAfterStop(const QString& path, const QString& name, FileScan s
     }
 
     // Checked and sound: applied. The files as found are kept only where
-    // the check gave cause to fear (the file was written since where the
-    // log does not write), and there is room.
+    // there is cause to fear (the log writes over pages something else
+    // wrote into the file since), and there is room.
     const QString applied = QStringLiteral("Changes left beside ") + fileText(left)
         + QStringLiteral(" when a program stopped were checked and applied.");
     const bool fileKept = left.fear && logsKept && roomFor(dataFolder, sizeOf({path}))
         && copyInto(left, {path}, folder, &error);
     if (fileKept) {
         writeUpdateLog(QStringLiteral("Files found beside ") + path + QStringLiteral(" kept as found in ") + folder);
-        const QString notice = applied + QStringLiteral("\nThe files as found are kept in ") + folderText(folder)
-            + QStringLiteral("; remove it when you no longer need them.");
+        const QString notice = applied.chopped(1) + QStringLiteral("; the files as found are kept in ")
+            + folderText(folder) + QLatin1Char('.');
         markUntold(folder, notice);
         tell(notice, folder);
     } else {

@@ -166,19 +166,12 @@ bool QtPrompts::printer(QPrinter* printer, const QString& title)
 int QtPrompts::choose(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice, Icon icon,
                       const QString& title)
 {
-    auto* box = new QMessageBox(messageIcon(icon), promptCaption(title), text, QMessageBox::NoButton, dialogParent());
-    QList<QPushButton*> buttons;
-    for (qsizetype i = 0; i < choices.size(); ++i)
-        buttons << box->addButton(choices.at(i), i == escapeChoice ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-    if (defaultChoice >= 0 && defaultChoice < buttons.size())
-        box->setDefaultButton(buttons.at(defaultChoice));
-    if (escapeChoice >= 0 && escapeChoice < buttons.size())
-        box->setEscapeButton(buttons.at(escapeChoice));
+    QMessageBox* box = makeChoiceBox(text, choices, defaultChoice, escapeChoice, icon, title, dialogParent());
     return runGuarded(
         box,
-        [buttons, escapeChoice](QMessageBox& b, int) {
-            const int chosen = int(buttons.indexOf(qobject_cast<QPushButton*>(b.clickedButton())));
-            return chosen < 0 ? escapeChoice : chosen;
+        [escapeChoice](QMessageBox& b, int) {
+            const QVariant chosen = b.clickedButton() ? b.clickedButton()->property(kChoiceProperty) : QVariant();
+            return chosen.isValid() ? chosen.toInt() : escapeChoice;
         },
         escapeChoice);
 }
