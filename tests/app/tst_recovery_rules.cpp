@@ -72,7 +72,7 @@ bool g_tearLastPage = false;
 // The syncs and renames this process makes while watched, in order, each
 // file by its device and inode: "sync <file>", "rename <file> <to>".
 std::mutex g_callsMutex;
-bool g_watchCalls = false;
+std::atomic<bool> g_watchCalls{false};
 QList<QByteArray> g_calls;
 
 QByteArray fileKey(const struct stat& st)
