@@ -37,7 +37,8 @@ int writeAndDie(const QByteArray& path, const QList<QByteArray>& steps)
     return 4;
 }
 
-// Waits for the child and tells whether it was killed as it meant to be.
+} // namespace
+
 bool killedChild(pid_t child, QString* error)
 {
     if (child < 0) {
@@ -58,6 +59,8 @@ bool killedChild(pid_t child, QString* error)
     }
     return true;
 }
+
+namespace {
 
 // The child's work through the program's connection; returns only when a
 // step failed.

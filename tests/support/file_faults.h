@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <csignal>
+#include <sys/types.h>
 #include <sys/resource.h>
 
 namespace arqtest {
@@ -37,6 +38,9 @@ bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, const QLis
 // is killed (SIGKILL) with the database open.
 bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
                     const QList<QByteArray>& unfinished = {}, QString* error = nullptr);
+// Waits for a child process that kills itself (SIGKILL) and tells whether
+// it was killed as it meant to be (else the cause).
+bool killedChild(pid_t child, QString* error = nullptr);
 // What the database at path holds of that writer's work:
 // "committed N, unfinished N" (Manufacturer rows, and items' Models).
 QString writerRowsIn(const QString& path);
