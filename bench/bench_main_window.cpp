@@ -251,9 +251,10 @@ bool report(const char* what, const Figures& f, double aimMs)
 {
     const double median = medianOf(f.wall);
     const bool met = median <= aimMs;
-    std::printf("%-30s elapsed min %7.1f median %7.1f ms | cpu min %7.1f median %7.1f ms  (%lld runs, aim %.0f ms: "
-                "%s)\n",
+    std::printf("%-30s elapsed min %7.1f median %7.1f max %7.1f ms | cpu min %7.1f median %7.1f ms  (%lld runs, aim "
+                "%.0f ms: %s)\n",
                 what, *std::min_element(f.wall.begin(), f.wall.end()), median,
+                *std::max_element(f.wall.begin(), f.wall.end()),
                 *std::min_element(f.cpu.begin(), f.cpu.end()), medianOf(f.cpu),
                 static_cast<long long>(f.wall.size()), aimMs, met ? "met" : "MISSED");
     return met;

@@ -312,9 +312,8 @@ int manufacturers(arqtest::CollectionFixture& fx, const QString& name)
 // What the owner is told of a log set aside as another file's.
 QString madeElsewhereNotice(const QString& folder)
 {
-    return QStringLiteral("Arquebel Software|The changes found beside the collection database (arqb.db) were made "
-                          "to another file, so they were not applied.\nYour file opens as you placed it; the changes "
-                          "are kept in the folder \"")
+    return QStringLiteral("Arquebel Software|The changes found beside arqb.db were made to another file, so they were "
+                          "not applied: your file opens as you placed it. They are kept in \"")
         + folder + QStringLiteral("\".");
 }
 
@@ -554,8 +553,8 @@ void TestRecoveryRules::anotherCopysLogLikeARestart()
     QVERIFY2(!shown.isEmpty(), "another copy's log was applied without a word");
     if (manufacturers(fx, QStringLiteral("Other Run")) != 0)
         QCOMPARE(coretest::messages(prompts),
-                 QStringList{QStringLiteral("Arquebel Software|Changes left beside the collection database (arqb.db) "
-                                            "when a program stopped were checked and applied.")});
+                 QStringList{QStringLiteral("Arquebel Software|Changes left beside arqb.db when a program stopped were "
+                                            "checked and applied.")});
 }
 
 void TestRecoveryRules::savedCopyPutOverARunsFile_data()
@@ -567,6 +566,11 @@ void TestRecoveryRules::savedCopyPutOverARunsFile_data()
         << true << "UPDATE Firearm SET Model = 'Saved Copy'" << "SELECT count(*) FROM Firearm WHERE Model = 'Saved Copy'";
     QTest::newRow("run killed, the copy changed only where the log writes")
         << false << insertRow(QStringLiteral("Saved Row"))
+        << "SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Saved Row'";
+    // The copy differs only in pages the log writes, but not as a copy of
+    // the log into the file cut short leaves it.
+    QTest::newRow("power lost in a checkpoint, the copy changed only where the log writes")
+        << true << insertRow(QStringLiteral("Saved Row"))
         << "SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Saved Row'";
 }
 

@@ -104,9 +104,12 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
     // the log's pages into the file, nothing else does.
     QVector<quint32> changed;
     bool allInLog = true;
-    // Whether every changed page is one the log writes whole (a checkpoint
-    // cut short may leave it half written).
-    bool allPagesOfLog = true;
+    // Whether the file differs as a copy of the log into it that a stop cut
+    // short leaves it: SQLite copies the log's pages in ascending order, so
+    // every page of the log below the last one changed holds one of the
+    // log's images, every changed page is one the log writes, and only the
+    // last may be half written.
+    bool cutShortShape = true;
     // Whether the log writes over a page the file holds that something else
     // wrote since (a page not of the log): applying it loses that page.
     bool overwritesOthers = false;
@@ -126,20 +129,31 @@ void judgeWriteAheadLog(Leftovers& left, const db::WalFrames& frames)
                 // Cut off the file by the log, or another file altogether.
                 allInLog = allInLog && frames.pagesAfter > 0 && page > frames.pagesAfter
                     && content->pageSize == record->content->pageSize;
-                allPagesOfLog = allPagesOfLog && allInLog;
+                cutShortShape = cutShortShape && allInLog;
                 continue;
             }
             const bool ofLog = frames.pageHashes.value(page).contains(content->pages.at(at));
             allInLog = allInLog && ofLog;
-            allPagesOfLog = allPagesOfLog && frames.pages.contains(page);
+            cutShortShape = cutShortShape && frames.pages.contains(page);
             overwritesOthers = overwritesOthers || (!ofLog && frames.pages.contains(page));
+        }
+        if (!changed.isEmpty() && cutShortShape) {
+            const quint32 last = changed.last();
+            for (quint32 page : frames.pages) {
+                const qsizetype at = qsizetype(page) - 1;
+                if (page < last
+                    && (at >= content->pages.size() || !frames.pageHashes.value(page).contains(content->pages.at(at)))) {
+                    cutShortShape = false;
+                    break;
+                }
+            }
         }
     }
     const bool ours = record->log && frames.header == record->log;
     if (ours) {
         // The program's own log: it belongs unless the file was replaced
         // since (a file copied into its place after the stop).
-        const bool cutShort = record->checkpointing && allPagesOfLog;
+        const bool cutShort = record->checkpointing && cutShortShape;
         left.verdict = allInLog || cutShort ? LogVerdict::Belongs : LogVerdict::Foreign;
         left.why = allInLog   ? QStringLiteral("the program's log, and the file as it left it")
                    : cutShort ? QStringLiteral("the program's log, and a checkpoint the stop cut short")
