@@ -338,6 +338,10 @@ void TestBesideOtherPrograms::outsideReaderThenKill()
         RunningProgram program(fx.path());
         QVERIFY(program.ready());
         QVERIFY(program.command(QStringLiteral("insert Before Read")));
+        // The log copied into the file, as after many saves: the file's
+        // record is renewed from its pages.
+        QVERIFY(program.command(QStringLiteral("checkpoint")));
+        QVERIFY(program.command(QStringLiteral("insert Second Save")));
         // Another program reads the collection and closes.
         QCOMPARE(rowsOf(path, QStringLiteral("Before Read")), 1);
         QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
@@ -364,6 +368,7 @@ void TestBesideOtherPrograms::outsideWriterKeptAtExit()
     RunningProgram program(fx.path());
     QVERIFY(program.ready());
     QVERIFY(program.command(QStringLiteral("insert Program Row")));
+    QVERIFY(program.command(QStringLiteral("checkpoint")));
     int code = -1;
     runOther({QStringLiteral("--sqlite"), path, insertRow(QStringLiteral("Outside Row"))}, &code);
     QCOMPARE(code, 0);
