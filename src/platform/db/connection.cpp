@@ -60,7 +60,6 @@ void Connection::onLogStarted(const QString& databasePath, const QByteArray& hea
             FileRecord r = readFileRecord(c->m_path).value_or(*c->m_record);
             r.open = true;
             r.log = started;
-            r.logInFile = false;
             if (!writeFileRecord(c->m_path, r, true)) {
                 // A record that could not be renewed must not stand for the
                 // log: without one, a log found after a stop is checked whole.
@@ -189,7 +188,7 @@ void Connection::recordFileIdentity()
         writeRecord(true, false);
 }
 
-void Connection::writeRecord(bool open, bool reuseUntouched, bool logInFile)
+void Connection::writeRecord(bool open, bool reuseUntouched)
 {
     if (!recordsIdentity())
         return;
@@ -206,10 +205,8 @@ void Connection::writeRecord(bool open, bool reuseUntouched, bool logInFile)
         r.content = m_record->content;
     else
         r.content = hashFileContent(m_path);
-    if (r.journal == RecordedJournal::WriteAhead) {
+    if (r.journal == RecordedJournal::WriteAhead)
         r.log = currentLogHeader();
-        r.logInFile = r.log && logInFile;
-    }
     // Durable: after a power loss the record found is never older than what
     // the file and its log hold.
     if (!writeFileRecord(m_path, r, true)) {
@@ -223,25 +220,20 @@ void Connection::writeRecord(bool open, bool reuseUntouched, bool logInFile)
     m_record = std::move(r);
 }
 
-// After a commit: a log started anew (new salts) is recorded at once, so
-// that after a stop the log found is known for this program's. A commit
-// that adds to a log whose whole was in the file when the record was taken
-// tells the record that it no longer is.
-void Connection::recordLogHeader(int framesInLog)
+// After a commit: the log's header as it stands is recorded where it is not
+// yet (SQLite started the log before this connection was told: a log the
+// layer could not watch).
+void Connection::recordLogHeader()
 {
     if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
         return;
     const std::optional<WalHeader> header = currentLogHeader();
-    if (!header)
-        return;
-    const bool grown = header == m_record->log && m_record->logInFile && framesInLog > m_framesInFile;
-    if (header == m_record->log && !grown)
+    if (!header || header == m_record->log)
         return;
     // Another connection (of this process or another program) may have
     // recorded the file since: its record is renewed, not this one's.
     FileRecord r = readFileRecord(m_path).value_or(*m_record);
     r.log = header;
-    r.logInFile = false;
     if (writeFileRecord(m_path, r, true))
         m_record = std::move(r);
 }
@@ -290,12 +282,8 @@ void Connection::checkpoint()
     if (!h)
         return;
     recordCheckpointing();
-    int framesInLog = -1;
-    int framesCopied = -1;
-    const int rc = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &framesInLog, &framesCopied);
-    const bool wholeLogInFile = rc == SQLITE_OK && framesInLog >= 0 && framesCopied == framesInLog;
-    m_framesInFile = wholeLogInFile ? framesInLog : 0;
-    writeRecord(true, false, wholeLogInFile);
+    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    writeRecord(true, false);
 }
 
 int Connection::onWalCommit(void* self, sqlite3*, const char* database, int pages)
@@ -306,7 +294,7 @@ int Connection::onWalCommit(void* self, sqlite3*, const char* database, int page
     if (pages >= kWalCheckpointPages)
         c->checkpoint();
     else
-        c->recordLogHeader(pages);
+        c->recordLogHeader();
     return SQLITE_OK;
 }
 
@@ -388,7 +376,6 @@ void Connection::close()
         std::erase(recorders(), this);
         m_record.reset();
     }
-    m_framesInFile = 0;
     m_canonicalPath.clear();
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);

@@ -108,10 +108,9 @@ private:
     // none of another program.
     bool aloneOnFile() const;
     // Writes the record: the content hashed anew unless reuseUntouched and
-    // the file is as the last record found it; logInFile when every frame
-    // of the log is in the file.
-    void writeRecord(bool open, bool reuseUntouched, bool logInFile = false);
-    void recordLogHeader(int framesInLog);
+    // the file is as the last record found it.
+    void writeRecord(bool open, bool reuseUntouched);
+    void recordLogHeader();
     std::optional<WalHeader> currentLogHeader() const;
     // Before a checkpoint: the record says one is under way, on the disk
     // before anything writes the file.
@@ -138,7 +137,6 @@ private:
     std::optional<FileRecord> m_record;   // what this connection last recorded
     QString m_canonicalPath;              // the file's path with links resolved
     qint64 m_pid = 0;                     // the process that opened it
-    int m_framesInFile = 0;               // frames of the log its last checkpoint copied whole
 };
 
 // RAII transaction: rolls back unless commit() was called.

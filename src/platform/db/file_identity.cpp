@@ -19,8 +19,8 @@ namespace arq::db {
 namespace {
 
 constexpr char kRecordHead[] = "arquebel file record 3";
-// The record before it told whether the log was in the file.
-constexpr char kRecordHeadWithoutLogInFile[] = "arquebel file record 2";
+// The record of a program that recorded a log only after its first commit.
+constexpr char kRecordHeadBeforeLogStarts[] = "arquebel file record 2";
 constexpr quint32 kDefaultPageSize = 4096;
 constexpr qint64 kReadChunk = 1 << 20;
 
@@ -171,13 +171,13 @@ std::optional<FileRecord> readFileRecord(const QString& dbPath)
         lines << bytes.mid(at, end - at);
         at = end + 1;
     }
-    const bool tellsLogInFile = lines.value(0) == kRecordHead;
-    if (!tellsLogInFile && lines.value(0) != kRecordHeadWithoutLogInFile)
+    const bool recordsLogStarts = lines.value(0) == kRecordHead;
+    if (!recordsLogStarts && lines.value(0) != kRecordHeadBeforeLogStarts)
         return readEarlierRecord(bytes.split('\n'));
     if (lines.size() < 6)
         return std::nullopt;
     FileRecord r;
-    r.logStartsRecorded = tellsLogInFile;
+    r.logStartsRecorded = recordsLogStarts;
     if (lines.at(1) == "journal rollback")
         r.journal = RecordedJournal::Rollback;
     else if (lines.at(1) != "journal wal")
@@ -191,10 +191,9 @@ std::optional<FileRecord> readFileRecord(const QString& dbPath)
         return std::nullopt;
     r.identity = {n[0], n[1], qint64(n[2]), qint64(n[3]), qint64(n[4])};
     if (lines.at(4) != "log none") {
-        if (!readNumbers(lines.at(4), "log", &n, tellsLogInFile ? 4 : 3))
+        if (!readNumbers(lines.at(4), "log", &n, 3))
             return std::nullopt;
         r.log = WalHeader{quint32(n[0]), quint32(n[1]), quint32(n[2])};
-        r.logInFile = tellsLogInFile && n[3] == 1;
     }
     if (lines.at(5) != "content none") {
         if (!readNumbers(lines.at(5), "content", &n, 2) || n[0] == 0)
@@ -226,7 +225,7 @@ bool writeFileRecord(const QString& dbPath, const FileRecord& r, bool durable)
         + QByteArray::number(r.identity.changedNs) + '\n';
     if (r.log)
         text += "log " + QByteArray::number(r.log->checkpointSeq) + ' ' + QByteArray::number(r.log->salt1) + ' '
-            + QByteArray::number(r.log->salt2) + (r.logInFile ? " 1\n" : " 0\n");
+            + QByteArray::number(r.log->salt2) + '\n';
     else
         text += "log none\n";
     if (r.content) {

@@ -7,13 +7,12 @@
 // The record ("." + file name + ".identity", 0600, written whole) holds:
 // - whether a connection of the program has the file open (set at open,
 //   cleared at the close that leaves no log behind);
-// - the header of the write-ahead log as the last commit left it (its
-//   checkpoint sequence and salts, new at each restart of the log);
+// - the header of the write-ahead log (its checkpoint sequence and salts,
+//   new at each restart of the log), recorded when SQLite starts the log,
+//   before the log's first frame (log_start_watch.h);
 // - a fingerprint of the file's content: a hash of each page, taken when
 //   the program last changed the file (at open, after each checkpoint, at
 //   close);
-// - whether the whole of that log was in the file when its content was
-//   hashed (so that a log started anew after it continues that very file);
 // - whether a checkpoint was under way (written before it, flushed to disk:
 //   a stop in the middle may leave pages half written that the log holds);
 // - the file's device, inode, size and times, only to spare the hashing of
@@ -74,11 +73,7 @@ struct FileRecord {
     bool open = false;                 // a run had the file open and did not close it
     bool checkpointing = false;        // a copy of the log into the file was under way
     FileIdentity identity;
-    std::optional<WalHeader> log;      // the log's header at the last commit
-    // Every frame of that log was in the file when its content was hashed
-    // (a checkpoint had copied the whole log): a log SQLite starts anew
-    // after it continues the very file the content describes.
-    bool logInFile = false;
+    std::optional<WalHeader> log;      // the header of the log the program last started
     // Written by a program that records each log before the log's first
     // frame (records of earlier versions did so only after a commit).
     bool logStartsRecorded = true;
