@@ -52,12 +52,8 @@ bool changesNothing(const QString& path, const db::WalFrames& frames)
     if (!file.isOpen() || frames.lastPageHash.isEmpty())
         return false;
     const qint64 size = file.size();
-    const QByteArray header = file.readAt(0, 100);
-    if (header.size() < 100)
-        return false;
-    const quint32 field = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
-    const qint64 pageSize = field == 1 ? 65536 : field;
-    if (pageSize < 512 || size % pageSize != 0 || size / pageSize != frames.pagesAfter)
+    const qint64 pageSize = db::pageSizeOf(file.readAt(0, 100));
+    if (size % pageSize != 0 || size / pageSize != frames.pagesAfter)
         return false;
     for (auto it = frames.lastPageHash.cbegin(); it != frames.lastPageHash.cend(); ++it) {
         const QByteArray page = file.readAt((qint64(it.key()) - 1) * pageSize, pageSize);

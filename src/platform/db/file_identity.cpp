@@ -24,20 +24,6 @@ constexpr char kRecordHeadBeforeLogStarts[] = "arquebel file record 2";
 constexpr quint32 kDefaultPageSize = 4096;
 constexpr qint64 kReadChunk = 1 << 20;
 
-// The page size an SQLite file's header names; the default for a file
-// without one.
-quint32 pageSizeOf(const QByteArray& header)
-{
-    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return kDefaultPageSize;
-    const quint32 size = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
-    if (size == 1)
-        return 65536;
-    if (size < 512 || (size & (size - 1)) != 0)
-        return kDefaultPageSize;
-    return size;
-}
-
 QByteArray journalWord(RecordedJournal journal)
 {
     return journal == RecordedJournal::Rollback ? QByteArrayLiteral("rollback") : QByteArrayLiteral("wal");
@@ -90,6 +76,18 @@ bool readNumbers(const QByteArray& line, const char* word, QVector<qulonglong>* 
 }
 
 } // namespace
+
+quint32 pageSizeOf(const QByteArray& header)
+{
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return kDefaultPageSize;
+    const quint32 size = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
+    if (size == 1)
+        return 65536;
+    if (size < 512 || (size & (size - 1)) != 0)
+        return kDefaultPageSize;
+    return size;
+}
 
 std::optional<FileIdentity> fileIdentity(const QString& path)
 {

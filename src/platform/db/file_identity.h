@@ -55,6 +55,9 @@ struct ContentHashes {
     bool operator==(const ContentHashes&) const = default;
 };
 std::optional<ContentHashes> hashFileContent(const QString& path);
+// The page size an SQLite file's first 100 bytes name; 4096 for bytes that
+// are no SQLite header.
+quint32 pageSizeOf(const QByteArray& header);
 // The hash hashFileContent takes of one page.
 quint64 pageHash(const char* bytes, qsizetype length);
 // The pages (numbered from 1) in which now differs from before, pages that
