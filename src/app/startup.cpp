@@ -175,8 +175,8 @@ bool dataFilesUsable()
         {securityDbPath(), &securityFileProblem},
         {collectionDbPath(), &collectionFileProblem},
     };
+    removeEarlierLeftovers({files[0].path, files[1].path});
     for (const DataFile& file : files) {
-        removeEarlierLeftovers(file.path);
         const AfterStop after = dataFileAfterStop(file.path, scan, file.check);
         for (const QString& notice : after.notices) {
             releaseWaitCursor();
