@@ -191,7 +191,12 @@ int Connection::onStatementTrace(unsigned type, void* self, void* statement, voi
     if (type != SQLITE_TRACE_PROFILE)
         return 0;
     auto* st = static_cast<sqlite3_stmt*>(statement);
-    if (!sqlite3_stmt_readonly(st) && c->m_rowsReported == c->m_rowsReportedAtLastStatement
+    // BEGIN IMMEDIATE takes the write lock, so SQLite calls it no read-only
+    // statement, but it changes no row: the count SQLite keeps is still the
+    // last statement's.
+    const char* text = sqlite3_sql(st);
+    const bool begins = text && sqlite3_strnicmp(text, "BEGIN", 5) == 0;
+    if (!sqlite3_stmt_readonly(st) && !begins && c->m_rowsReported == c->m_rowsReportedAtLastStatement
         && sqlite3_changes64(sqlite3_db_handle(st)) > 0)
         ++c->m_uncounted;
     c->m_rowsReportedAtLastStatement = c->m_rowsReported;
