@@ -260,7 +260,7 @@ void TestBesideOtherPrograms::saveWaitsForAnOutsideReader_data()
 {
     QTest::addColumn<int>("holdMs");    // how long the reader holds; -1: past the bound, until told
     QTest::addColumn<bool>("saved");    // the save stored once the reader ended, within the bound
-    QTest::newRow("reader ends within the bound") << 1500 << true;
+    QTest::newRow("reader ends within the bound") << 2000 << true;
     QTest::newRow("reader holds past the bound") << -1 << false;
 }
 
@@ -280,7 +280,23 @@ void TestBesideOtherPrograms::saveWaitsForAnOutsideReader()
 
     type(typed);
     WaitWatch watch;
+    // An event that runs during the wait reads on the save's connection, and
+    // a write it starts there is refused at once rather than joined to the
+    // save that waits.
+    QString duringWait;
+    QObject::connect(&watch.timer, &QTimer::timeout, [&] {
+        if (!duringWait.isEmpty() || watch.firstWaitCursorMs < 0)
+            return;
+        arq::db::Connection& conn = m_h->conn();
+        bool read = false;
+        conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm"), {}, &read);
+        const bool wrote = conn.execute(QStringLiteral("UPDATE Firearm SET Comments = 'event' WHERE seqKey = ?"),
+                                        {m_h->fx->data.colt});
+        duringWait = QStringLiteral("read %1, wrote %2: %3").arg(read).arg(wrote).arg(conn.lastError().number);
+    });
     watch.leaveWatched(m_h->w());
+    QCOMPARE(duringWait, QStringLiteral("read 1, wrote 0: %1").arg(arq::db::ErrInUse));
+    QCOMPARE(m_h->value(QStringLiteral("SELECT count(*) FROM Firearm WHERE Comments = 'event'")).toLongLong(), 0);
 
     QVERIFY2(watch.firstWaitCursorMs >= 0 && watch.firstWaitCursorMs < 250,
              qPrintable(QString::number(watch.firstWaitCursorMs)));
