@@ -410,4 +410,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_beside_other_programs.moc"
+#include "tst_saves_beside_readers.moc"
