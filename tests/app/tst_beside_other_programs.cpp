@@ -11,8 +11,10 @@
 // script does. A power loss is made real in the program's process: its
 // writes to the data file and its journal (pwrite64, as SQLite writes) stop
 // after a number of pages, the last one torn, and what the journal got since
-// its last sync is lost, as when the disk had not yet written it. Those file
-// calls are this executable's own, in front of the C library's.
+// its last sync is lost, as when the disk had not yet written it. For the
+// kills, the data file's disk is slow, so that a kill falls inside a commit
+// as often as between commits. Those file calls are this executable's own,
+// in front of the C library's.
 #include "app/startup.h"
 #include "core/core_test_helpers.h"
 #include "core/current_item.h"
@@ -60,7 +62,7 @@ using End = arq::StartupOutcome::End;
 
 namespace {
 
-// ---- the power loss ----------------------------------------------------------
+// ---- the disk, slow, and the power loss ----------------------------------
 
 QByteArray pathOfDescriptor(int fd)
 {
@@ -78,10 +80,15 @@ template <class Function> Function realFunction(const char* name)
 
 using Pwrite = ssize_t (*)(int, const void*, size_t, off64_t);
 
-// While armed, pages written to the data file or its journal are counted,
-// and the power goes when the count runs out.
-QByteArray g_cutFile;
-QByteArray g_cutJournal;
+// The data file and its journal, watched once set.
+QByteArray g_dataFile;
+QByteArray g_journalFile;
+// A slow disk: each page written to the data file takes a while, so that a
+// kill falls as often while a commit writes the file as between commits.
+std::atomic<bool> g_slowDisk{false};
+constexpr useconds_t kSlowDiskMicroseconds = 4000;
+// While armed, pages written to them are counted, and the power goes when
+// the count runs out.
 std::atomic<int> g_pagesBeforeCut{-1};
 bool g_tearLastPage = false;
 
@@ -117,12 +124,14 @@ void noteSync(int fd)
 extern "C" ssize_t pwrite64(int fd, const void* bytes, size_t length, off64_t offset)
 {
     static const auto real = realFunction<Pwrite>("pwrite64");
-    if (g_pagesBeforeCut.load() >= 0) {
+    // A page, not the few bytes of a journal record's number.
+    if (length >= 512 && !g_dataFile.isEmpty()) {
         const QByteArray file = pathOfDescriptor(fd);
-        const bool journal = file == g_cutJournal;
-        if (journal || file == g_cutFile) {
-            // A page, not the few bytes of a journal record's number.
-            if (length >= 512 && g_pagesBeforeCut.fetch_sub(1) == 0) {
+        const bool journal = file == g_journalFile;
+        if (journal || file == g_dataFile) {
+            if (g_slowDisk && !journal)
+                ::usleep(kSlowDiskMicroseconds);
+            if (g_pagesBeforeCut.load() >= 0 && g_pagesBeforeCut.fetch_sub(1) == 0) {
                 if (g_tearLastPage)
                     real(fd, bytes, length / 2, offset);
                 losePower(real);
@@ -213,11 +222,18 @@ bool fileDialogOnDataFolder()
     return listed;
 }
 
+void watchDataFile()
+{
+    const QString file = QFileInfo(arq::collectionDbPath()).canonicalFilePath();
+    g_journalFile = QFile::encodeName(file + QStringLiteral("-journal"));
+    g_dataFile = QFile::encodeName(file);
+}
+
 // The program on the data folder: started as main() starts it, it answers
 // "ready" (or the messages its start showed), then takes commands on its
 // standard input, a line each:
 //   save        one save; answers "saved KEY"
-//   saves       saves on and on, "saved KEY" as each is done
+//   saves       saves on and on on a slow disk, "saved KEY" as each is done
 //   cut N T     the power goes after N more pages reach the data file or its
 //               journal, the last one torn when T is 1; saves on until then
 //   dialog      the file dialog on the data folder; answers "ok"
@@ -228,9 +244,12 @@ int programRun(int argc, char** argv, const QString& folder)
     arq::setDataFolder(folder);
     arq::ScriptedPrompts prompts;
     arqtest::queueSplashOk(prompts);
-    if (!arq::startProgram().mainWindowShown())
-        return 8;
+    const arq::StartupOutcome started = arq::startProgram();
     const QStringList shown = coretest::messages(prompts);
+    if (!started.mainWindowShown()) {
+        std::printf("the start ended %d: %s\n", int(started.end), qPrintable(shown.join(QLatin1String(" / "))));
+        return 8;
+    }
     std::printf("%s\n", shown.isEmpty() ? "ready" : qPrintable(shown.join(QLatin1String(" / "))));
     std::fflush(stdout);
     auto saveAndTell = [&] {
@@ -256,11 +275,11 @@ int programRun(int argc, char** argv, const QString& folder)
         if (command.first() == QLatin1String("save")) {
             saveAndTell();
         } else if (command.first() == QLatin1String("saves")) {
+            watchDataFile();
+            g_slowDisk = true;
             onAndOn.start(0);
         } else if (command.first() == QLatin1String("cut") && command.size() == 3) {
-            const QString file = QFileInfo(arq::collectionDbPath()).canonicalFilePath();
-            g_cutFile = QFile::encodeName(file);
-            g_cutJournal = QFile::encodeName(file + QStringLiteral("-journal"));
+            watchDataFile();
             g_tearLastPage = command.at(2) == QLatin1String("1");
             g_pagesBeforeCut = command.at(1).toInt();
             onAndOn.start(0);
@@ -550,11 +569,11 @@ void TestBesideOtherPrograms::killedDuringSaves()
     QRandomGenerator random(m_seed);
     const QByteArray why = "seed " + QByteArray::number(m_seed) + " (ARQ_TEST_SEED): ";
     QList<qint64> told;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 8; ++round) {
         RunningProgram program(fx.path());
         QVERIFY2(program.started() == QLatin1String("ready"), qPrintable(why + program.started()));
         program.send(QStringLiteral("saves"));
-        program.killAfter(random.bounded(30, 400));
+        program.killAfter(random.bounded(20, 300));
         QStringList other;
         const QList<qint64> round_ = program.toldDone(&other);
         QVERIFY2(other.isEmpty(), qPrintable(why + other.join('\n')));
@@ -718,7 +737,10 @@ void TestBesideOtherPrograms::libraryBesideTheRunningProgram()
     const QMap<QString, QByteArray> before = arqtest::filesIn(fx.path());
     const QStringList shown = libraryReportRows(lib, path);
     QCOMPARE(shown, expected);
-    QVERIFY(arqtest::filesIn(fx.path()) == before);
+    const QMap<QString, QByteArray> after = arqtest::filesIn(fx.path());
+    QCOMPARE(after.keys(), before.keys());
+    for (const QString& name : before.keys())
+        QVERIFY2(after.value(name) == before.value(name), qPrintable(name + QStringLiteral(" was changed")));
     QCOMPARE(besideTheFiles(fx.path()), QStringList());
     const qint64 saved = saveInProgram();
     QVERIFY(saved != 0);
