@@ -1,5 +1,6 @@
 #include "reports/statistics_page.h"
 
+#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/twips.h"
 #include "platform/widgets/value_start.h"
@@ -56,50 +57,64 @@ void StatisticsPage::buildControls()
     head->addWidget(cmdCriteria, 0, Qt::AlignBottom);
     head->addWidget(Frame4);
     head->addWidget(cmdPrintRpt, 0, Qt::AlignBottom);
-    head->addStretch();
-    v->addLayout(head);
-
-    auto* totals = new QGridLayout;
-    totals->setVerticalSpacing(1);
-    struct Group { const char* caption; int firstColumn; int columns; };
-    const Group groups[] = {{"Cumulative", 0, 4}, {"Current Values", 4, 2}, {"Dispositioned Values", 6, 2}};
-    for (const Group& gr : groups) {
-        totals->addWidget(label(p, QLatin1String(gr.caption)), 0, gr.firstColumn, 1, gr.columns);
-        auto* line = new QFrame(p);
-        line->setFrameShape(QFrame::HLine);
-        totals->addWidget(line, 1, gr.firstColumn, 1, gr.columns);
-    }
-    struct Box { QLineEdit** member; const char* name; const char* caption; };
-    Box boxes[] = {
-        {&txtItemCount, "txtItemCount", "Count:"},       {&txtTotalCost, "txtTotalCost", "Cost:"},
-        {&txtTotCumValue, "txtTotCumValue", "Value:"},   {&txtTotCumNetValue, "txtTotCumNetValue", "Net Value:"},
-        {&txtTotalValue, "txtTotalValue", "Total:"},     {&txtNetValue, "txtNetValue", "Net:"},
-        {&txtTotalProceeds, "txtTotalProceeds", "Total:"}, {&txtNetProceeds, "txtNetProceeds", "Net:"},
-    };
-    int col = 0;
-    for (Box& b : boxes) {
-        totals->addWidget(label(p, QLatin1String(b.caption)), 2, col);
-        QLineEdit* e = make<QLineEdit>(p, QLatin1String(b.name));
-        *b.member = e;
-        e->setEnabled(false);
-        e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(designedTotalWidth(e));
-        totals->addWidget(e, 3, col);
-        ++col;
-    }
-    QFont bold = txtItemCount->font();
-    bold.setBold(true);
-    txtItemCount->setFont(bold);
-    totals->setColumnStretch(8, 1);
-    v->addLayout(totals);
-
+    // The hint about the grid's header takes the rest of the row, wrapped
+    // within it: a row of its own would take the grid's height in a small
+    // window.
     Label47 = label(p,
                     QStringLiteral("Click on column name to change sort order. (Vertical scroll bar may get out of "
                                    "synch ... use up and down arrows.)"),
                     QStringLiteral("Label47"));
     Label47->setWordWrap(true);
+    Label47->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    head->addSpacing(twipsToPxX(120, this));
+    head->addWidget(Label47, 1);
+    v->addLayout(head);
+
+    // The three groups of totals side by side where the page is wide enough
+    // for them, else on as many rows as it takes: the totals show whole
+    // without making the page wider than its view.
+    auto* totals = new FlowLayout;
+    totals->setSpacings(twipsToPxX(240, this), twipsToPxY(60, this));
+    struct Box { QLineEdit** member; const char* name; const char* caption; };
+    struct Group { const char* name; const char* caption; std::initializer_list<Box> boxes; };
+    const Group groups[] = {
+        {"fraCumulative", "Cumulative",
+         {{&txtItemCount, "txtItemCount", "Count:"}, {&txtTotalCost, "txtTotalCost", "Cost:"},
+          {&txtTotCumValue, "txtTotCumValue", "Value:"}, {&txtTotCumNetValue, "txtTotCumNetValue", "Net Value:"}}},
+        {"fraCurrentValues", "Current Values",
+         {{&txtTotalValue, "txtTotalValue", "Total:"}, {&txtNetValue, "txtNetValue", "Net:"}}},
+        {"fraDispositionedValues", "Dispositioned Values",
+         {{&txtTotalProceeds, "txtTotalProceeds", "Total:"}, {&txtNetProceeds, "txtNetProceeds", "Net:"}}},
+    };
+    for (const Group& gr : groups) {
+        auto* group = make<QWidget>(p, QLatin1String(gr.name));
+        auto* grid = new QGridLayout(group);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setVerticalSpacing(1);
+        const int columns = int(gr.boxes.size());
+        grid->addWidget(label(group, QLatin1String(gr.caption)), 0, 0, 1, columns);
+        auto* line = new QFrame(group);
+        line->setFrameShape(QFrame::HLine);
+        grid->addWidget(line, 1, 0, 1, columns);
+        int col = 0;
+        for (const Box& b : gr.boxes) {
+            grid->addWidget(label(group, QLatin1String(b.caption)), 2, col);
+            QLineEdit* e = make<QLineEdit>(group, QLatin1String(b.name));
+            *b.member = e;
+            e->setEnabled(false);
+            e->setAlignment(Qt::AlignRight);
+            e->setMaximumWidth(designedTotalWidth(e));
+            grid->addWidget(e, 3, col);
+            ++col;
+        }
+        totals->addWidget(group);
+    }
+    QFont bold = txtItemCount->font();
+    bold.setBold(true);
+    txtItemCount->setFont(bold);
+    v->addLayout(totals);
+
     DataGridStatistics = make<QTableView>(p, QStringLiteral("DataGridStatistics"));
-    v->addWidget(Label47);
     v->addWidget(DataGridStatistics, 1);
 }
 
