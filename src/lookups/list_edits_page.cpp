@@ -195,6 +195,7 @@ ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* pare
     top->addRestOfRow(hints);
     v->addLayout(top);
     DataGridTableEdits = make<QTableView>(p, QStringLiteral("DataGridTableEdits"));
+    sizeRowsToFont(DataGridTableEdits);
     v->addWidget(DataGridTableEdits, 1);
     connectHandlers();
 }

@@ -441,10 +441,13 @@ void TstLayout::growingMovesAndStretches()
     QCOMPARE(b.combo.right(), b.tab.right());
 
     // Taller: the lower edges and the picture's note row follow; the
-    // condition comments keep their height, the selector its place.
-    for (auto r : {&Snapshot::tab, &Snapshot::canvas, &Snapshot::comments, &Snapshot::statistics,
-                   &Snapshot::tableEdits})
+    // condition comments keep their height, the selector its place. The
+    // Statistics grid may also rise, where the wider page wraps the text
+    // above it onto fewer lines.
+    for (auto r : {&Snapshot::tab, &Snapshot::canvas, &Snapshot::comments, &Snapshot::tableEdits})
         QCOMPARE((b.*r).height(), (a.*r).height() + dh);
+    QCOMPARE(b.statistics.bottom(), a.statistics.bottom() + dh);
+    QVERIFY(b.statistics.top() <= a.statistics.top());
     QCOMPARE(b.dateLabel.top(), a.dateLabel.top() + dh);
     QCOMPARE(b.note.top(), a.note.top() + dh);
     QCOMPARE(b.conditionComments.top(), a.conditionComments.top());
@@ -670,7 +673,7 @@ void TstLayout::gridPagesShowOneScrollBar_data()
     QTest::addColumn<qreal>("fontScale");
     const struct { int tab; QSize size; qreal fontScale; } cases[] = {
         {5, {640, 400}, 1.0}, {5, {640, 400}, 1.2}, {5, {800, 500}, 1.0}, {5, {800, 500}, 1.2},
-        {4, {640, 400}, 1.2}};
+        {5, {900, 640}, 1.0}, {4, {640, 400}, 1.2}};
     for (const auto& c : cases)
         QTest::addRow("%s, %d x %d, %d %% fonts", c.tab == 5 ? "Statistics" : "List Edits", c.size.width(),
                       c.size.height(), qRound(c.fontScale * 100))
@@ -720,12 +723,11 @@ void TstLayout::gridPagesShowOneScrollBar()
         upright << gridProblems(page, w->tabListEdits->DataGridTableEdits, where);
     }
     QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(QLatin1Char('\n'))));
-    // The Statistics page's buttons, its three groups of eight-digit totals
-    // on two rows and the hint need more than 640 x 400 leaves above three
-    // rows of the grid; so do they at 800 x 500 with fonts half again the
-    // size of 96 dpi's.
+    // With fonts a quarter larger than 96 dpi's and more, the Statistics
+    // page's buttons, hint and eight-digit totals need more height than a
+    // 640 x 400 window leaves above three rows of the grid.
     const qreal scale = fontScale * w->logicalDpiY() / 96.0;
-    if (tab == 5 && (size.width() < 800 || scale > 1.25))
+    if (tab == 5 && size.width() < 800 && scale >= 1.25)
         QEXPECT_FAIL("", "no room for three grid rows under the Statistics totals", Continue);
     QVERIFY2(upright.isEmpty(), qPrintable(upright.join(QLatin1Char('\n'))));
 }
