@@ -90,7 +90,7 @@ void StatisticsPage::buildControls()
     using namespace forms;
     QWidget* p = this;
     const int gap = twipsToPxX(120, this);
-    const int rowGap = twipsToPxY(60, this);
+    const int rowGap = twipsToPxY(45, this);
     auto* v = new QVBoxLayout(p);
     v->setContentsMargins(gap, twipsToPxY(120, this), gap, twipsToPxY(120, this));
     v->setSpacing(rowGap);
@@ -141,7 +141,7 @@ void StatisticsPage::buildControls()
     // arrangeTotals). The totals show whole without making the page wider
     // than its view, and take as little of the grid's height as they can.
     auto* totals = new FlowLayout;
-    totals->setSpacings(twipsToPxX(240, this), rowGap);
+    totals->setSpacings(twipsToPxX(240, this), twipsToPxY(30, this));
     struct Box { QLineEdit** member; const char* name; const char* caption; };
     struct Group { const char* name; const char* caption; std::initializer_list<Box> boxes; };
     const Group groups[] = {
@@ -162,7 +162,6 @@ void StatisticsPage::buildControls()
         auto* line = new QFrame(group);
         line->setFrameShape(QFrame::HLine);
         gv->addWidget(line);
-        gv->addSpacing(1);
         auto* pairs = new FlowLayout;
         pairs->setSpacings(gap, 1);
         for (const Box& b : gr.boxes) {

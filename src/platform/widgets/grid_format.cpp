@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -245,10 +246,16 @@ void fitColumnToCaption(QTableView* grid, int column)
 
 namespace {
 
+// The text's height and its margins, at least the height a cell's editor
+// (a line edit without a frame) needs in the grid's font; and the grid line.
 int rowHeightForFont(const QTableView* grid)
 {
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, grid);
-    return grid->fontMetrics().height() + 2 * margin + (grid->showGrid() ? 1 : 0);
+    QLineEdit editor;
+    editor.setFrame(false);
+    editor.setFont(grid->font());
+    const int text = qMax(grid->fontMetrics().height() + 2 * margin, editor.minimumSizeHint().height());
+    return text + (grid->showGrid() ? 1 : 0);
 }
 
 // Sizes the grid's rows again when its font changes.
