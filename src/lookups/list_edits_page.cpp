@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
 #include "platform/session.h"
+#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/recordset_model.h"
@@ -18,13 +19,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QStyle>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 
@@ -145,11 +148,21 @@ ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* pare
     setObjectName(QStringLiteral("tabListEdits"));
     using namespace forms;
     QWidget* p = this;
-    auto* g = new QGridLayout(p);
-    g->setContentsMargins(twipsToPxX(240, this), twipsToPxY(120, this),
+    auto* v = new QVBoxLayout(p);
+    v->setContentsMargins(twipsToPxX(240, this), twipsToPxY(120, this),
                           twipsToPxX(120, this), twipsToPxY(120, this));
-    Label33 = label(p, QStringLiteral("Edit which list?"), QStringLiteral("Label33"));
-    cmbSelectTable = make<QComboBox>(p, QStringLiteral("cmbSelectTable"));
+    // The list's choice, and the hints beside it where the page is wide
+    // enough for them, else under it across the page's width: the grid
+    // keeps the height a narrow page would give hints wrapped in a narrow
+    // column.
+    auto* top = new FlowLayout;
+    top->setSpacings(twipsToPxX(100, this) + style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Label, Qt::Horizontal),
+                     twipsToPxY(60, this));
+    auto* choice = make<QWidget>(p, QStringLiteral("fraSelectTable"));
+    auto* h = new QHBoxLayout(choice);
+    h->setContentsMargins(0, 0, 0, 0);
+    Label33 = label(choice, QStringLiteral("Edit which list?"), QStringLiteral("Label33"));
+    cmbSelectTable = make<QComboBox>(choice, QStringLiteral("cmbSelectTable"));
     cmbSelectTable->setEditable(true);
     cmbSelectTable->setInsertPolicy(QComboBox::NoInsert);
     cmbSelectTable->setCompleter(nullptr);
@@ -158,25 +171,32 @@ ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* pare
     cmbSelectTable->setCurrentIndex(-1);
     cmbSelectTable->setEditText(QString());
     cmbSelectTable->setMinimumWidth(twipsToPxX(2170, this));
-    lblHint1 = label(p, QStringLiteral("To Insert a row, type in the bottom row marked with an asterisk (*)"),
+    h->addWidget(Label33);
+    h->addWidget(cmbSelectTable);
+    h->addStretch();
+    auto* hints = make<QWidget>(p, QStringLiteral("fraHints"));
+    auto* hv = new QVBoxLayout(hints);
+    hv->setContentsMargins(0, 0, 0, 0);
+    lblHint1 = label(hints, QStringLiteral("To Insert a row, type in the bottom row marked with an asterisk (*)"),
                      QStringLiteral("lblHint1"));
-    lblHint1->setWordWrap(true);
-    Label45 = label(p, QStringLiteral("To Delete a row, select the row and press delete key on keypad. "),
+    Label45 = label(hints, QStringLiteral("To Delete a row, select the row and press delete key on keypad. "),
                     QStringLiteral("Label45"));
-    Label46 = label(p, QStringLiteral("Click on column name to temporarily change sort order."),
+    Label46 = label(hints, QStringLiteral("Click on column name to temporarily change sort order."),
                     QStringLiteral("Label46"));
-    Label45->setWordWrap(true);
-    Label46->setWordWrap(true);
+    int widest = 0;
+    for (QLabel* l : {lblHint1, Label45, Label46}) {
+        l->setWordWrap(true);
+        hv->addWidget(l);
+        widest = qMax(widest, l->fontMetrics().horizontalAdvance(l->text()));
+    }
+    // Beside the choice the hints take at most about two lines each.
+    hints->setMinimumWidth(widest / 2);
+    top->addWidget(choice);
+    top->addRestOfRow(hints);
+    v->addLayout(top);
     DataGridTableEdits = make<QTableView>(p, QStringLiteral("DataGridTableEdits"));
-    g->addWidget(Label33, 0, 0);
-    g->addWidget(cmbSelectTable, 0, 1);
-    g->addWidget(lblHint1, 0, 3);
-    g->addWidget(Label45, 1, 3);
-    g->addWidget(Label46, 2, 3);
-    g->addWidget(DataGridTableEdits, 3, 0, 1, 4);
-    g->setColumnMinimumWidth(2, twipsToPxX(100, this));
-    g->setColumnStretch(3, 1);
-    g->setRowStretch(3, 1);
+    sizeRowsToFont(DataGridTableEdits);
+    v->addWidget(DataGridTableEdits, 1);
     connectHandlers();
 }
 

@@ -16,7 +16,8 @@
 #include <optional>
 
 class QComboBox;
-class QGroupBox;
+class QBoxLayout;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,7 +53,7 @@ public:
     ~StatisticsPage() override;
 
     QPushButton* cmdCriteria = nullptr;          // "Criteria"
-    QGroupBox* Frame4 = nullptr;                 // "Go To Item"
+    QFrame* Frame4 = nullptr;                    // "Go To Item"
     QComboBox* comboItemSelection = nullptr;     // drop-down list, sorted
     QPushButton* Command3 = nullptr;             // "Go"
     QPushButton* cmdPrintRpt = nullptr;          // "Report"
@@ -120,12 +121,18 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
     // The width a total's box has by design, and what shows a total in it.
     int designedTotalWidth(const QLineEdit* box) const;
     void showTotal(QLineEdit* box, const QString& value);
+    // Each total under its caption where the three groups of totals so fit
+    // side by side in the page's width, else after its caption: the groups
+    // then take fewer rows.
+    void arrangeTotals();
+    int totalsWidthStacked() const;
     void bindGrid(db::Recordset& rs);
     // Shows the statistics rows in the recordset's Sort, read from SQLite
     // as the grid shows them, standing on currentRow (whose values are
@@ -145,6 +152,10 @@ private:
     // page's statistics rows (nullptr while the environment has none).
     classCFHeadings* headings() const;
 
+    // The groups of totals, and the caption and box of each total.
+    QList<QWidget*> m_totalGroups;
+    QList<QBoxLayout*> m_totalPairs;
+    bool m_totalsStacked = false;
     ItemShell& m_shell;
     // The statistics rows the page shows; the Reports menu reopens them
     // through the page, and a change of an item custom heading reopens them

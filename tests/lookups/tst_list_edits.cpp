@@ -87,14 +87,15 @@ int rowOf(const QString& field, const QString& value, int occurrence = 0)
     return -1;
 }
 
-// Types the text into a cell of the grid and accepts it with Enter.
+// Types the text into a cell of the grid and accepts it with Enter; false
+// when no editor opens or the editor is too low for its text in the row.
 bool typeIntoCell(QTableView* grid, const QModelIndex& index, const QString& text)
 {
     grid->setFocus();
     grid->setCurrentIndex(index);
     grid->edit(index);
     auto* editor = grid->viewport()->findChild<QLineEdit*>();
-    if (!editor)
+    if (!editor || editor->height() < editor->minimumSizeHint().height())
         return false;
     editor->setFocus();
     editor->selectAll();

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -244,6 +246,44 @@ bool makeTotalsLong(Harness& h)
            && conn.execute(QStringLiteral("UPDATE Firearm SET curValue = ifnull(curValue, 0) * 1000 + 301.49"));
 }
 
+// Money totals of eight digits before the decimal point, spread over the
+// items as a dealer's collection has them: the held items cost 48,765,432.10
+// and are worth 12,345,678.99, the disposed one cost 47,654,321.00 and sold
+// for 12,345,678.99, so the nets are eight-digit losses.
+bool makeTotalsEightDigits(Harness& h)
+{
+    if (!h.fx->ok() || !h.fx->openConnections())
+        return false;
+    arq::db::Connection& conn = *h.fx->session().connection();
+    const QString disposed = QStringLiteral("(SELECT ItemSeqKey FROM Disposition WHERE \"Date\" IS NOT NULL)");
+    const QString spread = QStringLiteral("UPDATE %1 SET %2 = round(%3 / (SELECT count(*) FROM %1 WHERE %4 %5 IN %6), 2) "
+                                          "WHERE %4 %5 IN %6");
+    return conn.execute(spread.arg(QStringLiteral("Receipt"), QStringLiteral("purchPrice"), QStringLiteral("48765432.10"),
+                                   QStringLiteral("ItemSeqKey"), QStringLiteral("NOT"), disposed))
+           && conn.execute(spread.arg(QStringLiteral("Receipt"), QStringLiteral("purchPrice"), QStringLiteral("47654321.00"),
+                                      QStringLiteral("ItemSeqKey"), QString(), disposed))
+           && conn.execute(spread.arg(QStringLiteral("Disposition"), QStringLiteral("salePrice"), QStringLiteral("12345678.99"),
+                                      QStringLiteral("ItemSeqKey"), QString(), disposed))
+           && conn.execute(spread.arg(QStringLiteral("Firearm"), QStringLiteral("curValue"), QStringLiteral("12345678.99"),
+                                      QStringLiteral("SeqKey"), QStringLiteral("NOT"), disposed));
+}
+
+// Loads the main window on the collection with the totals amounts gives it
+// and shows it at size; false when it does not open or does not take that
+// size.
+bool openShownAt(Harness& h, QSize size, bool (*amounts)(Harness&))
+{
+    if (!amounts(h) || !h.open())
+        return false;
+    frmCollection* w = h.w();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    w->resize(size);
+    QApplication::processEvents();
+    return w->size() == size;
+}
+
 // Each box of the Statistics totals whose value does not show whole.
 QStringList totalsCut(arq::StatisticsPage* page, const QString& where)
 {
@@ -261,6 +301,60 @@ QStringList totalsCut(arq::StatisticsPage* page, const QString& where)
     return cut;
 }
 
+// Whether the whole of the control is in sight: no scroll area, no edge of
+// a parent and no edge of the window hides any part of it.
+bool wholeInSight(QWidget* c)
+{
+    const QRect own = c->rect();
+    for (QWidget* a = c->parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget())
+        if (!QRect(QPoint(0, 0), a->size()).contains(QRect(c->mapTo(a, QPoint(0, 0)), own.size())))
+            return false;
+    return true;
+}
+
+QString placeText(QWidget* c)
+{
+    const QRect r(c->mapTo(c->window(), QPoint(0, 0)), c->size());
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A scroll bar of the page's own in the orientation o.
+QStringList pageBar(QWidget* page, Qt::Orientation o, const QString& where)
+{
+    QStringList problems;
+    if (scrollBarShown(page, o))
+            problems << QStringLiteral("%1: the page shows a %2 scroll bar of its own (it is %3x%4 px, shown %5x%6 px)")
+                            .arg(where, QLatin1String(o == Qt::Vertical ? "vertical" : "horizontal"))
+                            .arg(page->width()).arg(page->height())
+                            .arg(shownPart(page).width()).arg(shownPart(page).height());
+    return problems;
+}
+
+// What keeps the page's grid from being seen as the page's one vertically
+// scrolled part: a vertical bar of the page's beside the grid's, the grid or
+// one of its bars out of sight, room for fewer than three rows.
+QStringList gridProblems(QWidget* page, QTableView* grid, const QString& where)
+{
+    QStringList problems = pageBar(page, Qt::Vertical, where);
+    for (QWidget* c : {static_cast<QWidget*>(grid), static_cast<QWidget*>(grid->horizontalScrollBar()),
+                       static_cast<QWidget*>(grid->verticalScrollBar())})
+        if (c->isVisibleTo(page) && !wholeInSight(c))
+            problems << QStringLiteral("%1: %2 of %3 at %4 is not whole in sight")
+                            .arg(where, QLatin1String(c == grid ? "the grid" : "a scroll bar"), grid->objectName(), placeText(c));
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    if (grid->viewport()->height() < 3 * rowHeight)
+        problems << QStringLiteral("%1: %2 has %3 px for its rows of %4 px")
+                        .arg(where, grid->objectName()).arg(grid->viewport()->height()).arg(rowHeight);
+    int rowsShown = 0;
+    for (int r = 0; grid->model() && r < grid->model()->rowCount(); ++r)
+        if (grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(r, 0))))
+            ++rowsShown;
+    if (grid->model() && rowsShown < qMin(3, grid->model()->rowCount()))
+        problems << QStringLiteral("%1: %2 shows %3 of its %4 rows whole")
+                        .arg(where, grid->objectName()).arg(rowsShown).arg(grid->model()->rowCount());
+    return problems;
+}
+
 } // namespace
 
 class TstLayout : public QObject {
@@ -276,6 +370,8 @@ private slots:
     void pagesScrollOnlyBelowTheirMinimum_data();
     void pagesScrollOnlyBelowTheirMinimum();
     void pagesLieOnTheTabPane();
+    void gridPagesShowOneScrollBar_data();
+    void gridPagesShowOneScrollBar();
 };
 
 void TstLayout::designedSizeShowsEveryPageWhole()
@@ -345,10 +441,13 @@ void TstLayout::growingMovesAndStretches()
     QCOMPARE(b.combo.right(), b.tab.right());
 
     // Taller: the lower edges and the picture's note row follow; the
-    // condition comments keep their height, the selector its place.
-    for (auto r : {&Snapshot::tab, &Snapshot::canvas, &Snapshot::comments, &Snapshot::statistics,
-                   &Snapshot::tableEdits})
+    // condition comments keep their height, the selector its place. The
+    // Statistics grid may also rise, where the wider page wraps the text
+    // above it onto fewer lines.
+    for (auto r : {&Snapshot::tab, &Snapshot::canvas, &Snapshot::comments, &Snapshot::tableEdits})
         QCOMPARE((b.*r).height(), (a.*r).height() + dh);
+    QCOMPARE(b.statistics.bottom(), a.statistics.bottom() + dh);
+    QVERIFY(b.statistics.top() <= a.statistics.top());
     QCOMPARE(b.dateLabel.top(), a.dateLabel.top() + dh);
     QCOMPARE(b.note.top(), a.note.top() + dh);
     QCOMPARE(b.conditionComments.top(), a.conditionComments.top());
@@ -492,14 +591,8 @@ void TstLayout::pagesScrollOnlyBelowTheirMinimum()
     QFETCH(qreal, fontScale);
     const AppFontScale fonts(fontScale);
     Harness h;
-    QVERIFY(makeTotalsLong(h));
-    QVERIFY(h.open());
+    QVERIFY(openShownAt(h, size, makeTotalsLong));
     frmCollection* w = h.w();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->resize(size);
-    QApplication::processEvents();
-    QCOMPARE(w->size(), size);
     QStringList problems;
     for (int i = 0; i < w->SSTab1->count(); ++i) {
         w->SSTab1->setCurrentIndex(i);
@@ -571,6 +664,72 @@ void TstLayout::pagesLieOnTheTabPane()
             problems << tabs->tabText(i) + QStringLiteral(": no point of the page free of controls was found");
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TstLayout::gridPagesShowOneScrollBar_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("fontScale");
+    const struct { int tab; QSize size; qreal fontScale; } cases[] = {
+        {5, {640, 400}, 1.0}, {5, {640, 400}, 1.2}, {5, {800, 500}, 1.0}, {5, {800, 500}, 1.2},
+        {5, {900, 640}, 1.0}, {4, {640, 400}, 1.2}};
+    for (const auto& c : cases)
+        QTest::addRow("%s, %d x %d, %d %% fonts", c.tab == 5 ? "Statistics" : "List Edits", c.size.width(),
+                      c.size.height(), qRound(c.fontScale * 100))
+            << c.tab << c.size << c.fontScale;
+}
+
+// The pages with a grid, in the smallest window and with larger fonts, on a
+// collection whose money totals run to eight digits: the page fits its view
+// (so the grid's vertical bar is the only one), the grid and its bars are in
+// sight with room for three rows, and every total shows whole and in sight.
+// The List Edits page is on show with no list chosen, its hints wrapped.
+void TstLayout::gridPagesShowOneScrollBar()
+{
+    QFETCH(int, tab);
+    QFETCH(QSize, size);
+    QFETCH(qreal, fontScale);
+    const AppFontScale fonts(fontScale);
+    Harness h;
+    QVERIFY(openShownAt(h, size, makeTotalsEightDigits));
+    frmCollection* w = h.w();
+    w->SSTab1->setCurrentIndex(tab);
+    for (int k = 0; k < 3; ++k)
+        QApplication::processEvents();
+    const QString where = QStringLiteral("%1 at %2 x %3").arg(w->SSTab1->tabText(tab)).arg(size.width()).arg(size.height());
+    if (const QString folder = qEnvironmentVariable("ARQ_LAYOUT_GRABS"); !folder.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(folder, QString::fromLatin1(QTest::currentDataTag())));
+    QWidget* page = pages(w)[tab];
+    // Sideways the page always fits its view, and no total is cut.
+    QStringList sideways = pageBar(page, Qt::Horizontal, where);
+    // Upright it fits with its grid's three rows where the view has room
+    // for the rows above the grid as they wrap at its width.
+    QStringList upright;
+    if (tab == 5) {
+        arq::StatisticsPage* stats = w->tabStatistics;
+        sideways << totalsCut(stats, where);
+        upright << gridProblems(page, stats->DataGridStatistics, where);
+        for (QLineEdit* box : {stats->txtItemCount, stats->txtTotalCost, stats->txtTotCumValue, stats->txtTotCumNetValue,
+                               stats->txtTotalValue, stats->txtNetValue, stats->txtTotalProceeds, stats->txtNetProceeds}) {
+            if (!wholeInSight(box))
+                upright << QStringLiteral("%1: %2 at %3 is not whole in sight").arg(where, box->objectName(), placeText(box));
+            const QString digits = box->text().section(QLatin1Char('.'), 0, 0).remove(QRegularExpression(QStringLiteral("\\D")));
+            if (box != stats->txtItemCount && digits.size() != 8)
+                sideways << QStringLiteral("%1: %2 shows \"%3\", not eight digits").arg(where, box->objectName(), box->text());
+        }
+    } else {
+        QVERIFY(w->tabListEdits->cmbSelectTable->currentText().isEmpty());
+        upright << gridProblems(page, w->tabListEdits->DataGridTableEdits, where);
+    }
+    QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(QLatin1Char('\n'))));
+    // With fonts a quarter larger than 96 dpi's and more, the Statistics
+    // page's buttons, hint and eight-digit totals need more height than a
+    // 640 x 400 window leaves above three rows of the grid.
+    const qreal scale = fontScale * w->logicalDpiY() / 96.0;
+    if (tab == 5 && size.width() < 800 && scale >= 1.25)
+        QEXPECT_FAIL("", "no room for three grid rows under the Statistics totals", Continue);
+    QVERIFY2(upright.isEmpty(), qPrintable(upright.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstLayout)

@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -239,6 +242,43 @@ void fitColumnToCaption(QTableView* grid, int column)
 {
     if (!grid->isColumnHidden(column))
         grid->setColumnWidth(column, qMax(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)));
+}
+
+namespace {
+
+// The text's height and its margins, at least the height a cell's editor
+// (a line edit without a frame) needs in the grid's font; and the grid line.
+int rowHeightForFont(const QTableView* grid)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, grid);
+    QLineEdit editor;
+    editor.setFrame(false);
+    editor.setFont(grid->font());
+    const int text = qMax(grid->fontMetrics().height() + 2 * margin, editor.minimumSizeHint().height());
+    return text + (grid->showGrid() ? 1 : 0);
+}
+
+// Sizes the grid's rows again when its font changes.
+class RowsFollowFont : public QObject {
+public:
+    explicit RowsFollowFont(QTableView* grid) : QObject(grid) { grid->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            if (auto* grid = qobject_cast<QTableView*>(watched))
+                grid->verticalHeader()->setDefaultSectionSize(rowHeightForFont(grid));
+        return false;
+    }
+};
+
+} // namespace
+
+void sizeRowsToFont(QTableView* grid)
+{
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(rowHeightForFont(grid));
+    new RowsFollowFont(grid);
 }
 
 void fitColumnsToCaptions(QTableView* grid)

@@ -37,6 +37,12 @@ void setColumnWidths(QTableView* grid, const QString& formName);
 // Widens a shown column, or every shown column, whose caption is wider than it.
 void fitColumnToCaption(QTableView* grid, int column);
 void fitColumnsToCaptions(QTableView* grid);
+// Gives the grid's rows the height its font needs, with the small margin
+// above and below the text a desktop grid shows and room for a cell editor
+// without a frame (instead of the style's fixed height, made for editors
+// with a frame), now and whenever its font changes; the header follows the
+// font by itself.
+void sizeRowsToFont(QTableView* grid);
 void formatYesNoColumns(QTableView* grid);
 void formatDateColumns(QTableView* grid);
 void formatCurrencyColumns(QTableView* grid);

@@ -337,12 +337,16 @@ QWidget* RecordsetDelegate::createEditor(QWidget* parent, const QStyleOptionView
 {
     if (!isRecordsetModel(index))
         return QStyledItemDelegate::createEditor(parent, option, index);
+    // The editors draw no frame of their own, as a grid's cell editors do:
+    // they fit rows as high as the grid's font.
     if (typeOf(index) == FieldType::YesNo) {
         auto* box = new QComboBox(parent);
+        box->setFrame(false);
         box->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
         return box;
     }
     auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
     const auto* m = qobject_cast<const RecordsetModel*>(index.model());
     const FieldInfo& fi = m->recordset()->fieldInfo(index.column());
     if (fi.type == FieldType::Text && fi.size > 0)
