@@ -926,9 +926,17 @@ int main(int argc, char** argv)
     met = report("Duplicate item", duplicating, 20) && met;
     met = report("Delete item", deleting, 20) && met;
     met = report("1,500 Duplicates in a row", duplicatingInARow, 20) && met;
-    const double slowest = *std::max_element(duplicatingInARow.wall.begin(), duplicatingInARow.wall.end());
-    std::printf("%-30s slowest of %lld %.1f ms (aim 100 ms: %s)\n", "1,500 Duplicates in a row",
-                static_cast<long long>(duplicatingInARow.wall.size()), slowest, slowest <= 100 ? "met" : "MISSED");
+    // The slowest with its processor time (little of it: a wait, on the disk
+    // or a busy machine), and how many went over the aim.
+    const auto slowestAt = std::max_element(duplicatingInARow.wall.begin(), duplicatingInARow.wall.end());
+    const double slowest = *slowestAt;
+    std::printf("%-30s slowest of %lld %.1f ms (cpu %.1f; number %lld; %lld over 100 ms; aim 100 ms: %s)\n",
+                "1,500 Duplicates in a row", static_cast<long long>(duplicatingInARow.wall.size()), slowest,
+                duplicatingInARow.cpu.at(slowestAt - duplicatingInARow.wall.begin()),
+                static_cast<long long>(slowestAt - duplicatingInARow.wall.begin() + 1),
+                static_cast<long long>(std::count_if(duplicatingInARow.wall.begin(), duplicatingInARow.wall.end(),
+                                                     [](double ms) { return ms > 100; })),
+                slowest <= 100 ? "met" : "MISSED");
     met = slowest <= 100 && met;
     met = report("Manufacturer write + selector", writing, 30) && met;
     met = report("List Edits, 100,000 rows", listing, 100) && met;
