@@ -163,36 +163,24 @@ bool dataFilesUsable()
         writeUpdateLog(QStringLiteral("New security database made: ") + security);
     }
     // Every page is read only when the last run did not end cleanly: a
-    // start reads what it needs, whatever the size of the collection. A log
-    // that a program which stopped left beside either file is judged before
-    // anything applies it; what was set aside is told once.
+    // start reads what it needs, whatever the size of the collection. A save
+    // a stopped program cut short is rolled back by SQLite as the file is
+    // checked, once it is shown to leave the file whole.
     const FileScan scan = lastRunEndedUncleanly() ? FileScan::Whole : FileScan::Quick;
-    // Open without them is the default: Enter leaves the file as the owner
-    // left it; applying is chosen.
-    const LeftoverAsker ask = [](const QString& question) -> std::optional<LeftoverChoice> {
-        releaseWaitCursor();
-        return prompts().choose(question, {QStringLiteral("Open without them"), QStringLiteral("Apply them")}, 0, 0,
-                                Icon::Question, QStringLiteral("Arquebel Software"))
-                == 1
-            ? LeftoverChoice::Apply
-            : LeftoverChoice::OpenWithout;
-    };
     struct DataFile {
         QString path;
-        QString name;
         DataFileCheck check;
     };
     const DataFile files[] = {
-        {securityDbPath(), QStringLiteral("security database"), &securityFileProblem},
-        {collectionDbPath(), QStringLiteral("collection database"), &collectionFileProblem},
+        {securityDbPath(), &securityFileProblem},
+        {collectionDbPath(), &collectionFileProblem},
     };
     for (const DataFile& file : files) {
-        removeLeftTemporaries(file.path);
-        const AfterStop after = dataFileAfterStop(file.path, file.name, scan, file.check, ask);
-        for (const StopNotice& notice : after.notices) {
+        removeEarlierLeftovers(file.path);
+        const AfterStop after = dataFileAfterStop(file.path, scan, file.check);
+        for (const QString& notice : after.notices) {
             releaseWaitCursor();
-            msgBox(notice.text, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
-            markTold(notice.folder);
+            msgBox(notice, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
         }
         if (!after.refusal.isEmpty())
             return refuse(after.refusal);

@@ -33,13 +33,6 @@ public:
 
 } // namespace
 
-int PromptSeam::choose(const QString& text, const QStringList&, int, int escapeChoice, Icon, const QString& title)
-{
-    // A form without buttons of its own: told as a message, answered as Escape.
-    std::fprintf(stderr, "%s: %s\n", qPrintable(promptCaption(title)), qPrintable(text));
-    return escapeChoice;
-}
-
 QString applicationTitle()
 {
     return QStringLiteral("Arquebel Software");

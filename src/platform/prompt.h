@@ -46,8 +46,6 @@ struct PromptRecord {
     Icon icon = Icon::None;
     QString defaultValue;   // input default / initial dir / dialog objectName
     QString filter;         // file filter
-    QStringList choices;    // a choice's buttons, left to right
-    int defaultChoice = -1; // the button Enter presses
     bool asksToReplace = true;   // a save dialog that asks before it names a file that exists
 };
 
@@ -71,11 +69,6 @@ public:
     virtual std::optional<QFont> font(const QFont& initial, const QString& title) = 0;
     // Printer dialog: true when the user accepts (the printer is set up).
     virtual bool printer(QPrinter* printer, const QString& title) = 0;
-    // A question whose buttons say what they do (choices, left to right);
-    // returns the index of the one chosen. Enter presses defaultChoice;
-    // Escape, or closing the box, chooses escapeChoice.
-    virtual int choose(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice, Icon icon,
-                       const QString& title);
     // Runs one of the program's own modal dialogs; returns its result code.
     // Tests answer with a function that fills the dialog's controls.
     virtual int exec(QDialog* dialog) = 0;
@@ -109,8 +102,6 @@ public:
     std::optional<QColor> colour(const QColor& initial, const QString& title) override;
     std::optional<QFont> font(const QFont& initial, const QString& title) override;
     bool printer(QPrinter* printer, const QString& title) override;
-    int choose(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice, Icon icon,
-               const QString& title) override;
     int exec(QDialog* dialog) override;
 };
 QtPrompts& qtPrompts();
@@ -133,7 +124,6 @@ public:
     void queueDialog(std::function<int(QDialog*)> handler);
     // The index of the button a choice is answered with; a choice with none
     // queued is answered with its default button, as Enter answers it.
-    void queueChoice(int index);
 
     const QList<PromptRecord>& shown() const { return m_shown; }
     QStringList texts() const;                 // the text of every prompt shown
@@ -150,8 +140,6 @@ public:
     std::optional<QColor> colour(const QColor& initial, const QString& title) override;
     std::optional<QFont> font(const QFont& initial, const QString& title) override;
     bool printer(QPrinter* printer, const QString& title) override;
-    int choose(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice, Icon icon,
-               const QString& title) override;
     int exec(QDialog* dialog) override;
 
 private:

@@ -431,8 +431,8 @@ bool PlainUpgradeHost::backupDB(const QString& suffix)
     QString target = base + QStringLiteral(".db");
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = base + QStringLiteral("-%1.db").arg(n);
-    // Written through the open connection, so that the rows its
-    // write-ahead log still holds come along.
+    // Written through the open connection: a consistent copy of every
+    // committed row, whatever another program is writing.
     if (!db::vacuumInto(conn->database(), target)) {
         QFile::remove(target);
         return false;

@@ -1,6 +1,6 @@
 #include "wizard_server/clsRubrion.h"
 
-#include "core/rules/crash_leftovers.h"
+#include "core/rules/connections.h"
 #include "custom_fields/rules/aux_recordsets.h"
 #include "platform/databases.h"
 #include "platform/data_folder.h"
@@ -83,18 +83,6 @@ int Main(const QString& connectionString, QString* error)
         return RUBRION_E_NOCOLLECTION;
     }
 
-    // A log a program that stopped left beside the collection is judged as
-    // the program judges it: applied when it belongs, set aside when it is
-    // another file's; the owner's choice, which the library cannot ask for,
-    // refuses the start.
-    const AfterStop after = dataFileAfterStop(
-        path, QStringLiteral("collection database"), FileScan::Quick,
-        [](const QString&, FileScan, bool*) { return QString(); }, nullptr);
-    if (!after.refusal.isEmpty()) {
-        *error = after.refusal;
-        return RUBRION_E_LEFTOVERS;
-    }
-
     registerSchemas();
     auto conn = std::make_unique<db::Connection>();
     if (!conn->open(path, true)) {
@@ -102,6 +90,9 @@ int Main(const QString& connectionString, QString* error)
         return RUBRION_E_FAILED;
     }
     conn->setRegistry(&db::SchemaRegistry::collection());
+    // As the program keeps it: on the rollback journal, so that between saves
+    // the collection is its one file.
+    useDurableJournal(*conn);
 
     // Made after the first connection opened: it goes before the database
     // layer when the process ends.

@@ -42,8 +42,6 @@ extern "C" {
 #define RUBRION_E_NOCOLLECTION (-5) /* the collection database was not found */
 #define RUBRION_E_FAILED (-6)       /* the collection could not be opened or the wizard not started */
 #define RUBRION_E_OUTOFMEMORY (-7)
-#define RUBRION_E_LEFTOVERS (-8)    /* changes another program left beside the collection need the owner's choice:
-                                       start Arquebel once and answer its question */
 
 typedef struct rubrion_object rubrion_object;
 

@@ -88,24 +88,6 @@ QStringList logLines(const QString& path)
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// What the start tells of the log a writer of another program left beside
-// the file at path: a write-ahead log is checked and applied, and the files
-// as found are kept only where it writes over what something else wrote; a
-// rollback journal is rolled back without a word.
-QStringList appliedNotices(const QString& path, const QString& name, int journal)
-{
-    if (journal == int(arqtest::WriterJournal::Rollback))
-        return {};
-    const QStringList kept = arqtest::keptCopies(path);
-    const QFileInfo file(path);
-    Q_UNUSED(name);
-    const QString applied = QStringLiteral("Arquebel Software|Changes left beside ") + file.fileName()
-        + QStringLiteral(" when a program stopped were checked and applied");
-    if (kept.isEmpty())
-        return {applied + QLatin1Char('.')};
-    return {applied + QStringLiteral("; the files as found are kept in \"") + kept.value(0) + QStringLiteral("\".")};
-}
-
 // The account the start runs under in fileOfAnotherAccount ("nobody").
 constexpr uid_t kOtherAccount = 65534;
 
@@ -692,7 +674,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
     {
-        // The collection keeps the write-ahead log in its header, as after any run.
+        // A collection an earlier version left keeps the write-ahead log in its header.
         arq::db::Connection c;
         QVERIFY(c.open(path));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
@@ -800,7 +782,12 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
-    QCOMPARE(coretest::messages(prompts), appliedNotices(fx.collectionPath(), QStringLiteral("collection database"), journal));
+    // SQLite rolls back the journal, or applies the log and the file goes
+    // back on the journal, without a word.
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+             QStringLiteral("delete"));
+    QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
              fx.data.items.size());
@@ -838,7 +825,8 @@ void TestStartup::unfinishedSecurityWriteRolledBackAtStart()
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
-    QCOMPARE(coretest::messages(prompts), appliedNotices(security, QStringLiteral("security database"), journal));
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    QVERIFY(!QFileInfo::exists(security + QStringLiteral("-wal")));
     QCOMPARE(coretest::dialogs(prompts).value(0), QStringLiteral("frmLogin"));
     QVERIFY(fx.session().securityEnabled());
     QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
@@ -1168,11 +1156,11 @@ void TestStartup::lockOfAnotherComputer_data()
 }
 
 // A data folder another computer shares (a synced folder) with the lock of
-// a copy there, and that copy's logs beside the data files: the start is
-// refused before anything judges a log or a login is asked. The box names
+// a copy there, which stopped with the data files open: the start is
+// refused before anything reads a data file or a login is asked. The box names
 // that computer and the one thing to do when Arquebel does not run there,
 // in a few lines; the update log has the lock file's full path; the data
-// files and their logs are left byte for byte, the lock too.
+// files are left byte for byte, the lock too.
 void TestStartup::lockOfAnotherComputer()
 {
     QFETCH(QByteArray, host);
@@ -1183,14 +1171,13 @@ void TestStartup::lockOfAnotherComputer()
     QVERIFY(fx.ok());
     QVERIFY(coretest::setSecurityOn(fx.securityPath(), 1));
     fx.closeConnections();
-    // The other computer's copy stopped with both databases open: its last
-    // writes are in their logs.
+    // The other computer's copy stopped with both databases open.
     QString error;
-    QVERIFY2(arqtest::killProgramRun(fx.collectionPath(), "",
+    QVERIFY2(arqtest::killProgramRun(fx.collectionPath(),
                                      {"INSERT INTO Manufacturer (MFGCode, Description) VALUES ('Elsewhere', 'x')"}, {},
                                      &error),
              qPrintable(error));
-    QVERIFY2(arqtest::killProgramRun(fx.securityPath(), "",
+    QVERIFY2(arqtest::killProgramRun(fx.securityPath(),
                                      {"INSERT INTO Users (userID, password, accessLevel) VALUES ('Elsewhere', 'x', '1')"},
                                      {}, &error),
              qPrintable(error));
@@ -1203,8 +1190,6 @@ void TestStartup::lockOfAnotherComputer()
     }
     const QMap<QString, QByteArray> collection = arqtest::filesAsTheyAre(fx.collectionPath());
     const QMap<QString, QByteArray> security = arqtest::filesAsTheyAre(fx.securityPath());
-    QVERIFY2(collection.contains(QStringLiteral("arqb.db-wal")) && security.contains(QStringLiteral("security.db-wal")),
-             qPrintable(QStringList(collection.keys() + security.keys()).join(QLatin1Char(' '))));
 
     coretest::RunGuard guard;
     arq::ScriptedPrompts prompts;

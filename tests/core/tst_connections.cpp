@@ -6,6 +6,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
+#include "support/file_faults.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -42,13 +43,9 @@ private slots:
     void refusedSwitchIsReported();
     void rulesTellThroughNotices();
 
-    void collectionJournalIsDurable();
-    void refusedLogFallsBackToRollbackJournal();
-    void networkFolderKeepsRollbackJournal_data();
-    void networkFolderKeepsRollbackJournal();
-    void closeCopiesLogWhileAnotherProgramHoldsCollection();
-    void writeAheadLogAllowed_data();
-    void writeAheadLogAllowed();
+    void dataFilesOnRollbackJournal();
+    void fileLeftWithWriteAheadLog_data();
+    void fileLeftWithWriteAheadLog();
 };
 
 void TestConnections::cleanup()
@@ -229,180 +226,77 @@ void TestConnections::rulesTellThroughNotices()
     QVERIFY(prompts.shown().isEmpty());
 }
 
-// The collection keeps a write-ahead log with synchronous FULL: one disk
-// sync per commit, and a committed row survives a power loss. The log's
-// files are the owner's only, whatever mode the database file was left
-// with, and at close the file alone holds every row.
-void TestConnections::collectionJournalIsDurable()
+// Both data files keep SQLite's rollback journal, deleted at each commit,
+// with every connection syncing the folder once it is gone: between saves
+// the data folder holds the files alone, each holding every save, so a copy
+// of arqb.db alone taken while the program runs is whole.
+void TestConnections::dataFilesOnRollbackJournal()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                            | QFileDevice::ReadOther));
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnectionAndTell(fx.databases()));
-    arq::db::Connection& c = *fx.databases().adoMainConn;
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
-    QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Logged Arms')")));
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString file = path + QLatin1String(suffix);
-        QVERIFY2(QFileInfo::exists(file), suffix);
-        const QFileDevice::Permissions mode = QFile::permissions(file);
-        QCOMPARE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
-                 QFileDevice::Permissions());
-        QVERIFY((mode & QFileDevice::ReadOwner) && (mode & QFileDevice::WriteOwner));
+    for (arq::db::Connection* c : {fx.databases().adoMainConn.get(), fx.databases().adoSecurityConn.get()}) {
+        QCOMPARE(c->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(c->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 3);   // EXTRA
     }
-    QVERIFY(arq::closeConnections(fx.databases()));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
-    // The file alone, copied where no log is beside it, holds the row.
+    QVERIFY(fx.databases().adoMainConn->execute(
+        QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
+    QVERIFY(fx.databases().adoSecurityConn->execute(
+        QStringLiteral("INSERT INTO Users (userID, password, accessLevel) VALUES ('Journaled', 'x', '1')")));
+    for (const QString& file : {path, fx.securityPath()})
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QVERIFY2(!QFileInfo::exists(file + QLatin1String(suffix)), qPrintable(file + QLatin1String(suffix)));
     const QString copy = fx.file(QStringLiteral("copy.db"));
     QVERIFY(QFile::copy(path, copy));
-    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Logged Arms'"))
+    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = "
+                                                     "'Journaled Arms'"))
                  .toInt(),
              1);
+    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(prompts.shown().size(), 0);
 }
 
-// Where SQLite refuses the write-ahead log (here: a file system layer
-// without shared memory), the collection keeps the rollback journal, as
-// durable, and works as before.
-void TestConnections::refusedLogFallsBackToRollbackJournal()
+void TestConnections::fileLeftWithWriteAheadLog_data()
 {
+    QTest::addColumn<bool>("withLog");
+    QTest::newRow("its log beside it") << true;
+    QTest::newRow("no log") << false;
+}
+
+// A data file an earlier version (or another program) left in write-ahead
+// mode opens as SQLite opens it, its log applied, and goes back on the
+// rollback journal: the rows of the log are in the file, and nothing of the
+// log is left beside it. No question, nothing set aside.
+void TestConnections::fileLeftWithWriteAheadLog()
+{
+    QFETCH(bool, withLog);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
-    sqlite3_vfs* withoutSharedMemory = sqlite3_vfs_find("unix-dotfile");
-    QVERIFY(standard && withoutSharedMemory);
-    QCOMPARE(sqlite3_vfs_register(withoutSharedMemory, 1), SQLITE_OK);
-    struct Restore {
-        sqlite3_vfs* vfs;
-        ~Restore() { sqlite3_vfs_register(vfs, 1); }
-    } restore{standard};
+    const QString path = fx.collectionPath();
+    if (withLog) {
+        QString error;
+        QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::WriteAhead, &error), qPrintable(error));
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    } else {
+        QVERIFY(coretest::execOn(path, {QStringLiteral("PRAGMA journal_mode = WAL"),
+                                        QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES "
+                                                       "('Committed Arms', 'committed')")}));
+        QCOMPARE(coretest::scalarOn(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    }
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnectionAndTell(fx.databases()));
     arq::db::Connection& c = *fx.databases().adoMainConn;
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
-    QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
-    QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
     QVERIFY(arq::closeConnections(fx.databases()));
-    QCOMPARE(coretest::scalarOn(fx.collectionPath(),
-                                QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Journaled Arms'"))
-                 .toInt(),
-             1);
-    QCOMPARE(openConnectionErrorLines(fx.session()), 0);
-}
-
-void TestConnections::networkFolderKeepsRollbackJournal_data()
-{
-    QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<QString>("mode");
-    QTest::newRow("NFS") << QByteArray("nfs") << QStringLiteral("delete");
-    QTest::newRow("Windows share") << QByteArray("cifs") << QStringLiteral("delete");
-    QTest::newRow("local disk") << QByteArray("ext4") << QStringLiteral("wal");
-}
-
-// A collection that already keeps a write-ahead log, opened from a folder
-// the program takes for a network file system, goes back to the rollback
-// journal, and keeps it in the file; its rows are all there.
-void TestConnections::networkFolderKeepsRollbackJournal()
-{
-    QFETCH(QByteArray, type);
-    QFETCH(QString, mode);
-    arqtest::CollectionFixture fx;
-    QVERIFY(fx.ok());
-    const QString path = fx.collectionPath();
-    QVERIFY(coretest::execOn(path, {QStringLiteral("PRAGMA journal_mode = WAL"),
-                                    QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Logged Arms')")}));
-    QCOMPARE(coretest::scalarOn(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-
-    arq::db::Connection c;
-    QVERIFY(c.open(path, true));
-    QStringList folders;
-    QCOMPARE(arq::useDurableJournal(c,
-                                    [&](const QString& folder) {
-                                        folders << folder;
-                                        return type;
-                                    }),
-             mode);
-    QCOMPARE(folders, QStringList{QFileInfo(path).absolutePath()});
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
-    QVERIFY(c.execute(QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
-    QCOMPARE(QFileInfo::exists(path + QStringLiteral("-wal")), mode == QLatin1String("wal"));
-    c.close();
-    QCOMPARE(coretest::scalarOn(path, QStringLiteral("PRAGMA journal_mode")).toString(), mode);
-    QCOMPARE(coretest::scalarOn(path, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode IN "
-                                                     "('Logged Arms', 'Journaled Arms')"))
-                 .toInt(),
-             2);
-}
-
-// Another program (one using the report library) still has the collection
-// open when the program closes: the log stays, as it must while that program
-// reads, but what it held was copied into the file, so the file copied
-// alone holds every row.
-void TestConnections::closeCopiesLogWhileAnotherProgramHoldsCollection()
-{
-    arqtest::CollectionFixture fx;
-    QVERIFY(fx.ok());
-    const QString path = fx.collectionPath();
-    arq::ScriptedPrompts prompts;
-    QVERIFY(arq::openConnection(fx.databases(), nullptr));
-    arq::db::Connection& c = *fx.databases().adoMainConn;
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    QVERIFY(c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                                     "INSERT INTO Manufacturer (MFGCode) SELECT 'Logged Arms ' || i FROM n")));
-
-    sqlite3* other = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    struct Close {
-        sqlite3* db;
-        ~Close() { sqlite3_close(db); }
-    } closeOther{other};
-    sqlite3_stmt* read = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(other, "SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Logged Arms %'", -1,
-                                &read, nullptr),
-             SQLITE_OK);
-    QCOMPARE(sqlite3_step(read), SQLITE_ROW);
-    QCOMPARE(sqlite3_column_int(read, 0), 500);
-    sqlite3_finalize(read);
-
-    QVERIFY(arq::closeConnections(fx.databases()));
-    QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));   // the other program still holds the collection
-    const QString copy = fx.file(QStringLiteral("copy.db"));
-    QVERIFY(QFile::copy(path, copy));
-    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE "
-                                                     "'Logged Arms %'"))
-                 .toInt(),
-             500);
+    QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
+    QCOMPARE(coretest::scalarOn(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     QCOMPARE(prompts.shown().size(), 0);
-}
-
-void TestConnections::writeAheadLogAllowed_data()
-{
-    QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("ext4") << QByteArray("ext4") << true;
-    QTest::newRow("btrfs") << QByteArray("btrfs") << true;
-    QTest::newRow("tmpfs") << QByteArray("tmpfs") << true;
-    QTest::newRow("NFS") << QByteArray("nfs") << false;
-    QTest::newRow("NFS 4") << QByteArray("nfs4") << false;
-    QTest::newRow("Windows share") << QByteArray("cifs") << false;
-    QTest::newRow("SMB 3") << QByteArray("smb3") << false;
-    QTest::newRow("SSH file system") << QByteArray("fuse.sshfs") << false;
-}
-
-// A network file system keeps the rollback journal: its locks and shared
-// memory do not reach the other computers that open the file.
-void TestConnections::writeAheadLogAllowed()
-{
-    QFETCH(QByteArray, type);
-    QFETCH(bool, allowed);
-    QCOMPARE(arq::writeAheadLogAllowed(type), allowed);
+    QCOMPARE(openConnectionErrorLines(fx.session()), 0);
+    QCOMPARE(arqtest::keptCopies(path), QStringList());
 }
 
 QTEST_MAIN(TestConnections)

@@ -29,8 +29,6 @@ private slots:
     void restoresPreviousSeam();
     void qtFileDialogsAnswer_data();
     void qtFileDialogsAnswer();
-    void qtChoiceAnswers_data();
-    void qtChoiceAnswers();
     void promptOfAClosedWindowIsCancelled_data();
     void promptOfAClosedWindowIsCancelled();
 };
@@ -234,50 +232,6 @@ void TstPrompt::qtFileDialogsAnswer()
     });
     timer.start();
     QCOMPARE(ask(kind, dir.path() + QLatin1Char('/')), dir.filePath(answer));
-}
-
-void TstPrompt::qtChoiceAnswers_data()
-{
-    QTest::addColumn<QString>("key");       // what the user does in the box
-    QTest::addColumn<int>("answer");
-    QTest::newRow("Enter presses the default") << "enter" << 0;
-    QTest::newRow("Escape chooses the escape button") << "escape" << 0;
-    QTest::newRow("a click on the second button") << "Apply them" << 1;
-}
-
-// A choice in the real box: its buttons carry the choices' words, Enter
-// presses the default one and Escape the escape one, whatever their roles.
-void TstPrompt::qtChoiceAnswers()
-{
-    QFETCH(QString, key);
-    QFETCH(int, answer);
-    const arqtest::RealDialogs dialogs;
-    QStringList shownButtons;
-    QTimer timer;
-    timer.setInterval(20);
-    connect(&timer, &QTimer::timeout, &timer, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        for (QAbstractButton* b : box->buttons())
-            shownButtons << b->text();
-        if (key == QLatin1String("enter"))
-            QTest::keyClick(box, Qt::Key_Return);
-        else if (key == QLatin1String("escape"))
-            QTest::keyClick(box, Qt::Key_Escape);
-        else
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == key)
-                    b->click();
-    });
-    timer.start();
-    QCOMPARE(prompts().choose(QStringLiteral("Open or apply?"),
-                              {QStringLiteral("Open without them"), QStringLiteral("Apply them")}, 0, 0, Icon::Question,
-                              QString()),
-             answer);
-    shownButtons.sort();
-    QCOMPARE(shownButtons, QStringList({QStringLiteral("Apply them"), QStringLiteral("Open without them")}));
 }
 
 void TstPrompt::promptOfAClosedWindowIsCancelled_data()

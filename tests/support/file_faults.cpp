@@ -64,16 +64,12 @@ namespace {
 
 // The child's work through the program's connection; returns only when a
 // step failed.
-int runAndDie(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
-              const QList<QByteArray>& unfinished)
+int runAndDie(const QString& path, const QList<QByteArray>& committed, const QList<QByteArray>& unfinished)
 {
     arq::db::Connection c;
     if (!c.open(path, true))
         return 2;
-    if (fileSystemType.isEmpty())
-        arq::useDurableJournal(c);
-    else
-        arq::useDurableJournal(c, [&fileSystemType](const QString&) { return fileSystemType; });
+    arq::useDurableJournal(c);
     for (const QByteArray& sql : committed)
         if (!c.execute(QString::fromUtf8(sql)))
             return 3;
@@ -90,12 +86,12 @@ int runAndDie(const QString& path, const QByteArray& fileSystemType, const QList
 
 } // namespace
 
-bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
-                    const QList<QByteArray>& unfinished, QString* error)
+bool killProgramRun(const QString& path, const QList<QByteArray>& committed, const QList<QByteArray>& unfinished,
+                    QString* error)
 {
     const pid_t child = ::fork();
     if (child == 0)
-        ::_exit(runAndDie(path, fileSystemType, committed, unfinished));
+        ::_exit(runAndDie(path, committed, unfinished));
     return killedChild(child, error);
 }
 

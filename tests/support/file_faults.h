@@ -31,13 +31,12 @@ bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, QString* e
 bool leaveUnfinishedWrite(const QString& path, WriterJournal journal, const QList<QByteArray>& committed,
                           const QList<QByteArray>& unfinished, QString* error = nullptr);
 // In a child process: opens the database at path as the program opens its
-// data files (its connection and useDurableJournal, in a folder taken for
-// one of file system fileSystemType, when given), runs the committed
+// data files (its connection and useDurableJournal), runs the committed
 // statements one by one, then the unfinished ones in a transaction with a
-// page cache so small that the changed pages reach the file or the log, and
-// is killed (SIGKILL) with the database open.
-bool killProgramRun(const QString& path, const QByteArray& fileSystemType, const QList<QByteArray>& committed,
-                    const QList<QByteArray>& unfinished = {}, QString* error = nullptr);
+// page cache so small that the changed pages reach the file or the journal,
+// and is killed (SIGKILL) with the database open.
+bool killProgramRun(const QString& path, const QList<QByteArray>& committed, const QList<QByteArray>& unfinished = {},
+                    QString* error = nullptr);
 // Waits for a child process that kills itself (SIGKILL) and tells whether
 // it was killed as it meant to be (else the cause).
 bool killedChild(pid_t child, QString* error = nullptr);

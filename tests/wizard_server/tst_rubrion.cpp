@@ -156,8 +156,7 @@ private slots:
     void serverBuildDiffersFromTheProgram();
     void exampleClientOpensTheWizard();
     void brokenCollectionIsLoggedBesideIt();
-    void leftoversJudgedAsTheProgramJudges_data();
-    void leftoversJudgedAsTheProgramJudges();
+    void logLeftBesideCollectionApplied();
 
 private:
     QTemporaryDir m_home;
@@ -559,83 +558,30 @@ void TestRubrion::brokenCollectionIsLoggedBesideIt()
     g_lib.destroy(o);
 }
 
-void TestRubrion::leftoversJudgedAsTheProgramJudges_data()
+// A collection another program left with a write-ahead log beside it (a
+// writer killed after its commits) opens as any SQLite program opens it:
+// the log applied, the file back on the rollback journal, nothing set aside.
+void TestRubrion::logLeftBesideCollectionApplied()
 {
-    QTest::addColumn<bool>("savedCopyOver");   // else another copy's log beside a cleanly closed collection
-    QTest::newRow("a saved copy put over a killed run's collection") << true;
-    QTest::newRow("another copy's log beside a cleanly closed collection") << false;
-}
-
-// The library judges a log left beside the collection by the program's
-// rule: another file's log is set aside and the collection opened as the
-// owner put it there; a log that needs the owner's choice refuses the start
-// with its own code and changes nothing.
-void TestRubrion::leftoversJudgedAsTheProgramJudges()
-{
-    QFETCH(bool, savedCopyOver);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("arqb.db"));
     QVERIFY(QFile::copy(m_fx->collectionPath(), path));
-    {
-        // Closed cleanly by the program's connection, which records it.
-        arq::db::Connection c;
-        QVERIFY(c.open(path));
-        arq::useDurableJournal(c);
-    }
-    QTemporaryDir elsewhere;
-    const QString other = elsewhere.filePath(QStringLiteral("arqb.db"));
-    QVERIFY(QFile::copy(path, other));
-    const QString row = QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) VALUES ('%1', 'x')");
     QString error;
-    if (savedCopyOver) {
-        arq::db::Connection c;
-        QVERIFY(c.open(other) && c.execute(row.arg(QStringLiteral("Saved Row"))));
-        c.close();
-        QVERIFY2(arqtest::killProgramRun(path, "", {row.arg(QStringLiteral("Before Kill")).toUtf8()}, {}, &error),
-                 qPrintable(error));
-        QVERIFY(arqtest::copyOver(other, path, true));
-    } else {
-        QVERIFY2(arqtest::killProgramRun(other, "", {row.arg(QStringLiteral("Other Run")).toUtf8()}, {}, &error),
-                 qPrintable(error));
-        for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QVERIFY(QFile::copy(other + suffix, path + suffix));
-    }
-    const QMap<QString, QByteArray> found = arqtest::filesAsTheyAre(path);
+    QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::WriteAhead, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
 
     rubrion_object* o = make();
     g_lib.setConnection(o, path.toUtf8().constData());
-    if (!savedCopyOver) {
-        QCOMPARE(g_lib.start(o), RUBRION_E_LEFTOVERS);
-        QCOMPARE(QString::fromUtf8(g_lib.lastError()),
-                 QStringLiteral("The collection database (arqb.db) at ") + path
-                     + QStringLiteral(" has changes beside it that another program left, which only the owner can "
-                                      "settle: start Arquebel once and answer its question."));
-        QVERIFY(!wizardWindow());
-        g_lib.destroy(o);
-        // The refusal changes no file, the log's index included.
-        QCOMPARE(arqtest::filesAsTheyAre(path), found);
-        QCOMPARE(arqtest::keptCopies(path), QStringList());
-        return;
-    }
     QCOMPARE(g_lib.start(o), RUBRION_OK);
+    QVERIFY(wizardWindow());
     g_lib.destroy(o);
     closeWindows();
-    const QStringList kept = arqtest::keptCopies(path);
-    QCOMPARE(kept.size(), 1);
-    QMap<QString, QByteArray> logs = found;
-    logs.remove(QStringLiteral("arqb.db"));
-    QMap<QString, QByteArray> inFolder = arqtest::filesIn(folder.filePath(kept.first()));
-    // The library has no one to tell: the folder keeps what the program's
-    // next start tells of it.
-    QCOMPARE(QString::fromUtf8(inFolder.take(QStringLiteral(".untold"))),
-             QStringLiteral("The changes found beside arqb.db were made to another file, so they were not applied: "
-                            "your file opens as you placed it. They are kept in \"")
-                 + kept.first() + QStringLiteral("\"."));
-    QCOMPARE(inFolder, logs);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    QCOMPARE(arqtest::keptCopies(path), QStringList());
+    QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
     arq::db::Connection c;
     QVERIFY(c.open(path));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Saved Row'")).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Before Kill'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
 }
 
 int main(int argc, char** argv)

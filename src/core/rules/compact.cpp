@@ -76,8 +76,8 @@ bool compactDatabase(RuleNotice* failure)
     QFile::remove(files.workFile);
     QFile::remove(files.workLock);
 
-    // The safety copy is the file's bytes: what the write-ahead log holds is
-    // put into the file first. A file that cannot be settled is damaged; its
+    // The safety copy is the file's bytes: a journal or log another program
+    // left beside it is settled into the file first. A file that cannot be settled is damaged; its
     // copy is made all the same, and the check below refuses to compact it.
     settleDatabase(files.database);
     db::DbError error;

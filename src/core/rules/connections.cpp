@@ -10,7 +10,6 @@
 #include "platform/update_log.h"
 
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace arq {
 
@@ -89,46 +88,22 @@ void openDataConnection(Databases& s, RuleNotices* notices)
         reportOpenFailure(error, notices);
 }
 
-bool writeAheadLogAllowed(const QByteArray& fileSystemType)
+QString useDurableJournal(db::Connection& conn)
 {
-    static const QByteArrayList network{"nfs",  "nfs4", "cifs", "smb3",      "smbfs",          "ncpfs",
-                                        "9p",   "afs",  "ceph", "glusterfs", "fuse.glusterfs", "fuse.sshfs",
-                                        "lustre"};
-    return !network.contains(fileSystemType.toLower());
-}
-
-QString useDurableJournal(db::Connection& conn, const std::function<QByteArray(const QString& folder)>& fileSystemType)
-{
-    const QString path = conn.path();
-    const QString folder = QFileInfo(path).absolutePath();
-    const bool wal = writeAheadLogAllowed(fileSystemType ? fileSystemType(folder)
-                                                         : QStorageInfo(folder).fileSystemType());
-    // The mode is kept in the file: one whose folder went to a network disk
-    // goes back to the rollback journal. SQLite answers with the mode in
-    // force, the rollback journal where it refuses the log. Either change,
-    // and the file's mode, may write the file outside a checkpoint: the
-    // record is renewed after them.
-    conn.keepIdentityRecord();
+    // The journal mode of a write-ahead log is kept in the file: a file an
+    // earlier version or another program left in it (its log applied by
+    // SQLite as it opened) goes back to the rollback journal here, which
+    // needs the file to itself. A connection of another program that holds
+    // the file open keeps the log until it closes; the next open tries again.
     bool ok = false;
-    const QString mode = conn.scalar(wal ? QStringLiteral("PRAGMA journal_mode = WAL")
-                                         : QStringLiteral("PRAGMA journal_mode = DELETE"),
-                                     {}, &ok)
-                             .toString()
-                             .toLower();
-    if (!ok || !conn.execute(QStringLiteral("PRAGMA synchronous = FULL")))
+    const QString mode = conn.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString().toLower();
+    if (!ok)
         writeUpdateLog(errorLine(QStringLiteral("useDurableJournal"), conn.lastError().number,
                                  conn.lastError().description));
-    if (mode == QLatin1String("wal")) {
-        // SQLite makes the log's files, when it needs them, with the
-        // database file's mode, which an earlier program may have left
-        // wider; files a killed run left keep theirs.
-        restrictFile(path);
-        for (const char* suffix : {"-wal", "-shm"}) {
-            if (QFileInfo::exists(path + QLatin1String(suffix)))
-                restrictFile(path + QLatin1String(suffix));
-        }
-    }
-    conn.recordFileIdentity();
+    else if (mode != QLatin1String("delete"))
+        writeUpdateLog(QStringLiteral("Error, useDurableJournal; ") + conn.path()
+                       + QStringLiteral(" keeps its journal mode \"") + mode
+                       + QStringLiteral("\": another program has it open"));
     return mode;
 }
 
@@ -141,9 +116,6 @@ bool closeConnections(Databases& s, db::DbError* error)
     };
     if (!s.adoMainConn || !s.adoMainConn->isOpen())
         return fail();
-    // Without waiting for readers; the last connection's close copies the
-    // rest and removes the log.
-    s.adoMainConn->checkpoint();
     s.adoMainConn->close();
     if (!s.adoSecurityConn || !s.adoSecurityConn->isOpen())
         return fail();

@@ -30,26 +30,17 @@ bool openConnection(Databases& databases, RuleNotices* notices);
 // adoSystemRS on its System row; failures as openConnection's.
 void openDataConnection(Databases& databases, RuleNotices* notices);
 
-// Whether a database in a folder on a file system of this type (as
-// QStorageInfo names it) may keep a write-ahead log: not on a network file
-// system, whose locks and shared memory do not reach the other computers
-// that open the file.
-bool writeAheadLogAllowed(const QByteArray& fileSystemType);
-// Makes an open connection of the run (the collection's, the security
-// database's) durable, at one disk sync per commit
-// where it can: a write-ahead log where the folder allows one and SQLite
-// takes it, the rollback journal elsewhere, and synchronous FULL either way
-// (a committed row survives a power loss); the log's files are the owner's
-// only. Returns the journal mode in force ("wal", "delete", ...); a mode
-// that cannot be set is logged.
-// The type of the file system the folder lies on (fileSystemType, by
-// default the one QStorageInfo names) decides between the two. The
-// connection keeps the record of the file's identity (keepIdentityRecord).
-QString useDurableJournal(db::Connection& conn,
-                          const std::function<QByteArray(const QString& folder)>& fileSystemType = {});
-// Closes the databases' adoMainConn, then adoSecurityConn, and releases both;
-// what the collection's write-ahead log holds is copied into its file first
-// (as far as other programs reading it allow). Stops at the first step that
+// Puts an open data file of the run (the collection's, the security
+// database's) on SQLite's rollback journal, deleted at each commit: between
+// saves the file alone holds everything saved, and no lock is held. A file
+// left with a write-ahead log has had the log applied by SQLite at the open
+// and is put back on the journal. Every connection syncs at each commit,
+// the folder too once the journal is gone (Connection::open sets
+// synchronous EXTRA), so a save told done outlives a power loss. Returns the
+// journal mode in force ("delete"); a mode that cannot be set is logged.
+QString useDurableJournal(db::Connection& conn);
+// Closes the databases' adoMainConn, then adoSecurityConn, and releases both.
+// Stops at the first step that
 // fails (a connection never opened) and returns false with the failure.
 bool closeConnections(Databases& databases, db::DbError* error = nullptr);
 // The owners of the collection's recordsets beside the session's own rows;

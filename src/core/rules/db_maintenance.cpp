@@ -3,7 +3,6 @@
 #include "core/rules/connections.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
-#include "platform/db/held_file.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/end_signals.h"
 #include "platform/file_owner.h"
@@ -247,11 +246,13 @@ bool isCollectionDatabase(const QString& path, QString* reason)
             *reason = why;
         return false;
     };
-    const db::HeldFile file(path);
-    if (!file.isOpen())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
     // Every SQLite file starts with this header; anything else is not opened at all.
-    if (file.readAt(0, 16) != QByteArray("SQLite format 3\0", 16))
+    const QByteArray header = file.read(16);
+    file.close();
+    if (header != QByteArray("SQLite format 3\0", 16))
         return refuse(QStringLiteral("The file is not a database."));
 
     db::DbError error;
@@ -369,17 +370,16 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         r.fault = FileFault::Missing;
         return r;
     }
-    // Read through SQLite's descriptor where a connection of this process
-    // has the file open (held_file.h).
-    const db::HeldFile file(path);
-    if (info.isDir() || !file.isOpen()) {
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         r.fault = FileFault::Unreadable;
         r.detail = !info.isReadable() || file.errorString() == QString::fromLocal8Bit(std::strerror(EACCES))
                        ? QStringLiteral("permission denied")
                        : file.errorString();
         return r;
     }
-    const QByteArray header = file.readAt(0, 16);
+    const QByteArray header = file.read(16);
+    file.close();
     if (header.isEmpty()) {
         r.fault = FileFault::Empty;
         return r;
@@ -658,8 +658,8 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
 
 bool replaceFileAtomically(const QString& source, const QString& target, db::DbError* error)
 {
-    const db::HeldFile in(source);
-    if (!in.isOpen()) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
         setError(error, QFileInfo::exists(source) ? (long long)db::ErrPermissionDenied : (long long)db::ErrFileNotFound,
                  QStringLiteral("%1: %2").arg(source, in.errorString()));
         return false;
@@ -676,7 +676,7 @@ bool replaceFileAtomically(const QString& source, const QString& target, db::DbE
         }
         const qint64 size = in.size();
         for (qint64 offset = 0; ok && offset < size; offset += 1 << 20) {
-            const QByteArray chunk = in.readAt(offset, std::min<qint64>(1 << 20, size - offset));
+            const QByteArray chunk = in.read(std::min<qint64>(1 << 20, size - offset));
             if (chunk.isEmpty()) {
                 setError(error, 75, QStringLiteral("%1: the file cannot be read").arg(source));
                 ok = false;

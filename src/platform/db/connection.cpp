@@ -1,9 +1,4 @@
 #include "platform/db/connection.h"
-#include "platform/db/file_identity.h"
-#include "platform/db/held_file.h"
-#include "platform/db/log_files.h"
-#include "platform/db/log_start_watch.h"
-#include <QFile>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -13,66 +8,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <vector>
 #include <cstring>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace arq::db {
 
 namespace {
-// The byte of the write-ahead index on which every connection of the
-// database holds a shared lock while it has the file open.
-constexpr off_t kIndexOpenByte = 128;
-constexpr int kWalHeaderBytes = 32;
 std::atomic<int> g_connectionSerial{0};
 std::atomic<quint64> g_openSerial{0};
 constexpr int kBusyTimeoutMs = 5000;
-
-// The connections of this process that keep a record of their file, for the
-// log's start to reach.
-std::mutex g_recordersMutex;
-std::vector<Connection*>& recorders()
-{
-    static std::vector<Connection*> list;
-    return list;
-}
-}
-
-void Connection::onLogStarted(const QString& databasePath, const QByteArray& header)
-{
-    const std::optional<WalHeader> started = walHeaderFrom(header);
-    if (!started)
-        return;
-    const QString file = QFileInfo(databasePath).canonicalFilePath();
-    std::lock_guard<std::mutex> lock(g_recordersMutex);
-    std::optional<FileRecord> written;
-    for (Connection* c : recorders()) {
-        // A process forked from this one (a child that never opened the
-        // connection) records nothing in its name.
-        if (c->m_canonicalPath != file || c->m_pid != ::getpid() || !c->m_record
-            || c->m_record->journal != RecordedJournal::WriteAhead)
-            continue;
-        if (!written) {
-            FileRecord r = readFileRecord(c->m_path).value_or(*c->m_record);
-            r.open = true;
-            r.log = started;
-            if (!writeFileRecord(c->m_path, r, true)) {
-                // A record that could not be renewed must not stand for the
-                // log: without one, a log found after a stop is checked whole.
-                QFile::remove(identityRecordPath(c->m_path));
-                for (Connection* each : recorders())
-                    if (each->m_canonicalPath == file)
-                        each->m_record.reset();
-                return;
-            }
-            written = std::move(r);
-        }
-        c->m_record = written;
-    }
 }
 
 Connection::Connection()
@@ -91,13 +36,6 @@ Connection::~Connection()
 bool Connection::open(const QString& path, bool mustExist)
 {
     close();
-    // A log SQLite starts anew is recorded before any frame of it is written.
-    static const bool watching = [] {
-        watchLogStarts();
-        setLogStartListener(&Connection::onLogStarted);
-        return true;
-    }();
-    Q_UNUSED(watching);
     m_lastError.clear();
     const QFileInfo fi(path);
     if (mustExist && !fi.exists()) {
@@ -135,167 +73,15 @@ bool Connection::open(const QString& path, bool mustExist)
         return false;
     }
     execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // Each commit is on the disk before it is told done: the rollback
+    // journal is synced before the file is written, the file before the
+    // journal goes, and the folder once it is gone, so that no power loss
+    // brings a journal back to undo a save.
+    execute(QStringLiteral("PRAGMA synchronous = EXTRA"));
     m_lastError.clear();
     m_openSerial = ++g_openSerial;
     watchChanges();
-    // SQLite's own checkpoints after a commit are replaced by this
-    // connection's, which record the file as they leave it.
-    if (sqlite3* h = handle())
-        sqlite3_wal_hook(h, &Connection::onWalCommit, this);
-    m_keepsIdentity = QFileInfo::exists(identityRecordPath(path));
-    m_canonicalPath = QFileInfo(path).canonicalFilePath();
-    m_pid = ::getpid();
-    {
-        std::lock_guard<std::mutex> lock(g_recordersMutex);
-        recorders().push_back(this);
-    }
-    if (recordsIdentity()) {
-        m_record = readFileRecord(path);
-        // The first connection to the file records it; one that joins a
-        // connection already there (this process's or another program's)
-        // leaves the record to it.
-        if (aloneOnFile())
-            writeRecord(true, true);
-    }
     return true;
-}
-
-bool Connection::aloneOnFile() const
-{
-    // Every SQLite connection has a descriptor of its own on the database
-    // file; each connection holds a shared lock on the write-ahead index's
-    // byte that tells it is open.
-    if (descriptorsOnFile(m_path) > 1)
-        return false;
-    const QString index = m_path + QLatin1String("-shm");
-    return !QFileInfo::exists(index) || !HeldFile(index).lockedByAnotherProcess(kIndexOpenByte, 1);
-}
-
-void Connection::keepIdentityRecord()
-{
-    m_keepsIdentity = true;
-}
-
-bool Connection::recordsIdentity() const
-{
-    sqlite3* h = handle();
-    return m_keepsIdentity && h && !m_path.isEmpty() && sqlite3_db_readonly(h, "main") == 0;
-}
-
-void Connection::recordFileIdentity()
-{
-    if (aloneOnFile())
-        writeRecord(true, false);
-}
-
-void Connection::writeRecord(bool open, bool reuseUntouched)
-{
-    if (!recordsIdentity())
-        return;
-    const std::optional<FileIdentity> now = fileIdentity(m_path);
-    if (!now)
-        return;
-    FileRecord r;
-    r.journal = writesAheadLog() ? RecordedJournal::WriteAhead : RecordedJournal::Rollback;
-    r.open = open;
-    r.identity = *now;
-    // A file as the last record found it has the content that record holds
-    // (only at open: within one run a write may leave the times as they were).
-    if (reuseUntouched && m_record && m_record->content && m_record->identity == *now)
-        r.content = m_record->content;
-    else
-        r.content = hashFileContent(m_path);
-    if (r.journal == RecordedJournal::WriteAhead)
-        r.log = currentLogHeader();
-    // Durable: after a power loss the record found is never older than what
-    // the file and its log hold.
-    if (!writeFileRecord(m_path, r, true)) {
-        // A record that could not be renewed must not stand for the file as
-        // it is now: without one, a log found after a stop is judged by a
-        // check of every page instead.
-        QFile::remove(identityRecordPath(m_path));
-        m_record.reset();
-        return;
-    }
-    m_record = std::move(r);
-}
-
-// After a commit: the log's header as it stands is recorded where it is not
-// yet (SQLite started the log before this connection was told: a log the
-// layer could not watch).
-void Connection::recordLogHeader()
-{
-    if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
-        return;
-    const std::optional<WalHeader> header = currentLogHeader();
-    if (!header || header == m_record->log)
-        return;
-    // Another connection (of this process or another program) may have
-    // recorded the file since: its record is renewed, not this one's.
-    FileRecord r = readFileRecord(m_path).value_or(*m_record);
-    r.log = header;
-    if (writeFileRecord(m_path, r, true))
-        m_record = std::move(r);
-}
-
-std::optional<WalHeader> Connection::currentLogHeader() const
-{
-    // Read through SQLite's own handle of the log where it has one open.
-    sqlite3* h = handle();
-    sqlite3_file* log = nullptr;
-    if (h && sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log
-        && log->pMethods) {
-        char bytes[kWalHeaderBytes];
-        if (log->pMethods->xRead(log, bytes, kWalHeaderBytes, 0) != SQLITE_OK)
-            return std::nullopt;
-        return walHeaderFrom(QByteArray(bytes, kWalHeaderBytes));
-    }
-    return walHeaderOf(m_path + QLatin1String("-wal"));
-}
-
-bool Connection::writesAheadLog()
-{
-    const DbError keep = m_lastError;
-    const bool wal = scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
-    m_lastError = keep;
-    return wal;
-}
-
-void Connection::recordCheckpointing()
-{
-    if (!m_record || m_record->journal != RecordedJournal::WriteAhead || !recordsIdentity())
-        return;
-    FileRecord r = readFileRecord(m_path).value_or(*m_record);
-    r.open = true;
-    r.checkpointing = true;
-    if (!writeFileRecord(m_path, r, true)) {
-        QFile::remove(identityRecordPath(m_path));
-        m_record.reset();
-        return;
-    }
-    m_record = std::move(r);
-}
-
-void Connection::checkpoint()
-{
-    sqlite3* h = handle();
-    if (!h)
-        return;
-    recordCheckpointing();
-    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    writeRecord(true, false);
-}
-
-int Connection::onWalCommit(void* self, sqlite3*, const char* database, int pages)
-{
-    if (qstrcmp(database, "main") != 0)
-        return SQLITE_OK;
-    auto* c = static_cast<Connection*>(self);
-    if (pages >= kWalCheckpointPages)
-        c->checkpoint();
-    else
-        c->recordLogHeader();
-    return SQLITE_OK;
 }
 
 namespace {
@@ -364,23 +150,9 @@ qint64 Connection::tableChanges(const char* database, const char* table) const
 
 void Connection::close()
 {
-    // The last connection to close copies the log into the file and removes
-    // the log; the record then tells a file closed with nothing left beside
-    // it. A connection that is not the last (another of this process, or
-    // another program's) leaves the record to the one that is.
-    const QString recorded = recordsIdentity() && writesAheadLog() && aloneOnFile() ? m_path : QString();
-    if (!recorded.isEmpty())
-        recordCheckpointing();
-    {
-        std::lock_guard<std::mutex> lock(g_recordersMutex);
-        std::erase(recorders(), this);
-        m_record.reset();
-    }
-    m_canonicalPath.clear();
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        sqlite3_wal_hook(h, nullptr, nullptr);
     }
     if (m_db.isValid()) {
         if (m_db.isOpen())
@@ -391,26 +163,6 @@ void Connection::close()
     m_path.clear();
     m_txDepth = 0;
     m_openSerial = 0;
-    m_keepsIdentity = false;
-    if (recorded.isEmpty() || !QFileInfo::exists(recorded))
-        return;
-    // A connection that opened the file in the meantime holds it now:
-    // nothing of it is read outside SQLite, and the record is its.
-    if (heldByProcess(recorded))
-        return;
-    const std::optional<FileIdentity> now = fileIdentity(recorded);
-    if (!now)
-        return;
-    FileRecord r;
-    r.identity = *now;
-    r.content = hashFileContent(recorded);
-    const QFileInfo log(recorded + QLatin1String("-wal"));
-    // Another program opened the file as this one closed: the log stays with it.
-    r.open = log.exists() && log.size() > 0;
-    if (r.open)
-        r.log = walHeaderOf(log.filePath());
-    if (!writeFileRecord(recorded, r, true))
-        QFile::remove(identityRecordPath(recorded));
 }
 
 bool Connection::isOpen() const

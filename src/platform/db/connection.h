@@ -2,7 +2,6 @@
 // A connection to one SQLite database file through Qt SQL. Each instance
 // owns its own QSqlDatabase connection name.
 #include "platform/db/db_error.h"
-#include "platform/db/file_identity.h"
 #include "platform/db/schema_registry.h"
 #include <QSqlDatabase>
 #include <QVariantList>
@@ -26,24 +25,9 @@ public:
 
     // Opens the file. With mustExist, a missing file is an error (ErrFileNotFound)
     // instead of being created. Sets foreign_keys off, busy timeout, and checks
-    // that the file really is an SQLite database. The connection copies the
-    // write-ahead log into the file itself, once the log holds
-    // kWalCheckpointPages pages after a commit; where a record of the
-    // file is kept beside it (file_identity.h), a connection that may write
-    // the file records it at open, after each commit that starts the log
-    // anew, after each copy into the file and at close.
+    // that the file really is an SQLite database.
     bool open(const QString& path, bool mustExist = true);
-    // Keeps the record of the open file from now on, making it where there
-    // is none (the program's data files).
-    void keepIdentityRecord();
-    // Copies what it may of the write-ahead log into the file (without
-    // waiting for readers) and records the file again.
-    void checkpoint();
-    // Records the file as it stands now (after a step that may have written
-    // it outside a checkpoint: a change of journal mode).
-    void recordFileIdentity();
     void close();
-    static constexpr int kWalCheckpointPages = 1000;
     bool isOpen() const;
     QString path() const { return m_path; }
     // Different for every successful open() of any connection of the process.
@@ -102,22 +86,6 @@ public:
 
 private:
     void watchChanges();
-    bool recordsIdentity() const;
-    bool writesAheadLog();
-    // Whether no other connection has the file open: none of this process,
-    // none of another program.
-    bool aloneOnFile() const;
-    // Writes the record: the content hashed anew unless reuseUntouched and
-    // the file is as the last record found it.
-    void writeRecord(bool open, bool reuseUntouched);
-    void recordLogHeader();
-    std::optional<WalHeader> currentLogHeader() const;
-    // Before a checkpoint: the record says one is under way, on the disk
-    // before anything writes the file.
-    void recordCheckpointing();
-    // SQLite is about to write the header of a log it started anew.
-    static void onLogStarted(const QString& databasePath, const QByteArray& header);
-    static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
 
@@ -133,10 +101,6 @@ private:
     DbError m_lastError;
     int m_txDepth = 0;
     quint64 m_openSerial = 0;
-    bool m_keepsIdentity = false;
-    std::optional<FileRecord> m_record;   // what this connection last recorded
-    QString m_canonicalPath;              // the file's path with links resolved
-    qint64 m_pid = 0;                     // the process that opened it
 };
 
 // RAII transaction: rolls back unless commit() was called.

@@ -2,7 +2,6 @@
 
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
-#include "platform/db/held_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace arq::db {
 
@@ -27,9 +28,12 @@ long long fileErrorNumber(QFileDevice::FileError e)
 
 bool syncToDisk(const QString& path)
 {
-    // Through the descriptor SQLite holds where a connection of this
-    // process has the file open: closing another would let go of its locks.
-    return HeldFile(path).sync();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 namespace {

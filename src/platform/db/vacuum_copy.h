@@ -10,9 +10,8 @@ class QSqlDatabase;
 namespace arq::db {
 
 // Writes a copy of the database that db has open to target with
-// VACUUM INTO: every committed row (those its write-ahead log still holds
-// too), the file the owner's only (0600) from its first byte, and flushed
-// to disk. The target must not hold a database (an empty file is one
+// VACUUM INTO: every committed row, the file the owner's only (0600) from
+// its first byte, and flushed to disk. The target must not hold a database (an empty file is one
 // VACUUM INTO writes into, keeping its mode). False with the error
 // otherwise; what was written of target stays for the caller to remove.
 bool vacuumInto(const QSqlDatabase& db, const QString& target, DbError* error = nullptr);

@@ -39,20 +39,4 @@ QMessageBox* makeMessageBox(const QString& text, Buttons buttons, Icon icon, con
     return new QMessageBox(messageIcon(icon), promptCaption(title), text, standardButtons(buttons), parent);
 }
 
-QMessageBox* makeChoiceBox(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice,
-                           Icon icon, const QString& title, QWidget* parent)
-{
-    auto* box = new QMessageBox(messageIcon(icon), promptCaption(title), text, QMessageBox::NoButton, parent);
-    QList<QPushButton*> buttons;
-    for (qsizetype i = 0; i < choices.size(); ++i) {
-        buttons << box->addButton(choices.at(i), i == escapeChoice ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        buttons.last()->setProperty(kChoiceProperty, int(i));
-    }
-    if (defaultChoice >= 0 && defaultChoice < buttons.size())
-        box->setDefaultButton(buttons.at(defaultChoice));
-    if (escapeChoice >= 0 && escapeChoice < buttons.size())
-        box->setEscapeButton(buttons.at(escapeChoice));
-    return box;
-}
-
 } // namespace arq

@@ -163,19 +163,6 @@ bool QtPrompts::printer(QPrinter* printer, const QString& title)
     return runGuarded(dialog, [](QPrintDialog&, int code) { return code == QDialog::Accepted; }, false);
 }
 
-int QtPrompts::choose(const QString& text, const QStringList& choices, int defaultChoice, int escapeChoice, Icon icon,
-                      const QString& title)
-{
-    QMessageBox* box = makeChoiceBox(text, choices, defaultChoice, escapeChoice, icon, title, dialogParent());
-    return runGuarded(
-        box,
-        [escapeChoice](QMessageBox& b, int) {
-            const QVariant chosen = b.clickedButton() ? b.clickedButton()->property(kChoiceProperty) : QVariant();
-            return chosen.isValid() ? chosen.toInt() : escapeChoice;
-        },
-        escapeChoice);
-}
-
 int QtPrompts::exec(QDialog* dialog)
 {
     return dialog->exec();
@@ -190,7 +177,6 @@ struct ScriptedPrompts::Impl {
     std::deque<std::optional<QColor>> colours;
     std::deque<bool> printers;
     std::deque<std::function<int(QDialog*)>> dialogs;
-    std::deque<int> choices;
 
     template <typename T>
     static std::optional<T> take(std::deque<T>& queue)
@@ -223,7 +209,6 @@ void ScriptedPrompts::queueFile(const QString& path) { d->files.push_back(path);
 void ScriptedPrompts::queueColour(std::optional<QColor> c) { d->colours.push_back(c); }
 void ScriptedPrompts::queuePrinter(bool accept) { d->printers.push_back(accept); }
 void ScriptedPrompts::queueDialog(std::function<int(QDialog*)> handler) { d->dialogs.push_back(std::move(handler)); }
-void ScriptedPrompts::queueChoice(int index) { d->choices.push_back(index); }
 
 QStringList ScriptedPrompts::texts() const
 {
@@ -247,7 +232,7 @@ void ScriptedPrompts::clear()
 int ScriptedPrompts::pending() const
 {
     return int(d->answers.size() + d->inputs.size() + d->files.size() + d->colours.size()
-               + d->printers.size() + d->dialogs.size() + d->choices.size());
+               + d->printers.size() + d->dialogs.size());
 }
 
 Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
@@ -260,20 +245,6 @@ Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon,
     r.icon = icon;
     m_shown.append(r);
     return Impl::take(d->answers).value_or(escapeAnswer(buttons));
-}
-
-int ScriptedPrompts::choose(const QString& text, const QStringList& choices, int defaultChoice, int, Icon icon,
-                            const QString& title)
-{
-    PromptRecord r;
-    r.kind = QStringLiteral("choice");
-    r.title = promptCaption(title);
-    r.text = text;
-    r.icon = icon;
-    r.choices = choices;
-    r.defaultChoice = defaultChoice;
-    m_shown.append(r);
-    return Impl::take(d->choices).value_or(defaultChoice);
 }
 
 std::optional<QString> ScriptedPrompts::input(const QString& text, const QString& title, const QString& defaultValue)
