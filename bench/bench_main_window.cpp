@@ -4,7 +4,7 @@
 // (instance() and load()), an item switch through the selector, the go-to by
 // bar code, Add, Duplicate and Delete, 1,500 Duplicates in a row through the
 // Duplicate button (each copy kept while the run lasts, so that the
-// collection's journal grows as a user's would; all of them deleted again
+// collection grows as a user's would; all of them deleted again
 // afterwards through the go-to and the Delete button, outside the timing),
 // a Manufacturer write, List Edits on a 100,000-row list, the thumbnails
 // window on 60 twelve-megapixel photos, and the peak memory (ru_maxrss) per
@@ -482,10 +482,9 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
                 peakMegabytes(), startCpu, addCpu, removeCpu, login, loginCpu);
     std::fflush(stdout);
     // The run ends as File Exit ends it: the main window closes the
-    // collection (its log copied into the file) and the lock is let go, so
-    // the next round's start finds the files as a clean end left them (after
-    // an unclean end it would keep a copy of what the run left and read every
-    // page).
+    // collection and the lock is let go, so the next round's start finds the
+    // files as a clean end left them (after an unclean end it would check
+    // every page).
     arq::endProgram();
     std::_Exit(0);
 }
