@@ -175,8 +175,8 @@ bool dataFilesUsable()
         {securityDbPath(), &securityFileProblem},
         {collectionDbPath(), &collectionFileProblem},
     };
+    removeEarlierLeftovers({files[0].path, files[1].path});
     for (const DataFile& file : files) {
-        removeEarlierLeftovers(file.path);
         const AfterStop after = dataFileAfterStop(file.path, scan, file.check);
         for (const QString& notice : after.notices) {
             releaseWaitCursor();
@@ -200,8 +200,12 @@ std::optional<StartupOutcome::End> refusedByLock()
     writeUpdateLog(QStringLiteral("Error, Main; ") + message + QStringLiteral("  ")
                    + instanceLockFailureDetails(failure));
     releaseWaitCursor();
+    // A copy on another computer refuses the start with the icon of every
+    // refusal; a copy running here is told as it always was.
     if (failure == InstanceLockFailure::HeldByAnotherCopy || failure == InstanceLockFailure::HeldOnAnotherComputer) {
-        msgBox(message, Buttons::Ok, Icon::None, QStringLiteral("ARQB Already Running"));
+        msgBox(message, Buttons::Ok,
+               failure == InstanceLockFailure::HeldOnAnotherComputer ? Icon::Critical : Icon::None,
+               QStringLiteral("ARQB Already Running"));
         return StartupOutcome::End::AlreadyRunning;
     }
     msgBox(message, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Startup Error"));

@@ -227,12 +227,6 @@ void frmCollection::buildMenus()
     });
 }
 
-void frmCollection::runTabClick(int previousTab)
-{
-    m_lastTab = SSTab1->currentIndex();
-    emit tabClick(previousTab);
-}
-
 void frmCollection::closeEvent(QCloseEvent* e)
 {
     if (!m_unloaded) {

@@ -101,3 +101,11 @@ void frmCollection::focusCurrentTab()
     if (target && target->isEnabled())
         target->setFocus();
 }
+
+// The tab control's Click: from the tab switch and from the item load, which
+// runs it for the tab on show.
+void frmCollection::runTabClick(int previousTab)
+{
+    m_lastTab = SSTab1->currentIndex();
+    emit tabClick(previousTab);
+}

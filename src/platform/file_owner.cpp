@@ -31,16 +31,10 @@ QString otherAccountOwning(const QString& path)
     return accountName(st.st_uid);
 }
 
-QString accessRemedy(const QString& path)
+QString ownerChangeCommand(const QString& path)
 {
-    const QString owner = otherAccountOwning(path);
-    if (owner.isEmpty())
-        return QStringLiteral("Give your user account read and write access to it and start Arquebel again.");
-    return QStringLiteral("It belongs to the account ") + owner
-        + QStringLiteral(", and your account cannot change that: as root, make your account its owner (for "
-                         "example: sudo chown ")
-        + accountName(::geteuid()) + QStringLiteral(" \"") + path
-        + QStringLiteral("\") and start Arquebel again.");
+    return QStringLiteral("sudo chown ") + accountName(::geteuid()) + QStringLiteral(" \"") + path
+        + QLatin1Char('"');
 }
 
 } // namespace arq

@@ -12,11 +12,8 @@ namespace arq {
 // name); empty when the program's own account owns it or it cannot be told.
 QString otherAccountOwning(const QString& path);
 
-// The way out for a file of the data folder the user's account may not
-// write or read: "Give your user account read and write access to it and
-// start Arquebel again." for a file of the user's own, and for a file of
-// another account, that only that account or root can give it back, with
-// the command that does it.
-QString accessRemedy(const QString& path);
+// The command that, run as root, gives the file at path back to the user's
+// account (makes it its owner): sudo chown <account> "<path>".
+QString ownerChangeCommand(const QString& path);
 
 } // namespace arq

@@ -1,11 +1,22 @@
 #pragma once
 // The run's session: the collection's and the security database's
-// connections, the user who logged in with the access level, the run-wide
-// switches and names the windows read, and the notice that the collection
-// was opened again (after Clear, Compact or Restore). The program builds one
-// in src/app and hands it to the main window, which passes it down to the
-// pages and windows it opens. Each value has one writer (the login, the
-// start-up, the security menu, the owner's name), which sets it here.
+// connections with their rows, the user who logged in with the access
+// level, the run-wide switches and names the windows read, and the notices
+// that the collection is closing and was opened again (after Clear, Compact
+// or Restore). The program builds one in src/app and hands it to the main
+// window, which passes it down to the pages and windows it opens. The
+// setters are public; their writers are few:
+//   setUser                     the login
+//   setAccessLevel              the start-up, when security is off
+//   setSecurityEnabled          the start-up and the Security menu
+//   setOwnerName                the start-up and the splash's Change Name
+//   setUpgradeFailed            the start-up and the first upgrade step
+//   setShowBasicInstructions,
+//   setFirearmExtraFields,
+//   setLogFile                  the start-up alone
+// The connection code opens and closes the databases; the program's
+// reopener announces the reopening and the main window's unload the
+// closing. Every other source only reads (tests set values too).
 #include "databases.h"
 
 #include <QObject>

@@ -49,6 +49,13 @@ int twipsToPx(int twips, const QWidget* w)
     return int(std::lround(double(twips) * (dpi > 0 ? dpi : 96) / 1440.0));
 }
 
+// The lines a body cell's text prints on in a column width wide, in the
+// font of fm: its own lines, each broken at spaces to the width.
+QStringList bodyLines(const QString& text, int width, const QFontMetrics& fm)
+{
+    return wrapCellText(text, width, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+}
+
 class PagePrinter {
 public:
     PagePrinter(QPainter& p, bool gridLines) : m_p(p), m_gridLines(gridLines), m_fm(p.font()) {}
@@ -59,7 +66,8 @@ public:
         m_fm = QFontMetrics(f);
     }
 
-    // A header cell: shaded, framed when grid lines are on.
+    // A header cell: shaded, framed when grid lines are on; its text cut to
+    // the cell's width.
     void cell(int x, int y, int width, int height, const QString& text, bool shaded)
     {
         const QRect box(x, y, width, height);
@@ -71,18 +79,23 @@ public:
             m_p.drawLine(x + width, y, x + width, y + height);
             m_p.drawLine(x, y + height, x + width, y + height);
         }
-        text_(x, y, width, height, text);
+        lines_(x, y, width, height, cellTextLines(text));
     }
 
-    // A body cell's text on the white page; its lines are drawn for the
-    // whole block at once (the same lines, far fewer strokes). Each line of
-    // the text prints under the one before, cut to the cell's width; the
-    // first always prints, the others while they fit in the cell's height.
+    // A body cell's text on the white page, its lines broken to the cell's
+    // width (bodyLines); the cell's lines are drawn for the whole block at
+    // once (the same lines, far fewer strokes).
     void text_(int x, int y, int width, int height, const QString& text)
     {
-        if (text.isEmpty())
-            return;
-        const QStringList lines = cellTextLines(text);
+        if (!text.isEmpty())
+            lines_(x, y, width, height, bodyLines(text, width, m_fm));
+    }
+
+private:
+    // Each line prints under the one before, cut to the cell's width; the
+    // first always prints, the others while they fit in the cell's height.
+    void lines_(int x, int y, int width, int height, const QStringList& lines)
+    {
         const int spacing = m_fm.lineSpacing();
         for (int i = 0; i < lines.size(); ++i) {
             const int top = i * spacing;
@@ -222,15 +235,20 @@ bool printDataGrid(QTableView* grid, GridPrintRows& rows, const QString& caption
         formats[c] = gridColumnFormat(grid, c);
 
     // Every row is as tall as the grid's rows, or taller to hold the lines of
-    // its cells (never as tall as the page). The rows taller than the grid's
-    // are noted as the pages are cut, so each band prints the same rows.
-    const int lineSpacing = QFontMetrics(rowFont).lineSpacing();
+    // its cells, broken to their columns' widths (never as tall as the page).
+    // The rows taller than the grid's are noted as the pages are cut, so each
+    // band prints the same rows.
+    const QFontMetrics rowMetrics(rowFont);
+    const int lineSpacing = rowMetrics.lineSpacing();
     const int rowHeight = std::min(gridRowHeight, area.height - 1);
     QHash<qint64, int> tallRows;   // row (from 1) -> its height
     auto heightOf = [&](qint64 r) {
         qsizetype lines = 1;
-        for (int c = 0; c < columns; ++c)
-            lines = std::max(lines, cellTextLines(formatGridValue(formats[c], rows.value(r - 1, c))).size());
+        for (int c = 0; c < columns; ++c) {
+            const QString text = formatGridValue(formats[c], rows.value(r - 1, c));
+            if (!text.isEmpty())
+                lines = std::max(lines, bodyLines(text, widths[c], rowMetrics).size());
+        }
         const int h = int(std::min<qint64>(area.height - 1, std::max<qint64>(rowHeight, lines * lineSpacing)));
         if (h != rowHeight)
             tallRows.insert(r, h);

@@ -89,8 +89,9 @@ bool printDataGrid(QTableView* grid, GridPrintRows& rows, const QString& caption
 // Prints on printer (a real printer or a PDF file) the rows of rs in its
 // current order; column i of grid must show field i of rs. The grid gives
 // the column widths and names (hidden columns print too), the fonts and the
-// row height; a cell's lines print one under the other, each cut to the
-// column's width, and a row grows to hold the most lines of its cells.
+// row height; a cell's lines print one under the other, each broken at
+// spaces to the column's width (a word wider than the column broken where it
+// must), and a row grows to hold the most lines of its cells.
 // caption is printed above each page when asked. A column wider than the
 // page is narrowed in the grid too. The printer's orientation is
 // restored afterwards. Returns false with a message in *error when the job

@@ -142,15 +142,20 @@ bool giveFolderTo(const QString& folder, uid_t account)
 // The data folder of a user whose name runs long, as real ones do.
 const QString kLongDataFolder = QStringLiteral("/home/margaret.fitzgerald-oneill/.local/share/Arquebel");
 
+// The message a copy already running is told with, without an icon.
+const QString kAlreadyRunning = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This "
+                                               "copy will close when you click OK");
+
 // The lines a box the start showed ("title|text") takes on screen with the
-// data folder at kLongDataFolder: the box of a refusal has the critical
-// icon, the box of a copy already running none.
-int linesWithLongFolder(const QString& shown)
+// data folder at kLongDataFolder, with the application's fonts at fontScale
+// times their size: a refusal has the critical icon, the box of a copy
+// already running none.
+int linesWithLongFolder(const QString& shown, qreal fontScale = 1.0)
 {
     QString text = shown.section(QLatin1Char('|'), 1);
     text.replace(arq::dataFolder(), kLongDataFolder);
-    const bool refusal = shown.startsWith(QLatin1String("ARQB Startup Error|"));
-    return arqtest::messageLinesOnScreen(text, refusal ? arq::Icon::Critical : arq::Icon::None);
+    const arq::Icon icon = shown == kAlreadyRunning ? arq::Icon::None : arq::Icon::Critical;
+    return arqtest::messageLinesOnScreen(text, icon, fontScale);
 }
 
 } // namespace
@@ -995,13 +1000,9 @@ void TestStartup::fileOfAnotherAccount()
     const std::optional<QString> shown = startAsOtherAccount();
     if (!shown)
         QSKIP("The account 65534 cannot be taken here.");
-    const QString remedy = QStringLiteral("It belongs to the account root, and your account cannot change that: as "
-                                          "root, make your account its owner (for example: sudo chown nobody \"")
-        + path + QStringLiteral("\") and start Arquebel again.");
     QString expected;
     if (runningCopy)
-        expected = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy will close "
-                                  "when you click OK");
+        expected = kAlreadyRunning;
     else if (file == QLatin1String("lock") && mode == 0600)
         expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file arquebel.lock in ")
             + QFileInfo(lock).absolutePath()
@@ -1011,20 +1012,33 @@ void TestStartup::fileOfAnotherAccount()
         expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file arquebel.lock in ")
             + QFileInfo(lock).absolutePath()
             + QStringLiteral(" was left by an ended run under the account root.  Remove it as root.");
-    else if (mode == 0644)
-        expected = QStringLiteral("ARQB Startup Error|The collection database ") + path
-            + QStringLiteral(" cannot be written: permission denied.  ") + remedy;
     else
-        expected = QStringLiteral("ARQB Startup Error|The collection database ") + path
-            + QStringLiteral(" cannot be read: permission denied.  ") + remedy;
+        expected = QStringLiteral("ARQB Startup Error|The collection database arqb.db belongs to the account root: "
+                                  "Arquebel cannot ")
+            + (mode == 0644 ? QStringLiteral("write") : QStringLiteral("read"))
+            + QStringLiteral(" it.  As root, make your account its owner (arqbUpdate.log has the command).");
     QCOMPARE(*shown, QString::number(end) + QLatin1Char('\n') + expected);
     QVERIFY(QFile::exists(path));   // nothing was taken away
+    // A few lines on screen; the update log has the full path (and for a
+    // collection of another account, the command that gives it back).
+    QVERIFY2(linesWithLongFolder(expected) <= 4, qPrintable(expected));
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
     if (file == QLatin1String("lock")) {
-        // A few lines on screen, the folder named once; the update log has the lock's full path.
-        QVERIFY2(linesWithLongFolder(expected) <= 4, qPrintable(expected));
-        QVERIFY(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
-                    .filter(QStringLiteral("Error, Main; ")).value(0)
-                    .contains(QStringLiteral("Lock file ") + lock + QLatin1Char(':')));
+        QVERIFY(log.filter(QStringLiteral("Error, Main; ")).value(0).contains(QStringLiteral("Lock file ") + lock
+                                                                               + QLatin1Char(':')));
+    } else {
+        // With 120 % fonts too, the file named once, by its name.
+        QVERIFY2(linesWithLongFolder(expected, 1.2) <= 4, qPrintable(expected));
+        QVERIFY2(!expected.contains(QFileInfo(path).absolutePath()), qPrintable(expected));
+        QCOMPARE(expected.count(QStringLiteral("arqb.db")), 1);
+        QCOMPARE(log.filter(QStringLiteral("Error, collectionFileProblem; ")),
+                 QStringList{QStringLiteral("Error, collectionFileProblem; ") + path + QStringLiteral(" cannot be ")
+                             + (mode == 0644 ? QStringLiteral("written") : QStringLiteral("read"))
+                             + QStringLiteral(": permission denied; it belongs to the account root.  As root, give "
+                                              "it back to your account with: sudo chown nobody \"")
+                             + path + QStringLiteral("\"")});
+        QCOMPARE(log.filter(QStringLiteral("Error, Main; ")), QStringList{QStringLiteral("Error, Main; ")
+                                                                          + expected.section(QLatin1Char('|'), 1)});
     }
 }
 
@@ -1040,14 +1054,13 @@ void TestStartup::lockOfEarlierBoot_data()
     QTest::addColumn<int>("end");
     // The one box shown, {folder} standing for the data folder and {host} for this computer's name
     QTest::addColumn<QString>("message");
-    const QString running = QStringLiteral("ARQB Already Running|Arquebel Software is already running!  This copy "
-                                           "will close when you click OK");
+    const QString running = kAlreadyRunning;
     const QString kept = QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file arquebel.lock in "
                                         "{folder}, left by a run before the last restart, cannot be removed.  Remove "
                                         "it as root.");
     const QString elsewhere = QStringLiteral("ARQB Already Running|Arquebel is in use on another computer, {host}, "
-                                             "with the data folder {folder}.  If it is not running there, remove "
-                                             "arquebel.lock from that folder as root.");
+                                             "with the data folder {folder}.  If it is not, remove arquebel.lock from "
+                                             "that folder as root.");
     QTest::newRow("own, live process") << false << 0600 << false << "init" << "earlier" << int(End::MainWindow)
                                        << QString();
     QTest::newRow("own, read only") << false << 0400 << false << "init" << "earlier" << int(End::MainWindow)
@@ -1197,9 +1210,11 @@ void TestStartup::lockOfAnotherComputer()
     QCOMPARE(int(arq::startProgram().end), int(End::AlreadyRunning));
     const QString expected = QStringLiteral("ARQB Already Running|Arquebel is in use on another computer, ")
         + QString::fromUtf8(host) + QStringLiteral(", with the data folder ") + QFileInfo(lock).absolutePath()
-        + QStringLiteral(".  If it is not running there, remove arquebel.lock from that folder.");
+        + QStringLiteral(".  If it is not, remove arquebel.lock from that folder.");
     QCOMPARE(coretest::messages(prompts), QStringList{expected});
     QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login
+    // A refusal of the start: the icon every refusal has.
+    QCOMPARE(int(prompts.shown().first().icon), int(arq::Icon::Critical));
     QVERIFY2(linesWithLongFolder(expected) <= 4, qPrintable(expected));
     const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
     QVERIFY2(log.filter(QStringLiteral("Error, Main; Arquebel is in use on another computer, ")).value(0).contains(

@@ -31,6 +31,10 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 using namespace arq;
 
 class TestItemLists : public QObject {
@@ -54,6 +58,8 @@ private slots:
     void dataSheetViewKeepsTheLinesOfACell();
     void printedDataSheetKeepsTheLinesOfACell_data();
     void printedDataSheetKeepsTheLinesOfACell();
+    void printedDataSheetsWrapLongLines_data();
+    void printedDataSheetsWrapLongLines();
     void closingTheWindowWhileItsViewIsOpenIsSafe_data();
     void closingTheWindowWhileItsViewIsOpenIsSafe();
 
@@ -72,10 +78,37 @@ private:
         return {w->cmdViewAllGunsmithing->isVisibleTo(w), w->cmdAddRowDG1->isVisibleTo(w),
                 w->cmdAddSelRowToCol->isVisibleTo(w)};
     }
+    // Prints from the view the data sheets window opens (print starts it:
+    // printThisItem or printAll) to a PDF on Letter paper, as the user does
+    // with the view's Print; the PDF's path, empty when nothing was printed.
+    QString printFromDataSheetView(const std::function<void(frmGridForm*)>& print);
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     // The preview grid window the history windows share, as the main window keeps it.
     PreviewGridKeeper m_previewGrid;
 };
+
+QString TestItemLists::printFromDataSheetView(const std::function<void(frmGridForm*)>& print)
+{
+    auto* sheets = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), {}, {},
+                                       &frmMaintGridArrayPrint::showModalView);
+    if (!QTest::qWaitForWindowExposed(sheets))
+        return {};
+    const QString pdf = m_fx->file(QStringLiteral("sheet.pdf"));
+    ScriptedPrompts prompts;
+    bool printed = false;
+    prompts.queueDialog([&](QDialog* d) {
+        GridPrintPanel* panel = d->findChild<frmMaintGridArrayPrint*>()->Picture1;
+        panel->printer().setOutputFormat(QPrinter::PdfFormat);
+        panel->printer().setPageSize(QPageSize(QPageSize::Letter));
+        panel->printer().setOutputFileName(pdf);
+        prompts.queuePrinter(true);
+        QTest::mouseClick(panel->cmdPrint, Qt::LeftButton);
+        printed = QFileInfo(pdf).size() > 0;
+        return int(QDialog::Accepted);
+    });
+    print(sheets);
+    return printed ? pdf : QString();
+}
 
 void TestItemLists::init()
 {
@@ -590,24 +623,8 @@ void TestItemLists::printedDataSheetKeepsTheLinesOfACell()
     QVERIFY(conn().execute(QStringLiteral("INSERT INTO dataSheetItem (itemID, dataSheetID, DataSheet) "
                                           "VALUES (?, ?, 'Checked: yes')"),
                            {m_fx->data.colt, m_fx->data.dataSheet}));
-    auto* sheets = frmGridForm::launch(arq::runSession(), conn(), m_fx->data.colt, QStringLiteral("Colt"), {}, {},
-                                       &frmMaintGridArrayPrint::showModalView);
-    QVERIFY(QTest::qWaitForWindowExposed(sheets));
-    const QString pdf = m_fx->file(QStringLiteral("sheet.pdf"));
-    ScriptedPrompts prompts;
-    bool printed = false;
-    prompts.queueDialog([&](QDialog* d) {
-        GridPrintPanel* panel = d->findChild<frmMaintGridArrayPrint*>()->Picture1;
-        panel->printer().setOutputFormat(QPrinter::PdfFormat);
-        panel->printer().setPageSize(QPageSize(QPageSize::Letter));
-        panel->printer().setOutputFileName(pdf);
-        prompts.queuePrinter(true);
-        QTest::mouseClick(panel->cmdPrint, Qt::LeftButton);
-        printed = QFileInfo(pdf).size() > 0;
-        return int(QDialog::Accepted);
-    });
-    sheets->printThisItem();
-    QVERIFY(printed);
+    const QString pdf = printFromDataSheetView(&frmGridForm::printThisItem);
+    QVERIFY(!pdf.isEmpty());
 
     // No two lines glued into one text.
     const QString text = arqtest::pdfText(pdf);
@@ -633,6 +650,139 @@ void TestItemLists::printedDataSheetKeepsTheLinesOfACell()
     QCOMPARE(next.size(), 1);
     QCOMPARE(next.first().page, starts.last().page);
     QVERIFY(next.first().box.top() >= starts.last().box.bottom() - 1);
+}
+
+namespace {
+
+// The words printed on page inside box, in reading order (line by line from
+// the top, each line from the left).
+QList<arqtest::PdfWord> wordsIn(const QList<arqtest::PdfWord>& words, int page, const QRectF& box)
+{
+    QList<arqtest::PdfWord> inside;
+    for (const arqtest::PdfWord& w : words) {
+        if (w.page == page && w.box.left() >= box.left() - 0.5 && w.box.right() <= box.right() + 0.5
+            && w.box.top() >= box.top() - 0.5 && w.box.bottom() <= box.bottom() + 0.5)
+            inside << w;
+    }
+    std::sort(inside.begin(), inside.end(), [](const arqtest::PdfWord& a, const arqtest::PdfWord& b) {
+        if (qAbs(a.box.top() - b.box.top()) > 2)
+            return a.box.top() < b.box.top();
+        return a.box.left() < b.box.left();
+    });
+    return inside;
+}
+
+// The words' texts joined by single spaces, as typed.
+QString joined(const QList<arqtest::PdfWord>& words)
+{
+    QStringList texts;
+    for (const arqtest::PdfWord& w : words)
+        texts << w.text;
+    // The PDF may set "fi" as one glyph.
+    return texts.join(QLatin1Char(' ')).normalized(QString::NormalizationForm_KC);
+}
+
+} // namespace
+
+void TestItemLists::printedDataSheetsWrapLongLines_data()
+{
+    QTest::addColumn<int>("cards");   // the templates that hold the long lines
+    QTest::newRow("one template") << 1;
+    QTest::newRow("templates over several pages") << 24;
+}
+
+// Print All of the data sheets window, printed from its view: a line wider
+// than its column prints whole, broken at spaces into lines within the
+// column, every word in its order, and the row grows to hold them, the
+// next row under it. Over several pages a row is never cut between two
+// pages (one that does not fit under the rows before starts the next page),
+// and no row runs into the page's footer.
+void TestItemLists::printedDataSheetsWrapLongLines()
+{
+    QFETCH(int, cards);
+    const QString description =
+        QStringLiteral("Sight settings per range: elevation and windage clicks from a 100 yd zero");
+    const QStringList sheet{QStringLiteral("Date:"),
+                            QStringLiteral("Group size at 100 yd with the 4x scope, five shots from the bench "
+                                           "after a two-minute rest: measured centre to centre with calipers, "
+                                           "cold bore first"),
+                            QStringLiteral("Weather:")};
+    QVERIFY(conn().execute(QStringLiteral("UPDATE dataSheet SET Name = 'Card01', Description = ?, "
+                                          "DataSheetTemplate = ? WHERE dataSheetID = ?"),
+                           {description, sheet.join(QLatin1Char('\n')), m_fx->data.dataSheet}));
+    QStringList names{QStringLiteral("Card01")};
+    for (int i = 2; i <= cards; ++i) {
+        names << QStringLiteral("Card%1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(conn().execute(QStringLiteral("INSERT INTO dataSheet (Name, Description, DataSheetTemplate) "
+                                              "VALUES (?, ?, ?)"),
+                               {names.last(), description, sheet.join(QLatin1Char('\n'))}));
+    }
+    QVERIFY(conn().execute(QStringLiteral("INSERT INTO dataSheet (Name, Description, DataSheetTemplate) "
+                                          "VALUES ('Zero', 'Short', 'Checked: yes')")));
+    names << QStringLiteral("Zero");
+
+    const QString pdf = printFromDataSheetView(&frmGridForm::printAll);
+    QVERIFY(!pdf.isEmpty());
+    const QList<arqtest::PdfWord> words = arqtest::pdfWords(pdf);
+    // A column's cells: from the grid's vertical rule at its header's left
+    // to the next, on the pages of its band of columns, which follow those
+    // of the first band (the Name column's) by the same count of pages.
+    struct Column {
+        double left = 0, right = 0;
+        int pageOffset = 0;
+    };
+    const QList<arqtest::PdfWord> nameHeaders = arqtest::findWords(words, QStringLiteral("Name"));
+    QVERIFY(!nameHeaders.isEmpty());
+    auto column = [&](const QString& header) -> std::optional<Column> {
+        const QList<arqtest::PdfWord> found = arqtest::findWords(words, header);
+        if (found.size() != nameHeaders.size())
+            return std::nullopt;
+        const arqtest::PdfWord& first = found.first();
+        QList<double> edges;
+        for (const arqtest::PdfRule& rule : arqtest::pdfRules(pdf, first.page))
+            if (rule.vertical)
+                edges << rule.at;
+        std::sort(edges.begin(), edges.end());
+        for (int i = 1; i < edges.size(); ++i) {
+            if (edges.at(i - 1) <= first.box.left() + 1 && edges.at(i) > first.box.left() + 1)
+                return Column{edges.at(i - 1), edges.at(i), first.page - nameHeaders.first().page};
+        }
+        return std::nullopt;
+    };
+    const std::optional<Column> descriptionColumn = column(QStringLiteral("Description"));
+    const std::optional<Column> sheetColumn = column(QStringLiteral("DataSheetTemplate"));
+    QVERIFY(descriptionColumn && sheetColumn);
+
+    int lastPage = 1;
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        const QList<arqtest::PdfWord> row = arqtest::findWords(words, names.at(i));
+        const QList<arqtest::PdfWord> next = arqtest::findWords(words, names.at(i + 1));
+        QVERIFY2(row.size() == 1 && next.size() == 1, qPrintable(names.at(i)));
+        const int page = row.first().page;
+        QVERIFY(page >= lastPage);
+        lastPage = page;
+        // The row runs to the next row's top, or to the footer of its page.
+        const QList<arqtest::PdfWord> footer = arqtest::findWords(words, QStringLiteral("Page"), page);
+        QCOMPARE(footer.size(), 1);
+        const double top = row.first().box.top();
+        const double bottom = next.first().page == page ? next.first().box.top() : footer.first().box.top();
+        double grown = top;
+        for (const auto& [column, text] : {std::pair{*descriptionColumn, description},
+                                           std::pair{*sheetColumn, sheet.join(QLatin1Char(' '))}}) {
+            const QList<arqtest::PdfWord> cell = wordsIn(words, page + column.pageOffset,
+                                                         QRectF(QPointF(column.left, top), QPointF(column.right, bottom)));
+            QCOMPARE(joined(cell), text);
+            for (const arqtest::PdfWord& w : cell)
+                grown = std::max(grown, w.box.bottom());
+        }
+        // The long lines were broken: the row grew past the template's own
+        // three lines, and the next row is under it.
+        QVERIFY2(grown - top > 4 * row.first().box.height(), qPrintable(names.at(i)));
+        if (next.first().page == page)
+            QVERIFY(next.first().box.top() >= grown - 1);
+    }
+    if (cards > 1)
+        QVERIFY2(lastPage > 1, "the templates were to fill more than one page");
 }
 
 QTEST_MAIN(TestItemLists)

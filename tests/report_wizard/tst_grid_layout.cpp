@@ -1,5 +1,5 @@
 // How a printed grid is cut into column bands and row pages, how a cell's
-// text is broken into lines and fitted, the margins typed in the print panel and the header-click
+// text is broken into lines, wrapped and fitted, the margins typed in the print panel and the header-click
 // sort order: the rules alone, on the printed examples.
 #include "report_wizard/rules/grid_layout.h"
 
@@ -22,6 +22,8 @@ private slots:
     void cellLines();
     void fitsCellText_data();
     void fitsCellText();
+    void wrapsCellText_data();
+    void wrapsCellText();
     void marginsClamp_data();
     void marginsClamp();
     void sortToggle();
@@ -171,6 +173,43 @@ void TestGridLayout::fitsCellText()
     QFETCH(int, width);
     QFETCH(QString, shown);
     QCOMPARE(fitCellText(text, width, [](const QString& t) { return int(t.size()) * 100; }), shown);
+}
+
+void TestGridLayout::wrapsCellText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("lines");
+    // Every character 100 twips wide: a line of 20 characters in 2000.
+    QTest::newRow("fits") << "Sight settings" << 2000 << QStringList{"Sight settings"};
+    QTest::newRow("exactly the width") << "Sight settings per r" << 2000 << QStringList{"Sight settings per r"};
+    QTest::newRow("at spaces")
+        << "Group: measured centre to centre with calipers, cold bore first" << 2000
+        << QStringList{"Group: measured", "centre to centre", "with calipers, cold", "bore first"};
+    QTest::newRow("the spaces at a break dropped") << "Sight   settings   per range" << 1000
+                                                   << QStringList{"Sight", "settings", "per range"};
+    QTest::newRow("spaces inside a line kept") << "a  b  c  d e" << 1000 << QStringList{"a  b  c  d", "e"};
+    QTest::newRow("leading spaces kept where the first word fits") << "  indented text" << 1000
+                                                                    << QStringList{"  indented", "text"};
+    QTest::newRow("a word wider than the column") << "Mfr: Schmidt-Rubin-Waffenfabrik Bern" << 1000
+                                                   << QStringList{"Mfr:", "Schmidt-Ru", "bin-Waffen", "fabrik", "Bern"};
+    QTest::newRow("its own lines each wrapped") << "Windage: 1 click left\nElevation: 2 up" << 1000
+                                                << QStringList{"Windage: 1", "click left", "Elevation:", "2 up"};
+    QTest::newRow("an empty line kept") << "a\r\n\r\nb" << 1000 << QStringList{"a", "", "b"};
+    QTest::newRow("narrower than a character") << "abc de" << 50 << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("no width breaks nothing") << "abc de\nf" << 0 << QStringList{"abc de", "f"};
+    // A character outside the basic plane is two UTF-16 units: 200 twips here.
+    QTest::newRow("a surrogate pair kept whole")
+        << QStringLiteral("a\U0001F52B\U0001F52Bb") << 200
+        << QStringList{"a", QStringLiteral("\U0001F52B"), QStringLiteral("\U0001F52B"), "b"};
+}
+
+void TestGridLayout::wrapsCellText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QStringList, lines);
+    QCOMPARE(wrapCellText(text, width, [](const QString& t) { return int(t.size()) * 100; }), lines);
 }
 
 void TestGridLayout::marginsClamp_data()

@@ -10,9 +10,17 @@
 
 namespace arqtest {
 
-int messageLinesOnScreen(const QString& text, arq::Icon icon)
+int messageLinesOnScreen(const QString& text, arq::Icon icon, qreal fontScale)
 {
     const std::unique_ptr<QMessageBox> box(arq::makeMessageBox(text, arq::Buttons::Ok, icon, QString(), nullptr));
+    if (fontScale != 1.0) {
+        QFont font = box->font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * fontScale);
+        else
+            font.setPixelSize(qRound(font.pixelSize() * fontScale));
+        box->setFont(font);
+    }
     // Shown, the box sizes itself for its screen: its text label gets the
     // width it has when the user reads it.
     box->show();

@@ -12,7 +12,8 @@ namespace arqtest {
 // screen of the tests is 800 x 600 pixels at 96 dpi with an application font
 // of 9 points (DejaVu Sans): its box is narrower than on a wider screen (half
 // the screen's width, up to 500 pixels), so a text of N lines there takes at
-// most N on a wider one.
-int messageLinesOnScreen(const QString& text, arq::Icon icon = arq::Icon::None);
+// most N on a wider one. fontScale sizes the box's font as the user's larger
+// fonts do (1.2 for 120 %).
+int messageLinesOnScreen(const QString& text, arq::Icon icon = arq::Icon::None, qreal fontScale = 1.0);
 
 } // namespace arqtest

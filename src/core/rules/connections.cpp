@@ -95,6 +95,12 @@ QString useDurableJournal(db::Connection& conn)
     // SQLite as it opened) goes back to the rollback journal here, which
     // needs the file to itself. A connection of another program that holds
     // the file open keeps the log until it closes; the next open tries again.
+    // A journal that holds no save (a save cut short before its journal
+    // reached the disk) is passed by and left beside the file by SQLite: it
+    // goes as the journal mode leaves PERSIST for DELETE, which removes the
+    // journal under the file's write lock.
+    if (QFileInfo::exists(conn.path() + QLatin1String("-journal")))
+        conn.scalar(QStringLiteral("PRAGMA journal_mode = PERSIST"));
     bool ok = false;
     const QString mode = conn.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString().toLower();
     if (!ok)

@@ -102,24 +102,26 @@ QString asFoundFolderFor(const QString& path)
 
 } // namespace
 
-void removeEarlierLeftovers(const QString& path)
+void removeEarlierLeftovers(const QStringList& paths)
 {
-    const QFileInfo db(path);
-    const QDir folder(db.absolutePath());
-    const QString base = QLatin1Char('.') + db.fileName();
     QStringList removed;
-    for (const QString& name : folder.entryList({base + QStringLiteral(".trial-??????")},
-                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (QDir(folder.filePath(name)).removeRecursively())
-            removed << name;
-    for (const QString& name : folder.entryList({base + QStringLiteral(".identity"),
-                                                 base + QStringLiteral(".identity.??????")},
-                                                QDir::Files | QDir::Hidden | QDir::System))
-        if (QFile::remove(folder.filePath(name)))
-            removed << name;
+    for (const QString& path : paths) {
+        const QFileInfo db(path);
+        const QDir folder(db.absolutePath());
+        const QString base = QLatin1Char('.') + db.fileName();
+        for (const QString& name : folder.entryList({base + QStringLiteral(".trial-??????")},
+                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (QDir(folder.filePath(name)).removeRecursively())
+                removed << folder.filePath(name);
+        for (const QString& name : folder.entryList({base + QStringLiteral(".identity"),
+                                                     base + QStringLiteral(".identity.??????")},
+                                                    QDir::Files | QDir::Hidden | QDir::System))
+            if (QFile::remove(folder.filePath(name)))
+                removed << folder.filePath(name);
+    }
     if (!removed.isEmpty())
-        writeUpdateLog(QStringLiteral("Files an earlier version left beside ") + path
-                       + QStringLiteral(" were removed: ") + removed.join(QStringLiteral(", ")));
+        writeUpdateLog(QStringLiteral("Files an earlier version of Arquebel left beside its data files were removed: ")
+                       + removed.join(QStringLiteral(", ")));
 }
 
 AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCheck& check)

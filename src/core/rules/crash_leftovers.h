@@ -16,11 +16,11 @@
 namespace arq {
 
 // Removes what earlier versions of the program left of their own beside the
-// data file at path (the hidden records of the file, their temporaries, the
-// trial copies of a check), with one line in the update log. The dated
+// data files at paths (the hidden records of each file, their temporaries,
+// the trial copies of a check), with one line in the update log. The dated
 // "as found" folders are the owner's and stay. Only the program, holding
 // its lock, calls it.
-void removeEarlierLeftovers(const QString& path);
+void removeEarlierLeftovers(const QStringList& paths);
 
 // The outcome of the start's look at a data file: a refusal (the file cannot
 // be opened: the update log has it), notices to show once (a journal that

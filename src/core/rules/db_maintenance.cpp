@@ -465,6 +465,32 @@ QString unfinishedWriteText(const QString& subject, const QString& path, const F
         + c.journal + QStringLiteral(": it is needed to make the database whole.");
 }
 
+// The message for a database the user's account may not write (reading
+// false) or read: cause is the system's word for it ("permission denied").
+// A file of the user's own is named by its path, with the access to give.
+// A file of another account (left by a run under root, say) is named by its
+// name alone, in a few lines, with what only root can do; the update log
+// keeps its full path, the cause and the command that gives it back.
+QString noAccessText(const QString& kind, const QString& path, bool reading, const QString& cause,
+                     const QString& check)
+{
+    const QString cannot = reading ? QStringLiteral(" cannot be read: ") : QStringLiteral(" cannot be written: ");
+    const QString owner = otherAccountOwning(path);
+    if (owner.isEmpty())
+        return QStringLiteral("The ") + kind + QLatin1Char(' ') + path + cannot + cause
+            + QStringLiteral(".  Give your user account read and write access to it and start Arquebel again.");
+    writeUpdateLog(QStringLiteral("Error, ") + check + QStringLiteral("; ") + path + cannot + cause
+                   + QStringLiteral("; it belongs to the account ") + owner
+                   + QStringLiteral(".  As root, give it back to your account with: ") + ownerChangeCommand(path));
+    const QString log = updateLogPath().isEmpty() ? QStringLiteral("the update log")
+                                                  : QFileInfo(updateLogPath()).fileName();
+    return QStringLiteral("The ") + kind + QLatin1Char(' ') + QFileInfo(path).fileName()
+        + QStringLiteral(" belongs to the account ") + owner + QStringLiteral(": Arquebel cannot ")
+        + (reading ? QStringLiteral("read") : QStringLiteral("write")) + QStringLiteral(" it.  As root, make your "
+                                                                                          "account its owner (")
+        + log + QStringLiteral(" has the command).");
+}
+
 } // namespace
 
 QString unfinishedRestoreSourceText(const QString& path)
@@ -527,12 +553,14 @@ QString collectionFileProblem(const QString& path, FileScan scan, bool* damaged)
         // Every edit writes to it: a file the user may only read is told now,
         // not by the first write that fails.
         if (!QFileInfo(path).isWritable())
-            return subject + QStringLiteral(" cannot be written: permission denied.  ") + accessRemedy(path);
+            return noAccessText(QStringLiteral("collection database"), path, false,
+                                QStringLiteral("permission denied"), QStringLiteral("collectionFileProblem"));
         return {};
     case FileFault::Missing:
         return subject + QStringLiteral(" is missing.  Put a backup copy of it in its place and start Arquebel again.");
     case FileFault::Unreadable:
-        return subject + QStringLiteral(" cannot be read: ") + c.detail + QStringLiteral(".  ") + accessRemedy(path);
+        return noAccessText(QStringLiteral("collection database"), path, true, c.detail,
+                            QStringLiteral("collectionFileProblem"));
     case FileFault::Empty:
         return subject + QStringLiteral(" is not an Arquebel collection: the file is empty.  Put a backup copy of "
                                         "it in its place and start Arquebel again.");
@@ -568,7 +596,8 @@ QString securityFileProblem(const QString& path, FileScan scan, bool* damaged)
     case FileFault::Missing:
         return {};
     case FileFault::Unreadable:
-        return subject + QStringLiteral(" cannot be read: ") + c.detail + QStringLiteral(".  ") + accessRemedy(path);
+        return noAccessText(QStringLiteral("security database"), path, true, c.detail,
+                            QStringLiteral("securityFileProblem"));
     case FileFault::Empty:
         return subject + QStringLiteral(" is not an Arquebel security database: the file is empty.") + recover;
     case FileFault::NotSqlite:

@@ -79,7 +79,9 @@ QString readCollectionVersion(const QString& path);
 // changes that cannot be rolled back); empty when it is sound. The file is
 // opened for writing, so that SQLite first rolls back what a writer that
 // died left in its journal; nothing else is written. The start reads the
-// whole file after a run that did not end cleanly.
+// whole file after a run that did not end cleanly. A file another account
+// owns that the user's may not use is named by its name alone; its full
+// path and the command that gives it back go to the update log.
 // damaged, when given, tells whether the fault is damage (the check of the
 // pages, or a journal that cannot be applied for another cause than the
 // permissions).

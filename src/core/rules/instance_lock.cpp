@@ -260,7 +260,7 @@ QString instanceLockFailureText(InstanceLockFailure failure)
         return QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK");
     case InstanceLockFailure::HeldOnAnotherComputer:
         return QStringLiteral("Arquebel is in use on another computer, ") + lockComputer(path)
-            + QStringLiteral(", with the data folder ") + folder + QStringLiteral(".  If it is not running there, remove ")
+            + QStringLiteral(", with the data folder ") + folder + QStringLiteral(".  If it is not, remove ")
             + file + QStringLiteral(" from that folder") + removedAs(path) + QLatin1Char('.');
     case InstanceLockFailure::LeftInEarlierBoot:
         return QStringLiteral("Arquebel cannot start: the lock file ") + file + QStringLiteral(" in ") + folder

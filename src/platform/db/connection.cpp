@@ -1,14 +1,24 @@
 #include "platform/db/connection.h"
 #include <QDate>
 #include <QDateTime>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -17,7 +27,46 @@ namespace arq::db {
 namespace {
 std::atomic<int> g_connectionSerial{0};
 std::atomic<quint64> g_openSerial{0};
+// While the retry loop waits, SQLite hands SQLITE_BUSY back after this
+// long, so that the program's events run between the tries.
+constexpr int kBusySliceMs = 20;
+// How long a statement waits for another program's lock before it is
+// refused with ErrInUse.
 constexpr int kBusyTimeoutMs = 5000;
+// Waits of this thread's connections now running: one that starts while
+// another lets events run waits without letting them run again.
+thread_local int t_waitsRunning = 0;
+
+// How a connection waits for another program's lock. SQLite's busy handler
+// sleeps (it must run nothing on the connection that called it): a short
+// slice while waitWhileInUse runs, the whole bound otherwise.
+struct BusyWait {
+    QElapsedTimer since;        // the current lock's first refusal
+    bool inSlices = false;
+    bool waiting = false;       // waitWhileInUse is letting events run
+};
+
+std::mutex g_busyWaitsLock;
+std::unordered_map<const Connection*, std::unique_ptr<BusyWait>> g_busyWaits;
+
+BusyWait* busyWaitOf(const Connection* c)
+{
+    const std::lock_guard<std::mutex> held(g_busyWaitsLock);
+    const auto it = g_busyWaits.find(c);
+    return it == g_busyWaits.end() ? nullptr : it->second.get();
+}
+
+int onBusy(void* state, int count)
+{
+    auto* w = static_cast<BusyWait*>(state);
+    if (count == 0)
+        w->since.start();
+    const qint64 left = (w->inSlices ? kBusySliceMs : kBusyTimeoutMs) - w->since.elapsed();
+    if (left <= 0)
+        return 0;
+    sqlite3_sleep(int(std::min<qint64>(count < 4 ? 1 : 5, left)));
+    return 1;
+}
 }
 
 Connection::Connection()
@@ -52,7 +101,6 @@ bool Connection::open(const QString& path, bool mustExist)
     }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!m_db.open()) {
         m_lastError = errorOf(m_db.lastError());
         if (m_lastError.description.isEmpty())
@@ -61,6 +109,14 @@ bool Connection::open(const QString& path, bool mustExist)
         return false;
     }
     m_path = path;
+    // SQLite's busy wait, in place of Qt's busy timeout: sleeps only, it
+    // runs nothing on the connection (a busy handler must not).
+    if (sqlite3* h = handle()) {
+        auto wait = std::make_unique<BusyWait>();
+        sqlite3_busy_handler(h, &onBusy, wait.get());
+        const std::lock_guard<std::mutex> held(g_busyWaitsLock);
+        g_busyWaits[this] = std::move(wait);
+    }
     // A file that is not an SQLite database opens without complaint; the
     // first read of the schema tells.
     bool ok = false;
@@ -135,7 +191,12 @@ int Connection::onStatementTrace(unsigned type, void* self, void* statement, voi
     if (type != SQLITE_TRACE_PROFILE)
         return 0;
     auto* st = static_cast<sqlite3_stmt*>(statement);
-    if (!sqlite3_stmt_readonly(st) && c->m_rowsReported == c->m_rowsReportedAtLastStatement
+    // BEGIN IMMEDIATE takes the write lock, so SQLite calls it no read-only
+    // statement, but it changes no row: the count SQLite keeps is still the
+    // last statement's.
+    const char* text = sqlite3_sql(st);
+    const bool begins = text && sqlite3_strnicmp(text, "BEGIN", 5) == 0;
+    if (!sqlite3_stmt_readonly(st) && !begins && c->m_rowsReported == c->m_rowsReportedAtLastStatement
         && sqlite3_changes64(sqlite3_db_handle(st)) > 0)
         ++c->m_uncounted;
     c->m_rowsReportedAtLastStatement = c->m_rowsReported;
@@ -153,6 +214,11 @@ void Connection::close()
     if (sqlite3* h = handle()) {
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        sqlite3_busy_handler(h, nullptr, nullptr);
+    }
+    {
+        const std::lock_guard<std::mutex> held(g_busyWaitsLock);
+        g_busyWaits.erase(this);
     }
     if (m_db.isValid()) {
         if (m_db.isOpen())
@@ -200,57 +266,117 @@ bool notOpen(DbError& e)
 }
 }
 
+namespace {
+
+// One try of a statement: prepared, bound, run; with first, the first
+// column of its first row (hadRow tells whether there was one).
+bool runStatement(Connection& c, const QString& sql, const QVariantList& params, QVariant* first, bool* hadRow)
+{
+    c.setLastError({});
+    DbError error;
+    if (!c.isOpen()) {
+        notOpen(error);
+        c.setLastError(error);
+        return false;
+    }
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    auto failed = [&](const QSqlError& e) {
+        c.setLastError(c.errorOf(e));
+        return false;
+    };
+    if (!q.prepare(sql))
+        return failed(q.lastError());
+    for (const auto& p : params)
+        q.addBindValue(Connection::bindForm(p));
+    if (!q.exec())
+        return failed(q.lastError());
+    if (!first)
+        return true;
+    *hadRow = q.next();
+    if (*hadRow)
+        *first = q.value(0);
+    else if (q.lastError().isValid())
+        return failed(q.lastError());
+    return true;
+}
+
+enum class Kind { Read, Write };
+
+// Runs attempt (one statement that is safe to run again after SQLITE_BUSY:
+// outside a transaction, or BEGIN, or COMMIT) and, while it is refused
+// because another program reads or writes the file (ErrInUse), again until
+// the busy bound, after which the error stays ErrInUse. At the first refusal
+// the wait cursor shows; between the tries the program's events other than
+// the user's run, so that its windows paint and its timers fire. An event
+// that writes on the same connection during the wait is refused at once: it
+// would join the save that waits, or start behind it.
+bool waitWhileInUse(Connection& c, Kind kind, const std::function<bool()>& attempt)
+{
+    BusyWait* w = busyWaitOf(&c);
+    if (!w)
+        return attempt();
+    if (w->waiting) {
+        if (kind == Kind::Read)
+            return attempt();
+        c.setLastError({ErrInUse, kInUseByAnotherProgram});
+        return false;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    w->inSlices = app && QThread::currentThread() == app->thread() && t_waitsRunning == 0;
+    bool ok = attempt();
+    if (ok || c.lastError().number != ErrInUse || !w->inSlices) {
+        w->inSlices = false;
+        return ok;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    w->waiting = true;
+    ++t_waitsRunning;
+    const bool showCursor = qobject_cast<QGuiApplication*>(app) != nullptr;
+    if (showCursor)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ok = c.isOpen() && attempt();
+    } while (!ok && c.isOpen() && c.lastError().number == ErrInUse && waited.elapsed() < kBusyTimeoutMs);
+    if (showCursor)
+        QGuiApplication::restoreOverrideCursor();
+    --t_waitsRunning;
+    // The connection may have been closed by an event (its wait is gone then).
+    if (BusyWait* still = busyWaitOf(&c)) {
+        still->waiting = false;
+        still->inSlices = false;
+    }
+    return ok;
+}
+
+} // namespace
+
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {
-    m_lastError.clear();
-    if (!isOpen())
-        return notOpen(m_lastError);
-    QSqlQuery q(m_db);
-    if (!q.prepare(sql)) {
-        m_lastError = errorOf(q.lastError());
-        return false;
-    }
-    for (const auto& p : params)
-        q.addBindValue(bindForm(p));
-    if (!q.exec()) {
-        m_lastError = errorOf(q.lastError());
-        return false;
-    }
-    return true;
+    auto once = [&] { return runStatement(*this, sql, params, nullptr, nullptr); };
+    // A statement refused inside a transaction is not run again: SQLite asks
+    // that the transaction be rolled back then, which its owner does.
+    const BusyWait* w = busyWaitOf(this);
+    if (m_txDepth > 0 && !(w && w->waiting))
+        return once();
+    return waitWhileInUse(*this, Kind::Write, once);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok)
 {
-    m_lastError.clear();
     if (ok)
         *ok = false;
-    if (!isOpen()) {
-        notOpen(m_lastError);
-        return QVariant();
-    }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        m_lastError = errorOf(q.lastError());
-        return QVariant();
-    }
-    for (const auto& p : params)
-        q.addBindValue(bindForm(p));
-    if (!q.exec()) {
-        m_lastError = errorOf(q.lastError());
-        return QVariant();
-    }
     QVariant v;
-    if (q.next()) {
-        v = q.value(0);
-        if (v.isNull())
-            v = QVariant();
-        else if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            v = QString(QLatin1String(""));
-    } else if (q.lastError().isValid()) {
-        m_lastError = errorOf(q.lastError());
+    bool hadRow = false;
+    auto once = [&] { return runStatement(*this, sql, params, &v, &hadRow); };
+    if (!(m_txDepth > 0 ? once() : waitWhileInUse(*this, Kind::Read, once)))
         return QVariant();
-    }
+    if (!hadRow || v.isNull())
+        v = QVariant();
+    else if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        v = QString(QLatin1String(""));
     if (ok)
         *ok = true;
     return v;
@@ -265,7 +391,7 @@ qint64 Connection::lastInsertId() const
 bool Connection::beginTransaction()
 {
     const bool ok = m_txDepth == 0
-        ? execute(QStringLiteral("BEGIN"))
+        ? execute(QStringLiteral("BEGIN IMMEDIATE"))
         : execute(QStringLiteral("SAVEPOINT arq_sp_%1").arg(m_txDepth));
     if (ok)
         ++m_txDepth;
@@ -278,8 +404,11 @@ bool Connection::commit()
         m_lastError = {ErrSqlite, QStringLiteral("No transaction is active.")};
         return false;
     }
+    // A COMMIT refused for another program's read leaves the transaction
+    // open and is run again; past the bound the caller rolls it back.
     const bool ok = m_txDepth == 1
-        ? execute(QStringLiteral("COMMIT"))
+        ? waitWhileInUse(*this, Kind::Write,
+                         [&] { return runStatement(*this, QStringLiteral("COMMIT"), {}, nullptr, nullptr); })
         : execute(QStringLiteral("RELEASE arq_sp_%1").arg(m_txDepth - 1));
     if (ok)
         --m_txDepth;

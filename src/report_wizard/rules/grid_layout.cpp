@@ -148,6 +148,81 @@ QStringList cellTextLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// text without the spaces at its end.
+QString withoutTrailingSpaces(QString text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+// The longest beginning of word that fits in width, at least its first
+// character (a pair of surrogates never split).
+qsizetype fittingLength(const QString& word, int width, const std::function<int(const QString&)>& measure)
+{
+    qsizetype n = fitCellText(word, width, measure).size();
+    if (n > 0 && n < word.size() && word.at(n - 1).isHighSurrogate())
+        --n;
+    if (n == 0)
+        n = word.size() > 1 && word.at(0).isHighSurrogate() ? 2 : 1;
+    return n;
+}
+
+// One line of a cell broken to width, added to out.
+void wrapLine(const QString& line, int width, const std::function<int(const QString&)>& measure, QStringList& out)
+{
+    if (measure(line) <= width) {
+        out << line;
+        return;
+    }
+    const qsizetype start = out.size();
+    QString current;   // the line being filled, with the spaces after its last word
+    const qsizetype size = line.size();
+    for (qsizetype at = 0; at < size;) {
+        qsizetype end = at;
+        while (end < size && line.at(end) != u' ')
+            ++end;
+        qsizetype after = end;
+        while (after < size && line.at(after) == u' ')
+            ++after;
+        QString word = line.mid(at, end - at);
+        const QString spaces = line.mid(end, after - end);
+        at = after;
+        if (measure(current + word) <= width) {
+            current += word + spaces;
+            continue;
+        }
+        if (const QString done = withoutTrailingSpaces(current); !done.isEmpty())
+            out << done;
+        // The word starts a line of its own, broken where it is wider.
+        while (measure(word) > width) {
+            const qsizetype n = fittingLength(word, width, measure);
+            out << word.left(n);
+            word.remove(0, n);
+        }
+        current = word + spaces;
+    }
+    if (const QString done = withoutTrailingSpaces(current); !done.isEmpty() || out.size() == start)
+        out << done;
+}
+
+} // namespace
+
+QStringList wrapCellText(const QString& text, int width, const std::function<int(const QString&)>& measure)
+{
+    const QStringList lines = cellTextLines(text);
+    if (width <= 0)
+        return lines;
+    QStringList out;
+    for (const QString& line : lines)
+        wrapLine(line, width, measure, out);
+    return out;
+}
+
 std::optional<double> marginFromText(const QString& text)
 {
     const QString t = text.trimmed();

@@ -1,7 +1,7 @@
 #pragma once
 // How a printed grid is cut into pages: the columns into bands that fit the
 // printable width, the rows into pages that fit the printable height, and a
-// cell's text cut to its width. Every measure is in twips (1440 an inch).
+// cell's text broken into lines of its width. Every measure is in twips (1440 an inch).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -81,6 +81,14 @@ QString fitCellText(const QString& text, int width, const std::function<int(cons
 // CR and the Unicode line and paragraph separators. Line breaks at the end
 // add no line; an empty text is one empty line.
 QStringList cellTextLines(const QString& text);
+
+// The lines a cell's text prints on in a column width wide: each of its own
+// lines (cellTextLines) broken at spaces into lines whose printed width
+// (measured by measure) is at most width, a word wider than that broken
+// where it must (at least one character a line). The spaces where a line is
+// broken are dropped; a line that fits is kept as it stands. A width of 0
+// or less breaks nothing.
+QStringList wrapCellText(const QString& text, int width, const std::function<int(const QString&)>& measure);
 
 // ---- Margins as typed in the print panel (inches) -----------------------
 

@@ -1,0 +1,210 @@
+// What a stopped save left beside a data file, as the start finds it: a hot
+// rollback journal that leaves the file whole is rolled back by SQLite (every
+// page read then); one that would damage the file is set aside in a dated
+// folder and told, the file opening as it stands; a journal a running writer
+// holds is left to it. What earlier versions left of their own goes once.
+#include "core/rules/crash_leftovers.h"
+#include "core/rules/db_maintenance.h"
+#include "platform/update_log.h"
+#include "support/file_faults.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace arq;
+
+namespace {
+
+// The check the start runs, noting how it was asked to read the file.
+struct CheckSpy {
+    QList<FileScan> scans;
+    DataFileCheck check()
+    {
+        return [this](const QString& path, FileScan scan, bool* damaged) {
+            scans << scan;
+            return collectionFileProblem(path, scan, damaged);
+        };
+    }
+};
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCrashLeftovers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void soundJournalRolledBack();
+    void damagingJournalSetAside();
+    void journalOfRunningWriterLeftAlone();
+    void earlierLeftoversRemovedOnce();
+};
+
+// A writer killed in the middle of a save: the journal rolls the file back
+// to its last save, every page is read, nothing is told.
+void TestCrashLeftovers::soundJournalRolledBack()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QString error;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+
+    CheckSpy spy;
+    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
+    QCOMPARE(after.refusal, QString());
+    QCOMPARE(after.notices, QStringList());
+    QCOMPARE(spy.scans, QList<FileScan>{FileScan::Whole});
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
+    QCOMPARE(arqtest::keptCopies(path), QStringList());
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.trial-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+}
+
+// Another collection put in the place of the file while its journal was
+// left beside it (a restore over a crashed save): rolled back, the journal
+// would write the other file's pages into this one. It is moved into the
+// dated folder, byte for byte, the file stays as placed and opens, and the
+// owner is told in the program's words.
+void TestCrashLeftovers::damagingJournalSetAside()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QString error;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error), qPrintable(error));
+    const QString journal = path + QStringLiteral("-journal");
+    const QByteArray journalBytes = contentsOf(journal);
+    QVERIFY(!journalBytes.isEmpty());
+    // The placed file: the empty collection, a file of another shape.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(fx.clearPath(), path));
+    const QByteArray placed = contentsOf(path);
+
+    CheckSpy spy;
+    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
+    QCOMPARE(after.refusal, QString());
+    const QStringList kept = arqtest::keptCopies(path);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(after.notices,
+             QStringList{QStringLiteral("The changes a stopped save left beside arqb.db would damage it, so they were "
+                                        "not applied: your file opens as it stands.  They are kept in \"")
+                         + kept.first() + QStringLiteral("\".")});
+    QCOMPARE(contentsOf(QDir(fx.path()).filePath(kept.first() + QStringLiteral("/arqb.db-journal"))), journalBytes);
+    QVERIFY(!QFileInfo::exists(journal));
+    QCOMPARE(contentsOf(path), placed);
+    QCOMPARE(spy.scans, QList<FileScan>{FileScan::Quick});
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.trial-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+}
+
+// A journal whose writer still runs (it holds the file's write lock) is
+// that writer's: nothing reads or moves it.
+void TestCrashLeftovers::journalOfRunningWriterLeftAlone()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    // The writer: another program, in a process of its own, in the middle
+    // of a save until the test lets it go.
+    int ready[2];
+    int release[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* writer = nullptr;
+        const bool written = sqlite3_open(QFile::encodeName(path).constData(), &writer) == SQLITE_OK
+            && sqlite3_exec(writer,
+                            "PRAGMA cache_size = 2; BEGIN; UPDATE Firearm SET Model = 'UNFINISHED'; "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                            "INSERT INTO Manufacturer (MFGCode, Description) SELECT 'Unfinished ' || i, 'x' FROM n",
+                            nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        const char done = written ? 'w' : 'f';
+        (void)!::write(ready[1], &done, 1);
+        char go = 0;
+        (void)!::read(release[0], &go, 1);
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        ::_exit(0);
+    }
+    char state = 0;
+    QCOMPARE(::read(ready[0], &state, 1), ssize_t(1));
+    struct Release {
+        int fd;
+        pid_t child;
+        ~Release()
+        {
+            (void)!::write(fd, "g", 1);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+    } letGo{release[1], child};
+    QCOMPARE(state, 'w');
+    const QString journal = path + QStringLiteral("-journal");
+    QVERIFY(QFileInfo(journal).size() > 0);
+    const QByteArray before = contentsOf(journal);
+    QVERIFY(!updateLogPath().isEmpty());
+    QFile::remove(updateLogPath());
+
+    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, [](const QString&, FileScan, bool*) {
+        return QString();
+    });
+    QCOMPARE(after.notices, QStringList());
+    QCOMPARE(contentsOf(journal), before);
+    QCOMPARE(arqtest::keptCopies(path), QStringList());
+    // Not taken for a save cut short.
+    QCOMPARE(QString::fromUtf8(contentsOf(updateLogPath())), QString());
+}
+
+// Records, record temporaries and trial copies of earlier versions go at
+// the first start, with one line in the update log; a dated folder, the
+// owner's, stays.
+void TestCrashLeftovers::earlierLeftoversRemovedOnce()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QDir folder(fx.path());
+    const QStringList files{QStringLiteral(".arqb.db.identity"), QStringLiteral(".arqb.db.identity.a1B2c3"),
+                            QStringLiteral(".security.db.identity")};
+    for (const QString& name : files) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("record");
+    }
+    QVERIFY(folder.mkpath(QStringLiteral(".arqb.db.trial-Xy12Z9/inside")));
+    QVERIFY(folder.mkpath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00")));
+    QVERIFY(!updateLogPath().isEmpty());
+    QFile::remove(updateLogPath());
+
+    removeEarlierLeftovers({fx.collectionPath(), fx.securityPath()});
+    for (const QString& name : files + QStringList{QStringLiteral(".arqb.db.trial-Xy12Z9")})
+        QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00"))).isDir());
+    const QString log = QString::fromUtf8(contentsOf(updateLogPath()));
+    QCOMPARE(log.count(QStringLiteral("Files an earlier version of Arquebel left beside its data files were removed: ")),
+             1);
+    for (const QString& name : files)
+        QVERIFY2(log.contains(folder.filePath(name)), qPrintable(log));
+
+    // Nothing left: no line the next time.
+    removeEarlierLeftovers({fx.collectionPath(), fx.securityPath()});
+    QCOMPARE(QString::fromUtf8(contentsOf(updateLogPath())).count(QStringLiteral("an earlier version")), 1);
+}
+
+QTEST_MAIN(TestCrashLeftovers)
+#include "tst_crash_leftovers.moc"
