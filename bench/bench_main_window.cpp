@@ -2,9 +2,15 @@
 // dispositions for 20 %, a picture row for every tenth item, 5,000 to 20,000
 // persons). Measures each item action: the start to the first item shown
 // (instance() and load()), an item switch through the selector, the go-to by
-// bar code, Add, Duplicate and Delete, a Manufacturer write, List Edits on a
-// 100,000-row list, the thumbnails window on 60 twelve-megapixel photos, and
-// the peak memory (ru_maxrss) per item.
+// bar code, Add, Duplicate and Delete, 1,500 Duplicates in a row through the
+// Duplicate button (each copy kept while the run lasts, so that the
+// collection grows as a user's would; all of them deleted again
+// afterwards through the go-to and the Delete button, outside the timing),
+// a Manufacturer write, List Edits on a 100,000-row list, the thumbnails
+// window on 60 twelve-megapixel photos, and the peak memory (ru_maxrss) per
+// item. The window's connections are given the journal the program's own
+// open sets (useDurableJournal), whose mode and synchronous setting are
+// printed with the figures.
 //
 // Beside them, back to back, the anchors: the bare Qt start-up program
 // (anchor_qt_startup: the file opened, the captions read, sorted and put in
@@ -27,6 +33,7 @@
 #include "app/run_session.h"
 #include "app/startup.h"
 #include "core/frmLogin.h"
+#include "core/rules/connections.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/passwords.h"
 #include "lookups/list_edits_page.h"
@@ -475,10 +482,9 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
                 peakMegabytes(), startCpu, addCpu, removeCpu, login, loginCpu);
     std::fflush(stdout);
     // The run ends as File Exit ends it: the main window closes the
-    // collection (its log copied into the file) and the lock is let go, so
-    // the next round's start finds the files as a clean end left them (after
-    // an unclean end it would keep a copy of what the run left and read every
-    // page).
+    // collection and the lock is let go, so the next round's start finds the
+    // files as a clean end left them (after an unclean end it would check
+    // every page).
     arq::endProgram();
     std::_Exit(0);
 }
@@ -640,6 +646,9 @@ int main(int argc, char** argv)
             arq::unloadMainWindow();   // closes the database
         if (!h.fx->openConnections())
             return fail(QStringLiteral("cannot open the connections"));
+        // The journal the program's own open sets on both files.
+        arq::useDurableJournal(*h.fx->databases().adoSecurityConn);
+        arq::useDurableJournal(*h.fx->databases().adoMainConn);
         h.fx->session().setAccessLevel(QStringLiteral("3"));
         timer.start();
         frmCollection* f = arqtest::programMainWindow();
@@ -666,6 +675,9 @@ int main(int argc, char** argv)
         qtAnchor.cpu << anchor;
     }
     const double openedMegabytes = peakMegabytes();
+    std::printf("the window's connection: journal_mode=%s synchronous=%d\n",
+                qPrintable(h.value(QStringLiteral("PRAGMA journal_mode")).toString()),
+                h.value(QStringLiteral("PRAGMA synchronous")).toInt());
     frmCollection* w = h.w();
     if (arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != items + h.fx->data.items.size())
         return fail(QStringLiteral("the selector lists %1 entries").arg(arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count()));
@@ -740,6 +752,40 @@ int main(int argc, char** argv)
     }
 
     if (h.prompts.texts().size() != 2 * runs)
+        return fail(QStringLiteral("unexpected prompts: ") + h.prompts.texts().join(QStringLiteral(" | ")));
+    h.prompts.clear();
+
+    // (4b) Duplicates in a row, each copy of the one shown before it; the
+    // copies stay until the run ends, then are deleted untimed.
+    constexpr int kDuplicatesInARow = 1500;
+    Figures duplicatingInARow;
+    QList<qint64> copies;
+    const qint64 storedItems = h.count(QStringLiteral("SELECT count(*) FROM Firearm"));
+    w->setItemSelectListIndex(rnd.below(entries));
+    for (int r = 0; r < kDuplicatesInARow; ++r) {
+        const qint64 original = h.currentKey();
+        timer.start();
+        arqtest::shellControl<QPushButton>(w, "cmdDuplicate")->click();
+        duplicatingInARow.add(timer);
+        const qint64 copy = h.currentKey();
+        if (copy == original || arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != entries + r + 1)
+            return fail(QStringLiteral("copy %1 of the run is not shown").arg(r + 1));
+        copies << copy;
+    }
+    if (!h.prompts.texts().isEmpty())
+        return fail(QStringLiteral("unexpected prompts: ") + h.prompts.texts().join(QStringLiteral(" | ")));
+    for (const qint64 copy : std::as_const(copies)) {
+        arqtest::descriptionControl<QLineEdit>(w, "txtGoTo")->setText(QString::number(copy));
+        arqtest::descriptionControl<QPushButton>(w, "cmdBarCodeScan")->click();
+        if (h.currentKey() != copy)
+            return fail(QStringLiteral("the go-to %1 did not show the copy").arg(copy));
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->click();
+    }
+    if (h.count(QStringLiteral("SELECT count(*) FROM Firearm")) != storedItems
+        || arqtest::shellControl<QComboBox>(w, "comboItemSelect")->count() != entries)
+        return fail(QStringLiteral("the copies of the run were not all deleted"));
+    if (h.prompts.texts().size() != kDuplicatesInARow)
         return fail(QStringLiteral("unexpected prompts: ") + h.prompts.texts().join(QStringLiteral(" | ")));
     h.prompts.clear();
 
@@ -875,9 +921,22 @@ int main(int argc, char** argv)
     met = report("first Delete after the start", firstDeleting, 30) && met;
     met = report("selector switch", switching, 10) && met;
     met = report("go-to by bar code", goingTo, 10) && met;
-    met = report("Add item", adding, 30) && met;
-    met = report("Duplicate item", duplicating, 30) && met;
-    met = report("Delete item", deleting, 30) && met;
+    met = report("Add item", adding, 20) && met;
+    met = report("Duplicate item", duplicating, 20) && met;
+    met = report("Delete item", deleting, 20) && met;
+    met = report("1,500 Duplicates in a row", duplicatingInARow, 20) && met;
+    // The slowest with its processor time (little of it: a wait, on the disk
+    // or a busy machine), and how many went over the aim.
+    const auto slowestAt = std::max_element(duplicatingInARow.wall.begin(), duplicatingInARow.wall.end());
+    const double slowest = *slowestAt;
+    std::printf("%-30s slowest of %lld %.1f ms (cpu %.1f; number %lld; %lld over 100 ms; aim 100 ms: %s)\n",
+                "1,500 Duplicates in a row", static_cast<long long>(duplicatingInARow.wall.size()), slowest,
+                duplicatingInARow.cpu.at(slowestAt - duplicatingInARow.wall.begin()),
+                static_cast<long long>(slowestAt - duplicatingInARow.wall.begin() + 1),
+                static_cast<long long>(std::count_if(duplicatingInARow.wall.begin(), duplicatingInARow.wall.end(),
+                                                     [](double ms) { return ms > 100; })),
+                slowest <= 100 ? "met" : "MISSED");
+    met = slowest <= 100 && met;
     met = report("Manufacturer write + selector", writing, 30) && met;
     met = report("List Edits, 100,000 rows", listing, 100) && met;
     met = report("thumbnails window shown", thumbsShown, 100) && met;

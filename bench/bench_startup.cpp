@@ -7,9 +7,9 @@
 //   QT_QPA_PLATFORM=offscreen bench_startup [items] [commits]
 //
 // Then the start after a run that stopped: launch to login after a run that
-// was killed with its log holding a committed row, beside launch to login
-// after a run that closed the collection and then was killed (its lock left:
-// the start reads the whole file either way).
+// was killed with the collection open after a committed row, beside launch
+// to login after a run that closed the collection and then was killed (its
+// lock left: the start reads the whole file either way).
 //
 // Count the disk syncs of the commits with
 //   strace -f -c -e trace=fsync,fdatasync bench_startup 0 200
@@ -164,8 +164,8 @@ double commitCost(arq::Session& session, int commits)
     return ms;
 }
 
-// A run killed with the collection open (its lock left); closeFirst closes
-// the collection before, leaving no log.
+// A run killed after a committed row with the collection open (its lock
+// left); closeFirst closes the collection before.
 bool killedRun(bool closeFirst)
 {
     const pid_t child = ::fork();
@@ -223,7 +223,7 @@ int main(int argc, char* argv[])
                 return 1;
             const double crashed = launchToLogin();
             std::printf("start after a stop %d: launch to login after a clean close, lock left %.1f ms; after a "
-                        "killed run with its log %.1f ms\n",
+                        "killed run with the collection open %.1f ms\n",
                         run, clean, crashed);
         }
     }
