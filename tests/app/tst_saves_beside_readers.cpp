@@ -188,7 +188,7 @@ QTableView* previewEveryItem(QWidget* wizard, const QWidgetList& besides)
 
 } // namespace
 
-class TestBesideOtherPrograms : public QObject {
+class TestSavesBesideReaders : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -223,7 +223,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-void TestBesideOtherPrograms::initTestCase()
+void TestSavesBesideReaders::initTestCase()
 {
     m_clock.start();
     m_h = std::make_unique<EditingHarness>();
@@ -242,13 +242,13 @@ void TestBesideOtherPrograms::initTestCase()
     qInfo("collection of %d items shown after %lld ms", kItems, m_clock.elapsed());
 }
 
-void TestBesideOtherPrograms::cleanupTestCase()
+void TestSavesBesideReaders::cleanupTestCase()
 {
     m_h.reset();
     qInfo("the whole test took %lld ms", m_clock.elapsed());
 }
 
-void TestBesideOtherPrograms::init()
+void TestSavesBesideReaders::init()
 {
     if (m_h) {
         QVERIFY(activateMainWindow());
@@ -256,7 +256,7 @@ void TestBesideOtherPrograms::init()
     }
 }
 
-void TestBesideOtherPrograms::saveWaitsForAnOutsideReader_data()
+void TestSavesBesideReaders::saveWaitsForAnOutsideReader_data()
 {
     QTest::addColumn<int>("holdMs");    // how long the reader holds; -1: past the bound, until told
     QTest::addColumn<bool>("saved");    // the save stored once the reader ended, within the bound
@@ -269,7 +269,7 @@ void TestBesideOtherPrograms::saveWaitsForAnOutsideReader_data()
 // through untold; past the bound the user is told it was not saved, the
 // typed text stays and the remembered value is not renewed, and once the
 // reader ends the next save stores it.
-void TestBesideOtherPrograms::saveWaitsForAnOutsideReader()
+void TestSavesBesideReaders::saveWaitsForAnOutsideReader()
 {
     QFETCH(int, holdMs);
     QFETCH(bool, saved);
@@ -298,7 +298,7 @@ void TestBesideOtherPrograms::saveWaitsForAnOutsideReader()
     QCOMPARE(duringWait, QStringLiteral("read 1, wrote 0: %1").arg(arq::db::ErrInUse));
     QCOMPARE(m_h->value(QStringLiteral("SELECT count(*) FROM Firearm WHERE Comments = 'event'")).toLongLong(), 0);
 
-    QVERIFY2(watch.firstWaitCursorMs >= 0 && watch.firstWaitCursorMs < 250,
+    QVERIFY2(watch.firstWaitCursorMs >= 0 && watch.firstWaitCursorMs < 250 * arqtest::kTimeScale,
              qPrintable(QString::number(watch.firstWaitCursorMs)));
     QVERIFY2(watch.fired > 10, qPrintable(QString::number(watch.fired)));   // the events ran throughout
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -327,7 +327,7 @@ void TestBesideOtherPrograms::saveWaitsForAnOutsideReader()
     QCOMPARE(remembered(), typed);
 }
 
-void TestBesideOtherPrograms::ownReadersNeverHoldASave_data()
+void TestSavesBesideReaders::ownReadersNeverHoldASave_data()
 {
     QTest::addColumn<QString>("reader");
     for (const char* r : {"Statistics grid", "preview grid", "item selector's list", "wizard in the program",
@@ -337,7 +337,7 @@ void TestBesideOtherPrograms::ownReadersNeverHoldASave_data()
 
 // Each of the program's readers open over every item, read as the owner
 // looks through it: a save then stores at once, untold, without waiting.
-void TestBesideOtherPrograms::ownReadersNeverHoldASave()
+void TestSavesBesideReaders::ownReadersNeverHoldASave()
 {
     QFETCH(QString, reader);
     frmCollection* w = m_h->w();
@@ -405,7 +405,7 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], "--hold-read") == 0)
         return holdRead(argv[2], std::atoi(argv[3]));
     QApplication app(argc, argv);
-    TestBesideOtherPrograms test;
+    TestSavesBesideReaders test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
