@@ -17,12 +17,19 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <cstring>
 #include <sqlite3.h>
 
 namespace arq::db {
+
+// How a connection waits for another program's lock. SQLite's busy handler
+// sleeps (it must run nothing on the connection that called it): a short
+// slice while waitWhileInUse runs, the whole bound otherwise.
+struct BusyWait {
+    QElapsedTimer since;        // the current lock's first refusal
+    bool inSlices = false;
+    bool waiting = false;       // waitWhileInUse is letting events run
+};
 
 namespace {
 std::atomic<int> g_connectionSerial{0};
@@ -36,25 +43,6 @@ constexpr int kBusyTimeoutMs = 5000;
 // Waits of this thread's connections now running: one that starts while
 // another lets events run waits without letting them run again.
 thread_local int t_waitsRunning = 0;
-
-// How a connection waits for another program's lock. SQLite's busy handler
-// sleeps (it must run nothing on the connection that called it): a short
-// slice while waitWhileInUse runs, the whole bound otherwise.
-struct BusyWait {
-    QElapsedTimer since;        // the current lock's first refusal
-    bool inSlices = false;
-    bool waiting = false;       // waitWhileInUse is letting events run
-};
-
-std::mutex g_busyWaitsLock;
-std::unordered_map<const Connection*, std::unique_ptr<BusyWait>> g_busyWaits;
-
-BusyWait* busyWaitOf(const Connection* c)
-{
-    const std::lock_guard<std::mutex> held(g_busyWaitsLock);
-    const auto it = g_busyWaits.find(c);
-    return it == g_busyWaits.end() ? nullptr : it->second.get();
-}
 
 int onBusy(void* state, int count)
 {
@@ -112,10 +100,8 @@ bool Connection::open(const QString& path, bool mustExist)
     // SQLite's busy wait, in place of Qt's busy timeout: sleeps only, it
     // runs nothing on the connection (a busy handler must not).
     if (sqlite3* h = handle()) {
-        auto wait = std::make_unique<BusyWait>();
-        sqlite3_busy_handler(h, &onBusy, wait.get());
-        const std::lock_guard<std::mutex> held(g_busyWaitsLock);
-        g_busyWaits[this] = std::move(wait);
+        m_busyWait = std::make_unique<BusyWait>();
+        sqlite3_busy_handler(h, &onBusy, m_busyWait.get());
     }
     // A file that is not an SQLite database opens without complaint; the
     // first read of the schema tells.
@@ -216,10 +202,7 @@ void Connection::close()
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
         sqlite3_busy_handler(h, nullptr, nullptr);
     }
-    {
-        const std::lock_guard<std::mutex> held(g_busyWaitsLock);
-        g_busyWaits.erase(this);
-    }
+    m_busyWait.reset();
     if (m_db.isValid()) {
         if (m_db.isOpen())
             m_db.close();
@@ -301,7 +284,7 @@ bool runStatement(Connection& c, const QString& sql, const QVariantList& params,
     return true;
 }
 
-enum class Kind { Read, Write };
+} // namespace
 
 // Runs attempt (one statement that is safe to run again after SQLITE_BUSY:
 // outside a transaction, or BEGIN, or COMMIT) and, while it is refused
@@ -311,21 +294,21 @@ enum class Kind { Read, Write };
 // the user's run, so that its windows paint and its timers fire. An event
 // that writes on the same connection during the wait is refused at once: it
 // would join the save that waits, or start behind it.
-bool waitWhileInUse(Connection& c, Kind kind, const std::function<bool()>& attempt)
+bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
 {
-    BusyWait* w = busyWaitOf(&c);
+    BusyWait* w = m_busyWait.get();
     if (!w)
         return attempt();
     if (w->waiting) {
-        if (kind == Kind::Read)
+        if (use == Use::Read)
             return attempt();
-        c.setLastError({ErrInUse, kInUseByAnotherProgram});
+        m_lastError = {ErrInUse, kInUseByAnotherProgram};
         return false;
     }
     QCoreApplication* app = QCoreApplication::instance();
     w->inSlices = app && QThread::currentThread() == app->thread() && t_waitsRunning == 0;
     bool ok = attempt();
-    if (ok || c.lastError().number != ErrInUse || !w->inSlices) {
+    if (ok || m_lastError.number != ErrInUse || !w->inSlices) {
         w->inSlices = false;
         return ok;
     }
@@ -338,30 +321,27 @@ bool waitWhileInUse(Connection& c, Kind kind, const std::function<bool()>& attem
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     do {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ok = c.isOpen() && attempt();
-    } while (!ok && c.isOpen() && c.lastError().number == ErrInUse && waited.elapsed() < kBusyTimeoutMs);
+        ok = isOpen() && attempt();
+    } while (!ok && isOpen() && m_lastError.number == ErrInUse && waited.elapsed() < kBusyTimeoutMs);
     if (showCursor)
         QGuiApplication::restoreOverrideCursor();
     --t_waitsRunning;
     // The connection may have been closed by an event (its wait is gone then).
-    if (BusyWait* still = busyWaitOf(&c)) {
+    if (BusyWait* still = m_busyWait.get()) {
         still->waiting = false;
         still->inSlices = false;
     }
     return ok;
 }
 
-} // namespace
-
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {
     auto once = [&] { return runStatement(*this, sql, params, nullptr, nullptr); };
     // A statement refused inside a transaction is not run again: SQLite asks
     // that the transaction be rolled back then, which its owner does.
-    const BusyWait* w = busyWaitOf(this);
-    if (m_txDepth > 0 && !(w && w->waiting))
+    if (m_txDepth > 0 && !(m_busyWait && m_busyWait->waiting))
         return once();
-    return waitWhileInUse(*this, Kind::Write, once);
+    return waitWhileInUse(Use::Write, once);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok)
@@ -371,7 +351,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool
     QVariant v;
     bool hadRow = false;
     auto once = [&] { return runStatement(*this, sql, params, &v, &hadRow); };
-    if (!(m_txDepth > 0 ? once() : waitWhileInUse(*this, Kind::Read, once)))
+    if (!(m_txDepth > 0 ? once() : waitWhileInUse(Use::Read, once)))
         return QVariant();
     if (!hadRow || v.isNull())
         v = QVariant();
@@ -407,7 +387,7 @@ bool Connection::commit()
     // A COMMIT refused for another program's read leaves the transaction
     // open and is run again; past the bound the caller rolls it back.
     const bool ok = m_txDepth == 1
-        ? waitWhileInUse(*this, Kind::Write,
+        ? waitWhileInUse(Use::Write,
                          [&] { return runStatement(*this, QStringLiteral("COMMIT"), {}, nullptr, nullptr); })
         : execute(QStringLiteral("RELEASE arq_sp_%1").arg(m_txDepth - 1));
     if (ok)

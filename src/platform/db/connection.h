@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 struct sqlite3;
 
 namespace arq::db {
+
+struct BusyWait;
 
 class Connection {
 public:
@@ -86,6 +89,10 @@ public:
 
 private:
     void watchChanges();
+    // Runs attempt again while another program's lock refuses it, up to the
+    // bound, the wait shown (connection.cpp).
+    enum class Use { Read, Write };
+    bool waitWhileInUse(Use use, const std::function<bool()>& attempt);
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
 
@@ -101,6 +108,9 @@ private:
     DbError m_lastError;
     int m_txDepth = 0;
     quint64 m_openSerial = 0;
+    // How the open connection waits for another program's lock (SQLite's
+    // busy handler reads it): none while closed.
+    std::unique_ptr<BusyWait> m_busyWait;
 };
 
 // RAII transaction: rolls back unless commit() was called.
