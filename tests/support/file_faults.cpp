@@ -218,22 +218,6 @@ QStringList keptCopies(const QString& path)
         .entryList({QFileInfo(path).fileName() + QStringLiteral(" as found *")}, QDir::Dirs);
 }
 
-// Writes the file at source over target: into the file where it stands, as
-// cp does, or as a new file renamed over it, as a file manager may.
-bool copyOver(const QString& source, const QString& target, bool inPlace)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    const QString written = inPlace ? target : target + QStringLiteral(".copying");
-    QFile out(written);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        return false;
-    out.close();
-    return inPlace || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0;
-}
-
 bool leaveLockOfKilledRun(const QString& lockPath, QString* error)
 {
     QByteArray contents;

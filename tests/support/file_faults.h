@@ -44,15 +44,12 @@ bool killedChild(pid_t child, QString* error = nullptr);
 // "committed N, unfinished N" (Manufacturer rows, and items' Models).
 QString writerRowsIn(const QString& path);
 
-// The database file at path and the log files beside it, by name, as they are.
+// The database file at path and the journal or log files beside it, by name, as they are.
 QMap<QString, QByteArray> filesAsTheyAre(const QString& path);
 // The files of a folder, by name, as they are.
 QMap<QString, QByteArray> filesIn(const QString& folder);
 // The folders "<file> as found <date time>" beside the database file at path.
 QStringList keptCopies(const QString& path);
-// Writes the file at source over target: into the file where it stands, as
-// cp does, or as a new file renamed over it, as a file manager may.
-bool copyOver(const QString& source, const QString& target, bool inPlace);
 
 // Keeps a file or folder from being written until it goes: by the file
 // system's immutable flag for the superuser (whom modes do not stop), else
