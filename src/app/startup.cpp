@@ -8,7 +8,7 @@
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
 #include "core/rules/crash_leftovers.h"
-#include "core/rules/db_maintenance.h"
+#include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/support_email.h"

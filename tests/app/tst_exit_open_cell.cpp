@@ -10,7 +10,7 @@
 // List Edits page), and the custom-field windows' boxes.
 #include "app/end_on_signal.h"
 #include "app/startup.h"
-#include "core/rules/db_maintenance.h"
+#include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"

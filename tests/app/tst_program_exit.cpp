@@ -1,7 +1,7 @@
 // The whole program in its own process, as main() runs it: clear, compact
 // and restore bring the main window back on the new collection, and a later
 // File Exit ends the process with status 0.
-#include "core/rules/db_maintenance.h"
+#include "core/rules/database_copies.h"
 #include "app/frmSplash.h"
 #include "core/frmUtilities.h"
 #include "app/startup.h"

@@ -4,7 +4,7 @@
 // folder and told, the file opening as it stands; a journal a running writer
 // holds is left to it. What earlier versions left of their own goes once.
 #include "core/rules/crash_leftovers.h"
-#include "core/rules/db_maintenance.h"
+#include "core/rules/file_checks.h"
 #include "platform/update_log.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"

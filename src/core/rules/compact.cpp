@@ -1,7 +1,9 @@
 #include "core/rules/compact.h"
 
 #include "core/rules/connections.h"
-#include "core/rules/db_maintenance.h"
+#include "core/rules/database_copies.h"
+#include "core/rules/file_checks.h"
+#include "platform/db/sqlite_files.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
@@ -18,7 +20,7 @@ CompactionFiles compactionFiles(const QString& databasePath)
     CompactionFiles f;
     f.database = databasePath;
     f.workFile = stem + QStringLiteral("Compress.") + ext;
-    f.workLock = f.workFile + QStringLiteral("-journal");
+    f.workLock = db::journalOf(f.workFile);
     f.safetyCopy = stem + QStringLiteral("PreRCBackup.") + ext;
     return f;
 }

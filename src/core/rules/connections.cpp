@@ -5,6 +5,7 @@
 #include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqlite_files.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/update_log.h"
@@ -99,7 +100,7 @@ QString useDurableJournal(db::Connection& conn)
     // reached the disk) is passed by and left beside the file by SQLite: it
     // goes as the journal mode leaves PERSIST for DELETE, which removes the
     // journal under the file's write lock.
-    if (QFileInfo::exists(conn.path() + QLatin1String("-journal")))
+    if (QFileInfo::exists(db::journalOf(conn.path())))
         conn.scalar(QStringLiteral("PRAGMA journal_mode = PERSIST"));
     bool ok = false;
     const QString mode = conn.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString().toLower();

@@ -1,7 +1,8 @@
 #include "core/rules/crash_leftovers.h"
 
-#include "core/rules/db_maintenance.h"
+#include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
+#include "platform/db/sqlite_files.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/update_log.h"
 
@@ -58,7 +59,7 @@ bool writerHoldsFile(const QString& path)
 // will roll back at the next open.
 QString hotJournalOf(const QString& path)
 {
-    const QString journal = path + QStringLiteral("-journal");
+    const QString journal = db::journalOf(path);
     QFile f(journal);
     if (!f.open(QIODevice::ReadOnly) || f.read(8) != kJournalMagic)
         return {};

@@ -7,7 +7,7 @@
 // earlier version or another program left with a write-ahead log is opened
 // as SQLite opens it (the log applied) and put back on the rollback journal
 // (useDurableJournal, connections.h).
-#include "core/rules/db_maintenance.h"
+#include "core/rules/file_checks.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,50 +1,14 @@
 #pragma once
-// File work of the database utilities: the default folders kept in ARQB.ini,
-// consistent backups of the collection database, the check that a file is a
-// collection database, and the atomic replacement of a database file.
+// The checks of a database file before it is opened or restored: is it a
+// sound collection or security database, and what keeps it from opening.
 #include "platform/db/db_error.h"
 #include <QString>
 
 namespace arq {
 
-// ---- ARQB.ini ---------------------------------------------------------------
-
-struct UtilityFolders {
-    QString defBU;    // default folder of the backup and restore dialogs
-    QString defExp;   // default folder of the export and import dialog
-};
-
-QString arqbIniPath();   // data folder + "/ARQB.ini"
-
-// Reads the two folders by line position (line 2 and line 3); a value is the
-// text after the first "=" (the whole line when there is none). A missing
-// file, or a value that is empty or only blanks, gives the data folder.
-UtilityFolders readUtilityFolders(const QString& iniPath = arqbIniPath());
-// Writes "[Paths]", "defBU=..." and "defExp=..." anew.
-bool writeUtilityFolders(const UtilityFolders& folders, const QString& iniPath = arqbIniPath());
-
-// The folder of a chosen file, without a trailing separator ("/" for a file
-// at the root).
-QString folderOfFile(const QString& filePath);
-
-// ---- Database files ---------------------------------------------------------
-
-// Writes a consistent copy of the database at source to target with
-// VACUUM INTO (the source may stay open elsewhere). The copy goes to a
-// temporary file beside target and is renamed over it, so an existing target
-// stays whole when the backup fails.
-bool backupDatabase(const QString& source, const QString& target, db::DbError* error = nullptr);
-
 // Runs PRAGMA integrity_check on the file (opened read-only); true when it
 // reports "ok".
 bool checkIntegrity(const QString& path, db::DbError* error = nullptr);
-
-// Opens the database at path for writing and closes it again, so that SQLite
-// rolls back what a writer that died left in the journal and copies what
-// the write-ahead log holds into the file: the file alone then holds every
-// committed row, and no journal or log is left beside it (unless another
-// program has it open). False when it cannot be opened or read.
-bool settleDatabase(const QString& path, db::DbError* error = nullptr);
 
 // True when the file is a sound collection database: an SQLite file that
 // passes the integrity check and holds the System and Firearm tables.
@@ -100,26 +64,5 @@ QString wholeFileProblem(const QString& path, bool mayWrite);
 // The question asked when the security database is missing: Yes makes a new
 // one with security off and no accounts.
 QString securityFileMissingQuestion(const QString& path);
-
-// Writes a compacted copy of the database at source to target (which must
-// not exist or be empty), reading the source read-only.
-bool vacuumInto(const QString& source, const QString& target, db::DbError* error = nullptr);
-
-// Replaces target with a copy of source: the copy is written to a temporary
-// file in target's folder, flushed to disk and renamed over target. On any
-// failure target is left exactly as it was.
-bool replaceFileAtomically(const QString& source, const QString& target, db::DbError* error = nullptr);
-
-// Renames source over target in one step (same folder); removes nothing else.
-bool renameOver(const QString& source, const QString& target, db::DbError* error = nullptr);
-
-// Removes the journal files SQLite may keep beside a database file.
-void removeJournalFiles(const QString& dbPath);
-
-// Puts a copy of source, read through SQLite (what its journal holds comes
-// along), in the place of the collection database (whose
-// connections are closed), atomically, and drops journal files left by the
-// file it replaced.
-bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr);
 
 } // namespace arq
