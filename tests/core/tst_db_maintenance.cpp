@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace arq;
 
 namespace {
@@ -420,9 +422,10 @@ void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
     QCOMPARE(prompts.texts(), QStringList());
     QCOMPARE(readAll(fx.session().logFile()), logBefore);
     QCOMPARE(files.safetyCopy, fx.file(QStringLiteral("arqbPreRCBackup.db")));
-    QCOMPARE(readAll(files.safetyCopy), before);
+    QCOMPARE(itemRows(files.safetyCopy), rows);
+    QVERIFY(checkIntegrity(files.safetyCopy));
+    QCOMPARE(QFileInfo(files.safetyCopy).size(), before.size());   // every page, as it was
     QVERIFY(!QFile::exists(files.workFile));
-    QVERIFY(!QFile::exists(files.workLock));
     QVERIFY(QFileInfo(fx.collectionPath()).size() < before.size());
     QCOMPARE(itemRows(fx.collectionPath()), rows);
     QVERIFY(checkIntegrity(fx.collectionPath()));
@@ -432,7 +435,7 @@ void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
 void TestDbMaintenance::compactFailureLeavesOriginal_data()
 {
     QTest::addColumn<QString>("cause");
-    QTest::newRow("work file cannot be written") << "blocked";
+    QTest::newRow("read by another program past the wait") << "read";
     QTest::newRow("damaged database") << "damaged";
     QTest::newRow("damage only a check of every page finds") << "unused pages";
 }
@@ -444,8 +447,15 @@ void TestDbMaintenance::compactFailureLeavesOriginal()
     QVERIFY(fx.ok());
     ScriptedPrompts prompts;
     const CompactionFiles files = compactionFiles(fx.collectionPath());
-    if (cause == QLatin1String("blocked"))
-        QVERIFY(QDir().mkpath(files.workFile + QStringLiteral("/inside")));   // a folder in the work file's place
+    // Another connection's read of the file, held past the wait.
+    sqlite3* reader = nullptr;
+    auto closeReader = qScopeGuard([&reader] { sqlite3_close_v2(reader); });
+    if (cause == QLatin1String("read")) {
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(fx.collectionPath()).constData(), &reader, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Firearm;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     else if (cause == QLatin1String("unused pages"))
         QVERIFY(arqtest::leaveUnusedPages(fx.collectionPath()));
     else
@@ -500,7 +510,7 @@ void TestDbMaintenance::copyOnAFullDiskKeepsTheOldCopy()
     {
         arqtest::FileSizeLimit disk(8192);
         QVERIFY(disk.ok());
-        copied = replaceFileAtomically(fx.collectionPath(), target, &error);
+        copied = backupDatabase(fx.collectionPath(), target, &error);
     }
     QVERIFY(!copied);
     QVERIFY2(error.description.endsWith(QStringLiteral(": File too large")), qPrintable(error.description));
@@ -550,18 +560,17 @@ void TestDbMaintenance::backupOnAFullDiskLeavesNoFile()
 }
 
 // What a backup that a full disk or the program's end stopped left in the
-// folder (the copy, the journal beside it) goes at the next backup to that
-// folder, whatever file that backup was to; what only looks like it stays.
+// folder (its copy) goes at the next backup to that folder, whatever file
+// that backup was to; what only looks like it stays, and so does a journal
+// beside a copy, which is SQLite's.
 void TestDbMaintenance::backupRemovesItsLeftTemporaries_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");
     QTest::newRow("copy") << ".bk.db.arqb-a1B2c3.tmp" << true;
-    QTest::newRow("its journal") << ".bk.db.arqb-a1B2c3.tmp-journal" << true;
+    QTest::newRow("a journal beside a copy: SQLite's") << ".bk.db.arqb-a1B2c3.tmp-journal" << false;
     QTest::newRow("of another target") << ".ARQBBU.db.arqb-Zz9Yy8.tmp" << true;
-    QTest::newRow("of another target, journal") << ".ARQBBU.db.arqb-Zz9Yy8.tmp-journal" << true;
-    QTest::newRow("earlier name, this target") << ".bk.db.Qw3Er4.tmp-journal" << true;
-    QTest::newRow("earlier name, copy") << ".bk.db.Qw3Er4.tmp" << true;
+            QTest::newRow("earlier name, copy") << ".bk.db.Qw3Er4.tmp" << true;
     QTest::newRow("earlier name, another file") << ".notes.txt.Qw3Er4.tmp" << false;
     QTest::newRow("not hidden") << "bk.db.arqb-a1B2c3.tmp" << false;
     QTest::newRow("no random part") << ".bk.db.arqb-.tmp" << false;

@@ -269,17 +269,22 @@ void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName_data()
     // version named them for that target alone.
     auto left = [](const QString& name) {
         return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp"),
-                           QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
-                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp"),
+                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp")};
+    };
+    // A journal beside a copy is SQLite's, and stays.
+    auto journals = [](const QString& name) {
+        return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
                            QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp-journal")};
     };
     QTest::newRow("parentheses") << "ARQBBU (2).db" << left(QStringLiteral("ARQBBU (2).db"))
                                  << QStringList{".ARQBBU 2.db.Qw3Er4.tmp", ".ARQBBU (2)xdb.Qw3Er4.tmp",
                                                 ".ARQBBU (22).db.Qw3Er4.tmp", "ARQBBU (2).db.Qw3Er4.tmp",
-                                                "ARQBBU 2.db"};
+                                                "ARQBBU 2.db"}
+                                        + journals(QStringLiteral("ARQBBU (2).db"));
     QTest::newRow("brackets") << "bk[1].db" << left(QStringLiteral("bk[1].db"))
                               << QStringList{".bk1.db.Qw3Er4.tmp", ".bk[1].db.Qw3Er4.tmp.old", ".bk.db.Qw3Er4.tmp",
-                                             ".bk[1]1.db.Qw3Er4.tmp", "bk1.db"};
+                                             ".bk[1]1.db.Qw3Er4.tmp", "bk1.db"}
+                                     + journals(QStringLiteral("bk[1].db"));
 }
 
 // A backup to a name with characters that patterns treat apart removes

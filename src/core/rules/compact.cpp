@@ -3,7 +3,7 @@
 #include "core/rules/connections.h"
 #include "core/rules/database_copies.h"
 #include "core/rules/file_checks.h"
-#include "platform/db/sqlite_files.h"
+#include "platform/db/connection.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
@@ -20,15 +20,14 @@ CompactionFiles compactionFiles(const QString& databasePath)
     CompactionFiles f;
     f.database = databasePath;
     f.workFile = stem + QStringLiteral("Compress.") + ext;
-    f.workLock = db::journalOf(f.workFile);
     f.safetyCopy = stem + QStringLiteral("PreRCBackup.") + ext;
     return f;
 }
 
 namespace {
 
-// Where a compaction failed: the safety copy, the compaction, the replacement.
-enum Location { SafetyCopy = 1, Compaction = 2, Replacement = 3 };
+// Where a compaction failed: the safety copy, the compaction.
+enum Location { SafetyCopy = 1, Compaction = 2 };
 
 QString locationText(Location at, const CompactionFiles& f)
 {
@@ -39,9 +38,6 @@ QString locationText(Location at, const CompactionFiles& f)
     case Compaction:
         return QStringLiteral("occurred while attempting to compress database: ") + f.database
             + QStringLiteral(" into database: ") + f.workFile + QStringLiteral(".");
-    case Replacement:
-        return QStringLiteral("occurred while copying compressed database: ") + f.workFile
-            + QStringLiteral(" to original database: ") + f.database + QStringLiteral(".");
     }
     return {};
 }
@@ -53,10 +49,8 @@ bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& err
         + QStringLiteral("\r\n") + QStringLiteral("DESCRIPTION: ") + error.description;
     *failure = {message, Icon::None, QStringLiteral("Error Encountered While Checking Database Integrity")};
     writeUpdateLog(QStringLiteral("Error, CompactDB; ") + message);
-    // The database itself was never touched: the compacted copy only ever
-    // replaces it by a rename. What the run made is removed.
-    QFile::remove(f.workFile);
-    QFile::remove(f.workLock);
+    // SQLite rolled back whatever the compaction began: the database is as
+    // it was, and the safety copy made for this run is of no more use.
     if (at != SafetyCopy)
         QFile::remove(f.safetyCopy);
     return false;
@@ -73,26 +67,27 @@ bool compactDatabase(RuleNotice* failure)
         return false;
     }
     const CompactionFiles files = compactionFiles(path);
-
-    // A work file left by an earlier run would make VACUUM INTO refuse.
+    // A work file an earlier version left; no program of ours opens it.
     QFile::remove(files.workFile);
-    QFile::remove(files.workLock);
 
-    // The safety copy is the file's bytes: a journal or log another program
-    // left beside it is settled into the file first. A file that cannot be settled is damaged; its
-    // copy is made all the same, and the check below refuses to compact it.
-    settleDatabase(files.database);
+    // The program's own connection for the compaction: it opens as every
+    // connection of the program does, on the rollback journal, with a
+    // journal a stopped save left rolled back and a write-ahead log applied.
+    db::Connection conn;
     db::DbError error;
-    if (!replaceFileAtomically(files.database, files.safetyCopy, &error))
+    if (!conn.open(path)) {
+        error = conn.lastError();
+        return reportFailure(Compaction, files, error, failure);
+    }
+    useDurableJournal(conn);
+
+    if (!backupDatabase(files.database, files.safetyCopy, &error))
         return reportFailure(SafetyCopy, files, error, failure);
 
-    if (!checkIntegrity(files.database, &error) || !vacuumInto(files.database, files.workFile, &error))
+    if (!checkIntegrity(files.database, &error))
         return reportFailure(Compaction, files, error, failure);
-
-    if (!renameOver(files.workFile, files.database, &error))
-        return reportFailure(Replacement, files, error, failure);
-    removeJournalFiles(files.database);
-    QFile::remove(files.workLock);
+    if (!conn.execute(QStringLiteral("VACUUM")))
+        return reportFailure(Compaction, files, conn.lastError(), failure);
     return true;
 }
 

@@ -5,23 +5,27 @@
 
 namespace arq {
 
-// The files the compaction keeps beside the collection database.
+// The files of the compaction beside the collection database.
 struct CompactionFiles {
     QString database;     // folder/arqb.db
-    QString workFile;     // folder/arqbCompress.db: the compacted copy
-    QString workLock;     // the work file's journal
+    QString workFile;     // folder/arqbCompress.db: the name the failure
+                          // message gives the compacted copy, which SQLite
+                          // makes in its own temporary store; one an
+                          // earlier version left is removed
     QString safetyCopy;   // folder/arqbPreRCBackup.db: the database as it was
 };
 CompactionFiles compactionFiles(const QString& databasePath);
 
-// Settles the collection database (settleDatabase: the file alone then holds
-// every committed row), checks it (PRAGMA integrity_check), writes a
-// compacted copy to the work file and renames it over the database, keeping
-// a safety copy of the database as it was. No connection to the database
-// may be open.
-// True when the database has been compacted and replaced; false after a
-// failure, which has been logged, is handed back for the window to show, and
-// leaves the database file exactly as it was.
+// Compacts the collection database where it stands, through SQLite: a
+// safety copy of it as it was (backupDatabase, a consistent copy while
+// other programs may write), the check of every page (PRAGMA
+// integrity_check), then VACUUM on a connection of its own. SQLite holds
+// the file's write lock while it rewrites it, so other programs wait, then
+// read the compacted file with their connections still good; a VACUUM that
+// fails is rolled back by SQLite's journal.
+// True when the database has been compacted; false after a failure, which
+// has been logged, is handed back for the window to show, and leaves the
+// database as it was.
 bool compactDatabase(RuleNotice* failure);
 
 } // namespace arq

@@ -1,0 +1,151 @@
+#include "platform/db/online_backup.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/vacuum_copy.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace arq::db {
+
+namespace {
+
+// How long the copy waits for another program's lock on the target (its
+// read of the old content, its save) before it gives up.
+constexpr int kLockWaitMs = 10000;
+// Pages copied in one step; the stop function is asked between steps.
+constexpr int kPagesPerStep = 1024;
+
+// A connection of SQLite's own, closed when it goes out of scope.
+class Handle {
+public:
+    Handle(const QString& path, int flags)
+    {
+        m_code = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (m_db)
+            sqlite3_extended_result_codes(m_db, 1);
+    }
+    ~Handle() { sqlite3_close_v2(m_db); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool ok() const { return m_code == SQLITE_OK; }
+    sqlite3* db() const { return m_db; }
+    DbError error() const { return errorOf(m_db, m_code); }
+    bool exec(const char* sql)
+    {
+        m_code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        return m_code == SQLITE_OK;
+    }
+
+    static DbError errorOf(sqlite3* db, int code)
+    {
+        const QString text = db && sqlite3_errcode(db) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                                     : QString::fromUtf8(sqlite3_errstr(code));
+        DbError e = Connection::fromSqlite(code, text);
+        // A write the system refused (a full disk, a file size limit) is
+        // told by the system's cause.
+        if (db && ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL) && sqlite3_system_errno(db) != 0)
+            e.description += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(sqlite3_system_errno(db)));
+        return e;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_code = SQLITE_OK;
+};
+
+bool fail(DbError* error, const DbError& e)
+{
+    if (error)
+        *error = e;
+    return false;
+}
+
+} // namespace
+
+bool isSqliteFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error,
+                  const std::function<bool()>& stop)
+{
+    if (!QFileInfo(source).isFile())
+        return fail(error, {ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source)});
+    Handle from(source, SQLITE_OPEN_READONLY);
+    // One snapshot of the source for the whole copy: the read stays open
+    // between the steps, so no save of another program can change it
+    // half-way (it waits for the copy, as for any read).
+    sqlite3_busy_timeout(from.db(), kLockWaitMs);
+    if (!from.ok() || !from.exec("BEGIN") || !from.exec("SELECT count(*) FROM sqlite_master"))
+        return fail(error, from.error());
+
+    Handle into(target, SQLITE_OPEN_READWRITE | (kind == CopyTarget::OwnFile ? SQLITE_OPEN_CREATE : 0));
+    if (!into.ok())
+        return fail(error, into.error());
+    sqlite3_busy_timeout(into.db(), kLockWaitMs);
+    // A live target leaves a write-ahead log (another program's) before it
+    // is written, where it can; its journal is synced at every step of the
+    // commit. A file of our own needs neither: a copy cut short is removed.
+    const bool prepared = kind == CopyTarget::LiveDatabase
+        ? into.exec("PRAGMA journal_mode = DELETE") && into.exec("PRAGMA synchronous = EXTRA")
+        : into.exec("PRAGMA journal_mode = OFF") && into.exec("PRAGMA synchronous = OFF");
+    if (!prepared)
+        return fail(error, into.error());
+
+    sqlite3_backup* copy = sqlite3_backup_init(into.db(), "main", from.db(), "main");
+    if (!copy)
+        return fail(error, Handle::errorOf(into.db(), sqlite3_extended_errcode(into.db())));
+    QElapsedTimer waited;
+    int rc = SQLITE_OK;
+    bool stopped = false;
+    for (;;) {
+        rc = sqlite3_backup_step(copy, kPagesPerStep);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_OK) {
+            if (stop && stop()) {
+                stopped = true;
+                break;
+            }
+            continue;
+        }
+        // The target's busy handler has waited its time; another try, up
+        // to the bound.
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            if (!waited.isValid())
+                waited.start();
+            if (waited.elapsed() < kLockWaitMs) {
+                sqlite3_sleep(20);
+                continue;
+            }
+        }
+        break;
+    }
+    // Finishing a copy that is not done rolls the target's transaction back.
+    const int finished = sqlite3_backup_finish(copy);
+    if (stopped)
+        return fail(error, Connection::fromSqlite(SQLITE_INTERRUPT, QStringLiteral("interrupted")));
+    if (rc != SQLITE_DONE)
+        return fail(error, Handle::errorOf(into.db(), rc));
+    if (finished != SQLITE_OK)
+        return fail(error, Handle::errorOf(into.db(), finished));
+    if (kind == CopyTarget::LiveDatabase) {
+        // The source's header came along with its pages: a source kept in
+        // write-ahead mode would leave the target in it.
+        into.exec("PRAGMA journal_mode = DELETE");
+        return true;
+    }
+    if (!syncToDisk(target))
+        return fail(error, {75, QStringLiteral("The file %1 cannot be written to disk.").arg(target)});
+    return true;
+}
+
+} // namespace arq::db

@@ -1,0 +1,36 @@
+#pragma once
+// Copies of a database made page by page through SQLite's online backup
+// API: into a file of our own, or into a database file that other programs
+// may have open, which SQLite writes in one transaction of its journal.
+#include "platform/db/db_error.h"
+#include <QString>
+#include <functional>
+
+namespace arq::db {
+
+// How the target of a copy is written.
+enum class CopyTarget {
+    // A file only this copy uses (an empty file made for it): written
+    // without a journal and flushed to disk at the end; a copy cut short is
+    // for the caller to remove.
+    OwnFile,
+    // A database other programs may have open: written in one transaction
+    // of its rollback journal, with every sync, under its write lock. They
+    // wait for it (as for any save), then read the new content, and their
+    // own connections stay good. A copy that fails or is stopped is rolled
+    // back by SQLite: the target stays as it was. The target is left on the
+    // rollback journal.
+    LiveDatabase
+};
+
+// Copies every page of the database at source (opened read-only, read as
+// one snapshot: what its journal or log holds comes along) into target.
+// stop, asked between shares of the copy, ends it as SQLite's
+// "interrupted". False with the error otherwise.
+bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error = nullptr,
+                  const std::function<bool()>& stop = {});
+
+// True when the file begins with SQLite's header.
+bool isSqliteFile(const QString& path);
+
+} // namespace arq::db
