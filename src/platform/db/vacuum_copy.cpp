@@ -7,10 +7,8 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,44 +34,7 @@ bool syncToDisk(const QString& path)
     return ok;
 }
 
-namespace {
-
-// SQLite asks the stop function every so many steps of the copy while it
-// is set.
-class StopAsked {
-public:
-    StopAsked(const QSqlDatabase& db, const std::function<bool()>& stop)
-        : m_stop(stop)
-    {
-        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-        if (stop && v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            m_handle = *static_cast<sqlite3* const*>(v.constData());
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 10000, &StopAsked::onProgress, this);
-    }
-    ~StopAsked()
-    {
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
-    }
-    StopAsked(const StopAsked&) = delete;
-    StopAsked& operator=(const StopAsked&) = delete;
-
-private:
-    static int onProgress(void* self) { return static_cast<StopAsked*>(self)->m_stop() ? 1 : 0; }
-
-    const std::function<bool()>& m_stop;
-    sqlite3* m_handle = nullptr;
-};
-
-} // namespace
-
 bool vacuumInto(const QSqlDatabase& db, const QString& target, DbError* error)
-{
-    return vacuumInto(db, target, error, {});
-}
-
-bool vacuumInto(const QSqlDatabase& db, const QString& target, DbError* error, const std::function<bool()>& stop)
 {
     if (!QFileInfo::exists(target)) {
         QFile made(target);
@@ -88,7 +49,6 @@ bool vacuumInto(const QSqlDatabase& db, const QString& target, DbError* error, c
     QSqlQuery q(db);
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(target);
-    const StopAsked asked(db, stop);
     if (!q.exec()) {
         if (error)
             *error = Connection::fromSqlError(q.lastError());

@@ -3,7 +3,6 @@
 #include "platform/db/db_error.h"
 #include <QFileDevice>
 #include <QString>
-#include <functional>
 
 class QSqlDatabase;
 
@@ -15,9 +14,6 @@ namespace arq::db {
 // VACUUM INTO writes into, keeping its mode). False with the error
 // otherwise; what was written of target stays for the caller to remove.
 bool vacuumInto(const QSqlDatabase& db, const QString& target, DbError* error = nullptr);
-// The same, asking stop now and then while the copy is written: true stops
-// it as SQLite's "interrupted" (false with that error).
-bool vacuumInto(const QSqlDatabase& db, const QString& target, DbError* error, const std::function<bool()>& stop);
 
 // The error number of a file that could not be opened or written.
 long long fileErrorNumber(QFileDevice::FileError e);
