@@ -1,7 +1,8 @@
 // Compact and Repair on a large collection: N items (default 300,000), a
-// third of them then deleted so that the compaction has pages to take back.
-// Each run starts from the same file (written into place through SQLite
-// before the clock starts) and times the whole compaction: the safety copy,
+// third of them deleted before each run so that the compaction has pages to
+// take back. Each run starts from the same file (written into place through
+// SQLite, and the rows deleted, before the clock starts) and times the whole
+// compaction: the safety copy,
 // the check of every page and the compaction itself. Prints the median,
 // the fastest and the slowest run, and the file's size before and after.
 //
@@ -39,8 +40,7 @@ int main(int argc, char** argv)
                 {bench::counter(items)
                      + QStringLiteral("INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, "
                                       "Comments, curValue) SELECT 'Maker ' || (i % 300), 'Model ' || (i % 1000), "
-                                      "'Rifle', '.22', 'SN-' || i, printf('%.100c', 'x'), i % 5000 FROM n"),
-                 QStringLiteral("DELETE FROM Firearm WHERE seqKey % 3 = 0")},
+                                      "'Rifle', '.22', 'SN-' || i, printf('%.100c', 'x'), i % 5000 FROM n")},
                 &error)) {
             std::fprintf(stderr, "fill: %s\n", qPrintable(error.isEmpty() ? c.lastError().description : error));
             return 1;
@@ -58,6 +58,13 @@ int main(int argc, char** argv)
         if (!arq::backupDatabase(base, arq::collectionDbPath(), &error)) {
             std::fprintf(stderr, "reset: %s\n", qPrintable(error.description));
             return 1;
+        }
+        {
+            arq::db::Connection c;
+            if (!c.open(arq::collectionDbPath()) || !c.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey % 3 = 0"))) {
+                std::fprintf(stderr, "delete: %s\n", qPrintable(c.lastError().description));
+                return 1;
+            }
         }
         before = QFileInfo(arq::collectionDbPath()).size();
         arq::RuleNotice failure;
