@@ -2,6 +2,7 @@
 
 #include "core/rules/private_db.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqlite_files.h"
 #include "platform/data_folder.h"
 #include "platform/file_owner.h"
 #include "platform/update_log.h"
@@ -120,47 +121,19 @@ QString unfinishedWriteCause(const QString& path, const QString& journal, const 
     return sqliteText;
 }
 
-// The files of the write-ahead log beside a database. SQLite makes them with
-// the database file's mode when it reads a file in that mode, even where it
-// may only read: a check of a file the user may not write would leave them
-// read-only, and the start after the user gave write access would open the
-// log read-only and fail at every write. So a look at a file the user may
-// not write takes away the log files it made (nothing is in them), and a
-// look that may write gives log files the owner may not write the owner's
-// 0600 first.
-class LogFilesOfLook {
-public:
-    LogFilesOfLook(const QString& path, Access access)
-        : m_path(path)
-        , m_readOnly(!QFileInfo(path).isWritable())
-    {
-        const bool writing = access == Access::Recovering && !m_readOnly;
-        for (int i = 0; i < 2; ++i) {
-            const QFileInfo log(m_path + QLatin1String(kSuffixes[i]));
-            m_existed[i] = log.exists();
-            if (writing && m_existed[i] && log.isFile() && !(log.permissions() & QFileDevice::WriteOwner))
-                restrictFile(log.filePath());
-        }
+// The files of the write-ahead log beside a database. SQLite makes them
+// with the database file's mode when it reads a file in that mode: log files
+// an earlier look made while the user could not write the file are read-only
+// for the owner, and a look that may write gives them the owner's 0600
+// first, so that the connection after it does not open the log read-only.
+void letOwnerWriteLogFiles(const QString& path)
+{
+    for (const QString& log : {db::writeAheadLogOf(path), db::logIndexOf(path)}) {
+        const QFileInfo info(log);
+        if (info.isFile() && !(info.permissions() & QFileDevice::WriteOwner))
+            restrictFile(log);
     }
-    ~LogFilesOfLook()
-    {
-        if (!m_readOnly)
-            return;
-        for (int i = 0; i < 2; ++i) {
-            const QFileInfo log(m_path + QLatin1String(kSuffixes[i]));
-            if (!m_existed[i] && log.isFile() && (i == 1 || log.size() == 0))
-                QFile::remove(log.filePath());
-        }
-    }
-    LogFilesOfLook(const LogFilesOfLook&) = delete;
-    LogFilesOfLook& operator=(const LogFilesOfLook&) = delete;
-
-private:
-    static constexpr const char* kSuffixes[2] = {"-wal", "-shm"};
-    QString m_path;
-    bool m_readOnly;
-    bool m_existed[2] = {false, false};
-};
+}
 
 // Reads a database file: its header and the tables it must hold, the
 // collection's version too when asked, and with FileScan::Whole every page;
@@ -186,17 +159,25 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
                        : file.errorString();
         return r;
     }
-    const QByteArray header = file.read(16);
+    const QByteArray header = file.read(20);
     file.close();
     if (header.isEmpty()) {
         r.fault = FileFault::Empty;
         return r;
     }
-    if (header != QByteArray("SQLite format 3\0", 16)) {
+    if (!header.startsWith(QByteArray("SQLite format 3\0", 16))) {
         r.fault = FileFault::NotSqlite;
         return r;
     }
-    const LogFilesOfLook logFiles(path, access);   // closes after the connection
+    const bool writable = info.isWritable();
+    // A file in write-ahead mode (its header's read version 2) that the
+    // user may not write is not opened for the start's check: SQLite would
+    // make its log files beside it, read-only, and they would stay. The
+    // start refuses it as a file it cannot write.
+    if (access == Access::Recovering && !writable && header.size() == 20 && header.at(18) == 2)
+        return r;
+    if (access == Access::Recovering && writable)
+        letOwnerWriteLogFiles(path);
     PrivateDb db(path, access);
     if (!db.isOpen()) {
         r.fault = FileFault::Damaged;
