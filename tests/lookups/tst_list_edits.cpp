@@ -148,6 +148,8 @@ private slots:
     void oneOfTwoEqualEntries();
     void longListComesAsTheGridScrolls();
     void cutValueShowsWholeInATooltip();
+    void rowsFollowTheFont_data();
+    void rowsFollowTheFont();
 };
 
 void TestListEdits::chooseEachList_data()
@@ -697,6 +699,51 @@ void TestListEdits::cutValueShowsWholeInATooltip()
     QVERIFY(grid->columnWidth(cell.column()) < grid->fontMetrics().horizontalAdvance(name));
     QCOMPARE(arqtest::cellTooltip(grid, cell), name);
     QCOMPARE(arqtest::cellTooltip(grid, cell.siblingAtColumn(column(QStringLiteral("MFGCode")))), QString());
+}
+
+void TestListEdits::rowsFollowTheFont_data()
+{
+    QTest::addColumn<bool>("applicationFont");
+    QTest::newRow("application's font") << true;
+    QTest::newRow("window's font") << false;
+}
+
+// The fonts grown half as large again while the grid is open: its rows grow
+// with them and a cell's editor has the height its text needs.
+void TestListEdits::rowsFollowTheFont()
+{
+    QFETCH(bool, applicationFont);
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("City"));
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+    arq::db::RecordsetModel* m = listEdits()->gridModel();
+    const int before = grid->rowHeight(0);
+
+    const QFont normal = QApplication::font();
+    const auto restore = qScopeGuard([normal] { QApplication::setFont(normal); });
+    QFont larger = normal;
+    larger.setPointSizeF(normal.pointSizeF() * 1.5);
+    if (applicationFont)
+        QApplication::setFont(larger);
+    else
+        w->setFont(larger);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->font().pointSizeF(), larger.pointSizeF());
+
+    QLineEdit editor;
+    editor.setFrame(false);
+    editor.setFont(grid->font());
+    const int needed = editor.minimumSizeHint().height();
+    QVERIFY2(grid->rowHeight(0) > before && grid->rowHeight(0) >= needed,
+             qPrintable(QStringLiteral("rows of %1 px, %2 px before; the editor needs %3 px")
+                            .arg(grid->rowHeight(0)).arg(before).arg(needed)));
+    QVERIFY(typeIntoCell(grid, m->index(rowOf(QStringLiteral("City"), QStringLiteral("Dayton")), 0),
+                         QStringLiteral("Xenia")));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
+    QVERIFY(h.prompts.texts().isEmpty());
 }
 
 QTEST_MAIN(TestListEdits)

@@ -2,6 +2,7 @@
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/value_start.h"
 #include "platform/widgets/wait_cursor.h"
+#include "support/message_lines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,6 +77,7 @@ private slots:
     void waitCursor();
     void valueShownFromItsStart_data();
     void valueShownFromItsStart();
+    void messageLinesFollowFontScale();
 };
 
 void TstWidgets::datePickerNull()
@@ -272,6 +274,24 @@ void TstWidgets::valueShownFromItsStart()
     // Another value shown in it starts at its start.
     show(QStringLiteral("Featherstonehaugh Antique Arms & Militaria Company, LLC"));
     QCOMPARE(box->cursorPosition(), 0);
+}
+
+void TstWidgets::messageLinesFollowFontScale()
+{
+    // The count of a message's lines follows the fonts' size, or a check of
+    // the lines at larger fonts measures nothing: a message of a few
+    // sentences, as a refusal at the start names a file and its folder, takes
+    // more lines at 150 % than at 100 %, beside an icon or none.
+    const QString text = QStringLiteral(
+        "Arquebel cannot start: the lock file arquebel.lock in /home/margaret.fitzgerald-oneill/.local/share/"
+        "Arquebel belongs to the account root.  If Arquebel is not running under that account, remove the file "
+        "as root.");
+    for (const arq::Icon icon : {arq::Icon::None, arq::Icon::Critical}) {
+        const int normal = arqtest::messageLinesOnScreen(text, icon, 1.0);
+        const int larger = arqtest::messageLinesOnScreen(text, icon, 1.5);
+        QVERIFY2(normal >= 2, qPrintable(QString::number(normal)));
+        QVERIFY2(larger > normal, qPrintable(QStringLiteral("%1 lines at 100 %, %2 at 150 %").arg(normal).arg(larger)));
+    }
 }
 
 QTEST_MAIN(TstWidgets)
