@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
+#include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 
 #include <QComboBox>
@@ -156,6 +157,8 @@ private slots:
     void readOnlyUserReplacesNothing();
     void compact();
     void clearFromTheRealMainWindow();
+    void otherProgramKeepsItsConnection_data();
+    void otherProgramKeepsItsConnection();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -633,6 +636,65 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());   // set back once the new main window shows
     arq::unloadMainWindow();
     fx.closeConnections();
+}
+
+void TestUtilitiesWindow::otherProgramKeepsItsConnection_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("items");   // what the collection holds after it
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << 5;
+    QTest::newRow("clear") << int(frmUtilities::OptClear) << 0;
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << 4;
+}
+
+// Another program keeps its connection to arqb.db while the main window
+// runs Compact, Clear or Restore: afterwards it reads what the file holds,
+// its next save is done, and the main window opened again sees that save.
+void TestUtilitiesWindow::otherProgramKeepsItsConnection()
+{
+    QFETCH(int, option);
+    QFETCH(int, items);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.session().setAccessLevel(QStringLiteral("3"));
+    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
+    {
+        QVERIFY(backupDatabase(fx.collectionPath(), saved));
+        db::Connection c;
+        QVERIFY(c.open(saved));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ?"), {fx.data.scope}));
+    }
+    QVERIFY(fx.openConnections());
+    ScriptedPrompts prompts;
+    showMainForm();
+    QPointer<frmCollection> before = arq::loadedMainWindow();
+    QVERIFY(before);
+    arqtest::OutsideKeeper keeper(fx.collectionPath());
+    QCOMPARE(keeper.ask("count"), QStringLiteral("5"));
+
+    prompts.queueDialog([option](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, option);
+        return w->result();
+    });
+    if (option == frmUtilities::OptRestore)
+        prompts.queueFile(saved);
+    if (option != frmUtilities::OptCompact)
+        prompts.queueAnswer(Answer::Yes);
+    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
+    QTRY_VERIFY(before.isNull());
+    QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
+    QCOMPARE(messages(prompts).filter(QStringLiteral("Error")), QStringList());
+
+    QCOMPARE(keeper.ask("count"), QString::number(items));
+    QCOMPARE(keeper.ask("save KEPT"), QStringLiteral("saved"));
+    arq::db::Connection* reopened = arq::loadedMainWindow()->connection();
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items + 1);
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'KEPT'")).toInt(), 1);
+    arq::unloadMainWindow();
+    fx.closeConnections();
+    QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-journal")));
 }
 
 QTEST_MAIN(TestUtilitiesWindow)

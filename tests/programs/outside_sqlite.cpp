@@ -1,0 +1,115 @@
+// Another program on the collection, as the tests run it beside Arquebel:
+// plain SQLite, no Arquebel code.
+//
+//   outside_sqlite writer <file> <tag> <stop file>
+//     saves an item "<tag>-<n>" every 2 ms, with SQLite's default busy
+//     handling (none: a save that meets a lock fails at once), until the
+//     stop file exists; prints "ok <n>" for each save SQLite told done and
+//     "fail <n> <extended code> <message>" for each it refused.
+//   outside_sqlite keeper <file>
+//     keeps one connection open (busy timeout 5 s) and answers commands
+//     read line by line: "count" prints the items it reads, "save <tag>"
+//     saves an item with that serial number and prints "saved" or
+//     "error <extended code> <message>", "quit" ends.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+sqlite3* openFile(const char* path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", path);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+int saveItem(sqlite3* db, const char* model, const std::string& serial)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo) "
+                                "VALUES ('Outside', ?, 'Rifle', '.22', ?)",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, model, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, serial.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+int writer(const char* path, const std::string& tag, const char* stopFile)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    for (long n = 1; ::access(stopFile, F_OK) != 0; ++n) {
+        const int rc = saveItem(db, "Writer", tag + '-' + std::to_string(n));
+        if (rc == SQLITE_OK)
+            std::printf("ok %ld\n", n);
+        else
+            std::printf("fail %ld %d %s\n", n, sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sqlite3_close(db);
+    return 0;
+}
+
+int keeper(const char* path)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    sqlite3_busy_timeout(db, 5000);
+    std::string line;
+    while (std::getline(std::cin, line) && line != "quit") {
+        if (line == "count") {
+            sqlite3_stmt* st = nullptr;
+            long long count = -1;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Firearm", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW)
+                count = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            if (count < 0)
+                std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+            else
+                std::printf("%lld\n", count);
+        } else if (line.rfind("save ", 0) == 0) {
+            if (saveItem(db, "Keeper", line.substr(5)) == SQLITE_OK)
+                std::printf("saved\n");
+            else
+                std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        }
+        std::fflush(stdout);
+    }
+    sqlite3_close(db);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "writer") == 0)
+        return writer(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "keeper") == 0)
+        return keeper(argv[2]);
+    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file>\n");
+    return 2;
+}

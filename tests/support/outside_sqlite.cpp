@@ -1,0 +1,98 @@
+#include "support/outside_sqlite.h"
+
+#include "platform/db/connection.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace arqtest {
+
+OutsideWriter::OutsideWriter(const QString& path, const QString& tag)
+    : m_tag(tag)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE),
+                    {QStringLiteral("writer"), path, tag, m_stops.filePath(QStringLiteral("stop"))});
+    m_process.waitForStarted();
+}
+
+OutsideWriter::~OutsideWriter()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool OutsideWriter::waitForSaves(int saves)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine();
+            if (line.startsWith("ok "))
+                told << line.mid(3).trimmed().toLong();
+            else if (line.startsWith("fail ")) {
+                const int code = line.split(' ').value(2).toInt() & 0xff;
+                if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                    otherFailures << QString::fromUtf8(line).trimmed();
+            }
+        }
+        if (told.size() >= saves)
+            return true;
+        m_process.waitForReadyRead(50);
+    }
+    return false;
+}
+
+bool OutsideWriter::stop()
+{
+    QFile(m_stops.filePath(QStringLiteral("stop"))).open(QIODevice::WriteOnly);
+    const bool ended = m_process.waitForFinished(20000) && m_process.exitStatus() == QProcess::NormalExit
+        && m_process.exitCode() == 0;
+    waitForSaves(0);   // what it printed last
+    return ended;
+}
+
+QStringList OutsideWriter::missingIn(const QString& path) const
+{
+    arq::db::Connection c;
+    if (!c.open(path))
+        return {QStringLiteral("cannot open ") + path};
+    QStringList missing;
+    for (long n : told)
+        if (c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"),
+                     {QStringLiteral("%1-%2").arg(m_tag).arg(n)})
+                .toLongLong()
+            != 1)
+            missing << QString::number(n);
+    return missing;
+}
+
+OutsideKeeper::OutsideKeeper(const QString& path)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("keeper"), path});
+    m_process.waitForStarted();
+}
+
+OutsideKeeper::~OutsideKeeper()
+{
+    m_process.write("quit\n");
+    if (!m_process.waitForFinished(10000))
+        m_process.kill();
+}
+
+QString OutsideKeeper::ask(const QByteArray& command)
+{
+    m_process.write(command + '\n');
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(20000))
+            return QStringLiteral("no answer");
+    return QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
+} // namespace arqtest
