@@ -238,6 +238,8 @@ void watchDataFile()
 //   cut N T     the power goes after N more pages reach the data file or its
 //               journal, the last one torn when T is 1; saves on until then
 //   dialog      the file dialog on the data folder; answers "ok"
+//   tag         one write alone: the current item's Custom Tag typed again
+//               and written; answers "saved KEY"
 // A save that fails answers "failed" and ends the program.
 int programRun(int argc, char** argv, const QString& folder)
 {
@@ -284,6 +286,17 @@ int programRun(int argc, char** argv, const QString& folder)
             g_tearLastPage = command.at(2) == QLatin1String("1");
             g_pagesBeforeCut = command.at(1).toInt();
             onAndOn.start(0);
+        } else if (command.first() == QLatin1String("tag")) {
+            frmCollection* w = arq::loadedMainWindow();
+            const qint64 key = w ? w->currentItem().keyOrZero() : 0;
+            if (key != 0) {
+                arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag")->setText(tagOf(key));
+                std::printf(w->tabDescription->writeField(QStringLiteral("txtCustomTag")) ? "saved %lld\n" : "failed\n",
+                            static_cast<long long>(key));
+            } else {
+                std::printf("failed\n");
+            }
+            std::fflush(stdout);
         } else if (command.first() == QLatin1String("dialog")) {
             std::printf(fileDialogOnDataFolder() ? "ok\n" : "failed\n");
             std::fflush(stdout);
@@ -713,8 +726,8 @@ void TestBesideOtherPrograms::fileLeftOnTheWriteAheadLog()
 }
 
 // Another program (the sqlite3 shell) switches the running program's file
-// to the write-ahead log between its saves. The program's next save puts
-// it back before it is told done: nothing beside the file, its header on
+// to the write-ahead log between its saves. The program's next save (one
+// write alone) puts it back before it is told done: nothing beside the file, its header on
 // the rollback journal (bytes 18 and 19 are 1), and a copy of arqb.db alone
 // holds every save. Then a file dialog on the data folder, an outside
 // reader, one more save and kill -9: every save told done is in the file.
@@ -736,8 +749,11 @@ void TestBesideOtherPrograms::fileSwitchedToTheWriteAheadLogWhileRunning()
         told << program.save();
         QCOMPARE(sqliteShell(path, QStringLiteral("PRAGMA journal_mode = WAL;")), QStringLiteral("wal"));
         QCOMPARE(header(), QByteArray("0202"));
-        told << program.save();
+        // The first save after it, one write alone, puts the file back.
+        QCOMPARE(program.command(QStringLiteral("tag")), QStringLiteral("saved %1").arg(told.last()));
         QCOMPARE(besideTheFiles(fx.path()), QStringList());
+        QCOMPARE(header(), QByteArray("0101"));
+        told << program.save();
         QCOMPARE(header(), QByteArray("0101"));
         told << program.save();
         QCOMPARE(QProcess::execute(QStringLiteral("cp"), {path, copy}), 0);

@@ -309,7 +309,8 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves_data()
 }
 
 // Another program switches the collection to the write-ahead log between
-// saves and keeps it open there: each save is done, in the log, and the
+// saves: the next save puts the file back before it is told done. Another
+// that keeps it open there: each save is done, in the log, and the
 // refusal of the switch back is logged once; once that program closes, the
 // next save puts the file back on the rollback journal before it is told
 // done: nothing beside the file, its header says so (bytes 18 and 19 are
@@ -336,7 +337,19 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
         QFile f(fx.session().logFile());
         return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("keepRollbackJournal")) : -1;
     };
+    QVERIFY(coretest::execOn(path, {QStringLiteral("PRAGMA journal_mode = WAL")}));
     QVERIFY(save(QStringLiteral("Saved 0")));
+    auto onRollbackJournal = [&] {
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(20).mid(18), QByteArray("\x01\x01"));
+    };
+    onRollbackJournal();
+    if (QTest::currentTestFailed())
+        return;
 
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
@@ -350,12 +363,9 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
     sqlite3_close(other);
 
     QVERIFY(save(QStringLiteral("Saved 4")));
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(20).mid(18), QByteArray("\x01\x01"));
+    onRollbackJournal();
+    if (QTest::currentTestFailed())
+        return;
     const QString copy = fx.file(QStringLiteral("copy.db"));
     QVERIFY(QFile::copy(path, copy));
     QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE "
