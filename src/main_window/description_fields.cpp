@@ -11,7 +11,9 @@
 #include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "core/rules/access_levels.h"
@@ -212,15 +214,27 @@ bool tellItemGone(DescriptionPage& w, const DescriptionField& f)
 }
 
 // Sets one column of the item row and updates it. On failure the pending
-// change is cancelled and the user told.
-bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value)
+// change is cancelled and the user told: at File Exit (or the close box) a
+// value refused because another program holds the collection keeps the
+// program open; once the system asked the program to end, the field, the
+// item and the value go to the update log.
+bool storeColumn(DescriptionPage& w, db::Recordset& rs, const DescriptionField& f, const QVariant& value)
 {
     rs.setValue(f.column, value);
     if (rs.update())
         return true;
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
-    showWriteError(f.caption, error, QStringLiteral("The item is kept as it was; the field still shows what you entered."));
+    const QString kept = QStringLiteral("The item is kept as it was; the field still shows what you entered.");
+    if (endSignalPending()) {
+        const QString what = QStringLiteral("%1 of the item \"%2\"").arg(f.caption, itemSelectCaption(rs).trimmed());
+        tellRefusedValue(writeErrorNotice(what, error, kept), value);
+    } else if (w.ownerClosing() && error.number == db::ErrInUse) {
+        w.refuseClose();
+        showNotice(exitRefusedNotice(f.caption));
+    } else {
+        showWriteError(f.caption, error, kept);
+    }
     return false;
 }
 
@@ -283,7 +297,7 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     if (!rs)
         return !tellItemGone(w, f);
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
-    if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
+    if (!storeColumn(w, *rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
         return false;
     if (f.lookupList)
         growLookupList(w, f, value);
@@ -314,7 +328,7 @@ bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionFi
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
         return !tellItemGone(w, f);
-    if (!storeColumn(*rs, f, state))
+    if (!storeColumn(w, *rs, f, state))
         return false;
     remembered = state;
     return true;
@@ -347,7 +361,7 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         stored = (def && def->type == db::FieldType::Date) ? QVariant(value->date())
                                                            : QVariant(value->date().toString(Qt::ISODate));
     }
-    if (!storeColumn(*rs, f, stored))
+    if (!storeColumn(w, *rs, f, stored))
         return false;
     rememberedNoDate = !value.has_value();
     if (value)
@@ -529,11 +543,22 @@ void DescriptionPage::connectFields()
         if (auto* c = qobject_cast<QComboBox*>(field); c && c->lineEdit())
             new EventHook(c->lineEdit(), field, moveOn);
     }
-    // The field holding the focus is written before the window closes.
-    new EventHook(window, commits, [commits](QEvent* e) {
-        if (e->type() == QEvent::Close)
-            commits->commitFocused();
-        return false;
+    // The field holding the focus is written before the window closes. At
+    // File Exit or the close box, a value another program's hold on the
+    // collection kept from being saved keeps the window open, the value in
+    // its field, for the owner to try again; the program's other ends
+    // (a signal of the system, the reopening of the collection) go on.
+    new EventHook(window, commits, [this, commits](QEvent* e) {
+        if (e->type() != QEvent::Close)
+            return false;
+        m_ownerClosing = (e->spontaneous() || m_shell.exitChosen()) && !endSignalPending();
+        m_closeRefused = false;
+        commits->commitFocused();
+        m_ownerClosing = false;
+        if (!m_closeRefused)
+            return false;
+        e->ignore();
+        return true;
     });
 }
 

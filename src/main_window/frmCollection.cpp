@@ -220,7 +220,11 @@ void frmCollection::buildMenus()
     mnuAbout = action(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("About Arquebel"));
     mnuCandR = action(mnuHelp, QStringLiteral("mnuCandR"), QStringLiteral("About C and R Licenses"));
 
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuExit, &QAction::triggered, this, [this] {
+        m_exitChosen = true;
+        close();
+        m_exitChosen = false;
+    });
     connect(mnuContents, &QAction::triggered, this, [] {
         arq::msgBox(QStringLiteral("Please close this message box and then press F1 for help."), arq::Buttons::Ok,
                     arq::Icon::Information, QStringLiteral("ARQB Help Information"));

@@ -159,6 +159,7 @@ public:
     bool securityLocked() const override;
     QWidget* shellWindow() override;
     arq::Session& session() const override;
+    bool exitChosen() const override { return m_exitChosen; }
     // The licence data and the item custom headings of this window's run,
     // handed to the windows and commands that read them; both are let go
     // when the window unloads.
@@ -320,6 +321,7 @@ private:
     QString m_lastLoadError;
     int m_lastTab = 0;
     bool m_unloaded = false;
+    bool m_exitChosen = false;   // File Exit's close is under way
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;

@@ -2,7 +2,8 @@
 // them: the program killed during its saves, the power lost inside a commit,
 // the file copied alone while the program runs, a file dialog on the data
 // folder with other programs reading and writing the file, a file an
-// earlier version left on its write-ahead log, the wizard library on the
+// earlier version left on its write-ahead log or another program switched
+// to it while the program runs, the wizard library on the
 // same file, and what earlier versions left beside the files.
 //
 // Other programs are real processes: this test's own executable started
@@ -237,6 +238,8 @@ void watchDataFile()
 //   cut N T     the power goes after N more pages reach the data file or its
 //               journal, the last one torn when T is 1; saves on until then
 //   dialog      the file dialog on the data folder; answers "ok"
+//   tag         one write alone: the current item's Custom Tag typed again
+//               and written; answers "saved KEY"
 // A save that fails answers "failed" and ends the program.
 int programRun(int argc, char** argv, const QString& folder)
 {
@@ -283,6 +286,17 @@ int programRun(int argc, char** argv, const QString& folder)
             g_tearLastPage = command.at(2) == QLatin1String("1");
             g_pagesBeforeCut = command.at(1).toInt();
             onAndOn.start(0);
+        } else if (command.first() == QLatin1String("tag")) {
+            frmCollection* w = arq::loadedMainWindow();
+            const qint64 key = w ? w->currentItem().keyOrZero() : 0;
+            if (key != 0) {
+                arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag")->setText(tagOf(key));
+                std::printf(w->tabDescription->writeField(QStringLiteral("txtCustomTag")) ? "saved %lld\n" : "failed\n",
+                            static_cast<long long>(key));
+            } else {
+                std::printf("failed\n");
+            }
+            std::fflush(stdout);
         } else if (command.first() == QLatin1String("dialog")) {
             std::printf(fileDialogOnDataFolder() ? "ok\n" : "failed\n");
             std::fflush(stdout);
@@ -499,6 +513,7 @@ private slots:
     void fileDialogThenOtherProgramsThenKill();
     void fileLeftOnTheWriteAheadLog_data();
     void fileLeftOnTheWriteAheadLog();
+    void fileSwitchedToTheWriteAheadLogWhileRunning();
     void libraryBesideTheRunningProgram();
     void earlierVersionsLeftoversRemovedOnce();
 
@@ -708,6 +723,52 @@ void TestBesideOtherPrograms::fileLeftOnTheWriteAheadLog()
     QCOMPARE(coretest::scalarOn(path, rows, {QStringLiteral("Committed")}).toInt(), 1);
     QCOMPARE(coretest::scalarOn(path, rows, {QStringLiteral("Unfinished %")}).toInt(), 0);
     QCOMPARE(besideTheFiles(fx.path()), QStringList());
+}
+
+// Another program (the sqlite3 shell) switches the running program's file
+// to the write-ahead log between its saves. The program's next save (one
+// write alone) puts it back before it is told done: nothing beside the file, its header on
+// the rollback journal (bytes 18 and 19 are 1), and a copy of arqb.db alone
+// holds every save. Then a file dialog on the data folder, an outside
+// reader, one more save and kill -9: every save told done is in the file.
+void TestBesideOtherPrograms::fileSwitchedToTheWriteAheadLogWhileRunning()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
+    auto header = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(20).mid(18).toHex() : QByteArray();
+    };
+    QList<qint64> told;
+    {
+        RunningProgram program(fx.path());
+        QCOMPARE(program.started(), QStringLiteral("ready"));
+        told << program.save();
+        QCOMPARE(sqliteShell(path, QStringLiteral("PRAGMA journal_mode = WAL;")), QStringLiteral("wal"));
+        QCOMPARE(header(), QByteArray("0202"));
+        // The first save after it, one write alone, puts the file back.
+        QCOMPARE(program.command(QStringLiteral("tag")), QStringLiteral("saved %1").arg(told.last()));
+        QCOMPARE(besideTheFiles(fx.path()), QStringList());
+        QCOMPARE(header(), QByteArray("0101"));
+        told << program.save();
+        QCOMPARE(header(), QByteArray("0101"));
+        told << program.save();
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {path, copy}), 0);
+        QCOMPARE(program.command(QStringLiteral("dialog")), QStringLiteral("ok"));
+        QCOMPARE(sqliteShell(path, QStringLiteral("SELECT count(*) FROM Firearm;")),
+                 QString::number(fx.data.items.size() + told.size()));
+        told << program.save();
+        program.kill();
+    }
+    QVERIFY(!told.contains(0));
+    QCOMPARE(besideTheFiles(fx.path()), QStringList());
+    QCOMPARE(header(), QByteArray("0101"));
+    QCOMPARE(savesMissing(path, told), QStringList());
+    QCOMPARE(integrityOf(copy), QStringLiteral("ok"));
+    QCOMPARE(savesMissing(copy, told.mid(0, 3)), QStringList());
 }
 
 // The wizard library in the program's process, on the file the program has

@@ -8,8 +8,16 @@
 // let go and the collection whole. Every window with an editable grid is
 // played (the history windows opened from the main window's buttons and the
 // List Edits page), and the custom-field windows' boxes.
+//
+// A Description field typed in while another program (a real process)
+// holds the collection: File Exit cannot save it, so the program stays open
+// with the value in its field and says so; Exit again once that program is
+// done saves it and ends. The system's end (SIGTERM) still ends the
+// program, the value in the update log.
 #include "app/end_on_signal.h"
 #include "app/startup.h"
+#include "core/core_test_helpers.h"
+#include "core/current_item.h"
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "lookups/list_edits_page.h"
@@ -17,6 +25,7 @@
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/prompt.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/fixtures.h"
@@ -30,6 +39,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -37,11 +47,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 const char* kCaseVariable = "ARQ_EXIT_CELL_CASE";
 const char* kFolderVariable = "ARQ_EXIT_CELL_FOLDER";
+const char* kHeldVariable = "ARQ_EXIT_HELD";
 
 void tell(const QString& line)
 {
@@ -244,12 +256,58 @@ int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
     return status;
 }
 
+const QString kHeldSerial = QStringLiteral("SN-HELD-7");
+
+// The child of a collection held by another program: types the serial
+// number into the Description field of the item shown and says "typed" and
+// the item's key; then, at each line "exit" on its standard input, chooses
+// File Exit and, while the main window stays, says "stays" and what the
+// field shows.
+int runHeldChild(int argc, char** argv, const QString& folder)
+{
+    QApplication a(argc, argv);
+    arq::setDataFolder(folder);
+    arq::endOnSignals();
+    ChildPrompts prompts;
+    arqtest::queueSplashOk(prompts);
+    if (!arq::startProgram().mainWindowShown())
+        return 93;
+    QLineEdit* box = nullptr;
+    QTimer::singleShot(0, [&] {
+        frmCollection* w = arq::loadedMainWindow();
+        w->SSTab1->setCurrentWidget(w->tabDescription);
+        box = w->findChild<QLineEdit*>(QStringLiteral("txtSerialNumber"));
+        prompts.typing = true;
+        if (!box || !focusIn(box) || !typeInto(box, CellCase{.typed = kHeldSerial}))
+            tell(QStringLiteral("no field"));
+        else
+            tell(QStringLiteral("typed %1").arg(w->currentItem().keyOrZero()));
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return;
+        frmCollection* w = arq::loadedMainWindow();
+        arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
+        if (w->isVisible())
+            tell(QStringLiteral("stays ") + box->text());
+    });
+    const int status = arq::runEventLoop();
+    arq::endProgram();
+    tell(QStringLiteral("ended"));
+    return status;
+}
+
 // Starts this test program as the child, with the three signals as a
 // program started from the desktop has them.
 void startChild(QProcess& child, const CellCase& c, const QString& folder)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kCaseVariable), c.encode());
+    if (c.window.isEmpty())
+        env.insert(QString::fromLatin1(kHeldVariable), QStringLiteral("1"));
+    else
+        env.insert(QString::fromLatin1(kCaseVariable), c.encode());
     env.insert(QString::fromLatin1(kFolderVariable), folder);
     child.setProcessEnvironment(env);
     child.setChildProcessModifier([] {
@@ -315,6 +373,8 @@ class TestExitOpenCell : public QObject {
 private slots:
     void cellStoredOrToldAtTheEnd_data();
     void cellStoredOrToldAtTheEnd();
+    void valueHeldByAnotherProgram_data();
+    void valueHeldByAnotherProgram();
 };
 
 void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
@@ -491,8 +551,90 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     QVERIFY2(value.startsWith(expected), qPrintable(value));
 }
 
+void TestExitOpenCell::valueHeldByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("File Exit, then again") << "exit";
+    QTest::newRow("SIGTERM") << "SIGTERM";
+}
+
+void TestExitOpenCell::valueHeldByAnotherProgram()
+{
+    QFETCH(QString, ending);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    QProcess child;
+    startChild(child, CellCase{}, fx.path());
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("typed ") && child.state() == QProcess::Running && clock.elapsed() < 60000) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("typed "), qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
+    const qint64 key = out.mid(out.indexOf("typed ") + 6).split('\n').value(0).toLongLong();
+    QVERIFY(key > 0);
+    const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key);
+    const QString before = coretest::scalarOn(fx.collectionPath(), serial).toString();
+
+    // Another program reads the collection for 9 s: a save waits 5 s for it.
+    // (The shell's own output waits in its buffer; echo's comes at once.)
+    QProcess reader;
+    reader.start(QStringLiteral("sqlite3"),
+                 {fx.collectionPath(), QStringLiteral("BEGIN; SELECT count(*) FROM Firearm;"),
+                  QStringLiteral(".shell echo holding"), QStringLiteral(".shell sleep 9"), QStringLiteral("COMMIT;")});
+    QVERIFY(reader.waitForReadyRead(10000));
+    QCOMPARE(reader.readLine().trimmed(), QByteArray("holding"));
+    if (ending == QLatin1String("exit")) {
+        child.write("exit\n");
+        QVERIFY2(waitForLine(child, "stays " + kHeldSerial.toUtf8(), 30000, out), out.constData());
+        QCOMPARE(reader.state(), QProcess::Running);   // no second wait for it
+    } else {
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    }
+    QVERIFY(reader.waitForFinished(30000));
+    if (ending == QLatin1String("exit"))
+        child.write("exit\n");
+    const bool ended = waitForLine(child, "ended", 60000, out);
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    out += child.readAllStandardOutput();
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit, qPrintable(QString::fromUtf8(out) + err.right(4000)));
+    QCOMPARE(child.exitCode(), 0);
+
+    QStringList messages;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("message: "))
+            messages << QString::fromUtf8(line.mid(9));
+    QVERIFY(!arq::lastRunEndedUncleanly());
+    const QString stored = coretest::scalarOn(fx.collectionPath(), serial).toString();
+    if (ending == QLatin1String("exit")) {
+        QCOMPARE(messages, QStringList{QStringLiteral(
+                               "Serial No. was not saved.\\nThe collection is in use by another program. Arquebel "
+                               "stays open: try Exit again when that program has finished with it.")});
+        QCOMPARE(refusalsLogged(fx.path()), QStringList());
+        QCOMPARE(stored, kHeldSerial);
+    } else {
+        QCOMPARE(messages, QStringList());
+        const QStringList logged = refusalsLogged(fx.path());
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored. "
+                                                          "Serial No. of the item \"")
+                                               .arg(kHeldSerial))
+                     && logged.first().contains(QStringLiteral("(Bar Code = %1)").arg(key))
+                     && logged.first().contains(arq::db::kInUseByAnotherProgram),
+                 qPrintable(logged.first()));
+        QCOMPARE(stored, before);
+    }
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet(kHeldVariable))
+        return runHeldChild(argc, argv, QString::fromLocal8Bit(qgetenv(kFolderVariable)));
     const QString encoded = QString::fromLocal8Bit(qgetenv(kCaseVariable));
     if (!encoded.isEmpty())
         return runChild(argc, argv, CellCase::decode(encoded), QString::fromLocal8Bit(qgetenv(kFolderVariable)));

@@ -46,6 +46,8 @@ private slots:
     void dataFilesOnRollbackJournal();
     void fileLeftWithWriteAheadLog_data();
     void fileLeftWithWriteAheadLog();
+    void fileSwitchedToWriteAheadLogBetweenSaves_data();
+    void fileSwitchedToWriteAheadLogBetweenSaves();
 };
 
 void TestConnections::cleanup()
@@ -297,6 +299,82 @@ void TestConnections::fileLeftWithWriteAheadLog()
     QCOMPARE(prompts.shown().size(), 0);
     QCOMPARE(openConnectionErrorLines(fx.session()), 0);
     QCOMPARE(arqtest::keptCopies(path), QStringList());
+}
+
+void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("a write of its own") << false;
+    QTest::newRow("a transaction's commit") << true;
+}
+
+// Another program switches the collection to the write-ahead log between
+// saves: the next save puts the file back before it is told done. Another
+// that keeps it open there: each save is done, in the log, and the
+// refusal of the switch back is logged once; once that program closes, the
+// next save puts the file back on the rollback journal before it is told
+// done: nothing beside the file, its header says so (bytes 18 and 19 are
+// 1), and a copy of the file alone holds every save. The journal's checks
+// change no snapshot's count.
+void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
+{
+    QFETCH(bool, inTransaction);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    arq::ScriptedPrompts prompts;
+    QVERIFY(arq::openConnectionAndTell(fx.databases()));
+    arq::db::Connection& c = *fx.databases().adoMainConn;
+    const qint64 uncounted = c.uncountedChanges();
+    auto save = [&](const QString& name) {
+        const QString sql = QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES (?)");
+        if (!inTransaction)
+            return c.execute(sql, {name});
+        arq::db::Transaction tx(c);
+        return tx.ok() && c.execute(sql, {name}) && tx.commit();
+    };
+    auto journalLines = [&] {
+        QFile f(fx.session().logFile());
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("keepRollbackJournal")) : -1;
+    };
+    QVERIFY(coretest::execOn(path, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+    QVERIFY(save(QStringLiteral("Saved 0")));
+    auto onRollbackJournal = [&] {
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(20).mid(18), QByteArray("\x01\x01"));
+    };
+    onRollbackJournal();
+    if (QTest::currentTestFailed())
+        return;
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "PRAGMA journal_mode = WAL; SELECT count(*) FROM Manufacturer", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY2(save(QStringLiteral("Saved %1").arg(i)), qPrintable(c.lastError().description));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(journalLines(), 1);
+    sqlite3_close(other);
+
+    QVERIFY(save(QStringLiteral("Saved 4")));
+    onRollbackJournal();
+    if (QTest::currentTestFailed())
+        return;
+    const QString copy = fx.file(QStringLiteral("copy.db"));
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(coretest::scalarOn(copy, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE "
+                                                     "'Saved _'"))
+                 .toInt(),
+             5);
+    QCOMPARE(c.uncountedChanges(), uncounted);
+    QCOMPARE(journalLines(), 1);
+    QCOMPARE(prompts.shown().size(), 0);
 }
 
 QTEST_MAIN(TestConnections)

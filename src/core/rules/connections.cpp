@@ -5,12 +5,9 @@
 #include "platform/session.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
-#include "platform/db/sqlite_files.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/update_log.h"
-
-#include <QFileInfo>
 
 namespace arq {
 
@@ -91,27 +88,7 @@ void openDataConnection(Databases& s, RuleNotices* notices)
 
 QString useDurableJournal(db::Connection& conn)
 {
-    // The journal mode of a write-ahead log is kept in the file: a file an
-    // earlier version or another program left in it (its log applied by
-    // SQLite as it opened) goes back to the rollback journal here, which
-    // needs the file to itself. A connection of another program that holds
-    // the file open keeps the log until it closes; the next open tries again.
-    // A journal that holds no save (a save cut short before its journal
-    // reached the disk) is passed by and left beside the file by SQLite: it
-    // goes as the journal mode leaves PERSIST for DELETE, which removes the
-    // journal under the file's write lock.
-    if (QFileInfo::exists(db::journalOf(conn.path())))
-        conn.scalar(QStringLiteral("PRAGMA journal_mode = PERSIST"));
-    bool ok = false;
-    const QString mode = conn.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &ok).toString().toLower();
-    if (!ok)
-        writeUpdateLog(errorLine(QStringLiteral("useDurableJournal"), conn.lastError().number,
-                                 conn.lastError().description));
-    else if (mode != QLatin1String("delete"))
-        writeUpdateLog(QStringLiteral("Error, useDurableJournal; ") + conn.path()
-                       + QStringLiteral(" keeps its journal mode \"") + mode
-                       + QStringLiteral("\": another program has it open"));
-    return mode;
+    return conn.keepRollbackJournal();
 }
 
 bool closeConnections(Databases& s, db::DbError* error)

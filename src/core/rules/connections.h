@@ -36,8 +36,11 @@ void openDataConnection(Databases& databases, RuleNotices* notices);
 // left with a write-ahead log has had the log applied by SQLite at the open
 // and is put back on the journal. Every connection syncs at each commit,
 // the folder too once the journal is gone (Connection::open sets
-// synchronous EXTRA), so a save told done outlives a power loss. Returns the
-// journal mode in force ("delete"); a mode that cannot be set is logged.
+// synchronous EXTRA), so a save told done outlives a power loss. The file is
+// kept there for the rest of the run: a save that finds it switched to the
+// write-ahead log by another program puts it back
+// (db::Connection::keepRollbackJournal). Returns the journal mode in force
+// ("delete"); a mode that cannot be set is logged, once until it is set.
 QString useDurableJournal(db::Connection& conn);
 // Closes the databases' adoMainConn, then adoSecurityConn, and releases both.
 // Stops at the first step that

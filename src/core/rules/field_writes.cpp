@@ -35,6 +35,14 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
             Icon::Warning, QStringLiteral("ARQB Save Error")};
 }
 
+RuleNotice exitRefusedNotice(const QString& what)
+{
+    return {QStringLiteral("%1 was not saved.\nThe collection is in use by another program. Arquebel stays open: "
+                           "try Exit again when that program has finished with it.")
+                .arg(what),
+            Icon::Warning, QStringLiteral("ARQB Save Error")};
+}
+
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

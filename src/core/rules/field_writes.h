@@ -23,6 +23,9 @@ const db::ColumnDef* collectionColumn(const QString& table, const QString& colum
 // was not saved, when another program held the collection); kept says
 // what stays as it was, told when the disk is full (db::diskFullText).
 RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const QString& kept);
+// The message of a value File Exit (or the close box) could not save
+// because another program held the collection: the program stays open.
+RuleNotice exitRefusedNotice(const QString& what);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =

@@ -1,4 +1,6 @@
 #include "platform/db/connection.h"
+#include "platform/db/sqlite_files.h"
+#include "platform/update_log.h"
 #include <QDate>
 #include <QDateTime>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@ struct BusyWait {
     QElapsedTimer since;        // the current lock's first refusal
     bool inSlices = false;
     bool waiting = false;       // waitWhileInUse is letting events run
+    bool refuseAtOnce = false;  // a statement that must not wait at all
 };
 
 namespace {
@@ -47,6 +50,8 @@ thread_local int t_waitsRunning = 0;
 int onBusy(void* state, int count)
 {
     auto* w = static_cast<BusyWait*>(state);
+    if (w->refuseAtOnce)
+        return 0;
     if (count == 0)
         w->since.start();
     const qint64 left = (w->inSlices ? kBusySliceMs : kBusyTimeoutMs) - w->since.elapsed();
@@ -177,12 +182,14 @@ int Connection::onStatementTrace(unsigned type, void* self, void* statement, voi
     if (type != SQLITE_TRACE_PROFILE)
         return 0;
     auto* st = static_cast<sqlite3_stmt*>(statement);
-    // BEGIN IMMEDIATE takes the write lock, so SQLite calls it no read-only
-    // statement, but it changes no row: the count SQLite keeps is still the
-    // last statement's.
+    // BEGIN IMMEDIATE takes the write lock, and a PRAGMA that sets or asks
+    // the journal mode may change it, so SQLite calls neither a read-only
+    // statement, but they change no row: the count SQLite keeps is still
+    // the last statement's.
     const char* text = sqlite3_sql(st);
-    const bool begins = text && sqlite3_strnicmp(text, "BEGIN", 5) == 0;
-    if (!sqlite3_stmt_readonly(st) && !begins && c->m_rowsReported == c->m_rowsReportedAtLastStatement
+    const bool changesNoRow
+        = text && (sqlite3_strnicmp(text, "BEGIN", 5) == 0 || sqlite3_strnicmp(text, "PRAGMA", 6) == 0);
+    if (!sqlite3_stmt_readonly(st) && !changesNoRow && c->m_rowsReported == c->m_rowsReportedAtLastStatement
         && sqlite3_changes64(sqlite3_db_handle(st)) > 0)
         ++c->m_uncounted;
     c->m_rowsReportedAtLastStatement = c->m_rowsReported;
@@ -212,6 +219,8 @@ void Connection::close()
     m_path.clear();
     m_txDepth = 0;
     m_openSerial = 0;
+    m_keepsRollbackJournal = false;
+    m_journalRefusalLogged = false;
 }
 
 bool Connection::isOpen() const
@@ -341,7 +350,13 @@ bool Connection::execute(const QString& sql, const QVariantList& params)
     // that the transaction be rolled back then, which its owner does.
     if (m_txDepth > 0 && !(m_busyWait && m_busyWait->waiting))
         return once();
-    return waitWhileInUse(Use::Write, once);
+    const bool ok = waitWhileInUse(Use::Write, once);
+    // A write outside a transaction is a save of its own (BEGIN leaves one
+    // open, and is no save).
+    if (ok && m_keepsRollbackJournal)
+        if (sqlite3* h = handle(); h && sqlite3_get_autocommit(h))
+            backOnRollbackJournal();
+    return ok;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok)
@@ -392,7 +407,68 @@ bool Connection::commit()
         : execute(QStringLiteral("RELEASE arq_sp_%1").arg(m_txDepth - 1));
     if (ok)
         --m_txDepth;
+    if (ok && m_txDepth == 0 && m_keepsRollbackJournal)
+        backOnRollbackJournal();
     return ok;
+}
+
+QString Connection::keepRollbackJournal()
+{
+    m_keepsRollbackJournal = true;
+    m_journalRefusalLogged = false;
+    if (QFileInfo::exists(journalOf(m_path)))
+        scalar(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+    return switchToRollbackJournal(true);
+}
+
+QString Connection::switchToRollbackJournal(bool waitForLock)
+{
+    const DbError kept = m_lastError;
+    QVariant mode;
+    bool hadRow = false;
+    auto once = [&] { return runStatement(*this, QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &mode, &hadRow); };
+    bool ok;
+    if (waitForLock || !m_busyWait) {
+        ok = waitWhileInUse(Use::Read, once);
+    } else {
+        m_busyWait->refuseAtOnce = true;
+        ok = once();
+        m_busyWait->refuseAtOnce = false;
+    }
+    const QString inForce = mode.toString().toLower();
+    if (ok && inForce == QLatin1String("delete")) {
+        m_journalRefusalLogged = false;
+    } else if (!m_journalRefusalLogged) {
+        // Once, not at every save while the other program keeps the file.
+        m_journalRefusalLogged = true;
+        if (!ok)
+            writeUpdateLog(errorLine(QStringLiteral("keepRollbackJournal"), m_lastError.number,
+                                     m_path + QStringLiteral(": ") + m_lastError.description));
+        else
+            writeUpdateLog(QStringLiteral("Error, keepRollbackJournal; ") + m_path
+                           + QStringLiteral(" keeps its journal mode \"") + inForce
+                           + QStringLiteral("\": another program has it open"));
+    }
+    m_lastError = kept;
+    return inForce;
+}
+
+// Asks the open handle its journal mode, a statement of SQLite's alone (a
+// few microseconds), and switches only when it is the write-ahead log.
+void Connection::backOnRollbackJournal()
+{
+    sqlite3* h = handle();
+    if (!h)
+        return;
+    sqlite3_stmt* st = nullptr;
+    bool writeAhead = false;
+    if (sqlite3_prepare_v2(h, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        if (const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+            writeAhead = sqlite3_stricmp(mode, "wal") == 0;
+    sqlite3_finalize(st);
+    if (writeAhead)
+        switchToRollbackJournal(false);
 }
 
 bool Connection::rollback()

@@ -48,6 +48,9 @@ public:
     qint64 lastInsertId() const;
 
     bool beginTransaction();
+    // Ends the outermost transaction (or releases a savepoint). A save
+    // ended here, or by execute() outside a transaction, is followed by the
+    // check of keepRollbackJournal before it is told done.
     bool commit();
     bool rollback();
     bool inTransaction() const { return m_txDepth > 0; }
@@ -83,6 +86,23 @@ public:
     // tables with rowids are counted: for a table without rowid or a
     // virtual table the count stays 0 however it changes.
     qint64 tableChanges(const char* database, const char* table) const;
+    // Puts the file on SQLite's rollback journal, deleted at each commit
+    // (journal_mode DELETE), and keeps it there for as long as the
+    // connection stays open: another program may switch the file to the
+    // write-ahead log between saves, which SQLite's connection follows at
+    // its next transaction; each save (commit(), or a write of execute()
+    // outside a transaction) that finds the connection in it puts the file
+    // back before it returns, so that the file alone holds every save told
+    // done and nothing stays beside it. A switch another program refuses
+    // (it keeps the file open in its log) leaves the save done in the log
+    // and is tried again at the next save, without waiting for the lock.
+    // A journal that holds no save (a save cut short before its journal
+    // reached the disk), which SQLite passes by and leaves beside the file,
+    // goes as the journal mode leaves PERSIST for DELETE, under the file's
+    // write lock. Returns the journal mode in force ("delete"); a mode that
+    // cannot be set is written to the update log, once until it is set.
+    QString keepRollbackJournal();
+
     // Moves whenever rows changed that no table count shows: a DELETE
     // without WHERE empties a table in one step, without naming its rows.
     qint64 uncountedChanges() const { return m_uncounted; }
@@ -93,6 +113,12 @@ private:
     // bound, the wait shown (connection.cpp).
     enum class Use { Read, Write };
     bool waitWhileInUse(Use use, const std::function<bool()>& attempt);
+    // One switch to the rollback journal, waiting for the lock as any
+    // statement or not at all; the mode in force, a refusal logged once.
+    QString switchToRollbackJournal(bool waitForLock);
+    // After a save: the switch, when the connection followed the file into
+    // another program's write-ahead log.
+    void backOnRollbackJournal();
     static void onRowChanged(void* self, int op, const char* database, const char* table, long long rowid);
     static int onStatementTrace(unsigned type, void* self, void* statement, void* detail);
 
@@ -108,6 +134,8 @@ private:
     DbError m_lastError;
     int m_txDepth = 0;
     quint64 m_openSerial = 0;
+    bool m_keepsRollbackJournal = false;
+    bool m_journalRefusalLogged = false;
     // How the open connection waits for another program's lock (SQLite's
     // busy handler reads it): none while closed.
     std::unique_ptr<BusyWait> m_busyWait;
