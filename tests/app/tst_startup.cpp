@@ -184,6 +184,8 @@ private slots:
     void unfinishedSecurityWriteRolledBackAtStart();
     void wholeFileReadAfterUncleanEnd_data();
     void wholeFileReadAfterUncleanEnd();
+    void untoldSetAsideToldOnce_data();
+    void untoldSetAsideToldOnce();
     void fullDiskAtStart_data();
     void fullDiskAtStart();
     void endedStartLeavesLicenceFileAlone();
@@ -890,6 +892,73 @@ void TestStartup::wholeFileReadAfterUncleanEnd()
     }
     // Until a start gets through, every start reads the whole file.
     QCOMPARE(arq::lastRunEndedUncleanly(), end != int(End::MainWindow));
+}
+
+void TestStartup::untoldSetAsideToldOnce_data()
+{
+    QTest::addColumn<QString>("file");        // the data file the folder stands beside
+    QTest::addColumn<QStringList>("held");    // what the folder holds beside the mark
+    QTest::addColumn<QString>("expected");    // the one box; {folder} is the folder's name
+    const QString setAside = QStringLiteral(", not applied, in the folder \"{folder}\".");
+    QTest::newRow("collection's journal set aside")
+        << "arqb.db" << QStringList{QStringLiteral("arqb.db-journal")}
+        << QStringLiteral("An earlier version of Arquebel set aside the changes a stopped save left beside arqb.db")
+               + setAside;
+    QTest::newRow("security database's log set aside")
+        << "security.db" << QStringList{QStringLiteral("security.db-wal"), QStringLiteral("security.db-shm")}
+        << QStringLiteral("An earlier version of Arquebel set aside the changes a stopped save left beside "
+                          "security.db")
+               + setAside;
+    QTest::newRow("collection kept as found")
+        << "arqb.db" << QStringList{QStringLiteral("arqb.db"), QStringLiteral("arqb.db-wal")}
+        << QStringLiteral("An earlier version of Arquebel kept arqb.db as it was before changes a stopped program "
+                          "left were applied, in the folder \"{folder}\".");
+}
+
+// An earlier version set saves aside into an "as found" folder and marked it
+// .untold for its next start. The start tells it once, in a few lines that
+// name the folder and what it holds; the mark goes, the folder and what it
+// holds stay, and the next start tells nothing.
+void TestStartup::untoldSetAsideToldOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, held);
+    QFETCH(QString, expected);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString name = file + QStringLiteral(" as found 2026-11-30 21-14-05");
+    const QDir folder(arq::dataPath(name));
+    QVERIFY(QDir().mkpath(folder.path()));
+    for (const QString& each : held) {
+        QFile f(folder.filePath(each));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("held by an earlier version");
+    }
+    {
+        QFile mark(folder.filePath(QStringLiteral(".untold")));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.write("The changes found beside the collection database (arqb.db) would damage it, so they were not "
+                   "applied: your file opens as it stands. They are kept in \"" + name.toUtf8() + "\".");
+    }
+    expected.replace(QStringLiteral("{folder}"), name);
+    for (int start = 0; start < 2; ++start) {
+        coretest::RunGuard guard;
+        arq::ScriptedPrompts prompts;
+        queueDispatcher(prompts);
+        QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
+        arq::endProgram();
+        QCOMPARE(coretest::messages(prompts),
+                 start == 0 ? QStringList{QStringLiteral("Arquebel Software|") + expected} : QStringList());
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral(".untold"))));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), held.size());
+    }
+    // At most four lines, also with fonts at 120 %.
+    for (const qreal scale : {1.0, 1.2}) {
+        const int lines = arqtest::messageLinesOnScreen(expected, arq::Icon::Information, scale);
+        QVERIFY2(lines <= 4, qPrintable(QString::number(lines) + QLatin1Char(' ') + expected));
+    }
+    QCOMPARE(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log"))).filter(QStringLiteral(" is told now")).size(),
+             0);   // the log of the second start: nothing told
 }
 
 void TestStartup::fullDiskAtStart_data()
