@@ -195,6 +195,8 @@ private slots:
     void lockOfEarlierBoot();
     void lockOfAnotherComputer_data();
     void lockOfAnotherComputer();
+    void removalLockOfStoppedStart_data();
+    void removalLockOfStoppedStart();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -1299,6 +1301,49 @@ void TestStartup::lockOfAnotherComputer()
     QFile file(lock);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), contents);
+}
+
+void TestStartup::removalLockOfStoppedStart_data()
+{
+    QTest::addColumn<bool>("writerRuns");   // the start that wrote arquebel.lock.rmlock still runs
+    QTest::newRow("left by a start killed while removing") << false;
+    QTest::newRow("of a start removing now") << true;
+}
+
+// A start killed while it removed the lock of a killed run left QLockFile's
+// removal lock, before it wrote its lines. The next start opens at once,
+// with a line in the update log, instead of saying a copy is already running
+// until the file is 30 s old; the removal lock of a start that runs is
+// respected.
+void TestStartup::removalLockOfStoppedStart()
+{
+    QFETCH(bool, writerRuns);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString removal = arq::instanceLockPath() + QStringLiteral(".rmlock");
+    QString error;
+    QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
+    QLockFile otherStart(removal);
+    if (writerRuns) {
+        QVERIFY(otherStart.tryLock(0));
+    } else {
+        QFile cutShort(removal);
+        QVERIFY(cutShort.open(QIODevice::WriteOnly));
+    }
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const End end = arq::startProgram().end;
+    arq::endProgram();
+    QCOMPARE(int(end), int(writerRuns ? End::AlreadyRunning : End::MainWindow));
+    QCOMPARE(coretest::messages(prompts), writerRuns ? QStringList{kAlreadyRunning} : QStringList());
+    QCOMPARE(QFile::exists(removal), writerRuns);
+    if (!writerRuns)
+        QCOMPARE(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
+                     .filter(QStringLiteral("Lock file ") + removal
+                             + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
+                     .size(),
+                 1);
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,7 +154,17 @@ void TestInstanceLock::removalLockOfStoppedStart()
     QProcess other;
     QLockFile removing(removal);
     if (writer == QLatin1String("ended")) {
-        QVERIFY2(arqtest::leaveLockOfKilledRun(removal, &error), qPrintable(error));
+        // A start, in a process of its own, killed while it holds the
+        // removal lock.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QLockFile held(removal);
+            if (held.tryLock(0))
+                ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        QVERIFY2(arqtest::killedChild(child, &error), qPrintable(error));
+        QVERIFY(QFile(removal).size() > 0);
     } else if (writer == QLatin1String("cut short")) {
         QFile file(removal);
         QVERIFY(file.open(QIODevice::WriteOnly));
