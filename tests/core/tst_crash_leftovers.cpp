@@ -9,6 +9,7 @@
 #include "platform/update_log.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
+#include "support/message_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ void TestCrashLeftovers::soundJournalRolledBack()
 }
 
 // Without room even for a copy of the journal the start is refused with the
-// reason, and file and journal stay as they are.
+// reason, in a few lines, and file and journal stay as they are.
 void TestCrashLeftovers::noRoomToKeepJournal()
 {
     arqtest::CollectionFixture fx;
@@ -107,9 +108,11 @@ void TestCrashLeftovers::noRoomToKeepJournal()
     CheckSpy spy;
     const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
     setFreeSpaceReader(nullptr);
-    QCOMPARE(after.refusal, QStringLiteral("There is no room on the disk that holds arqb.db to check the changes a "
-                                           "stopped save left beside it.  Nothing has been changed; free some space "
-                                           "on that disk and start Arquebel again."));
+    QCOMPARE(after.refusal, QStringLiteral("The disk that holds arqb.db has no room to check the changes a stopped "
+                                           "save left.  Nothing was changed; free some space on it and start "
+                                           "Arquebel again."));
+    const int lines = arqtest::messageLinesOnScreen(after.refusal, Icon::Critical, 1.2);
+    QVERIFY2(lines <= 4, qPrintable(QString::number(lines)));
     QCOMPARE(after.notices, QStringList());
     QCOMPARE(spy.scans, QList<FileScan>{});
     QCOMPARE(arqtest::filesAsTheyAre(path), before);

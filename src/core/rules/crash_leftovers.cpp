@@ -226,9 +226,9 @@ AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCh
     if (!trial.keepJournal()) {
         writeUpdateLog(QStringLiteral("Error, Main; no room on the disk of ") + path
                        + QStringLiteral(" for a copy of ") + journal);
-        out.refusal = QStringLiteral("There is no room on the disk that holds ") + fileName(path)
-            + QStringLiteral(" to check the changes a stopped save left beside it.  Nothing has been changed; free "
-                             "some space on that disk and start Arquebel again.");
+        out.refusal = QStringLiteral("The disk that holds ") + fileName(path)
+            + QStringLiteral(" has no room to check the changes a stopped save left.  Nothing was changed; free "
+                             "some space on it and start Arquebel again.");
         return out;
     }
     QString problem;
