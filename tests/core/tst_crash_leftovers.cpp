@@ -123,8 +123,10 @@ void TestCrashLeftovers::noRoomToKeepJournal()
 void TestCrashLeftovers::damagingJournal_data()
 {
     QTest::addColumn<bool>("roomForTrial");
-    QTest::newRow("tried on a copy first") << true;
-    QTest::newRow("no room to try it") << false;
+    QTest::addColumn<bool>("placedDamaged");   // the placed file has damage only a read of every page finds
+    QTest::newRow("tried on a copy first") << true << false;
+    QTest::newRow("tried first, the placed file damaged too") << true << true;
+    QTest::newRow("no room to try it") << false << false;
 }
 
 // Another collection put in the place of the file while its journal was
@@ -134,10 +136,12 @@ void TestCrashLeftovers::damagingJournal_data()
 // opens, and the owner is told in the program's words. Where there was no
 // room to try it, SQLite rolls it back; the file then fails the read of
 // every page and is refused, the journal kept, byte for byte, in the dated
-// folder. Every page is read either way.
+// folder. Every page is read either way: a placed file that fails it is
+// refused, its journal set aside.
 void TestCrashLeftovers::damagingJournal()
 {
     QFETCH(bool, roomForTrial);
+    QFETCH(bool, placedDamaged);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
@@ -148,7 +152,11 @@ void TestCrashLeftovers::damagingJournal()
     QVERIFY(!journalBytes.isEmpty());
     // The placed file: the empty collection, a file of another shape.
     QVERIFY(QFile::remove(path));
-    QVERIFY(QFile::copy(fx.clearPath(), path));
+    const QString toPlace = QDir(fx.path()).filePath(QStringLiteral("placed.db"));
+    QVERIFY(QFile::copy(fx.clearPath(), toPlace));
+    if (placedDamaged)
+        QVERIFY2(arqtest::leaveUnusedPages(toPlace, &error), qPrintable(error));
+    QVERIFY(QFile::rename(toPlace, path));
     const QByteArray placed = contentsOf(path);
     const qint64 journalSize = journalBytes.size();
     if (!roomForTrial)
@@ -161,7 +169,10 @@ void TestCrashLeftovers::damagingJournal()
     QCOMPARE(kept.size(), 1);
     const QString keptIn = QStringLiteral("kept in \"") + kept.first() + QStringLiteral("\".");
     if (roomForTrial) {
-        QCOMPARE(after.refusal, QString());
+        QCOMPARE(after.refusal, placedDamaged ? QStringLiteral("The collection database ") + path
+                                                    + QStringLiteral(" is damaged.  Put a backup copy of it in its "
+                                                                     "place and start Arquebel again.")
+                                              : QString());
         QCOMPARE(after.notices,
                  QStringList{QStringLiteral("The changes a stopped save left beside arqb.db would damage it, so they "
                                             "were not applied: your file opens as it stands.  They are ")
