@@ -182,6 +182,8 @@ bool dataFilesUsable()
             releaseWaitCursor();
             msgBox(notice, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
         }
+        // Told: an earlier version's marks of what it had not told go.
+        markTold(after);
         if (!after.refusal.isEmpty())
             return refuse(after.refusal);
     }

@@ -421,12 +421,12 @@ QStringList savesMissing(const QString& path, const QList<qint64>& keys)
 
 // What lies beside the data files that neither the owner nor the program
 // put there: SQLite's journals and logs, the folders of set-aside files,
-// earlier versions' records and trial copies.
+// earlier versions' records and trial copies, this version's trial folders.
 QStringList besideTheFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*-journal"), QStringLiteral("*-wal"), QStringLiteral("*-shm"),
                                    QStringLiteral("* as found *"), QStringLiteral(".*.identity*"),
-                                   QStringLiteral(".*.trial-*")},
+                                   QStringLiteral(".*.trial-*"), QStringLiteral(".*.rollback-trial-*")},
                                   QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 

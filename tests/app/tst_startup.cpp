@@ -184,6 +184,8 @@ private slots:
     void unfinishedSecurityWriteRolledBackAtStart();
     void wholeFileReadAfterUncleanEnd_data();
     void wholeFileReadAfterUncleanEnd();
+    void untoldSetAsideToldOnce_data();
+    void untoldSetAsideToldOnce();
     void fullDiskAtStart_data();
     void fullDiskAtStart();
     void endedStartLeavesLicenceFileAlone();
@@ -193,6 +195,8 @@ private slots:
     void lockOfEarlierBoot();
     void lockOfAnotherComputer_data();
     void lockOfAnotherComputer();
+    void removalLockOfStoppedStart_data();
+    void removalLockOfStoppedStart();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -892,6 +896,73 @@ void TestStartup::wholeFileReadAfterUncleanEnd()
     QCOMPARE(arq::lastRunEndedUncleanly(), end != int(End::MainWindow));
 }
 
+void TestStartup::untoldSetAsideToldOnce_data()
+{
+    QTest::addColumn<QString>("file");        // the data file the folder stands beside
+    QTest::addColumn<QStringList>("held");    // what the folder holds beside the mark
+    QTest::addColumn<QString>("expected");    // the one box; {folder} is the folder's name
+    const QString setAside = QStringLiteral(", not applied, in the folder \"{folder}\".");
+    QTest::newRow("collection's journal set aside")
+        << "arqb.db" << QStringList{QStringLiteral("arqb.db-journal")}
+        << QStringLiteral("An earlier version of Arquebel set aside the changes a stopped save left beside arqb.db")
+               + setAside;
+    QTest::newRow("security database's log set aside")
+        << "security.db" << QStringList{QStringLiteral("security.db-wal"), QStringLiteral("security.db-shm")}
+        << QStringLiteral("An earlier version of Arquebel set aside the changes a stopped save left beside "
+                          "security.db")
+               + setAside;
+    QTest::newRow("collection kept as found")
+        << "arqb.db" << QStringList{QStringLiteral("arqb.db"), QStringLiteral("arqb.db-wal")}
+        << QStringLiteral("An earlier version of Arquebel kept arqb.db as it was before changes a stopped program "
+                          "left were applied, in the folder \"{folder}\".");
+}
+
+// An earlier version set saves aside into an "as found" folder and marked it
+// .untold for its next start. The start tells it once, in a few lines that
+// name the folder and what it holds; the mark goes, the folder and what it
+// holds stay, and the next start tells nothing.
+void TestStartup::untoldSetAsideToldOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, held);
+    QFETCH(QString, expected);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString name = file + QStringLiteral(" as found 2026-11-30 21-14-05");
+    const QDir folder(arq::dataPath(name));
+    QVERIFY(QDir().mkpath(folder.path()));
+    for (const QString& each : held) {
+        QFile f(folder.filePath(each));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("held by an earlier version");
+    }
+    {
+        QFile mark(folder.filePath(QStringLiteral(".untold")));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.write("The changes found beside the collection database (arqb.db) would damage it, so they were not "
+                   "applied: your file opens as it stands. They are kept in \"" + name.toUtf8() + "\".");
+    }
+    expected.replace(QStringLiteral("{folder}"), name);
+    for (int start = 0; start < 2; ++start) {
+        coretest::RunGuard guard;
+        arq::ScriptedPrompts prompts;
+        queueDispatcher(prompts);
+        QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
+        arq::endProgram();
+        QCOMPARE(coretest::messages(prompts),
+                 start == 0 ? QStringList{QStringLiteral("Arquebel Software|") + expected} : QStringList());
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral(".untold"))));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), held.size());
+    }
+    // At most four lines, also with fonts at 120 %.
+    for (const qreal scale : {1.0, 1.2}) {
+        const int lines = arqtest::messageLinesOnScreen(expected, arq::Icon::Information, scale);
+        QVERIFY2(lines <= 4, qPrintable(QString::number(lines) + QLatin1Char(' ') + expected));
+    }
+    QCOMPARE(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log"))).filter(QStringLiteral(" is told now")).size(),
+             0);   // the log of the second start: nothing told
+}
+
 void TestStartup::fullDiskAtStart_data()
 {
     QTest::addColumn<bool>("firstStart");
@@ -1230,6 +1301,49 @@ void TestStartup::lockOfAnotherComputer()
     QFile file(lock);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), contents);
+}
+
+void TestStartup::removalLockOfStoppedStart_data()
+{
+    QTest::addColumn<bool>("writerRuns");   // the start that wrote arquebel.lock.rmlock still runs
+    QTest::newRow("left by a start killed while removing") << false;
+    QTest::newRow("of a start removing now") << true;
+}
+
+// A start killed while it removed the lock of a killed run left QLockFile's
+// removal lock, before it wrote its lines. The next start opens at once,
+// with a line in the update log, instead of saying a copy is already running
+// until the file is 30 s old; the removal lock of a start that runs is
+// respected.
+void TestStartup::removalLockOfStoppedStart()
+{
+    QFETCH(bool, writerRuns);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString removal = arq::instanceLockPath() + QStringLiteral(".rmlock");
+    QString error;
+    QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
+    QLockFile otherStart(removal);
+    if (writerRuns) {
+        QVERIFY(otherStart.tryLock(0));
+    } else {
+        QFile cutShort(removal);
+        QVERIFY(cutShort.open(QIODevice::WriteOnly));
+    }
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    const End end = arq::startProgram().end;
+    arq::endProgram();
+    QCOMPARE(int(end), int(writerRuns ? End::AlreadyRunning : End::MainWindow));
+    QCOMPARE(coretest::messages(prompts), writerRuns ? QStringList{kAlreadyRunning} : QStringList());
+    QCOMPARE(QFile::exists(removal), writerRuns);
+    if (!writerRuns)
+        QCOMPARE(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
+                     .filter(QStringLiteral("Lock file ") + removal
+                             + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
+                     .size(),
+                 1);
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

@@ -5,9 +5,11 @@
 // holds is left to it. What earlier versions left of their own goes once.
 #include "core/rules/crash_leftovers.h"
 #include "core/rules/file_checks.h"
+#include "core/rules/instance_lock.h"
 #include "platform/update_log.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
+#include "support/message_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +29,9 @@ struct CheckSpy {
     QList<FileScan> scans;
     DataFileCheck check()
     {
-        return [this](const QString& path, FileScan scan, bool* damaged) {
+        return [this](const QString& path, FileScan scan) {
             scans << scan;
-            return collectionFileProblem(path, scan, damaged);
+            return collectionFileProblem(path, scan);
         };
     }
 };
@@ -46,42 +48,100 @@ class TestCrashLeftovers : public QObject {
     Q_OBJECT
 
 private slots:
+    void soundJournalRolledBack_data();
     void soundJournalRolledBack();
-    void damagingJournalSetAside();
+    void noRoomToKeepJournal();
+    void damagingJournal_data();
+    void damagingJournal();
     void journalOfRunningWriterLeftAlone();
     void earlierLeftoversRemovedOnce();
 };
 
+void TestCrashLeftovers::soundJournalRolledBack_data()
+{
+    QTest::addColumn<QString>("room");   // the room the free-space seam reports on the data folder's disk
+    QTest::newRow("room for the trial") << "disk's own";
+    QTest::newRow("no room for the trial copy") << "journal only";
+}
+
 // A writer killed in the middle of a save: the journal rolls the file back
-// to its last save, every page is read, nothing is told.
+// to its last save, every page is read, nothing is told. Where there is no
+// room to try the rollback on a copy first, it is still rolled back: a trial
+// that cannot be made is no damage.
 void TestCrashLeftovers::soundJournalRolledBack()
 {
+    QFETCH(QString, room);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
     QString error;
     QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error), qPrintable(error));
-    QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+    const qint64 journalSize = QFileInfo(path + QStringLiteral("-journal")).size();
+    QVERIFY(journalSize > 0);
+    if (room == QLatin1String("journal only"))
+        setFreeSpaceReader([journalSize](const QString&) { return journalSize + 64 * 1024 + 4096; });
 
     CheckSpy spy;
     const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
+    setFreeSpaceReader(nullptr);
     QCOMPARE(after.refusal, QString());
     QCOMPARE(after.notices, QStringList());
     QCOMPARE(spy.scans, QList<FileScan>{FileScan::Whole});
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
     QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
     QCOMPARE(arqtest::keptCopies(path), QStringList());
-    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.trial-*")}, QDir::AllEntries | QDir::Hidden),
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.*")}, QDir::AllEntries | QDir::Hidden),
              QStringList());
+}
+
+// Without room even for a copy of the journal the start is refused with the
+// reason, in a few lines, and file and journal stay as they are.
+void TestCrashLeftovers::noRoomToKeepJournal()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QString error;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error), qPrintable(error));
+    const QMap<QString, QByteArray> before = arqtest::filesAsTheyAre(path);
+    setFreeSpaceReader([](const QString&) { return qint64(64 * 1024 + 4096); });
+    CheckSpy spy;
+    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
+    setFreeSpaceReader(nullptr);
+    QCOMPARE(after.refusal, QStringLiteral("The disk that holds arqb.db has no room to check the changes a stopped "
+                                           "save left.  Nothing was changed; free some space on it and start "
+                                           "Arquebel again."));
+    const int lines = arqtest::messageLinesOnScreen(after.refusal, Icon::Critical, 1.2);
+    QVERIFY2(lines <= 4, qPrintable(QString::number(lines)));
+    QCOMPARE(after.notices, QStringList());
+    QCOMPARE(spy.scans, QList<FileScan>{});
+    QCOMPARE(arqtest::filesAsTheyAre(path), before);
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+}
+
+void TestCrashLeftovers::damagingJournal_data()
+{
+    QTest::addColumn<bool>("roomForTrial");
+    QTest::addColumn<bool>("placedDamaged");   // the placed file has damage only a read of every page finds
+    QTest::newRow("tried on a copy first") << true << false;
+    QTest::newRow("tried first, the placed file damaged too") << true << true;
+    QTest::newRow("no room to try it") << false << false;
 }
 
 // Another collection put in the place of the file while its journal was
 // left beside it (a restore over a crashed save): rolled back, the journal
-// would write the other file's pages into this one. It is moved into the
-// dated folder, byte for byte, the file stays as placed and opens, and the
-// owner is told in the program's words.
-void TestCrashLeftovers::damagingJournalSetAside()
+// writes the other file's pages into this one. Tried on a copy first, it is
+// moved into the dated folder, byte for byte, the file stays as placed and
+// opens, and the owner is told in the program's words. Where there was no
+// room to try it, SQLite rolls it back; the file then fails the read of
+// every page and is refused, the journal kept, byte for byte, in the dated
+// folder. Every page is read either way: a placed file that fails it is
+// refused, its journal set aside.
+void TestCrashLeftovers::damagingJournal()
 {
+    QFETCH(bool, roomForTrial);
+    QFETCH(bool, placedDamaged);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     const QString path = fx.collectionPath();
@@ -92,23 +152,43 @@ void TestCrashLeftovers::damagingJournalSetAside()
     QVERIFY(!journalBytes.isEmpty());
     // The placed file: the empty collection, a file of another shape.
     QVERIFY(QFile::remove(path));
-    QVERIFY(QFile::copy(fx.clearPath(), path));
+    const QString toPlace = QDir(fx.path()).filePath(QStringLiteral("placed.db"));
+    QVERIFY(QFile::copy(fx.clearPath(), toPlace));
+    if (placedDamaged)
+        QVERIFY2(arqtest::leaveUnusedPages(toPlace, &error), qPrintable(error));
+    QVERIFY(QFile::rename(toPlace, path));
     const QByteArray placed = contentsOf(path);
+    const qint64 journalSize = journalBytes.size();
+    if (!roomForTrial)
+        setFreeSpaceReader([journalSize](const QString&) { return journalSize + 64 * 1024 + 4096; });
 
     CheckSpy spy;
     const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
-    QCOMPARE(after.refusal, QString());
+    setFreeSpaceReader(nullptr);
     const QStringList kept = arqtest::keptCopies(path);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(after.notices,
-             QStringList{QStringLiteral("The changes a stopped save left beside arqb.db would damage it, so they were "
-                                        "not applied: your file opens as it stands.  They are kept in \"")
-                         + kept.first() + QStringLiteral("\".")});
+    const QString keptIn = QStringLiteral("kept in \"") + kept.first() + QStringLiteral("\".");
+    if (roomForTrial) {
+        QCOMPARE(after.refusal, placedDamaged ? QStringLiteral("The collection database ") + path
+                                                    + QStringLiteral(" is damaged.  Put a backup copy of it in its "
+                                                                     "place and start Arquebel again.")
+                                              : QString());
+        QCOMPARE(after.notices,
+                 QStringList{QStringLiteral("The changes a stopped save left beside arqb.db would damage it, so they "
+                                            "were not applied: your file opens as it stands.  They are ")
+                             + keptIn});
+        QCOMPARE(contentsOf(path), placed);
+    } else {
+        QCOMPARE(after.refusal, QStringLiteral("The collection database ") + path
+                                    + QStringLiteral(" is damaged.  Put a backup copy of it in its place and start "
+                                                     "Arquebel again.  The changes the stopped save left are ")
+                                    + keptIn);
+        QCOMPARE(after.notices, QStringList());
+    }
     QCOMPARE(contentsOf(QDir(fx.path()).filePath(kept.first() + QStringLiteral("/arqb.db-journal"))), journalBytes);
     QVERIFY(!QFileInfo::exists(journal));
-    QCOMPARE(contentsOf(path), placed);
-    QCOMPARE(spy.scans, QList<FileScan>{FileScan::Quick});
-    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.trial-*")}, QDir::AllEntries | QDir::Hidden),
+    QCOMPARE(spy.scans, QList<FileScan>{FileScan::Whole});
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.*")}, QDir::AllEntries | QDir::Hidden),
              QStringList());
 }
 
@@ -161,7 +241,7 @@ void TestCrashLeftovers::journalOfRunningWriterLeftAlone()
     QVERIFY(!updateLogPath().isEmpty());
     QFile::remove(updateLogPath());
 
-    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, [](const QString&, FileScan, bool*) {
+    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, [](const QString&, FileScan) {
         return QString();
     });
     QCOMPARE(after.notices, QStringList());
@@ -173,7 +253,8 @@ void TestCrashLeftovers::journalOfRunningWriterLeftAlone()
 
 // Records, record temporaries and trial copies of earlier versions go at
 // the first start, with one line in the update log; a dated folder, the
-// owner's, stays.
+// owner's, stays. A trial folder of this version is its own: the look at
+// the file removes it, with its own line.
 void TestCrashLeftovers::earlierLeftoversRemovedOnce()
 {
     arqtest::CollectionFixture fx;
@@ -187,6 +268,8 @@ void TestCrashLeftovers::earlierLeftoversRemovedOnce()
         f.write("record");
     }
     QVERIFY(folder.mkpath(QStringLiteral(".arqb.db.trial-Xy12Z9/inside")));
+    const QString kOwnTrial = QStringLiteral(".arqb.db.rollback-trial-Ab34Cd");
+    QVERIFY(folder.mkpath(kOwnTrial + QStringLiteral("/kept")));
     QVERIFY(folder.mkpath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00")));
     QVERIFY(!updateLogPath().isEmpty());
     QFile::remove(updateLogPath());
@@ -201,9 +284,26 @@ void TestCrashLeftovers::earlierLeftoversRemovedOnce()
     for (const QString& name : files)
         QVERIFY2(log.contains(folder.filePath(name)), qPrintable(log));
 
+    // This version's own trial folder, which a start stopped during a
+    // trial left, is not named among the earlier versions' files.
+    QVERIFY(QFileInfo(folder.filePath(kOwnTrial)).isDir());
+    QVERIFY2(!log.contains(kOwnTrial), qPrintable(log));
+
     // Nothing left: no line the next time.
     removeEarlierLeftovers({fx.collectionPath(), fx.securityPath()});
     QCOMPARE(QString::fromUtf8(contentsOf(updateLogPath())).count(QStringLiteral("an earlier version")), 1);
+
+    // The start's look at the file removes it, with a line of its own.
+    QCOMPARE(dataFileAfterStop(fx.collectionPath(), FileScan::Quick, [](const QString&, FileScan) { return QString(); })
+                 .refusal,
+             QString());
+    QVERIFY(!QFileInfo::exists(folder.filePath(kOwnTrial)));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00"))).isDir());
+    const QString after = QString::fromUtf8(contentsOf(updateLogPath()));
+    QCOMPARE(after.count(QStringLiteral("an earlier version")), 1);
+    QCOMPARE(after.count(QStringLiteral("The trial folder a stopped start left was removed: ")
+                         + folder.filePath(kOwnTrial)),
+             1);
 }
 
 QTEST_MAIN(TestCrashLeftovers)

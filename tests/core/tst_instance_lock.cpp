@@ -1,12 +1,16 @@
 // Whether the last run ended cleanly, told from the lock file it left.
 #include "core/rules/instance_lock.h"
+#include "support/file_faults.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QSysInfo>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,8 @@ private slots:
     void heldLockIsNoUncleanEnd();
     void uncleanEndKeptUntilChecked_data();
     void uncleanEndKeptUntilChecked();
+    void removalLockOfStoppedStart_data();
+    void removalLockOfStoppedStart();
 };
 
 namespace {
@@ -119,6 +125,85 @@ void TestInstanceLock::uncleanEndKeptUntilChecked()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), left);
     }
+}
+
+void TestInstanceLock::removalLockOfStoppedStart_data()
+{
+    QTest::addColumn<QString>("writer");   // who left arquebel.lock.rmlock
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a start killed while removing") << "ended" << true;
+    QTest::newRow("a start killed before writing it") << "cut short" << true;
+    QTest::newRow("its process id now another program's") << "another program" << true;
+    QTest::newRow("a start removing now") << "running" << false;
+}
+
+// A start killed while it removes the lock of a killed run leaves QLockFile's
+// removal lock (arquebel.lock.rmlock) beside it. The next start judges it by
+// whether its writer still runs, not by its age: one whose writer is gone is
+// removed (one update-log line) and the lock taken; the removal lock of a
+// start that runs is that start's, and this one is refused as a second copy.
+void TestInstanceLock::removalLockOfStoppedStart()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, taken);
+    arqtest::TempDataFolder folder;
+    const QString lock = arq::instanceLockPath();
+    const QString removal = lock + QStringLiteral(".rmlock");
+    QString error;
+    QVERIFY2(arqtest::leaveLockOfKilledRun(lock, &error), qPrintable(error));
+    QProcess other;
+    QLockFile removing(removal);
+    if (writer == QLatin1String("ended")) {
+        // A start, in a process of its own, killed while it holds the
+        // removal lock.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QLockFile held(removal);
+            if (held.tryLock(0))
+                ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        QVERIFY2(arqtest::killedChild(child, &error), qPrintable(error));
+        QVERIFY(QFile(removal).size() > 0);
+    } else if (writer == QLatin1String("cut short")) {
+        QFile file(removal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (writer == QLatin1String("another program")) {
+        // The lines as QLockFile writes them, the process id a program's
+        // that is not Arquebel.
+        QVERIFY2(arqtest::leaveLockOfKilledRun(removal, &error), qPrintable(error));
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        QFile file(removal);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray lines = file.readAll();
+        file.close();
+        lines = QByteArray::number(other.processId()) + lines.mid(lines.indexOf('\n'));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(lines), lines.size());
+    } else {
+        QVERIFY(removing.tryLock(0));
+    }
+    (void)arq::takeInstanceLockNote();
+
+    QCOMPARE(arq::acquireInstanceLock(), taken);
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
+    const QString note = arq::takeInstanceLockNote();
+    if (taken) {
+        QVERIFY(!QFile::exists(removal));
+        QVERIFY2(note.contains(QStringLiteral("Lock file ") + removal
+                               + QStringLiteral(" of a start stopped while it removed a stale lock removed (")),
+                 qPrintable(note));
+        QVERIFY(arq::lastRunEndedUncleanly());   // the killed run's lock was taken over
+    } else {
+        QCOMPARE(arq::lastInstanceLockFailure(), arq::InstanceLockFailure::HeldByAnotherCopy);
+        QVERIFY(QFile::exists(removal));
+        QCOMPARE(note, QString());
+    }
+    arq::releaseInstanceLock();
 }
 
 QTEST_GUILESS_MAIN(TestInstanceLock)

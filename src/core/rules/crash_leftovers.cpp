@@ -2,6 +2,7 @@
 
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
+#include "platform/db/hot_journal.h"
 #include "platform/db/sqlite_files.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/update_log.h"
@@ -14,57 +15,22 @@
 
 #include <optional>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace arq {
 
 namespace {
 
-// Where SQLite takes its locks on a database file: the bytes from the
-// pending byte on. A writer that still runs holds one of them.
-constexpr off_t kDatabaseLockBytes = 0x40000000;
-constexpr off_t kDatabaseLockLength = 512;
 // Less room than this left after a copy is a full disk, as at the start.
 constexpr qint64 kRoomToSpare = 64 * 1024;
-// A rollback journal that holds a save begins with these bytes; SQLite
-// zeroes or removes them once the save is done.
-const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+// The mark an earlier version left in an "as found" folder it had not yet
+// told the owner of (it held that version's notice).
+const QString kUntoldMark = QStringLiteral(".untold");
+// What this version names its trial folders: ".<file>.rollback-trial-XXXXXX"
+// (earlier versions named theirs ".<file>.trial-XXXXXX").
+const QString kTrialInfix = QStringLiteral(".rollback-trial-");
 
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
-}
-
-// Whether another process holds a lock on the file's lock bytes: a program
-// is writing it now, and its journal is in use, not left. Only called before
-// any connection of this process opens the file (closing the descriptor
-// would let go of this process's own locks on it).
-bool writerHoldsFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kDatabaseLockBytes;
-    lock.l_len = kDatabaseLockLength;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
-}
-
-// The rollback journal beside the file, when it holds a save that SQLite
-// will roll back at the next open.
-QString hotJournalOf(const QString& path)
-{
-    const QString journal = db::journalOf(path);
-    QFile f(journal);
-    if (!f.open(QIODevice::ReadOnly) || f.read(8) != kJournalMagic)
-        return {};
-    f.close();
-    return writerHoldsFile(path) ? QString() : journal;
 }
 
 bool roomFor(const QString& folder, qint64 bytes)
@@ -73,20 +39,16 @@ bool roomFor(const QString& folder, qint64 bytes)
     return room < 0 || room >= bytes + kRoomToSpare;
 }
 
-// The file with its journal rolled back, on a copy in a hidden folder beside
-// it: empty when it reads whole, nullopt when no copy could be made.
-std::optional<QString> rolledBackProblem(const QString& path, const QString& journal)
+// The trial folders of this version a start that was stopped left beside
+// the file: its own, removed with a line of their own.
+void removeLeftTrials(const QString& path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!roomFor(folder, QFileInfo(path).size() + QFileInfo(journal).size()))
-        return std::nullopt;
-    QTemporaryDir trial(folder + QStringLiteral("/.") + fileName(path) + QStringLiteral(".trial-XXXXXX"));
-    if (!trial.isValid())
-        return std::nullopt;
-    for (const QString& file : {path, journal})
-        if (!QFile::copy(file, trial.filePath(fileName(file))))
-            return std::nullopt;
-    return wholeFileProblem(trial.filePath(fileName(path)), true);
+    const QFileInfo db(path);
+    const QDir folder(db.absolutePath());
+    for (const QString& name : folder.entryList({QLatin1Char('.') + db.fileName() + kTrialInfix + QStringLiteral("??????")},
+                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (QDir(folder.filePath(name)).removeRecursively())
+            writeUpdateLog(QStringLiteral("The trial folder a stopped start left was removed: ") + folder.filePath(name));
 }
 
 // The folder a set-aside journal goes to: "<file> as found <date time>".
@@ -100,6 +62,124 @@ QString asFoundFolderFor(const QString& path)
         target = base + QStringLiteral(" (%1)").arg(n);
     return target;
 }
+
+// Moves the journal at journal into a new "as found" folder beside the file
+// at path (a rename on the same disk, which needs no room); the folder, or
+// empty when it could not be moved (the update log has why).
+QString moveIntoAsFound(const QString& path, const QString& journal)
+{
+    const QString folder = asFoundFolderFor(path);
+    const QString target = folder + QLatin1Char('/') + fileName(db::journalOf(path));
+    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || !QFile::rename(journal, target)) {
+        QDir().rmdir(folder);
+        writeUpdateLog(errorLine(QStringLiteral("setJournalAside"), 75,
+                                 journal + QStringLiteral(": it cannot be moved to ") + folder));
+        return {};
+    }
+    db::syncToDisk(folder);
+    db::syncToDisk(QFileInfo(path).absolutePath());
+    return folder;
+}
+
+// What an earlier version set aside beside the file and did not tell: its
+// "as found" folders that hold the mark. Each is told in a few lines that
+// name the folder by name (it lies beside the file).
+void tellUntold(const QString& path, AfterStop* out)
+{
+    const QFileInfo db(path);
+    const QDir folder(db.absolutePath());
+    const QStringList names = folder.entryList({db.fileName() + QStringLiteral(" as found *")},
+                                               QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        const QString mark = folder.filePath(name) + QLatin1Char('/') + kUntoldMark;
+        QFile markFile(mark);
+        if (!markFile.open(QIODevice::ReadOnly))
+            continue;
+        const QString earlierText = QString::fromUtf8(markFile.readAll()).simplified();
+        markFile.close();
+        // A folder that holds a copy of the file itself kept the file as it
+        // was found before changes were applied; any other held changes that
+        // were not applied.
+        const bool fileKept = QFileInfo(folder.filePath(name) + QLatin1Char('/') + db.fileName()).isFile();
+        const QString where = QStringLiteral(", in the folder \"") + name + QStringLiteral("\".");
+        out->notices << (fileKept ? QStringLiteral("An earlier version of Arquebel kept ") + db.fileName()
+                                        + QStringLiteral(" as it was before changes a stopped program left were "
+                                                         "applied")
+                                        + where
+                                  : QStringLiteral("An earlier version of Arquebel set aside the changes a stopped "
+                                                   "save left beside ")
+                                        + db.fileName() + QStringLiteral(", not applied") + where);
+        out->untoldMarks << mark;
+        writeUpdateLog(QStringLiteral("What an earlier version set aside in ") + folder.filePath(name)
+                       + QStringLiteral(" is told now") + (earlierText.isEmpty() ? QString() : QStringLiteral(": ") + earlierText));
+    }
+}
+
+// The trial rollback of a hot journal, in a hidden folder beside the file:
+// a copy of the journal kept while SQLite rolls the file back, and the
+// trial on a copy of both.
+class JournalTrial {
+public:
+    enum class Outcome { Sound, Damaging, Untried };
+
+    JournalTrial(const QString& path, const QString& journal)
+        : m_path(path)
+        , m_journal(journal)
+        , m_folder(QFileInfo(path).absolutePath() + QStringLiteral("/.") + fileName(path) + kTrialInfix
+                   + QStringLiteral("XXXXXX"))
+    {
+    }
+
+    // Keeps a copy of the journal; false when there is no room for it (the
+    // start is refused then: nothing is done that could not be undone).
+    // A journal that cannot be read is not copied: SQLite cannot roll it
+    // back either, and says why.
+    bool keepJournal()
+    {
+        const QString dataFolder = QFileInfo(m_path).absolutePath();
+        if (!roomFor(dataFolder, QFileInfo(m_journal).size()))
+            return false;
+        if (m_folder.isValid() && QDir(m_folder.path()).mkdir(QStringLiteral("kept"))
+            && QFile::copy(m_journal, keptJournal()))
+            m_kept = true;
+        return true;
+    }
+
+    // The file with its journal rolled back, on copies: Sound when it reads
+    // whole, Damaging (with what is wrong) when not, Untried when no copy
+    // could be made (no room, a file that cannot be read).
+    Outcome tryRollback(QString* problem)
+    {
+        if (!m_folder.isValid()
+            || !roomFor(QFileInfo(m_path).absolutePath(), QFileInfo(m_path).size() + QFileInfo(m_journal).size()))
+            return Outcome::Untried;
+        // The copies are the owner's to write, whatever the file's own mode:
+        // the trial rolls back into them.
+        for (const QString& file : {m_path, m_journal})
+            if (!QFile::copy(file, m_folder.filePath(fileName(file)))
+                || !QFile::setPermissions(m_folder.filePath(fileName(file)),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                return Outcome::Untried;
+        *problem = wholeFileProblem(m_folder.filePath(fileName(m_path)), true);
+        return problem->isEmpty() ? Outcome::Sound : Outcome::Damaging;
+    }
+
+    // The kept copy of the journal, moved into an "as found" folder beside
+    // the file: the folder, or empty when there is none.
+    QString setKeptAside()
+    {
+        return m_kept ? moveIntoAsFound(m_path, keptJournal()) : QString();
+    }
+
+private:
+    QString keptJournal() const { return m_folder.filePath(QStringLiteral("kept/") + fileName(m_journal)); }
+
+    QString m_path;
+    QString m_journal;
+    QTemporaryDir m_folder;
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -125,43 +205,69 @@ void removeEarlierLeftovers(const QStringList& paths)
                        + removed.join(QStringLiteral(", ")));
 }
 
+void markTold(const AfterStop& after)
+{
+    for (const QString& mark : after.untoldMarks)
+        QFile::remove(mark);
+}
+
 AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCheck& check)
 {
     AfterStop out;
-    const QString journal = QFileInfo(path).isFile() ? hotJournalOf(path) : QString();
-    if (!journal.isEmpty()) {
-        writeUpdateLog(QStringLiteral("A save cut short left ") + journal);
-        const std::optional<QString> problem = rolledBackProblem(path, journal);
-        if (problem && !problem->isEmpty()) {
-            writeUpdateLog(QStringLiteral("Error, Main; rolled back, ") + path + QStringLiteral(" fails its check: ")
-                           + *problem);
-            const QString folder = asFoundFolderFor(path);
-            if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-                || !QFile::rename(journal, folder + QLatin1Char('/') + fileName(journal))) {
-                QDir().rmdir(folder);
-                writeUpdateLog(errorLine(QStringLiteral("setJournalAside"), 75,
-                                         journal + QStringLiteral(": it cannot be moved to ") + folder));
-                out.refusal = QStringLiteral("The changes a stopped save left beside ") + fileName(path)
-                    + QStringLiteral(" would damage it, and they could not be moved out of the way.  Nothing has "
-                                     "been changed; see the update log.");
-                return out;
-            }
-            db::syncToDisk(folder);
-            db::syncToDisk(QFileInfo(path).absolutePath());
-            writeUpdateLog(QStringLiteral("The journal beside ") + path + QStringLiteral(" was set aside in ")
+    removeLeftTrials(path);
+    tellUntold(path, &out);
+    if (!QFileInfo(path).isFile() || !db::hasHotJournal(path)) {
+        out.refusal = check(path, scan);
+        return out;
+    }
+    const QString journal = db::journalOf(path);
+    writeUpdateLog(QStringLiteral("A save cut short left ") + journal);
+    JournalTrial trial(path, journal);
+    if (!trial.keepJournal()) {
+        writeUpdateLog(QStringLiteral("Error, Main; no room on the disk of ") + path
+                       + QStringLiteral(" for a copy of ") + journal);
+        out.refusal = QStringLiteral("The disk that holds ") + fileName(path)
+            + QStringLiteral(" has no room to check the changes a stopped save left.  Nothing was changed; free "
+                             "some space on it and start Arquebel again.");
+        return out;
+    }
+    QString problem;
+    const JournalTrial::Outcome outcome = trial.tryRollback(&problem);
+    if (outcome == JournalTrial::Outcome::Damaging) {
+        writeUpdateLog(QStringLiteral("Error, Main; rolled back, ") + path + QStringLiteral(" fails its check: ")
+                       + problem);
+        const QString folder = moveIntoAsFound(path, journal);
+        if (folder.isEmpty()) {
+            out.refusal = QStringLiteral("The changes a stopped save left beside ") + fileName(path)
+                + QStringLiteral(" would damage it, and they could not be moved out of the way.  Nothing has "
+                                 "been changed; see the update log.");
+            return out;
+        }
+        writeUpdateLog(QStringLiteral("The journal beside ") + path + QStringLiteral(" was set aside in ") + folder);
+        out.notices << QStringLiteral("The changes a stopped save left beside ") + fileName(path)
+                + QStringLiteral(" would damage it, so they were not applied: your file opens as it stands.  "
+                                 "They are kept in \"")
+                + QFileInfo(folder).fileName() + QStringLiteral("\".");
+        out.refusal = check(path, FileScan::Whole);
+        return out;
+    }
+    // Sound, or not tried for want of room: SQLite rolls it back as the
+    // check opens the file, and every page is read then. A file that then
+    // fails keeps the journal in a dated folder.
+    writeUpdateLog(QStringLiteral("The save cut short is rolled back: ") + path
+                   + (outcome == JournalTrial::Outcome::Untried ? QStringLiteral(" (not tried on a copy first: no "
+                                                                                  "room or a file that cannot be read)")
+                                                                : QString()));
+    out.refusal = check(path, FileScan::Whole);
+    if (!out.refusal.isEmpty() && !QFileInfo::exists(journal)) {
+        const QString folder = trial.setKeptAside();
+        if (!folder.isEmpty()) {
+            writeUpdateLog(QStringLiteral("The journal rolled back into ") + path + QStringLiteral(" is kept in ")
                            + folder);
-            out.notices << QStringLiteral("The changes a stopped save left beside ") + fileName(path)
-                    + QStringLiteral(" would damage it, so they were not applied: your file opens as it stands.  "
-                                     "They are kept in \"")
-                    + QFileInfo(folder).fileName() + QStringLiteral("\".");
-        } else {
-            // Sound (or no room to try it): SQLite rolls it back as the
-            // check opens the file, and every page is read then.
-            writeUpdateLog(QStringLiteral("The save cut short is rolled back: ") + path);
-            scan = FileScan::Whole;
+            out.refusal += QStringLiteral("  The changes the stopped save left are kept in \"")
+                + QFileInfo(folder).fileName() + QStringLiteral("\".");
         }
     }
-    out.refusal = check(path, scan, nullptr);
     return out;
 }
 

@@ -24,20 +24,31 @@ void removeEarlierLeftovers(const QStringList& paths);
 
 // The outcome of the start's look at a data file: a refusal (the file cannot
 // be opened: the update log has it), notices to show once (a journal that
-// would have damaged the file was set aside), or neither.
+// would have damaged the file was set aside; what an earlier version set
+// aside and did not tell), or neither. untoldMarks are the marks of the
+// earlier version's folders the notices tell of: markTold removes them once
+// the notices were shown.
 struct AfterStop {
     QString refusal;
     QStringList notices;
+    QStringList untoldMarks;
 };
+void markTold(const AfterStop& after);
 
-// The check of a data file at the start. A rollback journal a save cut
-// short left beside it (hot: no program holds the file) is rolled back on a
-// copy first; one that would leave the file damaged is moved into
-// "<file> as found <date time>" beside the file and told, one that leaves it
-// whole is left for SQLite to roll back. check is the file's own check
-// (collectionFileProblem, securityFileProblem); scan what it reads (every
-// page after a run that did not end cleanly, or after a rollback).
-using DataFileCheck = std::function<QString(const QString& path, FileScan scan, bool* damaged)>;
+// The check of a data file at the start. An earlier version's "as found"
+// folder marked untold is told (the folder stays). A rollback journal a save
+// cut short left beside it (hot, as SQLite judges it: no program holds the
+// file) is rolled back on a copy first, in a hidden folder beside the file;
+// one that would leave the file damaged is moved into "<file> as found
+// <date time>" beside the file and told, one that leaves it whole, or that
+// cannot be tried (no room for the copy), is left for SQLite to roll back.
+// After a hot journal every page is read, and a file that fails is refused
+// with the journal kept (in the dated folder once SQLite rolled it back). A
+// journal that cannot be kept for want of room refuses the start, the
+// journal where it was. check is the file's own check (collectionFileProblem,
+// securityFileProblem); scan what it reads (every page after a run that did
+// not end cleanly, or after a hot journal).
+using DataFileCheck = std::function<QString(const QString& path, FileScan scan)>;
 AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCheck& check);
 
 } // namespace arq

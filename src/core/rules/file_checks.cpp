@@ -92,7 +92,6 @@ struct FileCheck {
     QString detail;   // the cause in the system's or SQLite's words
     QString journal;  // the journal left by a writer that died (UnfinishedWrite)
     QString version;  // System.Version of a sound collection
-    bool notWritable = false;   // the cause is a file or folder the user account may not write
 };
 
 // The journal or write-ahead log a writer left beside the database file
@@ -191,7 +190,6 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         r.journal = leftJournal(path);
         r.fault = r.journal.isEmpty() ? FileFault::Damaged : FileFault::UnfinishedWrite;
         r.detail = r.journal.isEmpty() ? text : unfinishedWriteCause(path, r.journal, text);
-        r.notWritable = !r.journal.isEmpty() && r.detail != text;
         return r;
     }
     // A damaged file: what the whole file's check finds, else the error of
@@ -232,15 +230,6 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
             r.version = q.value(0).isNull() ? QString() : q.value(0).toString();
     }
     return r;
-}
-
-// Whether the check found damage: a page the check of every page finds
-// wrong, or a journal that cannot be applied for another cause than what
-// the user account may write.
-bool isDamage(const FileCheck& c)
-{
-    return c.fault == FileFault::Damaged
-        || (c.fault == FileFault::UnfinishedWrite && !c.notWritable);
 }
 
 // The message for a database whose unfinished changes cannot be rolled back.
@@ -328,13 +317,11 @@ QString readCollectionVersion(const QString& path)
     return checkDatabaseFile(path, {QStringLiteral("System")}, true).version;
 }
 
-QString collectionFileProblem(const QString& path, FileScan scan, bool* damaged)
+QString collectionFileProblem(const QString& path, FileScan scan)
 {
     const QString subject = QStringLiteral("The collection database ") + path;
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true,
                                           Access::Recovering, scan);
-    if (damaged)
-        *damaged = isDamage(c);
     switch (c.fault) {
     case FileFault::None:
         if (const QString problem = collectionVersionProblem(path, c.version); !problem.isEmpty())
@@ -371,15 +358,13 @@ QString collectionFileProblem(const QString& path, FileScan scan, bool* damaged)
     return {};
 }
 
-QString securityFileProblem(const QString& path, FileScan scan, bool* damaged)
+QString securityFileProblem(const QString& path, FileScan scan)
 {
     const QString subject = QStringLiteral("The security database ") + path;
     const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
                                            "no user accounts.");
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false,
                                           Access::Recovering, scan);
-    if (damaged)
-        *damaged = isDamage(c);
     switch (c.fault) {
     case FileFault::None:
     case FileFault::Missing:

@@ -46,15 +46,12 @@ QString readCollectionVersion(const QString& path);
 // whole file after a run that did not end cleanly. A file another account
 // owns that the user's may not use is named by its name alone; its full
 // path and the command that gives it back go to the update log.
-// damaged, when given, tells whether the fault is damage (the check of the
-// pages, or a journal that cannot be applied for another cause than the
-// permissions).
-QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* damaged = nullptr);
+QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick);
 
 // Likewise for the security database: unreadable, not an Arquebel security
 // database, damaged or with unfinished changes, with the ways to recover. A
 // missing file is not looked at here (securityFileMissingQuestion).
-QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* damaged = nullptr);
+QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick);
 // What a read of every page finds wrong in the database at path as SQLite
 // sees it with the log beside it, read only: a write-ahead log is read but
 // not copied into the file; a rollback journal is rolled back only when

@@ -197,11 +197,6 @@ QString removalCommand(const QString& path)
         + QLatin1Char('"');
 }
 
-// Removes the lock file at path when it was written in an earlier boot of
-// this computer: no running copy holds it, whichever account wrote it, and
-// its removal needs only the right to write its folder. It is held (flock,
-// as QLockFile holds the lock it takes) and read again while held, so that a
-// lock another copy has just taken in its place is never the one removed.
 // What the last taking of the lock did that the update log must tell.
 QString& lockNote()
 {
@@ -209,13 +204,21 @@ QString& lockNote()
     return note;
 }
 
-// The removal is kept for the update log (takeInstanceLockNote); false when
-// there was none.
-bool removeLockOfEarlierBoot(const QString& path)
+// Keeps what the update log must tell of this taking of the lock.
+void addLockNote(const QString& note)
 {
-    removalFailure().clear();
-    if (!writtenInEarlierBoot(path))
-        return false;
+    lockNote() += (lockNote().isEmpty() ? QString() : QStringLiteral("  ")) + note;
+}
+
+// Removes the file at path while this process holds it locked (flock) and
+// stillLeft, asked again while held, says it is still the one judged left:
+// a file another process holds, or one put in its place meanwhile, is never
+// the one removed. What the update log tells of its writer is read before.
+// False when it was not removed; *failure has the system's cause when the
+// removal itself failed.
+bool removeWhileHeld(const QString& path, const std::function<bool()>& stillLeft, QString* writer,
+                     QString* failure = nullptr)
+{
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -223,18 +226,110 @@ bool removeLockOfEarlierBoot(const QString& path)
     struct stat opened {}, named {};
     const bool same = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
         && ::stat(native.constData(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
-        && writtenInEarlierBoot(path);
-    const QString writer = lockWriter(path);
-    const QString owner = otherAccountOwning(path);
+        && stillLeft();
+    *writer = lockWriter(path);
     const bool removed = same && ::unlink(native.constData()) == 0;
-    if (same && !removed)
-        removalFailure() = QString::fromLocal8Bit(std::strerror(errno));
+    if (same && !removed && failure)
+        *failure = QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
-    if (removed)
-        lockNote() = QStringLiteral("Lock file ") + path
-            + QStringLiteral(" of a run before the computer was last started removed (") + writer
-            + (owner.isEmpty() ? QString() : QStringLiteral(", account ") + owner) + QStringLiteral(").");
     return removed;
+}
+
+// Removes the lock file at path when it was written in an earlier boot of
+// this computer: no running copy holds it, whichever account wrote it, and
+// its removal needs only the right to write its folder. It is held (flock,
+// as QLockFile holds the lock it takes) and read again while held, so that a
+// lock another copy has just taken in its place is never the one removed.
+// The removal is kept for the update log (takeInstanceLockNote); false when
+// there was none.
+bool removeLockOfEarlierBoot(const QString& path)
+{
+    removalFailure().clear();
+    if (!writtenInEarlierBoot(path))
+        return false;
+    const QString owner = otherAccountOwning(path);
+    QString writer;
+    const bool removed = removeWhileHeld(path, [&path] { return writtenInEarlierBoot(path); }, &writer,
+                                         &removalFailure());
+    if (removed)
+        addLockNote(QStringLiteral("Lock file ") + path
+                    + QStringLiteral(" of a run before the computer was last started removed (") + writer
+                    + (owner.isEmpty() ? QString() : QStringLiteral(", account ") + owner) + QStringLiteral(")."));
+    return removed;
+}
+
+// The helper lock QLockFile takes beside a lock while it removes that lock
+// as stale, so that two starts never remove it both.
+QString removalLockOf(const QString& path)
+{
+    return path + QStringLiteral(".rmlock");
+}
+
+// Whether the process /proc names by pid is the program the lock's second
+// line names (QLockFile writes the name of its executable there): a process
+// that took the id of an ended one is another program. True when it cannot
+// be told (no /proc, a process of another account).
+bool sameProgram(qint64 pid, const QByteArray& program)
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (exe.isEmpty() || program.isEmpty())
+        return true;
+    return QFileInfo(exe).fileName() == QFileInfo(QString::fromUtf8(program)).fileName();
+}
+
+// Whether another process holds the file at path locked (flock, as QLockFile
+// holds a lock it took from its creation on).
+bool heldByAProcess(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// Whether the start that wrote the removal lock at path still runs, judged
+// as the lock itself is: written on this computer, in this boot, by a
+// process that runs and is the program that wrote it. A file cut short
+// before its lines were written is judged by whether a process holds it.
+// One that cannot be read, or of another computer, cannot be judged here.
+// flocked: this process holds the file locked itself, so no other does.
+bool removalLockWriterRuns(const QString& path, bool flocked = false)
+{
+    const auto held = [&path, flocked] { return !flocked && heldByAProcess(path); };
+    const std::optional<QList<QByteArray>> lines = lockLines(path);
+    if (!lines)
+        return true;
+    bool numeric = false;
+    const qint64 pid = lines->value(0).toLongLong(&numeric);
+    if (!numeric || pid <= 0)
+        return held();
+    if (!writtenOnThisComputer(*lines))
+        return true;
+    if (!lines->value(4).isEmpty() && lines->value(4) != QSysInfo::bootUniqueId())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    return sameProgram(pid, lines->value(1)) || held();
+}
+
+// Removes the removal lock beside the lock at path that a start left when it
+// was stopped while it removed a stale lock: its writer no longer runs.
+// QLockFile would otherwise take it for another start's for as long as it
+// counts it young, and refuse every start as a copy already running. It is
+// held (flock) and judged again while held, so that the removal lock of a
+// start that runs is never the one removed.
+void removeLeftRemovalLock(const QString& path)
+{
+    const QString removal = removalLockOf(path);
+    if (!QFileInfo::exists(removal) || removalLockWriterRuns(removal))
+        return;
+    QString writer;
+    if (removeWhileHeld(removal, [&removal] { return !removalLockWriterRuns(removal, true); }, &writer))
+        addLockNote(QStringLiteral("Lock file ") + removal
+                    + QStringLiteral(" of a start stopped while it removed a stale lock removed (") + writer
+                    + QStringLiteral(")."));
 }
 
 } // namespace
@@ -312,6 +407,7 @@ bool acquireInstanceLock()
     lastFailure() = InstanceLockFailure::None;
     if (held && held->isLocked() && heldPath() == path)
         return true;
+    lockNote().clear();
     releaseInstanceLock();
     // How the last run ended is read before its lock is taken over, and the
     // lock it left kept, until the data files were checked whole.
@@ -325,6 +421,10 @@ bool acquireInstanceLock()
     // A lock of an earlier boot is no running copy, whatever process has the
     // id it names now: it goes first, whichever account wrote it.
     removeLockOfEarlierBoot(path);
+    // A removal lock a stopped start left would make QLockFile refuse every
+    // start as a copy already running until it counts it old: one whose
+    // writer no longer runs goes.
+    removeLeftRemovalLock(path);
     // The lock file is made owner-only from the start, like every file of the
     // data folder, instead of being narrowed after it was created readable.
     const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
