@@ -92,7 +92,7 @@ void frmGridForm::applyKind()
     m_added.reset();
     cmdCancelAddRowDG1->setVisible(false);
     DataGrid1->caption->setText(m_kind.catalogue.caption);
-    DataGrid1->view->verticalHeader()->setDefaultSectionSize(twipsToPixels(800, this));
+    sizeRowsToFont(DataGrid1->view, 1, twipsToPixels(800, this));
 }
 
 void frmGridForm::openGrids()

@@ -33,7 +33,6 @@ frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
     DataGrid2 = &addGrid(QStringLiteral("DataGrid2"));
     DataGrid1->editable = DataGrid1->addable = true;   // the catalogue is edited in place
     DataGrid2->editable = true;
-    m_standardRowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
 
     auto* top = new QGridLayout;
     top->addWidget(lblTitle, 0, 0, 1, 3);
@@ -83,9 +82,9 @@ void frmMaintGridArray::applyKind()
 void frmMaintGridArray::openGrids()
 {
     bindGrid(*DataGrid1, m_kind.catalogue.sql);
-    // Maintenance operations show two lines a row; set, not doubled again on each launch.
-    DataGrid1->view->verticalHeader()->setDefaultSectionSize(m_kind.doubleCatalogueRows ? 2 * m_standardRowHeight
-                                                                                        : m_standardRowHeight);
+    // Maintenance operations show two lines a row; set, not doubled again on
+    // each launch, and two lines of the font it has now and later.
+    sizeRowsToFont(DataGrid1->view, m_kind.doubleCatalogueRows ? 2 : 1);
     const BoundQuery q = itemRowsQuery(m_kind.itemRows, m_itemID);
     bindGrid(*DataGrid2, q.sql, q.params);
     formatGrids();

@@ -42,7 +42,6 @@ private:
     void itemCellEdited(const QModelIndex& index);
     bool isMaintenance() const { return gridType() == QLatin1String("Maintenance"); }
 
-    int m_standardRowHeight = 0;
     bool m_activationFailureShown = false;
 };
 

@@ -38,7 +38,6 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
     DataGrid1 = &addGrid(QStringLiteral("DataGrid1"));
     DataGrid1->editable = true;
     DataGrid1->view->installEventFilter(this);
-    m_standardRowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
 
     Picture1 = new GridPrintPanel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -117,7 +116,7 @@ void frmMaintGridArrayPrint::pointToView(const AllItemsRequest& r)
     setWindowTitle(m_kind.windowCaption);
     lblTitle->setText(r.title);
     if (r.rowHeight > 0)
-        DataGrid1->view->verticalHeader()->setDefaultSectionSize(r.rowHeight);
+        sizeRowsToFont(DataGrid1->view, 1, r.rowHeight);
     DataGrid1->caption->setText(r.gridCaption);
     bindGrid(*DataGrid1, r.sql, r.params);
     applyAccessLevel();
@@ -130,7 +129,7 @@ void frmMaintGridArrayPrint::applyKind()
     cmdCancelAddRowDG1->setVisible(false);
     DataGrid1->caption->setText(m_kind.catalogue.caption);
     if (gridType() == QLatin1String("Gunsmithing"))
-        DataGrid1->view->verticalHeader()->setDefaultSectionSize(twipsToPixels(1000, this));
+        sizeRowsToFont(DataGrid1->view, 1, twipsToPixels(1000, this));
 }
 
 void frmMaintGridArrayPrint::openGrids()

@@ -65,7 +65,6 @@ private:
     void gridLostFocus();
 
     std::optional<AddedRow> m_added;
-    int m_standardRowHeight = 0;
     QDialog* m_modal = nullptr;
 };
 

@@ -121,6 +121,9 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     g->view = new QTableView(this);
     g->view->setObjectName(name);
     g->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows that hold a cell's editor at the window's font, also when the
+    // font grows while the window is open.
+    sizeRowsToFont(g->view);
     g->rs = std::make_unique<db::Recordset>();
     g->model = new db::RecordsetModel(this);
     g->model->setRecordset(g->rs.get());

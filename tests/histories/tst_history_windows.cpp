@@ -1,21 +1,28 @@
 // The history windows on a populated collection: the common frame (window
 // places, re-pointing, header sort, the preview hand-off), the field-trip
 // and maintenance window (links, due dates) and the ammunition and load
-// usage window (usage rows, filters), for a writing and a Read Only user.
+// usage window (usage rows, filters), for a writing and a Read Only user;
+// every history window's grid rows at a grown font.
 #include "app/run_session.h"
+#include "histories/frmGridArrayAdd.h"
+#include "histories/frmGridForm.h"
 #include "histories/frmMaintGridArray.h"
 #include "histories/frmMaintGridArray3.h"
+#include "histories/frmMaintGridArrayPrint.h"
 #include "histories/rules/window_place.h"
 #include "support/fixtures.h"
+#include "support/grid_cells.h"
 #include "support/value_start_check.h"
 
 #include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
+#include "platform/widgets/grid_format.h"
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +53,9 @@ private slots:
     void repointingWithAnEmptyCatalogueForgetsFilters();
     void readOnlyUserViewsAndPrintsButWritesNothing();
     void cutCellShowsItsTextInATooltip();
+    // Every window
+    void rowsFollowTheFont_data();
+    void rowsFollowTheFont();
 
 private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
@@ -70,6 +80,9 @@ void TestHistoryWindows::cleanup()
 {
     delete frmMaintGridArray::existing();
     delete frmMaintGridArray3::existing();
+    delete frmMaintGridArrayPrint::existing();
+    delete frmGridForm::existing();
+    delete frmGridArrayAdd::existing();
     delete m_previewGrid.existing();
     m_fx.reset();
 }
@@ -390,6 +403,105 @@ void TestHistoryWindows::cutCellShowsItsTextInATooltip()
         QCOMPARE(arqtest::cellTooltip(grid, cell), location);
         QCOMPARE(arqtest::cellTooltip(grid, cell.siblingAtColumn(columnOf(grid, QStringLiteral("Purpose")))), QString());
     }
+}
+
+void TestHistoryWindows::rowsFollowTheFont_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("table");   // where the typed value is stored, in the column's field
+    QTest::addColumn<int>("lines");       // lines of text a row holds
+    QTest::addColumn<int>("leastTwips");  // the height the window gives its rows
+    const struct {
+        const char* name;
+        const char* window;
+        const char* kind;
+        const char* item;
+        const char* grid;
+        const char* column;
+        const char* table;
+        int lines;
+        int leastTwips;
+    } cases[] = {
+        {"field trips", "frmMaintGridArray", "FieldTrip", "colt", "DataGrid1", "Location", "fieldTrip", 1, 0},
+        {"maintenance: two lines a row", "frmMaintGridArray", "Maintenance", "colt", "DataGrid1", "Name", "operation",
+         2, 0},
+        {"ammunition", "frmMaintGridArray3", "Ammo", "colt", "DataGrid1", "Name", "ammunition", 1, 0},
+        {"ammunition usage", "frmMaintGridArray3", "Ammo", "colt", "DataGrid3", "Shooter", "ammoHistory", 1, 0},
+        {"gunsmithing", "frmMaintGridArrayPrint", "Gunsmithing", "winchester", "DataGrid1", "Gunsmith",
+         "gunsmithHistory", 1, 1000},
+        {"wish list", "frmMaintGridArrayPrint", "WishList", "", "DataGrid1", "Model", "WishList", 1, 0},
+        {"data sheets", "frmGridForm", "DataSheet", "colt", "DataGrid1", "Name", "dataSheet", 1, 800},
+        {"accessories", "frmGridArrayAdd", "Accessories", "winchester", "DataGrid2", "Comments", "Firearm", 1, 0},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.window) << QString::fromLatin1(c.kind)
+                              << QString::fromLatin1(c.item) << QString::fromLatin1(c.grid)
+                              << QString::fromLatin1(c.column) << QString::fromLatin1(c.table) << c.lines
+                              << c.leastTwips;
+}
+
+// The application's font grown to 175 % while a history window is open: the
+// rows of its edited grid hold a cell's editor (two lines of the font where
+// the window shows two), never lower than the window made them, and a value
+// typed into a cell is saved with no prompt.
+void TestHistoryWindows::rowsFollowTheFont()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, kind);
+    QFETCH(QString, item);
+    QFETCH(QString, grid);
+    QFETCH(QString, column);
+    QFETCH(QString, table);
+    QFETCH(int, lines);
+    QFETCH(int, leastTwips);
+    const qint64 key = item == QLatin1String("colt")         ? m_fx->data.colt
+                       : item == QLatin1String("winchester") ? m_fx->data.winchester
+                                                             : 0;
+    HistoryFrame* w = nullptr;
+    if (window == QLatin1String("frmMaintGridArray"))
+        w = frmMaintGridArray::launch(arq::runSession(), conn(), kind, key, item);
+    else if (window == QLatin1String("frmMaintGridArray3"))
+        w = frmMaintGridArray3::launch(arq::runSession(), conn(), kind, key, item);
+    else if (window == QLatin1String("frmMaintGridArrayPrint"))
+        w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), kind, key, item);
+    else if (window == QLatin1String("frmGridForm"))
+        w = frmGridForm::launch(arq::runSession(), conn(), key, item);
+    else
+        w = frmGridArrayAdd::launch(arq::runSession(), conn(), key, item);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTableView* view = w->findChild<QTableView*>(grid);
+    QVERIFY(view);
+    auto* rows = qobject_cast<db::RecordsetModel*>(view->model());
+    QVERIFY(rows && rows->recordset()->recordCount() > 0);
+
+    const QFont normal = QApplication::font();
+    const auto restore = qScopeGuard([normal] { QApplication::setFont(normal); });
+    QFont larger = normal;
+    larger.setPointSizeF(normal.pointSizeF() * 1.75);
+    QApplication::setFont(larger);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->font().pointSizeF(), larger.pointSizeF());
+
+    const int needed = arqtest::cellEditorHeight(view->font());
+    const int least = twipsToPixels(leastTwips, w);
+    QVERIFY2(view->rowHeight(0) >= lines * needed && view->rowHeight(0) >= least,
+             qPrintable(QStringLiteral("rows of %1 px; the editor needs %2 px, %3 lines, the window set %4 px")
+                            .arg(view->rowHeight(0)).arg(needed).arg(lines).arg(least)));
+
+    const QString typed = QStringLiteral("Typed at 175%");
+    const int field = rows->recordset()->fieldIndex(column);
+    QVERIFY2(field >= 0, qPrintable(column));
+    ScriptedPrompts prompts;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(arqtest::typeIntoCell(view, rows->index(0, field), typed));
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column), {typed}),
+             qint64(1));
 }
 
 QTEST_MAIN(TestHistoryWindows)

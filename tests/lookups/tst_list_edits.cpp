@@ -14,6 +14,7 @@
 #include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/widgets/twips.h"
+#include "support/grid_cells.h"
 #include "support/value_start_check.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 using namespace lookupstest;
+using arqtest::typeIntoCell;
 
 namespace {
 
@@ -85,24 +87,6 @@ int rowOf(const QString& field, const QString& value, int occurrence = 0)
         if (m->index(r, column(field)).data(Qt::EditRole).toString() == value && occurrence-- == 0)
             return r;
     return -1;
-}
-
-// Types the text into a cell of the grid and accepts it with Enter; false
-// when no editor opens or the editor is too low for its text in the row.
-bool typeIntoCell(QTableView* grid, const QModelIndex& index, const QString& text)
-{
-    grid->setFocus();
-    grid->setCurrentIndex(index);
-    grid->edit(index);
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
-    if (!editor || editor->height() < editor->minimumSizeHint().height())
-        return false;
-    editor->setFocus();
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the grid takes the value after the key press
-    return true;
 }
 
 void deleteRow(QTableView* grid, int row)
@@ -733,10 +717,7 @@ void TestListEdits::rowsFollowTheFont()
     QCoreApplication::processEvents();
     QCOMPARE(grid->font().pointSizeF(), larger.pointSizeF());
 
-    QLineEdit editor;
-    editor.setFrame(false);
-    editor.setFont(grid->font());
-    const int needed = editor.minimumSizeHint().height();
+    const int needed = arqtest::cellEditorHeight(grid->font());
     QVERIFY2(grid->rowHeight(0) > before && grid->rowHeight(0) >= needed,
              qPrintable(QStringLiteral("rows of %1 px, %2 px before; the editor needs %3 px")
                             .arg(grid->rowHeight(0)).arg(before).arg(needed)));

@@ -258,27 +258,46 @@ int rowHeightForFont(const QTableView* grid)
     return text + (grid->showGrid() ? 1 : 0);
 }
 
-// Sizes the grid's rows again when its font changes.
+// Sizes the grid's rows again when its font changes: lines times the
+// height the font needs, at least the height the window set.
 class RowsFollowFont : public QObject {
 public:
     explicit RowsFollowFont(QTableView* grid) : QObject(grid) { grid->installEventFilter(this); }
+    void size(QTableView* grid, int lines, int least)
+    {
+        m_lines = qMax(1, lines);
+        m_least = least;
+        apply(grid);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FontChange)
             if (auto* grid = qobject_cast<QTableView*>(watched))
-                grid->verticalHeader()->setDefaultSectionSize(rowHeightForFont(grid));
+                apply(grid);
         return false;
     }
+
+private:
+    void apply(QTableView* grid) const
+    {
+        grid->verticalHeader()->setDefaultSectionSize(qMax(m_least, m_lines * rowHeightForFont(grid)));
+    }
+    int m_lines = 1;
+    int m_least = 0;
 };
 
 } // namespace
 
-void sizeRowsToFont(QTableView* grid)
+void sizeRowsToFont(QTableView* grid, int lines, int leastHeight)
 {
-    QHeaderView* rows = grid->verticalHeader();
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(rowHeightForFont(grid));
-    new RowsFollowFont(grid);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    RowsFollowFont* follow = nullptr;
+    for (QObject* child : grid->children())
+        if (!follow)
+            follow = dynamic_cast<RowsFollowFont*>(child);
+    if (!follow)
+        follow = new RowsFollowFont(grid);
+    follow->size(grid, lines, leastHeight);
 }
 
 void fitColumnsToCaptions(QTableView* grid)

@@ -41,8 +41,11 @@ void fitColumnsToCaptions(QTableView* grid);
 // above and below the text a desktop grid shows and room for a cell editor
 // without a frame (instead of the style's fixed height, made for editors
 // with a frame), now and whenever its font changes; the header follows the
-// font by itself.
-void sizeRowsToFont(QTableView* grid);
+// font by itself. A window that wants taller rows asks for lines of text
+// (rows that grow with the font in proportion) or a height in pixels the
+// rows never go below; the rows are the larger of the two. Called again on
+// the same grid, the new choice replaces the one before.
+void sizeRowsToFont(QTableView* grid, int lines = 1, int leastHeight = 0);
 void formatYesNoColumns(QTableView* grid);
 void formatDateColumns(QTableView* grid);
 void formatCurrencyColumns(QTableView* grid);
