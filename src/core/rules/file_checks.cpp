@@ -98,8 +98,8 @@ struct FileCheck {
 // with something in it; empty when there is none.
 QString leftJournal(const QString& path)
 {
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const QFileInfo journal(path + QLatin1String(suffix));
+    for (const QString& beside : {db::journalOf(path), db::writeAheadLogOf(path)}) {
+        const QFileInfo journal(beside);
         if (journal.exists() && journal.size() > 0)
             return journal.filePath();
     }
@@ -282,7 +282,7 @@ QString unfinishedRestoreSourceText(const QString& path)
     // which only a program that may write the file rolls back. A write-ahead
     // log holds committed changes, which can be read where SQLite may make
     // its index file beside it.
-    if (c.journal.endsWith(QLatin1String("-journal")))
+    if (c.journal == db::journalOf(path))
         return head + QStringLiteral(" holds changes left unfinished when the program writing it stopped; ")
             + c.journal + QStringLiteral(" beside it keeps what is needed to roll them back.") + unchanged
             + QStringLiteral("Open the file once, with ") + c.journal
