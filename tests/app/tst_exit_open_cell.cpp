@@ -9,11 +9,12 @@
 // played (the history windows opened from the main window's buttons and the
 // List Edits page), and the custom-field windows' boxes.
 //
-// A Description field typed in while another program (a real process)
-// holds the collection: File Exit cannot save it, so the program stays open
-// with the value in its field and says so; Exit again once that program is
-// done saves it and ends. The system's end (SIGTERM) still ends the
-// program, the value in the update log.
+// A value typed in while another program (a real process) holds the
+// collection, in a Description or Receipt field, a List Edits cell or a
+// history window's cell: File Exit cannot save it, so the program stays
+// open with the value in its field or cell and says so once; Exit again
+// once that program is done saves it and ends. The system's end (SIGTERM)
+// still ends the program, the value in the update log.
 #include "app/end_on_signal.h"
 #include "app/startup.h"
 #include "core/core_test_helpers.h"
@@ -595,6 +596,9 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
         << "12 High St"
         << "SELECT Street1 FROM Person WHERE seqKey = (SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?)"
         << "Street1" << "exit";
+    QTest::newRow("Receipt, Purchase Price, File Exit, then again")
+        << "Receipt" << "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'" << "" << "" << "txtPurchPrice"
+        << "1900" << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?" << "Purchase Price" << "exit";
     QTest::newRow("List Edits, Finish, File Exit, then again")
         << "ListEdits" << "" << "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'" << "seqKey" << "Finish"
         << "Parkerized" << "SELECT Finish FROM MetalFinish WHERE seqKey = ?" << "The change to the MetalFinish list"
