@@ -27,10 +27,6 @@ public:
     // The run's session: the collection's connection, the access level and
     // the notice that the collection was reopened.
     virtual Session& session() const = 0;
-    // Whether the window is being closed by File Exit: a close the page
-    // may refuse, so that the owner can try again (the close box's is told
-    // by its event, spontaneous).
-    virtual bool exitChosen() const { return false; }
     // The main window's options (Automatic Drop Down, Tab On Return, ...),
     // read at each use: Startup.ini and the Options menu set them.
     const MainWindowOptions& options() const { return m_options; }

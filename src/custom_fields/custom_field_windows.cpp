@@ -324,7 +324,7 @@ bool frmCustomFields::storeBox(int i, const QString& text)
                  QStringLiteral("The custom field keeps its stored value; the box still shows what you entered."),
                  error.description),
              arq::Icon::Critical, QStringLiteral("ARQB Notice")},
-            text);
+            text, QStringLiteral("The custom field"), error);
         return false;
     }
     m_stored[i] = text;

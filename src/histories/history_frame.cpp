@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -132,10 +133,14 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     connect(g->model, &db::RecordsetModel::headerClicked, this,
             [grid](int column) { sortByHeaderClick(*grid->rs, column); });
     // A cell's value refused: told in a box, or in the update log when the
-    // system is ending the program (no one may be there to answer).
+    // system is ending the program (no one may be there to answer); at the
+    // owner's Exit, one refused for another program's hold stops the Exit.
     const db::RecordsetModel* model = g->model;
-    connect(g->model, &db::RecordsetModel::writeFailed, this, [model](const db::DbError& e) {
-        tellRefusedValue(writeFailureNotice(QStringLiteral("The change was not saved."), e), model->refusedValue());
+    connect(g->model, &db::RecordsetModel::writeFailed, this, [this, model](const db::DbError& e) {
+        QString list = windowTitle();
+        list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
+        tellRefusedValue(writeFailureNotice(QStringLiteral("The change was not saved."), e), model->refusedValue(),
+                         QStringLiteral("The change in %1").arg(list), e);
     });
     m_grids.push_back(std::move(g));
     return *grid;

@@ -90,9 +90,8 @@ private:
 // log instead of a box no one may answer.
 void reportWriteFailure(const QString& list, const db::DbError& e, const QVariant& typed = {})
 {
-    tellRefusedValue(
-        writeErrorNotice(QStringLiteral("The change to the %1 list").arg(list), e, QStringLiteral("The list is kept as it was.")),
-        typed);
+    const QString what = QStringLiteral("The change to the %1 list").arg(list);
+    tellRefusedValue(writeErrorNotice(what, e, QStringLiteral("The list is kept as it was.")), typed, what, e);
 }
 
 // Stores the row still being edited and reads the list again; a failure is

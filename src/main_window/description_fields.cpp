@@ -214,11 +214,11 @@ bool tellItemGone(DescriptionPage& w, const DescriptionField& f)
 }
 
 // Sets one column of the item row and updates it. On failure the pending
-// change is cancelled and the user told: at File Exit (or the close box) a
-// value refused because another program holds the collection keeps the
-// program open; once the system asked the program to end, the field, the
-// item and the value go to the update log.
-bool storeColumn(DescriptionPage& w, db::Recordset& rs, const DescriptionField& f, const QVariant& value)
+// change is cancelled and the user told (tellRefusedValue): at the owner's
+// Exit a value refused because another program holds the collection stops
+// the Exit; once the system asked the program to end, the field, the item
+// and the value go to the update log.
+bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value)
 {
     rs.setValue(f.column, value);
     if (rs.update())
@@ -226,15 +226,10 @@ bool storeColumn(DescriptionPage& w, db::Recordset& rs, const DescriptionField& 
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
     const QString kept = QStringLiteral("The item is kept as it was; the field still shows what you entered.");
-    if (endSignalPending()) {
-        const QString what = QStringLiteral("%1 of the item \"%2\"").arg(f.caption, itemSelectCaption(rs).trimmed());
-        tellRefusedValue(writeErrorNotice(what, error, kept), value);
-    } else if (w.ownerClosing() && error.number == db::ErrInUse) {
-        w.refuseClose();
-        showNotice(exitRefusedNotice(f.caption));
-    } else {
-        showWriteError(f.caption, error, kept);
-    }
+    const QString what = endSignalPending()
+        ? QStringLiteral("%1 of the item \"%2\"").arg(f.caption, itemSelectCaption(rs).trimmed())
+        : f.caption;
+    tellRefusedValue(writeErrorNotice(what, error, kept), value, f.caption, error);
     return false;
 }
 
@@ -297,7 +292,7 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     if (!rs)
         return !tellItemGone(w, f);
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
-    if (!storeColumn(w, *rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
+    if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
         return false;
     if (f.lookupList)
         growLookupList(w, f, value);
@@ -328,7 +323,7 @@ bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionFi
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
         return !tellItemGone(w, f);
-    if (!storeColumn(w, *rs, f, state))
+    if (!storeColumn(*rs, f, state))
         return false;
     remembered = state;
     return true;
@@ -361,28 +356,13 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         stored = (def && def->type == db::FieldType::Date) ? QVariant(value->date())
                                                            : QVariant(value->date().toString(Qt::ISODate));
     }
-    if (!storeColumn(w, *rs, f, stored))
+    if (!storeColumn(*rs, f, stored))
         return false;
     rememberedNoDate = !value.has_value();
     if (value)
         rememberedDate = *value;
     return true;
 }
-
-// The focus-loss commits of the fields, so that the field holding the focus
-// can be written when the window closes.
-class FieldCommits : public QObject {
-public:
-    using QObject::QObject;
-    QList<FocusCommit*> commits;
-    void commitFocused()
-    {
-        const QWidget* focused = QApplication::focusWidget();
-        for (FocusCommit* c : commits)
-            if (focused && c->field() && (c->field() == focused || c->field()->isAncestorOf(focused)))
-                c->commitNow();
-    }
-};
 
 void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
 {
@@ -499,15 +479,12 @@ void DescriptionPage::connectFields()
         return;
     m_fieldsConnected = true;
     DescriptionPage& w = *this;
-    QWidget* window = m_shell.shellWindow();
-    // A helper of the shell's window, so that it goes before the window's controls.
-    auto* commits = new FieldCommits(window);
     for (const DescriptionField& f : descriptionFields()) {
         QWidget* field = findChild<QWidget*>(f.control);
         if (!field)
             continue;
         const QString name = f.control;
-        commits->commits << new FocusCommit(field, [this, name] { writeField(name); });
+        new FocusCommit(field, [this, name] { writeField(name); });
         switch (f.kind) {
         case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
         case FieldKind::Check:
@@ -543,23 +520,6 @@ void DescriptionPage::connectFields()
         if (auto* c = qobject_cast<QComboBox*>(field); c && c->lineEdit())
             new EventHook(c->lineEdit(), field, moveOn);
     }
-    // The field holding the focus is written before the window closes. At
-    // File Exit or the close box, a value another program's hold on the
-    // collection kept from being saved keeps the window open, the value in
-    // its field, for the owner to try again; the program's other ends
-    // (a signal of the system, the reopening of the collection) go on.
-    new EventHook(window, commits, [this, commits](QEvent* e) {
-        if (e->type() != QEvent::Close)
-            return false;
-        m_ownerClosing = (e->spontaneous() || m_shell.exitChosen()) && !endSignalPending();
-        m_closeRefused = false;
-        commits->commitFocused();
-        m_ownerClosing = false;
-        if (!m_closeRefused)
-            return false;
-        e->ignore();
-        return true;
-    });
 }
 
 } // namespace arq

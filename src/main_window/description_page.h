@@ -91,12 +91,6 @@ public:
     // The shell has closed or is going: from now on the fields write
     // nothing (a focus change while the window is taken down stays silent).
     void stopWrites() { m_writesStopped = true; }
-    // While the window's close stores the field holding the focus at File
-    // Exit or the close box: a value refused because another program holds
-    // the collection refuses the close (refuseClose), and the window stays
-    // with the value in its field.
-    bool ownerClosing() const { return m_ownerClosing; }
-    void refuseClose() { m_closeRefused = true; }
     // Sets the C and R box without its click, then runs its writer as a
     // click would. Returns what writeField returns.
     bool setCandR(bool checked);
@@ -134,8 +128,6 @@ private:
     DescriptionValues m_remembered;
     bool m_fieldsConnected = false;
     bool m_writesStopped = false;
-    bool m_ownerClosing = false;
-    bool m_closeRefused = false;
 
     // The controls, each also found by its objectName.
     QLabel* lblCandRNote = nullptr;

@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "platform/widgets/twips.h"
 #include "platform/widgets/value_start.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -234,6 +235,12 @@ void frmCollection::buildMenus()
 void frmCollection::closeEvent(QCloseEvent* e)
 {
     if (!m_unloaded) {
+        // The owner's end (File Exit, the close box) may stay: the values
+        // still being typed are stored before anything is taken down.
+        if (!storeOpenValues((e->spontaneous() || m_exitChosen) && !arq::endSignalPending())) {
+            e->ignore();
+            return;
+        }
         m_unloaded = true;
         runUnload();
     }

@@ -159,7 +159,6 @@ public:
     bool securityLocked() const override;
     QWidget* shellWindow() override;
     arq::Session& session() const override;
-    bool exitChosen() const override { return m_exitChosen; }
     // The licence data and the item custom headings of this window's run,
     // handed to the windows and commands that read them; both are let go
     // when the window unloads.
@@ -302,6 +301,9 @@ private:
     void buildMenus();
     void buildTopRow(QWidget* central);
     void connectOptionMenus();
+    // Stores the values still being typed before the window unloads; false
+    // when the owner's end (ownerEnd) stays because one was refused.
+    bool storeOpenValues(bool ownerEnd);
     void runUnload();
 
     // The run's session and its main connection slot (handed in when the

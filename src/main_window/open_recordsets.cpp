@@ -5,6 +5,9 @@
 #include "core/current_item.h"
 
 #include "core/rules/connections.h"
+#include "core/rules/field_writes.h"
+#include "platform/refused_value.h"
+#include "platform/widgets/focus_commit.h"
 #include "custom_fields/rules/aux_recordsets.h"
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
@@ -28,6 +31,7 @@
 #include "reports/statistics_page.h"
 
 #include <QAction>
+#include <optional>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -221,11 +225,26 @@ bool frmCollection::openCollectionRecordsets()
     return true;
 }
 
+bool frmCollection::storeOpenValues(bool ownerEnd)
+{
+    // The field holding the focus, and a cell still being typed in, here or
+    // in a window opened from here, are stored while their rows are open.
+    // At the owner's end, a value another program's hold on the collection
+    // kept from being saved stops it: told once, the window stays with the
+    // value in its field and nothing closed.
+    std::optional<arq::OwnerExitStores> stores;
+    if (ownerEnd)
+        stores.emplace();
+    arq::FocusCommit::commitFocused();
+    session().announceClosing();
+    if (!stores || stores->refused().isEmpty())
+        return true;
+    arq::showNotice(arq::exitRefusedNotice(stores->refused()));
+    return false;
+}
+
 void frmCollection::runUnload()
 {
-    // A cell still being typed in, here or in a window opened from here, is
-    // stored while its rows are open.
-    session().announceClosing();
     writeStartupIni();
 
     // The start tab: the caption of the current tab, as shown.

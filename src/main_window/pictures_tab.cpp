@@ -13,6 +13,7 @@
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/pictures_page.h"
@@ -208,10 +209,11 @@ bool PicturesPage::saveBoundFields()
     }
     const db::DbError err = rs->lastError();
     rs->cancelUpdate();
-    msgBox(db::writeFailureText(QStringLiteral("The picture note and date could not be saved."), err,
-                                QStringLiteral("The picture is kept as it was; the fields still show what you entered."),
-                                QString::number(err.number) + QStringLiteral("   ") + err.description),
-           Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Save Error"));
+    tellRefusedValue({db::writeFailureText(QStringLiteral("The picture note and date could not be saved."), err,
+                                           QStringLiteral("The picture is kept as it was; the fields still show what you entered."),
+                                           QString::number(err.number) + QStringLiteral("   ") + err.description),
+                      Icon::Warning, QStringLiteral("ARQB Save Error")},
+                     noteChanged ? QVariant(note) : QVariant(), QStringLiteral("The picture note and date"), err);
     return false;
 }
 
@@ -596,11 +598,7 @@ void PicturesPage::connectHandlers()
         return tabOnReturn(m_shell.options(), key);
     });
     // The bound row is written before the window's closing closes the database.
-    new EventHook(window, m_hooks, [tab](QEvent* e) {
-        if (e->type() == QEvent::Close)
-            tab->saveBoundFields();
-        return false;
-    });
+    QObject::connect(&m_shell.session(), &Session::collectionClosing, this, [tab] { tab->saveBoundFields(); });
 }
 
 } // namespace arq

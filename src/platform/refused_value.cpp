@@ -17,6 +17,10 @@ QString oneLine(const QString& text)
     return said.trimmed();
 }
 
+// The owner's end under way, and the first value it found refused.
+bool g_ownerExit = false;
+QString g_ownerExitRefused;
+
 } // namespace
 
 QString refusedValueLogLine(const QString& text, const QVariant& typed)
@@ -35,6 +39,33 @@ void tellOrLogAtEnd(const RuleNotice& notice)
         return;
     }
     showNotice(notice);
+}
+
+OwnerExitStores::OwnerExitStores()
+{
+    g_ownerExit = true;
+    g_ownerExitRefused.clear();
+}
+
+OwnerExitStores::~OwnerExitStores()
+{
+    g_ownerExit = false;
+    g_ownerExitRefused.clear();
+}
+
+QString OwnerExitStores::refused() const { return g_ownerExitRefused; }
+
+bool ownerExitUnderWay() { return g_ownerExit; }
+
+bool tellRefusedValue(const RuleNotice& notice, const QVariant& typed, const QString& what, const db::DbError& error)
+{
+    if (g_ownerExit && !endSignalPending() && error.number == db::ErrInUse) {
+        if (g_ownerExitRefused.isEmpty())
+            g_ownerExitRefused = what;
+        return true;
+    }
+    tellRefusedValue(notice, typed);
+    return false;
 }
 
 void tellRefusedValue(const RuleNotice& notice, const QVariant& typed)

@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/value_start.h"
@@ -117,8 +118,10 @@ Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column,
         return Store::NotFound;
     if (!conn->execute(QStringLiteral("UPDATE Person SET %1 = ? WHERE seqKey = ?").arg(db::quoteIdent(column)),
                        {value, key})) {
-        showWriteError(caption, conn->lastError(),
-                       QStringLiteral("The person is kept as it was; the field still shows what you entered."));
+        const db::DbError error = conn->lastError();
+        tellRefusedValue(writeErrorNotice(caption, error,
+                                          QStringLiteral("The person is kept as it was; the field still shows what you entered.")),
+                         value, caption, error);
         return Store::Failed;
     }
     return Store::Stored;

@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include <QLineEdit>
@@ -16,13 +17,21 @@ namespace arq {
 
 namespace {
 
-// kept: what stays as it was, told when the disk is full.
-void reportWriteFailure(const db::DbError& e, const QString& kept)
+// kept: what stays as it was, told when the disk is full. A refused field
+// value (what: the field, typed: the value) is told as tellRefusedValue
+// tells it: at the owner's Exit, one refused for another program's hold
+// stops the Exit.
+void reportWriteFailure(const db::DbError& e, const QString& kept, const QString& what = {},
+                        const QVariant& typed = {})
 {
-    msgBox(db::writeFailureText(QString(), e, kept,
-                                e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
-                                                        : e.description),
-           Buttons::Ok, Icon::Critical);
+    const RuleNotice notice{db::writeFailureText(QString(), e, kept,
+                                                 e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
+                                                                         : e.description),
+                            Icon::Critical, QString()};
+    if (what.isEmpty())
+        showNotice(notice);
+    else
+        tellRefusedValue(notice, typed, what, e);
 }
 
 // What a failed write of the record's price or date keeps.
@@ -170,7 +179,8 @@ void PartyPage::writePrice()
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        reportWriteFailure(e, fieldKeptText(*this));
+        reportWriteFailure(e, fieldKeptText(*this),
+                           isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price"), text);
         return;
     }
     load(currentItemKey());
@@ -190,7 +200,8 @@ void PartyPage::writeDate()
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        reportWriteFailure(e, fieldKeptText(*this));
+        reportWriteFailure(e, fieldKeptText(*this), QStringLiteral("Date"),
+                           value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant());
         return;
     }
     requeryQuery(query());

@@ -9,11 +9,12 @@
 // played (the history windows opened from the main window's buttons and the
 // List Edits page), and the custom-field windows' boxes.
 //
-// A Description field typed in while another program (a real process)
-// holds the collection: File Exit cannot save it, so the program stays open
-// with the value in its field and says so; Exit again once that program is
-// done saves it and ends. The system's end (SIGTERM) still ends the
-// program, the value in the update log.
+// A value typed in while another program (a real process) holds the
+// collection, in a Description or Receipt field, a List Edits cell or a
+// history window's cell: File Exit cannot save it, so the program stays
+// open with the value in its field or cell and says so once; Exit again
+// once that program is done saves it and ends. The system's end (SIGTERM)
+// still ends the program, the value in the update log.
 #include "app/end_on_signal.h"
 #include "app/startup.h"
 #include "core/core_test_helpers.h"
@@ -23,6 +24,7 @@
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
+#include "transactions/party_page.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -101,6 +103,12 @@ QWidget* shownWindow(const QString& name)
 // not open).
 QWidget* openTarget(frmCollection* w, const CellCase& c)
 {
+    if (c.window == QLatin1String("Description") || c.window == QLatin1String("Receipt")) {
+        QWidget* page = c.window == QLatin1String("Receipt") ? static_cast<QWidget*>(w->tabReceipt)
+                                                             : static_cast<QWidget*>(w->tabDescription);
+        w->SSTab1->setCurrentWidget(page);
+        return page->findChild<QLineEdit*>(c.column);
+    }
     if (c.window == QLatin1String("ListEdits")) {
         w->SSTab1->setCurrentWidget(w->tabListEdits);
         QComboBox* lists = w->tabListEdits->cmbSelectTable;
@@ -258,12 +266,23 @@ int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
 
 const QString kHeldSerial = QStringLiteral("SN-HELD-7");
 
-// The child of a collection held by another program: types the serial
-// number into the Description field of the item shown and says "typed" and
-// the item's key; then, at each line "exit" on its standard input, chooses
-// File Exit and, while the main window stays, says "stays" and what the
-// field shows.
-int runHeldChild(int argc, char** argv, const QString& folder)
+// What the target shows: the box's text, or the text of the grid's open
+// cell editor ("no editor" when none is open).
+QString shownIn(QWidget* target)
+{
+    if (auto* grid = qobject_cast<QTableView*>(target)) {
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        return editor ? editor->text() : QStringLiteral("no editor");
+    }
+    return static_cast<QLineEdit*>(target)->text();
+}
+
+// The child of a collection held by another program: types the case's
+// text into its box or grid cell (the item it names selected first) and
+// says "typed" and the key of the item shown; then, at each line "exit" on
+// its standard input, chooses File Exit and, while the main window stays,
+// says "stays" and what the box or cell shows.
+int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder)
 {
     QApplication a(argc, argv);
     arq::setDataFolder(folder);
@@ -272,13 +291,16 @@ int runHeldChild(int argc, char** argv, const QString& folder)
     arqtest::queueSplashOk(prompts);
     if (!arq::startProgram().mainWindowShown())
         return 93;
-    QLineEdit* box = nullptr;
+    QWidget* target = nullptr;
     QTimer::singleShot(0, [&] {
         frmCollection* w = arq::loadedMainWindow();
-        w->SSTab1->setCurrentWidget(w->tabDescription);
-        box = w->findChild<QLineEdit*>(QStringLiteral("txtSerialNumber"));
+        if (c.item && !w->selectItemOfKey(c.item)) {
+            tell(QStringLiteral("no item"));
+            return;
+        }
+        target = openTarget(w, c);
         prompts.typing = true;
-        if (!box || !focusIn(box) || !typeInto(box, CellCase{.typed = kHeldSerial}))
+        if (!target || !startTyping(target, c))
             tell(QStringLiteral("no field"));
         else
             tell(QStringLiteral("typed %1").arg(w->currentItem().keyOrZero()));
@@ -291,7 +313,7 @@ int runHeldChild(int argc, char** argv, const QString& folder)
         frmCollection* w = arq::loadedMainWindow();
         arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
         if (w->isVisible())
-            tell(QStringLiteral("stays ") + box->text());
+            tell(QStringLiteral("stays ") + shownIn(target));
     });
     const int status = arq::runEventLoop();
     arq::endProgram();
@@ -301,13 +323,10 @@ int runHeldChild(int argc, char** argv, const QString& folder)
 
 // Starts this test program as the child, with the three signals as a
 // program started from the desktop has them.
-void startChild(QProcess& child, const CellCase& c, const QString& folder)
+void startChild(QProcess& child, const CellCase& c, const QString& folder, bool held = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (c.window.isEmpty())
-        env.insert(QString::fromLatin1(kHeldVariable), QStringLiteral("1"));
-    else
-        env.insert(QString::fromLatin1(kCaseVariable), c.encode());
+    env.insert(QString::fromLatin1(held ? kHeldVariable : kCaseVariable), c.encode());
     env.insert(QString::fromLatin1(kFolderVariable), folder);
     child.setProcessEnvironment(env);
     child.setChildProcessModifier([] {
@@ -364,6 +383,20 @@ QStringList refusalsLogged(const QString& folder)
             || line.startsWith(QStringLiteral("Arquebel closes: a change was not stored")))
             lines << line;
     return lines;
+}
+
+// Reads the case's grid row key (keyOf) and the item to select (item) from
+// the collection; false when a row key was asked for and none found.
+bool findKeys(const QString& path, const QString& keyOf, const QString& item, CellCase& c)
+{
+    arq::db::Connection conn;
+    if (!conn.open(path))
+        return false;
+    if (!keyOf.isEmpty())
+        c.key = conn.scalar(keyOf).toLongLong();
+    if (!item.isEmpty())
+        c.item = conn.scalar(item).toLongLong();
+    return keyOf.isEmpty() || c.key > 0;
 }
 
 } // namespace
@@ -501,16 +534,7 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     CellCase c{window, 0, keyColumn, 0, column, typed, ending};
-    {
-        arq::db::Connection conn;
-        QVERIFY(conn.open(fx.collectionPath()));
-        if (!keyOf.isEmpty()) {
-            c.key = conn.scalar(keyOf).toLongLong();
-            QVERIFY(c.key > 0);
-        }
-        if (!item.isEmpty())
-            c.item = conn.scalar(item).toLongLong();
-    }
+    QVERIFY(findKeys(fx.collectionPath(), keyOf, item, c));
     fx.closeConnections();
 
     QProcess child;
@@ -553,19 +577,55 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
 
 void TestExitOpenCell::valueHeldByAnotherProgram_data()
 {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("item");      // the item selected first ("": the one shown)
+    QTest::addColumn<QString>("keyOf");     // the grid row's key ("": a box)
+    QTest::addColumn<QString>("keyColumn");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");    // ? is the row's key, or the item's
+    QTest::addColumn<QString>("what");      // the value as the message names it
     QTest::addColumn<QString>("ending");
-    QTest::newRow("File Exit, then again") << "exit";
-    QTest::newRow("SIGTERM") << "SIGTERM";
+    const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
+    QTest::newRow("Description, Serial No., File Exit, then again")
+        << "Description" << "" << "" << "" << "txtSerialNumber" << kHeldSerial << serial << "Serial No." << "exit";
+    QTest::newRow("Description, Serial No., SIGTERM")
+        << "Description" << "" << "" << "" << "txtSerialNumber" << kHeldSerial << serial << "Serial No." << "SIGTERM";
+    QTest::newRow("Receipt, Street1, File Exit, then again")
+        << "Receipt" << "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'" << "" << "" << "txtRecStreet1"
+        << "12 High St"
+        << "SELECT Street1 FROM Person WHERE seqKey = (SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?)"
+        << "Street1" << "exit";
+    QTest::newRow("Receipt, Purchase Price, File Exit, then again")
+        << "Receipt" << "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'" << "" << "" << "txtPurchPrice"
+        << "1900" << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?" << "Purchase Price" << "exit";
+    QTest::newRow("List Edits, Finish, File Exit, then again")
+        << "ListEdits" << "" << "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'" << "seqKey" << "Finish"
+        << "Parkerized" << "SELECT Finish FROM MetalFinish WHERE seqKey = ?" << "The change to the MetalFinish list"
+        << "exit";
+    QTest::newRow("wish list, Model, File Exit, then again")
+        << "WishList" << "" << "SELECT seqKey FROM WishList WHERE Model = 'Python'" << "seqKey" << "Model"
+        << "Anaconda" << "SELECT Model FROM WishList WHERE seqKey = ?" << "The change in Wish List" << "exit";
 }
 
 void TestExitOpenCell::valueHeldByAnotherProgram()
 {
+    QFETCH(QString, window);
+    QFETCH(QString, item);
+    QFETCH(QString, keyOf);
+    QFETCH(QString, keyColumn);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, what);
     QFETCH(QString, ending);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
+    CellCase c{window, 0, keyColumn, 0, column, typed, ending};
+    QVERIFY(findKeys(fx.collectionPath(), keyOf, item, c));
     fx.closeConnections();
     QProcess child;
-    startChild(child, CellCase{}, fx.path());
+    startChild(child, c, fx.path(), true);
     QVERIFY(child.waitForStarted());
     QByteArray out;
     QElapsedTimer clock;
@@ -575,22 +635,22 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         out += child.readAllStandardOutput();
     }
     QVERIFY2(out.contains("typed "), qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
-    const qint64 key = out.mid(out.indexOf("typed ") + 6).split('\n').value(0).toLongLong();
-    QVERIFY(key > 0);
-    const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key);
-    const QString before = coretest::scalarOn(fx.collectionPath(), serial).toString();
+    const qint64 itemKey = out.mid(out.indexOf("typed ") + 6).split('\n').value(0).toLongLong();
+    QVERIFY(itemKey > 0);
+    const QVariantList key{c.key ? c.key : itemKey};
+    const QString before = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
 
-    // Another program reads the collection for 9 s: a save waits 5 s for it.
+    // Another program reads the collection for 7 s: a save waits 5 s for it.
     // (The shell's own output waits in its buffer; echo's comes at once.)
     QProcess reader;
     reader.start(QStringLiteral("sqlite3"),
                  {fx.collectionPath(), QStringLiteral("BEGIN; SELECT count(*) FROM Firearm;"),
-                  QStringLiteral(".shell echo holding"), QStringLiteral(".shell sleep 9"), QStringLiteral("COMMIT;")});
+                  QStringLiteral(".shell echo holding"), QStringLiteral(".shell sleep 7"), QStringLiteral("COMMIT;")});
     QVERIFY(reader.waitForReadyRead(10000));
     QCOMPARE(reader.readLine().trimmed(), QByteArray("holding"));
     if (ending == QLatin1String("exit")) {
         child.write("exit\n");
-        QVERIFY2(waitForLine(child, "stays " + kHeldSerial.toUtf8(), 30000, out), out.constData());
+        QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 30000, out), out.constData());
         QCOMPARE(reader.state(), QProcess::Running);   // no second wait for it
     } else {
         QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
@@ -610,31 +670,33 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         if (line.startsWith("message: "))
             messages << QString::fromUtf8(line.mid(9));
     QVERIFY(!arq::lastRunEndedUncleanly());
-    const QString stored = coretest::scalarOn(fx.collectionPath(), serial).toString();
+    QVERIFY(arq::checkIntegrity(fx.collectionPath()));
+    const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
     if (ending == QLatin1String("exit")) {
-        QCOMPARE(messages, QStringList{QStringLiteral(
-                               "Serial No. was not saved.\\nThe collection is in use by another program. Arquebel "
+        QCOMPARE(messages, QStringList{what + QStringLiteral(
+                               " was not saved.\\nThe collection is in use by another program. Arquebel "
                                "stays open: try Exit again when that program has finished with it.")});
         QCOMPARE(refusalsLogged(fx.path()), QStringList());
-        QCOMPARE(stored, kHeldSerial);
+        QCOMPARE(now, typed);
     } else {
         QCOMPARE(messages, QStringList());
         const QStringList logged = refusalsLogged(fx.path());
         QCOMPARE(logged.size(), 1);
         QVERIFY2(logged.first().startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored. "
-                                                          "Serial No. of the item \"")
-                                               .arg(kHeldSerial))
-                     && logged.first().contains(QStringLiteral("(Bar Code = %1)").arg(key))
+                                                          "%2 of the item \"")
+                                               .arg(typed, what))
+                     && logged.first().contains(QStringLiteral("(Bar Code = %1)").arg(itemKey))
                      && logged.first().contains(arq::db::kInUseByAnotherProgram),
                  qPrintable(logged.first()));
-        QCOMPARE(stored, before);
+        QCOMPARE(now, before);
     }
 }
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(kHeldVariable))
-        return runHeldChild(argc, argv, QString::fromLocal8Bit(qgetenv(kFolderVariable)));
+        return runHeldChild(argc, argv, CellCase::decode(QString::fromLocal8Bit(qgetenv(kHeldVariable))),
+                            QString::fromLocal8Bit(qgetenv(kFolderVariable)));
     const QString encoded = QString::fromLocal8Bit(qgetenv(kCaseVariable));
     if (!encoded.isEmpty())
         return runChild(argc, argv, CellCase::decode(encoded), QString::fromLocal8Bit(qgetenv(kFolderVariable)));

@@ -42,6 +42,18 @@ bool FocusCommit::commitNow()
     return true;
 }
 
+void FocusCommit::commitFocused()
+{
+    // A FocusCommit is a child of its field: the nearest one up from the
+    // focus widget is the field's.
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (auto* c = w->findChild<FocusCommit*>(QString(), Qt::FindDirectChildrenOnly); c && c->ownsWidget(QApplication::focusWidget())) {
+            c->commitNow();
+            return;
+        }
+    }
+}
+
 bool FocusCommit::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ChildAdded) {

@@ -21,6 +21,9 @@ public:
     // skipped because the field's commit is already running.
     bool commitNow();
     bool isCommitting() const { return m_committing; }
+    // Runs the commit of the field holding the application's focus, if a
+    // FocusCommit watches it (the window's close stores it so).
+    static void commitFocused();
     QWidget* field() const { return m_field; }
 
 protected:

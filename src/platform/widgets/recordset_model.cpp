@@ -1,4 +1,5 @@
 #include "platform/widgets/recordset_model.h"
+#include "platform/refused_value.h"
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QStyle>
@@ -460,6 +461,11 @@ void commitOpenCellEditor(QAbstractItemView* view)
     // the editor, as for the delegate's own Enter. An editor left open would
     // write its text again when it loses the focus, after the rows closed.
     emit delegate->commitData(editor);
+    // At the owner's Exit, a value refused because another program holds
+    // the collection stays in its editor: the Exit stops for it.
+    const auto* model = qobject_cast<const RecordsetModel*>(view->model());
+    if (model && ownerExitUnderWay() && model->lastError().number == ErrInUse)
+        return;
     if (editor && place.isValid() && view->indexWidget(place) == editor)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
