@@ -85,6 +85,13 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
     });
 }
 
+frmMaintGridArrayPrint::~frmMaintGridArrayPrint()
+{
+    // The watch of the application's focus goes before the window does: the
+    // focus moves again as the window is taken down.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void frmMaintGridArrayPrint::showModalView(const AllItemsRequest& request)
 {
     if (!request.conn)

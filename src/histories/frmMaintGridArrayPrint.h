@@ -26,7 +26,7 @@ class frmMaintGridArrayPrint : public SingleHistoryWindow<frmMaintGridArrayPrint
     Q_OBJECT
 public:
     explicit frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent = nullptr);
-
+    ~frmMaintGridArrayPrint() override;
 
     // A modal all-items view of its own on the request's rows; returns when
     // the user closes it. The modeless window, if open, is left as it is.
