@@ -19,18 +19,6 @@
 
 namespace arq {
 
-namespace {
-
-void setError(db::DbError* error, long long number, const QString& description)
-{
-    if (error) {
-        error->number = number;
-        error->description = description;
-    }
-}
-
-} // namespace
-
 bool checkIntegrity(const QString& path, db::DbError* error)
 {
     PrivateDb db(path);
@@ -44,7 +32,8 @@ bool checkIntegrity(const QString& path, db::DbError* error)
         return false;
     if (problems.isEmpty())
         return true;
-    setError(error, 11, QStringLiteral("The database failed its integrity check: ") + problems.join(QStringLiteral("; ")));
+    if (error)
+        *error = {11, QStringLiteral("The database failed its integrity check: ") + problems.join(QStringLiteral("; "))};
     return false;
 }
 
