@@ -674,7 +674,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
     if (ending == QLatin1String("exit")) {
         QCOMPARE(messages, QStringList{what + QStringLiteral(
-                               " was not saved.\\nThe collection is in use by another program. Arquebel "
+                               " was not saved.\\nThe collection is in use by another program.  Arquebel "
                                "stays open: try Exit again when that program has finished with it.")});
         QCOMPARE(refusalsLogged(fx.path()), QStringList());
         QCOMPARE(now, typed);

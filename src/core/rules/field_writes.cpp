@@ -37,7 +37,7 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
 
 RuleNotice exitRefusedNotice(const QString& what)
 {
-    return {QStringLiteral("%1 was not saved.\nThe collection is in use by another program. Arquebel stays open: "
+    return {QStringLiteral("%1 was not saved.\nThe collection is in use by another program.  Arquebel stays open: "
                            "try Exit again when that program has finished with it.")
                 .arg(what),
             Icon::Warning, QStringLiteral("ARQB Save Error")};
