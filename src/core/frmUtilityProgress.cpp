@@ -44,6 +44,7 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     lblBound->setWordWrap(true);
     top->addWidget(lblBound);
 
+    top->addSpacing(fontMetrics().height() / 2);
     anmBusy = new BusyIndicator(this);
     anmBusy->setObjectName(QStringLiteral("anmBusy"));
     top->addWidget(anmBusy);
@@ -54,12 +55,16 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     connect(cmdCancel, &QPushButton::clicked, this, &frmUtilityProgress::cancel);
     top->addWidget(cmdCancel, 0, Qt::AlignRight);
 
-    // The size it has while it waits, kept when the waiting lines hide: the
-    // window does not jump as another program's hold comes and goes.
-    adjustSize();
-    setMinimumSize(sizeHint());
-    lblWaiting->hide();
-    lblBound->hide();
+    // Wide enough for a path and the waiting line with room to spare; the
+    // waiting lines keep their place while hidden, so that nothing moves as
+    // another program's hold comes and goes.
+    setMinimumWidth(lblWaiting->fontMetrics().horizontalAdvance(lblWaiting->text()) * 3 / 2);
+    for (QLabel* waitingLine : {lblWaiting, lblBound}) {
+        QSizePolicy policy = waitingLine->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        waitingLine->setSizePolicy(policy);
+        waitingLine->hide();
+    }
 }
 
 frmUtilityProgress::~frmUtilityProgress()

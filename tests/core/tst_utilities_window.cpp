@@ -236,7 +236,8 @@ struct WindowWatch {
             ++waitingWhileRead;
         if (firstWaitingAt < 0)
             firstWaitingAt = reader.sinceStart();
-        words.insert(p->lblWaiting->text() + QLatin1Char('|') + p->lblBound->text());
+        words.insert(QStringList{p->lblAction->text(), p->lblStep->text(), p->lblWaiting->text(), p->lblBound->text()}
+                         .join(QLatin1Char('|')));
         const QCursor* cursor = QGuiApplication::overrideCursor();
         busyCursor = busyCursor && cursor && cursor->shape() == Qt::BusyCursor;
     }
@@ -840,9 +841,15 @@ void TestUtilitiesWindow::windowWhileAnotherProgramReads()
     // The wait is told from its start (the main window's closing) on.
     QVERIFY2(watch.firstWaitingAt - chosenAt < 1000, qPrintable(QString::number(watch.firstWaitingAt - chosenAt)));
     QCOMPARE(watch.waitingResumed, 0);
-    QCOMPARE(watch.words, QSet<QString>{kWaitingWords + QStringLiteral("|Arquebel waits up to 1 minute.  If that program "
-                                                                       "is still using it then, or if you cancel, "
-                                                                       "arqb.db is left as it was.")});
+    // The other program's read began before the go-ahead: the main window's
+    // closing meets it.
+    const QString doing = option == frmUtilities::OptRestore ? QStringLiteral("Restoring arqb.db from ") + saved
+        : option == frmUtilities::OptClear                   ? QStringLiteral("Clearing arqb.db")
+                                                             : QStringLiteral("Compacting and repairing arqb.db");
+    QCOMPARE(watch.words, QSet<QString>{doing + QStringLiteral("|Closing the main window\u2026|") + kWaitingWords
+                                        + QStringLiteral("|Arquebel waits up to 1 minute.  If that program is still "
+                                                         "using it then, or if you cancel, arqb.db is left as it "
+                                                         "was.")});
     QVERIFY(watch.busyCursor);
     QVERIFY(reader.ended());
     QVERIFY2(backAt - reader.endedAt() < 2000,
@@ -857,21 +864,25 @@ void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("step");   // what the waiting window says it does
     QTest::addColumn<QString>("told");   // <file>: the restored file, <empty>: the empty collection
+    const QString restoring = QStringLiteral("Copying the backup into arqb.db\u2026");
     const QString inUse = QStringLiteral(
         "The collection is in use by another program.  Try again when that program has finished with it.");
     QTest::newRow("restore at the bound")
-        << int(frmUtilities::OptRestore) << false
+        << int(frmUtilities::OptRestore) << false << restoring
         << QStringLiteral("The database could not be restored from <file>.  Your database has not been changed.\r\n")
                + inUse;
     QTest::newRow("clear at the bound")
         << int(frmUtilities::OptClear) << false
+        << QStringLiteral("Copying the empty collection into arqb.db\u2026")
         << QStringLiteral("The empty database <empty> could not be copied.  Your database has not been changed.\r\n")
                + inUse;
-    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << true
+    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << true << restoring
                                        << QStringLiteral("Restoring arqb.db was cancelled.  Your database has not "
                                                          "been changed.");
     QTest::newRow("compact cancelled") << int(frmUtilities::OptCompact) << true
+                                       << QStringLiteral("Making the safety copy and compacting arqb.db\u2026")
                                        << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not "
                                                          "been changed.");
 }
@@ -883,6 +894,7 @@ void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel()
 {
     QFETCH(int, option);
     QFETCH(bool, cancel);
+    QFETCH(QString, step);
     QFETCH(QString, told);
     Bench b;
     QVERIFY(b.ok);
@@ -901,7 +913,7 @@ void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel()
         frmUtilityProgress* p = progressWindow();
         if (!showsWaiting(p))
             return;
-        boundWords = p->lblBound->text();
+        boundWords = p->lblStep->text() + QLatin1Char('|') + p->lblBound->text();
         if (cancel && cancelledAt < 0) {
             cancelledAt = reader.sinceStart();
             QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
@@ -915,8 +927,9 @@ void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel()
     owner.stop();
 
     QVERIFY(!reader.ended());   // given up while the other program still read
-    QCOMPARE(boundWords, QStringLiteral("Arquebel waits up to 2 seconds.  If that program is still using it then, or "
-                                        "if you cancel, arqb.db is left as it was."));
+    // The main window's stand-in closes at once: the file work meets the read.
+    QCOMPARE(boundWords, step + QStringLiteral("|Arquebel waits up to 2 seconds.  If that program is still using it "
+                                               "then, or if you cancel, arqb.db is left as it was."));
     if (cancel)
         QVERIFY2(cancelledAt >= 0 && backAt - cancelledAt < 1000, qPrintable(QString::number(backAt - cancelledAt)));
     QCOMPARE(messages(prompts).last(),

@@ -94,7 +94,7 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     Handle into(target, SQLITE_OPEN_READWRITE | (kind == CopyTarget::OwnFile ? SQLITE_OPEN_CREATE : 0));
     if (!into.ok())
         return fail(error, into.error());
-    sqlite3_busy_timeout(into.db(), lockWait ? kWatchedSliceMs : kLockWaitMs);
+    sqlite3_busy_timeout(into.db(), kLockWaitMs);
     // A live target leaves a write-ahead log (another program's) before it
     // is written, where it can; its journal is synced at every step of the
     // commit. A file of our own needs neither: a copy cut short is removed.
@@ -104,6 +104,8 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     if (!prepared)
         return fail(error, into.error());
 
+    if (lockWait)
+        sqlite3_busy_timeout(into.db(), kWatchedSliceMs);
     sqlite3_backup* copy = sqlite3_backup_init(into.db(), "main", from.db(), "main");
     if (!copy)
         return fail(error, Handle::errorOf(into.db(), sqlite3_extended_errcode(into.db())));
@@ -140,6 +142,7 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     }
     // Finishing a copy that is not done rolls the target's transaction back.
     const int finished = sqlite3_backup_finish(copy);
+    sqlite3_busy_timeout(into.db(), kLockWaitMs);
     if (stopped)
         return fail(error, Connection::fromSqlite(SQLITE_INTERRUPT, QStringLiteral("interrupted")));
     if (rc != SQLITE_DONE)
