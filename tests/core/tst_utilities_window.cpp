@@ -284,8 +284,8 @@ private slots:
     void otherProgramKeepsItsConnection();
     void windowWhileAnotherProgramReads_data();
     void windowWhileAnotherProgramReads();
-    void waitEndsAtTheBoundOrAtCancel_data();
-    void waitEndsAtTheBoundOrAtCancel();
+    void fileWorkWaitsForAnotherProgram_data();
+    void fileWorkWaitsForAnotherProgram();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -860,52 +860,64 @@ void TestUtilitiesWindow::windowWhileAnotherProgramReads()
     QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);
 }
 
-void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel_data()
+void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
 {
     QTest::addColumn<int>("option");
-    QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QString>("step");   // what the waiting window says it does
-    QTest::addColumn<QString>("told");   // <file>: the restored file, <empty>: the empty collection
+    QTest::addColumn<int>("readSeconds");   // how long the other program reads
+    QTest::addColumn<bool>("cancel");       // the owner cancels as soon as the wait shows
+    QTest::addColumn<QString>("step");      // what the waiting window says it does
+    QTest::addColumn<QString>("told");      // <file>: the restored file, <empty>: the empty collection
+    QTest::addColumn<int>("items");         // what the collection holds after it; -1: as it was
     const QString restoring = QStringLiteral("Copying the backup into arqb.db\u2026");
+    const QString compacting = QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
     const QString inUse = QStringLiteral(
         "The collection is in use by another program.  Try again when that program has finished with it.");
+    QTest::newRow("restore after the read") << int(frmUtilities::OptRestore) << 2 << false << restoring << QString()
+                                            << 0;
+    QTest::newRow("compact after the read") << int(frmUtilities::OptCompact) << 2 << false << compacting << QString()
+                                            << 5;
     QTest::newRow("restore at the bound")
-        << int(frmUtilities::OptRestore) << false << restoring
+        << int(frmUtilities::OptRestore) << 12 << false << restoring
         << QStringLiteral("The database could not be restored from <file>.  Your database has not been changed.\r\n")
-               + inUse;
+               + inUse
+        << -1;
     QTest::newRow("clear at the bound")
-        << int(frmUtilities::OptClear) << false
+        << int(frmUtilities::OptClear) << 12 << false
         << QStringLiteral("Copying the empty collection into arqb.db\u2026")
         << QStringLiteral("The empty database <empty> could not be copied.  Your database has not been changed.\r\n")
-               + inUse;
-    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << true << restoring
-                                       << QStringLiteral("Restoring arqb.db was cancelled.  Your database has not "
-                                                         "been changed.");
-    QTest::newRow("compact cancelled") << int(frmUtilities::OptCompact) << true
-                                       << QStringLiteral("Making the safety copy and compacting arqb.db\u2026")
-                                       << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not "
-                                                         "been changed.");
+               + inUse
+        << -1;
+    QTest::newRow("restore cancelled")
+        << int(frmUtilities::OptRestore) << 12 << true << restoring
+        << QStringLiteral("Restoring arqb.db was cancelled.  Your database has not been changed.") << -1;
+    QTest::newRow("compact cancelled")
+        << int(frmUtilities::OptCompact) << 12 << true << compacting
+        << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not been changed.") << -1;
 }
 
-// Another program reads arqb.db longer than the work waits (a bound of 2 s
-// here), or the owner cancels while the work waits: the main window comes
-// back at once, the owner is told what happened, and arqb.db is as it was.
-void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel()
+// Another program reads arqb.db as the file work begins (the main window's
+// stand-in closes at once), and the work waits for it in the waiting
+// window (a bound of 4 s here): it goes on soon after the read ends; past
+// the bound, or when the owner cancels, the main window comes back at once,
+// the owner is told what happened, and arqb.db is as it was.
+void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
 {
     QFETCH(int, option);
+    QFETCH(int, readSeconds);
     QFETCH(bool, cancel);
     QFETCH(QString, step);
     QFETCH(QString, told);
+    QFETCH(int, items);
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    reopener.bound = std::chrono::milliseconds(2000);
+    reopener.bound = std::chrono::milliseconds(4000);
     const QString saved = backupWithout(fx, 0);
     QVERIFY(!saved.isEmpty());
     const QByteArray before = readAll(fx.collectionPath());
-    arqtest::OutsideReader reader(fx.collectionPath(), 12);
+    arqtest::OutsideReader reader(fx.collectionPath(), readSeconds);
     QVERIFY(reader.waitUntilReading());
-    QString boundWords;
+    QString waitingWords;
     qint64 cancelledAt = -1;
     QTimer owner;
     owner.setInterval(50);
@@ -913,7 +925,7 @@ void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel()
         frmUtilityProgress* p = progressWindow();
         if (!showsWaiting(p))
             return;
-        boundWords = p->lblStep->text() + QLatin1Char('|') + p->lblBound->text();
+        waitingWords = p->lblStep->text() + QLatin1Char('|') + p->lblBound->text();
         if (cancel && cancelledAt < 0) {
             cancelledAt = reader.sinceStart();
             QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
@@ -926,15 +938,21 @@ void TestUtilitiesWindow::waitEndsAtTheBoundOrAtCancel()
     const qint64 backAt = reader.sinceStart();
     owner.stop();
 
+    QCOMPARE(waitingWords, step + QStringLiteral("|Arquebel waits up to 4 seconds.  If that program is still using it "
+                                                 "then, or if you cancel, arqb.db is left as it was."));
+    QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
+    if (told.isEmpty()) {
+        QVERIFY(reader.ended());
+        QVERIFY2(backAt - reader.endedAt() < 2000, qPrintable(QString::number(backAt - reader.endedAt())));
+        QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
+        QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);
+        return;
+    }
     QVERIFY(!reader.ended());   // given up while the other program still read
-    // The main window's stand-in closes at once: the file work meets the read.
-    QCOMPARE(boundWords, step + QStringLiteral("|Arquebel waits up to 2 seconds.  If that program is still using it "
-                                               "then, or if you cancel, arqb.db is left as it was."));
     if (cancel)
         QVERIFY2(cancelledAt >= 0 && backAt - cancelledAt < 1000, qPrintable(QString::number(backAt - cancelledAt)));
     QCOMPARE(messages(prompts).last(),
              told.replace(QStringLiteral("<file>"), saved).replace(QStringLiteral("<empty>"), fx.clearPath()));
-    QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
     fx.closeConnections();
     QCOMPARE(readAll(fx.collectionPath()), before);
 }
