@@ -21,7 +21,6 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     // Over the main window while it closes, and alone once it is gone: the
     // owner answers nothing else until the main window is back.
     setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto* top = new QVBoxLayout(this);
     lblAction = new QLabel(collectionWorkHeadline(work, source), this);
@@ -76,7 +75,6 @@ void frmUtilityProgress::showOverAll()
 {
     anmBusy->start();
     show();
-    raise();
     activateWindow();
     QCoreApplication::processEvents();
 }
