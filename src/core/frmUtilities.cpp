@@ -1,4 +1,5 @@
 #include "core/frmUtilities.h"
+#include "core/frmUtilityProgress.h"
 #include "core/write_access.h"
 
 #include "core/rules/access_levels.h"
@@ -10,6 +11,7 @@
 #include "core/rules/file_checks.h"
 #include "core/rules/utility_folders.h"
 #include "platform/data_folder.h"
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
@@ -152,12 +154,12 @@ void frmUtilities::showModal(Session& session, CollectionReopener& reopener,
     if (launchExportImport)
         connect(w, &frmUtilities::exportImportRequested, w, launchExportImport);
     prompts().exec(w);
-    std::function<void()> pending = w ? w->m_pendingReopen : std::function<void()>();
+    std::optional<CollectionChange> pending = w ? w->m_pendingReopen : std::nullopt;
     Databases& databases = session.databases();
     delete w.data();
     if (pending)
         QTimer::singleShot(0, qApp,
-                           [&reopener, &databases, pending] { runReopenSequence(reopener, databases, pending); });
+                           [&reopener, &databases, change = *pending] { runReopenSequence(reopener, databases, change); });
 }
 
 void frmUtilities::done(int r)
@@ -266,13 +268,14 @@ void frmUtilities::restore()
         endFrame();
         return;
     }
-    reopenCollection([path] {
+    reopenCollection({CollectionWork::Restore, path, [path](db::LockWait& lockWait) -> std::optional<RuleNotice> {
         db::DbError error;
-        if (!replaceCollectionDatabase(path, &error))
-            msgBox(QStringLiteral("The database could not be restored from ") + path
-                       + QStringLiteral(".  Your database has not been changed.\r\n") + error.description,
-                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
-    });
+        if (replaceCollectionDatabase(path, &error, &lockWait))
+            return std::nullopt;
+        return RuleNotice{QStringLiteral("The database could not be restored from ") + path
+                              + QStringLiteral(".  Your database has not been changed.\r\n") + error.description,
+                          Icon::None, QStringLiteral("ARQB Restore Error")};
+    }});
 }
 
 void frmUtilities::clear()
@@ -285,49 +288,84 @@ void frmUtilities::clear()
         endFrame();
         return;
     }
-    reopenCollection([] {
+    reopenCollection({CollectionWork::Clear, QString(), [](db::LockWait& lockWait) -> std::optional<RuleNotice> {
         const QString empty = dataPath(QStringLiteral("clearARQB.db"));
         db::DbError error;
-        if (!replaceCollectionDatabase(empty, &error))
-            msgBox(QStringLiteral("The empty database ") + empty
-                       + QStringLiteral(" could not be copied.  Your database has not been changed.\r\n") + error.description,
-                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Clear Error"));
-    });
+        if (replaceCollectionDatabase(empty, &error, &lockWait))
+            return std::nullopt;
+        return RuleNotice{QStringLiteral("The empty database ") + empty
+                              + QStringLiteral(" could not be copied.  Your database has not been changed.\r\n")
+                              + error.description,
+                          Icon::None, QStringLiteral("ARQB Clear Error")};
+    }});
 }
 
 void frmUtilities::compactAndRepair()
 {
     startFrame();
-    reopenCollection([] { CompactDB(); });
+    reopenCollection({CollectionWork::Compact, QString(), [](db::LockWait& lockWait) -> std::optional<RuleNotice> {
+        RuleNotice failure;
+        if (compactDatabase(&failure, &lockWait))
+            return std::nullopt;
+        return failure;
+    }});
 }
 
-void frmUtilities::reopenCollection(const std::function<void()>& fileWork)
+void frmUtilities::reopenCollection(const CollectionChange& change)
 {
     // The main window's closing would close this window too; it goes first,
     // writing ARQB.ini.
-    m_pendingReopen = fileWork;
+    m_pendingReopen = change;
     done(QDialog::Accepted);
     anmAVI->stop();
     anmAVI->hide();
     if (!m_runByShowModal)
-        QTimer::singleShot(0, qApp, [&reopener = m_reopener, &databases = m_session.databases(), fileWork] {
-            runReopenSequence(reopener, databases, fileWork);
+        QTimer::singleShot(0, qApp, [&reopener = m_reopener, &databases = m_session.databases(), change] {
+            runReopenSequence(reopener, databases, change);
         });
 }
 
-void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& databases,
-                                     const std::function<void()>& fileWork)
+void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& databases, const CollectionChange& change)
 {
     holdWaitCursor();
-    // Between the old main window's closing and the new one's showing no
-    // window is open: the program must not end there.
+    // Between the old main window's closing and the new one's showing the
+    // waiting window alone is open: the program must not end there.
     const bool quitOnLastClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    frmUtilityProgress progress(change.work, change.source, reopener.otherProgramWaitBound());
+    progress.showOverAll();
+
+    // The main window's closing stores what it keeps in the collection (the
+    // start tab) through its connection: a save another program holds waits
+    // in this window, as the file work does.
+    progress.setStep(CollectionWorkStep::ClosingMainWindow, true);
+    if (databases.adoMainConn)
+        databases.adoMainConn->setLockWait(&progress);
     reopener.closeMainWindow(databases);
+    if (databases.adoMainConn)
+        databases.adoMainConn->setLockWait(nullptr);
     QCoreApplication::processEvents();
-    fileWork();
+
+    // A Cancel before the file work, or during its wait (refused then, and
+    // rolled back by SQLite), leaves arqb.db as it was.
+    std::optional<RuleNotice> failure;
+    bool done = false;
+    if (!progress.cancelled()) {
+        progress.setStep(CollectionWorkStep::FileWork, true);
+        failure = change.fileWork(progress);
+        done = !failure;
+    }
+    if (progress.cancelled() && !done)
+        failure = collectionWorkCancelled(change.work);
+    progress.setStep(CollectionWorkStep::Reopening, false);
+    if (failure) {
+        releaseWaitCursor();
+        showNotice(*failure);
+        holdWaitCursor();
+    }
     reopener.openConnection(databases);
     reopener.showMainForm();
+    progress.hide();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
     releaseWaitCursor();
 }

@@ -2,9 +2,13 @@
 // The File and Database Utilities window: backup, restore, compact and
 // repair, and clear of the collection database, with the default folders
 // kept in ARQB.ini.
+#include "core/rules/utility_progress.h"
+
 #include <QDialog>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -13,6 +17,9 @@ namespace arq {
 class BusyIndicator;
 class Session;
 struct Databases;
+namespace db {
+class LockWait;
+}
 }
 
 namespace arq {
@@ -29,6 +36,9 @@ public:
     virtual void closeMainWindow(Databases& databases);
     virtual bool openConnection(Databases& databases);
     virtual void showMainForm() {}
+    // How long the work waits, in all, for another program to finish with
+    // the collection.
+    virtual std::chrono::milliseconds otherProgramWaitBound() const { return kOtherProgramWaitBound; }
 };
 
 } // namespace arq
@@ -83,18 +93,31 @@ private:
     void clear();
     void compactAndRepair();
     void exportOrImport(bool importMode);
+    // What clear, compact or restore does to arqb.db while the main window
+    // is closed: the file work waits for other programs as long as the
+    // waiting window lets it (lockWait) and hands back what to tell of a
+    // failure.
+    struct CollectionChange {
+        arq::CollectionWork work;
+        QString source;   // the restored file
+        std::function<std::optional<arq::RuleNotice>(arq::db::LockWait& lockWait)> fileWork;
+    };
     // Closes this window and has the main window closed, the file work done
     // and the main window reopened (runReopenSequence) from the event loop:
     // the main window is deleted on the way, so nothing of its menu command
     // or of this window may still be running then.
-    void reopenCollection(const std::function<void()>& fileWork);
+    void reopenCollection(const CollectionChange& change);
+    // The waiting window (frmUtilityProgress) shows from the start of the
+    // main window's closing until the main window is back; the closing's
+    // own saves and the file work wait for other programs in it, and a
+    // Cancel there before the file work is done leaves arqb.db as it was.
     static void runReopenSequence(arq::CollectionReopener& reopener, arq::Databases& databases,
-                                  const std::function<void()>& fileWork);
+                                  const CollectionChange& change);
     void startFrame();
     void endFrame();
     arq::Session& m_session;
     arq::CollectionReopener& m_reopener;
     bool m_iniWritten = false;
     bool m_runByShowModal = false;
-    std::function<void()> m_pendingReopen;
+    std::optional<CollectionChange> m_pendingReopen;
 };

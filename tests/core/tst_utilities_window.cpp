@@ -7,6 +7,7 @@
 #include "core/rules/utility_folders.h"
 #include "app/run_session.h"
 #include "core/frmUtilities.h"
+#include "core/frmUtilityProgress.h"
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
@@ -16,7 +17,11 @@
 #include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QDir>
 #include <QFile>
@@ -27,6 +32,7 @@
 #include <QAction>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -63,8 +69,10 @@ public:
         return m_fx.openConnections();
     }
     void showMainForm() override { steps << QStringLiteral("show"); }
+    std::chrono::milliseconds otherProgramWaitBound() const override { return bound; }
 
     QStringList steps;
+    std::chrono::milliseconds bound = kOtherProgramWaitBound;
 
 private:
     arqtest::CollectionFixture& m_fx;
@@ -130,6 +138,121 @@ bool ownerOnly(const QString& path)
                      | QFileDevice::WriteOther));
 }
 
+// A backup of the collection beside it (ARQBBU.db) without the item of
+// that key, or without any item when the key is 0.
+QString backupWithout(arqtest::CollectionFixture& fx, qint64 key)
+{
+    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
+    db::Connection c;
+    if (!backupDatabase(fx.collectionPath(), saved) || !c.open(saved)
+        || !c.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ? OR ? = 0"), {key, key}))
+        return QString();
+    return saved;
+}
+
+// The utilities window the menu command opens chooses option, and the
+// owner goes ahead (restoring saved).
+void queueGoAhead(ScriptedPrompts& prompts, int option, const QString& saved)
+{
+    prompts.queueDialog([option](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, option);
+        return w->result();
+    });
+    if (option == frmUtilities::OptRestore)
+        prompts.queueFile(saved);
+    if (option != frmUtilities::OptCompact)
+        prompts.queueAnswer(Answer::Yes);
+}
+
+// A populated data folder with the program's main window open on it, a
+// backup without one item beside it (saved), and the prompts scripted.
+struct MainWindowBench {
+    arqtest::CollectionFixture fx;
+    QString saved;
+    ScriptedPrompts prompts;
+    QPointer<frmCollection> before;
+    MainWindowBench()
+    {
+        if (!fx.ok())
+            return;
+        fx.session().setAccessLevel(QStringLiteral("3"));
+        saved = backupWithout(fx, fx.data.scope);
+        if (saved.isEmpty() || !fx.openConnections())
+            return;
+        showMainForm();
+        before = arq::loadedMainWindow();
+    }
+    ~MainWindowBench()
+    {
+        arq::unloadMainWindow();
+        fx.closeConnections();
+    }
+};
+
+// The window shown while clear, compact or restore works, if any.
+frmUtilityProgress* progressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<frmUtilityProgress*>(w))
+            return p;
+    return nullptr;
+}
+
+bool showsWaiting(const frmUtilityProgress* p)
+{
+    return p && p->isVisible() && p->lblWaiting->isVisible();
+}
+
+const QString kWaitingWords = QStringLiteral("Waiting for another program to finish with the collection…");
+
+// Looks at the program's windows every 50 ms while a utility works (its
+// waits let events run): whether one is on the screen, and what the waiting
+// window says.
+struct WindowWatch {
+    explicit WindowWatch(const arqtest::OutsideReader& reader) : reader(reader)
+    {
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { sample(); });
+        timer.start();
+    }
+    void sample()
+    {
+        ++samples;
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown = shown || (w->isVisible() && !qobject_cast<QMenu*>(w));
+        withoutWindow += shown ? 0 : 1;
+        const frmUtilityProgress* p = progressWindow();
+        if (!showsWaiting(p)) {
+            stoppedWaiting = waitingWhileRead > 0;
+            return;
+        }
+        // Once shown, the waiting words stay while the other program reads.
+        waitingResumed += stoppedWaiting ? 1 : 0;
+        stoppedWaiting = false;
+        if (!reader.ended())
+            ++waitingWhileRead;
+        if (firstWaitingAt < 0)
+            firstWaitingAt = reader.sinceStart();
+        words.insert(QStringList{p->lblAction->text(), p->lblStep->text(), p->lblWaiting->text(), p->lblBound->text()}
+                         .join(QLatin1Char('|')));
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyCursor = busyCursor && cursor && cursor->shape() == Qt::BusyCursor;
+    }
+
+    const arqtest::OutsideReader& reader;
+    QTimer timer;
+    int samples = 0;
+    int withoutWindow = 0;
+    int waitingWhileRead = 0;
+    int waitingResumed = 0;
+    qint64 firstWaitingAt = -1;   // from the other program's start
+    bool stoppedWaiting = false;
+    bool busyCursor = true;
+    QSet<QString> words;
+};
 
 } // namespace
 
@@ -159,6 +282,10 @@ private slots:
     void clearFromTheRealMainWindow();
     void otherProgramKeepsItsConnection_data();
     void otherProgramKeepsItsConnection();
+    void windowWhileAnotherProgramReads_data();
+    void windowWhileAnotherProgramReads();
+    void fileWorkWaitsForAnotherProgram_data();
+    void fileWorkWaitsForAnotherProgram();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -654,34 +781,13 @@ void TestUtilitiesWindow::otherProgramKeepsItsConnection()
 {
     QFETCH(int, option);
     QFETCH(int, items);
-    arqtest::CollectionFixture fx;
-    QVERIFY(fx.ok());
-    fx.session().setAccessLevel(QStringLiteral("3"));
-    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
-    {
-        QVERIFY(backupDatabase(fx.collectionPath(), saved));
-        db::Connection c;
-        QVERIFY(c.open(saved));
-        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey = ?"), {fx.data.scope}));
-    }
-    QVERIFY(fx.openConnections());
-    ScriptedPrompts prompts;
-    showMainForm();
-    QPointer<frmCollection> before = arq::loadedMainWindow();
-    QVERIFY(before);
+    MainWindowBench b;
+    QVERIFY(b.before);
+    auto& [fx, saved, prompts, before] = b;
     arqtest::OutsideKeeper keeper(fx.collectionPath());
     QCOMPARE(keeper.ask("count"), QStringLiteral("5"));
 
-    prompts.queueDialog([option](QDialog* d) {
-        auto* w = qobject_cast<frmUtilities*>(d);
-        w->show();
-        clickOption(*w, option);
-        return w->result();
-    });
-    if (option == frmUtilities::OptRestore)
-        prompts.queueFile(saved);
-    if (option != frmUtilities::OptCompact)
-        prompts.queueAnswer(Answer::Yes);
+    queueGoAhead(prompts, option, saved);
     arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
     QTRY_VERIFY(before.isNull());
     QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
@@ -695,6 +801,160 @@ void TestUtilitiesWindow::otherProgramKeepsItsConnection()
     arq::unloadMainWindow();
     fx.closeConnections();
     QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-journal")));
+}
+
+void TestUtilitiesWindow::windowWhileAnotherProgramReads_data()
+{
+    otherProgramKeepsItsConnection_data();
+}
+
+// Another program reads arqb.db for 12 s from before the owner's go-ahead:
+// from then until the main window is back a window of the program is on
+// the screen, the waiting window says what it waits for and how long, with
+// the busy cursor, and the work is done soon after the other program's
+// read ends.
+void TestUtilitiesWindow::windowWhileAnotherProgramReads()
+{
+    QFETCH(int, option);
+    QFETCH(int, items);
+    MainWindowBench b;
+    QVERIFY(b.before);
+    auto& [fx, saved, prompts, before] = b;
+
+    arqtest::OutsideReader reader(fx.collectionPath(), 12);
+    QVERIFY(reader.waitUntilReading());
+    qint64 backAt = -1;
+    QObject listener;
+    QObject::connect(&arq::runSession(), &arq::Session::collectionReopened, &listener,
+                     [&] { backAt = reader.sinceStart(); });
+    WindowWatch watch(reader);
+    queueGoAhead(prompts, option, saved);
+    const qint64 chosenAt = reader.sinceStart();
+    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(backAt >= 0, 30000);
+    QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
+    watch.timer.stop();
+
+    QCOMPARE(watch.withoutWindow, 0);
+    QVERIFY2(watch.samples > 150, qPrintable(QString::number(watch.samples)));   // painted and answering all along
+    QVERIFY2(watch.waitingWhileRead > 100, qPrintable(QString::number(watch.waitingWhileRead)));
+    // The wait is told from its start (the main window's closing) on.
+    QVERIFY2(watch.firstWaitingAt - chosenAt < 1000, qPrintable(QString::number(watch.firstWaitingAt - chosenAt)));
+    QCOMPARE(watch.waitingResumed, 0);
+    // The other program's read began before the go-ahead: the main window's
+    // closing meets it.
+    const QString doing = option == frmUtilities::OptRestore ? QStringLiteral("Restoring arqb.db from ") + saved
+        : option == frmUtilities::OptClear                   ? QStringLiteral("Clearing arqb.db")
+                                                             : QStringLiteral("Compacting and repairing arqb.db");
+    QCOMPARE(watch.words, QSet<QString>{doing + QStringLiteral("|Closing the main window\u2026|") + kWaitingWords
+                                        + QStringLiteral("|Arquebel waits up to 1 minute.  If that program is still "
+                                                         "using it then, or if you cancel, arqb.db is left as it "
+                                                         "was.")});
+    QVERIFY(watch.busyCursor);
+    QVERIFY(reader.ended());
+    QVERIFY2(backAt - reader.endedAt() < 2000,
+             qPrintable(QStringLiteral("back %1 ms after the read ended").arg(backAt - reader.endedAt())));
+    QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
+    QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
+    arq::db::Connection* reopened = arq::loadedMainWindow()->connection();
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);
+}
+
+void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("readSeconds");   // how long the other program reads
+    QTest::addColumn<bool>("cancel");       // the owner cancels as soon as the wait shows
+    QTest::addColumn<QString>("step");      // what the waiting window says it does
+    QTest::addColumn<QString>("told");      // <file>: the restored file, <empty>: the empty collection
+    QTest::addColumn<int>("items");         // what the collection holds after it; -1: as it was
+    const QString restoring = QStringLiteral("Copying the backup into arqb.db\u2026");
+    const QString compacting = QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
+    const QString inUse = QStringLiteral(
+        "The collection is in use by another program.  Try again when that program has finished with it.");
+    QTest::newRow("restore after the read") << int(frmUtilities::OptRestore) << 2 << false << restoring << QString()
+                                            << 0;
+    QTest::newRow("compact after the read") << int(frmUtilities::OptCompact) << 2 << false << compacting << QString()
+                                            << 5;
+    QTest::newRow("restore at the bound")
+        << int(frmUtilities::OptRestore) << 12 << false << restoring
+        << QStringLiteral("The database could not be restored from <file>.  Your database has not been changed.\r\n")
+               + inUse
+        << -1;
+    QTest::newRow("clear at the bound")
+        << int(frmUtilities::OptClear) << 12 << false
+        << QStringLiteral("Copying the empty collection into arqb.db\u2026")
+        << QStringLiteral("The empty database <empty> could not be copied.  Your database has not been changed.\r\n")
+               + inUse
+        << -1;
+    QTest::newRow("restore cancelled")
+        << int(frmUtilities::OptRestore) << 12 << true << restoring
+        << QStringLiteral("Restoring arqb.db was cancelled.  Your database has not been changed.") << -1;
+    QTest::newRow("compact cancelled")
+        << int(frmUtilities::OptCompact) << 12 << true << compacting
+        << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not been changed.") << -1;
+}
+
+// Another program reads arqb.db as the file work begins (the main window's
+// stand-in closes at once), and the work waits for it in the waiting
+// window (a bound of 4 s here): it goes on soon after the read ends; past
+// the bound, or when the owner cancels, the main window comes back at once,
+// the owner is told what happened, and arqb.db is as it was.
+void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
+{
+    QFETCH(int, option);
+    QFETCH(int, readSeconds);
+    QFETCH(bool, cancel);
+    QFETCH(QString, step);
+    QFETCH(QString, told);
+    QFETCH(int, items);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    reopener.bound = std::chrono::milliseconds(4000);
+    const QString saved = backupWithout(fx, 0);
+    QVERIFY(!saved.isEmpty());
+    const QByteArray before = readAll(fx.collectionPath());
+    arqtest::OutsideReader reader(fx.collectionPath(), readSeconds);
+    QVERIFY(reader.waitUntilReading());
+    QString waitingWords;
+    qint64 cancelledAt = -1;
+    QTimer owner;
+    owner.setInterval(50);
+    QObject::connect(&owner, &QTimer::timeout, &owner, [&] {
+        frmUtilityProgress* p = progressWindow();
+        if (!showsWaiting(p))
+            return;
+        waitingWords = p->lblStep->text() + QLatin1Char('|') + p->lblBound->text();
+        if (cancel && cancelledAt < 0) {
+            cancelledAt = reader.sinceStart();
+            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+        }
+    });
+    owner.start();
+    queueGoAhead(prompts, option, saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 10000);
+    const qint64 backAt = reader.sinceStart();
+    owner.stop();
+
+    QCOMPARE(waitingWords, step + QStringLiteral("|Arquebel waits up to 4 seconds.  If that program is still using it "
+                                                 "then, or if you cancel, arqb.db is left as it was."));
+    QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
+    if (told.isEmpty()) {
+        QVERIFY(reader.ended());
+        QVERIFY2(backAt - reader.endedAt() < 2000, qPrintable(QString::number(backAt - reader.endedAt())));
+        QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
+        QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);
+        return;
+    }
+    QVERIFY(!reader.ended());   // given up while the other program still read
+    if (cancel)
+        QVERIFY2(cancelledAt >= 0 && backAt - cancelledAt < 1000, qPrintable(QString::number(backAt - cancelledAt)));
+    QCOMPARE(messages(prompts).last(),
+             told.replace(QStringLiteral("<file>"), saved).replace(QStringLiteral("<empty>"), fx.clearPath()));
+    fx.closeConnections();
+    QCOMPARE(readAll(fx.collectionPath()), before);
 }
 
 QTEST_MAIN(TestUtilitiesWindow)

@@ -11,10 +11,15 @@
 //     read line by line: "count" prints the items it reads, "save <tag>"
 //     saves an item with that serial number and prints "saved" or
 //     "error <extended code> <message>", "quit" ends.
+//   outside_sqlite reader <file> <seconds>
+//     holds a read transaction on the file for that long (as a long report
+//     or a backup of another program does): prints "reading" once it reads,
+//     then ends its read and prints "ended".
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -102,6 +107,31 @@ int keeper(const char* path)
     return 0;
 }
 
+int reader(const char* path, int seconds)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, "SELECT count(*) FROM Firearm", -1, &st, nullptr) != SQLITE_OK
+        || sqlite3_step(st) != SQLITE_ROW) {
+        std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_finalize(st);
+    std::printf("reading\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::printf("ended\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +140,8 @@ int main(int argc, char** argv)
         return writer(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "keeper") == 0)
         return keeper(argv[2]);
-    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file>\n");
+    if (argc == 4 && std::strcmp(argv[1], "reader") == 0)
+        return reader(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file> | reader <file> <seconds>\n");
     return 2;
 }

@@ -72,6 +72,36 @@ QStringList OutsideWriter::missingIn(const QString& path) const
     return missing;
 }
 
+OutsideReader::OutsideReader(const QString& path, int seconds)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&m_process, &QProcess::finished, &m_process, [this] { m_endedAt = m_clock.elapsed(); });
+    m_clock.start();
+    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("reader"), path, QString::number(seconds)});
+    m_process.waitForStarted();
+}
+
+OutsideReader::~OutsideReader()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool OutsideReader::waitUntilReading()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        if (m_process.canReadLine())
+            return m_process.readLine().trimmed() == "reading";
+        if (!m_process.waitForReadyRead(50) && m_process.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
 OutsideKeeper::OutsideKeeper(const QString& path)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

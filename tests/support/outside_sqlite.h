@@ -2,6 +2,7 @@
 // Another program on the collection (tests/programs/outside_sqlite), run
 // beside the program under test: one that saves every few milliseconds,
 // one that keeps its connection open and reads and saves when told.
+#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -31,6 +32,26 @@ private:
     QTemporaryDir m_stops;
     QProcess m_process;
     int m_told = 0;
+};
+
+// Holds a read transaction on the file for some seconds from its start.
+class OutsideReader {
+public:
+    OutsideReader(const QString& path, int seconds);
+    ~OutsideReader();
+    // Waits until it reads (false after 10 s).
+    bool waitUntilReading();
+    // It has ended its read (its process ended), seen from the event loop.
+    bool ended() const { return m_endedAt >= 0; }
+    // Milliseconds from its start to now, and to the end of its read (-1
+    // while it reads).
+    qint64 sinceStart() const { return m_clock.elapsed(); }
+    qint64 endedAt() const { return m_endedAt; }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_clock;
+    qint64 m_endedAt = -1;
 };
 
 // Keeps one connection open on the file.

@@ -58,7 +58,7 @@ bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& err
 
 } // namespace
 
-bool compactDatabase(RuleNotice* failure)
+bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
 {
     const QString path = collectionDbPath();
     if (!QFileInfo(path).isFile()) {
@@ -86,6 +86,7 @@ bool compactDatabase(RuleNotice* failure)
 
     if (!checkIntegrity(files.database, &error))
         return reportFailure(Compaction, files, error, failure);
+    conn.setLockWait(lockWait);
     if (!conn.execute(QStringLiteral("VACUUM")))
         return reportFailure(Compaction, files, conn.lastError(), failure);
     return true;

@@ -3,6 +3,10 @@
 #include "platform/rule_notice.h"
 #include <QString>
 
+namespace arq::db {
+class LockWait;
+}
+
 namespace arq {
 
 // The files of the compaction beside the collection database.
@@ -25,7 +29,8 @@ CompactionFiles compactionFiles(const QString& databasePath);
 // fails is rolled back by SQLite's journal.
 // True when the database has been compacted; false after a failure, which
 // has been logged, is handed back for the window to show, and leaves the
-// database as it was.
-bool compactDatabase(RuleNotice* failure);
+// database as it was. VACUUM waits for other programs' reads to end, up to
+// the connection's bound, or as long as lockWait, when given, goes on.
+bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait = nullptr);
 
 } // namespace arq

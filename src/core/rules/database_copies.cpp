@@ -93,7 +93,7 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-bool backupDatabase(const QString& source, const QString& target, db::DbError* error)
+bool backupDatabase(const QString& source, const QString& target, db::DbError* error, db::LockWait* lockWait)
 {
     if (!QFileInfo(source).isFile()) {
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
@@ -116,7 +116,7 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
     // backup another program may have open), or a journal SQLite would roll
     // back onto whatever file stands there, is written through SQLite.
     if (db::isSqliteFile(target) || QFileInfo::exists(db::journalOf(target)))
-        return stopped(db::copyDatabase(source, target, db::CopyTarget::LiveDatabase, error, stop));
+        return stopped(db::copyDatabase(source, target, db::CopyTarget::LiveDatabase, error, stop, lockWait));
 
     const QString temp = makeTempFile(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), error);
     if (temp.isEmpty())
@@ -129,13 +129,13 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
     return true;
 }
 
-bool replaceCollectionDatabase(const QString& source, db::DbError* error)
+bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::LockWait* lockWait)
 {
     if (!QFileInfo(source).isFile()) {
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
         return false;
     }
-    return backupDatabase(source, collectionDbPath(), error);
+    return backupDatabase(source, collectionDbPath(), error, lockWait);
 }
 
 } // namespace arq

@@ -5,6 +5,10 @@
 #include "platform/db/db_error.h"
 #include <QString>
 
+namespace arq::db {
+class LockWait;
+}
+
 namespace arq {
 
 // Writes a consistent copy of the database at source (which may stay open
@@ -16,13 +20,16 @@ namespace arq {
 // the owner's only (0600), and is renamed into place once whole, so that an
 // existing file there stays as it was when the backup fails. The program's
 // end (a signal) stops the copy. Temporary copies an earlier backup to that
-// folder left are removed first.
-bool backupDatabase(const QString& source, const QString& target, db::DbError* error = nullptr);
+// folder left are removed first. A wait for another program's lock on the
+// target is lockWait's when one is given.
+bool backupDatabase(const QString& source, const QString& target, db::DbError* error = nullptr,
+                    db::LockWait* lockWait = nullptr);
 
 // Writes the database at source into the collection database (arqb.db in
 // the data folder) in place, as backupDatabase writes a target that is a
 // database: the restore and the clear. Other programs that have the
-// collection open keep their connections and see the new content.
-bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr);
+// collection open keep their connections and see the new content; the
+// copy waits for their reads to end (lockWait watching, when given).
+bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr, db::LockWait* lockWait = nullptr);
 
 } // namespace arq

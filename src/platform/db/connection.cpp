@@ -1,4 +1,5 @@
 #include "platform/db/connection.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/sqlite_files.h"
 #include "platform/update_log.h"
 #include <QDate>
@@ -210,6 +211,7 @@ void Connection::close()
         sqlite3_busy_handler(h, nullptr, nullptr);
     }
     m_busyWait.reset();
+    m_lockWait = nullptr;
     if (m_db.isValid()) {
         if (m_db.isOpen())
             m_db.close();
@@ -300,9 +302,10 @@ bool runStatement(Connection& c, const QString& sql, const QVariantList& params,
 // because another program reads or writes the file (ErrInUse), again until
 // the busy bound, after which the error stays ErrInUse. At the first refusal
 // the wait cursor shows; between the tries the program's events other than
-// the user's run, so that its windows paint and its timers fire. An event
-// that writes on the same connection during the wait is refused at once: it
-// would join the save that waits, or start behind it.
+// the user's run, so that its windows paint and its timers fire. A watcher
+// set with setLockWait takes the bound, the cursor and the events in hand.
+// An event that writes on the same connection during the wait is refused at
+// once: it would join the save that waits, or start behind it.
 bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
 {
     BusyWait* w = m_busyWait.get();
@@ -325,15 +328,21 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
     waited.start();
     w->waiting = true;
     ++t_waitsRunning;
-    const bool showCursor = qobject_cast<QGuiApplication*>(app) != nullptr;
+    LockWait* watcher = m_lockWait;
+    const bool showCursor = !watcher && qobject_cast<QGuiApplication*>(app) != nullptr;
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!watcher)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        else if (!watcher->stillWaiting(waited.elapsed()))
+            break;
         ok = isOpen() && attempt();
-    } while (!ok && isOpen() && m_lastError.number == ErrInUse && waited.elapsed() < kBusyTimeoutMs);
+    } while (!ok && isOpen() && m_lastError.number == ErrInUse && (watcher || waited.elapsed() < kBusyTimeoutMs));
     if (showCursor)
         QGuiApplication::restoreOverrideCursor();
+    if (ok && watcher)
+        watcher->lockHad();
     --t_waitsRunning;
     // The connection may have been closed by an event (its wait is gone then).
     if (BusyWait* still = m_busyWait.get()) {

@@ -18,6 +18,7 @@ struct sqlite3;
 namespace arq::db {
 
 struct BusyWait;
+class LockWait;
 
 class Connection {
 public:
@@ -103,6 +104,12 @@ public:
     // cannot be set is written to the update log, once until it is set.
     QString keepRollbackJournal();
 
+    // While set, a statement that waits for another program's lock asks
+    // wait between its tries, in place of the connection's bound and wait
+    // cursor (the watcher shows the wait and gives it up). Cleared by
+    // close().
+    void setLockWait(LockWait* wait) { m_lockWait = wait; }
+
     // Moves whenever rows changed that no table count shows: a DELETE
     // without WHERE empties a table in one step, without naming its rows.
     qint64 uncountedChanges() const { return m_uncounted; }
@@ -139,6 +146,7 @@ private:
     // How the open connection waits for another program's lock (SQLite's
     // busy handler reads it): none while closed.
     std::unique_ptr<BusyWait> m_busyWait;
+    LockWait* m_lockWait = nullptr;
 };
 
 // RAII transaction: rolls back unless commit() was called.

@@ -1,6 +1,7 @@
 #include "platform/db/online_backup.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/vacuum_copy.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,9 @@ namespace {
 // How long the copy waits for another program's lock on the target (its
 // read of the old content, its save) before it gives up.
 constexpr int kLockWaitMs = 10000;
+// How long SQLite waits for that lock in one try when the caller watches
+// the wait: it is asked between the tries.
+constexpr int kWatchedSliceMs = 20;
 // Pages copied in one step; the stop function is asked between steps.
 constexpr int kPagesPerStep = 1024;
 
@@ -75,7 +79,7 @@ bool isSqliteFile(const QString& path)
 }
 
 bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error,
-                  const std::function<bool()>& stop)
+                  const std::function<bool()>& stop, LockWait* lockWait)
 {
     if (!QFileInfo(source).isFile())
         return fail(error, {ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source)});
@@ -100,6 +104,8 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     if (!prepared)
         return fail(error, into.error());
 
+    if (lockWait)
+        sqlite3_busy_timeout(into.db(), kWatchedSliceMs);
     sqlite3_backup* copy = sqlite3_backup_init(into.db(), "main", from.db(), "main");
     if (!copy)
         return fail(error, Handle::errorOf(into.db(), sqlite3_extended_errcode(into.db())));
@@ -108,6 +114,11 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     bool stopped = false;
     for (;;) {
         rc = sqlite3_backup_step(copy, kPagesPerStep);
+        const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (lockWait && waited.isValid() && !busy) {
+            lockWait->lockHad();
+            waited.invalidate();
+        }
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_OK) {
@@ -119,10 +130,10 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
         }
         // The target's busy handler has waited its time; another try, up
         // to the bound.
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        if (busy) {
             if (!waited.isValid())
                 waited.start();
-            if (waited.elapsed() < kLockWaitMs) {
+            if (lockWait ? lockWait->stillWaiting(waited.elapsed()) : waited.elapsed() < kLockWaitMs) {
                 sqlite3_sleep(20);
                 continue;
             }
@@ -131,6 +142,7 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     }
     // Finishing a copy that is not done rolls the target's transaction back.
     const int finished = sqlite3_backup_finish(copy);
+    sqlite3_busy_timeout(into.db(), kLockWaitMs);
     if (stopped)
         return fail(error, Connection::fromSqlite(SQLITE_INTERRUPT, QStringLiteral("interrupted")));
     if (rc != SQLITE_DONE)

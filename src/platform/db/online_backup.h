@@ -23,12 +23,16 @@ enum class CopyTarget {
     LiveDatabase
 };
 
+class LockWait;
+
 // Copies every page of the database at source (opened read-only, read as
 // one snapshot: what its journal or log holds comes along) into target.
 // stop, asked between shares of the copy, ends it as SQLite's
-// "interrupted". False with the error otherwise.
+// "interrupted". A wait for another program's lock on the target is
+// lockWait's when one is given (lock_wait.h). False with the error
+// otherwise.
 bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error = nullptr,
-                  const std::function<bool()>& stop = {});
+                  const std::function<bool()>& stop = {}, LockWait* lockWait = nullptr);
 
 // True when the file begins with SQLite's header.
 bool isSqliteFile(const QString& path);

@@ -1,0 +1,153 @@
+#include "core/frmUtilityProgress.h"
+
+#include "core/busy_indicator.h"
+#include "platform/end_signals.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace arq;
+
+frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& source, std::chrono::milliseconds bound)
+    : m_work(work), m_bound(bound)
+{
+    setObjectName(QStringLiteral("frmUtilityProgress"));
+    setWindowTitle(QStringLiteral(" Arquebel - File and Database Utilities"));
+    // Over the main window while it closes, and alone once it is gone: the
+    // owner answers nothing else until the main window is back.
+    setWindowModality(Qt::ApplicationModal);
+
+    auto* top = new QVBoxLayout(this);
+    lblAction = new QLabel(collectionWorkHeadline(work, source), this);
+    lblAction->setObjectName(QStringLiteral("lblAction"));
+    QFont bold = lblAction->font();
+    bold.setBold(true);
+    lblAction->setFont(bold);
+    lblAction->setWordWrap(true);
+    top->addWidget(lblAction);
+
+    lblStep = new QLabel(this);
+    lblStep->setObjectName(QStringLiteral("lblStep"));
+    top->addWidget(lblStep);
+
+    lblWaiting = new QLabel(otherProgramWaitText(), this);
+    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    top->addWidget(lblWaiting);
+    lblBound = new QLabel(waitBoundText(bound), this);
+    lblBound->setObjectName(QStringLiteral("lblBound"));
+    lblBound->setWordWrap(true);
+    top->addWidget(lblBound);
+
+    top->addSpacing(fontMetrics().height() / 2);
+    anmBusy = new BusyIndicator(this);
+    anmBusy->setObjectName(QStringLiteral("anmBusy"));
+    top->addWidget(anmBusy);
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmUtilityProgress::cancel);
+    top->addWidget(cmdCancel, 0, Qt::AlignRight);
+
+    // Wide enough for a path and the waiting line with room to spare; the
+    // waiting lines keep their place while hidden, so that nothing moves as
+    // another program's hold comes and goes.
+    setMinimumWidth(lblWaiting->fontMetrics().horizontalAdvance(lblWaiting->text()) * 3 / 2);
+    for (QLabel* waitingLine : {lblWaiting, lblBound}) {
+        QSizePolicy policy = waitingLine->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        waitingLine->setSizePolicy(policy);
+        waitingLine->hide();
+    }
+}
+
+frmUtilityProgress::~frmUtilityProgress()
+{
+    endWait();
+}
+
+void frmUtilityProgress::showOverAll()
+{
+    anmBusy->start();
+    show();
+    activateWindow();
+    QCoreApplication::processEvents();
+}
+
+void frmUtilityProgress::setStep(CollectionWorkStep step, bool canCancel)
+{
+    endWait();
+    lblStep->setText(collectionWorkStepText(m_work, step));
+    cmdCancel->setEnabled(canCancel && !m_cancelled);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool frmUtilityProgress::stillWaiting(qint64 waitedMs)
+{
+    if (m_gaveUp)
+        return false;
+    if (!m_waiting) {
+        m_waiting = true;
+        lblWaiting->show();
+        lblBound->show();
+        // The busy cursor (the pointer with it): the window still answers.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    m_waitedNow = waitedMs;
+    // The window paints, and its Cancel (the one window the owner can use)
+    // answers, between the tries.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (endSignalPending())
+        m_cancelled = true;
+    if (m_cancelled || m_waitedBefore + m_waitedNow >= qint64(m_bound.count())) {
+        m_gaveUp = true;
+        endWait();
+        return false;
+    }
+    return true;
+}
+
+void frmUtilityProgress::lockHad()
+{
+    endWait();
+}
+
+void frmUtilityProgress::endWait()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    m_waitedBefore += m_waitedNow;
+    m_waitedNow = 0;
+    QGuiApplication::restoreOverrideCursor();
+    lblWaiting->hide();
+    lblBound->hide();
+}
+
+void frmUtilityProgress::cancel()
+{
+    if (!cmdCancel->isEnabled())
+        return;
+    m_cancelled = true;
+    cmdCancel->setEnabled(false);
+}
+
+// Escape cancels; the window stays until the main window is back.
+void frmUtilityProgress::reject()
+{
+    cancel();
+}
+
+// The close box cancels; a close of the program's own (the main window
+// closing every other window) passes it by.
+void frmUtilityProgress::closeEvent(QCloseEvent* e)
+{
+    if (e->spontaneous())
+        cancel();
+    e->ignore();
+}

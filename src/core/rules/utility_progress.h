@@ -1,0 +1,37 @@
+#pragma once
+// The words of the window that Restore, Clear and Compact show from the
+// owner's go-ahead until the main window is back, and how long they wait
+// for another program to finish with the collection.
+#include "platform/rule_notice.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace arq {
+
+// The work that closes the main window, changes arqb.db and opens it again.
+enum class CollectionWork { Restore, Clear, Compact };
+
+// How long the work waits, in all, for other programs' reads and saves of
+// the collection to end (longer than any ordinary read: a backup, a
+// report); past it the collection is left as it was.
+inline constexpr std::chrono::milliseconds kOtherProgramWaitBound{60000};
+
+// What the work does, the window's first line: "Restoring arqb.db from
+// /home/ann/ARQBBU.db"; source is the restored file.
+QString collectionWorkHeadline(CollectionWork work, const QString& source = QString());
+
+// The steps it shows in turn.
+enum class CollectionWorkStep { ClosingMainWindow, FileWork, Reopening };
+QString collectionWorkStepText(CollectionWork work, CollectionWorkStep step);
+
+// The line shown while another program's lock holds the work, and the
+// line under it that states the bound ("Arquebel waits up to 1 minute...").
+QString otherProgramWaitText();
+QString waitBoundText(std::chrono::milliseconds bound);
+
+// Told when the owner cancelled the work before it changed anything.
+RuleNotice collectionWorkCancelled(CollectionWork work);
+
+} // namespace arq

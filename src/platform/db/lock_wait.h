@@ -1,0 +1,24 @@
+#pragma once
+// Work on a database that waits for another program's lock (a read it must
+// see end, a save) can have its wait watched, and given up, by its caller:
+// the work asks between its tries. Without a watcher each kind of work
+// waits up to its own bound.
+
+#include <QtGlobal>
+
+namespace arq::db {
+
+class LockWait {
+public:
+    virtual ~LockWait() = default;
+    // Another program's lock refuses the work. Asked at the first refusal
+    // and then between the tries, a few hundredths of a second apart, with
+    // how long this lock has been waited for; the program's events may run
+    // here. True: try again. False: the work gives up, refused as in use
+    // (ErrInUse), and SQLite rolls back what it had begun.
+    virtual bool stillWaiting(qint64 waitedMs) = 0;
+    // The lock waited for is had: the work goes on.
+    virtual void lockHad() = 0;
+};
+
+} // namespace arq::db
