@@ -39,8 +39,8 @@ bool roomFor(const QString& folder, qint64 bytes)
     return room < 0 || room >= bytes + kRoomToSpare;
 }
 
-// The trial folders of this version a start that was stopped left beside
-// the file: its own, removed with a line of their own.
+// The trial folders of this version a start or a restore that was stopped
+// left beside the file: its own, removed with a line of their own.
 void removeLeftTrials(const QString& path)
 {
     const QFileInfo db(path);
@@ -48,7 +48,7 @@ void removeLeftTrials(const QString& path)
     for (const QString& name : folder.entryList({QLatin1Char('.') + db.fileName() + kTrialInfix + QStringLiteral("??????")},
                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         if (QDir(folder.filePath(name)).removeRecursively())
-            writeUpdateLog(QStringLiteral("The trial folder a stopped start left was removed: ") + folder.filePath(name));
+            writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ") + folder.filePath(name));
 }
 
 // The folder a set-aside journal goes to: "<file> as found <date time>".
