@@ -147,6 +147,26 @@ QString sizeText(qint64 bytes)
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
+// Points SQLite's temporary folder at folder for the whole process (PRAGMA
+// temp_store_directory: SQLite reads SQLITE_TMPDIR and TMPDIR once, as it
+// starts) until it goes.
+class SqliteTempFolder {
+public:
+    explicit SqliteTempFolder(const QString& folder) { set(folder); }
+    ~SqliteTempFolder() { set(QString()); }
+
+private:
+    static void set(const QString& folder)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        char* sql = sqlite3_mprintf("PRAGMA temp_store_directory = %Q", QFile::encodeName(folder).constData());
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_free(sql);
+        sqlite3_close(db);
+    }
+};
+
 } // namespace
 
 class TestDatabaseCopies : public QObject {
@@ -190,6 +210,7 @@ private slots:
     void killedWhileCopyingLeavesWholeFile();
     void compactRefusedWithoutRoom_data();
     void compactRefusedWithoutRoom();
+    void compactOutOfRoomNamesBothFolders();
 };
 
 void TestDatabaseCopies::iniFolders_data()
@@ -985,15 +1006,8 @@ void TestDatabaseCopies::compactRefusedWithoutRoom()
     };
     const QMap<QString, QByteArray> before = dataFiles();
 
-    const QByteArray tmpdirBefore = qgetenv("SQLITE_TMPDIR");
-    qputenv("SQLITE_TMPDIR", QFile::encodeName(disk.path()));
-    auto restoreEnvironment = qScopeGuard([&] {
-        setFreeSpaceReader(nullptr);
-        if (tmpdirBefore.isEmpty())
-            qunsetenv("SQLITE_TMPDIR");
-        else
-            qputenv("SQLITE_TMPDIR", tmpdirBefore);
-    });
+    SqliteTempFolder temp(disk.path());
+    auto roomAsItIs = qScopeGuard([] { setFreeSpaceReader(nullptr); });
     const QString dataFolder = fx.path();
     if (dataRoom >= 0)
         setFreeSpaceReader([dataFolder, dataRoom](const QString& folder) {
@@ -1021,6 +1035,43 @@ void TestDatabaseCopies::compactRefusedWithoutRoom()
     QVERIFY(dataFiles() == before);
     QCOMPARE(filesIn(disk.path()), QStringList());
     QCOMPARE(linesWith(fx.session().logFile(), QStringLiteral("Error, CompactDB; ") + prompts.last().text), 1);
+}
+
+// A compaction whose rewrite runs out of room all the same (the room was
+// there when it was asked: the free space is read through the seam of
+// freeSpaceOf, while SQLite's temporary folder is a small file system of
+// its own) tells SQLite's words with the room it needs in each folder, and
+// leaves the collection as it was.
+void TestDatabaseCopies::compactOutOfRoomNamesBothFolders()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    arqtest::SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    QVERIFY(addItems(fx.collectionPath(), 20000, QStringLiteral("SN")));
+    const qint64 size = QFileInfo(fx.collectionPath()).size();
+    const QByteArray before = readAll(fx.collectionPath());
+    SqliteTempFolder temp(disk.path());
+    setFreeSpaceReader([](const QString&) { return qint64(1) << 40; });
+    auto roomAsItIs = qScopeGuard([] { setFreeSpaceReader(nullptr); });
+    QVERIFY(!CompactDB());
+
+    QCOMPARE(prompts.shown().size(), 1);
+    const QStringList lines = prompts.last().text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("DESCRIPTION: ")), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(": compacting needs about ") + sizeText(size)
+                               + QStringLiteral(" in SQLite's temporary folder ") + disk.path()
+                               + QStringLiteral(" and about ") + sizeText(2 * size)   // a new safety copy, the journal
+                               + QStringLiteral(" in the data folder ")
+                               + fx.path() + QStringLiteral(".  Free some space there and compact again.")),
+             qPrintable(lines[2]));
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QVERIFY(!QFileInfo::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    QCOMPARE(filesIn(disk.path()), QStringList());
 }
 
 QTEST_MAIN(TestDatabaseCopies)

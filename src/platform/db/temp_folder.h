@@ -15,7 +15,8 @@ struct TempStore {
 // Asked as SQLite decides it: the build's TEMP_STORE with the connection's
 // temp_store setting; the folder set by PRAGMA temp_store_directory, else
 // the first of SQLITE_TMPDIR, TMPDIR, /var/tmp, /usr/tmp, /tmp and the
-// current folder that is a folder the program may write.
+// current folder that is a folder the program may write. (SQLite reads the
+// two variables once, as it starts; the program never changes them.)
 TempStore tempStoreOf(sqlite3* db);
 
 } // namespace arq::db
