@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     QList<double> times;
     qint64 before = 0, after = 0;
     for (int run = 0; run < runs; ++run) {
-        if (!arq::backupDatabase(base, arq::collectionDbPath(), &error)) {
+        if (!arq::replaceCollectionDatabase(base, &error)) {
             std::fprintf(stderr, "reset: %s\n", qPrintable(error.description));
             return 1;
         }

@@ -8,6 +8,7 @@
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
 #include "core/rules/crash_leftovers.h"
+#include "core/rules/database_copies.h"
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "core/rules/owner_name.h"
@@ -176,6 +177,9 @@ bool dataFilesUsable()
         {collectionDbPath(), &collectionFileProblem},
     };
     removeEarlierLeftovers({files[0].path, files[1].path});
+    // A backup or a safety copy the program was stopped in leaves its
+    // partial copy hidden in the data folder.
+    removeStoppedBackupCopies(dataFolder());
     for (const DataFile& file : files) {
         const AfterStop after = dataFileAfterStop(file.path, scan, file.check);
         for (const QString& notice : after.notices) {

@@ -6,6 +6,7 @@
 #include "core/busy_indicator.h"
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
+#include "core/rules/crash_leftovers.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/rules/database_copies.h"
 #include "core/rules/file_checks.h"
@@ -13,6 +14,7 @@
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/hot_journal.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
 
@@ -218,8 +220,13 @@ void frmUtilities::backup()
     if (chosen.isEmpty())
         return;
     const QString path = withDefaultExtension(chosen);
-    startFrame();
     backupFolder = folderOfFile(path);
+    // The program's own databases are refused before anything is asked.
+    if (const QString refusal = backupTargetRefusal(path); !refusal.isEmpty()) {
+        msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Backup Error"));
+        return;
+    }
+    startFrame();
     QCoreApplication::processEvents();
     if (QFileInfo::exists(path)
         && msgBox(path + QStringLiteral(" exists.  Are you sure you want to replace it?"), Buttons::YesNo) != Answer::Yes) {
@@ -238,8 +245,14 @@ void frmUtilities::restore()
     const QString path = prompts().openFile(QString(), backupFolder + QLatin1Char('/') + kBackupName, kDbFilter);
     if (path.isEmpty())
         return;
-    startFrame();
     backupFolder = folderOfFile(path);
+    // The collection itself and the security database are refused before
+    // anything is asked, with the main window open.
+    if (const QString refusal = restoreSourceRefusal(path); !refusal.isEmpty()) {
+        msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
+        return;
+    }
+    startFrame();
     QCoreApplication::processEvents();
     if (msgBox(QStringLiteral("Recovering ARQB.db database from ") + path
                    + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"),
@@ -248,11 +261,25 @@ void frmUtilities::restore()
         endFrame();
         return;
     }
+    // A save a stopped program left in the file's journal is rolled back on
+    // a copy, which is restored; the file and its journal stay as they are.
+    QString source = path;
+    std::shared_ptr<RolledBackCopy> rolledBack;
+    if (db::hasHotJournal(path)) {
+        rolledBack = std::make_shared<RolledBackCopy>(rollBackOnACopy(path, collectionDbPath()));
+        if (const QString refusal = rolledBackCopyRefusal(path, *rolledBack); !refusal.isEmpty()) {
+            msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
+            endFrame();
+            return;
+        }
+        if (!rolledBack->path.isEmpty())
+            source = rolledBack->path;
+    }
     // A file that is not a sound collection never replaces the collection;
     // the main window stays open on it.
-    QString reason;
-    if (!isCollectionDatabase(path, &reason)) {
-        const QString unfinished = unfinishedRestoreSourceText(path);
+    QString reason = rolledBack && !rolledBack->damage.isEmpty() ? rolledBack->damage : QString();
+    if (!reason.isEmpty() || !isCollectionDatabase(source, &reason)) {
+        const QString unfinished = rolledBack ? QString() : unfinishedRestoreSourceText(path);
         msgBox(!unfinished.isEmpty() ? unfinished
                                      : QStringLiteral("The file ") + path
                                            + QStringLiteral(" is not an Arquebel collection database.  Your database "
@@ -263,19 +290,22 @@ void frmUtilities::restore()
         return;
     }
     // A collection of a newer version is that version's to open.
-    if (const QString refusal = collectionVersionProblem(path, readCollectionVersion(path)); !refusal.isEmpty()) {
+    if (const QString refusal = collectionVersionProblem(path, readCollectionVersion(source)); !refusal.isEmpty()) {
         msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
         endFrame();
         return;
     }
-    reopenCollection({CollectionWork::Restore, path, [path](db::LockWait& lockWait) -> std::optional<RuleNotice> {
-        db::DbError error;
-        if (replaceCollectionDatabase(path, &error, &lockWait))
-            return std::nullopt;
-        return RuleNotice{QStringLiteral("The database could not be restored from ") + path
-                              + QStringLiteral(".  Your database has not been changed.\r\n") + error.description,
-                          Icon::None, QStringLiteral("ARQB Restore Error")};
-    }});
+    // The rolled-back copy, when there is one, lives as long as the work.
+    reopenCollection({CollectionWork::Restore, path,
+                      [path, source, rolledBack](db::LockWait& lockWait) -> std::optional<RuleNotice> {
+                          db::DbError error;
+                          if (replaceCollectionDatabase(source, &error, &lockWait))
+                              return std::nullopt;
+                          return RuleNotice{QStringLiteral("The database could not be restored from ") + path
+                                                + QStringLiteral(".  Your database has not been changed.\r\n")
+                                                + error.description,
+                                            Icon::None, QStringLiteral("ARQB Restore Error")};
+                      }});
 }
 
 void frmUtilities::clear()

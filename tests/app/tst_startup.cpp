@@ -180,6 +180,7 @@ private slots:
     void dataFolderThatCannotBeMadePrivate();
     void unfinishedWriteRolledBackAtStart_data();
     void unfinishedWriteRolledBackAtStart();
+    void partialBackupCopiesRemovedAtStart();
     void unfinishedSecurityWriteRolledBackAtStart_data();
     void unfinishedSecurityWriteRolledBackAtStart();
     void wholeFileReadAfterUncleanEnd_data();
@@ -800,6 +801,42 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
     QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
              fx.data.items.size());
+}
+
+// The partial copies a backup and a compaction's safety copy left in the
+// data folder when the program was stopped go at the next start, with one
+// line in the update log; the backups themselves and files that only look
+// like such copies stay.
+void TestStartup::partialBackupCopiesRemovedAtStart()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QDir folder(fx.path());
+    const QStringList partial{QStringLiteral(".arqbPreRCBackup.db.arqb-a1B2c3.tmp"),
+                              QStringLiteral(".ARQBBU.db.arqb-Zz9Yy8.tmp")};
+    const QStringList kept{QStringLiteral("arqbPreRCBackup.db"), QStringLiteral("ARQBBU.db.arqb-a1B2c3.tmp")};
+    for (const QString& name : partial + kept) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("copy");
+    }
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(arq::startProgram().end, End::MainWindow);
+    QCOMPARE(coretest::messages(prompts), QStringList());
+    for (const QString& name : partial)
+        QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    QFile log(arq::updateLogPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll())
+                                  .split(QStringLiteral("\r\n"))
+                                  .filter(QStringLiteral("Partial copies a stopped backup left were removed: "));
+    QCOMPARE(lines.size(), 1);
+    for (const QString& name : partial)
+        QVERIFY2(lines.first().contains(folder.filePath(name)), qPrintable(lines.first()));
 }
 
 void TestStartup::unfinishedSecurityWriteRolledBackAtStart_data() { unfinishedWriteRolledBackAtStart_data(); }

@@ -301,7 +301,7 @@ void TestCrashLeftovers::earlierLeftoversRemovedOnce()
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00"))).isDir());
     const QString after = QString::fromUtf8(contentsOf(updateLogPath()));
     QCOMPARE(after.count(QStringLiteral("an earlier version")), 1);
-    QCOMPARE(after.count(QStringLiteral("The trial folder a stopped start left was removed: ")
+    QCOMPARE(after.count(QStringLiteral("The trial folder a stopped program left was removed: ")
                          + folder.filePath(kOwnTrial)),
              1);
 }

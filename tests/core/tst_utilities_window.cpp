@@ -4,6 +4,7 @@
 #include "core/rules/compact.h"
 #include "core/rules/connections.h"
 #include "core/rules/database_copies.h"
+#include "core/rules/instance_lock.h"
 #include "core/rules/utility_folders.h"
 #include "app/run_session.h"
 #include "core/frmUtilities.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QAction>
 #include <QPointer>
@@ -254,6 +256,16 @@ struct WindowWatch {
     QSet<QString> words;
 };
 
+// A backup of the collection at saved, with beside it the journal or log of
+// a writer killed in the middle of a save.
+void backUpWithUnfinishedWrite(arqtest::CollectionFixture& fx, const QString& saved, arqtest::WriterJournal kind)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(saved).absolutePath()));
+    QVERIFY(backupDatabase(fx.collectionPath(), saved));
+    QString failure;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(saved, kind, &failure), qPrintable(failure));
+}
+
 } // namespace
 
 class TestUtilitiesWindow : public QObject {
@@ -271,6 +283,9 @@ private slots:
     void restoreReadsRowsStillInTheJournal();
     void restoreOfUnfinishedWriteSaysWhatToDo_data();
     void restoreOfUnfinishedWriteSaysWhatToDo();
+    void restoreRollsBackOnACopy();
+    void ownDatabasesRefused_data();
+    void ownDatabasesRefused();
     void restoreRefusesNewerCollection_data();
     void restoreRefusesNewerCollection();
     void clear_data();
@@ -527,12 +542,13 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo_data()
 {
     QTest::addColumn<int>("journal");
     QTest::addColumn<QString>("expected");   // {path}, {journal} and {folder} are replaced; then SQLite's words or the cause
-    QTest::newRow("rollback journal")
+    // The data folder's free space is read through the seam of freeSpaceOf.
+    QTest::newRow("rollback journal, no room for the rolled-back copy")
         << int(arqtest::WriterJournal::Rollback)
         << "The file {path} holds changes left unfinished when the program writing it stopped; {journal} beside it "
-           "keeps what is needed to roll them back.  Your database has not been changed.  Open the file once, with "
-           "{journal} beside it, in the program that wrote it, so that the unfinished changes are rolled back, and "
-           "restore it again; or restore an earlier backup.\r\n";
+           "keeps what is needed to roll them back.  Your database has not been changed.  Arquebel rolls them back "
+           "on a copy in its data folder {data}, which needs about {size} free there: free some space on that disk "
+           "and restore the file again; or restore an earlier backup.";
     QTest::newRow("write-ahead log in a folder that may not be written")
         << int(arqtest::WriterJournal::WriteAhead)
         << "The file {path} holds changes not yet copied into it from {journal} beside it, and they cannot be read "
@@ -552,11 +568,10 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     const QString folder = fx.file(QStringLiteral("copied"));
-    QVERIFY(QDir().mkpath(folder));
     const QString saved = folder + QStringLiteral("/ARQBBU.db");
-    QVERIFY(backupDatabase(fx.collectionPath(), saved));
-    QString failure;
-    QVERIFY2(arqtest::leaveUnfinishedWrite(saved, kind, &failure), qPrintable(failure));
+    backUpWithUnfinishedWrite(fx, saved, kind);
+    if (QTest::currentTestFailed())
+        return;
     const QString left = saved + QLatin1String(kind == arqtest::WriterJournal::Rollback ? "-journal" : "-wal");
     QFile::remove(saved + QStringLiteral("-shm"));   // a copy brings the file and its log
     QVERIFY(QFileInfo(left).size() > 0);
@@ -566,6 +581,11 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
         if (!protection->ok())
             QSKIP("the file system cannot keep a folder from being written");
     }
+    auto roomAsItIs = qScopeGuard([] { setFreeSpaceReader(nullptr); });
+    if (kind == arqtest::WriterJournal::Rollback)
+        setFreeSpaceReader([](const QString&) { return qint64(4096); });
+    const QString size = QLocale::c().formattedDataSize(QFileInfo(saved).size() + QFileInfo(left).size(), 1,
+                                                        QLocale::DataSizeTraditionalFormat);
     const QByteArray before = readAll(fx.collectionPath());
     const QByteArray savedBefore = readAll(saved);
     const QByteArray journalBefore = readAll(left);
@@ -579,7 +599,9 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
     QCOMPARE(prompts.last().title, QStringLiteral("ARQB Restore Error"));
     const QString want = expected.replace(QStringLiteral("{path}"), saved)
                              .replace(QStringLiteral("{journal}"), left)
-                             .replace(QStringLiteral("{folder}"), folder);
+                             .replace(QStringLiteral("{folder}"), folder)
+                             .replace(QStringLiteral("{data}"), fx.path())
+                             .replace(QStringLiteral("{size}"), size);
     if (want.endsWith(QLatin1String("\r\n")))
         QVERIFY2(prompts.last().text.startsWith(want) && prompts.last().text.size() > want.size(),
                  qPrintable(prompts.last().text));
@@ -591,6 +613,103 @@ void TestUtilitiesWindow::restoreOfUnfinishedWriteSaysWhatToDo()
     QCOMPARE(readAll(saved), savedBefore);
     QCOMPARE(readAll(left), journalBefore);
     QVERIFY(w.isVisible());
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.rollback-trial-*")}, QDir::Dirs | QDir::Hidden),
+             QStringList());
+}
+
+// A file chosen for a restore with the journal of a save a stopped program
+// cut short beside it is rolled back on a copy, as the start does with the
+// collection's own, and that copy is restored: the unfinished save is not in
+// the collection, the committed one is, and the chosen file and its journal
+// stay as they were.
+void TestUtilitiesWindow::restoreRollsBackOnACopy()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QString saved = fx.file(QStringLiteral("copied/ARQBBU.db"));
+    backUpWithUnfinishedWrite(fx, saved, arqtest::WriterJournal::Rollback);
+    if (QTest::currentTestFailed())
+        return;
+    const QString journal = saved + QStringLiteral("-journal");
+    QVERIFY(QFileInfo(journal).size() > 0);
+    const QByteArray savedBefore = readAll(saved);
+    const QByteArray journalBefore = readAll(journal);
+    QVERIFY(fx.databases().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
+    prompts.queueFile(saved);
+    prompts.queueAnswer(Answer::Yes);
+    runFromMenu(prompts, b.reopener, frmUtilities::OptRestore);
+    QTRY_COMPARE(reopener.steps, kReopened);
+
+    QCOMPARE(messages(prompts).size(), 1);   // the question alone
+    QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(readAll(saved), savedBefore);
+    QCOMPARE(readAll(journal), journalBefore);
+    QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.rollback-trial-*")}, QDir::Dirs | QDir::Hidden),
+             QStringList());
+}
+
+void TestUtilitiesWindow::ownDatabasesRefused_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("file");       // in the data folder
+    QTest::addColumn<QString>("expected");   // {path} is replaced
+    QTest::newRow("backup onto arqb.db")
+        << int(frmUtilities::OptBackup) << "arqb.db"
+        << "The file {path} is your collection database (arqb.db) itself: a backup must be a file of its own.  "
+           "Choose another name or folder; nothing has been changed.";
+    QTest::newRow("backup onto security.db")
+        << int(frmUtilities::OptBackup) << "security.db"
+        << "The file {path} is Arquebel's security database (security.db), which holds the user accounts: a backup "
+           "written there would destroy them.  Choose another name or folder; nothing has been changed.";
+    QTest::newRow("backup onto clearARQB.db")
+        << int(frmUtilities::OptBackup) << "clearARQB.db"
+        << "The file {path} is the empty collection (clearARQB.db) that Clear puts in place of your collection: a "
+           "backup written there would keep Clear from emptying it.  Choose another name or folder; nothing has "
+           "been changed.";
+    QTest::newRow("restore from arqb.db")
+        << int(frmUtilities::OptRestore) << "arqb.db"
+        << "The file {path} is your collection database (arqb.db) itself, not a backup of it.  Choose a backup file "
+           "to restore from; your database has not been changed.";
+    QTest::newRow("restore from security.db")
+        << int(frmUtilities::OptRestore) << "security.db"
+        << "The file {path} is Arquebel's security database (security.db), which holds the user accounts, not a "
+           "collection.  Choose a backup file to restore from; your database has not been changed.";
+}
+
+// A backup onto the program's own databases, or a restore from the
+// collection or the security database, is refused before any question and
+// with the main window open; every file stays as it was.
+void TestUtilitiesWindow::ownDatabasesRefused()
+{
+    QFETCH(int, option);
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath()};
+    QList<QByteArray> before;
+    for (const QString& path : own)
+        before << readAll(path);
+    prompts.queueFile(fx.file(file));
+    runFromMenu(prompts, b.reopener, option);
+    QTest::qWait(20);
+
+    QStringList kinds;   // the window, its file dialog and the refusal
+    for (const PromptRecord& r : prompts.shown())
+        kinds << r.kind;
+    QCOMPARE(kinds, QStringList({QStringLiteral("dialog"),
+                                 option == frmUtilities::OptBackup ? QStringLiteral("saveFile") : QStringLiteral("openFile"),
+                                 QStringLiteral("message")}));
+    QCOMPARE(messages(prompts), QStringList{QString(expected).replace(QStringLiteral("{path}"), fx.file(file))});
+    QCOMPARE(prompts.last().title, option == frmUtilities::OptBackup ? QStringLiteral("ARQB Backup Error")
+                                                                      : QStringLiteral("ARQB Restore Error"));
+    QVERIFY(reopener.steps.isEmpty());
+    QVERIFY(fx.databases().adoMainConn->isOpen());
+    for (int i = 0; i < own.size(); ++i)
+        QCOMPARE(readAll(own[i]), before[i]);
 }
 
 void TestUtilitiesWindow::restoreRefusesNewerCollection_data()

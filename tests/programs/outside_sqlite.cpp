@@ -10,11 +10,16 @@
 //     keeps one connection open (busy timeout 5 s) and answers commands
 //     read line by line: "count" prints the items it reads, "save <tag>"
 //     saves an item with that serial number and prints "saved" or
-//     "error <extended code> <message>", "quit" ends.
+//     "error <extended code> <message>", "wal" puts the file in write-ahead
+//     mode and prints the mode, "quit" ends.
 //   outside_sqlite reader <file> <seconds>
 //     holds a read transaction on the file for that long (as a long report
 //     or a backup of another program does): prints "reading" once it reads,
 //     then ends its read and prints "ended".
+//   outside_sqlite holder <file> <ms>
+//     takes the file's exclusive lock (BEGIN EXCLUSIVE), saves an item
+//     "HELD", prints "holding", keeps the lock for <ms> milliseconds, then
+//     commits and prints "committed" (or "error <code> <message>").
 #include <sqlite3.h>
 
 #include <chrono>
@@ -95,6 +100,14 @@ int keeper(const char* path)
                 std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
             else
                 std::printf("%lld\n", count);
+        } else if (line == "wal") {
+            sqlite3_stmt* st = nullptr;
+            std::string mode = "error";
+            if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW)
+                mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            std::printf("%s\n", mode.c_str());
         } else if (line.rfind("save ", 0) == 0) {
             if (saveItem(db, "Keeper", line.substr(5)) == SQLITE_OK)
                 std::printf("saved\n");
@@ -132,6 +145,27 @@ int reader(const char* path, int seconds)
     return 0;
 }
 
+int holder(const char* path, int ms)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK
+        || saveItem(db, "Holder", "HELD") != SQLITE_OK) {
+        std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        return 3;
+    }
+    std::printf("holding\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        std::printf("committed\n");
+    else
+        std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +176,9 @@ int main(int argc, char** argv)
         return keeper(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "reader") == 0)
         return reader(argv[2], std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file> | reader <file> <seconds>\n");
+    if (argc == 4 && std::strcmp(argv[1], "holder") == 0)
+        return holder(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file> | reader <file> <seconds>"
+                         " | holder <file> <ms>\n");
     return 2;
 }

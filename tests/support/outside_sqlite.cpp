@@ -125,4 +125,37 @@ QString OutsideKeeper::ask(const QByteArray& command)
     return QString::fromUtf8(m_process.readLine()).trimmed();
 }
 
+OutsideHolder::OutsideHolder(const QString& path, int ms)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("holder"), path, QString::number(ms)});
+    m_process.waitForStarted();
+}
+
+OutsideHolder::~OutsideHolder()
+{
+    if (!m_process.waitForFinished(10000))
+        m_process.kill();
+}
+
+QString OutsideHolder::readLine(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_process.canReadLine() && clock.elapsed() < ms)
+        m_process.waitForReadyRead(50);
+    return m_process.canReadLine() ? QString::fromUtf8(m_process.readLine()).trimmed() : QString();
+}
+
+bool OutsideHolder::holding()
+{
+    return readLine(10000) == QLatin1String("holding");
+}
+
+bool OutsideHolder::committed()
+{
+    const bool said = readLine(20000) == QLatin1String("committed");
+    return m_process.waitForFinished(10000) && said;
+}
+
 } // namespace arqtest

@@ -1,7 +1,9 @@
 #pragma once
 // Another program on the collection (tests/programs/outside_sqlite), run
 // beside the program under test: one that saves every few milliseconds,
-// one that keeps its connection open and reads and saves when told.
+// one that keeps its connection open and reads and saves when told, one
+// that holds a read for a while, one that holds the file's lock through a
+// save.
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
@@ -59,10 +61,26 @@ class OutsideKeeper {
 public:
     explicit OutsideKeeper(const QString& path);
     ~OutsideKeeper();
-    // "count" or "save <tag>": its answer, or "no answer".
+    // "count", "save <tag>" or "wal": its answer, or "no answer".
     QString ask(const QByteArray& command);
 
 private:
+    QProcess m_process;
+};
+
+// Holds the file's exclusive lock (BEGIN EXCLUSIVE) with an item "HELD"
+// saved in it for `ms` milliseconds, then commits.
+class OutsideHolder {
+public:
+    OutsideHolder(const QString& path, int ms);
+    ~OutsideHolder();
+    // Waits until it holds the lock (false after 10 s).
+    bool holding();
+    // Waits for its end: true when it committed.
+    bool committed();
+
+private:
+    QString readLine(int ms);
     QProcess m_process;
 };
 

@@ -3,12 +3,20 @@
 #include "core/rules/connections.h"
 #include "core/rules/database_copies.h"
 #include "core/rules/file_checks.h"
+#include "core/rules/instance_lock.h"
 #include "platform/db/connection.h"
+#include "platform/db/temp_folder.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace arq {
 
@@ -36,24 +44,96 @@ QString locationText(Location at, const CompactionFiles& f)
         return QStringLiteral("occurred while copying database: ") + f.database + QStringLiteral(" to safety copy: ")
             + f.safetyCopy + QStringLiteral(".");
     case Compaction:
-        return QStringLiteral("occurred while attempting to compress database: ") + f.database
-            + QStringLiteral(" into database: ") + f.workFile + QStringLiteral(".");
+        return QStringLiteral("occurred while attempting to compress database: ") + f.database + QStringLiteral(".");
     }
     return {};
 }
 
-bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& error, RuleNotice* failure)
+// What the failure did to the safety copy: one made by this run is of no
+// more use once SQLite has rolled back what the compaction began; one of an
+// earlier run stays.
+enum class MadeSafetyCopy { No, Yes };
+
+bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& error, RuleNotice* failure,
+                   MadeSafetyCopy made)
 {
     const QString message = QStringLiteral("Error ") + QString::number(error.number) + QLatin1Char(' ')
         + locationText(at, f) + QStringLiteral("\r\n") + QStringLiteral("ERROR LOCATION: ") + QString::number(at)
         + QStringLiteral("\r\n") + QStringLiteral("DESCRIPTION: ") + error.description;
-    *failure = {message, Icon::None, QStringLiteral("Error Encountered While Checking Database Integrity")};
+    *failure = {message, Icon::Critical, QStringLiteral("Error Encountered While Checking Database Integrity")};
     writeUpdateLog(QStringLiteral("Error, CompactDB; ") + message);
-    // SQLite rolled back whatever the compaction began: the database is as
-    // it was, and the safety copy made for this run is of no more use.
-    if (at != SafetyCopy)
+    if (made == MadeSafetyCopy::Yes)
         QFile::remove(f.safetyCopy);
     return false;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// The room a compaction needs, by disk: SQLite's rebuilt copy (about the
+// file's size) in its temporary folder, unless it keeps it in memory; in
+// the data folder the safety copy (whole beside the one it replaces, then
+// in its place) and SQLite's journal of the rewrite (up to the file's size).
+struct Room {
+    QString where;    // the folder (or folders) in the message's words
+    qint64 needed = 0;
+    qint64 free = -1;
+};
+
+dev_t diskOf(const QString& folder)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 ? info.st_dev : dev_t(-1);
+}
+
+QList<Room> roomNeeded(const CompactionFiles& f, const db::TempStore& temp)
+{
+    const qint64 size = QFileInfo(f.database).size();
+    const qint64 oldCopy = QFileInfo(f.safetyCopy).size();
+    const QString dataFolder = QFileInfo(f.database).absolutePath();
+    Room data{QStringLiteral("the data folder ") + dataFolder, std::max(size, 2 * size - oldCopy), -1};
+    if (temp.inMemory || temp.folder.isEmpty()) {
+        data.free = freeSpaceOf(dataFolder);
+        return {data};
+    }
+    const QString tempWords = QStringLiteral("SQLite's temporary folder ") + temp.folder;
+    if (diskOf(temp.folder) == diskOf(dataFolder))
+        return {{QStringLiteral("the disk that holds ") + tempWords + QStringLiteral(" and ") + data.where,
+                 data.needed + size, freeSpaceOf(dataFolder)}};
+    data.free = freeSpaceOf(dataFolder);
+    return {{tempWords, size, freeSpaceOf(temp.folder)}, data};
+}
+
+// The refusal of a compaction that has not the room it needs, or nullopt.
+std::optional<db::DbError> lackOfRoom(const QList<Room>& rooms)
+{
+    for (const Room& room : rooms) {
+        if (room.free < 0 || room.free >= room.needed)
+            continue;
+        return db::DbError{db::ErrSqlite,
+                           QStringLiteral("There is not room enough in ") + room.where
+                               + QStringLiteral(": compacting needs about ") + sizeText(room.needed)
+                               + QStringLiteral(" there, and ") + sizeText(room.free)
+                               + QStringLiteral(" is free.  Free some space on that disk and compact again; nothing "
+                                                "has been changed.")};
+    }
+    return std::nullopt;
+}
+
+// A rewrite that ran out of room: SQLite's words, with where the room was
+// needed.
+db::DbError withRoomNeeded(db::DbError error, const QList<Room>& rooms)
+{
+    if (!error.diskFull())
+        return error;
+    QStringList needs;
+    for (const Room& room : rooms)
+        needs << QStringLiteral("about ") + sizeText(room.needed) + QStringLiteral(" in ") + room.where;
+    error.description += QStringLiteral(": compacting needs ") + needs.join(QStringLiteral(" and "))
+        + QStringLiteral(".  Free some space there and compact again.");
+    return error;
 }
 
 } // namespace
@@ -74,21 +154,25 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
     // connection of the program does, on the rollback journal, with a
     // journal a stopped save left rolled back and a write-ahead log applied.
     db::Connection conn;
-    db::DbError error;
-    if (!conn.open(path)) {
-        error = conn.lastError();
-        return reportFailure(Compaction, files, error, failure);
-    }
+    if (!conn.open(path))
+        return reportFailure(Compaction, files, conn.lastError(), failure, MadeSafetyCopy::No);
     useDurableJournal(conn);
 
+    // Nothing is begun that the disks have not the room to finish.
+    const QList<Room> rooms = roomNeeded(files, db::tempStoreOf(conn.handle()));
+    if (const auto refusal = lackOfRoom(rooms))
+        return reportFailure(Compaction, files, *refusal, failure, MadeSafetyCopy::No);
+
+    db::DbError error;
     if (!backupDatabase(files.database, files.safetyCopy, &error))
-        return reportFailure(SafetyCopy, files, error, failure);
+        return reportFailure(SafetyCopy, files, error, failure, MadeSafetyCopy::No);
 
     if (!checkIntegrity(files.database, &error))
-        return reportFailure(Compaction, files, error, failure);
+        return reportFailure(Compaction, files, error, failure, MadeSafetyCopy::Yes);
     conn.setLockWait(lockWait);
     if (!conn.execute(QStringLiteral("VACUUM")))
-        return reportFailure(Compaction, files, conn.lastError(), failure);
+        return reportFailure(Compaction, files, withRoomNeeded(conn.lastError(), rooms), failure,
+                             MadeSafetyCopy::Yes);
     return true;
 }
 

@@ -12,25 +12,28 @@ namespace arq {
 // The files of the compaction beside the collection database.
 struct CompactionFiles {
     QString database;     // folder/arqb.db
-    QString workFile;     // folder/arqbCompress.db: the name the failure
-                          // message gives the compacted copy, which SQLite
-                          // makes in its own temporary store; one an
-                          // earlier version left is removed
+    QString workFile;     // folder/arqbCompress.db: the work file of an
+                          // earlier version, removed when one is left
     QString safetyCopy;   // folder/arqbPreRCBackup.db: the database as it was
 };
 CompactionFiles compactionFiles(const QString& databasePath);
 
-// Compacts the collection database where it stands, through SQLite: a
-// safety copy of it as it was (backupDatabase, a consistent copy while
+// Compacts the collection database where it stands, through SQLite. First
+// the room it needs is asked of both disks (SQLite's temporary folder, for
+// the rebuilt copy, and the data folder, for the safety copy and the
+// journal, each about the file's size): a compaction that has not the room
+// is refused before anything is done, naming the folder and the room. Then
+// a safety copy of it as it was (backupDatabase, a consistent copy while
 // other programs may write), the check of every page (PRAGMA
-// integrity_check), then VACUUM on a connection of its own. SQLite holds
-// the file's write lock while it rewrites it, so other programs wait, then
-// read the compacted file with their connections still good; a VACUUM that
-// fails is rolled back by SQLite's journal.
+// integrity_check), and VACUUM on a connection of its own. SQLite holds the
+// file's write lock while it rewrites it, so other programs wait, then read
+// the compacted file with their connections still good; a VACUUM that fails
+// is rolled back by SQLite's journal.
 // True when the database has been compacted; false after a failure, which
-// has been logged, is handed back for the window to show, and leaves the
-// database as it was. VACUUM waits for other programs' reads to end, up to
-// the connection's bound, or as long as lockWait, when given, goes on.
+// has been logged, is handed back for the window to show (three lines: the
+// error and where it occurred, its location, its description), and leaves
+// the database as it was. VACUUM waits for other programs' reads to end, up
+// to the connection's bound, or as long as lockWait, when given, goes on.
 bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait = nullptr);
 
 } // namespace arq

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 
@@ -38,8 +39,8 @@ bool roomFor(const QString& folder, qint64 bytes)
     return room < 0 || room >= bytes + kRoomToSpare;
 }
 
-// The trial folders of this version a start that was stopped left beside
-// the file: its own, removed with a line of their own.
+// The trial folders of this version a start or a restore that was stopped
+// left beside the file: its own, removed with a line of their own.
 void removeLeftTrials(const QString& path)
 {
     const QFileInfo db(path);
@@ -47,7 +48,7 @@ void removeLeftTrials(const QString& path)
     for (const QString& name : folder.entryList({QLatin1Char('.') + db.fileName() + kTrialInfix + QStringLiteral("??????")},
                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         if (QDir(folder.filePath(name)).removeRecursively())
-            writeUpdateLog(QStringLiteral("The trial folder a stopped start left was removed: ") + folder.filePath(name));
+            writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ") + folder.filePath(name));
 }
 
 // The folder a set-aside journal goes to: "<file> as found <date time>".
@@ -115,6 +116,20 @@ void tellUntold(const QString& path, AfterStop* out)
     }
 }
 
+// Copies the file at path and its journal into folder, the copies the
+// owner's to write whatever the files' own modes, and has SQLite roll the
+// journal back on them; problem is what the rolled-back copy then fails
+// (empty when it reads whole). False when the copies could not be made.
+bool rollBackOnCopies(const QString& path, const QString& journal, const QDir& folder, QString* problem)
+{
+    for (const QString& file : {path, journal})
+        if (!QFile::copy(file, folder.filePath(fileName(file)))
+            || !QFile::setPermissions(folder.filePath(fileName(file)), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+    *problem = wholeFileProblem(folder.filePath(fileName(path)), true);
+    return true;
+}
+
 // The trial rollback of a hot journal, in a hidden folder beside the file:
 // a copy of the journal kept while SQLite rolls the file back, and the
 // trial on a copy of both.
@@ -153,14 +168,8 @@ public:
         if (!m_folder.isValid()
             || !roomFor(QFileInfo(m_path).absolutePath(), QFileInfo(m_path).size() + QFileInfo(m_journal).size()))
             return Outcome::Untried;
-        // The copies are the owner's to write, whatever the file's own mode:
-        // the trial rolls back into them.
-        for (const QString& file : {m_path, m_journal})
-            if (!QFile::copy(file, m_folder.filePath(fileName(file)))
-                || !QFile::setPermissions(m_folder.filePath(fileName(file)),
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                return Outcome::Untried;
-        *problem = wholeFileProblem(m_folder.filePath(fileName(m_path)), true);
+        if (!rollBackOnCopies(m_path, m_journal, QDir(m_folder.path()), problem))
+            return Outcome::Untried;
         return problem->isEmpty() ? Outcome::Sound : Outcome::Damaging;
     }
 
@@ -268,6 +277,54 @@ AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCh
         }
     }
     return out;
+}
+
+RolledBackCopy rollBackOnACopy(const QString& path, const QString& beside)
+{
+    RolledBackCopy out;
+    const QString journal = db::journalOf(path);
+    const QFileInfo place(beside);
+    out.folder = std::make_shared<QTemporaryDir>(place.absolutePath() + QStringLiteral("/.") + place.fileName()
+                                                 + kTrialInfix + QStringLiteral("XXXXXX"));
+    out.needed = QFileInfo(path).size() + QFileInfo(journal).size();
+    out.trialFolderIn = place.absolutePath();
+    if (!out.folder->isValid()) {
+        out.cause = out.folder->errorString();
+        return out;
+    }
+    if (!roomFor(place.absolutePath(), out.needed)) {
+        out.noRoom = true;
+        return out;
+    }
+    QString problem;
+    if (!rollBackOnCopies(path, journal, QDir(out.folder->path()), &problem)) {
+        out.cause = QStringLiteral("the file or its journal cannot be read");
+        return out;
+    }
+    if (!problem.isEmpty()) {
+        out.damage = problem;
+        return out;
+    }
+    out.path = QDir(out.folder->path()).filePath(fileName(path));
+    return out;
+}
+
+QString rolledBackCopyRefusal(const QString& path, const RolledBackCopy& copy)
+{
+    if (!copy.damage.isEmpty() || !copy.path.isEmpty())
+        return {};
+    const QString head = QStringLiteral("The file ") + path
+        + QStringLiteral(" holds changes left unfinished when the program writing it stopped; ") + db::journalOf(path)
+        + QStringLiteral(" beside it keeps what is needed to roll them back.  Your database has not been changed.  "
+                         "Arquebel rolls them back on a copy in its data folder ")
+        + copy.trialFolderIn;
+    if (copy.noRoom)
+        return head + QStringLiteral(", which needs about ")
+            + QLocale::c().formattedDataSize(copy.needed, 1, QLocale::DataSizeTraditionalFormat)
+            + QStringLiteral(" free there: free some space on that disk and restore the file again; or restore an "
+                             "earlier backup.");
+    return head + QStringLiteral(", and the copy could not be made: ") + copy.cause
+        + QStringLiteral(".  Restore an earlier backup.");
 }
 
 } // namespace arq

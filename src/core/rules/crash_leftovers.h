@@ -11,7 +11,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace arq {
 
@@ -50,5 +52,25 @@ void markTold(const AfterStop& after);
 // not end cleanly, or after a hot journal).
 using DataFileCheck = std::function<QString(const QString& path, FileScan scan)>;
 AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCheck& check);
+
+// A copy of the database file at path with the save its hot journal holds
+// rolled back by SQLite, as the start's trial does: copies of the file and
+// its journal in a hidden trial folder beside the file `beside` (the start
+// removes one a stopped program left there), the file and journal at path
+// left as they are. The copy and its folder go with the last holder.
+struct RolledBackCopy {
+    QString path;       // the rolled-back copy, which reads whole; empty when none
+    QString damage;     // what the rolled-back copy fails (the file is damaged)
+    bool noRoom = false;   // no room for the copies (needed bytes) beside `beside`
+    qint64 needed = 0;
+    QString trialFolderIn;   // the folder of `beside`
+    QString cause;      // why the copies could not be made otherwise
+    std::shared_ptr<QTemporaryDir> folder;
+};
+RolledBackCopy rollBackOnACopy(const QString& path, const QString& beside);
+// What a restore from path tells when no rolled-back copy could be made
+// (no room, files that cannot be read): what the file holds and what to do;
+// empty when a copy was made or the file is damaged.
+QString rolledBackCopyRefusal(const QString& path, const RolledBackCopy& copy);
 
 } // namespace arq

@@ -274,9 +274,8 @@ QString unfinishedRestoreSourceText(const QString& path)
     if (c.journal == db::journalOf(path))
         return head + QStringLiteral(" holds changes left unfinished when the program writing it stopped; ")
             + c.journal + QStringLiteral(" beside it keeps what is needed to roll them back.") + unchanged
-            + QStringLiteral("Open the file once, with ") + c.journal
-            + QStringLiteral(" beside it, in the program that wrote it, so that the unfinished changes are rolled "
-                             "back, and restore it again; or restore an earlier backup.\r\n")
+            + QStringLiteral("Restore it again once no program has it open: Arquebel then rolls the unfinished "
+                             "changes back on a copy of it.  Or restore an earlier backup.\r\n")
             + c.detail;
     return head + QStringLiteral(" holds changes not yet copied into it from ") + c.journal
         + QStringLiteral(" beside it, and they cannot be read where the file is.") + unchanged

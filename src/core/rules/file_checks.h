@@ -14,8 +14,10 @@ bool checkIntegrity(const QString& path, db::DbError* error = nullptr);
 // passes the integrity check and holds the System and Firearm tables.
 bool isCollectionDatabase(const QString& path, QString* reason = nullptr);
 // What a restore tells of a file that cannot be read, without writing it,
-// because of the journal or write-ahead log beside it: what the file is and
-// what to do. Empty when the file reads without it.
+// because of the journal or write-ahead log beside it (one a program writing
+// it holds, or a log in a folder that may not be written): what the file is
+// and what to do. Empty when the file reads without it. A journal a stopped
+// save left hot is rolled back on a copy instead (rollBackOnACopy).
 QString unfinishedRestoreSourceText(const QString& path);
 
 // ---- Checks before a database file is opened ---------------------------------

@@ -78,6 +78,16 @@ bool isSqliteFile(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+bool onRollbackJournal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3\0", 16)) && header.at(18) == 1
+        && header.at(19) == 1;
+}
+
 bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error,
                   const std::function<bool()>& stop, LockWait* lockWait)
 {
@@ -86,7 +96,9 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     Handle from(source, SQLITE_OPEN_READONLY);
     // One snapshot of the source for the whole copy: the read stays open
     // between the steps, so no save of another program can change it
-    // half-way (it waits for the copy, as for any read).
+    // half-way (it waits for the copy, as for any read). A save another
+    // program is committing as the copy starts holds the file: the first
+    // read waits for it, up to the bound.
     sqlite3_busy_timeout(from.db(), kLockWaitMs);
     if (!from.ok() || !from.exec("BEGIN") || !from.exec("SELECT count(*) FROM sqlite_master"))
         return fail(error, from.error());
@@ -149,12 +161,16 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
         return fail(error, Handle::errorOf(into.db(), rc));
     if (finished != SQLITE_OK)
         return fail(error, Handle::errorOf(into.db(), finished));
-    if (kind == CopyTarget::LiveDatabase) {
-        // The source's header came along with its pages: a source kept in
-        // write-ahead mode would leave the target in it.
-        into.exec("PRAGMA journal_mode = DELETE");
+    // The source's header came along with its pages: a source kept in
+    // write-ahead mode would leave the target in it. SQLite reads the
+    // header, opens the log it names and leaves it again for the rollback
+    // journal, removing the log files it made.
+    into.exec("PRAGMA journal_mode = DELETE");
+    if (kind == CopyTarget::LiveDatabase)
         return true;
-    }
+    if (!onRollbackJournal(target))
+        return fail(error, {75, QStringLiteral("The copy %1 cannot be put on the rollback journal: %2")
+                                    .arg(target, into.error().description)});
     if (!syncToDisk(target))
         return fail(error, {75, QStringLiteral("The file %1 cannot be written to disk.").arg(target)});
     return true;

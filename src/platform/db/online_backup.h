@@ -11,7 +11,8 @@ namespace arq::db {
 // How the target of a copy is written.
 enum class CopyTarget {
     // A file only this copy uses (an empty file made for it): written
-    // without a journal and flushed to disk at the end; a copy cut short is
+    // without a journal, left on the rollback journal whatever mode the
+    // source is kept in, and flushed to disk at the end; a copy cut short is
     // for the caller to remove.
     OwnFile,
     // A database other programs may have open: written in one transaction
@@ -36,5 +37,8 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
 
 // True when the file begins with SQLite's header.
 bool isSqliteFile(const QString& path);
+// True when the file is a database on the rollback journal: its header's
+// write and read versions (bytes 18 and 19) are 1.
+bool onRollbackJournal(const QString& path);
 
 } // namespace arq::db

@@ -1,5 +1,8 @@
-// File work of the database utilities: ARQB.ini, backup, the collection
-// check, atomic replacement, clear, and compaction.
+// The copies of database files and their checks: ARQB.ini, backups whole
+// at every moment (over a journal left beside them, from a collection kept
+// in write-ahead mode, killed half-way), the program's own databases never
+// a backup target, the collection check, restore and clear in place, and
+// the compaction with its safety copy and its room.
 #include "app/run_session.h"
 #include "core/rules/compact.h"
 #include "core/write_access.h"
@@ -10,16 +13,25 @@
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
+#include "core/rules/instance_lock.h"
+#include "platform/db/sqlite_files.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
+#include "support/outside_sqlite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace arq;
 
@@ -84,9 +96,80 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The write and read versions of a database file's header (bytes 18 and
+// 19): "1/1" on the rollback journal, "2/2" in write-ahead mode.
+QString headerVersions(const QString& path)
+{
+    const QByteArray header = readAll(path).left(20);
+    return header.size() < 20 ? QStringLiteral("no header")
+                              : QStringLiteral("%1/%2").arg(int(header.at(18))).arg(int(header.at(19)));
+}
+
+qint64 itemsIn(const QString& path)
+{
+    db::Connection c;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
+}
+
+// Adds `items` items made by SQLite from a counter, with text enough that a
+// copy of the file takes a while.
+bool addItems(const QString& path, int items, const QString& tag)
+{
+    db::Connection c;
+    return c.open(path)
+        && c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO Firearm (Manufacturer, Model, Type, CalOrGauge, SerialNo, Comments) "
+                                    "SELECT 'Maker ' || (i % 300), 'Model ' || (i % 1000), 'Rifle', '.22', "
+                                    "'%2-' || i, printf('%.200c', 'x') FROM n")
+                         .arg(items)
+                         .arg(tag));
+}
+
+// The hidden partial copies a backup writes in the folder.
+QStringList partialCopiesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*.arqb-*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
+int linesWith(const QString& log, const QString& words)
+{
+    return QString::fromUtf8(readAll(log)).count(words);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Points SQLite's temporary folder at folder for the whole process (PRAGMA
+// temp_store_directory: SQLite reads SQLITE_TMPDIR and TMPDIR once, as it
+// starts) until it goes.
+class SqliteTempFolder {
+public:
+    explicit SqliteTempFolder(const QString& folder) { set(folder); }
+    ~SqliteTempFolder() { set(QString()); }
+
+private:
+    static void set(const QString& folder)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        char* sql = sqlite3_mprintf("PRAGMA temp_store_directory = %Q", QFile::encodeName(folder).constData());
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_free(sql);
+        sqlite3_close(db);
+    }
+};
+
 } // namespace
 
-class TestDbMaintenance : public QObject {
+class TestDatabaseCopies : public QObject {
     Q_OBJECT
 private slots:
     void iniFolders_data();
@@ -115,9 +198,22 @@ private slots:
     void backupOnAFullDiskLeavesNoFile();
     void backupRemovesItsLeftTemporaries_data();
     void backupRemovesItsLeftTemporaries();
+
+    void ownDatabasesAreNoBackupTarget_data();
+    void ownDatabasesAreNoBackupTarget();
+    void journalBesideTargetSettledFirst_data();
+    void journalBesideTargetSettledFirst();
+    void backupOfCollectionKeptInWalIsOnRollbackJournal();
+    void restoreFromBackupInWalLeavesRollbackJournal();
+    void copyWaitsForASaveBegunAsItStarts();
+    void killedWhileCopyingLeavesWholeFile_data();
+    void killedWhileCopyingLeavesWholeFile();
+    void compactRefusedWithoutRoom_data();
+    void compactRefusedWithoutRoom();
+    void compactOutOfRoomNamesBothFolders();
 };
 
-void TestDbMaintenance::iniFolders_data()
+void TestDatabaseCopies::iniFolders_data()
 {
     QTest::addColumn<QByteArray>("content");   // "<missing>": no file
     QTest::addColumn<QString>("defBU");        // "<data>": the data folder
@@ -133,7 +229,7 @@ void TestDbMaintenance::iniFolders_data()
     QTest::newRow("blanks kept") << QByteArray("[Paths]\r\ndefBU= /a \r\n") << " /a " << "<data>";
 }
 
-void TestDbMaintenance::iniFolders()
+void TestDatabaseCopies::iniFolders()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, defBU);
@@ -146,7 +242,7 @@ void TestDbMaintenance::iniFolders()
     QCOMPARE(f.defExp, defExp == QLatin1String("<data>") ? dataFolder() : defExp);
 }
 
-void TestDbMaintenance::iniWrittenExactly()
+void TestDatabaseCopies::iniWrittenExactly()
 {
     arqtest::TempDataFolder folder;
     QVERIFY(writeUtilityFolders({QStringLiteral("/backups"), QStringLiteral("/exports")}));
@@ -154,7 +250,7 @@ void TestDbMaintenance::iniWrittenExactly()
     QVERIFY(ownerOnly(arqbIniPath()));
 }
 
-void TestDbMaintenance::folderOfFile_data()
+void TestDatabaseCopies::folderOfFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
@@ -163,14 +259,14 @@ void TestDbMaintenance::folderOfFile_data()
     QTest::newRow("no folder") << "ARQBBU.db" << "";
 }
 
-void TestDbMaintenance::folderOfFile()
+void TestDatabaseCopies::folderOfFile()
 {
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QCOMPARE(arq::folderOfFile(path), folder);
 }
 
-void TestDbMaintenance::backupOfOpenDatabase()
+void TestDatabaseCopies::backupOfOpenDatabase()
 {
     arqtest::CollectionFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
@@ -194,7 +290,7 @@ void TestDbMaintenance::backupOfOpenDatabase()
     fx.closeConnections();
 }
 
-void TestDbMaintenance::backupFailureKeepsExistingFile()
+void TestDatabaseCopies::backupFailureKeepsExistingFile()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -208,7 +304,7 @@ void TestDbMaintenance::backupFailureKeepsExistingFile()
     QCOMPARE(readAll(target), QByteArray("an older backup"));
 }
 
-void TestDbMaintenance::collectionCheck_data()
+void TestDatabaseCopies::collectionCheck_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("accepted");
@@ -222,7 +318,7 @@ void TestDbMaintenance::collectionCheck_data()
     QTest::newRow("missing file") << "missing" << false;
 }
 
-void TestDbMaintenance::collectionCheck()
+void TestDatabaseCopies::collectionCheck()
 {
     QFETCH(QString, kind);
     QFETCH(bool, accepted);
@@ -251,7 +347,7 @@ void TestDbMaintenance::collectionCheck()
     QCOMPARE(readAll(candidate), before);   // the check writes nothing
 }
 
-void TestDbMaintenance::failedReplacementKeepsCollection()
+void TestDatabaseCopies::failedReplacementKeepsCollection()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -266,7 +362,7 @@ void TestDbMaintenance::failedReplacementKeepsCollection()
     QCOMPARE(filesIn(fx.path()).filter(QLatin1String(".tmp")), QStringList());
 }
 
-void TestDbMaintenance::clearThenReopenShowsEmptyCollection()
+void TestDatabaseCopies::clearThenReopenShowsEmptyCollection()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -283,7 +379,7 @@ void TestDbMaintenance::clearThenReopenShowsEmptyCollection()
     QVERIFY(ownerOnly(fx.collectionPath()));
 }
 
-void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck_data()
+void TestDatabaseCopies::unfinishedWriteRolledBackBeforeCheck_data()
 {
     QTest::addColumn<int>("journal");
     QTest::addColumn<QString>("protect");    // "", "folder" or "file": what may not be written
@@ -301,7 +397,7 @@ void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck_data()
 // judged after SQLite has rolled the unfinished changes back: every committed
 // row is there, none of the unfinished ones. A journal that cannot be rolled
 // back is told by its cause, and the file and its journal are kept.
-void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck()
+void TestDatabaseCopies::unfinishedWriteRolledBackBeforeCheck()
 {
     QFETCH(int, journal);
     QFETCH(QString, protect);
@@ -341,7 +437,7 @@ void TestDbMaintenance::unfinishedWriteRolledBackBeforeCheck()
     QVERIFY(checkIntegrity(path));
 }
 
-void TestDbMaintenance::rowsOnlyInTheLogKept_data()
+void TestDatabaseCopies::rowsOnlyInTheLogKept_data()
 {
     QTest::addColumn<QString>("work");
     QTest::newRow("backup") << "backup";
@@ -354,7 +450,7 @@ void TestDbMaintenance::rowsOnlyInTheLogKept_data()
 // database file does not: a backup, a restore of such a file and a
 // compaction (its safety copy too) keep them; a clear keeps none, and no log
 // of the replaced file is played into the new one.
-void TestDbMaintenance::rowsOnlyInTheLogKept()
+void TestDatabaseCopies::rowsOnlyInTheLogKept()
 {
     QFETCH(QString, work);
     arqtest::CollectionFixture fx;
@@ -398,7 +494,7 @@ void TestDbMaintenance::rowsOnlyInTheLogKept()
     }
 }
 
-void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
+void TestDatabaseCopies::compactSuccessKeepsOnlySafetyCopy()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -432,7 +528,7 @@ void TestDbMaintenance::compactSuccessKeepsOnlySafetyCopy()
     QCOMPARE(filesIn(fx.path()).filter(QLatin1String(".tmp")), QStringList());
 }
 
-void TestDbMaintenance::compactFailureLeavesOriginal_data()
+void TestDatabaseCopies::compactFailureLeavesOriginal_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::newRow("read by another program past the wait") << "read";
@@ -440,7 +536,7 @@ void TestDbMaintenance::compactFailureLeavesOriginal_data()
     QTest::newRow("damage only a check of every page finds") << "unused pages";
 }
 
-void TestDbMaintenance::compactFailureLeavesOriginal()
+void TestDatabaseCopies::compactFailureLeavesOriginal()
 {
     QFETCH(QString, cause);
     arqtest::CollectionFixture fx;
@@ -472,15 +568,16 @@ void TestDbMaintenance::compactFailureLeavesOriginal()
     const QStringList lines = box.text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith(QLatin1String("Error ")), qPrintable(lines[0]));
+    QCOMPARE(box.icon, Icon::Critical);
     QVERIFY2(lines[0].endsWith(QStringLiteral(" occurred while attempting to compress database: ") + fx.collectionPath()
-                               + QStringLiteral(" into database: ") + files.workFile + QStringLiteral(".")),
+                               + QStringLiteral(".")),
              qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
     QVERIFY(lines[2].startsWith(QLatin1String("DESCRIPTION: ")) && lines[2].size() > 13);
     QVERIFY(readAll(fx.session().logFile()).contains((QStringLiteral("Error, CompactDB; ") + box.text).toUtf8()));
 }
 
-void TestDbMaintenance::compactMissingDatabase()
+void TestDatabaseCopies::compactMissingDatabase()
 {
     arqtest::TempDataFolder folder;
     ScriptedPrompts prompts;
@@ -493,7 +590,7 @@ void TestDbMaintenance::compactMissingDatabase()
 // The copy of a file that takes another's place (the compaction's safety
 // copy): a disk that takes only part of it is told by the system's cause, the
 // old copy stays and no temporary file is left.
-void TestDbMaintenance::copyOnAFullDiskKeepsTheOldCopy()
+void TestDatabaseCopies::copyOnAFullDiskKeepsTheOldCopy()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -520,14 +617,14 @@ void TestDbMaintenance::copyOnAFullDiskKeepsTheOldCopy()
 
 // Each attempt to back up to a full disk leaves the folder as it was: no
 // temporary copy and no journal SQLite wrote beside it.
-void TestDbMaintenance::backupOnAFullDiskLeavesNoFile_data()
+void TestDatabaseCopies::backupOnAFullDiskLeavesNoFile_data()
 {
     QTest::addColumn<bool>("fileSystem");
     QTest::newRow("full file system") << true;
     QTest::newRow("file size limit") << false;
 }
 
-void TestDbMaintenance::backupOnAFullDiskLeavesNoFile()
+void TestDatabaseCopies::backupOnAFullDiskLeavesNoFile()
 {
     QFETCH(bool, fileSystem);
     arqtest::CollectionFixture fx;
@@ -563,7 +660,7 @@ void TestDbMaintenance::backupOnAFullDiskLeavesNoFile()
 // folder (its copy) goes at the next backup to that folder, whatever file
 // that backup was to; what only looks like it stays, and so does a journal
 // beside a copy, which is SQLite's.
-void TestDbMaintenance::backupRemovesItsLeftTemporaries_data()
+void TestDatabaseCopies::backupRemovesItsLeftTemporaries_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");
@@ -579,7 +676,7 @@ void TestDbMaintenance::backupRemovesItsLeftTemporaries_data()
     QTest::newRow("the user's file") << "bk.db.tmp" << false;
 }
 
-void TestDbMaintenance::backupRemovesItsLeftTemporaries()
+void TestDatabaseCopies::backupRemovesItsLeftTemporaries()
 {
     QFETCH(QString, name);
     QFETCH(bool, removed);
@@ -600,5 +697,382 @@ void TestDbMaintenance::backupRemovesItsLeftTemporaries()
     QCOMPARE(found, expected);
 }
 
-QTEST_MAIN(TestDbMaintenance)
-#include "tst_db_maintenance.moc"
+// A backup onto one of the program's own databases, by its name, through a
+// link or by another name of the same file, is refused: every file stays
+// as it was.
+void TestDatabaseCopies::ownDatabasesAreNoBackupTarget_data()
+{
+    QTest::addColumn<QString>("file");   // the data folder's file
+    QTest::addColumn<QString>("how");    // "name", "symbolic link", "hard link"
+    QTest::newRow("arqb.db") << "arqb.db" << "name";
+    QTest::newRow("security.db") << "security.db" << "name";
+    QTest::newRow("clearARQB.db") << "clearARQB.db" << "name";
+    QTest::newRow("security.db through a link elsewhere") << "security.db" << "symbolic link";
+    QTest::newRow("clearARQB.db by another name") << "clearARQB.db" << "hard link";
+}
+
+void TestDatabaseCopies::ownDatabasesAreNoBackupTarget()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, how);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QString target = fx.file(file);
+    if (how == QLatin1String("symbolic link")) {
+        target = elsewhere.filePath(QStringLiteral("backup.db"));
+        QVERIFY(QFile::link(fx.file(file), target));
+    } else if (how == QLatin1String("hard link")) {
+        target = elsewhere.filePath(QStringLiteral("backup.db"));
+        QCOMPARE(::link(QFile::encodeName(fx.file(file)).constData(), QFile::encodeName(target).constData()), 0);
+    }
+    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath()};
+    QList<QByteArray> before;
+    for (const QString& path : own)
+        before << readAll(path);
+    db::DbError error;
+    QVERIFY(!backupDatabase(fx.collectionPath(), target, &error));
+    if (file != QLatin1String("arqb.db") || how != QLatin1String("name"))
+        QCOMPARE(error.description, backupTargetRefusal(target));
+    QVERIFY(!backupTargetRefusal(target).isEmpty());
+    QVERIFY(backupTargetRefusal(target).contains(target));
+    for (int i = 0; i < own.size(); ++i)
+        QCOMPARE(readAll(own[i]), before[i]);
+    QCOMPARE(partialCopiesIn(fx.path()) + partialCopiesIn(elsewhere.path()), QStringList());
+    // Another file of that name elsewhere is a backup like any other.
+    QVERIFY(backupTargetRefusal(elsewhere.filePath(file)).isEmpty());
+}
+
+// What a save of an earlier backup file left beside it (its journal, hot,
+// or a write-ahead log) is settled by SQLite before the new copy takes the
+// file's place; a journal whose file is gone is never rolled back onto the
+// new copy. The backup reads back equal to the source, alone.
+void TestDatabaseCopies::journalBesideTargetSettledFirst_data()
+{
+    QTest::addColumn<int>("journal");
+    QTest::addColumn<bool>("fileGone");
+    using J = arqtest::WriterJournal;
+    QTest::newRow("hot journal beside the old backup") << int(J::Rollback) << false;
+    QTest::newRow("journal of a killed save, its file gone") << int(J::Rollback) << true;
+    QTest::newRow("write-ahead log beside the old backup") << int(J::WriteAhead) << false;
+}
+
+void TestDatabaseCopies::journalBesideTargetSettledFirst()
+{
+    QFETCH(int, journal);
+    QFETCH(bool, fileGone);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString target = fx.file(QStringLiteral("out/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("out"))));
+    QVERIFY(backupDatabase(fx.collectionPath(), target));
+    QString failure;
+    QVERIFY2(arqtest::leaveUnfinishedWrite(target, arqtest::WriterJournal(journal), &failure), qPrintable(failure));
+    const QString left = journal == int(arqtest::WriterJournal::Rollback) ? db::journalOf(target)
+                                                                           : db::writeAheadLogOf(target);
+    QVERIFY(QFileInfo(left).size() > 0);
+    if (fileGone)
+        QVERIFY(QFile::remove(target));
+    // The source differs from the old backup in every item.
+    QVERIFY(addItems(fx.collectionPath(), 50, QStringLiteral("NEW")));
+    const QStringList rows = itemRows(fx.collectionPath());
+
+    db::DbError error;
+    QVERIFY2(backupDatabase(fx.collectionPath(), target, &error), qPrintable(error.description));
+    QCOMPARE(filesIn(fx.file(QStringLiteral("out"))), QStringList{QStringLiteral("ARQBBU.db")});
+    QCOMPARE(headerVersions(target), QStringLiteral("1/1"));
+    // Read where nothing of the old file can reach it, and where it stands.
+    const QString alone = fx.file(QStringLiteral("alone/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("alone"))));
+    QVERIFY(QFile::copy(target, alone));
+    QCOMPARE(itemRows(alone), rows);
+    QCOMPARE(itemRows(target), rows);
+    QCOMPARE(arqtest::writerRowsIn(target), QStringLiteral("committed 0, unfinished 0"));
+    QVERIFY(checkIntegrity(target));
+}
+
+// A backup taken while another program keeps the collection in write-ahead
+// mode, its last save only in the log, is a file on the rollback journal
+// that holds that save when read alone.
+void TestDatabaseCopies::backupOfCollectionKeptInWalIsOnRollbackJournal()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    arqtest::OutsideKeeper keeper(fx.collectionPath());
+    QCOMPARE(keeper.ask("wal"), QStringLiteral("wal"));
+    QCOMPARE(keeper.ask("save IN-THE-LOG"), QStringLiteral("saved"));
+    QCOMPARE(headerVersions(fx.collectionPath()), QStringLiteral("2/2"));
+    QVERIFY(QFileInfo(db::writeAheadLogOf(fx.collectionPath())).size() > 0);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("ARQBBU.db"));
+    db::DbError error;
+    QVERIFY2(backupDatabase(fx.collectionPath(), target, &error), qPrintable(error.description));
+    QCOMPARE(headerVersions(target), QStringLiteral("1/1"));
+    QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("ARQBBU.db")});
+    QCOMPARE(itemsIn(target), 6);
+    QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("ARQBBU.db")});
+    QCOMPARE(keeper.ask("count"), QStringLiteral("6"));
+}
+
+// A restore from a backup left in write-ahead mode leaves the collection on
+// the rollback journal, with nothing of SQLite's beside it.
+void TestDatabaseCopies::restoreFromBackupInWalLeavesRollbackJournal()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString backup = fx.file(QStringLiteral("backups/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("backups"))));
+    QVERIFY(backupDatabase(fx.collectionPath(), backup));
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(backup).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode = WAL; INSERT INTO Firearm (Manufacturer) VALUES ('Logged')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QCOMPARE(headerVersions(backup), QStringLiteral("2/2"));
+    QCOMPARE(headerVersions(fx.collectionPath()), QStringLiteral("1/1"));
+
+    db::DbError error;
+    QVERIFY2(replaceCollectionDatabase(backup, &error), qPrintable(error.description));
+    QCOMPARE(headerVersions(fx.collectionPath()), QStringLiteral("1/1"));
+    QCOMPARE(filesIn(fx.path()).filter(QRegularExpression(QStringLiteral("^arqb\\.db-"))), QStringList());
+    QCOMPARE(itemsIn(fx.collectionPath()), 6);
+}
+
+// Another program that is saving as a copy begins holds the file: the copy
+// waits for the save and takes it along, rather than failing at once. The
+// overlap is certain: the other program holds its lock when the copy
+// starts, and commits a second later.
+void TestDatabaseCopies::copyWaitsForASaveBegunAsItStarts()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    arqtest::OutsideHolder holder(fx.collectionPath(), 1000);
+    QVERIFY(holder.holding());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("ARQBBU.db"));
+    QElapsedTimer clock;
+    clock.start();
+    db::DbError error;
+    QVERIFY2(backupDatabase(fx.collectionPath(), target, &error), qPrintable(error.description));
+    QVERIFY2(clock.elapsed() >= 500, "the copy began while the other program held the file");
+    QVERIFY(holder.committed());
+    db::Connection c;
+    QVERIFY(c.open(target));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'HELD'")).toLongLong(), 1);
+}
+
+// A Compact over an earlier safety copy and a Backup over an earlier
+// backup, killed (SIGKILL) at several moments of their work: the file under
+// the target's name is whole, the old one or the new, with nothing of
+// SQLite's beside it, and the collection is whole; the start then removes
+// the hidden partial copy, with one line in the update log.
+void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("moment");
+    for (const char* work : {"compact", "backup"})
+        for (const char* moment : {"copy begun", "copy half-way", "copy in place"})
+            QTest::addRow("%s, %s", work, moment) << QString::fromLatin1(work) << QString::fromLatin1(moment);
+    QTest::newRow("compact, compaction under way") << "compact" << "compaction under way";
+}
+
+void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, moment);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = fx.collectionPath();
+    QVERIFY(addItems(path, 40000, QStringLiteral("SN")));
+    const bool compact = work == QLatin1String("compact");
+    const QString target = compact ? compactionFiles(path).safetyCopy : fx.file(QStringLiteral("ARQBBU.db"));
+    QVERIFY(backupDatabase(path, target));
+    {
+        db::Connection c;
+        QVERIFY(c.open(path));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey % 3 = 0")));
+    }
+    const qint64 oldItems = itemsIn(target);
+    const qint64 newItems = itemsIn(path);
+    QVERIFY(oldItems != newItems);
+    const qint64 size = QFileInfo(path).size();
+    const ino_t oldFile = inodeOf(target);
+    const QString log = fx.session().logFile();
+    const QString cleanupLine = QStringLiteral("Partial copies a stopped backup left were removed");
+    const int linesBefore = linesWith(log, cleanupLine);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RuleNotice failure;
+        ::_exit((compact ? compactDatabase(&failure) : backupDatabase(path, target)) ? 0 : 1);
+    }
+    auto reached = [&] {
+        const QStringList partial = partialCopiesIn(fx.path());
+        if (moment == QLatin1String("copy begun"))
+            return !partial.isEmpty();
+        if (moment == QLatin1String("copy half-way"))
+            return !partial.isEmpty() && QFileInfo(fx.file(partial.first())).size() >= size / 2;
+        if (moment == QLatin1String("copy in place"))
+            return inodeOf(target) != oldFile;
+        return QFileInfo::exists(db::journalOf(path));
+    };
+    bool killed = false;
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        if (reached()) {
+            killed = ::kill(child, SIGKILL) == 0;
+            break;
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            QFAIL(qPrintable(QStringLiteral("the work ended (%1) before the moment").arg(status)));
+        }
+    }
+    QVERIFY(::waitpid(child, &status, 0) == child);
+    // A backup's last moment may be its end.
+    QVERIFY2(killed || (!compact && WIFEXITED(status) && WEXITSTATUS(status) == 0), "the moment was not reached");
+    const bool partialLeft = !partialCopiesIn(fx.path()).isEmpty();
+    if (moment.startsWith(QLatin1String("copy b")) || moment.startsWith(QLatin1String("copy h")))
+        QVERIFY(partialLeft);
+
+    QVERIFY(!QFileInfo::exists(db::journalOf(target)));
+    QVERIFY(!QFileInfo::exists(db::writeAheadLogOf(target)));
+    QCOMPARE(headerVersions(target), QStringLiteral("1/1"));
+    QVERIFY(checkIntegrity(target));
+    const qint64 items = itemsIn(target);
+    QVERIFY2(items == oldItems || items == newItems, qPrintable(QString::number(items)));
+    if (moment == QLatin1String("copy in place") || moment == QLatin1String("compaction under way"))
+        QCOMPARE(items, newItems);
+    // The collection as the start finds it: a compaction cut short is
+    // rolled back by SQLite.
+    QCOMPARE(collectionFileProblem(path, FileScan::Whole), QString());
+    QCOMPARE(itemsIn(path), newItems);
+
+    removeStoppedBackupCopies(fx.path());
+    QCOMPARE(partialCopiesIn(fx.path()), QStringList());
+    QCOMPARE(linesWith(log, cleanupLine), linesBefore + (partialLeft ? 1 : 0));
+    QCOMPARE(itemsIn(target), items);
+}
+
+// A compaction that cannot have the room it needs is refused before it
+// begins, naming the folder and the room: SQLite's temporary folder on a
+// small file system of its own (a tmpfs mounted for the test), or the data
+// folder (its free space read through the seam of freeSpaceOf, with
+// SQLite's temporary folder on a roomy file system of its own). The
+// collection and the earlier safety copy stay as they were.
+void TestDatabaseCopies::compactRefusedWithoutRoom_data()
+{
+    QTest::addColumn<qint64>("tempDisk");    // the size of the file system of SQLite's temporary folder
+    QTest::addColumn<qint64>("dataRoom");    // the data folder's free space as read; -1 as it is
+    QTest::addColumn<bool>("tempShort");     // which folder is named
+    QTest::newRow("SQLite's temporary folder on a small file system") << qint64(1024 * 1024) << qint64(-1) << true;
+    QTest::newRow("the data folder short of room") << qint64(256 * 1024 * 1024) << qint64(1024 * 1024) << false;
+}
+
+void TestDatabaseCopies::compactRefusedWithoutRoom()
+{
+    QFETCH(qint64, tempDisk);
+    QFETCH(qint64, dataRoom);
+    QFETCH(bool, tempShort);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    arqtest::SmallDisk disk(tempDisk);
+    if (!disk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    QVERIFY(addItems(fx.collectionPath(), 20000, QStringLiteral("SN")));
+    const CompactionFiles files = compactionFiles(fx.collectionPath());
+    QVERIFY(backupDatabase(fx.collectionPath(), files.safetyCopy));
+    {
+        db::Connection c;
+        QVERIFY(c.open(fx.collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm WHERE seqKey % 3 = 0")));
+    }
+    const qint64 size = QFileInfo(fx.collectionPath()).size();
+    QVERIFY(size > 2 * 1024 * 1024);
+    // Every file but the update log, which the refusal is written to.
+    auto dataFiles = [&fx] {
+        QMap<QString, QByteArray> files = arqtest::filesIn(fx.path());
+        files.remove(QFileInfo(fx.session().logFile()).fileName());
+        return files;
+    };
+    const QMap<QString, QByteArray> before = dataFiles();
+
+    SqliteTempFolder temp(disk.path());
+    auto roomAsItIs = qScopeGuard([] { setFreeSpaceReader(nullptr); });
+    const QString dataFolder = fx.path();
+    if (dataRoom >= 0)
+        setFreeSpaceReader([dataFolder, dataRoom](const QString& folder) {
+            return folder == dataFolder ? dataRoom : QStorageInfo(folder).bytesAvailable();
+        });
+    QVERIFY(!CompactDB());
+
+    const QString where = tempShort ? QStringLiteral("SQLite's temporary folder ") + disk.path()
+                                    : QStringLiteral("the data folder ") + dataFolder;
+    const qint64 needed = size;   // the rebuilt copy, or the journal beside the database (the safety copy replaces one as large)
+    const qint64 free = tempShort ? QStorageInfo(disk.path()).bytesAvailable() : dataRoom;
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.last().title, QStringLiteral("Error Encountered While Checking Database Integrity"));
+    QCOMPARE(prompts.last().icon, Icon::Critical);
+    QCOMPARE(prompts.last().text.split(QStringLiteral("\r\n")),
+             QStringList({QStringLiteral("Error %1 occurred while attempting to compress database: %2.")
+                              .arg(db::ErrSqlite)
+                              .arg(fx.collectionPath()),
+                          QStringLiteral("ERROR LOCATION: 2"),
+                          QStringLiteral("DESCRIPTION: There is not room enough in ") + where
+                              + QStringLiteral(": compacting needs about ") + sizeText(needed)
+                              + QStringLiteral(" there, and ") + sizeText(free)
+                              + QStringLiteral(" is free.  Free some space on that disk and compact again; nothing "
+                                               "has been changed.")}));
+    QVERIFY(dataFiles() == before);
+    QCOMPARE(filesIn(disk.path()), QStringList());
+    QCOMPARE(linesWith(fx.session().logFile(), QStringLiteral("Error, CompactDB; ") + prompts.last().text), 1);
+}
+
+// A compaction whose rewrite runs out of room all the same (the room was
+// there when it was asked: the free space is read through the seam of
+// freeSpaceOf, while SQLite's temporary folder is a small file system of
+// its own) tells SQLite's words with the room it needs in each folder, and
+// leaves the collection as it was.
+void TestDatabaseCopies::compactOutOfRoomNamesBothFolders()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    arqtest::SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    QVERIFY(addItems(fx.collectionPath(), 20000, QStringLiteral("SN")));
+    const qint64 size = QFileInfo(fx.collectionPath()).size();
+    const QByteArray before = readAll(fx.collectionPath());
+    SqliteTempFolder temp(disk.path());
+    setFreeSpaceReader([](const QString&) { return qint64(1) << 40; });
+    auto roomAsItIs = qScopeGuard([] { setFreeSpaceReader(nullptr); });
+    QVERIFY(!CompactDB());
+
+    QCOMPARE(prompts.shown().size(), 1);
+    const QStringList lines = prompts.last().text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("DESCRIPTION: ")), qPrintable(lines[2]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(": compacting needs about ") + sizeText(size)
+                               + QStringLiteral(" in SQLite's temporary folder ") + disk.path()
+                               + QStringLiteral(" and about ") + sizeText(2 * size)   // a new safety copy, the journal
+                               + QStringLiteral(" in the data folder ")
+                               + fx.path() + QStringLiteral(".  Free some space there and compact again.")),
+             qPrintable(lines[2]));
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QVERIFY(!QFileInfo::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    QCOMPARE(filesIn(disk.path()), QStringList());
+}
+
+QTEST_MAIN(TestDatabaseCopies)
+#include "tst_database_copies.moc"
