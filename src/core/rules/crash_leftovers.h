@@ -51,4 +51,11 @@ void markTold(const AfterStop& after);
 using DataFileCheck = std::function<QString(const QString& path, FileScan scan)>;
 AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCheck& check);
 
+// Called with the file's path between the judgement of a journal that would
+// damage the file and its move into the dated folder, where another program
+// may come first; tests set it to be that program, nullptr removes it. A
+// journal that is then no longer the one judged, or no longer hot, is not
+// moved, and the start goes on with the file as SQLite leaves it.
+void setBeforeJournalSetAside(std::function<void(const QString& path)> hook);
+
 } // namespace arq
