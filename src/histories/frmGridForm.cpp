@@ -92,7 +92,7 @@ void frmGridForm::applyKind()
     m_added.reset();
     cmdCancelAddRowDG1->setVisible(false);
     DataGrid1->caption->setText(m_kind.catalogue.caption);
-    sizeRowsToFont(DataGrid1->view, 1, twipsToPixels(800, this));
+    sizeRowsToFont(DataGrid1->view, {kHistoryRowLines, 800});
 }
 
 void frmGridForm::openGrids()
@@ -175,7 +175,7 @@ void frmGridForm::printAll()
 {
     AllItemsRequest r;
     r.sql = m_kind.catalogue.sql;
-    r.rowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
+    r.rows = gridRowsOf(DataGrid1->view);
     r.gridCaption = m_kind.allItemsGridCaption;
     r.title = m_kind.allItemsTitle;
     const QPointer<frmGridForm> self(this);
@@ -192,7 +192,7 @@ void frmGridForm::printThisItem()
     AllItemsRequest r;
     r.sql = q.sql;
     r.params = q.params;
-    r.rowHeight = DataGrid1->view->verticalHeader()->defaultSectionSize();
+    r.rows = gridRowsOf(DataGrid1->view);
     r.title = QStringLiteral("Data Sheet for: ") + m_itemCaption;
     r.windowCaption = QStringLiteral("Arquebel - Data Sheet");
     const QPointer<frmGridForm> self(this);

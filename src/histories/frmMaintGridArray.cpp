@@ -82,9 +82,10 @@ void frmMaintGridArray::applyKind()
 void frmMaintGridArray::openGrids()
 {
     bindGrid(*DataGrid1, m_kind.catalogue.sql);
-    // Maintenance operations show two lines a row; set, not doubled again on
-    // each launch, and two lines of the font it has now and later.
-    sizeRowsToFont(DataGrid1->view, m_kind.doubleCatalogueRows ? 2 : 1);
+    // Maintenance operations show rows of twice the standard height; set,
+    // not doubled again on each launch, in lines of the font it has now and
+    // later.
+    sizeRowsToFont(DataGrid1->view, {m_kind.doubleCatalogueRows ? 2 * kHistoryRowLines : kHistoryRowLines, 0});
     const BoundQuery q = itemRowsQuery(m_kind.itemRows, m_itemID);
     bindGrid(*DataGrid2, q.sql, q.params);
     formatGrids();

@@ -122,8 +122,7 @@ void frmMaintGridArrayPrint::pointToView(const AllItemsRequest& r)
     m_kind.catalogue = {r.gridCaption, r.sql, {}};
     setWindowTitle(m_kind.windowCaption);
     lblTitle->setText(r.title);
-    if (r.rowHeight > 0)
-        sizeRowsToFont(DataGrid1->view, 1, r.rowHeight);
+    sizeRowsToFont(DataGrid1->view, r.rows);
     DataGrid1->caption->setText(r.gridCaption);
     bindGrid(*DataGrid1, r.sql, r.params);
     applyAccessLevel();
@@ -136,7 +135,7 @@ void frmMaintGridArrayPrint::applyKind()
     cmdCancelAddRowDG1->setVisible(false);
     DataGrid1->caption->setText(m_kind.catalogue.caption);
     if (gridType() == QLatin1String("Gunsmithing"))
-        sizeRowsToFont(DataGrid1->view, 1, twipsToPixels(1000, this));
+        sizeRowsToFont(DataGrid1->view, {kHistoryRowLines, 1000});
 }
 
 void frmMaintGridArrayPrint::openGrids()

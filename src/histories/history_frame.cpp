@@ -122,9 +122,11 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     g->view = new QTableView(this);
     g->view->setObjectName(name);
     g->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Rows that hold a cell's editor at the window's font, also when the
-    // font grows while the window is open.
-    sizeRowsToFont(g->view);
+    // Rows of two lines, a text wider than its column wrapped at its words
+    // onto the second, that hold a cell's editor at the window's font, also
+    // when the font grows while the window is open.
+    g->view->setWordWrap(true);
+    sizeRowsToFont(g->view, {kHistoryRowLines, 0});
     g->rs = std::make_unique<db::Recordset>();
     g->model = new db::RecordsetModel(this);
     g->model->setRecordset(g->rs.get());
@@ -258,7 +260,7 @@ bool HistoryFrame::openAllItems(HistoryGrid& catalogue)
     r.conn = &m_conn;
     r.session = m_session;
     r.sql = catalogue.sql;
-    r.rowHeight = catalogue.view->verticalHeader()->defaultSectionSize();
+    r.rows = gridRowsOf(catalogue.view);
     r.gridCaption = m_kind.allItemsGridCaption;
     r.title = m_kind.allItemsTitle;
     r.gridType = m_kind.allItemsKind;

@@ -8,6 +8,7 @@
 #include "histories/rules/history_kinds.h"
 #include "histories/rules/window_place.h"
 #include "platform/db/recordset.h"
+#include "platform/widgets/grid_format.h"
 #include "report_wizard/frmGridArray.h"
 
 #include <QPointer>
@@ -29,6 +30,10 @@ class RecordsetModel;
 namespace arq {
 
 class Session;
+
+// A history grid's row holds two lines of text of the grid's font (a text
+// wider than its column shows on the second line); a window asks more.
+inline constexpr int kHistoryRowLines = 2;
 
 // One grid of a history window: its caption, its rows and the view on them.
 struct HistoryGrid {
@@ -56,7 +61,7 @@ struct AllItemsRequest {
     const Session* session = nullptr;   // whose user may or may not change data
     QString sql;
     QVariantList params;
-    int rowHeight = 0;          // pixels, of the history window's catalogue grid
+    GridRows rows{kHistoryRowLines, 0};   // as the history window's catalogue grid has them
     QString gridCaption;
     QString title;
     QString gridType;           // "AllFieldTrips", "AllMaintenance", "AllLoads", "AllAmmo"; empty for a data-sheet view

@@ -938,24 +938,22 @@ void TestStartup::untoldSetAsideToldOnce_data()
     QTest::addColumn<QString>("file");        // the data file the folder stands beside
     QTest::addColumn<QStringList>("held");    // what the folder holds beside the mark
     QTest::addColumn<QString>("expected");    // the one box; {folder} is the folder's name
-    const QString setAside = QStringLiteral(", not applied, in the folder \"{folder}\".");
+    const QString setAside = QStringLiteral(", without applying it, in the folder \"{folder}\".");
     QTest::newRow("collection's journal set aside")
         << "arqb.db" << QStringList{QStringLiteral("arqb.db-journal")}
-        << QStringLiteral("An earlier version of Arquebel set aside the changes a stopped save left beside arqb.db")
-               + setAside;
+        << QStringLiteral("An earlier version of Arquebel set aside what it found beside arqb.db") + setAside;
     QTest::newRow("security database's log set aside")
         << "security.db" << QStringList{QStringLiteral("security.db-wal"), QStringLiteral("security.db-shm")}
-        << QStringLiteral("An earlier version of Arquebel set aside the changes a stopped save left beside "
-                          "security.db")
-               + setAside;
+        << QStringLiteral("An earlier version of Arquebel set aside what it found beside security.db") + setAside;
     QTest::newRow("collection kept as found")
         << "arqb.db" << QStringList{QStringLiteral("arqb.db"), QStringLiteral("arqb.db-wal")}
-        << QStringLiteral("An earlier version of Arquebel kept arqb.db as it was before changes a stopped program "
-                          "left were applied, in the folder \"{folder}\".");
+        << QStringLiteral("An earlier version of Arquebel kept a copy of arqb.db as it found it, in the folder "
+                          "\"{folder}\".");
 }
 
-// An earlier version set saves aside into an "as found" folder and marked it
-// .untold for its next start. The start tells it once, in a few lines that
+// An earlier version set files it found beside a data file aside (or kept a
+// copy of the file) in an "as found" folder and marked it .untold for its
+// next start. The words tell only what the mark and the folder show. The start tells it once, in a few lines that
 // name the folder and what it holds; the mark goes, the folder and what it
 // holds stay, and the next start tells nothing.
 void TestStartup::untoldSetAsideToldOnce()

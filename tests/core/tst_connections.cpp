@@ -4,11 +4,13 @@
 
 #include "custom_fields/rules/aux_recordsets.h"
 #include "platform/data_folder.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -315,7 +317,8 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves_data()
 // next save puts the file back on the rollback journal before it is told
 // done: nothing beside the file, its header says so (bytes 18 and 19 are
 // 1), and a copy of the file alone holds every save. The journal's checks
-// change no snapshot's count.
+// change no snapshot's count, and no save waits for the other program's
+// lock (the refused switch back is tried without waiting).
 void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
 {
     QFETCH(bool, inTransaction);
@@ -326,12 +329,22 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
     QVERIFY(arq::openConnectionAndTell(fx.databases()));
     arq::db::Connection& c = *fx.databases().adoMainConn;
     const qint64 uncounted = c.uncountedChanges();
+    // The longest a save took: none may wait out the lock's bound, above all
+    // while another program keeps the file in its log and refuses the switch.
+    qint64 longestSaveMs = 0;
     auto save = [&](const QString& name) {
         const QString sql = QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES (?)");
-        if (!inTransaction)
-            return c.execute(sql, {name});
-        arq::db::Transaction tx(c);
-        return tx.ok() && c.execute(sql, {name}) && tx.commit();
+        QElapsedTimer took;
+        took.start();
+        bool ok;
+        if (!inTransaction) {
+            ok = c.execute(sql, {name});
+        } else {
+            arq::db::Transaction tx(c);
+            ok = tx.ok() && c.execute(sql, {name}) && tx.commit();
+        }
+        longestSaveMs = std::max(longestSaveMs, took.elapsed());
+        return ok;
     };
     auto journalLines = [&] {
         QFile f(fx.session().logFile());
@@ -360,6 +373,8 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
         QVERIFY2(save(QStringLiteral("Saved %1").arg(i)), qPrintable(c.lastError().description));
     QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(journalLines(), 1);
+    QVERIFY2(longestSaveMs < arq::db::kBusyTimeoutMs,
+             qPrintable(QStringLiteral("a save took %1 ms beside the program that keeps the log").arg(longestSaveMs)));
     sqlite3_close(other);
 
     QVERIFY(save(QStringLiteral("Saved 4")));
@@ -375,6 +390,7 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
     QCOMPARE(c.uncountedChanges(), uncounted);
     QCOMPARE(journalLines(), 1);
     QCOMPARE(prompts.shown().size(), 0);
+    QVERIFY2(longestSaveMs < arq::db::kBusyTimeoutMs, qPrintable(QString::number(longestSaveMs)));
 }
 
 QTEST_MAIN(TestConnections)

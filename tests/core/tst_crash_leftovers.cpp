@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <csignal>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,76 @@ QByteArray contentsOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Another collection put in the place of the collection while the journal
+// of a save cut short stays beside it (a restore over a crashed save): the
+// placed file is the empty collection, a file of another shape; with
+// placedDamaged it has damage only a read of every page finds.
+struct PlacedOverStoppedSave {
+    arqtest::CollectionFixture fx;
+    QString path = fx.collectionPath();
+    QString journal = path + QStringLiteral("-journal");
+    QByteArray journalBytes;   // the journal's, as left
+    QByteArray placed;         // the placed file's
+    QString error;
+
+    bool place(bool placedDamaged)
+    {
+        if (!fx.ok() || !arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error))
+            return false;
+        journalBytes = contentsOf(journal);
+        const QString toPlace = QDir(fx.path()).filePath(QStringLiteral("placed.db"));
+        if (journalBytes.isEmpty() || !QFile::remove(path) || !QFile::copy(fx.clearPath(), toPlace)
+            || (placedDamaged && !arqtest::leaveUnusedPages(toPlace, &error)) || !QFile::rename(toPlace, path)) {
+            error += QStringLiteral(" (the file could not be placed)");
+            return false;
+        }
+        placed = contentsOf(path);
+        return true;
+    }
+};
+
+// What another program does between the start's judgement of a journal and
+// its move.
+enum class Other {
+    None,
+    RollsBack,        // opens the file: SQLite rolls the journal back
+    SavesAndHolds,    // rolls it back, then begins a save of its own and holds it
+    SavesAndIsKilled  // rolls it back, begins a save and is killed in it
+};
+
+// Runs that program in a process of its own on the file at path, and
+// returns when it did what it does (a holding one waits until released is
+// written to, then rolls its save back). The process, or -1 with the cause.
+pid_t runOtherProgram(const QString& path, Other other, int readyFd, int releaseFd)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    // The first read meets the hot journal and rolls it back, whatever the
+    // file holds then.
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (other != Other::RollsBack)
+        // Without syncs the journal's header is whole from its first write:
+        // killed, the save leaves a hot journal.
+        ok = ok
+            && sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN IMMEDIATE; PRAGMA user_version = 7", nullptr,
+                            nullptr, nullptr)
+                == SQLITE_OK;
+    const char done = ok ? 'w' : 'f';
+    (void)!::write(readyFd, &done, 1);
+    if (other == Other::SavesAndIsKilled)
+        ::kill(::getpid(), SIGKILL);
+    if (other == Other::SavesAndHolds) {
+        char go = 0;
+        (void)!::read(releaseFd, &go, 1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    ::_exit(0);
+}
+
 } // namespace
 
 class TestCrashLeftovers : public QObject {
@@ -54,6 +125,8 @@ private slots:
     void damagingJournal_data();
     void damagingJournal();
     void journalOfRunningWriterLeftAlone();
+    void damagingJournalMovedOnlyAsJudged_data();
+    void damagingJournalMovedOnlyAsJudged();
     void earlierLeftoversRemovedOnce();
 };
 
@@ -142,22 +215,13 @@ void TestCrashLeftovers::damagingJournal()
 {
     QFETCH(bool, roomForTrial);
     QFETCH(bool, placedDamaged);
-    arqtest::CollectionFixture fx;
-    QVERIFY(fx.ok());
-    const QString path = fx.collectionPath();
-    QString error;
-    QVERIFY2(arqtest::leaveUnfinishedWrite(path, arqtest::WriterJournal::Rollback, &error), qPrintable(error));
-    const QString journal = path + QStringLiteral("-journal");
-    const QByteArray journalBytes = contentsOf(journal);
-    QVERIFY(!journalBytes.isEmpty());
-    // The placed file: the empty collection, a file of another shape.
-    QVERIFY(QFile::remove(path));
-    const QString toPlace = QDir(fx.path()).filePath(QStringLiteral("placed.db"));
-    QVERIFY(QFile::copy(fx.clearPath(), toPlace));
-    if (placedDamaged)
-        QVERIFY2(arqtest::leaveUnusedPages(toPlace, &error), qPrintable(error));
-    QVERIFY(QFile::rename(toPlace, path));
-    const QByteArray placed = contentsOf(path);
+    PlacedOverStoppedSave p;
+    QVERIFY2(p.place(placedDamaged), qPrintable(p.error));
+    const QString& path = p.path;
+    const QString& journal = p.journal;
+    const QByteArray& journalBytes = p.journalBytes;
+    const QByteArray& placed = p.placed;
+    const arqtest::CollectionFixture& fx = p.fx;
     const qint64 journalSize = journalBytes.size();
     if (!roomForTrial)
         setFreeSpaceReader([journalSize](const QString&) { return journalSize + 64 * 1024 + 4096; });
@@ -249,6 +313,112 @@ void TestCrashLeftovers::journalOfRunningWriterLeftAlone()
     QCOMPARE(arqtest::keptCopies(path), QStringList());
     // Not taken for a save cut short.
     QCOMPARE(QString::fromUtf8(contentsOf(updateLogPath())), QString());
+}
+
+void TestCrashLeftovers::damagingJournalMovedOnlyAsJudged_data()
+{
+    QTest::addColumn<int>("otherCase");
+    QTest::newRow("journal unchanged: set aside") << int(Other::None);
+    QTest::newRow("rolled back by another program") << int(Other::RollsBack);
+    QTest::newRow("replaced by another program's save in progress") << int(Other::SavesAndHolds);
+    QTest::newRow("replaced by another program's save cut short") << int(Other::SavesAndIsKilled);
+}
+
+// A journal judged damaging is moved only if it is still the journal judged
+// and still hot as SQLite sees it, just before the move. Another program
+// that opened the file between the judgement and the move (made certain by
+// the seam) rolled it back, and may have begun a save of its own: nothing is
+// moved, the update log says why, and the file is read, every page, as
+// SQLite leaves it; another program's journal stays its own.
+void TestCrashLeftovers::damagingJournalMovedOnlyAsJudged()
+{
+    QFETCH(int, otherCase);
+    const Other other = Other(otherCase);
+    PlacedOverStoppedSave p;
+    QVERIFY2(p.place(false), qPrintable(p.error));
+    const QString& path = p.path;
+    const QString& journal = p.journal;
+    QString& error = p.error;
+    QVERIFY(!updateLogPath().isEmpty());
+    QFile::remove(updateLogPath());
+
+    int ready[2];
+    int release[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
+    pid_t child = -1;
+    QByteArray othersJournal;   // the journal of the other program's save, as it left it
+    char state = 0;
+    setBeforeJournalSetAside([&](const QString& judgedPath) {
+        if (other == Other::None || judgedPath != path)
+            return;
+        child = runOtherProgram(path, other, ready[1], release[0]);
+        if (child > 0 && ::read(ready[0], &state, 1) != 1)
+            state = 0;
+        if (other == Other::RollsBack)
+            ::waitpid(child, nullptr, 0);
+        else if (other == Other::SavesAndIsKilled && !arqtest::killedChild(child, &error))
+            state = 0;
+        othersJournal = contentsOf(journal);
+    });
+    struct Release {
+        int fd;
+        const pid_t& child;
+        ~Release()
+        {
+            setBeforeJournalSetAside(nullptr);
+            (void)!::write(fd, "g", 1);
+            if (child > 0)
+                ::waitpid(child, nullptr, 0);
+        }
+    } letGo{release[1], child};
+
+    CheckSpy spy;
+    const AfterStop after = dataFileAfterStop(path, FileScan::Quick, spy.check());
+    QCOMPARE(spy.scans, QList<FileScan>{FileScan::Whole});
+    const QString log = QString::fromUtf8(contentsOf(updateLogPath()));
+    const QStringList kept = arqtest::keptCopies(path);
+    if (other == Other::None) {
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(after.notices,
+                 QStringList{QStringLiteral("The changes a stopped save left beside arqb.db would damage it, so they "
+                                            "were not applied: your file opens as it stands.  They are kept in \"")
+                             + kept.first() + QStringLiteral("\".")});
+        QCOMPARE(after.refusal, QString());
+        QCOMPARE(contentsOf(path), p.placed);
+        QCOMPARE(contentsOf(QDir(p.fx.path()).filePath(kept.first() + QStringLiteral("/arqb.db-journal"))),
+                 p.journalBytes);
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY2(!log.contains(QStringLiteral("was not set aside")), qPrintable(log));
+        return;
+    }
+    QVERIFY2(state == 'w', qPrintable(error));
+    // The other program's journal (none once it rolled back) was never the start's to move.
+    if (other == Other::RollsBack)
+        QVERIFY(othersJournal.isEmpty());
+    else
+        QVERIFY(!othersJournal.isEmpty() && othersJournal != p.journalBytes);
+    QCOMPARE(after.notices, QStringList());
+    QVERIFY2(log.contains(QStringLiteral("The journal beside ") + path + QStringLiteral(" was not set aside: ")),
+             qPrintable(log));
+    // Rolled back by the other program, the journal damaged the file, which
+    // the read of every page finds.
+    const QString damaged = QStringLiteral("The collection database ") + path
+        + QStringLiteral(" is damaged.  Put a backup copy of it in its place and start Arquebel again.");
+    if (other == Other::SavesAndHolds) {
+        // The running save's journal stays beside the file, as it wrote it.
+        QCOMPARE(after.refusal, damaged);
+        QCOMPARE(contentsOf(journal), othersJournal);
+        QCOMPARE(kept, QStringList());
+    } else {
+        // The journal the start judged, kept from its copy, is set aside
+        // once no journal stands beside the file.
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(after.refusal, damaged + QStringLiteral("  The changes the stopped save left are kept in \"")
+                                    + kept.first() + QStringLiteral("\"."));
+        QCOMPARE(contentsOf(QDir(p.fx.path()).filePath(kept.first() + QStringLiteral("/arqb.db-journal"))),
+                 p.journalBytes);
+        QVERIFY(!QFileInfo::exists(journal));
+    }
 }
 
 // Records, record temporaries and trial copies of earlier versions go at

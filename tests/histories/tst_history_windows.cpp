@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace arq;
 
 class TestHistoryWindows : public QObject {
@@ -56,6 +58,8 @@ private slots:
     // Every window
     void rowsFollowTheFont_data();
     void rowsFollowTheFont();
+    void rowsShowTwoLinesAtTheStandardFont_data() { rowsFollowTheFont_data(); }
+    void rowsShowTwoLinesAtTheStandardFont();
 
 private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
@@ -63,6 +67,19 @@ private:
     {
         return conn().scalar(sql, params).toLongLong();
     }
+    // Opens (or points again) the history window of the class named window
+    // on the kind, for the fixture's item named item ("" for none).
+    HistoryFrame* launch(const QString& window, const QString& kind, const QString& item);
+    struct GridCase {
+        QString windowClass, kind, item, column, table;
+        int lines = 0;
+        int leastTwips = 0;
+        HistoryFrame* window = nullptr;
+        QTableView* view = nullptr;
+        db::RecordsetModel* rows = nullptr;
+        int field = -1;
+    };
+    void openGridCase(GridCase& c);
     std::unique_ptr<arqtest::CollectionFixture> m_fx;
     // The preview grid window the history windows share, as the main window keeps it.
     PreviewGridKeeper m_previewGrid;
@@ -413,7 +430,7 @@ void TestHistoryWindows::rowsFollowTheFont_data()
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("table");   // where the typed value is stored, in the column's field
-    QTest::addColumn<int>("lines");       // lines of text a row holds
+    QTest::addColumn<int>("lines");       // lines of text a row holds at least
     QTest::addColumn<int>("leastTwips");  // the height the window gives its rows
     const struct {
         const char* name;
@@ -426,16 +443,16 @@ void TestHistoryWindows::rowsFollowTheFont_data()
         int lines;
         int leastTwips;
     } cases[] = {
-        {"field trips", "frmMaintGridArray", "FieldTrip", "colt", "DataGrid1", "Location", "fieldTrip", 1, 0},
-        {"maintenance: two lines a row", "frmMaintGridArray", "Maintenance", "colt", "DataGrid1", "Name", "operation",
-         2, 0},
-        {"ammunition", "frmMaintGridArray3", "Ammo", "colt", "DataGrid1", "Name", "ammunition", 1, 0},
-        {"ammunition usage", "frmMaintGridArray3", "Ammo", "colt", "DataGrid3", "Shooter", "ammoHistory", 1, 0},
+        {"field trips", "frmMaintGridArray", "FieldTrip", "colt", "DataGrid1", "Location", "fieldTrip", 2, 0},
+        {"maintenance: twice the rows' height", "frmMaintGridArray", "Maintenance", "colt", "DataGrid1", "Name",
+         "operation", 4, 0},
+        {"ammunition", "frmMaintGridArray3", "Ammo", "colt", "DataGrid1", "Name", "ammunition", 2, 0},
+        {"ammunition usage", "frmMaintGridArray3", "Ammo", "colt", "DataGrid3", "Shooter", "ammoHistory", 2, 0},
         {"gunsmithing", "frmMaintGridArrayPrint", "Gunsmithing", "winchester", "DataGrid1", "Gunsmith",
-         "gunsmithHistory", 1, 1000},
-        {"wish list", "frmMaintGridArrayPrint", "WishList", "", "DataGrid1", "Model", "WishList", 1, 0},
-        {"data sheets", "frmGridForm", "DataSheet", "colt", "DataGrid1", "Name", "dataSheet", 1, 800},
-        {"accessories", "frmGridArrayAdd", "Accessories", "winchester", "DataGrid2", "Comments", "Firearm", 1, 0},
+         "gunsmithHistory", 2, 1000},
+        {"wish list", "frmMaintGridArrayPrint", "WishList", "", "DataGrid1", "Model", "WishList", 2, 0},
+        {"data sheets", "frmGridForm", "DataSheet", "colt", "DataGrid1", "Name", "dataSheet", 2, 800},
+        {"accessories", "frmGridArrayAdd", "Accessories", "winchester", "DataGrid2", "Comments", "Firearm", 2, 0},
     };
     for (const auto& c : cases)
         QTest::newRow(c.name) << QString::fromLatin1(c.window) << QString::fromLatin1(c.kind)
@@ -444,11 +461,36 @@ void TestHistoryWindows::rowsFollowTheFont_data()
                               << c.leastTwips;
 }
 
-// The application's font grown to 175 % while a history window is open: the
-// rows of its edited grid hold a cell's editor (two lines of the font where
-// the window shows two), never lower than the window made them, and a value
-// typed into a cell is saved with no prompt.
-void TestHistoryWindows::rowsFollowTheFont()
+HistoryFrame* TestHistoryWindows::launch(const QString& window, const QString& kind, const QString& item)
+{
+    const qint64 key = item == QLatin1String("colt")         ? m_fx->data.colt
+                       : item == QLatin1String("winchester") ? m_fx->data.winchester
+                                                             : 0;
+    if (window == QLatin1String("frmMaintGridArray"))
+        return frmMaintGridArray::launch(arq::runSession(), conn(), kind, key, item);
+    if (window == QLatin1String("frmMaintGridArray3"))
+        return frmMaintGridArray3::launch(arq::runSession(), conn(), kind, key, item);
+    if (window == QLatin1String("frmMaintGridArrayPrint"))
+        return frmMaintGridArrayPrint::launch(arq::runSession(), conn(), kind, key, item);
+    if (window == QLatin1String("frmGridForm"))
+        return frmGridForm::launch(arq::runSession(), conn(), key, item);
+    return frmGridArrayAdd::launch(arq::runSession(), conn(), key, item);
+}
+
+// Grows the application's font by factor until the guard returned goes.
+static auto growApplicationFont(qreal factor)
+{
+    const QFont normal = QApplication::font();
+    QFont larger = normal;
+    larger.setPointSizeF(normal.pointSizeF() * factor);
+    QApplication::setFont(larger);
+    QCoreApplication::processEvents();
+    return qScopeGuard([normal] { QApplication::setFont(normal); });
+}
+
+// The case of rowsFollowTheFont_data being run: its window opened or pointed
+// again, its grid and the column's field found.
+void TestHistoryWindows::openGridCase(GridCase& c)
 {
     QFETCH(QString, window);
     QFETCH(QString, kind);
@@ -458,50 +500,91 @@ void TestHistoryWindows::rowsFollowTheFont()
     QFETCH(QString, table);
     QFETCH(int, lines);
     QFETCH(int, leastTwips);
-    const qint64 key = item == QLatin1String("colt")         ? m_fx->data.colt
-                       : item == QLatin1String("winchester") ? m_fx->data.winchester
-                                                             : 0;
-    HistoryFrame* w = nullptr;
-    if (window == QLatin1String("frmMaintGridArray"))
-        w = frmMaintGridArray::launch(arq::runSession(), conn(), kind, key, item);
-    else if (window == QLatin1String("frmMaintGridArray3"))
-        w = frmMaintGridArray3::launch(arq::runSession(), conn(), kind, key, item);
-    else if (window == QLatin1String("frmMaintGridArrayPrint"))
-        w = frmMaintGridArrayPrint::launch(arq::runSession(), conn(), kind, key, item);
-    else if (window == QLatin1String("frmGridForm"))
-        w = frmGridForm::launch(arq::runSession(), conn(), key, item);
-    else
-        w = frmGridArrayAdd::launch(arq::runSession(), conn(), key, item);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTableView* view = w->findChild<QTableView*>(grid);
-    QVERIFY(view);
-    auto* rows = qobject_cast<db::RecordsetModel*>(view->model());
-    QVERIFY(rows && rows->recordset()->recordCount() > 0);
+    c = {window, kind, item, column, table, lines, leastTwips};
+    c.window = launch(window, kind, item);
+    QVERIFY(QTest::qWaitForWindowExposed(c.window));
+    c.view = c.window->findChild<QTableView*>(grid);
+    QVERIFY(c.view);
+    c.rows = qobject_cast<db::RecordsetModel*>(c.view->model());
+    QVERIFY(c.rows && c.rows->recordset()->recordCount() > 0);
+    c.field = c.rows->recordset()->fieldIndex(column);
+    QVERIFY2(c.field >= 0, qPrintable(column));
+}
 
-    const QFont normal = QApplication::font();
-    const auto restore = qScopeGuard([normal] { QApplication::setFont(normal); });
-    QFont larger = normal;
-    larger.setPointSizeF(normal.pointSizeF() * 1.75);
-    QApplication::setFont(larger);
-    QCoreApplication::processEvents();
-    QCOMPARE(view->font().pointSizeF(), larger.pointSizeF());
+// The application's font grown to 175 % while a history window is open: the
+// rows of its edited grid hold a cell's editor and their lines of the font,
+// never lower than the window made them, and a value typed into a cell is
+// saved with no prompt.
+void TestHistoryWindows::rowsFollowTheFont()
+{
+    GridCase c;
+    openGridCase(c);
+    if (QTest::currentTestFailed())
+        return;
 
-    const int needed = arqtest::cellEditorHeight(view->font());
-    const int least = twipsToPixels(leastTwips, w);
-    QVERIFY2(view->rowHeight(0) >= lines * needed && view->rowHeight(0) >= least,
-             qPrintable(QStringLiteral("rows of %1 px; the editor needs %2 px, %3 lines, the window set %4 px")
-                            .arg(view->rowHeight(0)).arg(needed).arg(lines).arg(least)));
+    const auto restore = growApplicationFont(1.75);
+    QCOMPARE(c.view->font().pointSizeF(), QApplication::font().pointSizeF());
+
+    const int needed = arqtest::cellEditorHeight(c.view->font());
+    const int textLines = int(std::ceil(c.lines * QFontMetricsF(c.view->font()).height()));
+    const int least = twipsToPixels(c.leastTwips, c.window);
+    QVERIFY2(c.view->rowHeight(0) >= needed && c.view->rowHeight(0) >= textLines && c.view->rowHeight(0) >= least,
+             qPrintable(QStringLiteral("rows of %1 px; the editor needs %2 px, %3 lines %4 px, the window set %5 px")
+                            .arg(c.view->rowHeight(0)).arg(needed).arg(c.lines).arg(textLines).arg(least)));
 
     const QString typed = QStringLiteral("Typed at 175%");
-    const int field = rows->recordset()->fieldIndex(column);
-    QVERIFY2(field >= 0, qPrintable(column));
     ScriptedPrompts prompts;
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    QVERIFY(arqtest::typeIntoCell(view, rows->index(0, field), typed));
+    c.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.window));
+    QVERIFY(arqtest::typeIntoCell(c.view, c.rows->index(0, c.field), typed));
     QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column), {typed}),
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(c.table, c.column), {typed}),
              qint64(1));
+}
+
+// At the standard font every history window's rows hold their lines of text
+// (two, four for the maintenance operations), never lower than the height
+// the window gives them, and a text too wide for its column shows whole on
+// two lines, not cut with "…" (as the earlier rows of two lines showed it);
+// the rows grow with the font.
+void TestHistoryWindows::rowsShowTwoLinesAtTheStandardFont()
+{
+    GridCase c;
+    openGridCase(c);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A text of short words, wider than the column and short enough that
+    // wrapped at its words it takes two lines of it.
+    const QFontMetrics metrics(c.view->font());
+    const int width = c.view->columnWidth(c.field);
+    const QStringList words = QStringLiteral("Oak Ridge rifle range, north bay 14, past the berm").split(u' ');
+    const int room = 2 * (width - 12) - metrics.horizontalAdvance(QStringLiteral("range, "));
+    QString sample = words.first();
+    for (int i = 1; metrics.horizontalAdvance(sample + u' ' + words.at(i % words.size())) <= room; ++i)
+        sample += u' ' + words.at(i % words.size());
+    QVERIFY2(metrics.horizontalAdvance(sample) > width, qPrintable(sample));
+    QVERIFY(conn().execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"%2\" IS ?").arg(c.table, c.column),
+                           {sample, c.rows->index(0, c.field).data(Qt::EditRole)}));
+    QCOMPARE(launch(c.windowClass, c.kind, c.item), c.window);   // pointed again: its rows read again
+    int row = 0;
+    while (row < c.rows->rowCount() && c.rows->index(row, c.field).data(Qt::EditRole).toString() != sample)
+        ++row;
+    QVERIFY2(row < c.rows->rowCount(), qPrintable(sample));
+    const QModelIndex cell = c.rows->index(row, c.field);
+
+    const int textLines = int(std::ceil(c.lines * QFontMetricsF(c.view->font()).height()));
+    const int least = twipsToPixels(c.leastTwips, c.window);
+    QVERIFY2(c.view->rowHeight(row) >= textLines && c.view->rowHeight(row) >= least,
+             qPrintable(QStringLiteral("rows of %1 px; %2 lines need %3 px, the window set %4 px")
+                            .arg(c.view->rowHeight(row)).arg(c.lines).arg(textLines).arg(least)));
+    QVERIFY2(!arqtest::cellTextElided(c.view, cell),
+             qPrintable(QStringLiteral("\"%1\" cut in %2 x %3 px").arg(sample).arg(width).arg(c.view->rowHeight(row))));
+    QCOMPARE(arqtest::cellTooltip(c.view, cell), QString());   // shown whole: no tip repeats it
+
+    const int before = c.view->rowHeight(row);
+    const auto restore = growApplicationFont(1.2);
+    QVERIFY2(c.view->rowHeight(row) > before, qPrintable(QString::number(c.view->rowHeight(row))));
 }
 
 QTEST_MAIN(TestHistoryWindows)

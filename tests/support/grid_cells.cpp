@@ -1,7 +1,10 @@
 #include "support/grid_cells.h"
 
+#include <QAbstractItemDelegate>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTableView>
 #include <QtTest>
 
@@ -29,6 +32,29 @@ int cellEditorHeight(const QFont& font)
     editor.setFrame(false);
     editor.setFont(font);
     return editor.minimumSizeHint().height();
+}
+
+bool cellTextElided(QTableView* grid, const QModelIndex& index)
+{
+    const QSize size = grid->visualRect(index).size();
+    auto painted = [&](Qt::TextElideMode mode) {
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.widget = grid;
+        option.font = grid->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.rect = QRect(QPoint(0, 0), size);
+        option.features = grid->wordWrap() ? QStyleOptionViewItem::WrapText : QStyleOptionViewItem::None;
+        option.textElideMode = mode;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.state = QStyle::State_Enabled;
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        grid->itemDelegateForIndex(index)->paint(&painter, option, index);
+        return image;
+    };
+    return painted(Qt::ElideRight) != painted(Qt::ElideNone);
 }
 
 } // namespace arqtest

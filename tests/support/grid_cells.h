@@ -17,4 +17,9 @@ bool typeIntoCell(QTableView* grid, const QModelIndex& index, const QString& tex
 // show its text whole in the font.
 int cellEditorHeight(const QFont& font);
 
+// Whether the grid paints the cell's text cut with "…": its delegate paints
+// the cell as the grid shows it (its size, font, word wrap) once eliding and
+// once not, and the two differ only where the text does not show whole.
+bool cellTextElided(QTableView* grid, const QModelIndex& index);
+
 } // namespace arqtest

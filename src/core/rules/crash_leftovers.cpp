@@ -21,8 +21,10 @@ namespace {
 
 // Less room than this left after a copy is a full disk, as at the start.
 constexpr qint64 kRoomToSpare = 64 * 1024;
-// The mark an earlier version left in an "as found" folder it had not yet
-// told the owner of (it held that version's notice).
+// The mark an earlier version left in an "as found" folder: the folder holds
+// files that version found beside a data file at a start and set aside or
+// kept, and the owner had not been told of them yet. It holds that version's
+// notice, in its own words, which the update log takes.
 const QString kUntoldMark = QStringLiteral(".untold");
 // What this version names its trial folders: ".<file>.rollback-trial-XXXXXX"
 // (earlier versions named theirs ".<file>.trial-XXXXXX").
@@ -63,9 +65,9 @@ QString asFoundFolderFor(const QString& path)
     return target;
 }
 
-// Moves the journal at journal into a new "as found" folder beside the file
-// at path (a rename on the same disk, which needs no room); the folder, or
-// empty when it could not be moved (the update log has why).
+// Moves the kept copy of a journal at journal into a new "as found" folder
+// beside the file at path (a rename on the same disk, which needs no room);
+// the folder, or empty when it could not be moved (the update log has why).
 QString moveIntoAsFound(const QString& path, const QString& journal)
 {
     const QString folder = asFoundFolderFor(path);
@@ -80,6 +82,49 @@ QString moveIntoAsFound(const QString& path, const QString& journal)
     db::syncToDisk(folder);
     db::syncToDisk(QFileInfo(path).absolutePath());
     return folder;
+}
+
+// Called between the judgement of a damaging journal and its move (tests).
+std::function<void(const QString& path)> g_beforeSetAside;
+
+// Where the set-aside of the live journal judged damaging ended.
+struct SetAside {
+    QString folder;    // the dated folder it is in, when moved
+    QString changed;   // why nothing was moved: the journal is not the one judged
+};
+
+// Moves the journal judged damaging into a new "as found" folder beside the
+// file, if it is still that journal and still hot as SQLite sees it, asked
+// again under SQLite's lock on the file (db::moveHotJournal tells why that
+// makes the move safe). A journal rolled back or replaced in the meantime
+// stays as it is, for SQLite; a rename that fails is written to the update
+// log, and neither folder nor changed is set then.
+SetAside setJournalAside(const QString& path, const db::JournalIdentity& judged)
+{
+    if (g_beforeSetAside)
+        g_beforeSetAside(path);
+    const QString journal = db::journalOf(path);
+    const QString folder = asFoundFolderFor(path);
+    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        writeUpdateLog(errorLine(QStringLiteral("setJournalAside"), 75,
+                                 journal + QStringLiteral(": it cannot be moved to ") + folder));
+        return {};
+    }
+    QString why;
+    const db::JournalMove moved =
+        db::moveHotJournal(path, judged, folder + QLatin1Char('/') + fileName(journal), &why);
+    if (moved != db::JournalMove::Moved) {
+        QDir().rmdir(folder);
+        if (moved == db::JournalMove::Changed)
+            return {QString(), why};
+        writeUpdateLog(errorLine(QStringLiteral("setJournalAside"), 75,
+                                 journal + QStringLiteral(": it cannot be moved to ") + folder
+                                     + QStringLiteral(": ") + why));
+        return {};
+    }
+    db::syncToDisk(folder);
+    db::syncToDisk(QFileInfo(path).absolutePath());
+    return {folder, QString()};
 }
 
 // What an earlier version set aside beside the file and did not tell: its
@@ -98,18 +143,16 @@ void tellUntold(const QString& path, AfterStop* out)
             continue;
         const QString earlierText = QString::fromUtf8(markFile.readAll()).simplified();
         markFile.close();
-        // A folder that holds a copy of the file itself kept the file as it
-        // was found before changes were applied; any other held changes that
-        // were not applied.
+        // The mark tells only that the folder holds what that version found
+        // beside the file and set aside or kept: a folder with a copy of the
+        // file itself kept the file as it was found; any other set aside
+        // files (a journal, a log) that were not applied to the file.
         const bool fileKept = QFileInfo(folder.filePath(name) + QLatin1Char('/') + db.fileName()).isFile();
         const QString where = QStringLiteral(", in the folder \"") + name + QStringLiteral("\".");
-        out->notices << (fileKept ? QStringLiteral("An earlier version of Arquebel kept ") + db.fileName()
-                                        + QStringLiteral(" as it was before changes a stopped program left were "
-                                                         "applied")
-                                        + where
-                                  : QStringLiteral("An earlier version of Arquebel set aside the changes a stopped "
-                                                   "save left beside ")
-                                        + db.fileName() + QStringLiteral(", not applied") + where);
+        out->notices << (fileKept ? QStringLiteral("An earlier version of Arquebel kept a copy of ") + db.fileName()
+                                        + QStringLiteral(" as it found it") + where
+                                  : QStringLiteral("An earlier version of Arquebel set aside what it found beside ")
+                                        + db.fileName() + QStringLiteral(", without applying it") + where);
         out->untoldMarks << mark;
         writeUpdateLog(QStringLiteral("What an earlier version set aside in ") + folder.filePath(name)
                        + QStringLiteral(" is told now") + (earlierText.isEmpty() ? QString() : QStringLiteral(": ") + earlierText));
@@ -219,11 +262,19 @@ void markTold(const AfterStop& after)
         QFile::remove(mark);
 }
 
+void setBeforeJournalSetAside(std::function<void(const QString& path)> hook)
+{
+    g_beforeSetAside = std::move(hook);
+}
+
 AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCheck& check)
 {
     AfterStop out;
     removeLeftTrials(path);
     tellUntold(path, &out);
+    // The journal as it is when SQLite is asked about it: only that journal
+    // is ever set aside.
+    const db::JournalIdentity judged = db::journalIdentity(path);
     if (!QFileInfo(path).isFile() || !db::hasHotJournal(path)) {
         out.refusal = check(path, scan);
         return out;
@@ -244,28 +295,35 @@ AfterStop dataFileAfterStop(const QString& path, FileScan scan, const DataFileCh
     if (outcome == JournalTrial::Outcome::Damaging) {
         writeUpdateLog(QStringLiteral("Error, Main; rolled back, ") + path + QStringLiteral(" fails its check: ")
                        + problem);
-        const QString folder = moveIntoAsFound(path, journal);
-        if (folder.isEmpty()) {
+        const SetAside aside = setJournalAside(path, judged);
+        if (aside.folder.isEmpty() && aside.changed.isEmpty()) {
             out.refusal = QStringLiteral("The changes a stopped save left beside ") + fileName(path)
                 + QStringLiteral(" would damage it, and they could not be moved out of the way.  Nothing has "
                                  "been changed; see the update log.");
             return out;
         }
-        writeUpdateLog(QStringLiteral("The journal beside ") + path + QStringLiteral(" was set aside in ") + folder);
-        out.notices << QStringLiteral("The changes a stopped save left beside ") + fileName(path)
-                + QStringLiteral(" would damage it, so they were not applied: your file opens as it stands.  "
-                                 "They are kept in \"")
-                + QFileInfo(folder).fileName() + QStringLiteral("\".");
-        out.refusal = check(path, FileScan::Whole);
-        return out;
+        if (!aside.folder.isEmpty()) {
+            writeUpdateLog(QStringLiteral("The journal beside ") + path + QStringLiteral(" was set aside in ")
+                           + aside.folder);
+            out.notices << QStringLiteral("The changes a stopped save left beside ") + fileName(path)
+                    + QStringLiteral(" would damage it, so they were not applied: your file opens as it stands.  "
+                                     "They are kept in \"")
+                    + QFileInfo(aside.folder).fileName() + QStringLiteral("\".");
+            out.refusal = check(path, FileScan::Whole);
+            return out;
+        }
+        // Another program came first: the file is read as SQLite leaves it.
+        writeUpdateLog(QStringLiteral("The journal beside ") + path + QStringLiteral(" was not set aside: ")
+                       + aside.changed + QStringLiteral("; the file is read as SQLite leaves it"));
+    } else {
+        // Sound, or not tried for want of room: SQLite rolls it back as the
+        // check opens the file, and every page is read then.
+        writeUpdateLog(QStringLiteral("The save cut short is rolled back: ") + path
+                       + (outcome == JournalTrial::Outcome::Untried
+                              ? QStringLiteral(" (not tried on a copy first: no room or a file that cannot be read)")
+                              : QString()));
     }
-    // Sound, or not tried for want of room: SQLite rolls it back as the
-    // check opens the file, and every page is read then. A file that then
-    // fails keeps the journal in a dated folder.
-    writeUpdateLog(QStringLiteral("The save cut short is rolled back: ") + path
-                   + (outcome == JournalTrial::Outcome::Untried ? QStringLiteral(" (not tried on a copy first: no "
-                                                                                  "room or a file that cannot be read)")
-                                                                : QString()));
+    // A file that then fails keeps the journal in a dated folder.
     out.refusal = check(path, FileScan::Whole);
     if (!out.refusal.isEmpty() && !QFileInfo::exists(journal)) {
         const QString folder = trial.setKeptAside();

@@ -72,5 +72,11 @@ RolledBackCopy rollBackOnACopy(const QString& path, const QString& beside);
 // (no room, files that cannot be read): what the file holds and what to do;
 // empty when a copy was made or the file is damaged.
 QString rolledBackCopyRefusal(const QString& path, const RolledBackCopy& copy);
+// Called with the file's path between the judgement of a journal that would
+// damage the file and its move into the dated folder, where another program
+// may come first; tests set it to be that program, nullptr removes it. A
+// journal that is then no longer the one judged, or no longer hot, is not
+// moved, and the start goes on with the file as SQLite leaves it.
+void setBeforeJournalSetAside(std::function<void(const QString& path)> hook);
 
 } // namespace arq

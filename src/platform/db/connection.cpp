@@ -41,9 +41,6 @@ std::atomic<quint64> g_openSerial{0};
 // While the retry loop waits, SQLite hands SQLITE_BUSY back after this
 // long, so that the program's events run between the tries.
 constexpr int kBusySliceMs = 20;
-// How long a statement waits for another program's lock before it is
-// refused with ErrInUse.
-constexpr int kBusyTimeoutMs = 5000;
 // Waits of this thread's connections now running: one that starts while
 // another lets events run waits without letting them run again.
 thread_local int t_waitsRunning = 0;

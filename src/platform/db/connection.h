@@ -20,6 +20,10 @@ namespace arq::db {
 struct BusyWait;
 class LockWait;
 
+// How long a statement waits for another program's lock before it is
+// refused with ErrInUse.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 class Connection {
 public:
     Connection();

@@ -3,14 +3,11 @@
 // journal while a save is written, and the write-ahead log with its index
 // while the file is in that mode. Every look at them goes by these names.
 #include <QString>
-#include <QStringList>
 
 namespace arq::db {
 
 inline QString journalOf(const QString& databasePath) { return databasePath + QStringLiteral("-journal"); }
 inline QString writeAheadLogOf(const QString& databasePath) { return databasePath + QStringLiteral("-wal"); }
 inline QString logIndexOf(const QString& databasePath) { return databasePath + QStringLiteral("-shm"); }
-// The three suffixes, as a regular expression's alternatives ("-journal|-wal|-shm").
-inline QString sqliteSuffixPattern() { return QStringLiteral("-journal|-wal|-shm"); }
 
 } // namespace arq::db

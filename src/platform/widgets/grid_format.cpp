@@ -8,12 +8,15 @@
 #include <QDateTime>
 #include <QHash>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <cmath>
 #include <functional>
 
 namespace arq {
@@ -246,29 +249,42 @@ void fitColumnToCaption(QTableView* grid, int column)
 
 namespace {
 
-// The text's height and its margins, at least the height a cell's editor
-// (a line edit without a frame) needs in the grid's font; and the grid line.
-int rowHeightForFont(const QTableView* grid)
+// Lines of the text's height and their margins, at least the height a
+// cell's editor (a line edit without a frame) needs in the grid's font; and
+// the grid line. The cell lays its lines out one under the other, each as
+// high as the font.
+int rowHeightForLines(const QTableView* grid, int lines)
 {
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, grid);
     QLineEdit editor;
     editor.setFrame(false);
     editor.setFont(grid->font());
-    const int text = qMax(grid->fontMetrics().height() + 2 * margin, editor.minimumSizeHint().height());
+    const int textLines = int(std::ceil(lines * QFontMetricsF(grid->font()).height()));
+    const int text = qMax(textLines + 2 * margin, editor.minimumSizeHint().height());
     return text + (grid->showGrid() ? 1 : 0);
 }
 
-// Sizes the grid's rows again when its font changes: lines times the
-// height the font needs, at least the height the window set.
+// A height in twips at the platform's standard font, in pixels at the
+// grid's font: never less than the twips, more as the font is larger.
+int leastHeightForFont(const QTableView* grid, int twips)
+{
+    if (twips <= 0)
+        return 0;
+    const qreal standard = QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height();
+    const qreal growth = standard > 0 ? qMax<qreal>(1.0, QFontMetricsF(grid->font()).height() / standard) : 1.0;
+    return int(std::ceil(twipsToPixels(twips, grid) * growth));
+}
+
+// Sizes the grid's rows again when its font changes.
 class RowsFollowFont : public QObject {
 public:
     explicit RowsFollowFont(QTableView* grid) : QObject(grid) { grid->installEventFilter(this); }
-    void size(QTableView* grid, int lines, int least)
+    void size(QTableView* grid, GridRows rows)
     {
-        m_lines = qMax(1, lines);
-        m_least = least;
+        m_rows = {qMax(1, rows.lines), qMax(0, rows.leastTwips)};
         apply(grid);
     }
+    GridRows rows() const { return m_rows; }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FontChange)
@@ -280,24 +296,35 @@ public:
 private:
     void apply(QTableView* grid) const
     {
-        grid->verticalHeader()->setDefaultSectionSize(qMax(m_least, m_lines * rowHeightForFont(grid)));
+        grid->verticalHeader()->setDefaultSectionSize(
+            qMax(leastHeightForFont(grid, m_rows.leastTwips), rowHeightForLines(grid, m_rows.lines)));
     }
-    int m_lines = 1;
-    int m_least = 0;
+    GridRows m_rows;
 };
+
+RowsFollowFont* rowsFollowing(const QTableView* grid)
+{
+    for (QObject* child : grid->children())
+        if (auto* follow = dynamic_cast<RowsFollowFont*>(child))
+            return follow;
+    return nullptr;
+}
 
 } // namespace
 
-void sizeRowsToFont(QTableView* grid, int lines, int leastHeight)
+void sizeRowsToFont(QTableView* grid, GridRows rows)
 {
     grid->verticalHeader()->setMinimumSectionSize(1);
-    RowsFollowFont* follow = nullptr;
-    for (QObject* child : grid->children())
-        if (!follow)
-            follow = dynamic_cast<RowsFollowFont*>(child);
+    RowsFollowFont* follow = rowsFollowing(grid);
     if (!follow)
         follow = new RowsFollowFont(grid);
-    follow->size(grid, lines, leastHeight);
+    follow->size(grid, rows);
+}
+
+GridRows gridRowsOf(const QTableView* grid)
+{
+    const RowsFollowFont* follow = grid ? rowsFollowing(grid) : nullptr;
+    return follow ? follow->rows() : GridRows{};
 }
 
 void fitColumnsToCaptions(QTableView* grid)

@@ -37,15 +37,23 @@ void setColumnWidths(QTableView* grid, const QString& formName);
 // Widens a shown column, or every shown column, whose caption is wider than it.
 void fitColumnToCaption(QTableView* grid, int column);
 void fitColumnsToCaptions(QTableView* grid);
+// The rows a window asks of a grid: lines of text of the grid's font, and a
+// height in twips the rows never go below, measured at the platform's
+// standard font and grown in proportion as the grid's font is larger.
+struct GridRows {
+    int lines = 1;
+    int leastTwips = 0;
+};
 // Gives the grid's rows the height its font needs, with the small margin
 // above and below the text a desktop grid shows and room for a cell editor
 // without a frame (instead of the style's fixed height, made for editors
 // with a frame), now and whenever its font changes; the header follows the
 // font by itself. A window that wants taller rows asks for lines of text
-// (rows that grow with the font in proportion) or a height in pixels the
-// rows never go below; the rows are the larger of the two. Called again on
-// the same grid, the new choice replaces the one before.
-void sizeRowsToFont(QTableView* grid, int lines = 1, int leastHeight = 0);
+// or a least height (see GridRows); the rows are the larger of the two.
+// Called again on the same grid, the new choice replaces the one before.
+void sizeRowsToFont(QTableView* grid, GridRows rows = {});
+// What the grid's rows were asked to be (the default for a grid never sized).
+GridRows gridRowsOf(const QTableView* grid);
 void formatYesNoColumns(QTableView* grid);
 void formatDateColumns(QTableView* grid);
 void formatCurrencyColumns(QTableView* grid);

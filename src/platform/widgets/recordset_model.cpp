@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolTip>
 #include <QComboBox>
 #include <algorithm>
@@ -431,11 +433,23 @@ bool RecordsetDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     // The room the style gives the text, less the margins it paints it in.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(margin, 0, -margin, 0);
-    const QStringList lines = cell.text.split(QChar::LineSeparator);
-    int widest = 0;
-    for (const QString& line : lines)
-        widest = qMax(widest, cell.fontMetrics.horizontalAdvance(line));
-    const bool whole = widest <= room.width() && int(lines.size()) * cell.fontMetrics.lineSpacing() <= room.height();
+    // The text's lines as the style lays them out in that room: wrapped at
+    // its words where the grid wraps, one under the other.
+    QTextLayout layout(cell.text, cell.font);
+    QTextOption wrap;
+    wrap.setWrapMode(cell.features.testFlag(QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
+                                                                             : QTextOption::ManualWrap);
+    layout.setTextOption(wrap);
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        height += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    const bool whole = widest <= room.width() && height <= room.height();
     if (cell.text.isEmpty() || whole) {
         QToolTip::hideText();
         return true;
