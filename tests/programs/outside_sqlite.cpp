@@ -11,10 +11,19 @@
 //     read line by line: "count" prints the items it reads, "save <tag>"
 //     saves an item with that serial number and prints "saved" or
 //     "error <extended code> <message>", "quit" ends.
+//   outside_sqlite reader <file> <seconds>
+//     reads the collection in one transaction and prints "holding"; ends
+//     the read at a line "end" or after the seconds and prints "ended".
+//   outside_sqlite once <file> <sql>
+//     runs the SQL once, with no busy handling (a lock refuses it at once),
+//     and prints "ok" or "error <extended code> <message>".
 #include <sqlite3.h>
+
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -102,6 +111,49 @@ int keeper(const char* path)
     return 0;
 }
 
+int reader(const char* path, int seconds)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, "SELECT count(*) FROM Firearm", -1, &st, nullptr) != SQLITE_OK
+        || sqlite3_step(st) != SQLITE_ROW) {
+        std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        return 1;
+    }
+    sqlite3_finalize(st);
+    std::printf("holding\n");
+    std::fflush(stdout);
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string line;
+    while (line != "end") {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&input, 1, int(left.count())) <= 0 || !std::getline(std::cin, line))
+            break;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    std::printf("ended\n");
+    std::fflush(stdout);
+    sqlite3_close(db);
+    return 0;
+}
+
+int once(const char* path, const char* sql)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        std::printf("ok\n");
+    else
+        std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +162,11 @@ int main(int argc, char** argv)
         return writer(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "keeper") == 0)
         return keeper(argv[2]);
-    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file>\n");
+    if (argc == 4 && std::strcmp(argv[1], "reader") == 0)
+        return reader(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "once") == 0)
+        return once(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file> | reader <file> <seconds> | "
+                         "once <file> <sql>\n");
     return 2;
 }

@@ -95,4 +95,48 @@ QString OutsideKeeper::ask(const QByteArray& command)
     return QString::fromUtf8(m_process.readLine()).trimmed();
 }
 
+OutsideReader::OutsideReader(const QString& path, int seconds)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("reader"), path, QString::number(seconds)});
+    m_process.waitForStarted();
+}
+
+OutsideReader::~OutsideReader()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.write("end\n");
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+}
+
+bool OutsideReader::holding()
+{
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(10000))
+            return false;
+    return m_process.readLine().trimmed() == "holding";
+}
+
+bool OutsideReader::end()
+{
+    m_process.write("end\n");
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(10000))
+            return false;
+    const bool ended = m_process.readLine().trimmed() == "ended";
+    return m_process.waitForFinished(10000) && ended;
+}
+
+QString outsideOnce(const QString& path, const QString& sql)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("once"), path, sql});
+    if (!p.waitForFinished(20000))
+        return QStringLiteral("no answer");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 } // namespace arqtest

@@ -45,4 +45,25 @@ private:
     QProcess m_process;
 };
 
+// Reads the collection in one transaction, holding SQLite's read lock until
+// end() or the seconds are over.
+class OutsideReader {
+public:
+    OutsideReader(const QString& path, int seconds);
+    ~OutsideReader();
+    // Whether it holds its read (false when it could not begin it in 10 s).
+    bool holding();
+    // Ends the read; false when it did not say so.
+    bool end();
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+private:
+    QProcess m_process;
+};
+
+// Runs the SQL once on the file, as another program with no busy handling
+// would: "ok", or "error <extended code> <message>" at once when a lock
+// refuses it.
+QString outsideOnce(const QString& path, const QString& sql);
+
 } // namespace arqtest
