@@ -23,6 +23,7 @@
 #include "app/startup.h"
 #include "core/core_test_helpers.h"
 #include "core/current_item.h"
+#include "core/frmUtilities.h"
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "lookups/list_edits_page.h"
@@ -48,6 +49,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTabWidget>
@@ -330,8 +332,9 @@ QString shownIn(QWidget* target)
 // says "typed", the key of the item shown and what the box shows; then, at
 // each line "exit" on its standard input, chooses File Exit, at each line
 // "close" closes the main window as the window system does when its close
-// box is clicked, and, while the main window stays, says "stays" and what
-// the box or cell shows.
+// box is clicked, at a line "compact" chooses Compact in the utilities
+// window, and, while the main window stays, says "stays" and what the box
+// or cell shows.
 int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder)
 {
     QApplication a(argc, argv);
@@ -365,7 +368,15 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         if (!std::fgets(line, sizeof line, stdin))
             return;
         const QPointer<frmCollection> w = arq::loadedMainWindow();
-        if (QByteArray(line).trimmed() == "close") {
+        if (QByteArray(line).trimmed() == "compact") {
+            prompts.queueDialog([](QDialog* d) {
+                auto* utilities = qobject_cast<frmUtilities*>(d);
+                if (utilities)
+                    utilities->OptSelUtility[frmUtilities::OptCompact]->click();
+                return utilities ? utilities->result() : 0;
+            });
+            arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
+        } else if (QByteArray(line).trimmed() == "close") {
             // The close the window system sends for the close box: a close
             // event to the main window's platform window, not asked by the
             // program (which makes it a spontaneous one for the widget).
@@ -651,7 +662,8 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
     QTest::addColumn<QString>("stored");    // ? is the row's key, or the item's
     QTest::addColumn<QString>("what");      // the value as the message names it
     QTest::addColumn<bool>("ofItem");       // the update log names the item
-    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "SIGTERM"
+    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "compact" (Compact,
+                                            // then File Exit), "SIGTERM"
     const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
     const QString colt = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'");
     const QString sold = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Smith & Wesson'");
@@ -662,7 +674,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
         QStringList endings;
     } values[] = {
         {"Description, Serial No.", "Description", "", "", "", "txtSerialNumber", kHeldSerial, serial, "Serial No.",
-         true, {"exit", "close", "SIGTERM"}},
+         true, {"exit", "close", "compact", "SIGTERM"}},
         {"Serial No., the help window active", "HelpSerial", "", "", "", "txtSerialNumber", kHeldSerial, serial,
          "Serial No.", true, {"exit", "close", "SIGTERM"}},
         {"Receipt, Street1", "Receipt", colt, "", "", "txtRecStreet1", "12 High St",
@@ -680,7 +692,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
          "Custom Field 1 Heading", false, {"exit", "SIGTERM"}},
         {"List Edits, Finish", "ListEdits", "", "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'", "seqKey",
          "Finish", "Parkerized", "SELECT Finish FROM MetalFinish WHERE seqKey = ?",
-         "The change to the MetalFinish list", false, {"exit", "close", "SIGTERM"}},
+         "The change to the MetalFinish list", false, {"exit", "close", "compact", "SIGTERM"}},
         {"field trips, Location", "FieldTrip", "",
          "SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'", "fieldTripID", "Location",
          "South Range", "SELECT Location FROM fieldTrip WHERE fieldTripID = ?",
@@ -740,7 +752,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     QVERIFY(reader.holding());
     const QByteArray end = ending == QLatin1String("close") ? "close\n" : "exit\n";
     if (ending != QLatin1String("SIGTERM")) {
-        child.write(end);
+        child.write(ending == QLatin1String("compact") ? QByteArray("compact\n") : end);
         QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 30000, out), out.constData());
         QVERIFY(reader.running());   // no second wait for it
         // The refused save holds no lock once told: another program reads at
@@ -775,9 +787,12 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
     if (ending != QLatin1String("SIGTERM")) {
+        // The utility stops before any window closes, told in its own words.
+        const QString stays = ending == QLatin1String("compact")
+            ? QStringLiteral("Nothing was done: try the utility again when that program has finished with it.")
+            : QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it.");
         QCOMPARE(messages.join(QLatin1Char('\n')),
-                 what + QStringLiteral(" was not saved.\\nThe collection is in use by another program.  Arquebel "
-                                       "stays open: try Exit again when that program has finished with it."));
+                 what + QStringLiteral(" was not saved.\\nThe collection is in use by another program.  ") + stays);
         QCOMPARE(refusalsLogged(fx.path()), QStringList());
         // The party is stored by its key: another than before.
         if (window == QLatin1String("ReceiptParty"))
