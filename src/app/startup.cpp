@@ -127,6 +127,11 @@ void releaseStartupState()
 // through the start-up's own steps.
 class ProgramReopener : public CollectionReopener {
 public:
+    bool storePendingValues() override
+    {
+        frmCollection* w = loadedMainWindow();
+        return !w || w->storeOpenValues(true, utilityRefusedNotice);
+    }
     void closeMainWindow(Databases&) override
     {
         frmSplash::unload();

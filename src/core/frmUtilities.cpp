@@ -343,6 +343,12 @@ void frmUtilities::compactAndRepair()
 
 void frmUtilities::reopenCollection(const CollectionChange& change)
 {
+    // A value still being typed that cannot be saved now stops the utility
+    // before any window closes.
+    if (!m_reopener.storePendingValues()) {
+        endFrame();
+        return;
+    }
     // The main window's closing would close this window too; it goes first,
     // writing ARQB.ini.
     m_pendingReopen = change;

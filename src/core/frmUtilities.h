@@ -33,6 +33,10 @@ namespace arq {
 class CollectionReopener {
 public:
     virtual ~CollectionReopener() = default;
+    // Stores every value still being typed in the program's windows, as at
+    // the owner's end; false when one was refused because another program
+    // holds the collection (the owner was told, nothing closed).
+    virtual bool storePendingValues() { return true; }
     virtual void closeMainWindow(Databases& databases);
     virtual bool openConnection(Databases& databases);
     virtual void showMainForm() {}

@@ -69,6 +69,20 @@ arq::db::Connection* liveConnection(const arq::Session& session, arq::db::Connec
     return conn && conn == session.connection() && conn->isOpen() ? conn : nullptr;
 }
 
+// Gives the box the focus once the message of its refusal is answered.
+void giveFocusBack(QLineEdit* box)
+{
+    QTimer::singleShot(0, box, [box] { box->setFocus(); });
+}
+
+// Whether the box holds the window's focus field (kept while another
+// window is active).
+bool holdsFocus(const QWidget* window, const QWidget* box)
+{
+    const QWidget* focus = window->focusWidget();
+    return focus && (focus == box || box->isAncestorOf(focus));
+}
+
 // A multi-line value box: the Enter key puts a line break into the value,
 // and the break counts toward the length.
 class LimitedTextBox : public QPlainTextEdit {
@@ -166,7 +180,11 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         const int row = (i % 4) * 2;
         grid->addWidget(lblHeading[i], row, column);
         grid->addWidget(txtCustom[i], row + 1, column);
-        new arq::FocusCommit(txtCustom[i], [this, i] { commitBox(i); });
+        new arq::FocusCommit(txtCustom[i], [this, i] {
+            arq::StoreResult refused;
+            commitBox(i, refused);
+            return refused;
+        });
     }
 
     auto* intro = new QHBoxLayout;
@@ -194,7 +212,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         m_values.reset();
     });
     // The box being typed in is stored before the collection closes.
-    connect(&session, &arq::Session::collectionClosing, this, [this] { commitAll(); });
+    connect(&session, &arq::Session::collectionClosing, this, [this](arq::PendingValues& pending) { commitAll(&pending); });
 
     reloadHeadings();
     loadValues();
@@ -297,18 +315,26 @@ void frmCustomFields::setBoxText(int i, const QString& text)
 
 bool frmCustomFields::commitBox(int i)
 {
+    arq::StoreResult refused;
+    const bool done = commitBox(i, refused);
+    arq::tellRefusedValue(refused);
+    return done;
+}
+
+bool frmCustomFields::commitBox(int i, arq::StoreResult& refused)
+{
     const QString text = boxText(i);
     // The message of a failed write takes the focus from the window; the
     // write does not run again meanwhile.
     if (m_committing || text == m_stored[i] || !txtCustom[i]->isEnabled())
         return true;
     m_committing = true;
-    const bool done = storeBox(i, text);
+    const bool done = storeBox(i, text, refused);
     m_committing = false;
     return done;
 }
 
-bool frmCustomFields::storeBox(int i, const QString& text)
+bool frmCustomFields::storeBox(int i, const QString& text, arq::StoreResult& refused)
 {
     arq::db::DbError error;
     arq::db::Recordset* rs = values();
@@ -318,13 +344,15 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     else
         stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
     if (!stored) {
-        arq::tellRefusedValue(
+        refused = arq::RefusedValue{
+            lblHeading[i]->text().isEmpty() ? QStringLiteral("The custom field")
+                                            : QStringLiteral("The custom field %1").arg(lblHeading[i]->text()),
+            lblItem->text().trimmed(), text, error,
             {arq::db::writeFailureText(
                  QStringLiteral("The custom field could not be saved."), error,
                  QStringLiteral("The custom field keeps its stored value; the box still shows what you entered."),
                  error.description),
-             arq::Icon::Critical, QStringLiteral("ARQB Notice")},
-            text, QStringLiteral("The custom field"), error);
+             arq::Icon::Critical, QStringLiteral("ARQB Notice")}};
         return false;
     }
     m_stored[i] = text;
@@ -341,13 +369,24 @@ bool frmCustomFields::storeBox(int i, const QString& text)
     return true;
 }
 
-bool frmCustomFields::commitAll()
+bool frmCustomFields::commitAll(arq::PendingValues* pending)
 {
     if (!liveConnection(m_session, m_conn))
         return true;
-    for (int i = 0; i < arq::kCustomFieldCount; ++i)
-        if (!commitBox(i))
+    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+        // At the collection's closing the box holding the window's focus was
+        // stored by its own focus commit, once.
+        if (pending && holdsFocus(this, txtCustom[i]))
+            continue;
+        arq::StoreResult refused;
+        const bool done = commitBox(i, refused);
+        if (pending)
+            pending->add(std::move(refused));
+        else
+            arq::tellRefusedValue(refused);
+        if (!done)
             return false;
+    }
     return true;
 }
 
@@ -411,7 +450,14 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
         lblHeading[i]->setBuddy(txtCustomHeading[i]);
         grid->addWidget(lblHeading[i], i, 0);
         grid->addWidget(txtCustomHeading[i], i, 1);
-        new arq::FocusCommit(txtCustomHeading[i], [this, i] { commitHeading(i); });
+        new arq::FocusCommit(txtCustomHeading[i], [this, i] {
+            arq::StoreResult refused;
+            commitHeading(i, refused);
+            // The message box takes the focus; the box gets it back afterwards.
+            if (refused)
+                giveFocusBack(txtCustomHeading[i]);
+            return refused;
+        });
     }
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -424,7 +470,8 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(&session, &arq::Session::collectionReopened, this, [this] { m_conn = nullptr; });
     // The heading being typed is stored before the collection closes.
-    connect(&session, &arq::Session::collectionClosing, this, [this] { commitHeadings(); });
+    connect(&session, &arq::Session::collectionClosing, this,
+            [this](arq::PendingValues& pending) { commitHeadings(&pending); });
 
     if (m_conn)
         m_stored = arq::classCHeadings::readHeadings(*m_conn, kind);
@@ -452,26 +499,38 @@ frmCustomHeadings* frmCustomHeadings::loadedWindow(CustomFieldKind kind)
 
 bool frmCustomHeadings::commitHeading(int i)
 {
+    arq::StoreResult refused;
+    const bool done = commitHeading(i, refused);
+    if (refused) {
+        // The message box takes the focus; the box gets it back afterwards.
+        m_refusing = true;
+        arq::tellRefusedValue(refused);
+        m_refusing = false;
+        giveFocusBack(txtCustomHeading[i]);
+    }
+    return done;
+}
+
+bool frmCustomHeadings::commitHeading(int i, arq::StoreResult& refused)
+{
     const QString text = txtCustomHeading[i]->text();
     if (m_refusing || text == m_stored[i].value_or(QString()))
         return true;
     QString message = QStringLiteral("The heading could not be stored.  The collection is closed.");
+    arq::db::DbError cause{arq::db::ErrNotOpen, message};
     bool stored = false;
     if (arq::db::Connection* conn = liveConnection(m_session, m_conn)) {
         // An item heading also renames its statistics column.
         std::optional<arq::WaitCursor> wait;
         if (m_kind == CustomFieldKind::Firearm)
             wait.emplace();
+        cause = {};
         stored = arq::classCHeadings::auxUpdateHeadings(m_recordsets.get(), *conn, m_kind, arq::customColumnKey(i), text,
-                                                        &message, m_headings.renamer(m_recordsets.get()));
+                                                        &message, m_headings.renamer(m_recordsets.get()), &cause);
     }
     if (!stored) {
-        // The message box takes the focus; the box gets it back afterwards.
-        m_refusing = true;
-        arq::tellRefusedValue({message, arq::Icon::Warning, QString()}, text);
-        m_refusing = false;
-        QLineEdit* box = txtCustomHeading[i];
-        QTimer::singleShot(0, box, [box] { box->setFocus(); });
+        refused = arq::RefusedValue{lblHeading[i]->text(), QString(), text, cause,
+                                    {message, arq::Icon::Warning, QString()}};
         return false;
     }
     m_stored[i] = text;
@@ -480,12 +539,24 @@ bool frmCustomHeadings::commitHeading(int i)
     return true;
 }
 
-bool frmCustomHeadings::commitHeadings()
+bool frmCustomHeadings::commitHeadings(arq::PendingValues* pending)
 {
-    if (liveConnection(m_session, m_conn))
-        for (int i = 0; i < arq::kCustomFieldCount; ++i)
+    if (!liveConnection(m_session, m_conn))
+        return true;
+    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+        if (!pending) {
             if (!commitHeading(i))
                 return false;
+            continue;
+        }
+        if (holdsFocus(this, txtCustomHeading[i]))
+            continue;   // stored by its own focus commit
+        arq::StoreResult refused;
+        const bool done = commitHeading(i, refused);
+        pending->add(std::move(refused));
+        if (!done)
+            return false;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 // through a recordset of its own.
 #include "schema/custom_field_tables.h"
 #include "custom_fields/rules/custom_headings.h"
+#include "platform/refused_value.h"
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -74,6 +75,8 @@ public:
     // Writes box i when its text differs from the stored value; false when
     // the write failed (the user has been told, the box keeps its text).
     bool commitBox(int i);
+    // As commitBox, handing what the collection refused to refused, untold.
+    bool commitBox(int i, arq::StoreResult& refused);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -90,8 +93,10 @@ protected:
 private:
     void loadValues();
     void lockCustomFields();
-    bool commitAll();
-    bool storeBox(int i, const QString& text);
+    // Stores every box changed, stopping at the first not stored; a refusal
+    // is handed to pending, or told when there is none.
+    bool commitAll(arq::PendingValues* pending = nullptr);
+    bool storeBox(int i, const QString& text, arq::StoreResult& refused);
     // The record's value rows, opened at the first use; nullptr once the
     // window's connection is gone or when they cannot be read.
     arq::db::Recordset* values();
@@ -127,8 +132,11 @@ public:
     // false when it was refused or failed (the user has been told, the box
     // keeps its text and the focus).
     bool commitHeading(int i);
-    // Stores every heading changed, stopping at the first refused; false then.
-    bool commitHeadings();
+    // As commitHeading, handing what was refused to refused, untold.
+    bool commitHeading(int i, arq::StoreResult& refused);
+    // Stores every heading changed, stopping at the first refused; false
+    // then. The refusal is handed to pending, or told when there is none.
+    bool commitHeadings(arq::PendingValues* pending = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

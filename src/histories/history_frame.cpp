@@ -135,15 +135,9 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     connect(g->model, &db::RecordsetModel::headerClicked, this,
             [grid](int column) { sortByHeaderClick(*grid->rs, column); });
     // A cell's value refused: told in a box, or in the update log when the
-    // system is ending the program (no one may be there to answer); at the
-    // owner's Exit, one refused for another program's hold stops the Exit.
+    // system is ending the program (no one may be there to answer).
     const db::RecordsetModel* model = g->model;
-    connect(g->model, &db::RecordsetModel::writeFailed, this, [this, model](const db::DbError& e) {
-        QString list = windowTitle();
-        list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
-        tellRefusedValue(writeFailureNotice(QStringLiteral("The change was not saved."), e), model->refusedValue(),
-                         QStringLiteral("The change in %1").arg(list), e);
-    });
+    connect(g->model, &db::RecordsetModel::writeFailed, this, [this, model] { tellRefusedValue(refusalOf(*model)); });
     m_grids.push_back(std::move(g));
     return *grid;
 }
@@ -212,10 +206,20 @@ void HistoryFrame::setSession(const Session& session)
     connect(&session, &Session::collectionClosing, this, &HistoryFrame::commitOpenCells, Qt::UniqueConnection);
 }
 
-void HistoryFrame::commitOpenCells()
+void HistoryFrame::commitOpenCells(PendingValues& pending)
 {
     for (auto& g : m_grids)
-        db::commitOpenCellEditor(g->view);
+        if (db::commitOpenCellEditor(g->view))
+            pending.add(refusalOf(*g->model));
+}
+
+RefusedValue HistoryFrame::refusalOf(const db::RecordsetModel& model) const
+{
+    QString list = windowTitle();
+    list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
+    const db::DbError& e = model.lastError();
+    return {QStringLiteral("The change in %1").arg(list), m_itemCaption.trimmed(), model.refusedValue(), e,
+            writeFailureNotice(QStringLiteral("The change was not saved."), e)};
 }
 
 bool HistoryFrame::readOnly() const { return !m_session || userIsReadOnly(*m_session); }

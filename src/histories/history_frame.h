@@ -9,6 +9,7 @@
 #include "histories/rules/window_place.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/grid_format.h"
+#include "platform/refused_value.h"
 #include "report_wizard/frmGridArray.h"
 
 #include <QPointer>
@@ -103,8 +104,8 @@ public:
     void setSession(const Session& session);
 
     // Stores the cell being typed in, in any of the window's grids, as Enter
-    // does; a value the grid refuses is told and the cell is left.
-    void commitOpenCells();
+    // does; a value the grid refuses is added to pending, untold.
+    void commitOpenCells(PendingValues& pending);
 
     // The access level, read afresh: a Read Only user views, sorts,
     // previews and prints, but writes nothing.
@@ -180,6 +181,8 @@ protected:
     QString m_itemCaption;
 
 private:
+    // A value the grid's model refused: the window, the item and the value.
+    RefusedValue refusalOf(const db::RecordsetModel& model) const;
     db::Connection& m_conn;
     const HistorySqlTexts m_sqlTexts = standardHistorySql();
     const Session* m_session = nullptr;

@@ -84,14 +84,20 @@ private:
     ListEditsPage* m_page;
 };
 
-// A change to the list that the collection refused, told as a refused field
-// edit is: what was not saved, then the cause (typed: the value the cell
-// was handed). When the system is ending the program it goes to the update
-// log instead of a box no one may answer.
-void reportWriteFailure(const QString& list, const db::DbError& e, const QVariant& typed = {})
+// A change to the list that the collection refused, as a refused field
+// edit is told: what was not saved, then the cause (typed: the value the
+// cell was handed).
+RefusedValue listRefusal(const QString& list, const db::DbError& e, const QVariant& typed = {})
 {
     const QString what = QStringLiteral("The change to the %1 list").arg(list);
-    tellRefusedValue(writeErrorNotice(what, e, QStringLiteral("The list is kept as it was.")), typed, what, e);
+    return {what, QString(), typed, e, writeErrorNotice(what, e, QStringLiteral("The list is kept as it was."))};
+}
+
+// Tells it in a box, or in the update log when the system is ending the
+// program (no one may be there to answer).
+void reportWriteFailure(const QString& list, const db::DbError& e, const QVariant& typed = {})
+{
+    tellRefusedValue(listRefusal(list, e, typed));
 }
 
 // Stores the row still being edited and reads the list again; a failure is
@@ -235,12 +241,10 @@ void ListEditsPage::connectHandlers()
     connect(&m_shell.session(), &Session::collectionClosing, this, &ListEditsPage::commitOpenCell);
 }
 
-void ListEditsPage::commitOpenCell()
+void ListEditsPage::commitOpenCell(PendingValues& pending)
 {
-    db::commitOpenCellEditor(DataGridTableEdits);
-    // A refused write is told once the event loop runs again; the rows may
-    // be closed by then, so it is told now.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (db::commitOpenCellEditor(DataGridTableEdits))
+        pending.add(listRefusal(m_caption, m_model->lastError(), m_model->refusedValue()));
 }
 
 void ListEditsPage::applyKeyColumn() const

@@ -19,6 +19,7 @@ class QTableView;
 namespace arq {
 
 class ItemShell;
+class PendingValues;
 class LookupLists;
 struct EditableList;
 
@@ -52,9 +53,9 @@ public:
     void gridLostFocus();
     // The Delete key in the grid: deletes the rows the user selected.
     void deleteSelectedRows();
-    // Stores the cell being typed in, as Enter does, and tells a refusal
-    // before it returns (run when the session's collection is about to close).
-    void commitOpenCell();
+    // Stores the cell being typed in, as Enter does, and adds a refusal to
+    // pending, untold (run when the session's collection is about to close).
+    void commitOpenCell(PendingValues& pending);
 
     // ---- What the page keeps ---------------------------------------------------
     bool listEdited(const QString& entry) const;   // blnListEdited of a list

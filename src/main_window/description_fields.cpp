@@ -11,7 +11,6 @@
 #include "core/options.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
-#include "platform/end_signals.h"
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
@@ -214,11 +213,9 @@ bool tellItemGone(DescriptionPage& w, const DescriptionField& f)
 }
 
 // Sets one column of the item row and updates it. On failure the pending
-// change is cancelled and the user told (tellRefusedValue): at the owner's
-// Exit a value refused because another program holds the collection stops
-// the Exit; once the system asked the program to end, the field, the item
-// and the value go to the update log.
-bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value)
+// change is cancelled and the refusal handed to refused, with the field,
+// the item and the value, for the asker to tell or to stop the end.
+bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value, StoreResult& refused)
 {
     rs.setValue(f.column, value);
     if (rs.update())
@@ -226,10 +223,8 @@ bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& v
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
     const QString kept = QStringLiteral("The item is kept as it was; the field still shows what you entered.");
-    const QString what = endSignalPending()
-        ? QStringLiteral("%1 of the item \"%2\"").arg(f.caption, itemSelectCaption(rs).trimmed())
-        : f.caption;
-    tellRefusedValue(writeErrorNotice(what, error, kept), value, f.caption, error);
+    refused = RefusedValue{f.caption, itemSelectCaption(rs).trimmed(), value, error,
+                           writeErrorNotice(f.caption, error, kept)};
     return false;
 }
 
@@ -270,7 +265,7 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
         w.fillList(*f.lookupList);
 }
 
-bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
+bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f, StoreResult& refused)
 {
     const QString value = shownText(w, f);
     QString& remembered = kept.*(f.rememberedText);
@@ -292,7 +287,7 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     if (!rs)
         return !tellItemGone(w, f);
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
-    if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
+    if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value), refused))
         return false;
     if (f.lookupList)
         growLookupList(w, f, value);
@@ -305,7 +300,7 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
     return true;
 }
 
-bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
+bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f, StoreResult& refused)
 {
     auto* box = control<QCheckBox>(w, f);
     if (!box)
@@ -323,13 +318,13 @@ bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionFi
     db::Recordset* rs = currentItemRow(w);
     if (!rs)
         return !tellItemGone(w, f);
-    if (!storeColumn(*rs, f, state))
+    if (!storeColumn(*rs, f, state, refused))
         return false;
     remembered = state;
     return true;
 }
 
-bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
+bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f, StoreResult& refused)
 {
     auto* picker = control<NullableDatePicker>(w, f);
     if (!picker)
@@ -356,7 +351,7 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         stored = (def && def->type == db::FieldType::Date) ? QVariant(value->date())
                                                            : QVariant(value->date().toString(Qt::ISODate));
     }
-    if (!storeColumn(*rs, f, stored))
+    if (!storeColumn(*rs, f, stored, refused))
         return false;
     rememberedNoDate = !value.has_value();
     if (value)
@@ -423,15 +418,30 @@ bool DescriptionPage::fillList(LookupList list)
 
 bool DescriptionPage::writeField(const QString& name)
 {
+    StoreResult refused;
+    const bool written = writeField(name, refused);
+    tellRefusedValue(refused);
+    return written;
+}
+
+StoreResult DescriptionPage::storeField(const QString& name)
+{
+    StoreResult refused;
+    writeField(name, refused);
+    return refused;
+}
+
+bool DescriptionPage::writeField(const QString& name, StoreResult& refused)
+{
     if (m_writesStopped)
         return true;
     const DescriptionField* f = descriptionField(name);
     if (!f)
         return true;
     switch (f->kind) {
-    case FieldKind::Check: return writeCheck(*this, m_remembered, *f);
-    case FieldKind::Date: return writeDate(*this, m_remembered, *f);
-    default: return writeText(*this, m_remembered, *f);
+    case FieldKind::Check: return writeCheck(*this, m_remembered, *f, refused);
+    case FieldKind::Date: return writeDate(*this, m_remembered, *f, refused);
+    default: return writeText(*this, m_remembered, *f, refused);
     }
 }
 
@@ -484,7 +494,7 @@ void DescriptionPage::connectFields()
         if (!field)
             continue;
         const QString name = f.control;
-        new FocusCommit(field, [this, name] { writeField(name); });
+        new FocusCommit(field, [this, name] { return storeField(name); });
         switch (f.kind) {
         case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
         case FieldKind::Check:

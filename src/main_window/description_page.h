@@ -1,6 +1,8 @@
 #pragma once
 // The Description page of the main window: the item's fields, its bar code
 // and the buttons of its histories.
+#include "platform/refused_value.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
@@ -67,6 +69,9 @@ public:
     // to be stored and was not (refused for a read-only user, or the update
     // failed and the user was told); true otherwise.
     bool writeField(const QString& control);
+    // Runs the writer of the named field and hands back what the collection
+    // refused, untold (the closing window decides what to tell).
+    StoreResult storeField(const QString& control);
     // Shows the item's row: its columns in the fields (no writer runs), the
     // remembered values renewed, its key with its bar code; the go-to box
     // is emptied.
@@ -120,6 +125,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool writeField(const QString& control, StoreResult& refused);
     void rememberShownValues();
     void showKey(qint64 key);
 

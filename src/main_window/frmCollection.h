@@ -5,6 +5,7 @@
 // is its member name.
 #include "core/item_shell.h"
 #include "core/options.h"
+#include "core/rules/field_writes.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "report_wizard/frmGridArray.h"
 #include "reports/rules/classFFL.h"
@@ -218,6 +219,15 @@ public:
     int layoutWidthTwips() const { return m_layoutWidthTwips; }
     int layoutHeightTwips() const { return m_layoutHeightTwips; }
 
+    // Stores the value still being typed in every open window (each
+    // window's own focus field and open cell editor) and decides once: at
+    // the owner's end (ownerEnd: File Exit, the close box, a utility about
+    // to close the window) a value refused because another program holds
+    // the collection stops it, told once by refusedNotice (what the value
+    // is) and left in its field, and false is returned; every other refusal
+    // is told (in the update log after an end signal).
+    bool storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QString&) = arq::exitRefusedNotice);
+
 protected:
     frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
     void closeEvent(QCloseEvent* e) override;
@@ -301,9 +311,6 @@ private:
     void buildMenus();
     void buildTopRow(QWidget* central);
     void connectOptionMenus();
-    // Stores the values still being typed before the window unloads; false
-    // when the owner's end (ownerEnd) stays because one was refused.
-    bool storeOpenValues(bool ownerEnd);
     void runUnload();
 
     // The run's session and its main connection slot (handed in when the

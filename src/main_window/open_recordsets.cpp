@@ -6,6 +6,7 @@
 
 #include "core/rules/connections.h"
 #include "core/rules/field_writes.h"
+#include "platform/end_signals.h"
 #include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "custom_fields/rules/aux_recordsets.h"
@@ -225,21 +226,25 @@ bool frmCollection::openCollectionRecordsets()
     return true;
 }
 
-bool frmCollection::storeOpenValues(bool ownerEnd)
+bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QString&))
 {
-    // The field holding the focus, and a cell still being typed in, here or
-    // in a window opened from here, are stored while their rows are open.
-    // At the owner's end, a value another program's hold on the collection
-    // kept from being saved stops it: told once, the window stays with the
-    // value in its field and nothing closed.
-    std::optional<arq::OwnerExitStores> stores;
-    if (ownerEnd)
-        stores.emplace();
-    arq::FocusCommit::commitFocused();
-    session().announceClosing();
-    if (!stores || stores->refused().isEmpty())
+    // The field holding the focus in each window (kept while another window
+    // is active: the help window, say), then the cells still being typed in
+    // and the values the windows opened from here keep, are stored while
+    // their rows are open. Each store hands back what was refused; at the
+    // owner's end, a value another program's hold on the collection kept
+    // from being saved stops it: told once, the window stays with the value
+    // in its field and nothing closed.
+    arq::PendingValues pending;
+    pending.add(arq::FocusCommit::commitPending(this));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != this && top->isWindow() && top->isVisible())
+            pending.add(arq::FocusCommit::commitPending(top));
+    session().announceClosing(pending);
+    const std::optional<arq::RefusedValue> stops = pending.settle(ownerEnd && !arq::endSignalPending());
+    if (!stops)
         return true;
-    arq::showNotice(arq::exitRefusedNotice(stores->refused()));
+    arq::showNotice(refusedNotice(stops->what));
     return false;
 }
 

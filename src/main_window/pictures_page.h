@@ -10,6 +10,8 @@
 // read is checked (and a failure told) as soon as the row is shown, on any
 // tab; the picture is decoded only while the page is on view: a row shown
 // while the page is hidden is decoded when the page is shown.
+#include "platform/refused_value.h"
+
 #include <QDateTime>
 #include <QSize>
 #include <QString>
@@ -83,6 +85,8 @@ public:
     // Writes the note and date of the bound row when the user changed them.
     // False when the write failed (the user has been told).
     bool saveBoundFields();
+    // As saveBoundFields, handing back what the collection refused, untold.
+    StoreResult storeBoundFields();
 
     // The view shown: 1, 2 or 3.
     int shownView() const;

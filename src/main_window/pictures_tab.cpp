@@ -178,11 +178,18 @@ void PicturesPage::bindCurrentRow()
 
 bool PicturesPage::saveBoundFields()
 {
+    const StoreResult refused = storeBoundFields();
+    tellRefusedValue(refused);
+    return !refused;
+}
+
+StoreResult PicturesPage::storeBoundFields()
+{
     if (!m_bound || userIsReadOnly(m_shell.session()))
-        return true;
+        return {};
     db::Recordset* rs = openRows();
     if (!hasCurrentRow(rs) || rs->bookmark() != m_boundBookmark)
-        return true;
+        return {};
 
     const QString note = txtPictureNote->text();
     const std::optional<QDateTime> picked = DTPickerDateCaptured->value();
@@ -191,7 +198,7 @@ bool PicturesPage::saveBoundFields()
     const bool dateChanged = picked.has_value() != m_loadedDate.has_value() ||
                              (picked && picked->date() != m_loadedDate->date());
     if (!noteChanged && !dateChanged)
-        return true;
+        return {};
     if (noteChanged)
         rs->setValue(QStringLiteral("PictureNote"), note.isEmpty() ? QVariant() : QVariant(note));
     if (dateChanged) {
@@ -205,16 +212,17 @@ bool PicturesPage::saveBoundFields()
         if (dateChanged)
             m_loadedDate = picked ? std::optional<QDateTime>(rs->value(QStringLiteral("DateCaptured")).toDateTime())
                                   : std::nullopt;
-        return true;
+        return {};
     }
     const db::DbError err = rs->lastError();
     rs->cancelUpdate();
-    tellRefusedValue({db::writeFailureText(QStringLiteral("The picture note and date could not be saved."), err,
-                                           QStringLiteral("The picture is kept as it was; the fields still show what you entered."),
-                                           QString::number(err.number) + QStringLiteral("   ") + err.description),
-                      Icon::Warning, QStringLiteral("ARQB Save Error")},
-                     noteChanged ? QVariant(note) : QVariant(), QStringLiteral("The picture note and date"), err);
-    return false;
+    return RefusedValue{
+        QStringLiteral("The picture note and date"), m_shell.currentItem().caption().trimmed(),
+        noteChanged ? QVariant(note) : (picked ? QVariant(picked->date().toString(Qt::ISODate)) : QVariant()), err,
+        {db::writeFailureText(QStringLiteral("The picture note and date could not be saved."), err,
+                              QStringLiteral("The picture is kept as it was; the fields still show what you entered."),
+                              QString::number(err.number) + QStringLiteral("   ") + err.description),
+         Icon::Warning, QStringLiteral("ARQB Save Error")}};
 }
 
 // ---- Views ------------------------------------------------------------------------
@@ -598,7 +606,8 @@ void PicturesPage::connectHandlers()
         return tabOnReturn(m_shell.options(), key);
     });
     // The bound row is written before the window's closing closes the database.
-    QObject::connect(&m_shell.session(), &Session::collectionClosing, this, [tab] { tab->saveBoundFields(); });
+    QObject::connect(&m_shell.session(), &Session::collectionClosing, this,
+                     [tab](PendingValues& pending) { pending.add(tab->storeBoundFields()); });
 }
 
 } // namespace arq

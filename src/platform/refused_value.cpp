@@ -17,19 +17,29 @@ QString oneLine(const QString& text)
     return said.trimmed();
 }
 
-// The owner's end under way, and the first value it found refused.
-bool g_ownerExit = false;
-QString g_ownerExitRefused;
+// Where the value was typed: "Serial No., item "Colt (Bar Code = 3)"", the
+// window's words begun in lower case ("the change in Field Trips").
+QString typedWhere(const RefusedValue& r)
+{
+    QString where = r.what;
+    if (where.startsWith(QLatin1String("The ")))
+        where[0] = QLatin1Char('t');
+    if (!r.item.isEmpty())
+        where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("item \"%1\"").arg(r.item);
+    return where;
+}
 
 } // namespace
 
-QString refusedValueLogLine(const QString& text, const QVariant& typed)
+QString refusedValueLogLine(const RefusedValue& refused)
 {
-    const QString said = oneLine(text);
-    const QString lead = typed.isNull()
-        ? QStringLiteral("Arquebel closes: a change was not stored. ")
-        : QStringLiteral("Arquebel closes: the value typed, \"") + typed.toString() + QStringLiteral("\", was not stored. ");
-    return lead + said;
+    const QString where = typedWhere(refused);
+    const QString place = where.isEmpty() ? QString() : QStringLiteral(" (") + where + QLatin1Char(')');
+    const QString lead = refused.typed.isNull()
+        ? QStringLiteral("Arquebel closes: a change was not stored") + place + QStringLiteral(". ")
+        : QStringLiteral("Arquebel closes: the value typed, \"") + refused.typed.toString()
+            + QStringLiteral("\", was not stored") + place + QStringLiteral(". ");
+    return lead + oneLine(refused.notice.text);
 }
 
 void tellOrLogAtEnd(const RuleNotice& notice)
@@ -41,40 +51,29 @@ void tellOrLogAtEnd(const RuleNotice& notice)
     showNotice(notice);
 }
 
-OwnerExitStores::OwnerExitStores()
+void tellRefusedValue(const StoreResult& refused)
 {
-    g_ownerExit = true;
-    g_ownerExitRefused.clear();
-}
-
-OwnerExitStores::~OwnerExitStores()
-{
-    g_ownerExit = false;
-    g_ownerExitRefused.clear();
-}
-
-QString OwnerExitStores::refused() const { return g_ownerExitRefused; }
-
-bool ownerExitUnderWay() { return g_ownerExit; }
-
-bool tellRefusedValue(const RuleNotice& notice, const QVariant& typed, const QString& what, const db::DbError& error)
-{
-    if (g_ownerExit && !endSignalPending() && error.number == db::ErrInUse) {
-        if (g_ownerExitRefused.isEmpty())
-            g_ownerExitRefused = what;
-        return true;
-    }
-    tellRefusedValue(notice, typed);
-    return false;
-}
-
-void tellRefusedValue(const RuleNotice& notice, const QVariant& typed)
-{
+    if (!refused)
+        return;
     if (endSignalPending()) {
-        writeUpdateLog(refusedValueLogLine(notice.text, typed));
+        writeUpdateLog(refusedValueLogLine(*refused));
         return;
     }
-    showNotice(notice);
+    showNotice(refused->notice);
+}
+
+std::optional<RefusedValue> PendingValues::settle(bool endMayStop) const
+{
+    std::optional<RefusedValue> stops;
+    for (const RefusedValue& r : m_refused) {
+        if (endMayStop && r.heldByAnotherProgram()) {
+            if (!stops)
+                stops = r;
+            continue;
+        }
+        tellRefusedValue(r);
+    }
+    return stops;
 }
 
 } // namespace arq

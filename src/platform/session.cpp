@@ -32,6 +32,6 @@ void Session::reset()
 
 void Session::announceReopened() { emit collectionReopened(); }
 
-void Session::announceClosing() { emit collectionClosing(); }
+void Session::announceClosing(PendingValues& pending) { emit collectionClosing(pending); }
 
 } // namespace arq

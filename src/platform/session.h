@@ -18,6 +18,7 @@
 // reopener announces the reopening and the main window's unload the
 // closing. Every other source only reads (tests set values too).
 #include "databases.h"
+#include "platform/refused_value.h"
 
 #include <QObject>
 #include <QString>
@@ -81,13 +82,14 @@ public:
     void announceReopened();
     // Says that the collection's rows are about to close (the main window
     // unloads: File Exit, the system's end, Clear, Compact or Restore): a
-    // window with a cell still being typed stores it now, while its rows
-    // are open.
-    void announceClosing();
+    // window with a value or cell still being typed stores it now, while its
+    // rows are open, and adds what was refused to pending (not told: the
+    // main window decides).
+    void announceClosing(PendingValues& pending);
 
 signals:
     void collectionReopened();
-    void collectionClosing();
+    void collectionClosing(arq::PendingValues& pending);
 
 private:
     Databases m_databases;

@@ -28,7 +28,7 @@ namespace {
 // list chooses nothing until the user confirms the shown entry.
 class PartyComboGuard : public QObject {
 public:
-    PartyComboGuard(const MainWindowOptions& options, QComboBox* combo, std::function<void()> choose,
+    PartyComboGuard(const MainWindowOptions& options, QComboBox* combo, std::function<StoreResult()> choose,
                     std::function<void()> leave)
         : QObject(combo), m_options(options), m_combo(combo), m_choose(std::move(choose)), m_leave(std::move(leave))
     {
@@ -38,21 +38,27 @@ public:
         // A click (or Enter) in the open list is a confirmed choice.
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) {
             m_pending = false;
-            m_choose();
+            tellRefusedValue(m_choose());
         });
+        // Leaving the box confirms the entry shown; a choice the collection
+        // refused stays shown, to be stored at the next confirmation.
         new FocusCommit(combo, [this] {
-            confirm();
-            if (m_leave)
+            StoreResult refused = confirm();
+            if (!refused && m_leave)
                 m_leave();
+            return refused;
         });
     }
 
-    void confirm()
+    StoreResult confirm()
     {
         if (!m_pending)
-            return;
+            return {};
         m_pending = false;
-        m_choose();
+        StoreResult refused = m_choose();
+        if (refused)
+            m_pending = true;
+        return refused;
     }
 
 protected:
@@ -84,7 +90,7 @@ private:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (!tabOnReturn(m_options, key))
-                confirm();
+                tellRefusedValue(confirm());
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -148,7 +154,7 @@ private:
     static constexpr int kPage = 10;
     const MainWindowOptions& m_options;
     QComboBox* m_combo;
-    std::function<void()> m_choose;
+    std::function<StoreResult()> m_choose;
     std::function<void()> m_leave;
     bool m_pending = false;
     QString m_before;
@@ -156,7 +162,7 @@ private:
 
 } // namespace
 
-void PartyPage::assignParty(qint64 personKey)
+StoreResult PartyPage::assignParty(qint64 personKey, const QString& chosen)
 {
     db::Recordset* rs = records();
     if (!rs || !rs->isOpen() || !rs->requery() || rs->recordCount() <= 0) {
@@ -168,14 +174,17 @@ void PartyPage::assignParty(qint64 personKey)
         if (!rs->update()) {
             const db::DbError e = rs->lastError();
             rs->cancelUpdate();
-            showWriteError(isReceipt() ? QStringLiteral("The party of the receipt")
-                                       : QStringLiteral("The party of the disposition"),
-                           e,
-                           isReceipt() ? QStringLiteral("The receipt is kept as it was.")
-                                       : QStringLiteral("The disposition is kept as it was."));
+            // The box keeps showing the choice: the page is not loaded again.
+            const QString what = isReceipt() ? QStringLiteral("The party of the receipt")
+                                             : QStringLiteral("The party of the disposition");
+            return refusal(what, chosen, e,
+                           writeErrorNotice(what, e,
+                                            isReceipt() ? QStringLiteral("The receipt is kept as it was.")
+                                                        : QStringLiteral("The disposition is kept as it was.")));
         }
     }
     load(currentItemKey());
+    return {};
 }
 
 namespace {
@@ -192,18 +201,18 @@ void showInvalidNameMessage()
 
 } // namespace
 
-void PartyPage::chooseByName()
+StoreResult PartyPage::chooseByName()
 {
     if (!requireWriteAccess(m_shell.session())) {
         setComboText(ComboName, m_memory.name);
-        return;
+        return {};
     }
     QString text = comboText(ComboName);
     QString lastName, prefix, firstName, mi, suffix;
     if (!extractNames(text, lastName, prefix, firstName, mi, suffix)) {
         if (isReceipt())
             txtStreet2->setFocus();
-        return;
+        return {};
     }
     db::Recordset* rs = persons();
     if (!rs || selectPersonByName(*rs, lastName, firstName, prefix, mi, suffix) <= 0) {
@@ -211,30 +220,33 @@ void PartyPage::chooseByName()
         showInvalidNameMessage();
         enableFields();
         txtStreet2->setFocus();
-        return;
+        return {};
     }
-    assignParty(chosenPersonKey(rs));
+    // A refused choice leaves the focus in the box that shows it.
+    if (StoreResult refused = assignParty(chosenPersonKey(rs), text))
+        return refused;
     enableFields();
     txtStreet2->setFocus();
+    return {};
 }
 
-void PartyPage::chooseByBusName()
+StoreResult PartyPage::chooseByBusName()
 {
     if (!requireWriteAccess(m_shell.session())) {
         setComboText(ComboBusName, m_memory.busName);
-        return;
+        return {};
     }
     const QString text = comboText(ComboBusName);
     // A blank box names no business (it would match every person without one).
     if (trimBlanks(text).isEmpty())
-        return;
+        return {};
     db::Recordset* rs = persons();
     if (!rs || selectPersonByBusName(*rs, text) <= 0) {
         showInvalidNameMessage();
         setComboText(ComboBusName, QString());
-        return;
+        return {};
     }
-    assignParty(chosenPersonKey(rs));
+    return assignParty(chosenPersonKey(rs), text);
 }
 
 void PartyPage::leaveNameBox()
@@ -261,7 +273,7 @@ void PartyPage::newPerson()
     loadPersonLists();
 
     // The new person is the record's party by its key, whoever shares its name.
-    assignParty(entry->seqKey);
+    tellRefusedValue(assignParty(entry->seqKey, entry->displayText()));
     enableFields();
 
     if (m_partner)
@@ -278,8 +290,8 @@ QString partyTypingRefusalText()
 
 void PartyPage::installChoiceHandlers()
 {
-    new PartyComboGuard(m_shell.options(), ComboName, [this] { chooseByName(); }, [this] { leaveNameBox(); });
-    new PartyComboGuard(m_shell.options(), ComboBusName, [this] { chooseByBusName(); }, {});
+    new PartyComboGuard(m_shell.options(), ComboName, [this] { return chooseByName(); }, [this] { leaveNameBox(); });
+    new PartyComboGuard(m_shell.options(), ComboBusName, [this] { return chooseByBusName(); }, {});
     connect(cmdNewPerson, &QPushButton::clicked, this, [this] { newPerson(); });
 }
 

@@ -106,9 +106,10 @@ void showText(QWidget* control, const QString& text)
 
 enum class Store { NotFound, Failed, Stored };
 
-// Stores one column of the Person row with this key. A failure is reported.
+// Stores one column of the Person row with this key. What the collection
+// refused is handed to refused (what: the field).
 Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column, const QVariant& value,
-                        const QString& caption)
+                        const QString& caption, RefusedValue& refused)
 {
     if (key <= 0 || !conn || !conn->isOpen())
         return Store::NotFound;
@@ -119,9 +120,9 @@ Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column,
     if (!conn->execute(QStringLiteral("UPDATE Person SET %1 = ? WHERE seqKey = ?").arg(db::quoteIdent(column)),
                        {value, key})) {
         const db::DbError error = conn->lastError();
-        tellRefusedValue(writeErrorNotice(caption, error,
-                                          QStringLiteral("The person is kept as it was; the field still shows what you entered.")),
-                         value, caption, error);
+        refused = {caption, QString(), value, error,
+                   writeErrorNotice(caption, error,
+                                    QStringLiteral("The person is kept as it was; the field still shows what you entered."))};
         return Store::Failed;
     }
     return Store::Stored;
@@ -228,6 +229,21 @@ bool PartyPage::fillList(LookupList list)
 
 bool PartyPage::writeField(PartyField field)
 {
+    StoreResult refused;
+    const bool stored = writeField(field, refused);
+    tellRefusedValue(refused);
+    return stored;
+}
+
+StoreResult PartyPage::storeField(PartyField field)
+{
+    StoreResult refused;
+    writeField(field, refused);
+    return refused;
+}
+
+bool PartyPage::writeField(PartyField field, StoreResult& refused)
+{
     const FieldRule rule = ruleOf(field);
     QWidget* box = fieldControl(field);
     if (!box || !anyNameEntered(comboText(ComboName), comboText(ComboBusName)))
@@ -242,13 +258,16 @@ bool PartyPage::writeField(PartyField field)
     }
     const QString column = QLatin1String(rule.column);
     const QVariant value = storedTextValue(collectionColumn(kPerson, column), text);
-    switch (storePersonColumn(connection(), m_memory.personKey, column, value, QLatin1String(rule.caption))) {
+    RefusedValue why;
+    switch (storePersonColumn(connection(), m_memory.personKey, column, value, QLatin1String(rule.caption), why)) {
     case Store::NotFound:
         if (const QString told = notFoundText(field, rule); !told.isEmpty())
             msgBox(told);
         return false;
     case Store::Failed:
-        return false;   // told; the box keeps the typed text, the remembered value stays
+        // The box keeps the typed text, the remembered value stays.
+        refused = refusal(why.what, why.typed, why.cause, why.notice);
+        return false;
     case Store::Stored:
         break;
     }
@@ -283,10 +302,10 @@ void PartyPage::mirrorFromPartner(int column)
     m_mirroring = false;
 }
 
-void PartyPage::writeDateOfBirth()
+StoreResult PartyPage::writeDateOfBirth()
 {
     if (!DTPickerDOB)
-        return;
+        return {};
     const qint64 key = m_memory.personKey;
     const std::optional<QDateTime> value = DTPickerDOB->value();
     const QDate shown = value ? value->date() : QDate();
@@ -296,20 +315,25 @@ void PartyPage::writeDateOfBirth()
                                   .toLongLong() > 0;
     if (!found) {
         msgBox(kNotFoundStop);
-        return;
+        return {};
     }
     // Passing through the picker without changing it stores nothing.
     const QDate stored = storedDateOfBirth(conn, key);
     if (shown == stored)
-        return;
+        return {};
     if (!requireWriteAccess(m_shell.session())) {
         DTPickerDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
-        return;
+        return {};
     }
     const QVariant v = shown.isValid() ? db::toStorage(db::FieldType::Date, shown) : QVariant();
-    if (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, QStringLiteral("D. O. B.")) != Store::Stored)
-        return;
+    RefusedValue why;
+    switch (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, QStringLiteral("D. O. B."), why)) {
+    case Store::Failed: return refusal(why.what, why.typed, why.cause, why.notice);
+    case Store::NotFound: return {};
+    case Store::Stored: break;
+    }
     load(currentItemKey());
+    return {};
 }
 
 void PartyPage::installFieldHandlers()
@@ -319,13 +343,13 @@ void PartyPage::installFieldHandlers()
         QWidget* box = fieldControl(field);
         if (!box)
             continue;   // the Disposition side's documents
-        new FocusCommit(box, [this, field] { writeField(field); });
+        new FocusCommit(box, [this, field] { return storeField(field); });
         installTabOnReturn(m_shell.options(), box);
         if (auto* combo = qobject_cast<QComboBox*>(box))
             installAutoDropDown(m_shell.options(), combo);
     }
     if (DTPickerDOB)
-        new FocusCommit(DTPickerDOB, [this] { writeDateOfBirth(); });
+        new FocusCommit(DTPickerDOB, [this] { return writeDateOfBirth(); });
 }
 
 } // namespace arq

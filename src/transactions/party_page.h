@@ -20,6 +20,7 @@
 // reached but through the window that holds it.
 #include "lookups/lookup_lists.h"
 #include "transactions/person_lists.h"
+#include "platform/refused_value.h"
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
@@ -139,29 +140,34 @@ public:
     void addRecord();
     void removeRecord();
     // Writes when the text differs from the remembered price; a text that is
-    // not an amount is refused with a message and stays in the box.
-    void writePrice();
+    // not an amount is refused with a message and stays in the box. What
+    // the collection refused is handed back, untold.
+    StoreResult writePrice();
     // Writes when the picker holds no date or differs from the remembered date.
-    void writeDate();
+    StoreResult writeDate();
 
     // The party: choosing it by name or business name (asking among
     // namesakes), showing its name again when the name box is left, entering
     // a new person, and making a Person row the party by key. A record that
     // is missing, or a write that fails, is reported; the reload then shows
-    // the party still stored.
-    void chooseByName();
-    void chooseByBusName();
+    // the party still stored. A write the collection refused is handed back
+    // untold, the choice left shown (chosen: the name as shown) to be stored
+    // again.
+    StoreResult chooseByName();
+    StoreResult chooseByBusName();
     void leaveNameBox();
     void newPerson();
-    void assignParty(qint64 personKey);
+    StoreResult assignParty(qint64 personKey, const QString& chosen);
 
     // The party's fields: each writes into the party's Person row when its
     // text differs from the remembered one. A write that is refused or fails
     // is reported, keeps the typed text and sets no changed flag. A list
     // value not yet in its lookup list is added to it. True when stored.
     bool writeField(PartyField field);
+    // As writeField, handing back what the collection refused, untold.
+    StoreResult storeField(PartyField field);
     // Writes the birth date when it differs from the stored one.
-    void writeDateOfBirth();
+    StoreResult writeDateOfBirth();
     // Copies street 1 (CacheStreet1) or the licence number (CacheLicenseNo)
     // from the partner and writes it, when both pages' records name the same
     // person and this page's record can be edited. Never re-entered.
@@ -176,6 +182,11 @@ signals:
     void customFieldsRequested(qint64 itemKey);
 
 private:
+    bool writeField(PartyField field, StoreResult& refused);
+    // The refusal of a write the page asked for: the field, the item shown,
+    // the value as typed and the cause.
+    RefusedValue refusal(const QString& what, const QVariant& typed, const db::DbError& cause,
+                         const RuleNotice& notice) const;
     void installHandlers();
     void installRecordHandlers();
     void installChoiceHandlers();

@@ -1,5 +1,6 @@
 #include "transactions/party_page.h"
 #include "core/item_shell.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 #include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
@@ -17,21 +18,19 @@ namespace arq {
 
 namespace {
 
-// kept: what stays as it was, told when the disk is full. A refused field
-// value (what: the field, typed: the value) is told as tellRefusedValue
-// tells it: at the owner's Exit, one refused for another program's hold
-// stops the Exit.
-void reportWriteFailure(const db::DbError& e, const QString& kept, const QString& what = {},
-                        const QVariant& typed = {})
+// The message of a failed write; kept: what stays as it was, told when
+// the disk is full.
+RuleNotice writeFailure(const db::DbError& e, const QString& kept)
 {
-    const RuleNotice notice{db::writeFailureText(QString(), e, kept,
-                                                 e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
-                                                                         : e.description),
-                            Icon::Critical, QString()};
-    if (what.isEmpty())
-        showNotice(notice);
-    else
-        tellRefusedValue(notice, typed, what, e);
+    return {db::writeFailureText(QString(), e, kept,
+                                 e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
+                                                         : e.description),
+            Icon::Critical, QString()};
+}
+
+void reportWriteFailure(const db::DbError& e, const QString& kept)
+{
+    showNotice(writeFailure(e, kept));
 }
 
 // What a failed write of the record's price or date keeps.
@@ -159,52 +158,58 @@ void PartyPage::removeRecord()
     load(key);
 }
 
-void PartyPage::writePrice()
+RefusedValue PartyPage::refusal(const QString& what, const QVariant& typed, const db::DbError& cause,
+                                const RuleNotice& notice) const
+{
+    return {what, m_shell.currentItem().caption().trimmed(), typed, cause, notice};
+}
+
+StoreResult PartyPage::writePrice()
 {
     const QString text = txtPrice->text();
     if (text == m_memory.price)
-        return;
+        return {};
     if (!requireWriteAccess(m_shell.session()))
-        return;
+        return {};
     const std::optional<double> amount = parseAmount(text);
     if (!amount) {
         // The box keeps the typed text and the remembered price stays.
         msgBox(invalidPriceText());
-        return;
+        return {};
     }
     db::Recordset* rs = records();
     if (!toRecordRow(rs))
-        return;
+        return {};
     rs->setValue(isReceipt() ? QStringLiteral("purchPrice") : QStringLiteral("salePrice"), *amount);
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        reportWriteFailure(e, fieldKeptText(*this),
-                           isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price"), text);
-        return;
+        return refusal(isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price"), text, e,
+                       writeFailure(e, fieldKeptText(*this)));
     }
     load(currentItemKey());
+    return {};
 }
 
-void PartyPage::writeDate()
+StoreResult PartyPage::writeDate()
 {
     const std::optional<QDateTime> value = DTPickerDate->value();
     if (value && *value == m_memory.date)
-        return;
+        return {};
     if (!requireWriteAccess(m_shell.session()))
-        return;
+        return {};
     db::Recordset* rs = records();
     if (!toRecordRow(rs))
-        return;
+        return {};
     rs->setValue(QStringLiteral("Date"), value ? QVariant(*value) : QVariant());
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        reportWriteFailure(e, fieldKeptText(*this), QStringLiteral("Date"),
-                           value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant());
-        return;
+        return refusal(QStringLiteral("Date"), value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant(), e,
+                       writeFailure(e, fieldKeptText(*this)));
     }
     requeryQuery(query());
+    return {};
 }
 
 QString invalidPriceText()
@@ -218,8 +223,8 @@ void PartyPage::installRecordHandlers()
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
     connect(cmdCustom, &QPushButton::clicked, this,
             [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
-    new FocusCommit(txtPrice, [this] { writePrice(); });
-    new FocusCommit(DTPickerDate, [this] { writeDate(); });
+    new FocusCommit(txtPrice, [this] { return writePrice(); });
+    new FocusCommit(DTPickerDate, [this] { return writeDate(); });
     installTabOnReturn(m_shell.options(), txtPrice);
 }
 

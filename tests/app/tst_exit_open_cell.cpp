@@ -9,28 +9,36 @@
 // played (the history windows opened from the main window's buttons and the
 // List Edits page), and the custom-field windows' boxes.
 //
-// A value typed in while another program (a real process) holds the
-// collection, in a Description or Receipt field, a List Edits cell or a
-// history window's cell: File Exit cannot save it, so the program stays
-// open with the value in its field or cell and says so once; Exit again
-// once that program is done saves it and ends. The system's end (SIGTERM)
-// still ends the program, the value in the update log.
+// A value typed in while another program (a real process) reads the
+// collection, in a Description, Receipt or Disposition field, the Receipt's
+// party chosen in its list and not yet confirmed, a custom-field heading, a
+// List Edits cell, a history window's cell, or a Serial No. left for the
+// help window: File Exit or the main window's close box cannot save it, so
+// the program stays open with the value in its field or cell and says so
+// once, holding no lock afterwards and saving nothing behind the owner's
+// back; Exit again once that program is done saves it and ends. The
+// system's end (SIGTERM) still ends the program, the value in the update
+// log with the field or window and the item.
 #include "app/end_on_signal.h"
 #include "app/startup.h"
 #include "core/core_test_helpers.h"
 #include "core/current_item.h"
+#include "core/frmUtilities.h"
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "lookups/list_edits_page.h"
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
+#include "main_window/tab_switch.h"
 #include "transactions/party_page.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
 #include "platform/widgets/recordset_model.h"
+#include "main_window/help/help_viewer.h"
 #include "support/fixtures.h"
+#include "support/outside_sqlite.h"
 #include "support/program_window.h"
 #include "support/shell_controls.h"
 
@@ -39,13 +47,16 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <csignal>
 #include <cstdio>
@@ -67,7 +78,9 @@ void tell(const QString& line)
 // row (by its key) and column, the text typed, and how the program ends.
 struct CellCase {
     QString window;   // "FieldTrip", "Ammo", "WishList", "DataSheet", "Accessories", "ListEdits",
-                      // "CustomFields", "CustomHeadings" (the items'), "ReceiptHeadings"
+                      // "CustomFields", "CustomHeadings" (the items'), "ReceiptHeadings", the tabs
+                      // "Description", "Receipt", "Disposition", "ReceiptParty" (the name list),
+                      // "HelpSerial" (the Description tab, then the help window opened)
     qint64 item = 0;  // the item selected in the main window first; 0 keeps the one shown
     QString keyColumn;
     qint64 key = 0;   // 0: the grid's line that adds a row
@@ -103,11 +116,22 @@ QWidget* shownWindow(const QString& name)
 // not open).
 QWidget* openTarget(frmCollection* w, const CellCase& c)
 {
-    if (c.window == QLatin1String("Description") || c.window == QLatin1String("Receipt")) {
-        QWidget* page = c.window == QLatin1String("Receipt") ? static_cast<QWidget*>(w->tabReceipt)
-                                                             : static_cast<QWidget*>(w->tabDescription);
-        w->SSTab1->setCurrentWidget(page);
-        return page->findChild<QLineEdit*>(c.column);
+    const struct {
+        const char* window;
+        QWidget* page;
+        int tab;
+    } tabs[] = {{"Description", w->tabDescription, arq::TabDescription},
+                {"HelpSerial", w->tabDescription, arq::TabDescription},
+                {"Receipt", w->tabReceipt, arq::TabReceipt},
+                {"ReceiptParty", w->tabReceipt, arq::TabReceipt},
+                {"Disposition", w->tabDisposition, arq::TabDisposition}};
+    for (const auto& t : tabs) {
+        if (c.window != QLatin1String(t.window))
+            continue;
+        w->SSTab1->setCurrentIndex(t.tab);
+        if (auto* combo = t.page->findChild<QComboBox*>(c.column))
+            return combo;
+        return t.page->findChild<QLineEdit*>(c.column);
     }
     if (c.window == QLatin1String("ListEdits")) {
         w->SSTab1->setCurrentWidget(w->tabListEdits);
@@ -202,12 +226,28 @@ bool startTypingInCell(QTableView* grid, const CellCase& c)
     return editor && typeInto(editor, c);
 }
 
+// Types the case's text, or, in a party's name list, moves down to the next
+// name without confirming it. The Serial No. typed, the help window is
+// opened (Help > Contents) and made the active window.
 bool startTyping(QWidget* target, const CellCase& c)
 {
     if (auto* grid = qobject_cast<QTableView*>(target))
         return startTypingInCell(grid, c);
+    if (auto* names = qobject_cast<QComboBox*>(target)) {
+        const QString before = names->currentText();
+        if (!focusIn(names))
+            return false;
+        QTest::keyClick(names, Qt::Key_Down);
+        return names->currentText() != before;
+    }
     auto* box = qobject_cast<QLineEdit*>(target);
-    return box && focusIn(box) && typeInto(box, c);
+    if (!box || !focusIn(box) || !typeInto(box, c))
+        return false;
+    if (c.window != QLatin1String("HelpSerial"))
+        return true;
+    arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuContents")->trigger();
+    QWidget* help = arq::frmHelp::current();
+    return help && QTest::qWaitForWindowActive(help) && QApplication::activeWindow() == help;
 }
 
 // The prompts of the child: each message shown once the typing began is
@@ -216,8 +256,16 @@ bool startTyping(QWidget* target, const CellCase& c)
 class ChildPrompts : public arq::ScriptedPrompts {
 public:
     bool typing = false;
+    // Each message is shown in a real box for a moment, taking the focus
+    // as the program's own boxes do.
+    bool shownInBox = false;
     arq::Answer message(const QString& text, arq::Buttons buttons, arq::Icon icon, const QString& title) override
     {
+        if (shownInBox) {
+            QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, QApplication::activeWindow());
+            QTimer::singleShot(300, &box, &QDialog::accept);
+            box.exec();
+        }
         if (typing) {
             const arq::db::Connection* conn = arq::runSession().connection();
             tell(QStringLiteral("message: ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
@@ -270,6 +318,8 @@ const QString kHeldSerial = QStringLiteral("SN-HELD-7");
 // cell editor ("no editor" when none is open).
 QString shownIn(QWidget* target)
 {
+    if (auto* names = qobject_cast<QComboBox*>(target))
+        return names->currentText();
     if (auto* grid = qobject_cast<QTableView*>(target)) {
         auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
         return editor ? editor->text() : QStringLiteral("no editor");
@@ -279,9 +329,12 @@ QString shownIn(QWidget* target)
 
 // The child of a collection held by another program: types the case's
 // text into its box or grid cell (the item it names selected first) and
-// says "typed" and the key of the item shown; then, at each line "exit" on
-// its standard input, chooses File Exit and, while the main window stays,
-// says "stays" and what the box or cell shows.
+// says "typed", the key of the item shown and what the box shows; then, at
+// each line "exit" on its standard input, chooses File Exit, at each line
+// "close" closes the main window as the window system does when its close
+// box is clicked, at a line "compact" chooses Compact in the utilities
+// window, and, while the main window stays, says "stays" and what the box
+// or cell shows.
 int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder)
 {
     QApplication a(argc, argv);
@@ -291,6 +344,7 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
     arqtest::queueSplashOk(prompts);
     if (!arq::startProgram().mainWindowShown())
         return 93;
+    prompts.shownInBox = true;
     QWidget* target = nullptr;
     QTimer::singleShot(0, [&] {
         frmCollection* w = arq::loadedMainWindow();
@@ -299,20 +353,40 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
             return;
         }
         target = openTarget(w, c);
-        prompts.typing = true;
-        if (!target || !startTyping(target, c))
+        // What is told from the Exit on (Help > Contents says how to reach
+        // the help first).
+        if (!target || !startTyping(target, c)) {
             tell(QStringLiteral("no field"));
-        else
-            tell(QStringLiteral("typed %1").arg(w->currentItem().keyOrZero()));
+            return;
+        }
+        prompts.typing = true;
+        tell(QStringLiteral("typed %1 %2").arg(w->currentItem().keyOrZero()).arg(shownIn(target)));
     });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char line[16];
         if (!std::fgets(line, sizeof line, stdin))
             return;
-        frmCollection* w = arq::loadedMainWindow();
-        arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
-        if (w->isVisible())
+        const QPointer<frmCollection> w = arq::loadedMainWindow();
+        if (QByteArray(line).trimmed() == "compact") {
+            prompts.queueDialog([](QDialog* d) {
+                auto* utilities = qobject_cast<frmUtilities*>(d);
+                if (utilities)
+                    utilities->OptSelUtility[frmUtilities::OptCompact]->click();
+                return utilities ? utilities->result() : 0;
+            });
+            arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
+        } else if (QByteArray(line).trimmed() == "close") {
+            // The close the window system sends for the close box: a close
+            // event to the main window's platform window, not asked by the
+            // program (which makes it a spontaneous one for the widget).
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QCoreApplication::sendEvent(w->windowHandle(), &close);
+        } else {
+            arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
+        }
+        if (w && w->isVisible())
             tell(QStringLiteral("stays ") + shownIn(target));
     });
     const int status = arq::runEventLoop();
@@ -365,10 +439,12 @@ int signalNamed(const QString& name)
 // The grid's refusal of a date it cannot read, as the child tells it.
 const QString kRefusedDate = QStringLiteral(
     "The change was not saved.\\nThe value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
-// The same refusal at a signal, as the update log keeps it.
+// The same refusal at a signal, as the update log keeps it, with the window
+// and the item.
 const QString kRefusedDateLogged = QStringLiteral(
-    "Arquebel closes: the value typed, \"13/45/2021\", was not stored. The change was not saved. The value you "
-    "entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
+    "Arquebel closes: the value typed, \"13/45/2021\", was not stored (the change in Field Trips for Selected "
+    "Firearm, item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\"). The change was not "
+    "saved. The value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
 
 // The lines of the update log that tell a typed value or a change not
 // stored as the program closed.
@@ -582,30 +658,54 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
     QTest::addColumn<QString>("keyOf");     // the grid row's key ("": a box)
     QTest::addColumn<QString>("keyColumn");
     QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed");     // "": what the party's list shows after Down
     QTest::addColumn<QString>("stored");    // ? is the row's key, or the item's
     QTest::addColumn<QString>("what");      // the value as the message names it
-    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("ofItem");       // the update log names the item
+    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "compact" (Compact,
+                                            // then File Exit), "SIGTERM"
     const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
-    QTest::newRow("Description, Serial No., File Exit, then again")
-        << "Description" << "" << "" << "" << "txtSerialNumber" << kHeldSerial << serial << "Serial No." << "exit";
-    QTest::newRow("Description, Serial No., SIGTERM")
-        << "Description" << "" << "" << "" << "txtSerialNumber" << kHeldSerial << serial << "Serial No." << "SIGTERM";
-    QTest::newRow("Receipt, Street1, File Exit, then again")
-        << "Receipt" << "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'" << "" << "" << "txtRecStreet1"
-        << "12 High St"
-        << "SELECT Street1 FROM Person WHERE seqKey = (SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?)"
-        << "Street1" << "exit";
-    QTest::newRow("Receipt, Purchase Price, File Exit, then again")
-        << "Receipt" << "SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'" << "" << "" << "txtPurchPrice"
-        << "1900" << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?" << "Purchase Price" << "exit";
-    QTest::newRow("List Edits, Finish, File Exit, then again")
-        << "ListEdits" << "" << "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'" << "seqKey" << "Finish"
-        << "Parkerized" << "SELECT Finish FROM MetalFinish WHERE seqKey = ?" << "The change to the MetalFinish list"
-        << "exit";
-    QTest::newRow("wish list, Model, File Exit, then again")
-        << "WishList" << "" << "SELECT seqKey FROM WishList WHERE Model = 'Python'" << "seqKey" << "Model"
-        << "Anaconda" << "SELECT Model FROM WishList WHERE seqKey = ?" << "The change in Wish List" << "exit";
+    const QString colt = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'");
+    const QString sold = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Smith & Wesson'");
+    const struct {
+        const char* name;
+        QString window, item, keyOf, keyColumn, column, typed, stored, what;
+        bool ofItem;
+        QStringList endings;
+    } values[] = {
+        {"Description, Serial No.", "Description", "", "", "", "txtSerialNumber", kHeldSerial, serial, "Serial No.",
+         true, {"exit", "close", "compact", "SIGTERM"}},
+        {"Serial No., the help window active", "HelpSerial", "", "", "", "txtSerialNumber", kHeldSerial, serial,
+         "Serial No.", true, {"exit", "close", "SIGTERM"}},
+        {"Receipt, Street1", "Receipt", colt, "", "", "txtRecStreet1", "12 High St",
+         "SELECT Street1 FROM Person WHERE seqKey = (SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?)",
+         "Street1", true, {"exit"}},
+        {"Receipt, Purchase Price", "Receipt", colt, "", "", "txtPurchPrice", "1900",
+         "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?", "Purchase Price", true, {"exit"}},
+        {"Receipt, party chosen with Down", "ReceiptParty", colt, "", "", "ComboRecName", "",
+         "SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?", "The party of the receipt", true,
+         {"exit", "close", "SIGTERM"}},
+        {"Disposition, Sales Price", "Disposition", sold, "", "", "txtSalesPrice", "515",
+         "SELECT salePrice FROM Disposition WHERE ItemSeqKey = ?", "Sales Price", true, {"exit", "SIGTERM"}},
+        {"custom heading 1", "CustomHeadings", "", "", "", "txtCustomHeading_0", "Barrel Length",
+         "SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1' ORDER BY rowid LIMIT 1",
+         "Custom Field 1 Heading", false, {"exit", "SIGTERM"}},
+        {"List Edits, Finish", "ListEdits", "", "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'", "seqKey",
+         "Finish", "Parkerized", "SELECT Finish FROM MetalFinish WHERE seqKey = ?",
+         "The change to the MetalFinish list", false, {"exit", "close", "compact", "SIGTERM"}},
+        {"field trips, Location", "FieldTrip", "",
+         "SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'", "fieldTripID", "Location",
+         "South Range", "SELECT Location FROM fieldTrip WHERE fieldTripID = ?",
+         "The change in Field Trips for Selected Firearm", true, {"exit", "SIGTERM"}},
+        {"wish list, Model", "WishList", "", "SELECT seqKey FROM WishList WHERE Model = 'Python'", "seqKey",
+         "Model", "Anaconda", "SELECT Model FROM WishList WHERE seqKey = ?", "The change in Wish List", false,
+         {"exit"}},
+    };
+    for (const auto& v : values)
+        for (const QString& ending : v.endings)
+            QTest::addRow("%s, %s", v.name, qPrintable(ending))
+                << v.window << v.item << v.keyOf << v.keyColumn << v.column << v.typed << v.stored << v.what
+                << v.ofItem << ending;
 }
 
 void TestExitOpenCell::valueHeldByAnotherProgram()
@@ -618,6 +718,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, what);
+    QFETCH(bool, ofItem);
     QFETCH(QString, ending);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -635,31 +736,44 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         out += child.readAllStandardOutput();
     }
     QVERIFY2(out.contains("typed "), qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
-    const qint64 itemKey = out.mid(out.indexOf("typed ") + 6).split('\n').value(0).toLongLong();
+    // "typed <item key> <what the box shows>"
+    const QString typedLine = QString::fromUtf8(out.mid(out.indexOf("typed ") + 6).split('\n').value(0));
+    const qint64 itemKey = typedLine.section(QLatin1Char(' '), 0, 0).toLongLong();
     QVERIFY(itemKey > 0);
-    const QVariantList key{c.key ? c.key : itemKey};
+    if (typed.isEmpty())
+        typed = typedLine.section(QLatin1Char(' '), 1);   // the name the party's list moved to
+    QCOMPARE(typedLine.section(QLatin1Char(' '), 1), typed);
+    const QVariantList key = stored.contains(u'?') ? QVariantList{c.key ? c.key : itemKey} : QVariantList{};
     const QString before = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
 
-    // Another program reads the collection for 7 s: a save waits 5 s for it.
-    // (The shell's own output waits in its buffer; echo's comes at once.)
-    QProcess reader;
-    reader.start(QStringLiteral("sqlite3"),
-                 {fx.collectionPath(), QStringLiteral("BEGIN; SELECT count(*) FROM Firearm;"),
-                  QStringLiteral(".shell echo holding"), QStringLiteral(".shell sleep 7"), QStringLiteral("COMMIT;")});
-    QVERIFY(reader.waitForReadyRead(10000));
-    QCOMPARE(reader.readLine().trimmed(), QByteArray("holding"));
-    if (ending == QLatin1String("exit")) {
-        child.write("exit\n");
+    // Another program reads the collection for up to 10 s: a save waits 5 s
+    // for it, then is refused.
+    arqtest::OutsideReader reader(fx.collectionPath(), 10);
+    QVERIFY(reader.waitUntilReading());
+    const QByteArray end = ending == QLatin1String("close") ? "close\n" : "exit\n";
+    if (ending != QLatin1String("SIGTERM")) {
+        child.write(ending == QLatin1String("compact") ? QByteArray("compact\n") : end);
         QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 30000, out), out.constData());
-        QCOMPARE(reader.state(), QProcess::Running);   // no second wait for it
+        QVERIFY(reader.running());   // no second wait for it
+        // The refused save holds no lock once told: another program reads at
+        // once, and, the reader done, writes at once; nothing of the value is
+        // saved until the owner's next Exit.
+        QCOMPARE(arqtest::outsideOnce(fx.collectionPath(), QStringLiteral("SELECT count(*) FROM Firearm")),
+                 QStringLiteral("ok"));
+        QVERIFY(reader.end());
+        QCOMPARE(arqtest::outsideOnce(fx.collectionPath(),
+                                      QStringLiteral("CREATE TABLE IF NOT EXISTS outsideWrites (n); "
+                                                     "INSERT INTO outsideWrites VALUES (1);")),
+                 QStringLiteral("ok"));
+        child.waitForReadyRead(1500);
+        QCOMPARE(coretest::scalarOn(fx.collectionPath(), stored, key).toString(), before);
+        child.write(end);
     } else {
         QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
     }
-    QVERIFY(reader.waitForFinished(30000));
-    if (ending == QLatin1String("exit"))
-        child.write("exit\n");
     const bool ended = waitForLine(child, "ended", 60000, out);
     QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    reader.end();
     out += child.readAllStandardOutput();
     const QString err = QString::fromUtf8(child.readAllStandardError());
     QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit, qPrintable(QString::fromUtf8(out) + err.right(4000)));
@@ -672,21 +786,31 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     QVERIFY(!arq::lastRunEndedUncleanly());
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
-    if (ending == QLatin1String("exit")) {
-        QCOMPARE(messages, QStringList{what + QStringLiteral(
-                               " was not saved.\\nThe collection is in use by another program.  Arquebel "
-                               "stays open: try Exit again when that program has finished with it.")});
+    if (ending != QLatin1String("SIGTERM")) {
+        // The utility stops before any window closes, told in its own words.
+        const QString stays = ending == QLatin1String("compact")
+            ? QStringLiteral("Nothing was done: try the utility again when that program has finished with it.")
+            : QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it.");
+        QCOMPARE(messages.join(QLatin1Char('\n')),
+                 what + QStringLiteral(" was not saved.\\nThe collection is in use by another program.  ") + stays);
         QCOMPARE(refusalsLogged(fx.path()), QStringList());
-        QCOMPARE(now, typed);
+        // The party is stored by its key: another than before.
+        if (window == QLatin1String("ReceiptParty"))
+            QVERIFY2(now != before && !now.isEmpty(), qPrintable(now));
+        else
+            QVERIFY2(now == typed, qPrintable(now + QLatin1Char('\n') + QString::fromUtf8(out)));
     } else {
-        QCOMPARE(messages, QStringList());
+        QCOMPARE(messages.join(QLatin1Char('\n')), QString());
+        // "... was not stored (serial no., item "Colt ... (Bar Code = 1)"). Serial No. was not saved. ..."
+        QString where = what;
+        if (where.startsWith(QLatin1String("The ")))
+            where[0] = QLatin1Char('t');
         const QStringList logged = refusalsLogged(fx.path());
         QCOMPARE(logged.size(), 1);
-        QVERIFY2(logged.first().startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored. "
-                                                          "%2 of the item \"")
-                                               .arg(typed, what))
-                     && logged.first().contains(QStringLiteral("(Bar Code = %1)").arg(itemKey))
-                     && logged.first().contains(arq::db::kInUseByAnotherProgram),
+        const QString lead = QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (%2").arg(typed, where);
+        QVERIFY2(logged.first().startsWith(lead + (ofItem ? QStringLiteral(", item \"") : QStringLiteral(").")))
+                     && logged.first().contains(arq::db::kInUseByAnotherProgram)
+                     && (!ofItem || logged.first().contains(QStringLiteral("(Bar Code = %1)\").").arg(itemKey))),
                  qPrintable(logged.first()));
         QCOMPARE(now, before);
     }

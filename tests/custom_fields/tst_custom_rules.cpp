@@ -430,9 +430,10 @@ void TestCustomRules::otherKindHeadings()
     QString message;
     // Only item headings go to the statistics renamer handed in.
     int renamed = 0;
-    const arq::StatisticsRenamer renamer = [&renamed, &o](int n, const QString& text, QString* m) {
+    const arq::StatisticsRenamer renamer = [&renamed, &o](int n, const QString& text, QString* m,
+                                                          arq::db::DbError* cause) {
         ++renamed;
-        return o.keeper.renamer(&o.aux)(n, text, m);
+        return o.keeper.renamer(&o.aux)(n, text, m, cause);
     };
     const QStringList columns = o.statsColumns();
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Picture, QStringLiteral("Column2"),

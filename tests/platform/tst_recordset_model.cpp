@@ -239,7 +239,9 @@ void TstRecordsetModel::openEditorStoredAndClosed_data()
 
 // The cell being typed in, stored as the collection closes: its value is
 // written once, its editor closed wherever the write moved its line, so a
-// second closing (or the editor losing the focus) writes nothing again.
+// second closing (or the editor losing the focus) writes nothing again. A
+// refusal is handed back to the closing (the model's refused value), not
+// signalled for the grid to tell.
 void TstRecordsetModel::openEditorStoredAndClosed()
 {
     QFETCH(bool, newLine);
@@ -261,13 +263,13 @@ void TstRecordsetModel::openEditorStoredAndClosed()
     auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
     QVERIFY(editor);
     editor->setText(typed);
-    commitOpenCellEditor(&view);
+    QCOMPARE(commitOpenCellEditor(&view), refused);
     for (const QLineEdit* open : view.findChildren<QLineEdit*>())
         QVERIFY(!open->isVisible());
-    commitOpenCellEditor(&view);
+    QVERIFY(!commitOpenCellEditor(&view));
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(seqKey || ' ' || LastName, ', ') FROM Person")).toString(),
              stored);
-    QCOMPARE(failed.count(), refused ? 1 : 0);
+    QCOMPARE(failed.count(), 0);
     QCOMPARE(model.refusedValue(), refused ? QVariant(typed) : QVariant());
 }
 

@@ -39,8 +39,8 @@ struct Form {
         layout->addWidget(combo);
         layout->addWidget(picker);
         combo->addItems({QStringLiteral("Colt"), QStringLiteral("Ruger")});
-        commit = new FocusCommit(first, [this] { ++commits; });
-        pickerCommit = new FocusCommit(picker, [this] { ++pickerCommits; });
+        commit = new FocusCommit(first, [this] { ++commits; return arq::StoreResult(); });
+        pickerCommit = new FocusCommit(picker, [this] { ++pickerCommits; return arq::StoreResult(); });
         window.show();
         window.activateWindow();
     }
@@ -133,7 +133,7 @@ void TstWidgets::commitOnMoveWithinWindow()
     // An editable combo box hands its focus events to its line edit: still one commit.
     int comboCommits = 0;
     f.combo->setEditable(true);
-    new FocusCommit(f.combo, [&comboCommits] { ++comboCommits; });
+    new FocusCommit(f.combo, [&comboCommits] { ++comboCommits; return arq::StoreResult(); });
     focus(f.combo);
     focus(f.second);
     QCOMPARE(comboCommits, 1);
@@ -164,7 +164,7 @@ void TstWidgets::noCommitForPopupBoxOrWindow()
     QCOMPARE(QApplication::focusWidget(), f.first);
 
     // A combo box's list taking the focus from the combo itself.
-    auto* comboCommit = new FocusCommit(f.combo, [&f] { ++f.commits; });
+    auto* comboCommit = new FocusCommit(f.combo, [&f] { ++f.commits; return arq::StoreResult(); });
     Q_UNUSED(comboCommit);
     focus(f.combo);
     f.combo->showPopup();
@@ -187,6 +187,7 @@ void TstWidgets::noReentry()
         inner = commit->commitNow() ? 1 : 0;   // a nested write of the same field
         focus(f.second);                      // the writer moves the focus back and away
         focus(f.first);
+        return arq::StoreResult();
     });
     focus(f.second);
     focus(f.first);

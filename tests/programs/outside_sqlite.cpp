@@ -13,14 +13,19 @@
 //     "error <extended code> <message>", "wal" puts the file in write-ahead
 //     mode and prints the mode, "quit" ends.
 //   outside_sqlite reader <file> <seconds>
-//     holds a read transaction on the file for that long (as a long report
-//     or a backup of another program does): prints "reading" once it reads,
-//     then ends its read and prints "ended".
+//     holds a read transaction on the file (as a long report or a backup of
+//     another program does): prints "reading" once it reads, ends its read
+//     at a line "end" or after the seconds, and prints "ended".
 //   outside_sqlite holder <file> <ms>
 //     takes the file's exclusive lock (BEGIN EXCLUSIVE), saves an item
 //     "HELD", prints "holding", keeps the lock for <ms> milliseconds, then
 //     commits and prints "committed" (or "error <code> <message>").
+//   outside_sqlite once <file> <sql>
+//     runs the SQL once, with no busy handling (a lock refuses it at once),
+//     and prints "ok" or "error <extended code> <message>".
 #include <sqlite3.h>
+
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -137,7 +142,14 @@ int reader(const char* path, int seconds)
     sqlite3_finalize(st);
     std::printf("reading\n");
     std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string line;
+    while (line != "end") {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&input, 1, int(left.count())) <= 0 || !std::getline(std::cin, line))
+            break;
+    }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     std::printf("ended\n");
@@ -166,6 +178,19 @@ int holder(const char* path, int ms)
     return 0;
 }
 
+int once(const char* path, const char* sql)
+{
+    sqlite3* db = openFile(path);
+    if (!db)
+        return 2;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        std::printf("ok\n");
+    else
+        std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,7 +203,9 @@ int main(int argc, char** argv)
         return reader(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "holder") == 0)
         return holder(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "once") == 0)
+        return once(argv[2], argv[3]);
     std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file> | reader <file> <seconds>"
-                         " | holder <file> <ms>\n");
+                         " | holder <file> <ms> | once <file> <sql>\n");
     return 2;
 }

@@ -84,9 +84,20 @@ OutsideReader::OutsideReader(const QString& path, int seconds)
 OutsideReader::~OutsideReader()
 {
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.write("end\n");
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
     }
+}
+
+bool OutsideReader::end()
+{
+    m_process.write("end\n");
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(10000))
+            return false;
+    const bool ended = m_process.readLine().trimmed() == "ended";
+    return m_process.waitForFinished(10000) && ended;
 }
 
 bool OutsideReader::waitUntilReading()
@@ -156,6 +167,16 @@ bool OutsideHolder::committed()
 {
     const bool said = readLine(20000) == QLatin1String("committed");
     return m_process.waitForFinished(10000) && said;
+}
+
+QString outsideOnce(const QString& path, const QString& sql)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("once"), path, sql});
+    if (!p.waitForFinished(20000))
+        return QStringLiteral("no answer");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 } // namespace arqtest

@@ -36,13 +36,17 @@ private:
     int m_told = 0;
 };
 
-// Holds a read transaction on the file for some seconds from its start.
+// Holds a read transaction on the file from its start until end() or the
+// seconds are over.
 class OutsideReader {
 public:
     OutsideReader(const QString& path, int seconds);
     ~OutsideReader();
     // Waits until it reads (false after 10 s).
     bool waitUntilReading();
+    // Ends the read now; false when it did not say so.
+    bool end();
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
     // It has ended its read (its process ended), seen from the event loop.
     bool ended() const { return m_endedAt >= 0; }
     // Milliseconds from its start to now, and to the end of its read (-1
@@ -83,5 +87,10 @@ private:
     QString readLine(int ms);
     QProcess m_process;
 };
+
+// Runs the SQL once on the file, as another program with no busy handling
+// would: "ok", or "error <extended code> <message>" at once when a lock
+// refuses it.
+QString outsideOnce(const QString& path, const QString& sql);
 
 } // namespace arqtest

@@ -43,6 +43,14 @@ RuleNotice exitRefusedNotice(const QString& what)
             Icon::Warning, QStringLiteral("ARQB Save Error")};
 }
 
+RuleNotice utilityRefusedNotice(const QString& what)
+{
+    return {QStringLiteral("%1 was not saved.\nThe collection is in use by another program.  Nothing was done: "
+                           "try the utility again when that program has finished with it.")
+                .arg(what),
+            Icon::Warning, QStringLiteral("ARQB Save Error")};
+}
+
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -26,6 +26,9 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
 // The message of a value File Exit (or the close box) could not save
 // because another program held the collection: the program stays open.
 RuleNotice exitRefusedNotice(const QString& what);
+// The message of such a value before Clear, Compact or Restore closes the
+// main window: the utility was not run.
+RuleNotice utilityRefusedNotice(const QString& what);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =

@@ -103,11 +103,11 @@ void classCHeadings::requeryHeadings(AuxRecordsets* recordsets, CustomFieldKind 
 
 bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                        const QString& value, QString* message,
-                                       const StatisticsRenamer& renameStatistics)
+                                       const StatisticsRenamer& renameStatistics, db::DbError* cause)
 {
     const int index = customColumnIndex(columnKey);
     if (kind == CustomFieldKind::Firearm && index >= 0)
-        return renameStatistics(index + 1, value, message);
+        return renameStatistics(index + 1, value, message, cause);
 
     const QString refusal = headingRefusal(value, index, readHeadings(conn, kind));
     if (!refusal.isEmpty()) {
@@ -125,6 +125,8 @@ bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection
     }
     if (!stored) {
         writeUpdateLog(errorLine(QStringLiteral("auxUpdateHeadings"), error.number, error.description));
+        if (cause)
+            *cause = error;
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
                                             kHeadingsKept, error.description);

@@ -26,8 +26,9 @@ inline constexpr int kMaxHeadingLength = 50;
 
 // Gives item heading n (1 … 8) a new text together with the statistics
 // column that bears the heading (CustomHeadingsKeeper::renamer, statistics_headings.h);
-// false with the message to show when refused or failed.
-using StatisticsRenamer = std::function<bool(int n, const QString& text, QString* message)>;
+// false with the message to show when refused or failed, and its cause
+// when the collection refused the write.
+using StatisticsRenamer = std::function<bool(int n, const QString& text, QString* message, db::DbError* cause)>;
 
 // True when the heading holds none of the characters that cannot stand in a
 // column name: ! ` [ ] . " ' and control characters (line breaks among them).
@@ -53,9 +54,11 @@ public:
     // handed in). Item headings are
     // stored by renameStatistics, which renames their statistics column too.
     // False with the message to show when the heading was refused or could
-    // not be stored; nothing is changed then.
+    // not be stored; nothing is changed then. cause: the collection's error
+    // when it refused the write (none when the heading itself was refused).
     static bool auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
-                                  const QString& value, QString* message, const StatisticsRenamer& renameStatistics);
+                                  const QString& value, QString* message, const StatisticsRenamer& renameStatistics,
+                                  db::DbError* cause = nullptr);
 
     // Writes the heading row of a column key (updating it, or adding it when
     // the key has none) inside the caller's transaction.

@@ -132,7 +132,8 @@ bool classCFHeadings::renameStatsColumn(db::Connection& conn, const QString& fro
     return false;
 }
 
-bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* message, AuxRecordsets* recordsets)
+bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* message, AuxRecordsets* recordsets,
+                                       db::DbError* cause)
 {
     db::DbError error;
     db::Connection* conn = connection(&error);
@@ -170,6 +171,8 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
     classCHeadings::requeryHeadings(recordsets, CustomFieldKind::Firearm);
     if (!done) {
         writeUpdateLog(errorLine(QStringLiteral("column%1Heading").arg(n), error.number, error.description));
+        if (cause)
+            *cause = error;
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be changed."), error,
                                             kHeadingsKept, error.description);
@@ -316,8 +319,8 @@ classCFHeadings& CustomHeadingsKeeper::headings()
 
 StatisticsRenamer CustomHeadingsKeeper::renamer(AuxRecordsets* recordsets)
 {
-    return [this, recordsets](int n, const QString& text, QString* message) {
-        return headings().setColumnHeading(n, text, message, recordsets);
+    return [this, recordsets](int n, const QString& text, QString* message, db::DbError* cause) {
+        return headings().setColumnHeading(n, text, message, recordsets, cause);
     };
 }
 

@@ -48,8 +48,10 @@ public:
     // followed when they are open and reads the item heading recordset of
     // the set handed in again. A text equal to the heading held renames
     // nothing. False with the message to show when refused or failed;
-    // nothing changes then.
-    bool setColumnHeading(int n, const QString& text, QString* message, AuxRecordsets* recordsets = nullptr);
+    // nothing changes then; cause: the collection's error when it refused
+    // the write.
+    bool setColumnHeading(int n, const QString& text, QString* message, AuxRecordsets* recordsets = nullptr,
+                          db::DbError* cause = nullptr);
 
     // Copies an item value into the item's customStatsTable row (adding the
     // row when the item has none). A column key whose heading names no

@@ -6,7 +6,7 @@
 
 namespace arq {
 
-FocusCommit::FocusCommit(QWidget* field, std::function<void()> commit)
+FocusCommit::FocusCommit(QWidget* field, std::function<StoreResult()> commit)
     : QObject(field)
     , m_field(field)
     , m_commit(std::move(commit))
@@ -28,7 +28,7 @@ bool FocusCommit::ownsWidget(const QWidget* widget) const
     return widget && m_field && (widget == m_field || m_field->isAncestorOf(widget));
 }
 
-bool FocusCommit::commitNow()
+bool FocusCommit::commitNow(StoreResult* refused)
 {
     if (m_committing)
         return false;
@@ -37,21 +37,27 @@ bool FocusCommit::commitNow()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_committing};
-    if (m_commit)
-        m_commit();
+    StoreResult result = m_commit ? m_commit() : StoreResult();
+    if (refused)
+        *refused = std::move(result);
+    else
+        tellRefusedValue(result);
     return true;
 }
 
-void FocusCommit::commitFocused()
+StoreResult FocusCommit::commitPending(QWidget* window)
 {
     // A FocusCommit is a child of its field: the nearest one up from the
     // focus widget is the field's.
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (auto* c = w->findChild<FocusCommit*>(QString(), Qt::FindDirectChildrenOnly); c && c->ownsWidget(QApplication::focusWidget())) {
-            c->commitNow();
-            return;
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    for (QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (auto* c = w->findChild<FocusCommit*>(QString(), Qt::FindDirectChildrenOnly); c && c->ownsWidget(focus)) {
+            StoreResult refused;
+            c->commitNow(&refused);
+            return refused;
         }
     }
+    return {};
 }
 
 bool FocusCommit::eventFilter(QObject* watched, QEvent* event)

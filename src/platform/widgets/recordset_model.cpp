@@ -1,6 +1,6 @@
 #include "platform/widgets/recordset_model.h"
-#include "platform/refused_value.h"
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QStyle>
 #include <QTextLayout>
@@ -238,7 +238,8 @@ bool RecordsetModel::fail(const DbError& e, const QVariant& value)
 {
     m_lastError = e;
     m_refusedValue = value;
-    emit writeFailed(e);
+    if (!m_holdRefusals)
+        emit writeFailed(e);
     return false;
 }
 
@@ -400,6 +401,16 @@ void RecordsetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+bool RecordsetDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 QString RecordsetDelegate::shownText(const QModelIndex& index) const
 {
     QStyleOptionViewItem option;
@@ -460,13 +471,13 @@ bool RecordsetDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     return true;
 }
 
-void commitOpenCellEditor(QAbstractItemView* view)
+bool commitOpenCellEditor(QAbstractItemView* view)
 {
     const QModelIndex index = view ? view->currentIndex() : QModelIndex();
     const QPointer<QWidget> editor = index.isValid() ? view->indexWidget(index) : nullptr;
     QAbstractItemDelegate* delegate = editor ? view->itemDelegateForIndex(index) : nullptr;
     if (!delegate)
-        return;
+        return false;
     // The view keeps its editor's place as a persistent index: this one
     // follows the same rows, so the editor is found again where the write
     // moved it (the line that adds a row goes down by the row it made).
@@ -474,14 +485,22 @@ void commitOpenCellEditor(QAbstractItemView* view)
     // The view writes the editor's value through the delegate and closes
     // the editor, as for the delegate's own Enter. An editor left open would
     // write its text again when it loses the focus, after the rows closed.
+    auto* model = qobject_cast<RecordsetModel*>(view->model());
+    if (model) {
+        model->holdRefusals(true);
+        model->clearLastError();
+    }
     emit delegate->commitData(editor);
-    // At the owner's Exit, a value refused because another program holds
-    // the collection stays in its editor: the Exit stops for it.
-    const auto* model = qobject_cast<const RecordsetModel*>(view->model());
-    if (model && ownerExitUnderWay() && model->lastError().number == ErrInUse)
-        return;
+    if (model)
+        model->holdRefusals(false);
+    const bool refused = model && model->lastError().isError();
+    // A value refused because another program holds the collection stays
+    // in its editor, to be stored once that program is done.
+    if (refused && model->lastError().number == ErrInUse)
+        return true;
     if (editor && place.isValid() && view->indexWidget(place) == editor)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return refused;
 }
 
 } // namespace arq::db

@@ -51,6 +51,11 @@ public:
     // The value the last refused write was handed (as typed: a date the grid
     // could not read is its text); null when a row's removal was refused.
     const QVariant& refusedValue() const { return m_refusedValue; }
+    // While on, a refused write is handed back (lastError, refusedValue)
+    // without writeFailed: the cell is stored for its window's closing,
+    // which collects the refusal.
+    void holdRefusals(bool hold) { m_holdRefusals = hold; }
+    void clearLastError() { m_lastError.clear(); }
 
     // Text of a value as the grid shows it: short date, "Yes"/"No",
     // currency as "$1,234.50" (negative in parentheses).
@@ -92,6 +97,7 @@ private:
     QSet<int> m_hidden;
     DbError m_lastError;
     QVariant m_refusedValue;
+    bool m_holdRefusals = false;
 };
 
 // Editors and display forms of the grid cells by field type: dates, numbers
@@ -112,14 +118,21 @@ public:
                    const QModelIndex& index) override;
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // The editor keeps what is typed while another window (a message box,
+    // the help window) or a popup has the focus: nothing is written then.
+    // It is stored when the user leaves the cell within the grid's window or
+    // presses Enter, or by its window's closing.
+    bool eventFilter(QObject* editor, QEvent* event) override;
 };
 
 // Stores what the cell editor open in the view holds, as Enter in the cell
-// does (a value the model refuses is told as the grid tells it), and closes
-// the editor, wherever the write moved its row (a value typed in the line
-// that adds a row makes a row there, and the editor's line moves down to
-// the next new line). Nothing when no cell is being typed in.
-void commitOpenCellEditor(QAbstractItemView* view);
+// does, and closes the editor, wherever the write moved its row (a value
+// typed in the line that adds a row makes a row there, and the editor's
+// line moves down to the next new line). Nothing when no cell is being typed
+// in. True when the model refused the value: the refusal is handed back
+// untold (the model's lastError and refusedValue), and a value refused
+// because another program holds the collection stays in its open editor.
+bool commitOpenCellEditor(QAbstractItemView* view);
 
 } // namespace arq::db
 
