@@ -21,8 +21,9 @@
 // it runs for a user, from the process's start (the QApplication) to the
 // first item shown, with security on and the login answered in the login
 // window (a user with a password hashed as the program hashes it), then the
-// first Add and the first Delete, with the peak memory of that process. The
-// password check is also measured on its own.
+// first Add and the first Delete, with the peak memory of that process, and
+// its File Exit with nothing being typed. The password check is also
+// measured on its own.
 //
 //   QT_QPA_PLATFORM=offscreen bench_main_window [items] [runs]
 //   QT_QPA_PLATFORM=offscreen bench_main_window --rounds <kept folder> [rounds]
@@ -330,6 +331,7 @@ struct ProcessFigures {
     double start = -1, add = -1, remove = -1, baseMegabytes = 0, peakMegabytes = 0;
     double startCpu = -1, addCpu = -1, removeCpu = -1;   // processor time of the same steps
     double login = -1, loginCpu = -1;                     // the login window's OK (the password check)
+    double end = -1, endCpu = -1;                         // File Exit with nothing being typed
 };
 ProcessFigures runProcess(const QString& folder)
 {
@@ -340,7 +342,8 @@ ProcessFigures runProcess(const QString& folder)
         std::fprintf(stderr, "%s", p.readAllStandardError().constData());
         return f;
     }
-    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    const QStringList parts = lines.first().split(QLatin1Char(' '));
     if (parts.size() < 11 || parts[0] != QLatin1String("process"))
         return f;
     f.start = parts[1].toDouble();
@@ -353,6 +356,11 @@ ProcessFigures runProcess(const QString& folder)
     f.removeCpu = parts[8].toDouble();
     f.login = parts[9].toDouble();
     f.loginCpu = parts[10].toDouble();
+    const QStringList end = lines.last().split(QLatin1Char(' '));
+    if (end.size() == 3 && end[0] == QLatin1String("end")) {
+        f.end = end[1].toDouble();
+        f.endCpu = end[2].toDouble();
+    }
     return f;
 }
 
@@ -481,11 +489,14 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
     std::printf("process %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", start, add, remove, baseMegabytes,
                 peakMegabytes(), startCpu, addCpu, removeCpu, login, loginCpu);
     std::fflush(stdout);
-    // The run ends as File Exit ends it: the main window closes the
-    // collection and the lock is let go, so the next round's start finds the
-    // files as a clean end left them (after an unclean end it would check
-    // every page).
+    // The run ends as File Exit ends it, with nothing being typed: the main
+    // window stores what its windows hold, closes the collection and the
+    // lock is let go, so the next round's start finds the files as a clean
+    // end left them (after an unclean end it would check every page).
+    timer.start();
     arq::endProgram();
+    std::printf("end %.1f %.1f\n", double(timer.wallNs()) / 1e6, double(timer.cpuNs()) / 1e6);
+    std::fflush(stdout);
     std::_Exit(0);
 }
 
@@ -493,7 +504,7 @@ int processMain(const QString& folder, const QElapsedTimer& sinceMain)
 // with the load average at each round. Returns whether every round met the
 // goal: at most half the bare program's time and at most 1.2 s.
 struct ProcessRounds {
-    QList<double> start, startCpu, add, addCpu, remove, removeCpu, perItem, login, loginCpu;
+    QList<double> start, startCpu, add, addCpu, remove, removeCpu, perItem, login, loginCpu, end, endCpu;
     QList<double> anchor, anchorCpu;
     bool ok = true, met = true;
 };
@@ -529,6 +540,8 @@ ProcessRounds runProcessRounds(const QString& folder, int rounds, int items)
         out.removeCpu << pf.removeCpu;
         out.login << pf.login;
         out.loginCpu << pf.loginCpu;
+        out.end << pf.end;
+        out.endCpu << pf.endCpu;
         out.anchor << anchor;
         out.anchorCpu << anchorCpu;
         out.perItem << (pf.peakMegabytes - pf.baseMegabytes) * 1024.0 / double(std::max(1, items));
@@ -537,10 +550,10 @@ ProcessRounds runProcessRounds(const QString& folder, int rounds, int items)
         out.met = out.met && met;
         std::printf("round %d (load %.2f): start %.1f ms (cpu %.1f, login OK %.1f ms cpu %.1f) | bare Qt %.1f ms "
                     "(cpu %.1f) | ratio %.2f, cpu ratio %.2f (%s) | first Add %.1f ms (cpu %.1f), first Delete "
-                    "%.1f ms (cpu %.1f), peak %.1f MB (%.1f MB before the start)\n",
+                    "%.1f ms (cpu %.1f), File Exit %.1f ms (cpu %.1f), peak %.1f MB (%.1f MB before the start)\n",
                     r + 1, load, pf.start, pf.startCpu, pf.login, pf.loginCpu, anchor, anchorCpu, ratio,
                     pf.startCpu / anchorCpu, met ? "met" : "MISSED", pf.add, pf.addCpu, pf.remove, pf.removeCpu,
-                    pf.peakMegabytes, pf.baseMegabytes);
+                    pf.end, pf.endCpu, pf.peakMegabytes, pf.baseMegabytes);
         std::fflush(stdout);
     }
     return out;
@@ -906,11 +919,12 @@ int main(int argc, char** argv)
                 medianOf(qtAnchor.wall), anchorMegabytes,
                 (anchorMegabytes - anchorBaseMegabytes) * 1024.0 / double(std::max(1, items)), ratio);
     std::printf("process of its own: start median %.1f ms (cpu %.1f), login OK median %.1f ms (cpu %.1f), first Add "
-                "median %.1f ms (cpu %.1f), first Delete median %.1f ms (cpu %.1f), %.2f KB per item (aim 0.50: %s); "
+                "median %.1f ms (cpu %.1f), first Delete median %.1f ms (cpu %.1f), File Exit median %.1f ms (cpu %.1f), "
+                "%.2f KB per item (aim 0.50: %s); "
                 "bare Qt median %.1f ms (cpu %.1f); every round at most 0.50 of it and 1200 ms: %s\n",
                 medianOf(pr.start), medianOf(pr.startCpu), medianOf(pr.login), medianOf(pr.loginCpu),
                 medianOf(pr.add), medianOf(pr.addCpu), medianOf(pr.remove), medianOf(pr.removeCpu),
-                medianOf(pr.perItem), medianOf(pr.perItem) <= 0.5 ? "met" : "MISSED", medianOf(pr.anchor),
+                medianOf(pr.end), medianOf(pr.endCpu), medianOf(pr.perItem), medianOf(pr.perItem) <= 0.5 ? "met" : "MISSED", medianOf(pr.anchor),
                 medianOf(pr.anchorCpu), pr.met ? "met" : "MISSED");
     report("bare SQLite insert + commit", sqliteInserting, 30);
     report("bare SQLite delete + commit", sqliteDeleting, 30);
