@@ -172,19 +172,9 @@ bool renameInto(const QString& source, const QString& target, db::DbError* error
     return true;
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
 
-// The program asked to end (logout, shutdown) stops a copy: its target
-// stays as it was.
-bool stopRequested()
-{
-    return endSignalPending();
-}
-
+// The program asked to end (logout, shutdown) stops a copy
+// (endSignalPending): its target stays as it was.
 bool toldIfStopped(bool copied, db::DbError* error)
 {
     if (!copied && endSignalPending())
@@ -276,7 +266,7 @@ bool copyThroughTemporaryFile(const QString& source, const QString& target, db::
     const QString temp = makeTempFile(info.absolutePath(), info.fileName(), error);
     if (temp.isEmpty())
         return undo(temp);
-    if (!toldIfStopped(db::copyDatabase(source, temp, db::CopyTarget::OwnFile, error, stopRequested), error)
+    if (!toldIfStopped(db::copyDatabase(source, temp, db::CopyTarget::OwnFile, error, endSignalPending), error)
         || !renameInto(temp, target, error))
         return undo(temp);
     return true;
@@ -290,7 +280,7 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
         return false;
     }
-    if (sameFile(source, target)) {
+    if (sameFileOnDisk(source, target)) {
         setError(error, 75, QStringLiteral("%1 is the database itself.").arg(target));
         return false;
     }
@@ -308,7 +298,7 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
         return false;
     }
-    if (sameFile(source, target)) {
+    if (sameFileOnDisk(source, target)) {
         setError(error, 75, QStringLiteral("%1 is the database itself.").arg(target));
         return false;
     }
@@ -316,7 +306,7 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
     // it stands; a file there that is no database yet (none, or not
     // SQLite's) takes a whole copy.
     if (db::isSqliteFile(target) || besideStands(target))
-        return toldIfStopped(db::copyDatabase(source, target, db::CopyTarget::LiveDatabase, error, stopRequested,
+        return toldIfStopped(db::copyDatabase(source, target, db::CopyTarget::LiveDatabase, error, endSignalPending,
                                                  lockWait),
                              error);
     return copyThroughTemporaryFile(source, target, error);
