@@ -180,6 +180,9 @@ void HistoryFrame::formatGrids()
 
 bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString& itemCaption)
 {
+    // A cell still being typed in belongs to the rows shown now.
+    if (!storeOpenCells())
+        return false;
     const auto kind = historyKind(kindName, m_sqlTexts);
     if (!kind) {
         msgBox(QStringLiteral("There is no history list named \"%1\".").arg(kindName), Buttons::Ok, Icon::Warning,
@@ -211,6 +214,15 @@ void HistoryFrame::commitOpenCells(PendingValues& pending)
     for (auto& g : m_grids)
         if (db::commitOpenCellEditor(g->view))
             pending.add(refusalOf(*g->model));
+}
+
+bool HistoryFrame::storeOpenCells()
+{
+    PendingValues pending;
+    commitOpenCells(pending);
+    for (const RefusedValue& refused : pending.refused())
+        tellRefusedValue(refused);
+    return pending.refused().isEmpty();
 }
 
 RefusedValue HistoryFrame::refusalOf(const db::RecordsetModel& model) const
@@ -326,6 +338,13 @@ void HistoryFrame::showEvent(QShowEvent* e)
 
 void HistoryFrame::closeEvent(QCloseEvent* e)
 {
+    // The owner's close box: the cell being typed in is stored first, and a
+    // value refused keeps the window open with it. (The program's own
+    // closes come after the main window has stored every window's cells.)
+    if (e->spontaneous() && !storeOpenCells()) {
+        e->ignore();
+        return;
+    }
     if (m_storePlace)
         m_storePlace(currentPlace());
     QWidget::closeEvent(e);

@@ -88,7 +88,10 @@ public:
 
     // Points the window at an item and a kind (first opening or re-pointing):
     // sets the texts, opens every grid on the new rows, shows the window and
-    // brings it to the front. False (after telling the user) for an unknown kind.
+    // brings it to the front. A cell still being typed in is stored first.
+    // False (after telling the user) for an unknown kind, or for a value the
+    // collection refused (the window stays on its rows, the value in its
+    // cell when another program holds the collection).
     bool pointTo(const QString& kindName, qint64 itemID, const QString& itemCaption);
 
     QString gridType() const { return m_kind.name; }      // the kind's name
@@ -106,6 +109,9 @@ public:
     // Stores the cell being typed in, in any of the window's grids, as Enter
     // does; a value the grid refuses is added to pending, untold.
     void commitOpenCells(PendingValues& pending);
+    // The same, each value refused told at once (the owner's own moves:
+    // the close box, the window re-pointed); true when none was refused.
+    bool storeOpenCells();
 
     // The access level, read afresh: a Read Only user views, sorts,
     // previews and prints, but writes nothing.

@@ -25,9 +25,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <cmath>
 
@@ -43,6 +45,8 @@ private slots:
     void placeRule();
     void windowTakesAndStoresItsPlace();
     void launcherRepointsTheOpenWindow();
+    void cellBeingTypedStoredAsTheWindowGoes_data();
+    void cellBeingTypedStoredAsTheWindowGoes();
     void headerClickSortsAHistoryGrid();
     void previewShowsTheWindowsOwnItem();
     // Field trips and maintenance
@@ -163,6 +167,56 @@ void TestHistoryWindows::launcherRepointsTheOpenWindow()
     frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("Maintenance"), m_fx->data.colt, QStringLiteral("Colt 1"));
     QCOMPARE(w->DataGrid1->view->verticalHeader()->defaultSectionSize(), height);
     QCOMPARE(w->DataGrid2->rs->recordCount(), 1);
+}
+
+// A field-trip cell typed in (no Enter), then the owner goes to the main
+// window (the cell's editor loses the focus to another window, which stores
+// nothing) and either closes the history window by its close box or presses
+// another item's Field Trips button: the value is stored before the window
+// goes or shows the other item.
+void TestHistoryWindows::cellBeingTypedStoredAsTheWindowGoes_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("close box") << true;
+    QTest::newRow("another item's button") << false;
+}
+
+void TestHistoryWindows::cellBeingTypedStoredAsTheWindowGoes()
+{
+    QFETCH(bool, closeBox);
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
+                                        QStringLiteral("Colt 1"));
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView* grid = w->DataGrid1->view;
+    const QModelIndex cell = w->DataGrid1->model->index(0, w->DataGrid1->rs->fieldIndex(QStringLiteral("Location")));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Typed, not entered"));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    ScriptedPrompts prompts;
+    if (closeBox) {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::sendEvent(w->windowHandle(), &close);
+    } else {
+        frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
+                                  QStringLiteral("Winchester 2"));
+    }
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM fieldTrip WHERE Location = ?"),
+                   {QStringLiteral("Typed, not entered")}),
+             qint64(1));
 }
 
 void TestHistoryWindows::headerClickSortsAHistoryGrid()
