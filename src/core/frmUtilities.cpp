@@ -70,6 +70,19 @@ QString withDefaultExtension(const QString& path)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".db") : path;
 }
+
+// Writes source into the collection (Restore, Clear): nothing when done,
+// else the failure to tell, under title: what failed, that the collection
+// is as it was, and why.
+std::optional<RuleNotice> replaceCollectionOrTell(const QString& source, db::LockWait& lockWait, const QString& what,
+                                                  const QString& title)
+{
+    db::DbError error;
+    if (replaceCollectionDatabase(source, &error, &lockWait))
+        return std::nullopt;
+    return RuleNotice{what + QStringLiteral("  Your database has not been changed.\r\n") + error.description, Icon::None,
+                      title};
+}
 } // namespace
 
 frmUtilities::frmUtilities(Session& session, CollectionReopener& reopener, QWidget* parent)
@@ -297,14 +310,10 @@ void frmUtilities::restore()
     }
     // The rolled-back copy, when there is one, lives as long as the work.
     reopenCollection({CollectionWork::Restore, path,
-                      [path, source, rolledBack](db::LockWait& lockWait) -> std::optional<RuleNotice> {
-                          db::DbError error;
-                          if (replaceCollectionDatabase(source, &error, &lockWait))
-                              return std::nullopt;
-                          return RuleNotice{QStringLiteral("The database could not be restored from ") + path
-                                                + QStringLiteral(".  Your database has not been changed.\r\n")
-                                                + error.description,
-                                            Icon::None, QStringLiteral("ARQB Restore Error")};
+                      [path, source, rolledBack](db::LockWait& lockWait) {
+                          return replaceCollectionOrTell(
+                              source, lockWait, QStringLiteral("The database could not be restored from ") + path + u'.',
+                              QStringLiteral("ARQB Restore Error"));
                       }});
 }
 
@@ -318,15 +327,11 @@ void frmUtilities::clear()
         endFrame();
         return;
     }
-    reopenCollection({CollectionWork::Clear, QString(), [](db::LockWait& lockWait) -> std::optional<RuleNotice> {
+    reopenCollection({CollectionWork::Clear, QString(), [](db::LockWait& lockWait) {
         const QString empty = dataPath(QStringLiteral("clearARQB.db"));
-        db::DbError error;
-        if (replaceCollectionDatabase(empty, &error, &lockWait))
-            return std::nullopt;
-        return RuleNotice{QStringLiteral("The empty database ") + empty
-                              + QStringLiteral(" could not be copied.  Your database has not been changed.\r\n")
-                              + error.description,
-                          Icon::None, QStringLiteral("ARQB Clear Error")};
+        return replaceCollectionOrTell(empty, lockWait,
+                                       QStringLiteral("The empty database ") + empty + QStringLiteral(" could not be copied."),
+                                       QStringLiteral("ARQB Clear Error"));
     }});
 }
 
