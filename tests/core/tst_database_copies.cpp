@@ -12,12 +12,14 @@
 #include "core/rules/utility_folders.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
+#include "platform/db/online_backup.h"
 #include "platform/prompt.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/sqlite_files.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
 #include "support/outside_sqlite.h"
+#include "support/sqlite_disk_fault.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,9 +31,12 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 using namespace arq;
 
@@ -872,7 +877,12 @@ void TestDatabaseCopies::copyWaitsForASaveBegunAsItStarts()
 // backup, killed (SIGKILL) at several moments of their work: the file under
 // the target's name is whole, the old one or the new, with nothing of
 // SQLite's beside it, and the collection is whole; the start then removes
-// the hidden partial copy, with one line in the update log.
+// the hidden partial copy, with one line in the update log. The work is
+// held at its moment, not raced: during the copy it stops itself between
+// two shares of pages (the copy's step hook), and during the compaction
+// among its writes into the collection (a file layer under SQLite), and
+// says so; a compaction waits for a read another program keeps open once
+// its copy is in place.
 void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile_data()
 {
     QTest::addColumn<QString>("work");
@@ -902,26 +912,59 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
     const qint64 oldItems = itemsIn(target);
     const qint64 newItems = itemsIn(path);
     QVERIFY(oldItems != newItems);
-    const qint64 size = QFileInfo(path).size();
     const ino_t oldFile = inodeOf(target);
     const QString log = fx.session().logFile();
     const QString cleanupLine = QStringLiteral("Partial copies a stopped backup left were removed");
     const int linesBefore = linesWith(log, cleanupLine);
 
+    // The moments the work itself tells, through a pipe, and stops at.
+    const bool duringCopy = moment == QLatin1String("copy begun") || moment == QLatin1String("copy half-way");
+    const bool compacting = moment == QLatin1String("compaction under way");
+    std::optional<arqtest::OutsideReader> reader;
+    if (compact && moment == QLatin1String("copy in place")) {
+        // The compaction waits for this read after the copy is in place.
+        reader.emplace(path, 60);
+        QVERIFY(reader->waitUntilReading());
+    }
+    int told[2] = {-1, -1};
+    QCOMPARE(::pipe(told), 0);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(told[0]);
+        auto tellAndStop = [&] {
+            (void)!::write(told[1], "m", 1);
+            for (;;)
+                ::pause();
+        };
+        const bool halfWay = moment == QLatin1String("copy half-way");
+        if (duringCopy)
+            db::setAfterCopyStep([&](const QString& copy, int remaining, int pageCount) {
+                if (copy.contains(QLatin1String(".arqb-")) && remaining > 0 && (!halfWay || remaining <= pageCount / 2))
+                    tellAndStop();
+            });
+        // SQLite writes the compacted pages into the collection once its
+        // journal holds the old ones: stopped among those writes.
+        std::optional<arqtest::SqliteDiskFault> layer;
+        int pagesWritten = 0;
+        if (compacting) {
+            layer.emplace();
+            layer->beforeWrite([&](const char* file, int flags) {
+                if ((flags & SQLITE_OPEN_MAIN_DB) && QFileInfo(QFile::decodeName(file)) == QFileInfo(path)
+                    && QFileInfo::exists(db::journalOf(path)) && ++pagesWritten == 500)
+                    tellAndStop();
+            });
+        }
         RuleNotice failure;
         ::_exit((compact ? compactDatabase(&failure) : backupDatabase(path, target)) ? 0 : 1);
     }
+    ::close(told[1]);
     auto reached = [&] {
-        const QStringList partial = partialCopiesIn(fx.path());
-        if (moment == QLatin1String("copy begun"))
-            return !partial.isEmpty();
-        if (moment == QLatin1String("copy half-way"))
-            return !partial.isEmpty() && QFileInfo(fx.file(partial.first())).size() >= size / 2;
-        if (moment == QLatin1String("copy in place"))
-            return inodeOf(target) != oldFile;
-        return QFileInfo::exists(db::journalOf(path));
+        if (duringCopy || compacting) {
+            pollfd said{told[0], POLLIN, 0};
+            char byte = 0;
+            return ::poll(&said, 1, 10) == 1 && ::read(told[0], &byte, 1) == 1;
+        }
+        return inodeOf(target) != oldFile;
     };
     bool killed = false;
     int status = 0;
@@ -933,15 +976,21 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
             break;
         }
         if (::waitpid(child, &status, WNOHANG) == child) {
+            ::close(told[0]);
             QFAIL(qPrintable(QStringLiteral("the work ended (%1) before the moment").arg(status)));
         }
     }
+    ::close(told[0]);
     QVERIFY(::waitpid(child, &status, 0) == child);
+    if (reader)
+        QVERIFY(reader->end());
     // A backup's last moment may be its end.
     QVERIFY2(killed || (!compact && WIFEXITED(status) && WEXITSTATUS(status) == 0), "the moment was not reached");
     const bool partialLeft = !partialCopiesIn(fx.path()).isEmpty();
-    if (moment.startsWith(QLatin1String("copy b")) || moment.startsWith(QLatin1String("copy h")))
+    if (duringCopy)
         QVERIFY(partialLeft);
+    if (compacting)
+        QVERIFY2(QFileInfo::exists(db::journalOf(path)), "the compaction was stopped with its journal in place");
 
     QVERIFY(!QFileInfo::exists(db::journalOf(target)));
     QVERIFY(!QFileInfo::exists(db::writeAheadLogOf(target)));

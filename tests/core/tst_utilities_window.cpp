@@ -970,7 +970,10 @@ void TestUtilitiesWindow::windowWhileAnotherProgramReads()
                                                          "using it then, or if you cancel, arqb.db is left as it "
                                                          "was.")});
     QVERIFY(watch.busyCursor);
-    QVERIFY(reader.ended());
+    // The work went on only once the read of 12 s had ended; the end of the
+    // reader's process is seen from the event loop, perhaps only after.
+    QVERIFY2(backAt >= 12000, qPrintable(QString::number(backAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(reader.ended(), 10000);
     QVERIFY2(backAt - reader.endedAt() < 2000,
              qPrintable(QStringLiteral("back %1 ms after the read ended").arg(backAt - reader.endedAt())));
     QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
@@ -1061,7 +1064,10 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
                                                  "then, or if you cancel, arqb.db is left as it was."));
     QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
     if (told.isEmpty()) {
-        QVERIFY(reader.ended());
+        // The work went on only once the read had ended; the end of the
+        // reader's process is seen from the event loop, perhaps only after.
+        QVERIFY2(backAt >= readSeconds * 1000, qPrintable(QString::number(backAt)));
+        QTRY_VERIFY_WITH_TIMEOUT(reader.ended(), 10000);
         QVERIFY2(backAt - reader.endedAt() < 2000, qPrintable(QString::number(backAt - reader.endedAt())));
         QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
         QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);

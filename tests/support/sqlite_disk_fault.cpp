@@ -16,6 +16,7 @@ struct Fault {
     int systemErrno = 0;
     At at = At::Write;
     std::atomic<int> refused{0};
+    std::function<void(const char*, int)> beforeWrite;
 };
 
 Fault g_fault;
@@ -26,6 +27,8 @@ sqlite3_vfs g_vfs;
 struct FaultFile {
     sqlite3_file base;
     sqlite3_file* real;
+    const char* name;   // SQLite keeps it until the file is closed
+    int flags;
 };
 
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
@@ -42,7 +45,13 @@ int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), p, n, at); }
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at)
 {
-    return refuses(At::Write) ? g_fault.code : real(f)->pMethods->xWrite(real(f), p, n, at);
+    if (refuses(At::Write))
+        return g_fault.code;
+    if (g_fault.beforeWrite) {
+        const auto* file = reinterpret_cast<FaultFile*>(f);
+        g_fault.beforeWrite(file->name ? file->name : "", file->flags);
+    }
+    return real(f)->pMethods->xWrite(real(f), p, n, at);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
 int xSync(sqlite3_file* f, int flags)
@@ -80,6 +89,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     auto* f = reinterpret_cast<FaultFile*>(file);
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
     f->base.pMethods = nullptr;
+    f->name = name;
+    f->flags = flags;
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
     if (f->real->pMethods)
         f->base.pMethods = &g_methods;
@@ -150,6 +161,7 @@ SqliteDiskFault::SqliteDiskFault()
 SqliteDiskFault::~SqliteDiskFault()
 {
     disarm();
+    g_fault.beforeWrite = nullptr;
     if (!m_ok)
         return;
     // Files still open keep the layer, which passes everything on.
@@ -167,6 +179,11 @@ void SqliteDiskFault::arm(int sqliteCode, int systemErrno, At at)
 }
 
 void SqliteDiskFault::disarm() { g_fault.armed = false; }
+
+void SqliteDiskFault::beforeWrite(std::function<void(const char* file, int openFlags)> hook)
+{
+    g_fault.beforeWrite = std::move(hook);
+}
 
 int SqliteDiskFault::refused() const { return g_fault.refused; }
 

@@ -63,6 +63,8 @@ private:
     int m_code = SQLITE_OK;
 };
 
+std::function<void(const QString&, int, int)> g_afterCopyStep;
+
 bool fail(DbError* error, const DbError& e)
 {
     if (error)
@@ -71,6 +73,11 @@ bool fail(DbError* error, const DbError& e)
 }
 
 } // namespace
+
+void setAfterCopyStep(std::function<void(const QString& target, int remaining, int pageCount)> hook)
+{
+    g_afterCopyStep = std::move(hook);
+}
 
 bool isSqliteFile(const QString& path)
 {
@@ -131,6 +138,8 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
             lockWait->lockHad();
             waited.invalidate();
         }
+        if ((rc == SQLITE_OK || rc == SQLITE_DONE) && g_afterCopyStep)
+            g_afterCopyStep(target, sqlite3_backup_remaining(copy), sqlite3_backup_pagecount(copy));
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_OK) {

@@ -35,6 +35,11 @@ class LockWait;
 bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error = nullptr,
                   const std::function<bool()>& stop = {}, LockWait* lockWait = nullptr);
 
+// Called after each share of a copy with the target's path, the pages
+// still to copy and the pages in all; tests set it to stop the program at
+// a moment of its copy, nullptr removes it.
+void setAfterCopyStep(std::function<void(const QString& target, int remaining, int pageCount)> hook);
+
 // True when the file begins with SQLite's header.
 bool isSqliteFile(const QString& path);
 // True when the file is a database on the rollback journal: its header's
