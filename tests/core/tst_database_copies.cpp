@@ -16,6 +16,7 @@
 #include "platform/prompt.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/sqlite_files.h"
+#include "support/file_bytes.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
 #include "support/outside_sqlite.h"
@@ -42,18 +43,8 @@ using namespace arq;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using arqtest::readAll;
+using arqtest::writeFile;
 
 // The item rows of a collection file, one text per row in key order.
 QStringList itemRows(const QString& path)

@@ -13,6 +13,7 @@
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
+#include "support/file_bytes.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
 #include "support/outside_sqlite.h"
@@ -43,11 +44,7 @@ using namespace arq;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using arqtest::readAll;
 
 qint64 itemCount(const QString& path)
 {
@@ -94,9 +91,7 @@ struct Bench {
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    arqtest::writeFile(path, bytes);
 }
 
 void clickOption(frmUtilities& w, int index)

@@ -10,6 +10,7 @@
 #include "main_window/frmCollection.h"
 #include "platform/session.h"
 #include "platform/prompt.h"
+#include "support/file_bytes.h"
 #include "support/fixtures.h"
 #include "support/program_window.h"
 #include "support/description_controls.h"
@@ -33,18 +34,8 @@ using namespace arq;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using arqtest::readAll;
+using arqtest::writeFile;
 
 QStringList messages(const ScriptedPrompts& prompts)
 {
