@@ -230,8 +230,7 @@ RefusedValue HistoryFrame::refusalOf(const db::RecordsetModel& model) const
     QString list = windowTitle();
     list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
     const db::DbError& e = model.lastError();
-    return {QStringLiteral("The change in %1").arg(list), m_itemCaption.trimmed(), model.refusedValue(), e,
-            writeFailureNotice(QStringLiteral("The change was not saved."), e)};
+    return {QStringLiteral("The change in %1").arg(list), m_itemCaption.trimmed(), model.refusedValue(), e};
 }
 
 bool HistoryFrame::readOnly() const { return !m_session || userIsReadOnly(*m_session); }

@@ -531,7 +531,7 @@ void TestListEdits::failedWriteIsReported()
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
     QTRY_COMPARE(h.prompts.shown().size(), 1);
     // Told as a refused field edit is: what was not saved first, then the cause.
-    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list could not be saved.\n")));
+    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list was not saved.\n")));
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
     QCOMPARE(h.prompts.last().icon, arq::Icon::Warning);
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
