@@ -832,7 +832,11 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
             ? QStringLiteral("Nothing was done: try the utility again when that program has finished with it.")
             : QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it.");
         // The value named with its item, once.
-        const QString place = ofItem ? what + QStringLiteral(" (item \"") : what + QStringLiteral(" was not saved.");
+        QString inWhat = what;
+        if (inWhat.startsWith(QLatin1String("The ")))
+            inWhat[0] = QLatin1Char('t');
+        const QString place = QStringLiteral("\"") + typed + QStringLiteral("\" in ") + inWhat
+            + (ofItem ? QStringLiteral(" (item \"") : QStringLiteral(" was not saved."));
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(place)
                      && messages.first().endsWith(
@@ -902,9 +906,9 @@ void TestExitOpenCell::threeValuesOneWait()
                 messages << QString::fromUtf8(line.mid(9));
         const QString item = QStringLiteral(" (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\")");
         // The windows' own fields first, then the cells the windows store.
-        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n") + QStringLiteral("Serial No.") + item
-                                       + QStringLiteral("\\nCustom Field 1 Heading\\nThe change in Field Trips for "
-                                                        "Selected Firearm")
+        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"SN-HELD-7\" in Serial No.") + item
+                                       + QStringLiteral("\\n\"Barrel Length\" in Custom Field 1 Heading\\n\"South Range\" "
+                                                        "in the change in Field Trips for Selected Firearm")
                                        + item
                                        + QStringLiteral("\\nThe collection is in use by another program.  Arquebel stays "
                                                         "open: try Exit again when that program has finished with it.")});
