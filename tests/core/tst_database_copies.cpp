@@ -1213,6 +1213,8 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
     QVERIFY2(items == oldItems || items == newItems, qPrintable(QString::number(items)));
     if (moment == QLatin1String("copy in place") || moment == QLatin1String("compaction under way"))
         QCOMPARE(items, newItems);
+    if (duringCopy)
+        QCOMPARE(items, oldItems);   // the old backup kept
     // The collection as the start finds it: a compaction cut short is
     // rolled back by SQLite.
     QCOMPARE(collectionFileProblem(path, FileScan::Whole), QString());
