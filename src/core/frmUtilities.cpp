@@ -72,14 +72,43 @@ QString withDefaultExtension(const QString& path)
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".db") : path;
 }
 
+// A wait for another program's hold on a file other than the collection
+// (a Restore's source), in the waiting window, whose words then name that
+// file.
+class HeldFileWait : public db::LockWait {
+public:
+    HeldFileWait(db::LockWait& window, const QString& file)
+        : m_window(window), m_progress(dynamic_cast<frmUtilityProgress*>(&window)), m_file(file)
+    {
+    }
+    bool stillWaiting(qint64 waitedMs) override
+    {
+        if (m_progress)
+            m_progress->setHeldFile(m_file);
+        return m_window.stillWaiting(waitedMs);
+    }
+    void lockHad() override
+    {
+        m_window.lockHad();
+        if (m_progress)
+            m_progress->setHeldFile(QString());
+    }
+
+private:
+    db::LockWait& m_window;
+    frmUtilityProgress* m_progress;
+    QString m_file;
+};
+
 // Writes source into the collection (Restore, Clear): nothing when done,
 // else the failure to tell, under title: what failed, that the collection
-// is as it was, and why.
+// is as it was, and why. A hold on source is told as one on shownSource.
 std::optional<RuleNotice> replaceCollectionOrTell(const QString& source, db::LockWait& lockWait, const QString& what,
-                                                  const QString& title)
+                                                  const QString& title, const QString& shownSource = QString())
 {
     db::DbError error;
-    if (replaceCollectionDatabase(source, &error, &lockWait))
+    HeldFileWait sourceWait(lockWait, shownSource.isEmpty() ? source : shownSource);
+    if (replaceCollectionDatabase(source, &error, &lockWait, &sourceWait))
         return std::nullopt;
     return RuleNotice{what + QStringLiteral("  Your database has not been changed.\r\n") + error.description, Icon::None,
                       title};
@@ -366,7 +395,7 @@ void frmUtilities::restore()
                       [path, source, rolledBack](db::LockWait& lockWait) {
                           return replaceCollectionOrTell(
                               source, lockWait, QStringLiteral("The database could not be restored from ") + path + u'.',
-                              QStringLiteral("ARQB Restore Error"));
+                              QStringLiteral("ARQB Restore Error"), path);
                       }});
 }
 

@@ -39,7 +39,9 @@
 #include <QSet>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace arq;
 
@@ -53,6 +55,13 @@ qint64 itemCount(const QString& path)
     return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
 }
 
+qint64 itemsWithSerial(const QString& path, const QString& serial)
+{
+    db::Connection c;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"), {serial}).toLongLong()
+                        : -1;
+}
+
 // Records the reopening steps and does them on the fixture's connections,
 // noting whether the collection was closed while its file changed.
 class RecordingReopener : public CollectionReopener {
@@ -62,6 +71,8 @@ public:
     {
         steps << QStringLiteral("close");
         m_fx.closeConnections();
+        if (onClose)
+            onClose();
     }
     bool openConnection(arq::Databases&) override
     {
@@ -73,6 +84,7 @@ public:
 
     QStringList steps;
     std::chrono::milliseconds bound = kOtherProgramWaitBound;
+    std::function<void()> onClose;   // run once the main window is closed
 
 private:
     arqtest::CollectionFixture& m_fx;
@@ -1094,28 +1106,33 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<int>("holdMs");    // how long the other program holds the file
+    QTest::addColumn<bool>("atClose");  // the hold begins once the main window is closed (else before the go-ahead)
     QTest::addColumn<bool>("cancel");   // the owner cancels as soon as the wait shows
     QTest::addColumn<QString>("told");  // <target>, <source>, <collection> are replaced; empty: done
     const QString inUse = QStringLiteral(" is in use by another program.  Try again when that program has finished "
                                          "with it.");
-    QTest::newRow("backup after the hold") << int(frmUtilities::OptBackup) << 2000 << false << QString();
-    QTest::newRow("backup cancelled") << int(frmUtilities::OptBackup) << 8000 << true
+    const QString restoreHeld = QStringLiteral("The database could not be restored from <source>.  Your database has "
+                                               "not been changed.\r\nThe file <source>")
+        + inUse;
+    QTest::newRow("backup after the hold") << int(frmUtilities::OptBackup) << 2000 << false << false << QString();
+    QTest::newRow("backup cancelled") << int(frmUtilities::OptBackup) << 8000 << false << true
                                       << "Backing up arqb.db was cancelled.  No backup file was written.";
     QTest::newRow("backup at the bound")
-        << int(frmUtilities::OptBackup) << 8000 << false
+        << int(frmUtilities::OptBackup) << 8000 << false << false
         << QStringLiteral("The database could not be backed up to <target>.\r\nThe file <collection>") + inUse;
-    QTest::newRow("restore after the hold") << int(frmUtilities::OptRestore) << 2000 << false << QString();
-    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << 8000 << true
+    QTest::newRow("restore after the hold") << int(frmUtilities::OptRestore) << 2000 << false << false << QString();
+    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << 8000 << false << true
                                        << "Restoring arqb.db was cancelled.  Your database has not been changed.";
-    QTest::newRow("restore at the bound")
-        << int(frmUtilities::OptRestore) << 8000 << false
-        << QStringLiteral("The database could not be restored from <source>.  Your database has not been "
-                          "changed.\r\nThe file <source>")
-            + inUse;
+    QTest::newRow("restore at the bound") << int(frmUtilities::OptRestore) << 8000 << false << false << restoreHeld;
+    QTest::newRow("restore, held from the close, after the hold")
+        << int(frmUtilities::OptRestore) << 2000 << true << false << QString();
+    QTest::newRow("restore, held from the close, at the bound")
+        << int(frmUtilities::OptRestore) << 8000 << true << false << restoreHeld;
 }
 
-// Another program holds a file (BEGIN EXCLUSIVE) when the owner goes ahead:
-// the collection for a Backup, the chosen backup for a Restore. The
+// Another program holds a file (BEGIN EXCLUSIVE) when the owner goes ahead,
+// or from the main window's closing on: the collection for a Backup, the
+// chosen backup for a Restore. The
 // waiting window shows what the work does and which file it waits for,
 // with the bound (4 s here) and Cancel; the work goes on soon after the
 // hold ends. Past the bound, or when the owner cancels, the owner is told
@@ -1125,6 +1142,7 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
 {
     QFETCH(int, option);
     QFETCH(int, holdMs);
+    QFETCH(bool, atClose);
     QFETCH(bool, cancel);
     QFETCH(QString, told);
     Bench b;
@@ -1137,11 +1155,21 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
     const QString target = fx.file(QStringLiteral("safe/ARQBBU.db"));
     QVERIFY(QDir().mkpath(fx.file(QStringLiteral("safe"))));
     const QByteArray collectionBefore = readAll(fx.collectionPath());
-    arqtest::OutsideHolder holder(restore ? saved : fx.collectionPath(), holdMs);
-    QVERIFY(holder.holding());
-    const QByteArray heldBefore = readAll(restore ? saved : fx.collectionPath());
+    const QString held = restore ? saved : fx.collectionPath();
+    std::optional<arqtest::OutsideHolder> holder;
+    QByteArray heldBefore;
     QElapsedTimer clock;
-    clock.start();
+    auto hold = [&] {
+        holder.emplace(held, holdMs);
+        QVERIFY(holder->holding());
+        heldBefore = readAll(held);
+        clock.start();
+    };
+    if (atClose)
+        reopener.onClose = hold;
+    else
+        hold();
+    QVERIFY(atClose || holder);
 
     QSet<QString> words;
     qint64 cancelledAt = -1;
@@ -1169,30 +1197,37 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
     if (restore)
         prompts.queueAnswer(Answer::Yes);
     frmUtilities::showModal(arq::runSession(), b.reopener);
+    // A Restore that went ahead reopens the main window afterwards.
+    const bool reopens = restore && (told.isEmpty() || atClose);
+    if (reopens)
+        QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
     const qint64 doneAt = clock.elapsed();
     owner.stop();
+    QVERIFY(holder);
 
     const QString bound = QStringLiteral("|Arquebel waits up to 4 seconds.  If that program is still using it then, or "
                                          "if you cancel, arqb.db is left as it was.");
-    QCOMPARE(words, QSet<QString>{restore ? QStringLiteral("Restoring arqb.db from ") + saved
-                                                + QStringLiteral("|Reading the backup\u2026|Waiting for another "
-                                                                 "program to finish with ARQBBU.db\u2026")
-                                                + bound
-                                          : QStringLiteral("Backing up arqb.db to ") + target
-                                                + QStringLiteral("|Copying arqb.db into the backup\u2026|")
-                                                + kWaitingWords + bound});
+    const QString step = !restore ? QStringLiteral("|Copying arqb.db into the backup\u2026|")
+        : atClose                 ? QStringLiteral("|Copying the backup into arqb.db\u2026|")
+                                  : QStringLiteral("|Reading the backup\u2026|");
+    QCOMPARE(words, QSet<QString>{(restore ? QStringLiteral("Restoring arqb.db from ") + saved
+                                           : QStringLiteral("Backing up arqb.db to ") + target)
+                                  + step
+                                  + (restore ? QStringLiteral("Waiting for another program to finish with "
+                                                              "ARQBBU.db\u2026")
+                                             : kWaitingWords)
+                                  + bound});
     QCOMPARE(messages(prompts).filter(QStringLiteral("not an Arquebel collection")), QStringList());
+    QCOMPARE(reopener.steps, reopens ? kReopened : QStringList());
     if (told.isEmpty()) {
-        // Done once the hold had ended, with what the other program saved.
+        // Done once the hold had ended, with what the other program saved
+        // (its item "HELD").
         QVERIFY2(doneAt >= holdMs - 500, qPrintable(QString::number(doneAt)));
-        QVERIFY(holder.committed());
-        if (restore) {
-            QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 10000);
+        if (restore)
             QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT SerialNo FROM Firearm")).toString(),
                      QStringLiteral("HELD"));
-        } else {
-            QCOMPARE(itemCount(target), 6);
-        }
+        else
+            QCOMPARE(itemsWithSerial(target, QStringLiteral("HELD")), 1);
         QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
     } else {
         if (cancel)
@@ -1202,8 +1237,7 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
         QCOMPARE(messages(prompts).last(), told.replace(QStringLiteral("<target>"), target)
                                                .replace(QStringLiteral("<source>"), saved)
                                                .replace(QStringLiteral("<collection>"), fx.collectionPath()));
-        QVERIFY(reopener.steps.isEmpty());
-        QCOMPARE(readAll(restore ? saved : fx.collectionPath()), heldBefore);
+        QCOMPARE(readAll(held), heldBefore);
         QCOMPARE(QDir(fx.file(QStringLiteral("safe"))).entryList(QDir::Files | QDir::Hidden), QStringList());
         if (restore)
             QCOMPARE(readAll(fx.collectionPath()), collectionBefore);

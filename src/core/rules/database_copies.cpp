@@ -368,7 +368,8 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
     return copyThroughTemporaryFile(source, target, error, sourceWait);
 }
 
-bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::LockWait* lockWait)
+bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::LockWait* lockWait,
+                               db::LockWait* sourceWait)
 {
     const QString target = collectionDbPath();
     if (!QFileInfo(source).isFile()) {
@@ -384,9 +385,9 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
     // SQLite's) takes a whole copy.
     if (db::isSqliteFile(target) || besideStands(target))
         return toldIfStopped(db::copyDatabase(source, target, db::CopyTarget::LiveDatabase, error, endSignalPending,
-                                                 lockWait),
+                                                 lockWait, sourceWait),
                              error);
-    return copyThroughTemporaryFile(source, target, error);
+    return copyThroughTemporaryFile(source, target, error, sourceWait);
 }
 
 void removeRecordedCopies()

@@ -54,8 +54,10 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
 // then see the new content with their connections still good; a copy that
 // fails or is stopped leaves the collection as it was. The collection is
 // left on the rollback journal. The copy waits for other programs' reads
-// to end (lockWait watching, when given).
-bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr, db::LockWait* lockWait = nullptr);
+// to end (lockWait watching, when given), and for another program's hold
+// on source (sourceWait watching, when given).
+bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr, db::LockWait* lockWait = nullptr,
+                               db::LockWait* sourceWait = nullptr);
 
 // Removes the hidden copies the record in the data folder names (a backup
 // or a compaction's safety copy under way when the program was killed or
