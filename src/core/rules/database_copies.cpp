@@ -148,8 +148,8 @@ QStringList recordedCopies()
     return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Writes the record whole (a new file renamed into place, flushed), or
-// removes it when nothing is under way.
+// Writes the record whole (a new file flushed and renamed into place, the
+// folder flushed after), or removes it when nothing is under way.
 bool writeCopiesRecord(const QStringList& copies, db::DbError* error)
 {
     const QString path = copiesRecordPath();
@@ -167,6 +167,7 @@ bool writeCopiesRecord(const QStringList& copies, db::DbError* error)
         return false;
     }
     restrictFile(path);
+    db::syncToDisk(QFileInfo(path).absolutePath());
     return true;
 }
 
