@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,6 +86,11 @@ void frmUtilityProgress::setStep(CollectionWorkStep step, bool canCancel)
     lblStep->setText(collectionWorkStepText(m_work, step));
     cmdCancel->setEnabled(canCancel && !m_cancelled);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmUtilityProgress::setHeldFile(const QString& path)
+{
+    lblWaiting->setText(otherProgramWaitText(path.isEmpty() ? QString() : QFileInfo(path).fileName()));
 }
 
 bool frmUtilityProgress::stillWaiting(qint64 waitedMs)

@@ -16,6 +16,7 @@
 #include "support/file_bytes.h"
 #include "support/file_faults.h"
 #include "support/fixtures.h"
+#include "support/message_lines.h"
 #include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 
@@ -38,7 +39,9 @@
 #include <QSet>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace arq;
 
@@ -52,6 +55,13 @@ qint64 itemCount(const QString& path)
     return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
 }
 
+qint64 itemsWithSerial(const QString& path, const QString& serial)
+{
+    db::Connection c;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"), {serial}).toLongLong()
+                        : -1;
+}
+
 // Records the reopening steps and does them on the fixture's connections,
 // noting whether the collection was closed while its file changed.
 class RecordingReopener : public CollectionReopener {
@@ -61,6 +71,8 @@ public:
     {
         steps << QStringLiteral("close");
         m_fx.closeConnections();
+        if (onClose)
+            onClose();
     }
     bool openConnection(arq::Databases&) override
     {
@@ -72,6 +84,7 @@ public:
 
     QStringList steps;
     std::chrono::milliseconds bound = kOtherProgramWaitBound;
+    std::function<void()> onClose;   // run once the main window is closed
 
 private:
     arqtest::CollectionFixture& m_fx;
@@ -271,8 +284,8 @@ private slots:
     void backup();
     void backupDeclinedKeepsExistingFile();
     void backupCancelled();
-    void backupRemovesTheTemporariesOfItsName_data();
-    void backupRemovesTheTemporariesOfItsName();
+    void backupKeepsWhatLooksLikeItsCopies_data();
+    void backupKeepsWhatLooksLikeItsCopies();
     void restoreRefusesNonDatabase();
     void restoreBringsBackupBack();
     void restoreReadsRowsStillInTheJournal();
@@ -296,6 +309,8 @@ private slots:
     void windowWhileAnotherProgramReads();
     void fileWorkWaitsForAnotherProgram_data();
     void fileWorkWaitsForAnotherProgram();
+    void backupAndRestoreWaitForAHeldFile_data();
+    void backupAndRestoreWaitForAHeldFile();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -400,46 +415,43 @@ void TestUtilitiesWindow::backupCancelled()
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("ARQBBU*")}), QStringList());
 }
 
-void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName_data()
+void TestUtilitiesWindow::backupKeepsWhatLooksLikeItsCopies_data()
 {
-    QTest::addColumn<QString>("name");         // the backup's file name, chosen in the dialog
-    QTest::addColumn<QStringList>("removed");  // what an earlier backup to that name left
-    QTest::addColumn<QStringList>("kept");     // files that only look like it, of other names
-    // The copy and its journal as this version names them, and as an earlier
-    // version named them for that target alone.
-    auto left = [](const QString& name) {
+    QTest::addColumn<QString>("name");     // the backup's file name, chosen in the dialog
+    QTest::addColumn<QStringList>("kept"); // files that look like its hidden copies, or like other names'
+    // A copy's name as this version and an earlier one gave it, and a
+    // journal beside it: the owner's files here, or another program's copy
+    // under way, which no backup removes.
+    auto alike = [](const QString& name) {
         return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp"),
-                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp")};
+                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp"),
+                           QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
+                           QStringLiteral(".MyNotes.txt.arqb-backup.tmp")};
     };
-    // A journal beside a copy is SQLite's, and stays.
-    auto journals = [](const QString& name) {
-        return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
-                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp-journal")};
-    };
-    QTest::newRow("parentheses") << "ARQBBU (2).db" << left(QStringLiteral("ARQBBU (2).db"))
+    QTest::newRow("parentheses") << "ARQBBU (2).db"
                                  << QStringList{".ARQBBU 2.db.Qw3Er4.tmp", ".ARQBBU (2)xdb.Qw3Er4.tmp",
                                                 ".ARQBBU (22).db.Qw3Er4.tmp", "ARQBBU (2).db.Qw3Er4.tmp",
                                                 "ARQBBU 2.db"}
-                                        + journals(QStringLiteral("ARQBBU (2).db"));
-    QTest::newRow("brackets") << "bk[1].db" << left(QStringLiteral("bk[1].db"))
+                                        + alike(QStringLiteral("ARQBBU (2).db"));
+    QTest::newRow("brackets") << "bk[1].db"
                               << QStringList{".bk1.db.Qw3Er4.tmp", ".bk[1].db.Qw3Er4.tmp.old", ".bk.db.Qw3Er4.tmp",
                                              ".bk[1]1.db.Qw3Er4.tmp", "bk1.db"}
-                                     + journals(QStringLiteral("bk[1].db"));
+                                     + alike(QStringLiteral("bk[1].db"));
 }
 
-// A backup to a name with characters that patterns treat apart removes
-// what an earlier backup to that name left, and nothing of other names.
-void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName()
+// A backup through the window, to a name with characters that patterns
+// treat apart, writes its file and leaves every other file of the folder
+// as it was, however much it looks like a copy of a backup.
+void TestUtilitiesWindow::backupKeepsWhatLooksLikeItsCopies()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, removed);
     QFETCH(QStringList, kept);
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     const QString folder = fx.file(QStringLiteral("safe"));
-    for (const QString& file : removed + kept)
-        writeFile(QDir(folder).filePath(file), "left");
+    for (const QString& file : kept)
+        writeFile(QDir(folder).filePath(file), "the owner's");
     prompts.queueFile(QDir(folder).filePath(name));
     frmUtilities w(arq::runSession(), b.reopener);
     w.show();
@@ -452,6 +464,8 @@ void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName()
     QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     found.sort();
     QCOMPARE(found, expected);
+    for (const QString& file : kept)
+        QCOMPARE(readAll(QDir(folder).filePath(file)), QByteArray("the owner's"));
 }
 
 void TestUtilitiesWindow::restoreRefusesNonDatabase()
@@ -650,32 +664,36 @@ void TestUtilitiesWindow::ownDatabasesRefused_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("file");       // in the data folder
     QTest::addColumn<QString>("expected");   // {path} is replaced
+    const QString elsewhere = QStringLiteral(".\r\nChoose another file; nothing was changed.");
+    const QString choose = QStringLiteral(".\r\nChoose a backup to restore from; nothing was changed.");
     QTest::newRow("backup onto arqb.db")
-        << int(frmUtilities::OptBackup) << "arqb.db"
-        << "The file {path} is your collection database (arqb.db) itself: a backup must be a file of its own.  "
-           "Choose another name or folder; nothing has been changed.";
+        << int(frmUtilities::OptBackup) << "arqb.db" << QStringLiteral("{path} is your collection itself") + elsewhere;
     QTest::newRow("backup onto security.db")
         << int(frmUtilities::OptBackup) << "security.db"
-        << "The file {path} is Arquebel's security database (security.db), which holds the user accounts: a backup "
-           "written there would destroy them.  Choose another name or folder; nothing has been changed.";
+        << QStringLiteral("{path} is Arquebel's security database") + elsewhere;
     QTest::newRow("backup onto clearARQB.db")
         << int(frmUtilities::OptBackup) << "clearARQB.db"
-        << "The file {path} is the empty collection (clearARQB.db) that Clear puts in place of your collection: a "
-           "backup written there would keep Clear from emptying it.  Choose another name or folder; nothing has "
-           "been changed.";
+        << QStringLiteral("{path} is the empty collection that Clear uses") + elsewhere;
+    QTest::newRow("backup onto the update log")
+        << int(frmUtilities::OptBackup) << "arqbUpdate.log" << QStringLiteral("{path} is Arquebel's update log") + elsewhere;
+    QTest::newRow("backup onto Startup.ini")
+        << int(frmUtilities::OptBackup) << "Startup.ini"
+        << QStringLiteral("{path} is one of Arquebel's settings files") + elsewhere;
+    QTest::newRow("backup onto the lock")
+        << int(frmUtilities::OptBackup) << "arquebel.lock"
+        << QStringLiteral("{path} is the lock of the running Arquebel") + elsewhere;
     QTest::newRow("restore from arqb.db")
         << int(frmUtilities::OptRestore) << "arqb.db"
-        << "The file {path} is your collection database (arqb.db) itself, not a backup of it.  Choose a backup file "
-           "to restore from; your database has not been changed.";
+        << QStringLiteral("{path} is your collection itself, not a backup") + choose;
     QTest::newRow("restore from security.db")
         << int(frmUtilities::OptRestore) << "security.db"
-        << "The file {path} is Arquebel's security database (security.db), which holds the user accounts, not a "
-           "collection.  Choose a backup file to restore from; your database has not been changed.";
+        << QStringLiteral("{path} is Arquebel's security database, not a collection") + choose;
 }
 
-// A backup onto the program's own databases, or a restore from the
-// collection or the security database, is refused before any question and
-// with the main window open; every file stays as it was.
+// A backup onto the program's own files, or a restore from the collection
+// or the security database, is refused before any question and with the
+// main window open, in a box with its icon that takes at most four lines
+// at the standard font; every file stays as it was.
 void TestUtilitiesWindow::ownDatabasesRefused()
 {
     QFETCH(int, option);
@@ -684,7 +702,9 @@ void TestUtilitiesWindow::ownDatabasesRefused()
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath()};
+    if (!QFileInfo::exists(fx.file(file)))
+        writeFile(fx.file(file), "the program's own");
+    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath(), fx.file(file)};
     QList<QByteArray> before;
     for (const QString& path : own)
         before << readAll(path);
@@ -701,6 +721,11 @@ void TestUtilitiesWindow::ownDatabasesRefused()
     QCOMPARE(messages(prompts), QStringList{QString(expected).replace(QStringLiteral("{path}"), fx.file(file))});
     QCOMPARE(prompts.last().title, option == frmUtilities::OptBackup ? QStringLiteral("ARQB Backup Error")
                                                                       : QStringLiteral("ARQB Restore Error"));
+    QCOMPARE(prompts.last().icon, Icon::Critical);
+    // The test's folder makes a long path (two lines of its own at 175 %).
+    const int lines = arqtest::messageLinesOnScreen(prompts.last().text, Icon::Critical);
+    const int largeLines = arqtest::messageLinesOnScreen(prompts.last().text, Icon::Critical, 1.75);
+    QVERIFY2(lines <= 4 && largeLines <= 6, qPrintable(QStringLiteral("%1 and %2 lines").arg(lines).arg(largeLines)));
     QVERIFY(reopener.steps.isEmpty());
     QVERIFY(fx.databases().adoMainConn->isOpen());
     for (int i = 0; i < own.size(); ++i)
@@ -1075,6 +1100,149 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
              told.replace(QStringLiteral("<file>"), saved).replace(QStringLiteral("<empty>"), fx.clearPath()));
     fx.closeConnections();
     QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("holdMs");    // how long the other program holds the file
+    QTest::addColumn<bool>("atClose");  // the hold begins once the main window is closed (else before the go-ahead)
+    QTest::addColumn<bool>("cancel");   // the owner cancels as soon as the wait shows
+    QTest::addColumn<QString>("told");  // <target>, <source>, <collection> are replaced; empty: done
+    const QString inUse = QStringLiteral(" is in use by another program.  Try again when that program has finished "
+                                         "with it.");
+    const QString restoreHeld = QStringLiteral("The database could not be restored from <source>.  Your database has "
+                                               "not been changed.\r\nThe file <source>")
+        + inUse;
+    QTest::newRow("backup after the hold") << int(frmUtilities::OptBackup) << 2000 << false << false << QString();
+    QTest::newRow("backup cancelled") << int(frmUtilities::OptBackup) << 8000 << false << true
+                                      << "Backing up arqb.db was cancelled.  No backup file was written.";
+    QTest::newRow("backup at the bound")
+        << int(frmUtilities::OptBackup) << 8000 << false << false
+        << QStringLiteral("The database could not be backed up to <target>.\r\nThe file <collection>") + inUse;
+    QTest::newRow("restore after the hold") << int(frmUtilities::OptRestore) << 2000 << false << false << QString();
+    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << 8000 << false << true
+                                       << "Restoring arqb.db was cancelled.  Your database has not been changed.";
+    QTest::newRow("restore at the bound") << int(frmUtilities::OptRestore) << 8000 << false << false << restoreHeld;
+    QTest::newRow("restore, held from the close, after the hold")
+        << int(frmUtilities::OptRestore) << 2000 << true << false << QString();
+    QTest::newRow("restore, held from the close, at the bound")
+        << int(frmUtilities::OptRestore) << 8000 << true << false << restoreHeld;
+}
+
+// Another program holds a file (BEGIN EXCLUSIVE) when the owner goes ahead,
+// or from the main window's closing on: the collection for a Backup, the
+// chosen backup for a Restore. The
+// waiting window shows what the work does and which file it waits for,
+// with the bound (4 s here) and Cancel; the work goes on soon after the
+// hold ends. Past the bound, or when the owner cancels, the owner is told
+// so, in true words (never that the backup is no collection), and arqb.db
+// and any backup are as they were.
+void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
+{
+    QFETCH(int, option);
+    QFETCH(int, holdMs);
+    QFETCH(bool, atClose);
+    QFETCH(bool, cancel);
+    QFETCH(QString, told);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    reopener.bound = std::chrono::milliseconds(4000);
+    const bool restore = option == frmUtilities::OptRestore;
+    const QString saved = backupWithout(fx, 0);
+    QVERIFY(!saved.isEmpty());
+    const QString target = fx.file(QStringLiteral("safe/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("safe"))));
+    const QByteArray collectionBefore = readAll(fx.collectionPath());
+    const QString held = restore ? saved : fx.collectionPath();
+    std::optional<arqtest::OutsideHolder> holder;
+    QByteArray heldBefore;
+    QElapsedTimer clock;
+    auto hold = [&] {
+        holder.emplace(held, holdMs);
+        QVERIFY(holder->holding());
+        heldBefore = readAll(held);
+        clock.start();
+    };
+    if (atClose)
+        reopener.onClose = hold;
+    else
+        hold();
+    QVERIFY(atClose || holder);
+
+    QSet<QString> words;
+    qint64 cancelledAt = -1;
+    QTimer owner;
+    owner.setInterval(50);
+    QObject::connect(&owner, &QTimer::timeout, &owner, [&] {
+        frmUtilityProgress* p = progressWindow();
+        if (!showsWaiting(p))
+            return;
+        words.insert(QStringList{p->lblAction->text(), p->lblStep->text(), p->lblWaiting->text(), p->lblBound->text()}
+                         .join(QLatin1Char('|')));
+        if (cancel && cancelledAt < 0) {
+            cancelledAt = clock.elapsed();
+            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+        }
+    });
+    owner.start();
+    prompts.queueDialog([option](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, option);
+        return w->result();
+    });
+    prompts.queueFile(restore ? saved : target);
+    if (restore)
+        prompts.queueAnswer(Answer::Yes);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    // A Restore that went ahead reopens the main window afterwards.
+    const bool reopens = restore && (told.isEmpty() || atClose);
+    if (reopens)
+        QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    const qint64 doneAt = clock.elapsed();
+    owner.stop();
+    QVERIFY(holder);
+
+    const QString bound = QStringLiteral("|Arquebel waits up to 4 seconds.  If that program is still using it then, or "
+                                         "if you cancel, arqb.db is left as it was.");
+    const QString step = !restore ? QStringLiteral("|Copying arqb.db into the backup\u2026|")
+        : atClose                 ? QStringLiteral("|Copying the backup into arqb.db\u2026|")
+                                  : QStringLiteral("|Reading the backup\u2026|");
+    QCOMPARE(words, QSet<QString>{(restore ? QStringLiteral("Restoring arqb.db from ") + saved
+                                           : QStringLiteral("Backing up arqb.db to ") + target)
+                                  + step
+                                  + (restore ? QStringLiteral("Waiting for another program to finish with "
+                                                              "ARQBBU.db\u2026")
+                                             : kWaitingWords)
+                                  + bound});
+    QCOMPARE(messages(prompts).filter(QStringLiteral("not an Arquebel collection")), QStringList());
+    QCOMPARE(reopener.steps, reopens ? kReopened : QStringList());
+    if (told.isEmpty()) {
+        // Done once the hold had ended, with what the other program saved
+        // (its item "HELD").
+        QVERIFY2(doneAt >= holdMs - 500, qPrintable(QString::number(doneAt)));
+        if (restore)
+            QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT SerialNo FROM Firearm")).toString(),
+                     QStringLiteral("HELD"));
+        else
+            QCOMPARE(itemsWithSerial(target, QStringLiteral("HELD")), 1);
+        QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
+    } else {
+        if (cancel)
+            QVERIFY2(cancelledAt >= 0 && doneAt - cancelledAt < 1000, qPrintable(QString::number(doneAt - cancelledAt)));
+        else
+            QVERIFY2(doneAt >= 4000 && doneAt < holdMs, qPrintable(QString::number(doneAt)));
+        QCOMPARE(messages(prompts).last(), told.replace(QStringLiteral("<target>"), target)
+                                               .replace(QStringLiteral("<source>"), saved)
+                                               .replace(QStringLiteral("<collection>"), fx.collectionPath()));
+        QCOMPARE(readAll(held), heldBefore);
+        QCOMPARE(QDir(fx.file(QStringLiteral("safe"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (restore)
+            QCOMPARE(readAll(fx.collectionPath()), collectionBefore);
+    }
+    QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
 }
 
 QTEST_MAIN(TestUtilitiesWindow)
