@@ -23,13 +23,16 @@ public:
     frmUtilityProgress(arq::CollectionWork work, const QString& source, std::chrono::milliseconds bound);
     ~frmUtilityProgress() override;
 
-    // Shows the window over every other window of the program and paints it.
+    // Shows the window over every other window of the program and paints
+    // it. Any other window the program shows from then on (a box that waits
+    // for the owner, Basic Instructions, the main window back) takes it
+    // down.
     void showOverAll();
     // The step now running; Cancel is offered while the work can stop whole.
     void setStep(arq::CollectionWorkStep step, bool canCancel);
     // The owner cancelled (the button, the close box, Escape) or the
     // program was asked to end: every wait from then on gives up.
-    bool cancelled() const { return m_cancelled; }
+    bool cancelled() const override { return m_cancelled; }
 
     // A wait of the work's for another program (lock_wait.h): the waiting
     // words and the busy cursor show, the window paints and answers, and
@@ -48,6 +51,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void cancel();

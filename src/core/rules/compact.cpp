@@ -5,6 +5,7 @@
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/connection.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/temp_folder.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
@@ -99,25 +100,29 @@ QList<Room> roomNeeded(const CompactionFiles& f, const db::TempStore& temp)
         return {data};
     }
     const QString tempWords = QStringLiteral("SQLite's temporary folder ") + temp.folder;
+    // One disk holds both: their needs together against its one free room,
+    // told as the data folder's.
     if (diskOf(temp.folder) == diskOf(dataFolder))
-        return {{QStringLiteral("the disk that holds ") + tempWords + QStringLiteral(" and ") + data.where,
-                 data.needed + size, freeSpaceOf(dataFolder)}};
+        return {{data.where, data.needed + size, freeSpaceOf(dataFolder)}};
     data.free = freeSpaceOf(dataFolder);
     return {{tempWords, size, freeSpaceOf(temp.folder)}, data};
 }
 
-// The refusal of a compaction that has not the room it needs, or nullopt.
-std::optional<db::DbError> lackOfRoom(const QList<Room>& rooms)
+// The refusal of a compaction that has not the room it needs, or nullopt:
+// a few short lines (what was refused, the folder with the room needed and
+// free), logged as it is told.
+std::optional<RuleNotice> lackOfRoom(const QList<Room>& rooms)
 {
     for (const Room& room : rooms) {
         if (room.free < 0 || room.free >= room.needed)
             continue;
-        return db::DbError{db::ErrSqlite,
-                           QStringLiteral("There is not room enough in ") + room.where
-                               + QStringLiteral(": compacting needs about ") + sizeText(room.needed)
-                               + QStringLiteral(" there, and ") + sizeText(room.free)
-                               + QStringLiteral(" is free.  Free some space on that disk and compact again; nothing "
-                                                "has been changed.")};
+        QString where = room.where;
+        where[0] = where[0].toUpper();
+        const QString text = QStringLiteral("arqb.db was not compacted for want of room.\r\n") + where
+            + QStringLiteral(" needs about ") + sizeText(room.needed) + QStringLiteral("; ") + sizeText(room.free)
+            + QStringLiteral(" is free.");
+        writeUpdateLog(QStringLiteral("Error, CompactDB; ") + text);
+        return RuleNotice{text, Icon::Critical, QStringLiteral("ARQB Compact Error")};
     }
     return std::nullopt;
 }
@@ -137,6 +142,15 @@ db::DbError withRoomNeeded(db::DbError error, const QList<Room>& rooms)
 }
 
 } // namespace
+
+std::optional<RuleNotice> compactionRoomRefusal()
+{
+    const QString path = collectionDbPath();
+    db::Connection conn;
+    if (!QFileInfo(path).isFile() || !conn.open(path))
+        return std::nullopt;   // told by the compaction itself
+    return lackOfRoom(roomNeeded(compactionFiles(path), db::tempStoreOf(conn.handle())));
+}
 
 bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
 {
@@ -160,8 +174,10 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
 
     // Nothing is begun that the disks have not the room to finish.
     const QList<Room> rooms = roomNeeded(files, db::tempStoreOf(conn.handle()));
-    if (const auto refusal = lackOfRoom(rooms))
-        return reportFailure(Compaction, files, *refusal, failure, MadeSafetyCopy::No);
+    if (std::optional<RuleNotice> refusal = lackOfRoom(rooms)) {
+        *failure = *refusal;
+        return false;
+    }
 
     db::DbError error;
     if (!backupDatabase(files.database, files.safetyCopy, &error))
@@ -170,10 +186,16 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
     if (!checkIntegrity(files.database, &error))
         return reportFailure(Compaction, files, error, failure, MadeSafetyCopy::Yes);
     conn.setLockWait(lockWait);
-    if (!conn.execute(QStringLiteral("VACUUM")))
-        return reportFailure(Compaction, files, withRoomNeeded(conn.lastError(), rooms), failure,
-                             MadeSafetyCopy::Yes);
-    return true;
+    if (conn.execute(QStringLiteral("VACUUM")))
+        return true;
+    // Cancelled while another program held the collection: no failure of
+    // the compaction's own; the one who cancelled tells it.
+    if (lockWait && lockWait->cancelled()) {
+        QFile::remove(files.safetyCopy);
+        *failure = {conn.lastError().description, Icon::None, QString()};
+        return false;
+    }
+    return reportFailure(Compaction, files, withRoomNeeded(conn.lastError(), rooms), failure, MadeSafetyCopy::Yes);
 }
 
 } // namespace arq
