@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 #include "support/file_bytes.h"
 #include "support/file_faults.h"
@@ -43,6 +44,7 @@
 #include <QStorageInfo>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -320,6 +322,8 @@ private slots:
     void windowWhileAnotherProgramReads();
     void fileWorkWaitsForAnotherProgram_data();
     void fileWorkWaitsForAnotherProgram();
+    void endSignalDuringTheFileWork_data();
+    void endSignalDuringTheFileWork();
     void oneBoundForEveryHold();
     void compactRefusedBeforeAnythingCloses_data();
     void compactRefusedBeforeAnythingCloses();
@@ -1122,6 +1126,63 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
              told.replace(QStringLiteral("<file>"), saved).replace(QStringLiteral("<empty>"), fx.clearPath()));
     fx.closeConnections();
     QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::endSignalDuringTheFileWork_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("work");   // the work in the words of the update log
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << "Compacting arqb.db";
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << "Restoring arqb.db";
+}
+
+// The system asks the program to end (SIGTERM, taken as the program takes
+// it) while the file work waits for another program's read: the work gives
+// up at once, the main window is not opened again and nothing is asked;
+// the update log says the work was cancelled by the end, with no error of
+// the work's, and arqb.db is as it was.
+void TestUtilitiesWindow::endSignalDuringTheFileWork()
+{
+    QFETCH(int, option);
+    QFETCH(QString, work);
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    arqtest::OutsideReader reader(fx.collectionPath(), 12);
+    QVERIFY(reader.waitUntilReading());
+    EndSignals::install();
+    auto signalsAsBefore = qScopeGuard([] {
+        QCoreApplication::processEvents();   // the signal read, as the program's loop reads it
+        delete EndSignals::installed();
+    });
+    qint64 signalledAt = -1;
+    QTimer system;
+    system.setInterval(50);
+    QObject::connect(&system, &QTimer::timeout, &system, [&] {
+        if (signalledAt < 0 && showsWaiting(progressWindow())) {
+            signalledAt = reader.sinceStart();
+            ::raise(SIGTERM);
+        }
+    });
+    system.start();
+    queueGoAhead(prompts, option, b.saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_VERIFY_WITH_TIMEOUT(signalledAt >= 0 && progressWindow() == nullptr, 10000);
+    const qint64 endedAt = reader.sinceStart();
+    system.stop();
+    QTest::qWait(100);
+
+    QVERIFY2(endedAt - signalledAt < 1000, qPrintable(QString::number(endedAt - signalledAt)));
+    QVERIFY(!reader.ended());
+    QCOMPARE(reopener.steps, QStringList{QStringLiteral("close")});
+    // Nothing told after the go-ahead (Restore's question).
+    QCOMPARE(messages(prompts).size(), option == frmUtilities::OptRestore ? 1 : 0);
+    QVERIFY(messages(prompts).filter(QStringLiteral("cancelled")).isEmpty());
+    const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
+    QCOMPARE(log.count(work + QStringLiteral(" was cancelled: Arquebel was asked to end; arqb.db was left as it was.")),
+             1);
+    QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
+    QCOMPARE(readAll(fx.collectionPath()), b.before);
 }
 
 // Another program reads arqb.db as the main window closes (its save waits),
