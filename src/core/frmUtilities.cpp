@@ -415,13 +415,13 @@ void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& da
     // became of the work, and the program's loop, left by the signal, ends
     // the program.
     if (endSignalPending()) {
-        writeUpdateLog(collectionWorkEndedLogLine(change.work, done));
+        writeUpdateLog(collectionWorkEndedLogLine(change.work, change.source, done));
         endSequence();
         return;
     }
     if (progress.cancelled() && !done) {
         failure = collectionWorkCancelled(change.work);
-        writeUpdateLog(collectionWorkCancelledLogLine(change.work));
+        writeUpdateLog(collectionWorkCancelledLogLine(change.work, change.source));
     }
     progress.setStep(CollectionWorkStep::Reopening, false);
     // A box waits for the owner: the waiting window goes first (as it goes

@@ -291,10 +291,10 @@ void TestEndSignals::utilityWaitEndsWithoutReopening_data()
 {
     QTest::addColumn<QString>("utility");
     QTest::addColumn<int>("signal");
-    QTest::addColumn<QString>("work");   // the work in the words of the update log
-    QTest::newRow("compact, SIGTERM") << "compact" << int(SIGTERM) << "Compacting arqb.db";
+    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the restored file
+    QTest::newRow("compact, SIGTERM") << "compact" << int(SIGTERM) << "Compacting and repairing arqb.db";
     QTest::newRow("clear, SIGHUP") << "clear" << int(SIGHUP) << "Clearing arqb.db";
-    QTest::newRow("restore, SIGTERM") << "restore" << int(SIGTERM) << "Restoring arqb.db";
+    QTest::newRow("restore, SIGTERM") << "restore" << int(SIGTERM) << "Restoring arqb.db from <file>";
 }
 
 // The system asks the program to end while Compact, Clear or Restore waits
@@ -339,7 +339,8 @@ void TestEndSignals::utilityWaitEndsWithoutReopening()
 
     QCOMPARE(arqtest::readAll(fx.collectionPath()), before);
     const QString log = QString::fromUtf8(arqtest::readAll(fx.session().logFile()));
-    QCOMPARE(log.count(work + QStringLiteral(" was cancelled: Arquebel was asked to end; arqb.db was left as it was.")),
+    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), saved)
+                       + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
              1);
     QVERIFY2(!log.contains(QStringLiteral("Error, CompactDB")), qPrintable(log));
     QVERIFY(!QFile::exists(arq::instanceLockPath()));

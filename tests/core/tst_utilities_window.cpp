@@ -322,6 +322,8 @@ private slots:
     void windowWhileAnotherProgramReads();
     void fileWorkWaitsForAnotherProgram_data();
     void fileWorkWaitsForAnotherProgram();
+    void compactWaitsForAnExclusiveHold_data();
+    void compactWaitsForAnExclusiveHold();
     void endSignalDuringTheFileWork_data();
     void endSignalDuringTheFileWork();
     void oneBoundForEveryHold();
@@ -1116,8 +1118,11 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
     const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
     if (!cancel.isEmpty()) {
         QVERIFY2(cancelledAt >= 0 && backAt - cancelledAt < 1000, qPrintable(QString::number(backAt - cancelledAt)));
-        QCOMPARE(log.count(told.section(QLatin1Char(' '), 0, 1)
-                           + QStringLiteral(" was cancelled by the owner while another program held the collection; "
+        const QString doing = option == frmUtilities::OptRestore ? QStringLiteral("Restoring arqb.db from ") + saved
+            : option == frmUtilities::OptClear                   ? QStringLiteral("Clearing arqb.db")
+                                                                 : QStringLiteral("Compacting and repairing arqb.db");
+        QCOMPARE(log.count(doing
+                           + QStringLiteral(": cancelled by the owner while another program held the collection; "
                                             "arqb.db was left as it was.")),
                  1);
         QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
@@ -1128,12 +1133,74 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
     QCOMPARE(readAll(fx.collectionPath()), before);
 }
 
+void TestUtilitiesWindow::compactWaitsForAnExclusiveHold_data()
+{
+    QTest::addColumn<int>("holdMs");      // how long the other program holds arqb.db's exclusive lock
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("within the bound") << 2500 << true;
+    QTest::newRow("past the bound") << 12000 << false;
+}
+
+// Another program holds arqb.db's exclusive lock (its save under way) as
+// Compact begins: nothing freezes before the waiting window, which says
+// from the start that it waits (a bound of 4 s here); the compaction goes
+// on once the save is committed, or past the bound is told as in use, never
+// as a file of no known format.
+void TestUtilitiesWindow::compactWaitsForAnExclusiveHold()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, compacted);
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    arqtest::OutsideHolder holder(fx.collectionPath(), holdMs);
+    QVERIFY(holder.holding());
+    QElapsedTimer clock;
+    qint64 waitingAt = -1;
+    qint64 waitEndedAt = -1;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const bool waiting = showsWaiting(progressWindow());
+        if (waitingAt < 0 && waiting)
+            waitingAt = clock.elapsed();
+        if (waitingAt >= 0 && waitEndedAt < 0 && !waiting)
+            waitEndedAt = clock.elapsed();
+    });
+    watch.start();
+    clock.start();
+    queueGoAhead(prompts, frmUtilities::OptCompact, b.saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    watch.stop();
+
+    QVERIFY2(waitingAt >= 0 && waitingAt < 1000, qPrintable(QString::number(waitingAt)));
+    // The wait ended with the hold, or at the bound.
+    const qint64 waited = waitEndedAt - waitingAt;
+    QVERIFY2(waitEndedAt >= 0 && waited > (compacted ? holdMs : 4000) - 1000
+                 && waited < (compacted ? holdMs : 4000) + 1000,
+             qPrintable(QString::number(waited)));
+    if (compacted) {
+        QCOMPARE(messages(prompts), QStringList());
+        QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    } else {
+        QCOMPARE(messages(prompts).size(), 1);
+        QVERIFY2(messages(prompts).last().endsWith(
+                     QStringLiteral("\r\nERROR LOCATION: 2\r\nDESCRIPTION: The collection is in use by another "
+                                    "program.  Try again when that program has finished with it.")),
+                 qPrintable(messages(prompts).last()));
+        QVERIFY(!QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    }
+    // The other program's save committed, and nothing else changed.
+    QTRY_COMPARE_WITH_TIMEOUT(itemCount(fx.collectionPath()), qint64(6), 15000);
+}
+
 void TestUtilitiesWindow::endSignalDuringTheFileWork_data()
 {
     QTest::addColumn<int>("option");
-    QTest::addColumn<QString>("work");   // the work in the words of the update log
-    QTest::newRow("compact") << int(frmUtilities::OptCompact) << "Compacting arqb.db";
-    QTest::newRow("restore") << int(frmUtilities::OptRestore) << "Restoring arqb.db";
+    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the restored file
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << "Compacting and repairing arqb.db";
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << "Restoring arqb.db from <file>";
 }
 
 // The system asks the program to end (SIGTERM, taken as the program takes
@@ -1179,7 +1246,8 @@ void TestUtilitiesWindow::endSignalDuringTheFileWork()
     QCOMPARE(messages(prompts).size(), option == frmUtilities::OptRestore ? 1 : 0);
     QVERIFY(messages(prompts).filter(QStringLiteral("cancelled")).isEmpty());
     const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
-    QCOMPARE(log.count(work + QStringLiteral(" was cancelled: Arquebel was asked to end; arqb.db was left as it was.")),
+    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), b.saved)
+                       + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
              1);
     QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
     QCOMPARE(readAll(fx.collectionPath()), b.before);

@@ -141,15 +141,23 @@ db::DbError withRoomNeeded(db::DbError error, const QList<Room>& rooms)
     return error;
 }
 
+// Cancelled while another program held the collection: no failure of the
+// compaction's own, nothing logged; the one who cancelled tells it.
+bool cancelledByWatcher(const db::DbError& error, RuleNotice* failure)
+{
+    *failure = {error.description, Icon::None, QString()};
+    return false;
+}
+
 } // namespace
 
 std::optional<RuleNotice> compactionRoomRefusal()
 {
+    // Asked without reading arqb.db, which another program may hold.
     const QString path = collectionDbPath();
-    db::Connection conn;
-    if (!QFileInfo(path).isFile() || !conn.open(path))
+    if (!QFileInfo(path).isFile())
         return std::nullopt;   // told by the compaction itself
-    return lackOfRoom(roomNeeded(compactionFiles(path), db::tempStoreOf(conn.handle())));
+    return lackOfRoom(roomNeeded(compactionFiles(path), db::newConnectionTempStore()));
 }
 
 bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
@@ -167,9 +175,14 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
     // The program's own connection for the compaction: it opens as every
     // connection of the program does, on the rollback journal, with a
     // journal a stopped save left rolled back and a write-ahead log applied.
+    // Another program's hold on the file as it opens is waited for as the
+    // rewrite's is.
     db::Connection conn;
+    conn.setLockWait(lockWait);
     if (!conn.open(path))
-        return reportFailure(Compaction, files, conn.lastError(), failure, MadeSafetyCopy::No);
+        return lockWait && lockWait->cancelled()
+            ? cancelledByWatcher(conn.lastError(), failure)
+            : reportFailure(Compaction, files, conn.lastError(), failure, MadeSafetyCopy::No);
     useDurableJournal(conn);
 
     // Nothing is begun that the disks have not the room to finish.
@@ -185,15 +198,11 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
 
     if (!checkIntegrity(files.database, &error))
         return reportFailure(Compaction, files, error, failure, MadeSafetyCopy::Yes);
-    conn.setLockWait(lockWait);
     if (conn.execute(QStringLiteral("VACUUM")))
         return true;
-    // Cancelled while another program held the collection: no failure of
-    // the compaction's own; the one who cancelled tells it.
     if (lockWait && lockWait->cancelled()) {
         QFile::remove(files.safetyCopy);
-        *failure = {conn.lastError().description, Icon::None, QString()};
-        return false;
+        return cancelledByWatcher(conn.lastError(), failure);
     }
     return reportFailure(Compaction, files, withRoomNeeded(conn.lastError(), rooms), failure, MadeSafetyCopy::Yes);
 }

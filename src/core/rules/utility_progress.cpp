@@ -57,38 +57,30 @@ QString waitBoundText(std::chrono::milliseconds bound)
         + QStringLiteral(".  If that program is still using it then, or if you cancel, arqb.db is left as it was.");
 }
 
-namespace {
-
-// "Compacting arqb.db": the work in the words of its box and log lines.
-QString workWords(CollectionWork work)
-{
-    switch (work) {
-    case CollectionWork::Restore: return QStringLiteral("Restoring arqb.db");
-    case CollectionWork::Clear: return QStringLiteral("Clearing arqb.db");
-    case CollectionWork::Compact: return QStringLiteral("Compacting arqb.db");
-    }
-    return {};
-}
-
-} // namespace
-
 RuleNotice collectionWorkCancelled(CollectionWork work)
 {
-    return {workWords(work) + QStringLiteral(" was cancelled.  Your database has not been changed."),
-            Icon::Information, QStringLiteral("ARQB Notice")};
+    QString what;
+    switch (work) {
+    case CollectionWork::Restore: what = QStringLiteral("Restoring"); break;
+    case CollectionWork::Clear: what = QStringLiteral("Clearing"); break;
+    case CollectionWork::Compact: what = QStringLiteral("Compacting"); break;
+    }
+    return {what + QStringLiteral(" arqb.db was cancelled.  Your database has not been changed."), Icon::Information,
+            QStringLiteral("ARQB Notice")};
 }
 
-QString collectionWorkCancelledLogLine(CollectionWork work)
+QString collectionWorkCancelledLogLine(CollectionWork work, const QString& source)
 {
-    return workWords(work) + QStringLiteral(" was cancelled by the owner while another program held the collection; "
-                                            "arqb.db was left as it was.");
+    return collectionWorkHeadline(work, source)
+        + QStringLiteral(": cancelled by the owner while another program held the collection; arqb.db was left as "
+                         "it was.");
 }
 
-QString collectionWorkEndedLogLine(CollectionWork work, bool done)
+QString collectionWorkEndedLogLine(CollectionWork work, const QString& source, bool done)
 {
-    return workWords(work)
-        + (done ? QStringLiteral(" was done as Arquebel was asked to end; the collection is not opened again.")
-                : QStringLiteral(" was cancelled: Arquebel was asked to end; arqb.db was left as it was."));
+    return collectionWorkHeadline(work, source)
+        + (done ? QStringLiteral(": done as Arquebel was asked to end; the collection is not opened again.")
+                : QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was."));
 }
 
 } // namespace arq
