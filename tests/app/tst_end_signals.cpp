@@ -343,6 +343,9 @@ void TestEndSignals::utilityWaitEndsWithoutReopening()
                        + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
              1);
     QVERIFY2(!log.contains(QStringLiteral("Error, CompactDB")), qPrintable(log));
+    // The main window's start tab, refused as its closing met the other
+    // program's read, is logged too.
+    QCOMPARE(log.count(QStringLiteral("Error, storeStartTab; Err.Number = 3218 Err.Description = The start tab ")), 1);
     QVERIFY(!QFile::exists(arq::instanceLockPath()));
     QVERIFY(!QFile::exists(fx.collectionPath() + QStringLiteral("-journal")));
     QVERIFY(!arq::lastRunEndedUncleanly());
