@@ -3,8 +3,8 @@
 #include "core/busy_indicator.h"
 #include "platform/end_signals.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
