@@ -16,8 +16,10 @@
 #include "platform/db/db_error.h"
 #include "platform/db/hot_journal.h"
 #include "platform/db/online_backup.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
+#include "platform/update_log.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -420,6 +422,13 @@ void frmUtilities::clear()
 void frmUtilities::compactAndRepair()
 {
     startFrame();
+    // A compaction the disks have not the room for is refused with the
+    // main window open: nothing is closed, nothing reopened.
+    if (const std::optional<RuleNotice> refusal = compactionRoomRefusal()) {
+        endFrame();
+        showNotice(*refusal);
+        return;
+    }
     reopenCollection({CollectionWork::Compact, QString(), [](db::LockWait& lockWait) -> std::optional<RuleNotice> {
         RuleNotice failure;
         if (compactDatabase(&failure, &lockWait))
@@ -478,17 +487,34 @@ void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& da
         failure = change.fileWork(progress);
         done = !failure;
     }
-    if (progress.cancelled() && !done)
+    const auto endSequence = [&] {
+        progress.hide();
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
+        releaseWaitCursor();
+    };
+    // The system asked the program to end during the work: the main window
+    // is not opened again and nothing is asked; the update log keeps what
+    // became of the work, and the program's loop, left by the signal, ends
+    // the program.
+    if (endSignalPending()) {
+        writeUpdateLog(collectionWorkEndedLogLine(change.work, change.source, done));
+        endSequence();
+        return;
+    }
+    if (progress.cancelled() && !done) {
         failure = collectionWorkCancelled(change.work);
+        writeUpdateLog(collectionWorkCancelledLogLine(change.work, change.source));
+    }
     progress.setStep(CollectionWorkStep::Reopening, false);
+    // A box waits for the owner: the waiting window goes first (as it goes
+    // before any other window the reopening shows, Basic Instructions too).
     if (failure) {
+        progress.hide();
         releaseWaitCursor();
         showNotice(*failure);
         holdWaitCursor();
     }
     reopener.openConnection(databases);
     reopener.showMainForm();
-    progress.hide();
-    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
-    releaseWaitCursor();
+    endSequence();
 }

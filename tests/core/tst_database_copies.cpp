@@ -145,25 +145,7 @@ QString sizeText(qint64 bytes)
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-// Points SQLite's temporary folder at folder for the whole process (PRAGMA
-// temp_store_directory: SQLite reads SQLITE_TMPDIR and TMPDIR once, as it
-// starts) until it goes.
-class SqliteTempFolder {
-public:
-    explicit SqliteTempFolder(const QString& folder) { set(folder); }
-    ~SqliteTempFolder() { set(QString()); }
-
-private:
-    static void set(const QString& folder)
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        char* sql = sqlite3_mprintf("PRAGMA temp_store_directory = %Q", QFile::encodeName(folder).constData());
-        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        sqlite3_free(sql);
-        sqlite3_close(db);
-    }
-};
+using arqtest::SqliteTempFolder;
 
 } // namespace
 
@@ -1281,22 +1263,16 @@ void TestDatabaseCopies::compactRefusedWithoutRoom()
     QVERIFY(!CompactDB());
 
     const QString where = tempShort ? QStringLiteral("SQLite's temporary folder ") + disk.path()
-                                    : QStringLiteral("the data folder ") + dataFolder;
+                                    : QStringLiteral("The data folder ") + dataFolder;
     const qint64 needed = size;   // the rebuilt copy, or the journal beside the database (the safety copy replaces one as large)
     const qint64 free = tempShort ? QStorageInfo(disk.path()).bytesAvailable() : dataRoom;
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.last().title, QStringLiteral("Error Encountered While Checking Database Integrity"));
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Compact Error"));
     QCOMPARE(prompts.last().icon, Icon::Critical);
     QCOMPARE(prompts.last().text.split(QStringLiteral("\r\n")),
-             QStringList({QStringLiteral("Error %1 occurred while attempting to compress database: %2.")
-                              .arg(db::ErrSqlite)
-                              .arg(fx.collectionPath()),
-                          QStringLiteral("ERROR LOCATION: 2"),
-                          QStringLiteral("DESCRIPTION: There is not room enough in ") + where
-                              + QStringLiteral(": compacting needs about ") + sizeText(needed)
-                              + QStringLiteral(" there, and ") + sizeText(free)
-                              + QStringLiteral(" is free.  Free some space on that disk and compact again; nothing "
-                                               "has been changed.")}));
+             QStringList({QStringLiteral("arqb.db was not compacted for want of room."),
+                          where + QStringLiteral(" needs about ") + sizeText(needed) + QStringLiteral("; ")
+                              + sizeText(free) + QStringLiteral(" is free.")}));
     QVERIFY(dataFiles() == before);
     QCOMPARE(filesIn(disk.path()), QStringList());
     QCOMPARE(linesWith(fx.session().logFile(), QStringLiteral("Error, CompactDB; ") + prompts.last().text), 1);

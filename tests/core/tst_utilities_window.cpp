@@ -12,13 +12,16 @@
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 #include "support/file_bytes.h"
 #include "support/file_faults.h"
-#include "support/fixtures.h"
 #include "support/message_lines.h"
+#include "support/fixtures.h"
 #include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
+#include "support/window_system_input.h"
+#include "platform/widgets/message_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,9 +40,12 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
+#include <QMessageBox>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <functional>
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -67,9 +73,11 @@ qint64 itemsWithSerial(const QString& path, const QString& serial)
 class RecordingReopener : public CollectionReopener {
 public:
     explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) {}
-    void closeMainWindow(arq::Databases&) override
+    void closeMainWindow(arq::Databases& databases) override
     {
         steps << QStringLiteral("close");
+        if (beforeClose)
+            beforeClose(databases);
         m_fx.closeConnections();
         if (onClose)
             onClose();
@@ -85,6 +93,8 @@ public:
     QStringList steps;
     std::chrono::milliseconds bound = kOtherProgramWaitBound;
     std::function<void()> onClose;   // run once the main window is closed
+    // What the main window's closing does first, on the collection still open.
+    std::function<void(arq::Databases&)> beforeClose;
 
 private:
     arqtest::CollectionFixture& m_fx;
@@ -201,6 +211,20 @@ struct MainWindowBench {
     }
 };
 
+// A Bench whose work waits for other programs 4 s in all, with a backup
+// of the collection without its items (saved) and the collection's bytes
+// as they were (before).
+struct WaitBench : Bench {
+    QString saved;
+    QByteArray before;
+    WaitBench()
+    {
+        reopener.bound = std::chrono::milliseconds(4000);
+        saved = backupWithout(fx, 0);
+        before = readAll(fx.collectionPath());
+    }
+};
+
 // The window shown while clear, compact or restore works, if any.
 frmUtilityProgress* progressWindow()
 {
@@ -311,6 +335,14 @@ private slots:
     void fileWorkWaitsForAnotherProgram();
     void backupAndRestoreWaitForAHeldFile_data();
     void backupAndRestoreWaitForAHeldFile();
+    void compactWaitsForAnExclusiveHold_data();
+    void compactWaitsForAnExclusiveHold();
+    void endSignalDuringTheFileWork_data();
+    void endSignalDuringTheFileWork();
+    void oneBoundForEveryHold();
+    void compactRefusedBeforeAnythingCloses_data();
+    void compactRefusedBeforeAnythingCloses();
+    void waitingWindowGoesBeforeBasicInstructions();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -1006,7 +1038,8 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<int>("readSeconds");   // how long the other program reads
-    QTest::addColumn<bool>("cancel");       // the owner cancels as soon as the wait shows
+    QTest::addColumn<QString>("cancel");    // how the owner cancels as soon as the wait shows ("click" on Cancel,
+                                            // "escape"), as input from the window system; "" not at all
     QTest::addColumn<QString>("step");      // what the waiting window says it does
     QTest::addColumn<QString>("told");      // <file>: the restored file, <empty>: the empty collection
     QTest::addColumn<int>("items");         // what the collection holds after it; -1: as it was
@@ -1014,49 +1047,57 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
     const QString compacting = QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
     const QString inUse = QStringLiteral(
         "The collection is in use by another program.  Try again when that program has finished with it.");
-    QTest::newRow("restore after the read") << int(frmUtilities::OptRestore) << 2 << false << restoring << QString()
-                                            << 0;
-    QTest::newRow("compact after the read") << int(frmUtilities::OptCompact) << 2 << false << compacting << QString()
-                                            << 5;
+    QTest::newRow("restore after the read") << int(frmUtilities::OptRestore) << 2 << QString() << restoring
+                                            << QString() << 0;
+    QTest::newRow("compact after the read") << int(frmUtilities::OptCompact) << 2 << QString() << compacting
+                                            << QString() << 5;
     QTest::newRow("restore at the bound")
-        << int(frmUtilities::OptRestore) << 12 << false << restoring
+        << int(frmUtilities::OptRestore) << 12 << QString() << restoring
         << QStringLiteral("The database could not be restored from <file>.  Your database has not been changed.\r\n")
                + inUse
         << -1;
     QTest::newRow("clear at the bound")
-        << int(frmUtilities::OptClear) << 12 << false
+        << int(frmUtilities::OptClear) << 12 << QString()
         << QStringLiteral("Copying the empty collection into arqb.db\u2026")
         << QStringLiteral("The empty database <empty> could not be copied.  Your database has not been changed.\r\n")
                + inUse
         << -1;
     QTest::newRow("restore cancelled")
-        << int(frmUtilities::OptRestore) << 12 << true << restoring
+        << int(frmUtilities::OptRestore) << 12 << QStringLiteral("click") << restoring
         << QStringLiteral("Restoring arqb.db was cancelled.  Your database has not been changed.") << -1;
     QTest::newRow("compact cancelled")
-        << int(frmUtilities::OptCompact) << 12 << true << compacting
+        << int(frmUtilities::OptCompact) << 12 << QStringLiteral("click") << compacting
         << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not been changed.") << -1;
+    QTest::newRow("compact cancelled by Escape")
+        << int(frmUtilities::OptCompact) << 12 << QStringLiteral("escape") << compacting
+        << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not been changed.") << -1;
+    QTest::newRow("clear cancelled by Escape")
+        << int(frmUtilities::OptClear) << 12 << QStringLiteral("escape")
+        << QStringLiteral("Copying the empty collection into arqb.db\u2026")
+        << QStringLiteral("Clearing arqb.db was cancelled.  Your database has not been changed.") << -1;
 }
 
 // Another program reads arqb.db as the file work begins (the main window's
 // stand-in closes at once), and the work waits for it in the waiting
 // window (a bound of 4 s here): it goes on soon after the read ends; past
 // the bound, or when the owner cancels, the main window comes back at once,
-// the owner is told what happened, and arqb.db is as it was.
+// the owner is told what happened, and arqb.db is as it was. The owner's
+// Cancel comes as the window system hands it over, queued: the window
+// answers it between the tries, while the other program still reads; the
+// update log says who cancelled, with no error of the work's.
 void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
 {
     QFETCH(int, option);
     QFETCH(int, readSeconds);
-    QFETCH(bool, cancel);
+    QFETCH(QString, cancel);
     QFETCH(QString, step);
     QFETCH(QString, told);
     QFETCH(int, items);
-    Bench b;
-    QVERIFY(b.ok);
-    auto& [fx, ok, reopener, prompts] = b;
-    reopener.bound = std::chrono::milliseconds(4000);
-    const QString saved = backupWithout(fx, 0);
-    QVERIFY(!saved.isEmpty());
-    const QByteArray before = readAll(fx.collectionPath());
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    const QString& saved = b.saved;
+    const QByteArray& before = b.before;
     arqtest::OutsideReader reader(fx.collectionPath(), readSeconds);
     QVERIFY(reader.waitUntilReading());
     QString waitingWords;
@@ -1068,9 +1109,12 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
         if (!showsWaiting(p))
             return;
         waitingWords = p->lblStep->text() + QLatin1Char('|') + p->lblBound->text();
-        if (cancel && cancelledAt < 0) {
+        if (!cancel.isEmpty() && cancelledAt < 0) {
             cancelledAt = reader.sinceStart();
-            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+            if (cancel == QLatin1String("escape"))
+                arqtest::queueKey(p, Qt::Key_Escape);
+            else
+                arqtest::queueClick(p->cmdCancel);
         }
     });
     owner.start();
@@ -1094,8 +1138,18 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
         return;
     }
     QVERIFY(!reader.ended());   // given up while the other program still read
-    if (cancel)
+    const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
+    if (!cancel.isEmpty()) {
         QVERIFY2(cancelledAt >= 0 && backAt - cancelledAt < 1000, qPrintable(QString::number(backAt - cancelledAt)));
+        const QString doing = option == frmUtilities::OptRestore ? QStringLiteral("Restoring arqb.db from ") + saved
+            : option == frmUtilities::OptClear                   ? QStringLiteral("Clearing arqb.db")
+                                                                 : QStringLiteral("Compacting and repairing arqb.db");
+        QCOMPARE(log.count(doing
+                           + QStringLiteral(": cancelled by the owner while another program held the collection; "
+                                            "arqb.db was left as it was.")),
+                 1);
+        QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
+    }
     QCOMPARE(messages(prompts).last(),
              told.replace(QStringLiteral("<file>"), saved).replace(QStringLiteral("<empty>"), fx.clearPath()));
     fx.closeConnections();
@@ -1243,6 +1297,306 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
             QCOMPARE(readAll(fx.collectionPath()), collectionBefore);
     }
     QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
+}
+
+void TestUtilitiesWindow::compactWaitsForAnExclusiveHold_data()
+{
+    QTest::addColumn<int>("holdMs");      // how long the other program holds arqb.db's exclusive lock
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("within the bound") << 2500 << true;
+    QTest::newRow("past the bound") << 12000 << false;
+}
+
+// Another program holds arqb.db's exclusive lock (its save under way) as
+// Compact begins: nothing freezes before the waiting window, which says
+// from the start that it waits (a bound of 4 s here); the compaction goes
+// on once the save is committed, or past the bound is told as in use, never
+// as a file of no known format.
+void TestUtilitiesWindow::compactWaitsForAnExclusiveHold()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, compacted);
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    arqtest::OutsideHolder holder(fx.collectionPath(), holdMs);
+    QVERIFY(holder.holding());
+    QElapsedTimer clock;
+    qint64 waitingAt = -1;
+    qint64 waitEndedAt = -1;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const bool waiting = showsWaiting(progressWindow());
+        if (waitingAt < 0 && waiting)
+            waitingAt = clock.elapsed();
+        if (waitingAt >= 0 && waitEndedAt < 0 && !waiting)
+            waitEndedAt = clock.elapsed();
+    });
+    watch.start();
+    clock.start();
+    queueGoAhead(prompts, frmUtilities::OptCompact, b.saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    watch.stop();
+
+    QVERIFY2(waitingAt >= 0 && waitingAt < 1000, qPrintable(QString::number(waitingAt)));
+    // The wait ended with the hold, or at the bound.
+    const qint64 waited = waitEndedAt - waitingAt;
+    QVERIFY2(waitEndedAt >= 0 && waited > (compacted ? holdMs : 4000) - 1000
+                 && waited < (compacted ? holdMs : 4000) + 1000,
+             qPrintable(QString::number(waited)));
+    if (compacted) {
+        QCOMPARE(messages(prompts), QStringList());
+        QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    } else {
+        QCOMPARE(messages(prompts).size(), 1);
+        QVERIFY2(messages(prompts).last().endsWith(
+                     QStringLiteral("\r\nERROR LOCATION: 2\r\nDESCRIPTION: The collection is in use by another "
+                                    "program.  Try again when that program has finished with it.")),
+                 qPrintable(messages(prompts).last()));
+        QVERIFY(!QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    }
+    // The other program's save committed, and nothing else changed.
+    QTRY_COMPARE_WITH_TIMEOUT(itemCount(fx.collectionPath()), qint64(6), 15000);
+}
+
+void TestUtilitiesWindow::endSignalDuringTheFileWork_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the restored file
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << "Compacting and repairing arqb.db";
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << "Restoring arqb.db from <file>";
+}
+
+// The system asks the program to end (SIGTERM, taken as the program takes
+// it) while the file work waits for another program's read: the work gives
+// up at once, the main window is not opened again and nothing is asked;
+// the update log says the work was cancelled by the end, with no error of
+// the work's, and arqb.db is as it was.
+void TestUtilitiesWindow::endSignalDuringTheFileWork()
+{
+    QFETCH(int, option);
+    QFETCH(QString, work);
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    arqtest::OutsideReader reader(fx.collectionPath(), 12);
+    QVERIFY(reader.waitUntilReading());
+    EndSignals::install();
+    auto signalsAsBefore = qScopeGuard([] {
+        QCoreApplication::processEvents();   // the signal read, as the program's loop reads it
+        delete EndSignals::installed();
+    });
+    qint64 signalledAt = -1;
+    QTimer system;
+    system.setInterval(50);
+    QObject::connect(&system, &QTimer::timeout, &system, [&] {
+        if (signalledAt < 0 && showsWaiting(progressWindow())) {
+            signalledAt = reader.sinceStart();
+            ::raise(SIGTERM);
+        }
+    });
+    system.start();
+    queueGoAhead(prompts, option, b.saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_VERIFY_WITH_TIMEOUT(signalledAt >= 0 && progressWindow() == nullptr, 10000);
+    const qint64 endedAt = reader.sinceStart();
+    system.stop();
+    QTest::qWait(100);
+
+    QVERIFY2(endedAt - signalledAt < 1000, qPrintable(QString::number(endedAt - signalledAt)));
+    QVERIFY(!reader.ended());
+    QCOMPARE(reopener.steps, QStringList{QStringLiteral("close")});
+    // Nothing told after the go-ahead (Restore's question).
+    QCOMPARE(messages(prompts).size(), option == frmUtilities::OptRestore ? 1 : 0);
+    QVERIFY(messages(prompts).filter(QStringLiteral("cancelled")).isEmpty());
+    const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
+    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), b.saved)
+                       + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
+             1);
+    QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
+    QCOMPARE(readAll(fx.collectionPath()), b.before);
+}
+
+// Another program reads arqb.db as the main window closes (its save waits),
+// lets go, and a second program reads as the copy begins: the two waits
+// count against the one bound of the work (4 s here), and the work is
+// refused when together they reach it, while the second still reads.
+void TestUtilitiesWindow::oneBoundForEveryHold()
+{
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    const QString& saved = b.saved;
+    const QByteArray& before = b.before;
+    QElapsedTimer clock;
+    std::unique_ptr<arqtest::OutsideReader> secondReader;
+    qint64 secondAt = -1;
+    bool savedAtClose = false;
+    reopener.beforeClose = [&](arq::Databases& databases) {
+        // As the main window saves its start tab on its way out.
+        savedAtClose = databases.adoMainConn->execute(QStringLiteral("UPDATE System SET defaultTab = defaultTab"));
+        secondReader = std::make_unique<arqtest::OutsideReader>(fx.collectionPath(), 20);
+        QVERIFY(secondReader->waitUntilReading());
+        secondAt = clock.elapsed();
+    };
+    arqtest::OutsideReader firstReader(fx.collectionPath(), 3);
+    QVERIFY(firstReader.waitUntilReading());
+    clock.start();
+    queueGoAhead(prompts, frmUtilities::OptRestore, saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    const qint64 backAt = clock.elapsed();
+
+    QVERIFY(savedAtClose);
+    QVERIFY(secondAt >= 0);
+    // The first wait took most of the bound; the second gets what is left.
+    QVERIFY2(secondAt >= 2000, qPrintable(QString::number(secondAt)));
+    QVERIFY2(backAt - secondAt < 4000 - secondAt + 1000,
+             qPrintable(QStringLiteral("first wait %1 ms, second %2 ms").arg(secondAt).arg(backAt - secondAt)));
+    QVERIFY(!secondReader->ended());
+    QCOMPARE(messages(prompts).last(),
+             QStringLiteral("The database could not be restored from ") + saved
+                 + QStringLiteral(".  Your database has not been changed.\r\nThe collection is in use by another "
+                                  "program.  Try again when that program has finished with it."));
+    secondReader.reset();
+    fx.closeConnections();
+    QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::compactRefusedBeforeAnythingCloses_data()
+{
+    QTest::addColumn<bool>("oneDisk");   // the data folder is on the small disk too
+    QTest::newRow("SQLite's temporary folder short of room") << false;
+    QTest::newRow("one disk, room for each need but not both") << true;
+}
+
+// A compaction the disks have not the room for is refused with the main
+// window open, before anything closes or is written: SQLite's temporary
+// folder on a small file system of its own, or one small file system
+// holding the data folder and SQLite's temporary folder, with room for the
+// data folder's need (the safety copy and the journal) and for SQLite's
+// rebuilt copy each, but not for both. The box names the folder and the
+// room in a few lines, its title shows whole.
+void TestUtilitiesWindow::compactRefusedBeforeAnythingCloses()
+{
+    QFETCH(bool, oneDisk);
+    arqtest::SmallDisk disk(24 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    std::optional<Bench> bench;
+    {
+        // The fixture's data folder is made in the temporary folder.
+        const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        if (oneDisk)
+            qputenv("TMPDIR", QFile::encodeName(disk.path()));
+        bench.emplace();
+        if (hadTmpdir)
+            qputenv("TMPDIR", tmpdir);
+        else
+            qunsetenv("TMPDIR");
+    }
+    Bench& b = *bench;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    QCOMPARE(fx.path().startsWith(disk.path() + QLatin1Char('/')), oneDisk);
+    QVERIFY(arqtest::addFillerRows(fx.collectionPath(), 1000, 2000));
+    const qint64 size = QFileInfo(fx.collectionPath()).size();
+    QVERIFY(size > 2 * 1024 * 1024);
+    const QString tempFolder = disk.path() + QStringLiteral("/sqlite-temp");
+    QVERIFY(QDir().mkpath(tempFolder));
+    // The disk filled up to the room wanted: on one disk two and a half
+    // times the file's size (the data folder needs twice, SQLite once); for
+    // SQLite's folder alone half the file's size.
+    const qint64 room = oneDisk ? size * 5 / 2 : size / 2;
+    {
+        QFile ballast(disk.path() + QStringLiteral("/ballast"));
+        QVERIFY(ballast.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'b');
+        qint64 left = QStorageInfo(disk.path()).bytesAvailable() - room;
+        while (left > 0) {
+            const qint64 written = ballast.write(block.constData(), std::min<qint64>(left, block.size()));
+            QVERIFY(written > 0);
+            left -= written;
+        }
+        QVERIFY(ballast.flush());
+    }
+    auto dataFiles = [&fx] {
+        QMap<QString, QByteArray> files = arqtest::filesIn(fx.path());
+        files.remove(QFileInfo(fx.session().logFile()).fileName());
+        return files;
+    };
+    const QMap<QString, QByteArray> before = dataFiles();
+    arqtest::SqliteTempFolder temp(tempFolder);
+    const qint64 free = QStorageInfo(disk.path()).bytesAvailable();
+    QVERIFY2(oneDisk ? free >= 2 * size && free < 3 * size : free < size,
+             qPrintable(QStringLiteral("%1 free for a file of %2").arg(free).arg(size)));
+
+    frmUtilities w(arq::runSession(), reopener);
+    w.show();
+    clickOption(w, frmUtilities::OptCompact);
+
+    auto sizeText = [](qint64 bytes) {
+        return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    const QString expected = QStringLiteral("arqb.db was not compacted for want of room.\r\n")
+        + (oneDisk ? QStringLiteral("The data folder ") + fx.path() + QStringLiteral(" needs about ") + sizeText(3 * size)
+                   : QStringLiteral("SQLite's temporary folder ") + tempFolder + QStringLiteral(" needs about ")
+                         + sizeText(size))
+        + QStringLiteral("; ") + sizeText(free) + QStringLiteral(" is free.");
+    QCOMPARE(messages(prompts), QStringList{expected});
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Compact Error"));
+    QCOMPARE(prompts.last().icon, Icon::Critical);
+    QVERIFY(!expected.contains(QString::number(db::ErrSqlite)));
+    const int lines = arqtest::messageLinesOnScreen(expected, Icon::Critical);
+    QVERIFY2(lines <= 4, qPrintable(QString::number(lines)));
+    // The title, in the bold of a title bar, with room for the window's
+    // icon and three buttons, fits the box as it shows.
+    {
+        const std::unique_ptr<QMessageBox> box(
+            makeMessageBox(expected, Buttons::Ok, Icon::Critical, prompts.last().title, nullptr));
+        box->show();
+        QApplication::processEvents();
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+        QVERIFY2(titleWidth + 4 * 28 + 24 <= box->width(),
+                 qPrintable(QStringLiteral("title %1 px, box %2 px").arg(titleWidth).arg(box->width())));
+    }
+    // Nothing closed, nothing written.
+    QCOMPARE(reopener.steps, QStringList());
+    QVERIFY(w.isVisible());
+    QVERIFY(fx.databases().adoMainConn->isOpen());
+    QVERIFY(dataFiles() == before);
+    QCOMPARE(QDir(tempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QString::fromUtf8(readAll(fx.session().logFile())).count(QStringLiteral("Error, CompactDB; ") + expected), 1);
+}
+
+// Basic Instructions, shown as the main window comes back after Clear,
+// waits for the owner alone: the waiting window is down by then.
+void TestUtilitiesWindow::waitingWindowGoesBeforeBasicInstructions()
+{
+    MainWindowBench b;
+    QVERIFY(b.before);
+    auto& [fx, saved, prompts, before] = b;
+    fx.session().setShowBasicInstructions(true);
+    queueGoAhead(prompts, frmUtilities::OptClear, saved);
+    QString shown;
+    bool waitingWindowUp = true;
+    prompts.queueDialog([&](QDialog* d) {
+        d->show();
+        QApplication::processEvents();
+        shown = d->objectName();
+        waitingWindowUp = progressWindow() && progressWindow()->isVisible();
+        return int(QDialog::Accepted);
+    });
+    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
+    QTRY_VERIFY(before.isNull());
+    QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
+    QCOMPARE(shown, QStringLiteral("frmBasicInstr"));
+    QVERIFY(!waitingWindowUp);
 }
 
 QTEST_MAIN(TestUtilitiesWindow)

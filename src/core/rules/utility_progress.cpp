@@ -83,4 +83,18 @@ RuleNotice collectionWorkCancelled(CollectionWork work)
             QStringLiteral("ARQB Notice")};
 }
 
+QString collectionWorkCancelledLogLine(CollectionWork work, const QString& source)
+{
+    return collectionWorkHeadline(work, source)
+        + QStringLiteral(": cancelled by the owner while another program held the collection; arqb.db was left as "
+                         "it was.");
+}
+
+QString collectionWorkEndedLogLine(CollectionWork work, const QString& source, bool done)
+{
+    return collectionWorkHeadline(work, source)
+        + (done ? QStringLiteral(": done as Arquebel was asked to end; the collection is not opened again.")
+                : QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was."));
+}
+
 } // namespace arq
