@@ -321,7 +321,9 @@ StoreResult PartyPage::writeDateOfBirth()
     const QVariant v = shown.isValid() ? db::toStorage(db::FieldType::Date, shown) : QVariant();
     db::DbError cause;
     switch (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, cause)) {
-    case Store::Failed: return refusal(QStringLiteral("D. O. B."), shown.isValid() ? QVariant(shown.toString(Qt::ISODate)) : QVariant(), cause);
+    case Store::Failed:
+        return refusal(QStringLiteral("D. O. B."), shown.isValid() ? QVariant(shown.toString(Qt::ISODate)) : QVariant(),
+                       cause);
     case Store::NotFound: return {};
     case Store::Stored: break;
     }
