@@ -792,10 +792,12 @@ void TestListEdits::typedCellKeptWhenTheWindowComesBack()
 }
 
 // A City typed while another program reads the collection: Enter is
-// refused and told, and the cell keeps its editor with the text typed; the
-// list is not saved when the grid is left. The collection closing while
-// the program still reads is refused again and hands the value to the
-// closing; once the program has finished, Enter stores it.
+// refused and told, and the cell keeps its editor with the text typed; a
+// click on another City leaves it, refused and told again, its editor kept
+// on its row; the list is not saved when the grid is left. The collection
+// closing while the program still reads is refused again and hands the
+// value to the closing; once the program has finished, Enter stores it on
+// its own row.
 void TestListEdits::cellRefusedUnderAReadStaysPending()
 {
     MainWindowHarness h;
@@ -813,6 +815,18 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QVERIFY2(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list was not saved.\n"))
                  && h.prompts.last().text.contains(arq::db::kInUseByAnotherProgram),
              qPrintable(h.prompts.last().text));
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(editor->text(), QStringLiteral("Xenia"));
+    // The owner clicks another City: the cell is left, refused and told
+    // once more, and its editor stays on its row while the current cell
+    // moves to the one clicked.
+    const QModelIndex other = cell.model()->index(cell.row() == 0 ? 1 : 0, cell.column());
+    const QString otherCity = other.data(Qt::EditRole).toString();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+    QTRY_COMPARE(h.prompts.shown().size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(h.prompts.shown().size(), 2);
+    QCOMPARE(grid->currentIndex(), other);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), QStringLiteral("Xenia"));
     leaveGrid(w);
@@ -837,6 +851,7 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(0));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), otherCity), qint64(1));
     QVERIFY(!editor || !editor->isVisible());
 }
 
