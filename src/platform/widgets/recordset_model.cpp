@@ -521,7 +521,12 @@ bool RecordsetDelegate::eventFilter(QObject* object, QEvent* event)
             QMetaObject::invokeMethod(
                 this,
                 [this, entered] {
-                    if (entered && m_places.contains(entered))
+                    // Not when it was closed meanwhile (its window's end).
+                    const auto* view = entered ? qobject_cast<const QAbstractItemView*>(
+                                                     entered->parentWidget() ? entered->parentWidget()->parentWidget()
+                                                                             : nullptr)
+                                               : nullptr;
+                    if (view && openEditors(view).contains(entered))
                         leaveEditor(entered, SubmitModelCache);
                 },
                 Qt::QueuedConnection);
