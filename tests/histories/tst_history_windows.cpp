@@ -703,15 +703,17 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending_data()
     QTest::addColumn<QString>("next");   // the store after the first refusal
     QTest::newRow("Enter in the cell") << "Enter";
     QTest::newRow("the window's close box") << "close box";
+    QTest::newRow("another item's button") << "another item";
     QTest::newRow("the collection closing") << "closing";
 }
 
 // A Field Trips cell typed in, then left for the lower grid while another
 // program reads the collection: the store is refused and told, and the cell
 // keeps its editor with the text typed. The next store (Enter in the cell,
-// the close box, the collection closing) is refused again while that
-// program reads, and reported (the close box keeps the window open); once
-// it has finished, the same store writes the value on the cell's row.
+// the close box, another item's button, the collection closing) is refused
+// again while that program reads, and reported (the window stays open on
+// its item); once it has finished, the same store writes the value on the
+// cell's row.
 void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
 {
     QFETCH(QString, next);
@@ -761,6 +763,9 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
             QCloseEvent close;
             QSpontaneKeyEvent::setSpontaneous(&close);
             QApplication::sendEvent(w->windowHandle(), &close);
+        } else if (next == QLatin1String("another item")) {
+            frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
+                                      QStringLiteral("Winchester 2"));
         } else {
             PendingValues pending;
             emit arq::runSession().collectionClosing(pending);
@@ -781,6 +786,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
         QVERIFY(prompts.last().text.contains(db::kInUseByAnotherProgram));
     }
     QVERIFY2(window && window->isVisible(), "the window closed with its value refused");
+    QCOMPARE(w->itemID(), m_fx->data.colt);   // still on the rows the value was typed on
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), typed);
     QCOMPARE(storedCount(), qint64(0));
@@ -792,6 +798,8 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     QCOMPARE(storedCount(), qint64(1));
     if (next == QLatin1String("close box"))
         QTRY_VERIFY(!window);
+    else if (next == QLatin1String("another item"))
+        QCOMPARE(w->itemID(), m_fx->data.winchester);
     else
         QVERIFY(!editor || !editor->isVisible());
 }
