@@ -38,7 +38,7 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     lblWaiting = new QLabel(otherProgramWaitText(), this);
     lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
     top->addWidget(lblWaiting);
-    lblBound = new QLabel(waitBoundText(bound), this);
+    lblBound = new QLabel(waitBoundText(bound, work), this);
     lblBound->setObjectName(QStringLiteral("lblBound"));
     lblBound->setWordWrap(true);
     top->addWidget(lblBound);

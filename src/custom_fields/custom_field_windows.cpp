@@ -75,14 +75,6 @@ void giveFocusBack(QLineEdit* box)
     QTimer::singleShot(0, box, [box] { box->setFocus(); });
 }
 
-// Whether the box holds the window's focus field (kept while another
-// window is active).
-bool holdsFocus(const QWidget* window, const QWidget* box)
-{
-    const QWidget* focus = window->focusWidget();
-    return focus && (focus == box || box->isAncestorOf(focus));
-}
-
 // A multi-line value box: the Enter key puts a line break into the value,
 // and the break counts toward the length.
 class LimitedTextBox : public QPlainTextEdit {
@@ -180,11 +172,15 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         const int row = (i % 4) * 2;
         grid->addWidget(lblHeading[i], row, column);
         grid->addWidget(txtCustom[i], row + 1, column);
-        new arq::FocusCommit(txtCustom[i], [this, i] {
-            arq::StoreResult refused;
-            commitBox(i, refused);
-            return refused;
-        });
+        new arq::FocusCommit(txtCustom[i], [this, i] { return storeBox(i); });
+        // Typed and not stored yet: the end stores it wherever the focus is.
+        if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
+            connect(line, &QLineEdit::textEdited, this, [this, i] { arq::FocusCommit::of(txtCustom[i])->setPending(); });
+        else
+            connect(static_cast<QPlainTextEdit*>(txtCustom[i]), &QPlainTextEdit::textChanged, this, [this, i] {
+                if (boxText(i) != m_stored[i])
+                    arq::FocusCommit::of(txtCustom[i])->setPending();
+            });
     }
 
     auto* intro = new QHBoxLayout;
@@ -211,8 +207,8 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         m_conn = nullptr;
         m_values.reset();
     });
-    // The box being typed in is stored before the collection closes.
-    connect(&session, &arq::Session::collectionClosing, this, [this](arq::PendingValues& pending) { commitAll(&pending); });
+    // The boxes typed in and not stored are stored before the collection
+    // closes, as pending fields of the window (FocusCommit::storePendingIn).
 
     reloadHeadings();
     loadValues();
@@ -307,35 +303,24 @@ QString frmCustomFields::boxText(int i) const
 
 void frmCustomFields::setBoxText(int i, const QString& text)
 {
+    if (text != m_stored[i])
+        arq::FocusCommit::of(txtCustom[i])->setPending();
     if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
         arq::showValue(line, text);
     else
         static_cast<QPlainTextEdit*>(txtCustom[i])->setPlainText(text);
 }
 
-bool frmCustomFields::commitBox(int i)
+arq::StoreResult frmCustomFields::commitBox(int i)
 {
-    arq::StoreResult refused;
-    const bool done = commitBox(i, refused);
-    arq::tellRefusedValue(refused);
-    return done;
+    return arq::FocusCommit::of(txtCustom[i])->store();
 }
 
-bool frmCustomFields::commitBox(int i, arq::StoreResult& refused)
+arq::StoreResult frmCustomFields::storeBox(int i)
 {
     const QString text = boxText(i);
-    // The message of a failed write takes the focus from the window; the
-    // write does not run again meanwhile.
-    if (m_committing || text == m_stored[i] || !txtCustom[i]->isEnabled())
-        return true;
-    m_committing = true;
-    const bool done = storeBox(i, text, refused);
-    m_committing = false;
-    return done;
-}
-
-bool frmCustomFields::storeBox(int i, const QString& text, arq::StoreResult& refused)
-{
+    if (text == m_stored[i] || !txtCustom[i]->isEnabled())
+        return {};
     arq::db::DbError error;
     arq::db::Recordset* rs = values();
     bool stored = false;
@@ -344,16 +329,10 @@ bool frmCustomFields::storeBox(int i, const QString& text, arq::StoreResult& ref
     else
         stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
     if (!stored) {
-        refused = arq::RefusedValue{
-            lblHeading[i]->text().isEmpty() ? QStringLiteral("The custom field")
-                                            : QStringLiteral("The custom field %1").arg(lblHeading[i]->text()),
-            lblItem->text().trimmed(), text, error,
-            {arq::db::writeFailureText(
-                 QStringLiteral("The custom field could not be saved."), error,
-                 QStringLiteral("The custom field keeps its stored value; the box still shows what you entered."),
-                 error.description),
-             arq::Icon::Critical, QStringLiteral("ARQB Notice")}};
-        return false;
+        return arq::RefusedValue{lblHeading[i]->text().isEmpty()
+                                     ? QStringLiteral("The custom field")
+                                     : QStringLiteral("The custom field %1").arg(lblHeading[i]->text()),
+                                 lblItem->text().trimmed(), text, error};
     }
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
@@ -364,30 +343,28 @@ bool frmCustomFields::storeBox(int i, const QString& text, arq::StoreResult& ref
                                                 "be."),
                                  error, QStringLiteral("The statistics keep the value they had."), error.description),
                              arq::Icon::Critical, QStringLiteral("ARQB Notice")});
-        return false;
     }
-    return true;
+    return {};
 }
 
-bool frmCustomFields::commitAll(arq::PendingValues* pending)
+bool frmCustomFields::commitAll(bool retryRefused)
 {
     if (!liveConnection(m_session, m_conn))
         return true;
+    // A refusal's message takes the window's activation away; the stores
+    // do not run again meanwhile.
+    if (m_storingAll)
+        return false;
+    m_storingAll = true;
+    bool all = true;
     for (int i = 0; i < arq::kCustomFieldCount; ++i) {
-        // At the collection's closing the box holding the window's focus was
-        // stored by its own focus commit, once.
-        if (pending && holdsFocus(this, txtCustom[i]))
-            continue;
-        arq::StoreResult refused;
-        const bool done = commitBox(i, refused);
-        if (pending)
-            pending->add(std::move(refused));
-        else
-            arq::tellRefusedValue(refused);
-        if (!done)
-            return false;
+        arq::FocusCommit* store = arq::FocusCommit::of(txtCustom[i]);
+        if (retryRefused || !store->lastStoreRefused())
+            store->storeAndTell();
+        all = all && !store->isPending();
     }
-    return true;
+    m_storingAll = false;
+    return all;
 }
 
 void frmCustomFields::closeEvent(QCloseEvent* event)
@@ -405,9 +382,11 @@ void frmCustomFields::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // Leaving the window for another (the main window, say, which may be
-    // closed next) commits the edit in progress too.
+    // closed next) commits the edit in progress too; a box already refused
+    // waits, shown and pending, for its own leaving, the close or the end,
+    // rather than being refused and told again at every click elsewhere.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        commitAll();
+        commitAll(false);
 }
 
 // ---------------------------------------------------------------- headings
@@ -451,13 +430,14 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
         grid->addWidget(lblHeading[i], i, 0);
         grid->addWidget(txtCustomHeading[i], i, 1);
         new arq::FocusCommit(txtCustomHeading[i], [this, i] {
-            arq::StoreResult refused;
-            commitHeading(i, refused);
+            arq::StoreResult refused = storeHeading(i);
             // The message box takes the focus; the box gets it back afterwards.
             if (refused)
                 giveFocusBack(txtCustomHeading[i]);
             return refused;
         });
+        connect(txtCustomHeading[i], &QLineEdit::textEdited, this,
+                [this, i] { arq::FocusCommit::of(txtCustomHeading[i])->setPending(); });
     }
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -469,9 +449,8 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     outer->addLayout(bottom);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(&session, &arq::Session::collectionReopened, this, [this] { m_conn = nullptr; });
-    // The heading being typed is stored before the collection closes.
-    connect(&session, &arq::Session::collectionClosing, this,
-            [this](arq::PendingValues& pending) { commitHeadings(&pending); });
+    // The headings typed and not stored are stored before the collection
+    // closes, as pending fields of the window.
 
     if (m_conn)
         m_stored = arq::classCHeadings::readHeadings(*m_conn, kind);
@@ -497,25 +476,16 @@ frmCustomHeadings* frmCustomHeadings::loadedWindow(CustomFieldKind kind)
     return headingsSlot(kind);
 }
 
-bool frmCustomHeadings::commitHeading(int i)
+arq::StoreResult frmCustomHeadings::commitHeading(int i)
 {
-    arq::StoreResult refused;
-    const bool done = commitHeading(i, refused);
-    if (refused) {
-        // The message box takes the focus; the box gets it back afterwards.
-        m_refusing = true;
-        arq::tellRefusedValue(refused);
-        m_refusing = false;
-        giveFocusBack(txtCustomHeading[i]);
-    }
-    return done;
+    return arq::FocusCommit::of(txtCustomHeading[i])->store();
 }
 
-bool frmCustomHeadings::commitHeading(int i, arq::StoreResult& refused)
+arq::StoreResult frmCustomHeadings::storeHeading(int i)
 {
     const QString text = txtCustomHeading[i]->text();
-    if (m_refusing || text == m_stored[i].value_or(QString()))
-        return true;
+    if (text == m_stored[i].value_or(QString()))
+        return {};
     QString message = QStringLiteral("The heading could not be stored.  The collection is closed.");
     arq::db::DbError cause{arq::db::ErrNotOpen, message};
     bool stored = false;
@@ -529,35 +499,32 @@ bool frmCustomHeadings::commitHeading(int i, arq::StoreResult& refused)
                                                         &message, m_headings.renamer(m_recordsets.get()), &cause);
     }
     if (!stored) {
-        refused = arq::RefusedValue{lblHeading[i]->text(), QString(), text, cause,
-                                    {message, arq::Icon::Warning, QString()}};
-        return false;
+        if (cause.description.isEmpty())
+            cause.description = message;
+        return arq::RefusedValue{lblHeading[i]->text(), QString(), text, cause};
     }
     m_stored[i] = text;
     if (frmCustomFields* fields = frmCustomFields::loadedWindow(m_kind))
         fields->reloadHeadings();
-    return true;
+    return {};
 }
 
-bool frmCustomHeadings::commitHeadings(arq::PendingValues* pending)
+bool frmCustomHeadings::commitHeadings()
 {
     if (!liveConnection(m_session, m_conn))
         return true;
+    bool all = true;
     for (int i = 0; i < arq::kCustomFieldCount; ++i) {
-        if (!pending) {
-            if (!commitHeading(i))
-                return false;
-            continue;
+        arq::FocusCommit* store = arq::FocusCommit::of(txtCustomHeading[i]);
+        store->storeAndTell();
+        if (store->isPending()) {
+            // The box refused gets the focus back once its message is answered.
+            if (all)
+                giveFocusBack(txtCustomHeading[i]);
+            all = false;
         }
-        if (holdsFocus(this, txtCustomHeading[i]))
-            continue;   // stored by its own focus commit
-        arq::StoreResult refused;
-        const bool done = commitHeading(i, refused);
-        pending->add(std::move(refused));
-        if (!done)
-            return false;
     }
-    return true;
+    return all;
 }
 
 void frmCustomHeadings::closeEvent(QCloseEvent* event)

@@ -72,11 +72,11 @@ public:
     // The text of value box i (0 … 7) and setting it as the user would.
     QString boxText(int i) const;
     void setBoxText(int i, const QString& text);
-    // Writes box i when its text differs from the stored value; false when
-    // the write failed (the user has been told, the box keeps its text).
-    bool commitBox(int i);
-    // As commitBox, handing what the collection refused to refused, untold.
-    bool commitBox(int i, arq::StoreResult& refused);
+    // Stores box i when its text differs from the stored value, handing
+    // back what the collection refused, untold; a refused box keeps its
+    // text and stays pending (stored at its next leaving, the window's
+    // close or the end).
+    arq::StoreResult commitBox(int i);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -93,10 +93,12 @@ protected:
 private:
     void loadValues();
     void lockCustomFields();
-    // Stores every box changed, stopping at the first not stored; a refusal
-    // is handed to pending, or told when there is none.
-    bool commitAll(arq::PendingValues* pending = nullptr);
-    bool storeBox(int i, const QString& text, arq::StoreResult& refused);
+    // Stores every box changed, each one whatever the others came to, and
+    // tells each refusal; true when every box is stored. Without
+    // retryRefused a box whose last store was refused is left pending.
+    bool commitAll(bool retryRefused = true);
+    // The store of box i (its FocusCommit's).
+    arq::StoreResult storeBox(int i);
     // The record's value rows, opened at the first use; nullptr once the
     // window's connection is gone or when they cannot be read.
     arq::db::Recordset* values();
@@ -111,7 +113,7 @@ private:
     arq::db::Connection* m_conn;
     std::unique_ptr<arq::db::Recordset> m_values;
     std::array<QString, arq::kCustomFieldCount> m_stored;
-    bool m_committing = false;
+    bool m_storingAll = false;
 };
 
 class frmCustomHeadings : public QDialog {
@@ -128,15 +130,14 @@ public:
     static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
 
     arq::CustomFieldKind kind() const { return m_kind; }
-    // Stores heading box i when its text differs from the stored heading;
-    // false when it was refused or failed (the user has been told, the box
-    // keeps its text and the focus).
-    bool commitHeading(int i);
-    // As commitHeading, handing what was refused to refused, untold.
-    bool commitHeading(int i, arq::StoreResult& refused);
-    // Stores every heading changed, stopping at the first refused; false
-    // then. The refusal is handed to pending, or told when there is none.
-    bool commitHeadings(arq::PendingValues* pending = nullptr);
+    // Stores heading box i when its text differs from the stored heading,
+    // handing back what was refused, untold; a refused box keeps its text
+    // and stays pending.
+    arq::StoreResult commitHeading(int i);
+    // Stores every heading changed, each one whatever the others came to,
+    // and tells each refusal (the box refused gets the focus back); true
+    // when every heading is stored.
+    bool commitHeadings();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -154,5 +155,6 @@ private:
     std::shared_ptr<arq::AuxRecordsets> m_recordsets;
     arq::db::Connection* m_conn;   // as in frmCustomFields
     arq::AuxHeadings m_stored;
-    bool m_refusing = false;
+    // The store of heading box i (its FocusCommit's).
+    arq::StoreResult storeHeading(int i);
 };

@@ -275,7 +275,6 @@ RefusedValue HistoryFrame::refusalOf(RefusedValue refused) const
     list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
     refused.what = QStringLiteral("The change in %1").arg(list);
     refused.item = m_itemCaption.trimmed();
-    refused.notice = writeFailureNotice(QStringLiteral("The change was not saved."), refused.cause);
     return refused;
 }
 

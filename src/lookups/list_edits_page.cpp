@@ -89,8 +89,7 @@ private:
 // cell was handed).
 RefusedValue listRefusal(const QString& list, const db::DbError& e, const QVariant& typed = {})
 {
-    const QString what = QStringLiteral("The change to the %1 list").arg(list);
-    return {what, QString(), typed, e, writeErrorNotice(what, e, QStringLiteral("The list is kept as it was."))};
+    return {QStringLiteral("The change to the %1 list").arg(list), QString(), typed, e};
 }
 
 // A grid's refusal, with the list named.

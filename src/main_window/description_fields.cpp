@@ -213,19 +213,16 @@ bool tellItemGone(DescriptionPage& w, const DescriptionField& f)
 }
 
 // Sets one column of the item row and updates it. On failure the pending
-// change is cancelled and the refusal handed to refused, with the field,
-// the item and the value, for the asker to tell or to stop the end.
-bool storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value, StoreResult& refused)
+// change is cancelled and the refusal handed back, with the field, the item
+// and the value, for the asker to tell or to stop the end.
+StoreResult storeColumn(db::Recordset& rs, const DescriptionField& f, const QVariant& value)
 {
     rs.setValue(f.column, value);
     if (rs.update())
-        return true;
+        return {};
     const db::DbError error = rs.lastError();
     rs.cancelUpdate();
-    const QString kept = QStringLiteral("The item is kept as it was; the field still shows what you entered.");
-    refused = RefusedValue{f.caption, itemSelectCaption(rs).trimmed(), value, error,
-                           writeErrorNotice(f.caption, error, kept)};
-    return false;
+    return RefusedValue{f.caption, itemSelectCaption(rs).trimmed(), value, error};
 }
 
 // A typed value that the field's list lacks becomes a new row of the list.
@@ -265,30 +262,32 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
         w.fillList(*f.lookupList);
 }
 
-bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f, StoreResult& refused)
+StoreResult writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
 {
     const QString value = shownText(w, f);
     QString& remembered = kept.*(f.rememberedText);
     const bool unchanged = value == remembered;
     if (f.when == WriteWhen::Differs && unchanged)
-        return true;
+        return {};
     if (f.emptyRefused && value.isEmpty()) {
         showText(w, f, remembered);
-        return true;
+        return {};
     }
     if (userIsReadOnly(w.shell().session())) {
         if (unchanged)
-            return true;
+            return {};
         requireWriteAccess(w.shell().session());
         showText(w, f, remembered);
-        return false;
+        return {};
     }
     db::Recordset* rs = currentItemRow(w);
-    if (!rs)
-        return !tellItemGone(w, f);
+    if (!rs) {
+        tellItemGone(w, f);
+        return {};
+    }
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
-    if (!storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value), refused))
-        return false;
+    if (StoreResult refused = storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
+        return refused;
     if (f.lookupList)
         growLookupList(w, f, value);
     if (auto* c = control<QComboBox>(w, f))
@@ -297,38 +296,40 @@ bool writeText(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         remembered = value;
     if (f.rebuildsSelector)
         emit w.itemCaptionWritten(oldCaption);
-    return true;
+    return {};
 }
 
-bool writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f, StoreResult& refused)
+StoreResult writeCheck(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
 {
     auto* box = control<QCheckBox>(w, f);
     if (!box)
-        return true;
+        return {};
     const int state = box->isChecked() ? 1 : 0;
     int& remembered = kept.*(f.rememberedState);
     if (state == remembered)
-        return true;
+        return {};
     if (userIsReadOnly(w.shell().session())) {
         requireWriteAccess(w.shell().session());
         const QSignalBlocker blocker(box);
         box->setChecked(remembered != 0);
-        return false;
+        return {};
     }
     db::Recordset* rs = currentItemRow(w);
-    if (!rs)
-        return !tellItemGone(w, f);
-    if (!storeColumn(*rs, f, state, refused))
-        return false;
+    if (!rs) {
+        tellItemGone(w, f);
+        return {};
+    }
+    if (StoreResult refused = storeColumn(*rs, f, state))
+        return refused;
     remembered = state;
-    return true;
+    return {};
 }
 
-bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f, StoreResult& refused)
+StoreResult writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionField& f)
 {
     auto* picker = control<NullableDatePicker>(w, f);
     if (!picker)
-        return true;
+        return {};
     const std::optional<QDateTime> value = picker->value();
     bool& rememberedNoDate = kept.*(f.rememberedNoDate);
     QDateTime& rememberedDate = kept.*(f.rememberedDate);
@@ -336,14 +337,16 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         const bool unchanged = value ? (!rememberedNoDate && value->date() == rememberedDate.date())
                                      : rememberedNoDate;
         if (unchanged)
-            return true;
+            return {};
         requireWriteAccess(w.shell().session());
         picker->setValue(rememberedNoDate ? std::nullopt : std::optional<QDateTime>(rememberedDate));
-        return false;
+        return {};
     }
     db::Recordset* rs = currentItemRow(w);
-    if (!rs)
-        return !tellItemGone(w, f);
+    if (!rs) {
+        tellItemGone(w, f);
+        return {};
+    }
     // Dates are stored in ISO form, the text column DateManufactured included.
     QVariant stored;
     if (value) {
@@ -351,12 +354,12 @@ bool writeDate(DescriptionPage& w, DescriptionValues& kept, const DescriptionFie
         stored = (def && def->type == db::FieldType::Date) ? QVariant(value->date())
                                                            : QVariant(value->date().toString(Qt::ISODate));
     }
-    if (!storeColumn(*rs, f, stored, refused))
-        return false;
+    if (StoreResult refused = storeColumn(*rs, f, stored))
+        return refused;
     rememberedNoDate = !value.has_value();
     if (value)
         rememberedDate = *value;
-    return true;
+    return {};
 }
 
 void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
@@ -416,32 +419,35 @@ bool DescriptionPage::fillList(LookupList list)
     return false;
 }
 
-bool DescriptionPage::writeField(const QString& name)
+void DescriptionPage::writeField(const QString& name)
 {
-    StoreResult refused;
-    const bool written = writeField(name, refused);
-    tellRefusedValue(refused);
-    return written;
+    if (FocusCommit* store = fieldStore(name))
+        store->storeAndTell();
 }
 
 StoreResult DescriptionPage::storeField(const QString& name)
 {
-    StoreResult refused;
-    writeField(name, refused);
-    return refused;
+    FocusCommit* store = fieldStore(name);
+    return store ? store->store() : StoreResult();
 }
 
-bool DescriptionPage::writeField(const QString& name, StoreResult& refused)
+FocusCommit* DescriptionPage::fieldStore(const QString& name) const
+{
+    auto* field = findChild<QWidget*>(name);
+    return field ? FocusCommit::of(field) : nullptr;
+}
+
+StoreResult DescriptionPage::writeColumn(const QString& name)
 {
     if (m_writesStopped)
-        return true;
+        return {};
     const DescriptionField* f = descriptionField(name);
     if (!f)
-        return true;
+        return {};
     switch (f->kind) {
-    case FieldKind::Check: return writeCheck(*this, m_remembered, *f, refused);
-    case FieldKind::Date: return writeDate(*this, m_remembered, *f, refused);
-    default: return writeText(*this, m_remembered, *f, refused);
+    case FieldKind::Check: return writeCheck(*this, m_remembered, *f);
+    case FieldKind::Date: return writeDate(*this, m_remembered, *f);
+    default: return writeText(*this, m_remembered, *f);
     }
 }
 
@@ -494,7 +500,7 @@ void DescriptionPage::connectFields()
         if (!field)
             continue;
         const QString name = f.control;
-        new FocusCommit(field, [this, name] { return storeField(name); });
+        new FocusCommit(field, [this, name] { return writeColumn(name); });
         switch (f.kind) {
         case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
         case FieldKind::Check:

@@ -320,10 +320,10 @@ void DescriptionPage::hideNotes()
     lblComments->hide();
 }
 
-bool DescriptionPage::setCandR(bool checked)
+void DescriptionPage::setCandR(bool checked)
 {
     showCheck(ChkCandR, checked);
-    return writeField(QStringLiteral("ChkCandR"));
+    writeField(QStringLiteral("ChkCandR"));
 }
 
 void DescriptionPage::focusGoTo() { txtGoTo->setFocus(); }

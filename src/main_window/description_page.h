@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace arq {
+class FocusCommit;
 
 class ItemShell;
 class LookupLists;
@@ -65,12 +66,11 @@ public:
     // Connects the writers, the focus-loss commits, Enter-moves-on and the
     // combos' automatic drop down to the page's fields (once).
     void connectFields();
-    // Runs the writer of the named field. Returns false when something was
-    // to be stored and was not (refused for a read-only user, or the update
-    // failed and the user was told); true otherwise.
-    bool writeField(const QString& control);
-    // Runs the writer of the named field and hands back what the collection
-    // refused, untold (the closing window decides what to tell).
+    // Runs the store of the named field (its FocusCommit) and tells what the
+    // collection refused; the field then keeps its value, pending.
+    void writeField(const QString& control);
+    // Runs the store of the named field and hands back what the collection
+    // refused, untold; the field stays pending while refused.
     StoreResult storeField(const QString& control);
     // Shows the item's row: its columns in the fields (no writer runs), the
     // remembered values renewed, its key with its bar code; the go-to box
@@ -96,9 +96,9 @@ public:
     // The shell has closed or is going: from now on the fields write
     // nothing (a focus change while the window is taken down stays silent).
     void stopWrites() { m_writesStopped = true; }
-    // Sets the C and R box without its click, then runs its writer as a
-    // click would. Returns what writeField returns.
-    bool setCandR(bool checked);
+    // Sets the C and R box without its click, then runs its store as a
+    // click would (a refusal told, the box pending).
+    void setCandR(bool checked);
     // Puts the focus in the go-to box.
     void focusGoTo();
     // Empties the go-to box and puts the focus back in it (a key that
@@ -125,7 +125,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    bool writeField(const QString& control, StoreResult& refused);
+    // The write of the named field's value into the item's row.
+    StoreResult writeColumn(const QString& control);
+    FocusCommit* fieldStore(const QString& control) const;
     void rememberShownValues();
     void showKey(qint64 key);
 

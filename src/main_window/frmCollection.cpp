@@ -7,6 +7,7 @@
 #include "lookups/lookup_lists.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "main_window/store_values_wait.h"
 #include "platform/session.h"
 #include "custom_fields/rules/aux_recordsets.h"
 #include "reports/report_commands.h"
@@ -236,7 +237,10 @@ void frmCollection::closeEvent(QCloseEvent* e)
 {
     if (!m_unloaded) {
         // The owner's end (File Exit, the close box) may stay: the values
-        // still being typed are stored before anything is taken down.
+        // still being typed are stored before anything is taken down. They
+        // and the close's own saves (the start tab) share one wait for
+        // other programs.
+        arq::StoreValuesWait wait(session());
         if (!storeOpenValues((e->spontaneous() || m_exitChosen) && !arq::endSignalPending())) {
             e->ignore();
             return;

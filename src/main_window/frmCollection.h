@@ -219,14 +219,16 @@ public:
     int layoutWidthTwips() const { return m_layoutWidthTwips; }
     int layoutHeightTwips() const { return m_layoutHeightTwips; }
 
-    // Stores the value still being typed in every open window (each
-    // window's own focus field and open cell editor) and decides once: at
-    // the owner's end (ownerEnd: File Exit, the close box, a utility about
-    // to close the window) a value refused because another program holds
-    // the collection stops it, told once by refusedNotice (what the value
-    // is) and left in its field, and false is returned; every other refusal
-    // is told (in the update log after an end signal).
-    bool storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QString&) = arq::exitRefusedNotice);
+    // Stores the values every open window keeps and has not stored (its
+    // pending fields, the field holding its focus, its open cell editors),
+    // all within one wait for other programs, and decides once: at the
+    // owner's end (ownerEnd: File Exit, the close box, a utility about to
+    // close the window) the values refused because another program holds
+    // the collection stop it, told in one message by refusedNotice naming
+    // each, and left in their fields, and false is returned; every other
+    // refusal is told (in the update log after an end signal).
+    bool storeOpenValues(bool ownerEnd,
+                         arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&) = arq::exitRefusedNotice);
 
 protected:
     frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);

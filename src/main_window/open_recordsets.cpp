@@ -27,6 +27,7 @@
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
+#include "main_window/store_values_wait.h"
 #include "main_window/tab_captions.h"
 #include "reports/report_commands.h"
 #include "reports/statistics_page.h"
@@ -226,25 +227,28 @@ bool frmCollection::openCollectionRecordsets()
     return true;
 }
 
-bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QString&))
+bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&))
 {
-    // The field holding the focus in each window (kept while another window
-    // is active: the help window, say), then the cells still being typed in
-    // and the values the windows opened from here keep, are stored while
-    // their rows are open. Each store hands back what was refused; at the
-    // owner's end, a value another program's hold on the collection kept
-    // from being saved stops it: told once, the window stays with the value
-    // in its field and nothing closed.
+    // Every open window is asked for the values it keeps and has not
+    // stored: its pending fields (typed, or refused by an earlier store)
+    // and the field holding its focus (kept while another window is
+    // active), then, through the session, the cells still being typed in
+    // and the values the windows opened from here keep. All of them share
+    // one wait for another program's hold on the collection. Each store
+    // hands back what was refused; at the owner's end, the values another
+    // program's hold kept from being saved stop it: named in one message,
+    // each left in its field, nothing closed.
+    arq::StoreValuesWait wait(session());
     arq::PendingValues pending;
-    pending.add(arq::FocusCommit::commitPending(this));
+    arq::FocusCommit::storePendingIn(this, pending);
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != this && top->isWindow() && top->isVisible())
-            pending.add(arq::FocusCommit::commitPending(top));
+        if (top != this && top->isWindow())
+            arq::FocusCommit::storePendingIn(top, pending);
     session().announceClosing(pending);
-    const std::optional<arq::RefusedValue> stops = pending.settle(ownerEnd && !arq::endSignalPending());
-    if (!stops)
+    const QList<arq::RefusedValue> stops = pending.settle(ownerEnd && !arq::endSignalPending());
+    if (stops.isEmpty())
         return true;
-    arq::showNotice(refusedNotice(stops->what));
+    arq::showNotice(refusedNotice(stops));
     return false;
 }
 

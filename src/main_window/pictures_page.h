@@ -84,7 +84,7 @@ public:
 
     // Writes the note and date of the bound row when the user changed them.
     // False when the write failed (the user has been told).
-    bool saveBoundFields();
+    void saveBoundFields();
     // As saveBoundFields, handing back what the collection refused, untold.
     StoreResult storeBoundFields();
 

@@ -176,11 +176,9 @@ void PicturesPage::bindCurrentRow()
     m_bound = true;
 }
 
-bool PicturesPage::saveBoundFields()
+void PicturesPage::saveBoundFields()
 {
-    const StoreResult refused = storeBoundFields();
-    tellRefusedValue(refused);
-    return !refused;
+    tellRefusedValue(storeBoundFields());
 }
 
 StoreResult PicturesPage::storeBoundFields()
@@ -218,11 +216,7 @@ StoreResult PicturesPage::storeBoundFields()
     rs->cancelUpdate();
     return RefusedValue{
         QStringLiteral("The picture note and date"), m_shell.currentItem().caption().trimmed(),
-        noteChanged ? QVariant(note) : (picked ? QVariant(picked->date().toString(Qt::ISODate)) : QVariant()), err,
-        {db::writeFailureText(QStringLiteral("The picture note and date could not be saved."), err,
-                              QStringLiteral("The picture is kept as it was; the fields still show what you entered."),
-                              QString::number(err.number) + QStringLiteral("   ") + err.description),
-         Icon::Warning, QStringLiteral("ARQB Save Error")}};
+        noteChanged ? QVariant(note) : (picked ? QVariant(picked->date().toString(Qt::ISODate)) : QVariant()), err};
 }
 
 // ---- Views ------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // A value the owner typed that the collection refused. A store hands its
-// refusal back to the code that asked for it: the field's own focus loss
-// or Enter tells it at once, in a box through the prompt seam; the closing
-// of the main window collects the refusals of every open window and
+// result back to the code that asked for it, as a StoreResult, which the
+// compiler does not let the asker drop: the field's own focus loss or Enter
+// tells a refusal at once, in a box through the prompt seam; the closing
+// of the main window asks every open window for the values it keeps and
 // decides once (frmCollection::storeOpenValues). Once the system asked the
 // program to end (an end signal: logout, shutdown, the terminal closed,
 // Ctrl+C) no one may be there to answer a box and the end must go on at
@@ -22,20 +23,52 @@ struct RefusedValue {
     QString item;        // the item's caption; empty when the value is no item's
     QVariant typed;      // the value as typed; null: a change with no one value
     db::DbError cause;   // why the collection refused it
-    RuleNotice notice;   // what the field tells when it is told in place
 
     // Refused because another program holds the collection: nothing is
     // wrong with the value, it may be stored once that program is done.
     bool heldByAnotherProgram() const { return cause.number == db::ErrInUse; }
+    // Not stored for now, with nothing wrong with the value: held by
+    // another program, or an earlier store of it still running.
+    bool storableLater() const;
 };
 
-// A store's result: nothing when it stored the value (or had nothing to
-// store), else what was refused.
-using StoreResult = std::optional<RefusedValue>;
+// What a store of a typed value came to: stored (or nothing to store), or
+// refused with what was refused. Converts to true when the value was NOT
+// stored, so that "if (StoreResult refused = store())" reads as it says.
+class [[nodiscard]] StoreResult {
+public:
+    // Stored, or nothing to store.
+    StoreResult() = default;
+    StoreResult(std::nullopt_t) {}
+    // Refused.
+    StoreResult(RefusedValue refused) : m_refused(std::move(refused)) {}
 
-// Tells the refusal (if any) in a box, or, after an end signal, writes
-// refusedValueLogLine to the update log.
-void tellRefusedValue(const StoreResult& refused);
+    // A store of the value asked while an earlier store of it is still
+    // running (its message on screen, say): the value is not stored yet.
+    static StoreResult underWay(const QString& what, const QVariant& typed);
+
+    bool stored() const { return !m_refused.has_value(); }
+    explicit operator bool() const { return m_refused.has_value(); }
+    const RefusedValue& operator*() const { return *m_refused; }
+    const RefusedValue* operator->() const { return &*m_refused; }
+    const std::optional<RefusedValue>& refusal() const { return m_refused; }
+
+private:
+    std::optional<RefusedValue> m_refused;
+};
+
+// The error of a store asked while an earlier store of the same value runs.
+inline constexpr long long kErrStoreUnderWay = -1;
+
+// The one message of a refused value, however it was typed: one title, the
+// field or window and the item named, the cause, and that the value stays
+// shown and pending, in at most four short lines with a warning icon.
+RuleNotice refusedValueNotice(const RefusedValue& refused);
+
+// Tells the refusal (if any) in a box (refusedValueNotice), or, after an
+// end signal, writes refusedValueLogLine to the update log.
+void tellRefusedValue(const StoreResult& result);
+void tellRefusedValue(const RefusedValue& refused);
 
 // Shows the notice, or, after an end signal, writes it on one line to the
 // update log ("Arquebel closes: ..."): what went wrong with a value that was
@@ -44,26 +77,32 @@ void tellOrLogAtEnd(const RuleNotice& notice);
 
 // The update log's line for a refused value at the end: the value as typed
 // (a null value: "a change"), where it was typed (the field or window and
-// the item), then the notice's text on one line.
+// the item), then why, on one line.
 //   Arquebel closes: the value typed, "SN-7", was not stored (Serial No.,
-//   item "Colt Python (Bar Code = 3)"). Serial No. was not saved. The ...
+//   item "Colt Python (Bar Code = 3)"). The collection is in use by ...
 QString refusedValueLogLine(const RefusedValue& refused);
 
-// The values still being typed in the open windows as the main window
-// closes: each store's refusal, in the order they were asked.
+// Where a value was typed, as the end's message lists it: "Serial No.
+// (item "Colt Python (Bar Code = 3)")", "the change in Field Trips (item
+// ...)".
+QString refusedValuePlace(const RefusedValue& refused);
+
+// The values the open windows keep as the main window closes (or a utility
+// is about to close it): each store's refusal, in the order they were asked.
 class PendingValues {
 public:
-    void add(StoreResult result)
+    void add(const StoreResult& result)
     {
         if (result)
-            m_refused.append(std::move(*result));
+            m_refused.append(*result);
     }
     const QList<RefusedValue>& refused() const { return m_refused; }
 
     // Tells every refusal (tellRefusedValue), except, when the end may stop
-    // for them, those another program's hold caused: the first of these is
-    // returned, for the end to stop and tell once, the others left untold.
-    std::optional<RefusedValue> settle(bool endMayStop) const;
+    // for them, those another program's hold caused (or a store still under
+    // way): these are handed back, for the end to stop and name them all in
+    // one message.
+    QList<RefusedValue> settle(bool endMayStop) const;
 
 private:
     QList<RefusedValue> m_refused;

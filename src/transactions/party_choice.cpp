@@ -35,30 +35,21 @@ public:
         combo->installEventFilter(this);
         if (QLineEdit* edit = combo->lineEdit())
             edit->setReadOnly(true);
-        // A click (or Enter) in the open list is a confirmed choice.
-        connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) {
-            m_pending = false;
-            tellRefusedValue(m_choose());
-        });
-        // Leaving the box confirms the entry shown; a choice the collection
-        // refused stays shown, to be stored at the next confirmation.
-        new FocusCommit(combo, [this] {
-            StoreResult refused = confirm();
+        // The box's store: the entry shown, chosen and not yet stored (the
+        // store pending), becomes the party. A choice the collection refused
+        // stays shown and pending, to be stored at the next confirmation,
+        // the box's leaving or the end.
+        m_store = new FocusCommit(combo, [this] {
+            StoreResult refused = m_store->isPending() ? m_choose() : StoreResult();
             if (!refused && m_leave)
                 m_leave();
             return refused;
         });
-    }
-
-    StoreResult confirm()
-    {
-        if (!m_pending)
-            return {};
-        m_pending = false;
-        StoreResult refused = m_choose();
-        if (refused)
-            m_pending = true;
-        return refused;
+        // A click (or Enter) in the open list is a confirmed choice.
+        connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) {
+            m_store->setPending();
+            m_store->storeAndTell();
+        });
     }
 
 protected:
@@ -89,8 +80,9 @@ private:
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!tabOnReturn(m_options, key))
-                tellRefusedValue(confirm());
+            // Enter confirms the choice shown, if one is pending.
+            if (!tabOnReturn(m_options, key) && m_store->isPending())
+                m_store->storeAndTell();
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -103,8 +95,8 @@ private:
         case Qt::Key_Home: moveTo(0); return true;
         case Qt::Key_End: moveTo(m_combo->count() - 1); return true;
         case Qt::Key_Escape:
-            if (m_pending) {
-                m_pending = false;
+            if (m_store->isPending()) {
+                m_store->takeBack();
                 setComboText(m_combo, m_before);
             }
             return true;
@@ -135,9 +127,9 @@ private:
         index = qBound(0, index, count - 1);
         if (index == m_combo->currentIndex() && comboText(m_combo) == m_combo->itemText(index))
             return;
-        if (!m_pending) {
+        if (!m_store->isPending()) {
             m_before = comboText(m_combo);
-            m_pending = true;
+            m_store->setPending();
         }
         const QSignalBlocker blocker(m_combo);
         m_combo->setCurrentIndex(index);
@@ -156,8 +148,8 @@ private:
     QComboBox* m_combo;
     std::function<StoreResult()> m_choose;
     std::function<void()> m_leave;
-    bool m_pending = false;
-    QString m_before;
+    FocusCommit* m_store = nullptr;
+    QString m_before;   // the entry shown before the choice pending
 };
 
 } // namespace
@@ -175,12 +167,9 @@ StoreResult PartyPage::assignParty(qint64 personKey, const QString& chosen)
             const db::DbError e = rs->lastError();
             rs->cancelUpdate();
             // The box keeps showing the choice: the page is not loaded again.
-            const QString what = isReceipt() ? QStringLiteral("The party of the receipt")
-                                             : QStringLiteral("The party of the disposition");
-            return refusal(what, chosen, e,
-                           writeErrorNotice(what, e,
-                                            isReceipt() ? QStringLiteral("The receipt is kept as it was.")
-                                                        : QStringLiteral("The disposition is kept as it was.")));
+            return refusal(isReceipt() ? QStringLiteral("The party of the receipt")
+                                       : QStringLiteral("The party of the disposition"),
+                           chosen, e);
         }
     }
     load(currentItemKey());
@@ -272,8 +261,14 @@ void PartyPage::newPerson()
     setComboText(ComboBusName, entry->busName);
     loadPersonLists();
 
-    // The new person is the record's party by its key, whoever shares its name.
-    tellRefusedValue(assignParty(entry->seqKey, entry->displayText()));
+    // The new person is the record's party by its key, whoever shares its
+    // name: the name box's choice, pending until stored.
+    if (FocusCommit* store = FocusCommit::of(ComboName)) {
+        const StoreResult refused = assignParty(entry->seqKey, entry->displayText());
+        if (refused)
+            store->setPending();
+        tellRefusedValue(refused);
+    }
     enableFields();
 
     if (m_partner)

@@ -106,10 +106,10 @@ void showText(QWidget* control, const QString& text)
 
 enum class Store { NotFound, Failed, Stored };
 
-// Stores one column of the Person row with this key. What the collection
-// refused is handed to refused (what: the field).
+// Stores one column of the Person row with this key. Why the collection
+// refused it is handed to cause.
 Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column, const QVariant& value,
-                        const QString& caption, RefusedValue& refused)
+                        db::DbError& cause)
 {
     if (key <= 0 || !conn || !conn->isOpen())
         return Store::NotFound;
@@ -119,10 +119,7 @@ Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column,
         return Store::NotFound;
     if (!conn->execute(QStringLiteral("UPDATE Person SET %1 = ? WHERE seqKey = ?").arg(db::quoteIdent(column)),
                        {value, key})) {
-        const db::DbError error = conn->lastError();
-        refused = {caption, QString(), value, error,
-                   writeErrorNotice(caption, error,
-                                    QStringLiteral("The person is kept as it was; the field still shows what you entered."))};
+        cause = conn->lastError();
         return Store::Failed;
     }
     return Store::Stored;
@@ -227,47 +224,43 @@ bool PartyPage::fillList(LookupList list)
     return false;
 }
 
-bool PartyPage::writeField(PartyField field)
+void PartyPage::writeField(PartyField field)
 {
-    StoreResult refused;
-    const bool stored = writeField(field, refused);
-    tellRefusedValue(refused);
-    return stored;
+    if (QWidget* box = fieldControl(field))
+        FocusCommit::of(box)->storeAndTell();
 }
 
 StoreResult PartyPage::storeField(PartyField field)
 {
-    StoreResult refused;
-    writeField(field, refused);
-    return refused;
+    QWidget* box = fieldControl(field);
+    return box ? FocusCommit::of(box)->store() : StoreResult();
 }
 
-bool PartyPage::writeField(PartyField field, StoreResult& refused)
+StoreResult PartyPage::writeColumn(PartyField field)
 {
     const FieldRule rule = ruleOf(field);
     QWidget* box = fieldControl(field);
     if (!box || !anyNameEntered(comboText(ComboName), comboText(ComboBusName)))
-        return false;
+        return {};
     const QString text = shownText(box);
     const QString& remembered = m_memory.*(rule.remembered);
     if (text == remembered)
-        return false;
+        return {};
     if (!requireWriteAccess(m_shell.session())) {
         showText(box, remembered);
-        return false;
+        return {};
     }
     const QString column = QLatin1String(rule.column);
     const QVariant value = storedTextValue(collectionColumn(kPerson, column), text);
-    RefusedValue why;
-    switch (storePersonColumn(connection(), m_memory.personKey, column, value, QLatin1String(rule.caption), why)) {
+    db::DbError cause;
+    switch (storePersonColumn(connection(), m_memory.personKey, column, value, cause)) {
     case Store::NotFound:
         if (const QString told = notFoundText(field, rule); !told.isEmpty())
             msgBox(told);
-        return false;
+        return {};
     case Store::Failed:
         // The box keeps the typed text, the remembered value stays.
-        refused = refusal(why.what, why.typed, why.cause, why.notice);
-        return false;
+        return refusal(QLatin1String(rule.caption), text, cause);
     case Store::Stored:
         break;
     }
@@ -280,7 +273,7 @@ bool PartyPage::writeField(PartyField field, StoreResult& refused)
         growList(field);
     if (rule.cacheColumn && m_partner)
         m_partner->mirrorFromPartner(rule.cacheColumn);
-    return true;
+    return {};
 }
 
 void PartyPage::mirrorFromPartner(int column)
@@ -326,9 +319,9 @@ StoreResult PartyPage::writeDateOfBirth()
         return {};
     }
     const QVariant v = shown.isValid() ? db::toStorage(db::FieldType::Date, shown) : QVariant();
-    RefusedValue why;
-    switch (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, QStringLiteral("D. O. B."), why)) {
-    case Store::Failed: return refusal(why.what, why.typed, why.cause, why.notice);
+    db::DbError cause;
+    switch (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, cause)) {
+    case Store::Failed: return refusal(QStringLiteral("D. O. B."), shown.isValid() ? QVariant(shown.toString(Qt::ISODate)) : QVariant(), cause);
     case Store::NotFound: return {};
     case Store::Stored: break;
     }
@@ -343,7 +336,7 @@ void PartyPage::installFieldHandlers()
         QWidget* box = fieldControl(field);
         if (!box)
             continue;   // the Disposition side's documents
-        new FocusCommit(box, [this, field] { return storeField(field); });
+        new FocusCommit(box, [this, field] { return writeColumn(field); });
         installTabOnReturn(m_shell.options(), box);
         if (auto* combo = qobject_cast<QComboBox*>(box))
             installAutoDropDown(m_shell.options(), combo);

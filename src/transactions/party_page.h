@@ -160,10 +160,11 @@ public:
     StoreResult assignParty(qint64 personKey, const QString& chosen);
 
     // The party's fields: each writes into the party's Person row when its
-    // text differs from the remembered one. A write that is refused or fails
-    // is reported, keeps the typed text and sets no changed flag. A list
-    // value not yet in its lookup list is added to it. True when stored.
-    bool writeField(PartyField field);
+    // text differs from the remembered one, through the field's store (its
+    // FocusCommit). A write that is refused or fails is reported, keeps the
+    // typed text, pending, and sets no changed flag. A list value not yet
+    // in its lookup list is added to it.
+    void writeField(PartyField field);
     // As writeField, handing back what the collection refused, untold.
     StoreResult storeField(PartyField field);
     // Writes the birth date when it differs from the stored one.
@@ -182,11 +183,11 @@ signals:
     void customFieldsRequested(qint64 itemKey);
 
 private:
-    bool writeField(PartyField field, StoreResult& refused);
+    // The write of the field's text into the party's Person row.
+    StoreResult writeColumn(PartyField field);
     // The refusal of a write the page asked for: the field, the item shown,
     // the value as typed and the cause.
-    RefusedValue refusal(const QString& what, const QVariant& typed, const db::DbError& cause,
-                         const RuleNotice& notice) const;
+    RefusedValue refusal(const QString& what, const QVariant& typed, const db::DbError& cause) const;
     void installHandlers();
     void installRecordHandlers();
     void installChoiceHandlers();

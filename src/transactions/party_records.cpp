@@ -33,13 +33,6 @@ void reportWriteFailure(const db::DbError& e, const QString& kept)
     showNotice(writeFailure(e, kept));
 }
 
-// What a failed write of the record's price or date keeps.
-QString fieldKeptText(const PartyPage& page)
-{
-    return page.isReceipt() ? QStringLiteral("The receipt is kept as it was; the field still shows what you entered.")
-                            : QStringLiteral("The disposition is kept as it was; the field still shows what you entered.");
-}
-
 // Moves the record recordset, requeried, to the item's row; false when it has none.
 bool toRecordRow(db::Recordset* rs)
 {
@@ -158,10 +151,9 @@ void PartyPage::removeRecord()
     load(key);
 }
 
-RefusedValue PartyPage::refusal(const QString& what, const QVariant& typed, const db::DbError& cause,
-                                const RuleNotice& notice) const
+RefusedValue PartyPage::refusal(const QString& what, const QVariant& typed, const db::DbError& cause) const
 {
-    return {what, m_shell.currentItem().caption().trimmed(), typed, cause, notice};
+    return {what, m_shell.currentItem().caption().trimmed(), typed, cause};
 }
 
 StoreResult PartyPage::writePrice()
@@ -184,8 +176,7 @@ StoreResult PartyPage::writePrice()
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        return refusal(isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price"), text, e,
-                       writeFailure(e, fieldKeptText(*this)));
+        return refusal(isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price"), text, e);
     }
     load(currentItemKey());
     return {};
@@ -205,8 +196,8 @@ StoreResult PartyPage::writeDate()
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        return refusal(QStringLiteral("Date"), value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant(), e,
-                       writeFailure(e, fieldKeptText(*this)));
+        return refusal(isReceipt() ? QStringLiteral("The receipt date") : QStringLiteral("The disposition date"),
+                       value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant(), e);
     }
     requeryQuery(query());
     return {};

@@ -184,7 +184,7 @@ qint64 saveInProgram()
     if (key == 0 || key == before)
         return 0;
     arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag")->setText(tagOf(key));
-    return w->tabDescription->writeField(QStringLiteral("txtCustomTag")) ? key : 0;
+    return w->tabDescription->storeField(QStringLiteral("txtCustomTag")).stored() ? key : 0;
 }
 
 // A file dialog on the data folder as Utilities > Backup's Save As shows it
@@ -291,7 +291,7 @@ int programRun(int argc, char** argv, const QString& folder)
             const qint64 key = w ? w->currentItem().keyOrZero() : 0;
             if (key != 0) {
                 arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag")->setText(tagOf(key));
-                std::printf(w->tabDescription->writeField(QStringLiteral("txtCustomTag")) ? "saved %lld\n" : "failed\n",
+                std::printf(w->tabDescription->storeField(QStringLiteral("txtCustomTag")).stored() ? "saved %lld\n" : "failed\n",
                             static_cast<long long>(key));
             } else {
                 std::printf("failed\n");

@@ -250,6 +250,33 @@ bool startTyping(QWidget* target, const CellCase& c)
     return help && QTest::qWaitForWindowActive(help) && QApplication::activeWindow() == help;
 }
 
+// Three values in three windows, each still in its field (no Enter, no
+// leaving): a Field Trips cell, the first custom field heading, and the
+// Serial No. in the main window, the one active at the end.
+bool typeThree(frmCollection* w, const CellCase& c)
+{
+    CellCase trip = c;
+    trip.window = QStringLiteral("FieldTrip");
+    trip.keyColumn = QStringLiteral("fieldTripID");
+    trip.column = QStringLiteral("Location");
+    trip.typed = QStringLiteral("South Range");
+    QWidget* grid = openTarget(w, trip);
+    if (!grid || !startTyping(grid, trip))
+        return false;
+    CellCase heading = c;
+    heading.window = QStringLiteral("CustomHeadings");
+    heading.column = QStringLiteral("txtCustomHeading_0");
+    heading.typed = QStringLiteral("Barrel Length");
+    QWidget* box = openTarget(w, heading);
+    if (!box || !startTyping(box, heading))
+        return false;
+    CellCase serial = c;
+    serial.window = QStringLiteral("Description");
+    serial.column = QStringLiteral("txtSerialNumber");
+    QWidget* serialBox = openTarget(w, serial);
+    return serialBox && startTyping(serialBox, serial);
+}
+
 // The prompts of the child: each message shown once the typing began is
 // told at once ("message: " and the text, its line breaks as "\n"), marked
 // when the collection was already closed as it was shown.
@@ -353,6 +380,15 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
             tell(QStringLiteral("no item"));
             return;
         }
+        if (c.window == QLatin1String("Three")) {
+            if (!typeThree(w, c)) {
+                tell(QStringLiteral("no field"));
+                return;
+            }
+            prompts.typing = true;
+            tell(QStringLiteral("typed %1 three").arg(w->currentItem().keyOrZero()));
+            return;
+        }
         target = openTarget(w, c);
         // What is told from the Exit on (Help > Contents says how to reach
         // the help first).
@@ -390,13 +426,14 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         if (w && w->isVisible()) {
             // The owner looks at the window holding the value (a history
             // window), then goes back to the main window.
-            if (QWidget* own = target->window(); own != w.data()) {
+            if (QWidget* own = target ? target->window() : nullptr; own && own != w.data()) {
                 own->activateWindow();
-                QTest::qWaitForWindowActive(own);
+                const bool looked = QTest::qWaitForWindowActive(own);
                 w->activateWindow();
-                QTest::qWaitForWindowActive(w);
+                if (!looked || !QTest::qWaitForWindowActive(w))
+                    tell(QStringLiteral("not activated"));
             }
-            tell(QStringLiteral("stays ") + shownIn(target));
+            tell(QStringLiteral("stays ") + (target ? shownIn(target) : QStringLiteral("three")));
         }
     });
     const int status = arq::runEventLoop();
@@ -494,6 +531,8 @@ private slots:
     void cellStoredOrToldAtTheEnd();
     void valueHeldByAnotherProgram_data();
     void valueHeldByAnotherProgram();
+    void threeValuesOneWait_data();
+    void threeValuesOneWait();
 };
 
 void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
@@ -801,8 +840,14 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         const QString stays = ending == QLatin1String("compact")
             ? QStringLiteral("Nothing was done: try the utility again when that program has finished with it.")
             : QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it.");
-        QCOMPARE(messages.join(QLatin1Char('\n')),
-                 what + QStringLiteral(" was not saved.\\nThe collection is in use by another program.  ") + stays);
+        // The value named with its item, once.
+        const QString place = ofItem ? what + QStringLiteral(" (item \"") : what + QStringLiteral(" was not saved.");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(place)
+                     && messages.first().endsWith(
+                         QStringLiteral(" was not saved.\\nThe collection is in use by another program.  ") + stays)
+                     && (!ofItem || messages.first().contains(QStringLiteral("(Bar Code = %1)\")").arg(itemKey))),
+                 qPrintable(messages.first()));
         QCOMPARE(refusalsLogged(fx.path()), QStringList());
         // The party is stored by its key: another than before.
         if (window == QLatin1String("ReceiptParty"))
@@ -819,10 +864,81 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         QCOMPARE(logged.size(), 1);
         const QString lead = QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (%2").arg(typed, where);
         QVERIFY2(logged.first().startsWith(lead + (ofItem ? QStringLiteral(", item \"") : QStringLiteral(").")))
-                     && logged.first().contains(arq::db::kInUseByAnotherProgram)
+                     && logged.first().endsWith(QStringLiteral("The collection is in use by another program."))
                      && (!ofItem || logged.first().contains(QStringLiteral("(Bar Code = %1)\").").arg(itemKey))),
                  qPrintable(logged.first()));
         QCOMPARE(now, before);
+    }
+}
+
+void TestExitOpenCell::threeValuesOneWait_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("File Exit") << "exit";
+    QTest::newRow("SIGTERM") << "SIGTERM";
+}
+
+// Three values pending in three windows while another program reads the
+// collection for long: File Exit waits once, within the save's own bound,
+// and one message names all three; the system's end waits no longer and
+// logs each.
+void TestExitOpenCell::threeValuesOneWait()
+{
+    QFETCH(QString, ending);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    CellCase c{QStringLiteral("Three"), 0, QString(), 0, QString(), kHeldSerial, ending};
+    QVERIFY(findKeys(fx.collectionPath(), QStringLiteral("SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'"),
+                     QString(), c));
+    fx.closeConnections();
+    QProcess child;
+    startChild(child, c, fx.path(), true);
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QVERIFY2(waitForLine(child, "typed 1 three", 60000, out), qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
+
+    arqtest::OutsideReader reader(fx.collectionPath(), 40);
+    QVERIFY(reader.waitUntilReading());
+    QElapsedTimer clock;
+    clock.start();
+    if (ending == QLatin1String("exit")) {
+        child.write("exit\n");
+        QVERIFY2(waitForLine(child, "stays three", 30000, out), out.constData());
+        QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
+        QStringList messages;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("message: "))
+                messages << QString::fromUtf8(line.mid(9));
+        const QString item = QStringLiteral(" (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\")");
+        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n") + QStringLiteral("Serial No.") + item
+                                       + QStringLiteral("\\nThe change in Field Trips for Selected Firearm") + item
+                                       + QStringLiteral("\\nCustom Field 1 Heading\\nThe collection is in use by another "
+                                                        "program.  Arquebel stays open: try Exit again when that program "
+                                                        "has finished with it.")});
+        QVERIFY(reader.end());
+        child.write("exit\n");
+    } else {
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    }
+    const bool ended = waitForLine(child, "ended", 60000, out);
+    if (ending != QLatin1String("exit"))
+        QVERIFY2(clock.elapsed() < 7000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    reader.end();
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit, out.constData());
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList logged = refusalsLogged(fx.path());
+    if (ending == QLatin1String("exit")) {
+        QCOMPARE(logged, QStringList());
+        QCOMPARE(coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = 1")).toString(),
+                 kHeldSerial);
+        QCOMPARE(coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT Location FROM fieldTrip WHERE fieldTripID = ?"),
+                                    {c.key}).toString(),
+                 QStringLiteral("South Range"));
+    } else {
+        QCOMPARE(logged.size(), 3);
+        QVERIFY2(logged.at(0).startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (Serial No., item").arg(kHeldSerial)),
+                 qPrintable(logged.join(u'\n')));
     }
 }
 

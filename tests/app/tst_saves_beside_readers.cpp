@@ -6,6 +6,7 @@
 // Statistics grid, the preview grid, the item selector's list, the report
 // wizard in the program and through librubrion.so in the same process)
 // never hold a save.
+#include "core/current_item.h"
 #include "app/run_session.h"
 #include "main_window/description_fields.h"
 #include "main_window/editing_harness.h"
@@ -309,7 +310,10 @@ void TestSavesBesideReaders::saveWaitsForAnOutsideReader()
         QVERIFY(reader.end());
         return;
     }
-    QCOMPARE(m_h->prompts.texts(), QStringList{QStringLiteral("Serial No. was not saved.\n") + arq::db::kInUseByAnotherProgram});
+    QCOMPARE(m_h->prompts.texts(),
+             QStringList{QStringLiteral("Serial No. (item \"") + m_h->w()->currentItem().caption().trimmed() + QStringLiteral("\") was not saved.\n"
+                                        "The collection is in use by another program.\nYour entry is still shown: it is saved "
+                                        "when you press Enter or leave it again, or at Exit.")});
     QCOMPARE(m_h->prompts.last().title, QStringLiteral("ARQB Save Error"));
     QCOMPARE(stored(), before);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(m_h->w(), kField)->text(), typed);

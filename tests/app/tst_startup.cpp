@@ -737,7 +737,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     const qint64 items = fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
     w->addItem();
     arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setText(QStringLiteral("RO-0400"));
-    QVERIFY(w->tabDescription->writeField(QStringLiteral("txtSerialNumber")));
+    QVERIFY(w->tabDescription->storeField(QStringLiteral("txtSerialNumber")).stored());
     QCOMPARE(coretest::messages(prompts), QStringList());
     arq::db::Connection reader;
     QVERIFY(reader.open(path));

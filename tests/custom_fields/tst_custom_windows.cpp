@@ -222,7 +222,9 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
     QVERIFY(!f->close());   // stays open with the typed text
     QCOMPARE(f->boxText(0), QStringLiteral("Blued"));
     QCOMPARE(h.prompts.shown().size(), 1);
-    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The custom field could not be saved.\n")));
+    QVERIFY(h.prompts.last().text.startsWith(
+        QStringLiteral("The custom field Column1 Heading (item \"Colt Single Action Army Revolver .45 Colt SAA1001  "
+                       "(Bar Code = 1)\") was not saved.\n")));
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("the disk is full")));
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Nickel"));
     QCOMPARE(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
@@ -318,8 +320,9 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     // A refused heading: the message, the text stays, nothing stored.
     typeAndLeave(hw, hw->txtCustomHeading[1], QStringLiteral("Barrel.Length"));
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("Invalid character entered.  Please do not use any of the following "
-                                        "characters in Custom Column Names: null ` ! [ ] . \" '")});
+             QStringList{QStringLiteral("Custom Field 2 Heading was not saved.\nInvalid character entered.  Please do "
+                                        "not use any of the following characters in Custom Column Names: null ` ! [ ] . "
+                                        "\" '\nYour entry is still shown; the collection keeps what it had.")});
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
     QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Column2 Heading"));
@@ -353,8 +356,9 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
     QTest::mouseClick(hw->cmdClose, Qt::LeftButton);
     QApplication::processEvents();
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("Invalid character entered.  Please do not use any of the following "
-                                        "characters in Custom Column Names: null ` ! [ ] . \" '")});
+             QStringList{QStringLiteral("Custom Field 2 Heading was not saved.\nInvalid character entered.  Please do "
+                                        "not use any of the following characters in Custom Column Names: null ` ! [ ] . "
+                                        "\" '\nYour entry is still shown; the collection keeps what it had.")});
     QVERIFY(hw && hw->isVisible());
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());

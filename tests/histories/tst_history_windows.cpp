@@ -746,9 +746,11 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualRect(w->DataGrid2->model->index(0, 0)).center());
     QCoreApplication::processEvents();
     QCOMPARE(prompts.shown().size(), 1);
-    QVERIFY2(prompts.last().text.startsWith(QStringLiteral("The change was not saved."))
-                 && prompts.last().text.contains(db::kInUseByAnotherProgram),
-             qPrintable(prompts.last().text));
+    const QString told = QStringLiteral("The change in Field Trips for Selected Firearm (item \"Colt 1\") was not saved.\n"
+                                        "The collection is in use by another program.\n"
+                                        "Your entry is still shown: it is saved when you press Enter or leave it "
+                                        "again, or at Exit.");
+    QCOMPARE(prompts.last().text, told);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), typed);
     QCOMPARE(cell.data(Qt::EditRole).toString(), stored);
@@ -783,7 +785,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
         QVERIFY(refused.first().heldByAnotherProgram());
     } else {
         QCOMPARE(prompts.shown().size(), 2);
-        QVERIFY(prompts.last().text.contains(db::kInUseByAnotherProgram));
+        QCOMPARE(prompts.last().text, told);
     }
     QVERIFY2(window && window->isVisible(), "the window closed with its value refused");
     QCOMPARE(w->itemID(), m_fx->data.colt);   // still on the rows the value was typed on

@@ -536,7 +536,7 @@ void TestListEdits::failedWriteIsReported()
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("City", "Dayton"), 0), QStringLiteral("Xenia")));
     QTRY_COMPARE(h.prompts.shown().size(), 1);
     // Told as a refused field edit is: what was not saved first, then the cause.
-    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list could not be saved.\n")));
+    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list was not saved.\n")));
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("City rows are locked")));
     QCOMPARE(h.prompts.last().icon, arq::Icon::Warning);
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
@@ -812,9 +812,11 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QVERIFY(reader.waitUntilReading());
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(h.prompts.shown().size(), 1);
-    QVERIFY2(h.prompts.last().text.startsWith(QStringLiteral("The change to the City list was not saved.\n"))
-                 && h.prompts.last().text.contains(arq::db::kInUseByAnotherProgram),
-             qPrintable(h.prompts.last().text));
+    const QString told = QStringLiteral("The change to the City list was not saved.\n"
+                                        "The collection is in use by another program.\n"
+                                        "Your entry is still shown: it is saved when you press Enter or leave it "
+                                        "again, or at Exit.");
+    QCOMPARE(h.prompts.last().text, told);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), QStringLiteral("Xenia"));
     // The owner clicks another City: the cell is left, refused and told
@@ -826,6 +828,7 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QTRY_COMPARE(h.prompts.shown().size(), 2);
     QCoreApplication::processEvents();
     QCOMPARE(h.prompts.shown().size(), 2);
+    QCOMPARE(h.prompts.last().text, told);
     QCOMPARE(grid->currentIndex(), other);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), QStringLiteral("Xenia"));

@@ -316,20 +316,20 @@ void TestDescriptionFields::failedWrite_data()
 
     const QString tooLong(60, QLatin1Char('X'));
     QTest::newRow("head space too long") << "txtHeadSpace" << tooLong << "HeadSpace"
-                                         << "Head Space could not be saved.";
+                                         << "Head Space (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
     QTest::newRow("appraised value no amount") << "txtAppraisedValue" << "abc" << "curValue"
-                                               << "Appraised Value could not be saved.";
+                                               << "Appraised Value (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
     // Beyond what a Currency column holds (±922,337,203,685,477.5807).
     QTest::newRow("appraised value out of range") << "txtAppraisedValue" << "1e308" << "curValue"
-                                                  << "Appraised Value could not be saved.";
+                                                  << "Appraised Value (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
     QTest::newRow("insured value out of range") << "txtInsuredValue" << "-922337203685478" << "InsuredValue"
-                                                << "Insured Value could not be saved.";
+                                                << "Insured Value (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
     QTest::newRow("manufacturer too long") << "ComboManufacturer" << tooLong << "Manufacturer"
-                                           << "Manufacturer could not be saved.";
+                                           << "Manufacturer (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
     QTest::newRow("serial number too long") << "txtSerialNumber" << tooLong << "SerialNo"
-                                            << "Serial No. could not be saved.";
+                                            << "Serial No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
     QTest::newRow("metal finish too long") << "ComboMetalFinish" << tooLong << "MetalFinish"
-                                           << "Metal Finish could not be saved.";
+                                           << "Metal Finish (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
 }
 
 void TestDescriptionFields::failedWrite()
@@ -379,7 +379,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     leave(h.w());
 
     QCOMPARE(h.prompts.shown().size(), 1);
-    QVERIFY(h.prompts.last().text.startsWith(QStringLiteral("Model could not be saved.\n")));
+    QVERIFY2(h.prompts.last().text.startsWith(QStringLiteral("Model (item \"")), qPrintable(h.prompts.last().text));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel")->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->tabDescription->remembered().model, QStringLiteral("Single Action Army"));
@@ -425,8 +425,12 @@ void TestDescriptionFields::customTagOnAnItemAnotherProgramDeleted()
     if (toldNotSaved) {
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
+        // Chosen again, the item's row is gone from the window ("could not
+        // be saved"); not chosen, its update is refused (the item named).
         QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, 0),
-                 QStringLiteral("Custom Tag No. could not be saved."));
+                 chosen ? QStringLiteral("Custom Tag No. could not be saved.")
+                        : QStringLiteral("Custom Tag No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
+                                         "Code = 1)\") was not saved."));
         QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag = 'TAG-0042'")), qint64(0));
     } else {
         QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
@@ -446,7 +450,7 @@ void TestDescriptionFields::closedWindowWritesNothing()
     arq::DescriptionPage* page = w->tabDescription;
     arqtest::descriptionControl<QLineEdit>(w, "txtHeadSpace")->setText(QStringLiteral("9.999"));
     w->close();
-    QVERIFY(page->writeField(QStringLiteral("txtHeadSpace")));
+    QVERIFY(page->storeField(QStringLiteral("txtHeadSpace")).stored());
     QVERIFY(h.prompts.shown().isEmpty());
     QPointer<frmCollection> closed(w);
     w->deleteLater();
@@ -477,7 +481,7 @@ void TestDescriptionFields::readOnlyIsRefused()
     field->setEnabled(true);
     input(h.w(), control, value);
     leave(h.w());
-    QVERIFY(h.w()->tabDescription->writeField(control));   // nothing more to refuse
+    QVERIFY(h.w()->tabDescription->storeField(control).stored());   // nothing more to refuse
 
     QCOMPARE(h.prompts.texts(), QStringList{arq::readOnlyRefusalText()});
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);

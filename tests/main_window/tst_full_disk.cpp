@@ -97,11 +97,12 @@ void TestFullDisk::writeOnFullDisk_data()
     QTest::addColumn<QString>("detail");    // the number and description after them
     QTest::newRow("add") << "add" << "The new item could not be saved." << "No item was added."
                          << QStringLiteral("-2147467259 ") + kSqliteFull;
-    QTest::newRow("field edit") << "field edit" << "Serial No. could not be saved."
-                                << "The item is kept as it was; the field still shows what you entered."
-                                << QStringLiteral("-2147467259 ") + kSqliteFull;
-    QTest::newRow("list entry") << "list entry" << "The change to the City list could not be saved."
-                                << "The list is kept as it was." << QStringLiteral("-2147467259 ") + kSqliteFull;
+    // A value typed is told as every refused value is, and stays pending:
+    // lead is where it was typed, kept and detail are not used.
+    QTest::newRow("field edit") << "field edit"
+                                << "Serial No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\")"
+                                << "" << "";
+    QTest::newRow("list entry") << "list entry" << "The change to the City list" << "" << "";
     QTest::newRow("import") << "import" << "Error during Import." << "Nothing was imported." << kSqliteFull;
 }
 
@@ -159,9 +160,16 @@ void TestFullDisk::writeOnFullDisk()
     fault.disarm();
     QVERIFY(fault.refused() > 0);
 
-    QCOMPARE(h.prompts.texts(), QStringList{(lead.isEmpty() ? QString() : lead + QLatin1Char('\n'))
-                                            + fullDiskWords(folderOf(h.fx->collectionPath()), kept)
-                                            + QLatin1Char('\n') + detail});
+    if (action == u"field edit" || action == u"list entry")
+        QCOMPARE(h.prompts.texts(),
+                 QStringList{lead + QStringLiteral(" was not saved.\nThe disk that holds the collection's folder, ")
+                             + folderOf(h.fx->collectionPath())
+                             + QStringLiteral(", is full.\nYour entry is still shown: free some space on that disk, then "
+                                              "press Enter or leave it again.")});
+    else
+        QCOMPARE(h.prompts.texts(), QStringList{(lead.isEmpty() ? QString() : lead + QLatin1Char('\n'))
+                                                + fullDiskWords(folderOf(h.fx->collectionPath()), kept)
+                                                + QLatin1Char('\n') + detail});
     // A box of the main window says first what was not saved, under one title.
     if (action != u"import")
         QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));

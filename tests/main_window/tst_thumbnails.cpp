@@ -195,8 +195,9 @@ void TestThumbnails::thumbnailsButtonShowsWindowModally()
     int cells = -1;
     h.prompts.queueDialog([&](QDialog* d) {
         auto* t = qobject_cast<frmPicThumbs*>(d);
-        QTest::qWaitFor([t] { return t->thumbnailsPending() == 0; });
-        cells = visibleCells(*t);
+        // Thumbnails that never all loaded leave a count the check below refuses.
+        const bool loaded = QTest::qWaitFor([t] { return t->thumbnailsPending() == 0; });
+        cells = loaded ? visibleCells(*t) : -2;
         t->selectThumbnail(1);
         return t->result();
     });

@@ -74,6 +74,7 @@ private slots:
     void commitOnMoveWithinWindow();
     void noCommitForPopupBoxOrWindow();
     void noReentry();
+    void pendingUntilStored();
     void waitCursor();
     void valueShownFromItsStart_data();
     void valueShownFromItsStart();
@@ -146,7 +147,7 @@ void TstWidgets::commitOnMoveWithinWindow()
     focus(f.first);
     QCOMPARE(f.pickerCommits, 1);
 
-    QVERIFY(f.commit->commitNow());   // asked before the window closes
+    QVERIFY(f.commit->store().stored());   // asked before the window closes
     QCOMPARE(f.commits, 2);
 }
 
@@ -179,21 +180,69 @@ void TstWidgets::noReentry()
 {
     Form f;
     QVERIFY(f.ready());
-    int inner = -1;
+    std::optional<arq::StoreResult> inner;
     int runs = 0;
     FocusCommit* commit = nullptr;
     commit = new FocusCommit(f.second, [&] {
         ++runs;
-        inner = commit->commitNow() ? 1 : 0;   // a nested write of the same field
-        focus(f.second);                      // the writer moves the focus back and away
+        inner = commit->store();   // a nested write of the same field
+        focus(f.second);           // the writer moves the focus back and away
         focus(f.first);
         return arq::StoreResult();
     });
     focus(f.second);
     focus(f.first);
     QCOMPARE(runs, 1);
-    QCOMPARE(inner, 0);
+    // The nested store ran nothing and does not count as stored.
+    QVERIFY(inner && !inner->stored());
+    QCOMPARE((*inner)->cause.number, arq::kErrStoreUnderWay);
     QVERIFY(!commit->isCommitting());
+}
+
+// A field whose store was refused stays pending wherever the focus goes,
+// and the end asks it (and the field holding the focus) again; a field that
+// stored, or whose value the owner took back, is not asked.
+void TstWidgets::pendingUntilStored()
+{
+    Form f;
+    QVERIFY(f.ready());
+    bool refuse = true;
+    int secondStores = 0;
+    auto* second = new FocusCommit(f.second, [&] {
+        ++secondStores;
+        if (refuse)
+            return arq::StoreResult(arq::RefusedValue{QStringLiteral("Serial No."), QStringLiteral("Colt (Bar Code = 3)"),
+                                                      QStringLiteral("SN-7"), {arq::db::ErrInUse, QStringLiteral("held")}});
+        return arq::StoreResult();
+    });
+    QVERIFY(second->store());   // refused
+    QVERIFY(second->isPending());
+    focus(f.first);
+    const int firstBefore = f.commits;
+
+    arq::PendingValues pending;
+    FocusCommit::storePendingIn(&f.window, pending);
+    // The refused field, asked though the focus is elsewhere, and the field
+    // holding the focus; the picker, neither, is not asked.
+    QCOMPARE(secondStores, 2);
+    QCOMPARE(f.commits, firstBefore + 1);
+    QCOMPARE(f.pickerCommits, 0);
+    QCOMPARE(pending.refused().size(), 1);
+    QCOMPARE(pending.refused().first().typed.toString(), QStringLiteral("SN-7"));
+
+    refuse = false;
+    arq::PendingValues later;
+    FocusCommit::storePendingIn(&f.window, later);
+    QVERIFY(later.refused().isEmpty());
+    QVERIFY(!second->isPending());
+    arq::PendingValues after;
+    FocusCommit::storePendingIn(&f.window, after);
+    QCOMPARE(secondStores, 3);   // stored: not asked again
+
+    second->setPending();
+    second->takeBack();
+    FocusCommit::storePendingIn(&f.window, after);
+    QCOMPARE(secondStores, 3);
 }
 
 void TstWidgets::waitCursor()

@@ -227,7 +227,7 @@ void TestFFL::fileForm()
                                 "MailingAddressZip=12345\r\n";
     QCOMPARE(readFile(arq::classFFL::iniPath()), expected);
     // Read back whole, whatever the user's locale.
-    m_licence.release();
+    QVERIFY(!m_licence.release());
     QCOMPARE(m_licence.licence().data(), d);
 }
 

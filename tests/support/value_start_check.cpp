@@ -53,7 +53,8 @@ QStringList boxesNotShownFromStart(QWidget* window, QStringList* cut)
 QString cellTooltip(QTableView* grid, const QModelIndex& index)
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    // A tooltip still shown from an earlier cell may stay; the check below reads what shows.
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
     grid->scrollTo(index);
     const QPoint at = grid->visualRect(index).center();
     QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));

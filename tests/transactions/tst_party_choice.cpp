@@ -62,7 +62,7 @@ private slots:
             return dlg->result();
         });
         arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setEditText("Smith, , John, A, ");
-        h.w()->tabReceipt->chooseByName();
+        arq::tellRefusedValue(h.w()->tabReceipt->chooseByName());
         if (pick < 0) {
             QCOMPARE(h.prompts.texts().last(), kInvalid);
             QCOMPARE(lookupstest::databaseData(h.conn()), before);
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")->setEditText(text);
-        h.w()->tabDisposition->chooseByBusName();
+        arq::tellRefusedValue(h.w()->tabDisposition->chooseByBusName());
         QCOMPARE(h.prompts.texts(), messages);
         QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")->currentText(), shownAfter);
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), party < 0 ? d.maryJones : party);
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(selectItem(h, d.scope));
         const QString before = lookupstest::databaseData(h.conn());
         arqtest::partyControl<QComboBox>(h.w()->tabDisposition, "ComboDispBusName")->setEditText("Frontier Arms LLC");
-        h.w()->tabDisposition->chooseByBusName();
+        arq::tellRefusedValue(h.w()->tabDisposition->chooseByBusName());
         QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
@@ -255,9 +255,9 @@ private slots:
         QVERIFY(!arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdRecNewPerson")->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
         arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->setEditText("Smith, , John, , Jr.");
-        h.w()->tabReceipt->chooseByName();
+        arq::tellRefusedValue(h.w()->tabReceipt->chooseByName());
         arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecBusName")->setEditText("Frontier Arms LLC");
-        h.w()->tabReceipt->chooseByBusName();
+        arq::tellRefusedValue(h.w()->tabReceipt->chooseByBusName());
         h.w()->tabReceipt->newPerson();
         QCOMPARE(h.prompts.texts(), QStringList(3, arq::readOnlyRefusalText()));
         QCOMPARE(h.prompts.pending(), 0);

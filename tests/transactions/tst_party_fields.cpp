@@ -193,8 +193,10 @@ private slots:
         type(f, control, text);
         leave(h, control);
         QCOMPARE(h.prompts.shown().size(), 1);
-        QVERIFY2(h.prompts.last().text.startsWith(QString("%1 could not be saved.").arg(
-                     control.contains("Lic") ? "License Number" : control.contains("City") ? "City" : "Street2")),
+        QVERIFY2(h.prompts.last().text.startsWith(
+                     QString("%1 (item \"Smith & Wesson Model 10 Revolver .38 Special SW-3003  (Bar Code = 3)\") was not "
+                             "saved.\nError 3163: ")
+                         .arg(control.contains("Lic") ? "License Number" : control.contains("City") ? "City" : "Street2")),
                  qPrintable(h.prompts.last().text));
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QCOMPARE(shown(f, control), text);
@@ -229,10 +231,10 @@ private slots:
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
         const qint64 changes = totalChanges(h.conn());
-        h.w()->tabDisposition->writeDateOfBirth();
+        arq::tellRefusedValue(h.w()->tabDisposition->writeDateOfBirth());
         QCOMPARE(totalChanges(h.conn()), changes);
         arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1981, 7, 8), QTime(0, 0)));
-        h.w()->tabDisposition->writeDateOfBirth();
+        arq::tellRefusedValue(h.w()->tabDisposition->writeDateOfBirth());
         QCOMPARE(arq::db::fromStorage(arq::db::FieldType::Date, personValue(h, d.maryJones, "nonLicenseDOB")).toDate(),
                  QDate(1981, 7, 8));
         QCOMPARE(personValue(h, d.johnSmith2, "nonLicenseDOB").toString(), QString("1970-02-03"));
@@ -243,7 +245,7 @@ private slots:
         f->tabDisposition->load(d.smithWesson);
         arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
-        h.w()->tabDisposition->writeDateOfBirth();
+        arq::tellRefusedValue(h.w()->tabDisposition->writeDateOfBirth());
         QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
@@ -342,7 +344,7 @@ private slots:
             QCOMPARE(shown(f, control), old);
         }
         arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1999, 9, 9), QTime(0, 0)));
-        h.w()->tabDisposition->writeDateOfBirth();
+        arq::tellRefusedValue(h.w()->tabDisposition->writeDateOfBirth());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
         QVERIFY(!h.prompts.texts().isEmpty());
         for (const QString& text : h.prompts.texts())

@@ -223,7 +223,7 @@ private slots:
         const qint64 changesBefore = lookupstest::totalChanges(h.conn());
         h.prompts.clear();
         box->setText(typed);
-        sale ? h.w()->tabDisposition->writePrice() : h.w()->tabReceipt->writePrice();
+        arq::tellRefusedValue(sale ? h.w()->tabDisposition->writePrice() : h.w()->tabReceipt->writePrice());
         QCOMPARE(stored(h, column, item).toDouble(), expected.toDouble());
         if (message.isEmpty()) {
             QVERIFY(h.prompts.shown().isEmpty());
@@ -244,14 +244,14 @@ private slots:
         QVERIFY(selectItem(h, item));
         frmCollection* f = h.w();
         const qint64 before = lookupstest::totalChanges(h.conn());
-        h.w()->tabReceipt->writeDate();   // unchanged: nothing written
+        arq::tellRefusedValue(h.w()->tabReceipt->writeDate());   // unchanged: nothing written
         QCOMPARE(lookupstest::totalChanges(h.conn()), before);
         arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate")->setValue(QDateTime(QDate(2015, 1, 2), QTime(0, 0)));
-        h.w()->tabReceipt->writeDate();
+        arq::tellRefusedValue(h.w()->tabReceipt->writeDate());
         QCOMPARE(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).toString().left(10),
                  QString("2015-01-02"));
         arqtest::partyControl<arq::NullableDatePicker>(f->tabReceipt, "DTPickerRecDate")->setValue(std::nullopt);
-        h.w()->tabReceipt->writeDate();
+        arq::tellRefusedValue(h.w()->tabReceipt->writeDate());
         QVERIFY(stored(h, "SELECT \"Date\" FROM Receipt WHERE ItemSeqKey = ?", item).isNull());
     }
 
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(!arqtest::partyControl<QComboBox>(f->tabReceipt, "ComboRecName")->isEnabled());
         const QString before = lookupstest::databaseData(h.conn());
         arqtest::partyControl<QLineEdit>(f->tabReceipt, "txtPurchPrice")->setText("1");
-        h.w()->tabReceipt->writePrice();
+        arq::tellRefusedValue(h.w()->tabReceipt->writePrice());
         h.w()->tabReceipt->removeRecord();
         h.w()->tabDisposition->removeRecord();
         QVERIFY(selectItem(h, h.fx->data.scope));

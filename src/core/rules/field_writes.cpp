@@ -35,20 +35,35 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
             Icon::Warning, QStringLiteral("ARQB Save Error")};
 }
 
-RuleNotice exitRefusedNotice(const QString& what)
+namespace {
+
+// The values not saved, each with its item, then why and what now.
+RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& now)
 {
-    return {QStringLiteral("%1 was not saved.\nThe collection is in use by another program.  Arquebel stays open: "
-                           "try Exit again when that program has finished with it.")
-                .arg(what),
-            Icon::Warning, QStringLiteral("ARQB Save Error")};
+    QString text;
+    if (refused.size() == 1) {
+        text = refusedValuePlace(refused.first()) + QStringLiteral(" was not saved.\n");
+    } else {
+        text = QStringLiteral("These values were not saved:\n");
+        for (const RefusedValue& r : refused)
+            text += refusedValuePlace(r) + QLatin1Char('\n');
+    }
+    return {text + QStringLiteral("The collection is in use by another program.  ") + now, Icon::Warning,
+            QStringLiteral("ARQB Save Error")};
 }
 
-RuleNotice utilityRefusedNotice(const QString& what)
+} // namespace
+
+RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused)
 {
-    return {QStringLiteral("%1 was not saved.\nThe collection is in use by another program.  Nothing was done: "
-                           "try the utility again when that program has finished with it.")
-                .arg(what),
-            Icon::Warning, QStringLiteral("ARQB Save Error")};
+    return valuesNotSavedNotice(
+        refused, QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it."));
+}
+
+RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused)
+{
+    return valuesNotSavedNotice(
+        refused, QStringLiteral("Nothing was done: try the utility again when that program has finished with it."));
 }
 
 QString moneyText(const QVariant& value)

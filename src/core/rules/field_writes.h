@@ -1,6 +1,7 @@
 #pragma once
 // Writing a typed text into a column of the collection: the value stored for
 // it, the column's definition, and the message of a failed write.
+#include "platform/refused_value.h"
 #include "platform/rule_notice.h"
 #include <QString>
 #include <QVariant>
@@ -23,12 +24,13 @@ const db::ColumnDef* collectionColumn(const QString& table, const QString& colum
 // was not saved, when another program held the collection); kept says
 // what stays as it was, told when the disk is full (db::diskFullText).
 RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const QString& kept);
-// The message of a value File Exit (or the close box) could not save
-// because another program held the collection: the program stays open.
-RuleNotice exitRefusedNotice(const QString& what);
-// The message of such a value before Clear, Compact or Restore closes the
+// The message of the values File Exit (or the close box) could not save
+// because another program held the collection, each named with its item:
+// the program stays open.
+RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused);
+// The message of such values before Clear, Compact or Restore closes the
 // main window: the utility was not run.
-RuleNotice utilityRefusedNotice(const QString& what);
+RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =

@@ -27,6 +27,7 @@ QString collectionWorkHeadline(CollectionWork work, const QString& source)
     case CollectionWork::Restore: return QStringLiteral("Restoring arqb.db from ") + source;
     case CollectionWork::Clear: return QStringLiteral("Clearing arqb.db");
     case CollectionWork::Compact: return QStringLiteral("Compacting and repairing arqb.db");
+    case CollectionWork::StoreValues: return QStringLiteral("Saving what you entered");
     }
     return {};
 }
@@ -42,6 +43,7 @@ QString collectionWorkStepText(CollectionWork work, CollectionWorkStep step)
     case CollectionWork::Restore: return QStringLiteral("Copying the backup into arqb.db\u2026");
     case CollectionWork::Clear: return QStringLiteral("Copying the empty collection into arqb.db\u2026");
     case CollectionWork::Compact: return QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
+    case CollectionWork::StoreValues: return QStringLiteral("Saving the values entered in the open windows\u2026");
     }
     return {};
 }
@@ -51,8 +53,12 @@ QString otherProgramWaitText()
     return QStringLiteral("Waiting for another program to finish with the collection\u2026");
 }
 
-QString waitBoundText(std::chrono::milliseconds bound)
+QString waitBoundText(std::chrono::milliseconds bound, CollectionWork work)
 {
+    if (work == CollectionWork::StoreValues)
+        return QStringLiteral("Arquebel waits up to ") + durationText(bound)
+            + QStringLiteral(".  If that program is still using it then, or if you cancel, what you entered stays "
+                             "where you entered it.");
     return QStringLiteral("Arquebel waits up to ") + durationText(bound)
         + QStringLiteral(".  If that program is still using it then, or if you cancel, arqb.db is left as it was.");
 }
@@ -64,6 +70,7 @@ RuleNotice collectionWorkCancelled(CollectionWork work)
     case CollectionWork::Restore: what = QStringLiteral("Restoring"); break;
     case CollectionWork::Clear: what = QStringLiteral("Clearing"); break;
     case CollectionWork::Compact: what = QStringLiteral("Compacting"); break;
+    case CollectionWork::StoreValues: return {};
     }
     return {what + QStringLiteral(" arqb.db was cancelled.  Your database has not been changed."), Icon::Information,
             QStringLiteral("ARQB Notice")};

@@ -10,8 +10,10 @@
 
 namespace arq {
 
-// The work that closes the main window, changes arqb.db and opens it again.
-enum class CollectionWork { Restore, Clear, Compact };
+// The work that closes the main window, changes arqb.db and opens it again;
+// and the store of the values the open windows keep before the main window
+// closes (StoreValues), which waits for other programs the same way.
+enum class CollectionWork { Restore, Clear, Compact, StoreValues };
 
 // How long the work waits, in all, for other programs' reads and saves of
 // the collection to end (longer than any ordinary read: a backup, a
@@ -29,7 +31,7 @@ QString collectionWorkStepText(CollectionWork work, CollectionWorkStep step);
 // The line shown while another program's lock holds the work, and the
 // line under it that states the bound ("Arquebel waits up to 1 minute...").
 QString otherProgramWaitText();
-QString waitBoundText(std::chrono::milliseconds bound);
+QString waitBoundText(std::chrono::milliseconds bound, CollectionWork work = CollectionWork::Restore);
 
 // Told when the owner cancelled the work before it changed anything.
 RuleNotice collectionWorkCancelled(CollectionWork work);

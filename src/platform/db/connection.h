@@ -113,6 +113,7 @@ public:
     // cursor (the watcher shows the wait and gives it up). Cleared by
     // close().
     void setLockWait(LockWait* wait) { m_lockWait = wait; }
+    LockWait* lockWait() const { return m_lockWait; }
 
     // Moves whenever rows changed that no table count shows: a DELETE
     // without WHERE empties a table in one step, without naming its rows.

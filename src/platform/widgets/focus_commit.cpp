@@ -14,6 +14,16 @@ FocusCommit::FocusCommit(QWidget* field, std::function<StoreResult()> commit)
     watch(field);
 }
 
+FocusCommit* FocusCommit::of(QWidget* field)
+{
+    // A FocusCommit is a child of its field: the nearest one up from the
+    // widget is the field's.
+    for (QWidget* w = field; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto* c = w->findChild<FocusCommit*>(QString(), Qt::FindDirectChildrenOnly); c && c->ownsWidget(field))
+            return c;
+    return nullptr;
+}
+
 void FocusCommit::watch(QObject* object)
 {
     object->installEventFilter(this);
@@ -28,36 +38,46 @@ bool FocusCommit::ownsWidget(const QWidget* widget) const
     return widget && m_field && (widget == m_field || m_field->isAncestorOf(widget));
 }
 
-bool FocusCommit::commitNow(StoreResult* refused)
+StoreResult FocusCommit::store()
 {
-    if (m_committing)
-        return false;
+    if (m_committing) {
+        // The store running has not come back: the value is not stored.
+        if (m_lastRefusal)
+            return StoreResult::underWay(m_lastRefusal->what, m_lastRefusal->typed);
+        return StoreResult::underWay(QStringLiteral("A value being entered"), QVariant());
+    }
     m_committing = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_committing};
     StoreResult result = m_commit ? m_commit() : StoreResult();
-    if (refused)
-        *refused = std::move(result);
-    else
-        tellRefusedValue(result);
-    return true;
+    m_pending = !result.stored();
+    m_lastRefusal = result.refusal();
+    return result;
 }
 
-StoreResult FocusCommit::commitPending(QWidget* window)
+void FocusCommit::storeAndTell()
 {
-    // A FocusCommit is a child of its field: the nearest one up from the
-    // focus widget is the field's.
-    QWidget* focus = window ? window->focusWidget() : nullptr;
-    for (QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (auto* c = w->findChild<FocusCommit*>(QString(), Qt::FindDirectChildrenOnly); c && c->ownsWidget(focus)) {
-            StoreResult refused;
-            c->commitNow(&refused);
-            return refused;
-        }
-    }
-    return {};
+    if (m_committing)
+        return;   // the store running tells its own result
+    const StoreResult result = store();
+    // The refusal is told while the store counts as running, so that the
+    // focus its message box takes starts no second store.
+    m_committing = true;
+    tellRefusedValue(result);
+    m_committing = false;
+}
+
+void FocusCommit::storePendingIn(QWidget* window, PendingValues& pending)
+{
+    if (!window)
+        return;
+    FocusCommit* focused = of(window->focusWidget());
+    const QList<FocusCommit*> fields = window->findChildren<FocusCommit*>();
+    for (FocusCommit* c : fields)
+        if (c->m_field && (c->m_pending || c == focused))
+            pending.add(c->store());
 }
 
 bool FocusCommit::eventFilter(QObject* watched, QEvent* event)
@@ -75,7 +95,7 @@ bool FocusCommit::eventFilter(QObject* watched, QEvent* event)
         const QWidget* next = QApplication::focusWidget();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
             && !ownsWidget(next) && next->window() == m_field->window()) {
-            commitNow();
+            storeAndTell();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -1,10 +1,15 @@
 #pragma once
-// The focus-loss write of a field: the commit runs when the focus leaves the
-// field for another control of the same window, not when a popup (a combo
-// list, a calendar, a menu), a message box or another window takes it. A
-// commit never re-enters itself: one asked while the field's commit is
-// running is skipped. The commit hands back what the collection refused:
-// the focus loss tells it at once, the window's close collects it.
+// The store of a field the owner types into: run when the focus leaves the
+// field for another control of the same window (not when a popup, a combo
+// list, a calendar, a menu, a message box or another window takes it), at
+// the field's own Enter or choice, and at the main window's close. The
+// field's value is the window's own until stored: a store the collection
+// refused leaves the field pending, its value shown, and the next store
+// (the field's next Enter or leaving, or the end) tries it again; the main
+// window's close asks every pending field of every open window, and the
+// field holding each window's focus (storePendingIn). A store never
+// re-enters itself: one asked while the field's store is running is not
+// stored (StoreResult::underWay).
 #include "platform/refused_value.h"
 
 #include <QObject>
@@ -20,16 +25,31 @@ public:
     // Watches the field and its child widgets; owned by the field.
     FocusCommit(QWidget* field, std::function<StoreResult()> commit);
 
-    // Runs the commit now (before the window closes, say). False when it was
-    // skipped because the field's commit is already running. A refusal is
-    // handed to refused when given, else told at once.
-    bool commitNow(StoreResult* refused = nullptr);
+    // The store of field (or of the field it belongs to), nullptr when none.
+    static FocusCommit* of(QWidget* field);
+
+    // Stores the field's value now and hands back what was refused; the
+    // field stays pending while its value is refused.
+    StoreResult store();
+    // Stores it and tells a refusal at once: the field's own Enter, a
+    // choice from its list, its focus loss.
+    void storeAndTell();
+
+    // Typed (or chosen) and not stored yet: the next store or the end
+    // stores it even when the focus is no longer there.
+    void setPending() { m_pending = true; }
+    // The owner took the value back (Escape, the stored value again).
+    void takeBack() { m_pending = false; }
+    bool isPending() const { return m_pending; }
+    // The field's last store was refused (and nothing stored it since).
+    bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
     bool isCommitting() const { return m_committing; }
-    // Runs the commit of the window's focus widget (the one that has the
-    // focus when the window is active, kept while another window is), if a
-    // FocusCommit watches it, and hands back its refusal untold.
-    static StoreResult commitPending(QWidget* window);
     QWidget* field() const { return m_field; }
+
+    // Stores every pending field of window and the one holding its focus
+    // (kept while another window is active), handing each refusal to
+    // pending untold.
+    static void storePendingIn(QWidget* window, PendingValues& pending);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +61,8 @@ private:
     QPointer<QWidget> m_field;
     std::function<StoreResult()> m_commit;
     bool m_committing = false;
+    bool m_pending = false;
+    std::optional<RefusedValue> m_lastRefusal;
 };
 
 } // namespace arq

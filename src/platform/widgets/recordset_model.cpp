@@ -252,7 +252,7 @@ StoreResult RecordsetModel::store(const QModelIndex& index, const QVariant& valu
 {
     if (!recordset() || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return {};
-    const auto refusal = [&value](const DbError& e) { return RefusedValue{QString(), QString(), value, e, {}}; };
+    const auto refusal = [&value](const DbError& e) { return RefusedValue{QString(), QString(), value, e}; };
     const int row = index.row();
     const int col = index.column();
     if (isNewRowLine(row)) {
@@ -293,7 +293,7 @@ bool RecordsetModel::removeRows(int row, int count, const QModelIndex& parent)
         const bool ok = recordset()->deleteRow(row);
         m_ownChange = false;
         if (!ok) {
-            emit writeFailed(RefusedValue{QString(), QString(), QVariant(), recordset()->lastError(), {}});
+            emit writeFailed(RefusedValue{QString(), QString(), QVariant(), recordset()->lastError()});
             return false;
         }
         beginRemoveRows({}, row, row);

@@ -1,0 +1,35 @@
+#pragma once
+// The one wait of the main window's close: every store of a value the open
+// windows keep, and the close's own saves, share one bound (the save's own,
+// db::kBusyTimeoutMs) for other programs' holds on the collection, not one
+// bound each. While it waits the utilities' waiting window says so, with
+// its Cancel. Installed on the connection for its lifetime, unless a
+// utility's waiting window already watches the connection's waits.
+#include "platform/db/lock_wait.h"
+
+#include <memory>
+
+class frmUtilityProgress;
+
+namespace arq {
+
+class Session;
+
+class StoreValuesWait : public db::LockWait {
+public:
+    // On the session's connection as it is now; the close may close it.
+    explicit StoreValuesWait(Session& session);
+    ~StoreValuesWait() override;
+    StoreValuesWait(const StoreValuesWait&) = delete;
+    StoreValuesWait& operator=(const StoreValuesWait&) = delete;
+
+    bool stillWaiting(qint64 waitedMs) override;
+    void lockHad() override;
+
+private:
+    Session& m_session;
+    bool m_installed = false;
+    std::unique_ptr<frmUtilityProgress> m_window;
+};
+
+} // namespace arq
