@@ -183,8 +183,9 @@ bool dataFilesUsable()
     };
     removeEarlierLeftovers({files[0].path, files[1].path});
     // A backup or a safety copy the program was stopped in leaves its
-    // partial copy hidden in the data folder.
-    removeStoppedBackupCopies(dataFolder());
+    // partial copy hidden beside its target, named in the data folder's
+    // record of copies under way.
+    removeRecordedCopies();
     for (const DataFile& file : files) {
         const AfterStop after = dataFileAfterStop(file.path, scan, file.check);
         for (const QString& notice : after.notices) {

@@ -15,8 +15,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/hot_journal.h"
+#include "platform/db/online_backup.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
+#include "platform/update_log.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,17 +74,74 @@ QString withDefaultExtension(const QString& path)
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".db") : path;
 }
 
+// A wait for another program's hold on a file other than the collection
+// (a Restore's source), in the waiting window, whose words then name that
+// file.
+class HeldFileWait : public db::LockWait {
+public:
+    HeldFileWait(db::LockWait& window, const QString& file)
+        : m_window(window), m_progress(dynamic_cast<frmUtilityProgress*>(&window)), m_file(file)
+    {
+    }
+    bool stillWaiting(qint64 waitedMs) override
+    {
+        if (m_progress)
+            m_progress->setHeldFile(m_file);
+        return m_window.stillWaiting(waitedMs);
+    }
+    void lockHad() override
+    {
+        m_window.lockHad();
+        if (m_progress)
+            m_progress->setHeldFile(QString());
+    }
+
+private:
+    db::LockWait& m_window;
+    frmUtilityProgress* m_progress;
+    QString m_file;
+};
+
 // Writes source into the collection (Restore, Clear): nothing when done,
 // else the failure to tell, under title: what failed, that the collection
-// is as it was, and why.
+// is as it was, and why. A hold on source is told as one on shownSource.
 std::optional<RuleNotice> replaceCollectionOrTell(const QString& source, db::LockWait& lockWait, const QString& what,
-                                                  const QString& title)
+                                                  const QString& title, const QString& shownSource = QString())
 {
     db::DbError error;
-    if (replaceCollectionDatabase(source, &error, &lockWait))
+    HeldFileWait sourceWait(lockWait, shownSource.isEmpty() ? source : shownSource);
+    if (replaceCollectionDatabase(source, &error, &lockWait, &sourceWait))
         return std::nullopt;
     return RuleNotice{what + QStringLiteral("  Your database has not been changed.\r\n") + error.description, Icon::None,
                       title};
+}
+
+// What a Restore from path tells when another program holds the file.
+RuleNotice restoreSourceHeld(const QString& path, const db::DbError& held)
+{
+    return RuleNotice{QStringLiteral("The database could not be restored from ") + path
+                          + QStringLiteral(".  Your database has not been changed.\r\n") + held.description,
+                      Icon::Warning, QStringLiteral("ARQB Restore Error")};
+}
+
+// A Restore's source that another program holds (its save, an exclusive
+// lock) is waited for in the waiting window, with Cancel and the bound,
+// before anything else reads it: nothing when it can be read, else what
+// to tell (the owner cancelled, or the file is still held).
+std::optional<RuleNotice> waitForRestoreSource(const QString& path, std::chrono::milliseconds bound)
+{
+    if (!db::heldByAnotherProgram(path))
+        return std::nullopt;
+    frmUtilityProgress progress(CollectionWork::Restore, path, bound);
+    progress.setHeldFile(path);
+    progress.showOverAll();
+    progress.setStep(CollectionWorkStep::CheckingSource, true);
+    db::DbError error;
+    if (db::waitUntilReadable(path, progress, &error))
+        return std::nullopt;
+    if (progress.cancelled())
+        return collectionWorkCancelled(CollectionWork::Restore);
+    return restoreSourceHeld(path, error);
 }
 } // namespace
 
@@ -236,7 +296,7 @@ void frmUtilities::backup()
     backupFolder = folderOfFile(path);
     // The program's own databases are refused before anything is asked.
     if (const QString refusal = backupTargetRefusal(path); !refusal.isEmpty()) {
-        msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Backup Error"));
+        msgBox(refusal, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Backup Error"));
         return;
     }
     startFrame();
@@ -246,8 +306,21 @@ void frmUtilities::backup()
         endFrame();
         return;
     }
+    // The copy shows the waiting window: a hold of another program on the
+    // collection is waited for there, with Cancel and the bound.
     db::DbError error;
-    if (!backupDatabase(collectionDbPath(), path, &error))
+    bool copied = false;
+    bool cancelled = false;
+    {
+        frmUtilityProgress progress(CollectionWork::Backup, path, m_reopener.otherProgramWaitBound());
+        progress.showOverAll();
+        progress.setStep(CollectionWorkStep::FileWork, true);
+        copied = backupDatabase(collectionDbPath(), path, &error, &progress);
+        cancelled = !copied && progress.cancelled();
+    }
+    if (cancelled)
+        showNotice(collectionWorkCancelled(CollectionWork::Backup));
+    else if (!copied)
         msgBox(QStringLiteral("The database could not be backed up to ") + path + QStringLiteral(".\r\n") + error.description,
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Backup Error"));
     endFrame();
@@ -262,7 +335,7 @@ void frmUtilities::restore()
     // The collection itself and the security database are refused before
     // anything is asked, with the main window open.
     if (const QString refusal = restoreSourceRefusal(path); !refusal.isEmpty()) {
-        msgBox(refusal, Buttons::Ok, Icon::None, QStringLiteral("ARQB Restore Error"));
+        msgBox(refusal, Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Restore Error"));
         return;
     }
     startFrame();
@@ -271,6 +344,11 @@ void frmUtilities::restore()
                    + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"),
                Buttons::YesNo)
         != Answer::Yes) {
+        endFrame();
+        return;
+    }
+    if (const std::optional<RuleNotice> held = waitForRestoreSource(path, m_reopener.otherProgramWaitBound())) {
+        showNotice(*held);
         endFrame();
         return;
     }
@@ -289,9 +367,15 @@ void frmUtilities::restore()
             source = rolledBack->path;
     }
     // A file that is not a sound collection never replaces the collection;
-    // the main window stays open on it.
+    // the main window stays open on it. One another program took hold of
+    // again since is told as in use, never as no collection.
     QString reason = rolledBack && !rolledBack->damage.isEmpty() ? rolledBack->damage : QString();
     if (!reason.isEmpty() || !isCollectionDatabase(source, &reason)) {
+        if (db::heldByAnotherProgram(source)) {
+            showNotice(restoreSourceHeld(path, db::heldByAnotherProgramError(source)));
+            endFrame();
+            return;
+        }
         const QString unfinished = rolledBack ? QString() : unfinishedRestoreSourceText(path);
         msgBox(!unfinished.isEmpty() ? unfinished
                                      : QStringLiteral("The file ") + path
@@ -313,7 +397,7 @@ void frmUtilities::restore()
                       [path, source, rolledBack](db::LockWait& lockWait) {
                           return replaceCollectionOrTell(
                               source, lockWait, QStringLiteral("The database could not be restored from ") + path + u'.',
-                              QStringLiteral("ARQB Restore Error"));
+                              QStringLiteral("ARQB Restore Error"), path);
                       }});
 }
 
@@ -338,6 +422,13 @@ void frmUtilities::clear()
 void frmUtilities::compactAndRepair()
 {
     startFrame();
+    // A compaction the disks have not the room for is refused with the
+    // main window open: nothing is closed, nothing reopened.
+    if (const std::optional<RuleNotice> refusal = compactionRoomRefusal()) {
+        endFrame();
+        showNotice(*refusal);
+        return;
+    }
     reopenCollection({CollectionWork::Compact, QString(), [](db::LockWait& lockWait) -> std::optional<RuleNotice> {
         RuleNotice failure;
         if (compactDatabase(&failure, &lockWait))
@@ -396,17 +487,34 @@ void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& da
         failure = change.fileWork(progress);
         done = !failure;
     }
-    if (progress.cancelled() && !done)
+    const auto endSequence = [&] {
+        progress.hide();
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
+        releaseWaitCursor();
+    };
+    // The system asked the program to end during the work: the main window
+    // is not opened again and nothing is asked; the update log keeps what
+    // became of the work, and the program's loop, left by the signal, ends
+    // the program.
+    if (endSignalPending()) {
+        writeUpdateLog(collectionWorkEndedLogLine(change.work, change.source, done));
+        endSequence();
+        return;
+    }
+    if (progress.cancelled() && !done) {
         failure = collectionWorkCancelled(change.work);
+        writeUpdateLog(collectionWorkCancelledLogLine(change.work, change.source));
+    }
     progress.setStep(CollectionWorkStep::Reopening, false);
+    // A box waits for the owner: the waiting window goes first (as it goes
+    // before any other window the reopening shows, Basic Instructions too).
     if (failure) {
+        progress.hide();
         releaseWaitCursor();
         showNotice(*failure);
         holdWaitCursor();
     }
     reopener.openConnection(databases);
     reopener.showMainForm();
-    progress.hide();
-    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
-    releaseWaitCursor();
+    endSequence();
 }

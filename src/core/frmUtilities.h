@@ -115,6 +115,8 @@ private:
     // main window's closing until the main window is back; the closing's
     // own saves and the file work wait for other programs in it, and a
     // Cancel there before the file work is done leaves arqb.db as it was.
+    // An end signal during the work ends it the same way, but the main
+    // window is not opened again: the update log says what became of it.
     static void runReopenSequence(arq::CollectionReopener& reopener, arq::Databases& databases,
                                   const CollectionChange& change);
     void startFrame();

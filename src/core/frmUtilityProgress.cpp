@@ -3,8 +3,10 @@
 #include "core/busy_indicator.h"
 #include "platform/end_signals.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,17 +76,36 @@ frmUtilityProgress::~frmUtilityProgress()
 void frmUtilityProgress::showOverAll()
 {
     anmBusy->start();
+    qApp->installEventFilter(this);
     show();
     activateWindow();
     QCoreApplication::processEvents();
 }
 
+bool frmUtilityProgress::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Show && watched != this && isVisible()) {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isWindow() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            hide();
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
 void frmUtilityProgress::setStep(CollectionWorkStep step, bool canCancel)
 {
     endWait();
+    // Back after a box of the closing's, while the work can still wait.
+    if (step != CollectionWorkStep::Reopening && !isVisible())
+        show();
     lblStep->setText(collectionWorkStepText(m_work, step));
     cmdCancel->setEnabled(canCancel && !m_cancelled);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmUtilityProgress::setHeldFile(const QString& path)
+{
+    lblWaiting->setText(otherProgramWaitText(path.isEmpty() ? QString() : QFileInfo(path).fileName()));
 }
 
 bool frmUtilityProgress::stillWaiting(qint64 waitedMs)
@@ -93,6 +114,8 @@ bool frmUtilityProgress::stillWaiting(qint64 waitedMs)
         return false;
     if (!m_waiting) {
         m_waiting = true;
+        if (!isVisible())
+            show();
         lblWaiting->show();
         lblBound->show();
         // The busy cursor (the pointer with it): the window still answers.

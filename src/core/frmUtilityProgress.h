@@ -1,8 +1,9 @@
 #pragma once
 // The window Restore, Clear and Compact show from the owner's go-ahead
-// until the main window is back: what the work does, what it waits for
-// (another program's hold on the collection, and how long it waits), the
-// busy cursor, and Cancel while the work can still stop whole.
+// until the main window is back, and Backup while it copies: what the work
+// does, what it waits for (another program's hold on the collection or on
+// the file read, and how long it waits), the busy cursor, and Cancel while
+// the work can still stop whole.
 #include "core/rules/utility_progress.h"
 #include "platform/db/lock_wait.h"
 
@@ -23,13 +24,19 @@ public:
     frmUtilityProgress(arq::CollectionWork work, const QString& source, std::chrono::milliseconds bound);
     ~frmUtilityProgress() override;
 
-    // Shows the window over every other window of the program and paints it.
+    // Shows the window over every other window of the program and paints
+    // it. Any other window the program shows from then on (a box that waits
+    // for the owner, Basic Instructions, the main window back) takes it
+    // down.
     void showOverAll();
     // The step now running; Cancel is offered while the work can stop whole.
     void setStep(arq::CollectionWorkStep step, bool canCancel);
     // The owner cancelled (the button, the close box, Escape) or the
     // program was asked to end: every wait from then on gives up.
-    bool cancelled() const { return m_cancelled; }
+    bool cancelled() const override { return m_cancelled; }
+    // The file another program holds, when it is not the collection (a
+    // Restore's source): the waiting words name it.
+    void setHeldFile(const QString& path);
 
     // A wait of the work's for another program (lock_wait.h): the waiting
     // words and the busy cursor show, the window paints and answers, and
@@ -48,6 +55,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void cancel();

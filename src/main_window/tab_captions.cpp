@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/update_log.h"
 
 #include <QTabWidget>
 
@@ -20,8 +21,14 @@ void TabCaptions::storeStartTab(db::Connection& conn)
     if (rs.open(conn, QStringLiteral("Select defaultTab from System")) && rs.recordCount() > 0) {
         rs.moveFirst();
         rs.setValue(QStringLiteral("defaultTab"), currentTabCaption());
-        if (!rs.update())
+        // Refused (another program held the collection past the wait, or
+        // the wait was cancelled): the start tab stays as it was, logged.
+        if (!rs.update()) {
+            writeUpdateLog(errorLine(QStringLiteral("storeStartTab"), rs.lastError().number,
+                                     QStringLiteral("The start tab ") + currentTabCaption()
+                                         + QStringLiteral(" was not stored: ") + rs.lastError().description));
             rs.cancelUpdate();
+        }
     }
 }
 

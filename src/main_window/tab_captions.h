@@ -36,8 +36,9 @@ public:
 
     // Writes the caption of the tab on view into the System row's
     // defaultTab, the tab the next run starts on (a row that cannot be read
-    // or written is left as it is). The row stays open until
-    // closeStartTabRow, which the closing of the collection calls.
+    // or written is left as it is; a write refused is logged). The row
+    // stays open until closeStartTabRow, which the closing of the
+    // collection calls.
     void storeStartTab(db::Connection& conn);
     void closeStartTabRow();
 

@@ -7,6 +7,7 @@
 #include "app/frmSplash.h"
 #include "app/startup.h"
 #include "core/frmUtilities.h"
+#include "core/frmUtilityProgress.h"
 #include "core/rules/connections.h"
 #include "core/rules/database_copies.h"
 #include "core/rules/file_checks.h"
@@ -15,7 +16,9 @@
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
+#include "support/file_bytes.h"
 #include "support/fixtures.h"
+#include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 
 #include <QAction>
@@ -23,13 +26,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -54,8 +61,13 @@ void tellReadyFromEventLoop()
 //   splash   the splash shown, waiting for OK (the lock taken, the collection open)
 //   main     the main window, nothing open over it
 //   dialog   the utilities window open, modal, over the main window
+//   utility-compact, utility-clear, utility-restore (from target)
+//            the main window, "main" said; at a line on its input the
+//            utility is chosen and gone ahead with, and "ready" said once
+//            its waiting window waits for another program; "reopened"
+//            when the main window is back
 // Its exit status is main()'s.
-int runProgramChild(int argc, char** argv, const QString& phase, const QString& folder)
+int runProgramChild(int argc, char** argv, const QString& phase, const QString& folder, const QString& target)
 {
     QApplication a(argc, argv);
     arq::setDataFolder(folder);
@@ -83,6 +95,41 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
             return d->exec();
         });
         QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger(); });
+    } else if (phase.startsWith(QLatin1String("utility-"))) {
+        const QString utility = phase.mid(8);
+        const int option = utility == QLatin1String("compact") ? frmUtilities::OptCompact
+            : utility == QLatin1String("clear")                ? frmUtilities::OptClear
+                                                               : frmUtilities::OptRestore;
+        prompts.queueDialog([option](QDialog* d) {
+            auto* w = qobject_cast<frmUtilities*>(d);
+            w->show();
+            w->OptSelUtility[option]->click();
+            return w->result();
+        });
+        if (option == frmUtilities::OptRestore)
+            prompts.queueFile(target);
+        if (option != frmUtilities::OptCompact)
+            prompts.queueAnswer(arq::Answer::Yes);
+        auto* go = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &a);
+        QObject::connect(go, &QSocketNotifier::activated, go, [go] {
+            go->setEnabled(false);
+            char line[16];
+            [[maybe_unused]] const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
+            arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger();
+        });
+        auto* watch = new QTimer(&a);
+        QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* p = qobject_cast<frmUtilityProgress*>(w);
+                if (p && p->isVisible() && p->lblWaiting->isVisible()) {
+                    watch->stop();
+                    tell("ready");
+                }
+            }
+        });
+        watch->start(20);
+        QObject::connect(&arq::runSession(), &arq::Session::collectionReopened, &a, [] { tell("reopened"); });
+        tell("main");
     } else {
         tellReadyFromEventLoop();
     }
@@ -159,6 +206,8 @@ private slots:
     void endsAsExit_data();
     void endsAsExit();
     void backupStoppedLeavesNothing();
+    void utilityWaitEndsWithoutReopening_data();
+    void utilityWaitEndsWithoutReopening();
 };
 
 void TestEndSignals::endsAsExit_data()
@@ -238,6 +287,70 @@ void TestEndSignals::backupStoppedLeavesNothing()
     QCOMPARE(filesIn(target.path()), QStringList());
 }
 
+void TestEndSignals::utilityWaitEndsWithoutReopening_data()
+{
+    QTest::addColumn<QString>("utility");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the restored file
+    QTest::newRow("compact, SIGTERM") << "compact" << int(SIGTERM) << "Compacting and repairing arqb.db";
+    QTest::newRow("clear, SIGHUP") << "clear" << int(SIGHUP) << "Clearing arqb.db";
+    QTest::newRow("restore, SIGTERM") << "restore" << int(SIGTERM) << "Restoring arqb.db from <file>";
+}
+
+// The system asks the program to end while Compact, Clear or Restore waits
+// in its waiting window for another program to finish with arqb.db: the
+// program ends at once, without opening the main window again, arqb.db as
+// it was, and the update log says that the utility was cancelled by the end.
+void TestEndSignals::utilityWaitEndsWithoutReopening()
+{
+    QFETCH(QString, utility);
+    QFETCH(int, signal);
+    QFETCH(QString, work);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
+    QVERIFY(arq::backupDatabase(fx.collectionPath(), saved));
+
+    QProcess child;
+    startChild(child, childEnvironment(QStringLiteral("utility-") + utility, fx.path(), saved));
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(waitForLine(child, "main", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
+    arqtest::OutsideReader reader(fx.collectionPath(), 60);
+    QVERIFY(reader.waitUntilReading());
+    child.write("go\n");
+    QVERIFY2(waitForLine(child, "ready", 30000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
+    // Nothing commits to arqb.db while the other program reads it.
+    const QByteArray before = arqtest::readAll(fx.collectionPath());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+    QVERIFY(child.waitForFinished(30000));
+    const qint64 endedIn = clock.elapsed();
+    QVERIFY(!reader.ended());
+    QVERIFY(reader.end());
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("ended by the signal\n") + err));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("ended")), qPrintable(out + err));
+    QVERIFY2(!out.contains(QStringLiteral("reopened")), qPrintable(out));
+    QVERIFY2(endedIn < 2000, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedIn)));
+
+    QCOMPARE(arqtest::readAll(fx.collectionPath()), before);
+    const QString log = QString::fromUtf8(arqtest::readAll(fx.session().logFile()));
+    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), saved)
+                       + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
+             1);
+    QVERIFY2(!log.contains(QStringLiteral("Error, CompactDB")), qPrintable(log));
+    // The main window's start tab, refused as its closing met the other
+    // program's read, is logged too.
+    QCOMPARE(log.count(QStringLiteral("Error, storeStartTab; Err.Number = 3218 Err.Description = The start tab ")), 1);
+    QVERIFY(!QFile::exists(arq::instanceLockPath()));
+    QVERIFY(!QFile::exists(fx.collectionPath() + QStringLiteral("-journal")));
+    QVERIFY(!arq::lastRunEndedUncleanly());
+}
+
 int main(int argc, char** argv)
 {
     const QString phase = QString::fromLocal8Bit(qgetenv(kPhaseVariable));
@@ -245,7 +358,7 @@ int main(int argc, char** argv)
     if (phase == QLatin1String("backup"))
         return runBackupChild(argc, argv, folder, QString::fromLocal8Bit(qgetenv(kTargetVariable)));
     if (!phase.isEmpty())
-        return runProgramChild(argc, argv, phase, folder);
+        return runProgramChild(argc, argv, phase, folder, QString::fromLocal8Bit(qgetenv(kTargetVariable)));
     QApplication app(argc, argv);
     TestEndSignals t;
     return QTest::qExec(&t, argc, argv);

@@ -485,13 +485,15 @@ int signalNamed(const QString& name)
 
 // The grid's refusal of a date it cannot read, as the child tells it.
 const QString kRefusedDate = QStringLiteral(
-    "The change was not saved.\\nThe value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
+    "The change in Field Trips for Selected Firearm (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
+    "Code = 1)\") was not saved.\\nError 13: The value you entered isn't valid for the field "
+    "'fieldTrip.FieldTripDate'.\\nYour entry is still shown; the collection keeps what it had.");
 // The same refusal at a signal, as the update log keeps it, with the window
 // and the item.
 const QString kRefusedDateLogged = QStringLiteral(
     "Arquebel closes: the value typed, \"13/45/2021\", was not stored (the change in Field Trips for Selected "
-    "Firearm, item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\"). The change was not "
-    "saved. The value you entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
+    "Firearm, item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\"). Error 13: The value you "
+    "entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
 
 // The lines of the update log that tell a typed value or a change not
 // stored as the program closed.
@@ -841,7 +843,11 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
             ? QStringLiteral("Nothing was done: try the utility again when that program has finished with it.")
             : QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it.");
         // The value named with its item, once.
-        const QString place = ofItem ? what + QStringLiteral(" (item \"") : what + QStringLiteral(" was not saved.");
+        QString inWhat = what;
+        if (inWhat.startsWith(QLatin1String("The ")))
+            inWhat[0] = QLatin1Char('t');
+        const QString place = QStringLiteral("\"") + typed + QStringLiteral("\" in ") + inWhat
+            + (ofItem ? QStringLiteral(" (item \"") : QStringLiteral(" was not saved."));
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(place)
                      && messages.first().endsWith(
@@ -910,11 +916,13 @@ void TestExitOpenCell::threeValuesOneWait()
             if (line.startsWith("message: "))
                 messages << QString::fromUtf8(line.mid(9));
         const QString item = QStringLiteral(" (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\")");
-        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n") + QStringLiteral("Serial No.") + item
-                                       + QStringLiteral("\\nThe change in Field Trips for Selected Firearm") + item
-                                       + QStringLiteral("\\nCustom Field 1 Heading\\nThe collection is in use by another "
-                                                        "program.  Arquebel stays open: try Exit again when that program "
-                                                        "has finished with it.")});
+        // The windows' own fields first, then the cells the windows store.
+        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"SN-HELD-7\" in Serial No.") + item
+                                       + QStringLiteral("\\n\"Barrel Length\" in Custom Field 1 Heading\\n\"South Range\" "
+                                                        "in the change in Field Trips for Selected Firearm")
+                                       + item
+                                       + QStringLiteral("\\nThe collection is in use by another program.  Arquebel stays "
+                                                        "open: try Exit again when that program has finished with it.")});
         QVERIFY(reader.end());
         child.write("exit\n");
     } else {

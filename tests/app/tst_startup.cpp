@@ -803,40 +803,57 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
              fx.data.items.size());
 }
 
-// The partial copies a backup and a compaction's safety copy left in the
-// data folder when the program was stopped go at the next start, with one
-// line in the update log; the backups themselves and files that only look
-// like such copies stay.
+// The partial copies a backup and a compaction's safety copy left when the
+// program was stopped, which it recorded in the data folder before making
+// them, go at the next start wherever they are, with one line in the
+// update log, and the record goes; files that only look like such copies
+// (the owner's, or another program's copy under way) stay, in the data
+// folder and beside the backups.
 void TestStartup::partialBackupCopiesRemovedAtStart()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
     const QDir folder(fx.path());
-    const QStringList partial{QStringLiteral(".arqbPreRCBackup.db.arqb-a1B2c3.tmp"),
-                              QStringLiteral(".ARQBBU.db.arqb-Zz9Yy8.tmp")};
-    const QStringList kept{QStringLiteral("arqbPreRCBackup.db"), QStringLiteral("ARQBBU.db.arqb-a1B2c3.tmp")};
-    for (const QString& name : partial + kept) {
-        QFile f(folder.filePath(name));
+    const QStringList partial{folder.filePath(QStringLiteral(".arqbPreRCBackup.db.arqb-a1B2c3.tmp")),
+                              QDir(backups.path()).filePath(QStringLiteral(".ARQBBU.db.arqb-Zz9Yy8.tmp"))};
+    const QStringList kept{folder.filePath(QStringLiteral("arqbPreRCBackup.db")),
+                           folder.filePath(QStringLiteral("ARQBBU.db.arqb-a1B2c3.tmp")),
+                           folder.filePath(QStringLiteral(".ARQBBU.db.arqb-Qq1Ww2.tmp")),
+                           QDir(backups.path()).filePath(QStringLiteral(".MyNotes.txt.arqb-backup.tmp")),
+                           QDir(backups.path()).filePath(QStringLiteral(".a.db.arqb-ABC123.tmp"))};
+    for (const QString& path : partial + kept) {
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("copy");
+    }
+    // The record names the partial copies and one a finished backup already
+    // renamed into place.
+    {
+        QFile record(folder.filePath(QStringLiteral("arqbCopiesUnderWay.txt")));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write((partial.join(u'\n') + QStringLiteral("\n") + QDir(backups.path()).filePath(".b.db.arqb-Rr5Tt6.tmp")
+                      + QStringLiteral("\n"))
+                         .toUtf8());
     }
     coretest::RunGuard guard;
     arq::ScriptedPrompts prompts;
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(coretest::messages(prompts), QStringList());
-    for (const QString& name : partial)
-        QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
-    for (const QString& name : kept)
-        QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString& path : partial)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString& path : kept)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("arqbCopiesUnderWay.txt"))));
     QFile log(arq::updateLogPath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll())
                                   .split(QStringLiteral("\r\n"))
                                   .filter(QStringLiteral("Partial copies a stopped backup left were removed: "));
-    QCOMPARE(lines.size(), 1);
-    for (const QString& name : partial)
-        QVERIFY2(lines.first().contains(folder.filePath(name)), qPrintable(lines.first()));
+    QCOMPARE(lines, QStringList{QStringLiteral("Partial copies a stopped backup left were removed: ")
+                                + partial.join(QStringLiteral(", "))});
 }
 
 void TestStartup::unfinishedSecurityWriteRolledBackAtStart_data() { unfinishedWriteRolledBackAtStart_data(); }

@@ -16,6 +16,7 @@
 #include "platform/prompt.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/sqlite_files.h"
+#include "platform/db/vacuum_copy.h"
 #include "support/file_bytes.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
@@ -33,6 +34,7 @@
 
 #include <sqlite3.h>
 #include <poll.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,25 +145,7 @@ QString sizeText(qint64 bytes)
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-// Points SQLite's temporary folder at folder for the whole process (PRAGMA
-// temp_store_directory: SQLite reads SQLITE_TMPDIR and TMPDIR once, as it
-// starts) until it goes.
-class SqliteTempFolder {
-public:
-    explicit SqliteTempFolder(const QString& folder) { set(folder); }
-    ~SqliteTempFolder() { set(QString()); }
-
-private:
-    static void set(const QString& folder)
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        char* sql = sqlite3_mprintf("PRAGMA temp_store_directory = %Q", QFile::encodeName(folder).constData());
-        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        sqlite3_free(sql);
-        sqlite3_close(db);
-    }
-};
+using arqtest::SqliteTempFolder;
 
 } // namespace
 
@@ -192,8 +176,13 @@ private slots:
     void copyOnAFullDiskKeepsTheOldCopy();
     void backupOnAFullDiskLeavesNoFile_data();
     void backupOnAFullDiskLeavesNoFile();
-    void backupRemovesItsLeftTemporaries_data();
-    void backupRemovesItsLeftTemporaries();
+    void backupKeepsFilesThatLookLikeItsCopies_data();
+    void backupKeepsFilesThatLookLikeItsCopies();
+    void backupKeepsTheReplacedFilesModeAndGroup_data();
+    void backupKeepsTheReplacedFilesModeAndGroup();
+    void copyFlushedBeforeItsRename();
+    void twoCollectionsBackUpIntoOneFolderAtOnce();
+    void sameFileIsTheSameDiskAndNumber();
 
     void ownDatabasesAreNoBackupTarget_data();
     void ownDatabasesAreNoBackupTarget();
@@ -652,45 +641,249 @@ void TestDatabaseCopies::backupOnAFullDiskLeavesNoFile()
     }
 }
 
-// What a backup that a full disk or the program's end stopped left in the
-// folder (its copy) goes at the next backup to that folder, whatever file
-// that backup was to; what only looks like it stays, and so does a journal
-// beside a copy, which is SQLite's.
-void TestDatabaseCopies::backupRemovesItsLeftTemporaries_data()
+// Files that look like a backup's hidden copy (the owner's, or a copy
+// another program has under way) are never removed: not by a backup to
+// that folder, nor by the start, which removes only the copies the
+// program recorded making.
+void TestDatabaseCopies::backupKeepsFilesThatLookLikeItsCopies_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("copy") << ".bk.db.arqb-a1B2c3.tmp" << true;
-    QTest::newRow("a journal beside a copy: SQLite's") << ".bk.db.arqb-a1B2c3.tmp-journal" << false;
-    QTest::newRow("of another target") << ".ARQBBU.db.arqb-Zz9Yy8.tmp" << true;
-            QTest::newRow("earlier name, copy") << ".bk.db.Qw3Er4.tmp" << true;
-    QTest::newRow("earlier name, another file") << ".notes.txt.Qw3Er4.tmp" << false;
-    QTest::newRow("not hidden") << "bk.db.arqb-a1B2c3.tmp" << false;
-    QTest::newRow("no random part") << ".bk.db.arqb-.tmp" << false;
-    QTest::newRow("longer random part") << ".bk.db.arqb-a1B2c3d4.tmp" << false;
-    QTest::newRow("other ending") << ".bk.db.arqb-a1B2c3.tmp.old" << false;
-    QTest::newRow("the user's file") << "bk.db.tmp" << false;
+    QTest::newRow("a copy's name, of this target") << ".bk.db.arqb-a1B2c3.tmp";
+    QTest::newRow("a journal beside such a name") << ".bk.db.arqb-a1B2c3.tmp-journal";
+    QTest::newRow("a copy's name, of another target") << ".ARQBBU.db.arqb-Zz9Yy8.tmp";
+    QTest::newRow("an owner's notes") << ".MyNotes.txt.arqb-backup.tmp";
+    QTest::newRow("not recorded") << ".a.db.arqb-ABC123.tmp";
+    QTest::newRow("an earlier version's name") << ".bk.db.Qw3Er4.tmp";
+    QTest::newRow("not hidden") << "bk.db.arqb-a1B2c3.tmp";
+    QTest::newRow("the user's file") << "bk.db.tmp";
 }
 
-void TestDatabaseCopies::backupRemovesItsLeftTemporaries()
+void TestDatabaseCopies::backupKeepsFilesThatLookLikeItsCopies()
 {
     QFETCH(QString, name);
-    QFETCH(bool, removed);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    writeFile(folder.filePath(name), "left");
+    writeFile(folder.filePath(name), "the owner's");
+    writeFile(fx.file(name), "the owner's");
     db::DbError error;
     QVERIFY2(backupDatabase(fx.collectionPath(), folder.filePath(QStringLiteral("bk.db")), &error),
              qPrintable(error.description));
-    QStringList expected{QStringLiteral("bk.db")};
-    if (!removed)
-        expected << name;
+    removeRecordedCopies();
+    QStringList expected{QStringLiteral("bk.db"), name};
     expected.sort();
     QStringList found = filesIn(folder.path());
     found.sort();
     QCOMPARE(found, expected);
+    QCOMPARE(readAll(folder.filePath(name)), QByteArray("the owner's"));
+    QCOMPARE(readAll(fx.file(name)), QByteArray("the owner's"));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("arqbCopiesUnderWay.txt"))));
+}
+
+// A backup over an existing file keeps that file's mode and group (and
+// owner); one written through a symbolic link replaces the file the link
+// points to, whole, and the link stays; a new file is the owner's only.
+void TestDatabaseCopies::backupKeepsTheReplacedFilesModeAndGroup_data()
+{
+    QTest::addColumn<int>("mode");        // the existing file's; -1: none there
+    QTest::addColumn<QString>("group");   // its group's name; empty: the user's own
+    QTest::addColumn<bool>("link");       // chosen through a symbolic link in another folder
+    QTest::newRow("new file") << -1 << QString() << false;
+    QTest::newRow("0644") << 0644 << QString() << false;
+    QTest::newRow("0640 of another group") << 0640 << "daemon" << false;
+    QTest::newRow("through a link, 0664 of another group") << 0664 << "staff" << true;
+    QTest::newRow("through a link, 0600") << 0600 << QString() << true;
+    QTest::newRow("through a link to no file yet") << -1 << QString() << true;
+}
+
+void TestDatabaseCopies::backupKeepsTheReplacedFilesModeAndGroup()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, group);
+    QFETCH(bool, link);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir folder;
+    QTemporaryDir synced;
+    QVERIFY(folder.isValid() && synced.isValid());
+    const QString file = (link ? synced : folder).filePath(QStringLiteral("ARQBBU.db"));
+    const QString chosen = folder.filePath(QStringLiteral("ARQBBU.db"));
+    gid_t gid = ::getegid();
+    if (!group.isEmpty()) {
+        const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
+        if (!g)
+            QSKIP("No such group here");
+        gid = g->gr_gid;
+    }
+    uid_t uid = ::geteuid();
+    if (mode >= 0) {
+        writeFile(file, "an older backup");
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+    }
+    if (link)
+        QVERIFY(QFile::link(file, chosen));
+
+    db::DbError error;
+    QVERIFY2(backupDatabase(fx.collectionPath(), chosen, &error), qPrintable(error.description));
+
+    QCOMPARE(itemRows(file), itemRows(fx.collectionPath()));
+    struct stat made {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &made), 0);
+    QCOMPARE(int(made.st_mode & 07777), mode >= 0 ? mode : 0600);
+    QCOMPARE(made.st_gid, gid);
+    QCOMPARE(made.st_uid, uid);
+    QCOMPARE(QFileInfo(chosen).isSymLink(), link);
+    if (link) {
+        QCOMPARE(QFileInfo(chosen).symLinkTarget(), file);
+        QCOMPARE(filesIn(synced.path()), QStringList{QStringLiteral("ARQBBU.db")});
+    }
+    QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("ARQBBU.db")});
+}
+
+// The finished copy is on the disk before it takes the target's place, and
+// the folder is flushed after: a power loss never leaves a torn or empty
+// file where the old backup was. Each flush is seen as it happens, with
+// what the target then holds.
+void TestDatabaseCopies::copyFlushedBeforeItsRename()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("ARQBBU.db"));
+    writeFile(target, "an older backup");
+    QStringList flushes;
+    db::setAfterSyncToDisk([&](const QString& path, bool synced) {
+        const QString what = path.contains(QLatin1String(".arqb-")) ? QStringLiteral("the copy")
+            : QFileInfo(path) == QFileInfo(folder.path())           ? QStringLiteral("the folder")
+                                                                     : path;
+        flushes << QStringLiteral("%1 %2, the target %3")
+                       .arg(synced ? QStringLiteral("flushed") : QStringLiteral("not flushed"), what,
+                            readAll(target) == "an older backup" ? QStringLiteral("old") : QStringLiteral("new"));
+    });
+    db::DbError error;
+    const bool copied = backupDatabase(fx.collectionPath(), target, &error);
+    db::setAfterSyncToDisk(nullptr);
+    QVERIFY2(copied, qPrintable(error.description));
+    QVERIFY2(flushes.contains(QStringLiteral("flushed the copy, the target old")), qPrintable(flushes.join(u';')));
+    QCOMPARE(flushes.filter(QStringLiteral("the copy, the target new")), QStringList());
+    QCOMPARE(flushes.last(), QStringLiteral("flushed the folder, the target new"));
+    QCOMPARE(itemRows(target), itemRows(fx.collectionPath()));
+}
+
+// Two collections (two homes, two programs) back up into one folder at
+// the same moment: the second program's start and its whole backup run
+// while the first one's copy is under way there, and both backups are
+// made, each whole.
+void TestDatabaseCopies::twoCollectionsBackUpIntoOneFolderAtOnce()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir otherHome;
+    QTemporaryDir shared;
+    QVERIFY(otherHome.isValid() && shared.isValid());
+    const QString other = otherHome.filePath(QStringLiteral("arqb.db"));
+    QVERIFY(QFile::copy(fx.collectionPath(), other));
+    QVERIFY(addItems(other, 40000, QStringLiteral("OTHER")));
+    const qint64 otherItems = itemsIn(other);
+
+    int told[2] = {-1, -1};
+    int goOn[2] = {-1, -1};
+    QCOMPARE(::pipe(told), 0);
+    QCOMPARE(::pipe(goOn), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The other home's program, held in the middle of its copy.
+        setDataFolder(otherHome.path());
+        bool held = false;
+        db::setAfterCopyStep([&](const QString&, int remaining, int) {
+            if (held || remaining == 0)
+                return;
+            held = true;
+            char byte = 0;
+            (void)!::write(told[1], "m", 1);
+            (void)!::read(goOn[0], &byte, 1);
+        });
+        ::_exit(backupDatabase(other, shared.filePath(QStringLiteral("b.db"))) ? 0 : 1);
+    }
+    ::close(told[1]);
+    ::close(goOn[0]);
+    pollfd said{told[0], POLLIN, 0};
+    char byte = 0;
+    const bool reached = ::poll(&said, 1, 60000) == 1 && ::read(told[0], &byte, 1) == 1;
+    ::close(told[0]);
+    if (!reached) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        QFAIL("the other program's copy did not begin");
+    }
+    const QStringList underWay = partialCopiesIn(shared.path());
+    QCOMPARE(underWay.size(), 1);
+
+    // This program starts and backs up into the same folder meanwhile.
+    removeRecordedCopies();
+    db::DbError error;
+    const bool copied = backupDatabase(fx.collectionPath(), shared.filePath(QStringLiteral("a.db")), &error);
+    const QStringList stillUnderWay = partialCopiesIn(shared.path());
+    (void)!::write(goOn[1], "g", 1);
+    ::close(goOn[1]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(copied, qPrintable(error.description));
+    QCOMPARE(stillUnderWay, underWay);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the other program's backup failed");
+    QCOMPARE(itemsIn(shared.filePath(QStringLiteral("b.db"))), otherItems);
+    QCOMPARE(itemRows(shared.filePath(QStringLiteral("a.db"))), itemRows(fx.collectionPath()));
+    QCOMPARE(filesIn(shared.path()), (QStringList{QStringLiteral("a.db"), QStringLiteral("b.db")}));
+}
+
+// A file is the program's own only when it is the same file on the same
+// disk: a file on another file system that has the file number of arqb.db,
+// security.db or clearARQB.db is a backup like any other. The data folder
+// and the backup folder are on two small file systems of their own, whose
+// file numbers both count from the start.
+void TestDatabaseCopies::sameFileIsTheSameDiskAndNumber()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    arqtest::SmallDisk dataDisk(16 * 1024 * 1024);
+    arqtest::SmallDisk backupDisk(16 * 1024 * 1024);
+    if (!dataDisk.ok() || !backupDisk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    const QStringList own{QStringLiteral("arqb.db"), QStringLiteral("security.db"), QStringLiteral("clearARQB.db")};
+    for (const QString& name : own)
+        QVERIFY(QFile::copy(fx.file(name), QDir(dataDisk.path()).filePath(name)));
+    setDataFolder(dataDisk.path());
+    struct Restore {
+        QString folder;
+        ~Restore() { setDataFolder(folder); }
+    } restore{fx.path()};
+    const QString collection = QDir(dataDisk.path()).filePath(QStringLiteral("arqb.db"));
+    QCOMPARE(collectionDbPath(), collection);
+
+    for (const QString& name : own) {
+        const QString ownFile = QDir(dataDisk.path()).filePath(name);
+        const ino_t number = inodeOf(ownFile);
+        // Files made on the backup disk until one has that number.
+        QString twin;
+        for (int n = 0; n < 2000 && twin.isEmpty(); ++n) {
+            const QString made = QDir(backupDisk.path()).filePath(QStringLiteral("bk-%1.db").arg(n));
+            writeFile(made, "an older backup");
+            if (inodeOf(made) == number)
+                twin = made;
+        }
+        QVERIFY2(!twin.isEmpty(), qPrintable(QStringLiteral("no file numbered %1 on the backup disk").arg(number)));
+        const QByteArray before = readAll(ownFile);
+        QCOMPARE(backupTargetRefusal(twin), QString());
+        db::DbError error;
+        QVERIFY2(backupDatabase(collection, twin, &error), qPrintable(name + QStringLiteral(": ") + error.description));
+        QCOMPARE(itemRows(twin), itemRows(collection));
+        QCOMPARE(readAll(ownFile), before);
+        // The own file itself is still refused.
+        QVERIFY(!backupTargetRefusal(ownFile).isEmpty());
+    }
 }
 
 // A backup onto one of the program's own databases, by its name, through a
@@ -705,6 +898,11 @@ void TestDatabaseCopies::ownDatabasesAreNoBackupTarget_data()
     QTest::newRow("clearARQB.db") << "clearARQB.db" << "name";
     QTest::newRow("security.db through a link elsewhere") << "security.db" << "symbolic link";
     QTest::newRow("clearARQB.db by another name") << "clearARQB.db" << "hard link";
+    for (const char* own : {"arqbUpdate.log", "Startup.ini", "FFL.ini", "ARQB.ini", "arquebel.lock",
+                            "arqbCopiesUnderWay.txt"})
+        QTest::newRow(own) << QString::fromLatin1(own) << QStringLiteral("name");
+    QTest::newRow("arqbUpdate.log through a link elsewhere") << "arqbUpdate.log" << "symbolic link";
+    QTest::newRow("Startup.ini by another name") << "Startup.ini" << "hard link";
 }
 
 void TestDatabaseCopies::ownDatabasesAreNoBackupTarget()
@@ -715,6 +913,8 @@ void TestDatabaseCopies::ownDatabasesAreNoBackupTarget()
     QVERIFY(fx.ok());
     QTemporaryDir elsewhere;
     QVERIFY(elsewhere.isValid());
+    if (!QFileInfo::exists(fx.file(file)))
+        writeFile(fx.file(file), "the program's own");
     QString target = fx.file(file);
     if (how == QLatin1String("symbolic link")) {
         target = elsewhere.filePath(QStringLiteral("backup.db"));
@@ -723,7 +923,7 @@ void TestDatabaseCopies::ownDatabasesAreNoBackupTarget()
         target = elsewhere.filePath(QStringLiteral("backup.db"));
         QCOMPARE(::link(QFile::encodeName(fx.file(file)).constData(), QFile::encodeName(target).constData()), 0);
     }
-    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath()};
+    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath(), fx.file(file)};
     QList<QByteArray> before;
     for (const QString& path : own)
         before << readAll(path);
@@ -864,11 +1064,13 @@ void TestDatabaseCopies::copyWaitsForASaveBegunAsItStarts()
     QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'HELD'")).toLongLong(), 1);
 }
 
-// A Compact over an earlier safety copy and a Backup over an earlier
-// backup, killed (SIGKILL) at several moments of their work: the file under
-// the target's name is whole, the old one or the new, with nothing of
-// SQLite's beside it, and the collection is whole; the start then removes
-// the hidden partial copy, with one line in the update log. The work is
+// A Compact over an earlier safety copy (in the data folder) and a Backup
+// over an earlier backup (in a folder of its own), killed (SIGKILL) at
+// several moments of their work: the file under the target's name is
+// whole, the old one or the new, with nothing of SQLite's beside it, and
+// the collection is whole; the start then removes the hidden partial copy
+// the program recorded making, wherever it is, with one line in the update
+// log, and the record goes. The work is
 // held at its moment, not raced: during the copy it stops itself between
 // two shares of pages (the copy's step hook), and during the compaction
 // among its writes into the collection (a file layer under SQLite), and
@@ -893,7 +1095,9 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
     const QString path = fx.collectionPath();
     QVERIFY(addItems(path, 40000, QStringLiteral("SN")));
     const bool compact = work == QLatin1String("compact");
-    const QString target = compact ? compactionFiles(path).safetyCopy : fx.file(QStringLiteral("ARQBBU.db"));
+    const QString target = compact ? compactionFiles(path).safetyCopy : fx.file(QStringLiteral("backups/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const QString targetFolder = QFileInfo(target).absolutePath();
     QVERIFY(backupDatabase(path, target));
     {
         db::Connection c;
@@ -977,7 +1181,7 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
         QVERIFY(reader->end());
     // A backup's last moment may be its end.
     QVERIFY2(killed || (!compact && WIFEXITED(status) && WEXITSTATUS(status) == 0), "the moment was not reached");
-    const bool partialLeft = !partialCopiesIn(fx.path()).isEmpty();
+    const bool partialLeft = !partialCopiesIn(targetFolder).isEmpty();
     if (duringCopy)
         QVERIFY(partialLeft);
     if (compacting)
@@ -991,13 +1195,16 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
     QVERIFY2(items == oldItems || items == newItems, qPrintable(QString::number(items)));
     if (moment == QLatin1String("copy in place") || moment == QLatin1String("compaction under way"))
         QCOMPARE(items, newItems);
+    if (duringCopy)
+        QCOMPARE(items, oldItems);   // the old backup kept
     // The collection as the start finds it: a compaction cut short is
     // rolled back by SQLite.
     QCOMPARE(collectionFileProblem(path, FileScan::Whole), QString());
     QCOMPARE(itemsIn(path), newItems);
 
-    removeStoppedBackupCopies(fx.path());
-    QCOMPARE(partialCopiesIn(fx.path()), QStringList());
+    removeRecordedCopies();
+    QCOMPARE(partialCopiesIn(targetFolder), QStringList());
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("arqbCopiesUnderWay.txt"))));
     QCOMPARE(linesWith(log, cleanupLine), linesBefore + (partialLeft ? 1 : 0));
     QCOMPARE(itemsIn(target), items);
 }
@@ -1056,22 +1263,16 @@ void TestDatabaseCopies::compactRefusedWithoutRoom()
     QVERIFY(!CompactDB());
 
     const QString where = tempShort ? QStringLiteral("SQLite's temporary folder ") + disk.path()
-                                    : QStringLiteral("the data folder ") + dataFolder;
+                                    : QStringLiteral("The data folder ") + dataFolder;
     const qint64 needed = size;   // the rebuilt copy, or the journal beside the database (the safety copy replaces one as large)
     const qint64 free = tempShort ? QStorageInfo(disk.path()).bytesAvailable() : dataRoom;
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.last().title, QStringLiteral("Error Encountered While Checking Database Integrity"));
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Compact Error"));
     QCOMPARE(prompts.last().icon, Icon::Critical);
     QCOMPARE(prompts.last().text.split(QStringLiteral("\r\n")),
-             QStringList({QStringLiteral("Error %1 occurred while attempting to compress database: %2.")
-                              .arg(db::ErrSqlite)
-                              .arg(fx.collectionPath()),
-                          QStringLiteral("ERROR LOCATION: 2"),
-                          QStringLiteral("DESCRIPTION: There is not room enough in ") + where
-                              + QStringLiteral(": compacting needs about ") + sizeText(needed)
-                              + QStringLiteral(" there, and ") + sizeText(free)
-                              + QStringLiteral(" is free.  Free some space on that disk and compact again; nothing "
-                                               "has been changed.")}));
+             QStringList({QStringLiteral("arqb.db was not compacted for want of room."),
+                          where + QStringLiteral(" needs about ") + sizeText(needed) + QStringLiteral("; ")
+                              + sizeText(free) + QStringLiteral(" is free.")}));
     QVERIFY(dataFiles() == before);
     QCOMPARE(filesIn(disk.path()), QStringList());
     QCOMPARE(linesWith(fx.session().logFile(), QStringLiteral("Error, CompactDB; ") + prompts.last().text), 1);

@@ -12,12 +12,16 @@
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/data_folder.h"
+#include "platform/end_signals.h"
 #include "platform/prompt.h"
 #include "support/file_bytes.h"
 #include "support/file_faults.h"
+#include "support/message_lines.h"
 #include "support/fixtures.h"
 #include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
+#include "support/window_system_input.h"
+#include "platform/widgets/message_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,9 +40,14 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
+#include <QMessageBox>
+#include <QStorageInfo>
 #include <QtTest>
 
+#include <functional>
+#include <csignal>
 #include <memory>
+#include <optional>
 
 using namespace arq;
 
@@ -52,15 +61,26 @@ qint64 itemCount(const QString& path)
     return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
 }
 
+qint64 itemsWithSerial(const QString& path, const QString& serial)
+{
+    db::Connection c;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"), {serial}).toLongLong()
+                        : -1;
+}
+
 // Records the reopening steps and does them on the fixture's connections,
 // noting whether the collection was closed while its file changed.
 class RecordingReopener : public CollectionReopener {
 public:
     explicit RecordingReopener(arqtest::CollectionFixture& fx) : m_fx(fx) {}
-    void closeMainWindow(arq::Databases&) override
+    void closeMainWindow(arq::Databases& databases) override
     {
         steps << QStringLiteral("close");
+        if (beforeClose)
+            beforeClose(databases);
         m_fx.closeConnections();
+        if (onClose)
+            onClose();
     }
     bool openConnection(arq::Databases&) override
     {
@@ -72,6 +92,9 @@ public:
 
     QStringList steps;
     std::chrono::milliseconds bound = kOtherProgramWaitBound;
+    std::function<void()> onClose;   // run once the main window is closed
+    // What the main window's closing does first, on the collection still open.
+    std::function<void(arq::Databases&)> beforeClose;
 
 private:
     arqtest::CollectionFixture& m_fx;
@@ -188,6 +211,20 @@ struct MainWindowBench {
     }
 };
 
+// A Bench whose work waits for other programs 4 s in all, with a backup
+// of the collection without its items (saved) and the collection's bytes
+// as they were (before).
+struct WaitBench : Bench {
+    QString saved;
+    QByteArray before;
+    WaitBench()
+    {
+        reopener.bound = std::chrono::milliseconds(4000);
+        saved = backupWithout(fx, 0);
+        before = readAll(fx.collectionPath());
+    }
+};
+
 // The window shown while clear, compact or restore works, if any.
 frmUtilityProgress* progressWindow()
 {
@@ -271,8 +308,8 @@ private slots:
     void backup();
     void backupDeclinedKeepsExistingFile();
     void backupCancelled();
-    void backupRemovesTheTemporariesOfItsName_data();
-    void backupRemovesTheTemporariesOfItsName();
+    void backupKeepsWhatLooksLikeItsCopies_data();
+    void backupKeepsWhatLooksLikeItsCopies();
     void restoreRefusesNonDatabase();
     void restoreBringsBackupBack();
     void restoreReadsRowsStillInTheJournal();
@@ -296,6 +333,16 @@ private slots:
     void windowWhileAnotherProgramReads();
     void fileWorkWaitsForAnotherProgram_data();
     void fileWorkWaitsForAnotherProgram();
+    void backupAndRestoreWaitForAHeldFile_data();
+    void backupAndRestoreWaitForAHeldFile();
+    void compactWaitsForAnExclusiveHold_data();
+    void compactWaitsForAnExclusiveHold();
+    void endSignalDuringTheFileWork_data();
+    void endSignalDuringTheFileWork();
+    void oneBoundForEveryHold();
+    void compactRefusedBeforeAnythingCloses_data();
+    void compactRefusedBeforeAnythingCloses();
+    void waitingWindowGoesBeforeBasicInstructions();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -400,46 +447,43 @@ void TestUtilitiesWindow::backupCancelled()
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("ARQBBU*")}), QStringList());
 }
 
-void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName_data()
+void TestUtilitiesWindow::backupKeepsWhatLooksLikeItsCopies_data()
 {
-    QTest::addColumn<QString>("name");         // the backup's file name, chosen in the dialog
-    QTest::addColumn<QStringList>("removed");  // what an earlier backup to that name left
-    QTest::addColumn<QStringList>("kept");     // files that only look like it, of other names
-    // The copy and its journal as this version names them, and as an earlier
-    // version named them for that target alone.
-    auto left = [](const QString& name) {
+    QTest::addColumn<QString>("name");     // the backup's file name, chosen in the dialog
+    QTest::addColumn<QStringList>("kept"); // files that look like its hidden copies, or like other names'
+    // A copy's name as this version and an earlier one gave it, and a
+    // journal beside it: the owner's files here, or another program's copy
+    // under way, which no backup removes.
+    auto alike = [](const QString& name) {
         return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp"),
-                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp")};
+                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp"),
+                           QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
+                           QStringLiteral(".MyNotes.txt.arqb-backup.tmp")};
     };
-    // A journal beside a copy is SQLite's, and stays.
-    auto journals = [](const QString& name) {
-        return QStringList{QLatin1Char('.') + name + QStringLiteral(".arqb-a1B2c3.tmp-journal"),
-                           QLatin1Char('.') + name + QStringLiteral(".Qw3Er4.tmp-journal")};
-    };
-    QTest::newRow("parentheses") << "ARQBBU (2).db" << left(QStringLiteral("ARQBBU (2).db"))
+    QTest::newRow("parentheses") << "ARQBBU (2).db"
                                  << QStringList{".ARQBBU 2.db.Qw3Er4.tmp", ".ARQBBU (2)xdb.Qw3Er4.tmp",
                                                 ".ARQBBU (22).db.Qw3Er4.tmp", "ARQBBU (2).db.Qw3Er4.tmp",
                                                 "ARQBBU 2.db"}
-                                        + journals(QStringLiteral("ARQBBU (2).db"));
-    QTest::newRow("brackets") << "bk[1].db" << left(QStringLiteral("bk[1].db"))
+                                        + alike(QStringLiteral("ARQBBU (2).db"));
+    QTest::newRow("brackets") << "bk[1].db"
                               << QStringList{".bk1.db.Qw3Er4.tmp", ".bk[1].db.Qw3Er4.tmp.old", ".bk.db.Qw3Er4.tmp",
                                              ".bk[1]1.db.Qw3Er4.tmp", "bk1.db"}
-                                     + journals(QStringLiteral("bk[1].db"));
+                                     + alike(QStringLiteral("bk[1].db"));
 }
 
-// A backup to a name with characters that patterns treat apart removes
-// what an earlier backup to that name left, and nothing of other names.
-void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName()
+// A backup through the window, to a name with characters that patterns
+// treat apart, writes its file and leaves every other file of the folder
+// as it was, however much it looks like a copy of a backup.
+void TestUtilitiesWindow::backupKeepsWhatLooksLikeItsCopies()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, removed);
     QFETCH(QStringList, kept);
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
     const QString folder = fx.file(QStringLiteral("safe"));
-    for (const QString& file : removed + kept)
-        writeFile(QDir(folder).filePath(file), "left");
+    for (const QString& file : kept)
+        writeFile(QDir(folder).filePath(file), "the owner's");
     prompts.queueFile(QDir(folder).filePath(name));
     frmUtilities w(arq::runSession(), b.reopener);
     w.show();
@@ -452,6 +496,8 @@ void TestUtilitiesWindow::backupRemovesTheTemporariesOfItsName()
     QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     found.sort();
     QCOMPARE(found, expected);
+    for (const QString& file : kept)
+        QCOMPARE(readAll(QDir(folder).filePath(file)), QByteArray("the owner's"));
 }
 
 void TestUtilitiesWindow::restoreRefusesNonDatabase()
@@ -650,32 +696,36 @@ void TestUtilitiesWindow::ownDatabasesRefused_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("file");       // in the data folder
     QTest::addColumn<QString>("expected");   // {path} is replaced
+    const QString elsewhere = QStringLiteral(".\r\nChoose another file; nothing was changed.");
+    const QString choose = QStringLiteral(".\r\nChoose a backup to restore from; nothing was changed.");
     QTest::newRow("backup onto arqb.db")
-        << int(frmUtilities::OptBackup) << "arqb.db"
-        << "The file {path} is your collection database (arqb.db) itself: a backup must be a file of its own.  "
-           "Choose another name or folder; nothing has been changed.";
+        << int(frmUtilities::OptBackup) << "arqb.db" << QStringLiteral("{path} is your collection itself") + elsewhere;
     QTest::newRow("backup onto security.db")
         << int(frmUtilities::OptBackup) << "security.db"
-        << "The file {path} is Arquebel's security database (security.db), which holds the user accounts: a backup "
-           "written there would destroy them.  Choose another name or folder; nothing has been changed.";
+        << QStringLiteral("{path} is Arquebel's security database") + elsewhere;
     QTest::newRow("backup onto clearARQB.db")
         << int(frmUtilities::OptBackup) << "clearARQB.db"
-        << "The file {path} is the empty collection (clearARQB.db) that Clear puts in place of your collection: a "
-           "backup written there would keep Clear from emptying it.  Choose another name or folder; nothing has "
-           "been changed.";
+        << QStringLiteral("{path} is the empty collection that Clear uses") + elsewhere;
+    QTest::newRow("backup onto the update log")
+        << int(frmUtilities::OptBackup) << "arqbUpdate.log" << QStringLiteral("{path} is Arquebel's update log") + elsewhere;
+    QTest::newRow("backup onto Startup.ini")
+        << int(frmUtilities::OptBackup) << "Startup.ini"
+        << QStringLiteral("{path} is one of Arquebel's settings files") + elsewhere;
+    QTest::newRow("backup onto the lock")
+        << int(frmUtilities::OptBackup) << "arquebel.lock"
+        << QStringLiteral("{path} is the lock of the running Arquebel") + elsewhere;
     QTest::newRow("restore from arqb.db")
         << int(frmUtilities::OptRestore) << "arqb.db"
-        << "The file {path} is your collection database (arqb.db) itself, not a backup of it.  Choose a backup file "
-           "to restore from; your database has not been changed.";
+        << QStringLiteral("{path} is your collection itself, not a backup") + choose;
     QTest::newRow("restore from security.db")
         << int(frmUtilities::OptRestore) << "security.db"
-        << "The file {path} is Arquebel's security database (security.db), which holds the user accounts, not a "
-           "collection.  Choose a backup file to restore from; your database has not been changed.";
+        << QStringLiteral("{path} is Arquebel's security database, not a collection") + choose;
 }
 
-// A backup onto the program's own databases, or a restore from the
-// collection or the security database, is refused before any question and
-// with the main window open; every file stays as it was.
+// A backup onto the program's own files, or a restore from the collection
+// or the security database, is refused before any question and with the
+// main window open, in a box with its icon that takes at most four lines
+// at the standard font; every file stays as it was.
 void TestUtilitiesWindow::ownDatabasesRefused()
 {
     QFETCH(int, option);
@@ -684,7 +734,9 @@ void TestUtilitiesWindow::ownDatabasesRefused()
     Bench b;
     QVERIFY(b.ok);
     auto& [fx, ok, reopener, prompts] = b;
-    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath()};
+    if (!QFileInfo::exists(fx.file(file)))
+        writeFile(fx.file(file), "the program's own");
+    const QStringList own{fx.collectionPath(), fx.securityPath(), fx.clearPath(), fx.file(file)};
     QList<QByteArray> before;
     for (const QString& path : own)
         before << readAll(path);
@@ -701,6 +753,11 @@ void TestUtilitiesWindow::ownDatabasesRefused()
     QCOMPARE(messages(prompts), QStringList{QString(expected).replace(QStringLiteral("{path}"), fx.file(file))});
     QCOMPARE(prompts.last().title, option == frmUtilities::OptBackup ? QStringLiteral("ARQB Backup Error")
                                                                       : QStringLiteral("ARQB Restore Error"));
+    QCOMPARE(prompts.last().icon, Icon::Critical);
+    // The test's folder makes a long path (two lines of its own at 175 %).
+    const int lines = arqtest::messageLinesOnScreen(prompts.last().text, Icon::Critical);
+    const int largeLines = arqtest::messageLinesOnScreen(prompts.last().text, Icon::Critical, 1.75);
+    QVERIFY2(lines <= 4 && largeLines <= 6, qPrintable(QStringLiteral("%1 and %2 lines").arg(lines).arg(largeLines)));
     QVERIFY(reopener.steps.isEmpty());
     QVERIFY(fx.databases().adoMainConn->isOpen());
     for (int i = 0; i < own.size(); ++i)
@@ -981,7 +1038,8 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<int>("readSeconds");   // how long the other program reads
-    QTest::addColumn<bool>("cancel");       // the owner cancels as soon as the wait shows
+    QTest::addColumn<QString>("cancel");    // how the owner cancels as soon as the wait shows ("click" on Cancel,
+                                            // "escape"), as input from the window system; "" not at all
     QTest::addColumn<QString>("step");      // what the waiting window says it does
     QTest::addColumn<QString>("told");      // <file>: the restored file, <empty>: the empty collection
     QTest::addColumn<int>("items");         // what the collection holds after it; -1: as it was
@@ -989,49 +1047,57 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
     const QString compacting = QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
     const QString inUse = QStringLiteral(
         "The collection is in use by another program.  Try again when that program has finished with it.");
-    QTest::newRow("restore after the read") << int(frmUtilities::OptRestore) << 2 << false << restoring << QString()
-                                            << 0;
-    QTest::newRow("compact after the read") << int(frmUtilities::OptCompact) << 2 << false << compacting << QString()
-                                            << 5;
+    QTest::newRow("restore after the read") << int(frmUtilities::OptRestore) << 2 << QString() << restoring
+                                            << QString() << 0;
+    QTest::newRow("compact after the read") << int(frmUtilities::OptCompact) << 2 << QString() << compacting
+                                            << QString() << 5;
     QTest::newRow("restore at the bound")
-        << int(frmUtilities::OptRestore) << 12 << false << restoring
+        << int(frmUtilities::OptRestore) << 12 << QString() << restoring
         << QStringLiteral("The database could not be restored from <file>.  Your database has not been changed.\r\n")
                + inUse
         << -1;
     QTest::newRow("clear at the bound")
-        << int(frmUtilities::OptClear) << 12 << false
+        << int(frmUtilities::OptClear) << 12 << QString()
         << QStringLiteral("Copying the empty collection into arqb.db\u2026")
         << QStringLiteral("The empty database <empty> could not be copied.  Your database has not been changed.\r\n")
                + inUse
         << -1;
     QTest::newRow("restore cancelled")
-        << int(frmUtilities::OptRestore) << 12 << true << restoring
+        << int(frmUtilities::OptRestore) << 12 << QStringLiteral("click") << restoring
         << QStringLiteral("Restoring arqb.db was cancelled.  Your database has not been changed.") << -1;
     QTest::newRow("compact cancelled")
-        << int(frmUtilities::OptCompact) << 12 << true << compacting
+        << int(frmUtilities::OptCompact) << 12 << QStringLiteral("click") << compacting
         << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not been changed.") << -1;
+    QTest::newRow("compact cancelled by Escape")
+        << int(frmUtilities::OptCompact) << 12 << QStringLiteral("escape") << compacting
+        << QStringLiteral("Compacting arqb.db was cancelled.  Your database has not been changed.") << -1;
+    QTest::newRow("clear cancelled by Escape")
+        << int(frmUtilities::OptClear) << 12 << QStringLiteral("escape")
+        << QStringLiteral("Copying the empty collection into arqb.db\u2026")
+        << QStringLiteral("Clearing arqb.db was cancelled.  Your database has not been changed.") << -1;
 }
 
 // Another program reads arqb.db as the file work begins (the main window's
 // stand-in closes at once), and the work waits for it in the waiting
 // window (a bound of 4 s here): it goes on soon after the read ends; past
 // the bound, or when the owner cancels, the main window comes back at once,
-// the owner is told what happened, and arqb.db is as it was.
+// the owner is told what happened, and arqb.db is as it was. The owner's
+// Cancel comes as the window system hands it over, queued: the window
+// answers it between the tries, while the other program still reads; the
+// update log says who cancelled, with no error of the work's.
 void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
 {
     QFETCH(int, option);
     QFETCH(int, readSeconds);
-    QFETCH(bool, cancel);
+    QFETCH(QString, cancel);
     QFETCH(QString, step);
     QFETCH(QString, told);
     QFETCH(int, items);
-    Bench b;
-    QVERIFY(b.ok);
-    auto& [fx, ok, reopener, prompts] = b;
-    reopener.bound = std::chrono::milliseconds(4000);
-    const QString saved = backupWithout(fx, 0);
-    QVERIFY(!saved.isEmpty());
-    const QByteArray before = readAll(fx.collectionPath());
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    const QString& saved = b.saved;
+    const QByteArray& before = b.before;
     arqtest::OutsideReader reader(fx.collectionPath(), readSeconds);
     QVERIFY(reader.waitUntilReading());
     QString waitingWords;
@@ -1043,9 +1109,12 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
         if (!showsWaiting(p))
             return;
         waitingWords = p->lblStep->text() + QLatin1Char('|') + p->lblBound->text();
-        if (cancel && cancelledAt < 0) {
+        if (!cancel.isEmpty() && cancelledAt < 0) {
             cancelledAt = reader.sinceStart();
-            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+            if (cancel == QLatin1String("escape"))
+                arqtest::queueKey(p, Qt::Key_Escape);
+            else
+                arqtest::queueClick(p->cmdCancel);
         }
     });
     owner.start();
@@ -1069,12 +1138,465 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
         return;
     }
     QVERIFY(!reader.ended());   // given up while the other program still read
-    if (cancel)
+    const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
+    if (!cancel.isEmpty()) {
         QVERIFY2(cancelledAt >= 0 && backAt - cancelledAt < 1000, qPrintable(QString::number(backAt - cancelledAt)));
+        const QString doing = option == frmUtilities::OptRestore ? QStringLiteral("Restoring arqb.db from ") + saved
+            : option == frmUtilities::OptClear                   ? QStringLiteral("Clearing arqb.db")
+                                                                 : QStringLiteral("Compacting and repairing arqb.db");
+        QCOMPARE(log.count(doing
+                           + QStringLiteral(": cancelled by the owner while another program held the collection; "
+                                            "arqb.db was left as it was.")),
+                 1);
+        QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
+    }
     QCOMPARE(messages(prompts).last(),
              told.replace(QStringLiteral("<file>"), saved).replace(QStringLiteral("<empty>"), fx.clearPath()));
     fx.closeConnections();
     QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("holdMs");    // how long the other program holds the file
+    QTest::addColumn<bool>("atClose");  // the hold begins once the main window is closed (else before the go-ahead)
+    QTest::addColumn<bool>("cancel");   // the owner cancels as soon as the wait shows
+    QTest::addColumn<QString>("told");  // <target>, <source>, <collection> are replaced; empty: done
+    const QString inUse = QStringLiteral(" is in use by another program.  Try again when that program has finished "
+                                         "with it.");
+    const QString restoreHeld = QStringLiteral("The database could not be restored from <source>.  Your database has "
+                                               "not been changed.\r\nThe file <source>")
+        + inUse;
+    QTest::newRow("backup after the hold") << int(frmUtilities::OptBackup) << 2000 << false << false << QString();
+    QTest::newRow("backup cancelled") << int(frmUtilities::OptBackup) << 8000 << false << true
+                                      << "Backing up arqb.db was cancelled.  No backup file was written.";
+    QTest::newRow("backup at the bound")
+        << int(frmUtilities::OptBackup) << 8000 << false << false
+        << QStringLiteral("The database could not be backed up to <target>.\r\nThe file <collection>") + inUse;
+    QTest::newRow("restore after the hold") << int(frmUtilities::OptRestore) << 2000 << false << false << QString();
+    QTest::newRow("restore cancelled") << int(frmUtilities::OptRestore) << 8000 << false << true
+                                       << "Restoring arqb.db was cancelled.  Your database has not been changed.";
+    QTest::newRow("restore at the bound") << int(frmUtilities::OptRestore) << 8000 << false << false << restoreHeld;
+    QTest::newRow("restore, held from the close, after the hold")
+        << int(frmUtilities::OptRestore) << 2000 << true << false << QString();
+    QTest::newRow("restore, held from the close, at the bound")
+        << int(frmUtilities::OptRestore) << 8000 << true << false << restoreHeld;
+}
+
+// Another program holds a file (BEGIN EXCLUSIVE) when the owner goes ahead,
+// or from the main window's closing on: the collection for a Backup, the
+// chosen backup for a Restore. The
+// waiting window shows what the work does and which file it waits for,
+// with the bound (4 s here) and Cancel; the work goes on soon after the
+// hold ends. Past the bound, or when the owner cancels, the owner is told
+// so, in true words (never that the backup is no collection), and arqb.db
+// and any backup are as they were.
+void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
+{
+    QFETCH(int, option);
+    QFETCH(int, holdMs);
+    QFETCH(bool, atClose);
+    QFETCH(bool, cancel);
+    QFETCH(QString, told);
+    Bench b;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    reopener.bound = std::chrono::milliseconds(4000);
+    const bool restore = option == frmUtilities::OptRestore;
+    const QString saved = backupWithout(fx, 0);
+    QVERIFY(!saved.isEmpty());
+    const QString target = fx.file(QStringLiteral("safe/ARQBBU.db"));
+    QVERIFY(QDir().mkpath(fx.file(QStringLiteral("safe"))));
+    const QByteArray collectionBefore = readAll(fx.collectionPath());
+    const QString held = restore ? saved : fx.collectionPath();
+    std::optional<arqtest::OutsideHolder> holder;
+    QByteArray heldBefore;
+    QElapsedTimer clock;
+    auto hold = [&] {
+        holder.emplace(held, holdMs);
+        QVERIFY(holder->holding());
+        heldBefore = readAll(held);
+        clock.start();
+    };
+    if (atClose)
+        reopener.onClose = hold;
+    else
+        hold();
+    QVERIFY(atClose || holder);
+
+    QSet<QString> words;
+    qint64 cancelledAt = -1;
+    QTimer owner;
+    owner.setInterval(50);
+    QObject::connect(&owner, &QTimer::timeout, &owner, [&] {
+        frmUtilityProgress* p = progressWindow();
+        if (!showsWaiting(p))
+            return;
+        words.insert(QStringList{p->lblAction->text(), p->lblStep->text(), p->lblWaiting->text(), p->lblBound->text()}
+                         .join(QLatin1Char('|')));
+        if (cancel && cancelledAt < 0) {
+            cancelledAt = clock.elapsed();
+            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+        }
+    });
+    owner.start();
+    prompts.queueDialog([option](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, option);
+        return w->result();
+    });
+    prompts.queueFile(restore ? saved : target);
+    if (restore)
+        prompts.queueAnswer(Answer::Yes);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    // A Restore that went ahead reopens the main window afterwards.
+    const bool reopens = restore && (told.isEmpty() || atClose);
+    if (reopens)
+        QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    const qint64 doneAt = clock.elapsed();
+    owner.stop();
+    QVERIFY(holder);
+
+    const QString bound = QStringLiteral("|Arquebel waits up to 4 seconds.  If that program is still using it then, or "
+                                         "if you cancel, arqb.db is left as it was.");
+    const QString step = !restore ? QStringLiteral("|Copying arqb.db into the backup\u2026|")
+        : atClose                 ? QStringLiteral("|Copying the backup into arqb.db\u2026|")
+                                  : QStringLiteral("|Reading the backup\u2026|");
+    QCOMPARE(words, QSet<QString>{(restore ? QStringLiteral("Restoring arqb.db from ") + saved
+                                           : QStringLiteral("Backing up arqb.db to ") + target)
+                                  + step
+                                  + (restore ? QStringLiteral("Waiting for another program to finish with "
+                                                              "ARQBBU.db\u2026")
+                                             : kWaitingWords)
+                                  + bound});
+    QCOMPARE(messages(prompts).filter(QStringLiteral("not an Arquebel collection")), QStringList());
+    QCOMPARE(reopener.steps, reopens ? kReopened : QStringList());
+    if (told.isEmpty()) {
+        // Done once the hold had ended, with what the other program saved
+        // (its item "HELD").
+        QVERIFY2(doneAt >= holdMs - 500, qPrintable(QString::number(doneAt)));
+        if (restore)
+            QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT SerialNo FROM Firearm")).toString(),
+                     QStringLiteral("HELD"));
+        else
+            QCOMPARE(itemsWithSerial(target, QStringLiteral("HELD")), 1);
+        QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
+    } else {
+        if (cancel)
+            QVERIFY2(cancelledAt >= 0 && doneAt - cancelledAt < 1000, qPrintable(QString::number(doneAt - cancelledAt)));
+        else
+            QVERIFY2(doneAt >= 4000 && doneAt < holdMs, qPrintable(QString::number(doneAt)));
+        QCOMPARE(messages(prompts).last(), told.replace(QStringLiteral("<target>"), target)
+                                               .replace(QStringLiteral("<source>"), saved)
+                                               .replace(QStringLiteral("<collection>"), fx.collectionPath()));
+        QCOMPARE(readAll(held), heldBefore);
+        QCOMPARE(QDir(fx.file(QStringLiteral("safe"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (restore)
+            QCOMPARE(readAll(fx.collectionPath()), collectionBefore);
+    }
+    QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
+}
+
+void TestUtilitiesWindow::compactWaitsForAnExclusiveHold_data()
+{
+    QTest::addColumn<int>("holdMs");      // how long the other program holds arqb.db's exclusive lock
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("within the bound") << 2500 << true;
+    QTest::newRow("past the bound") << 12000 << false;
+}
+
+// Another program holds arqb.db's exclusive lock (its save under way) as
+// Compact begins: nothing freezes before the waiting window, which says
+// from the start that it waits (a bound of 4 s here); the compaction goes
+// on once the save is committed, or past the bound is told as in use, never
+// as a file of no known format.
+void TestUtilitiesWindow::compactWaitsForAnExclusiveHold()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, compacted);
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    arqtest::OutsideHolder holder(fx.collectionPath(), holdMs);
+    QVERIFY(holder.holding());
+    QElapsedTimer clock;
+    qint64 waitingAt = -1;
+    qint64 waitEndedAt = -1;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const bool waiting = showsWaiting(progressWindow());
+        if (waitingAt < 0 && waiting)
+            waitingAt = clock.elapsed();
+        if (waitingAt >= 0 && waitEndedAt < 0 && !waiting)
+            waitEndedAt = clock.elapsed();
+    });
+    watch.start();
+    clock.start();
+    queueGoAhead(prompts, frmUtilities::OptCompact, b.saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    watch.stop();
+
+    QVERIFY2(waitingAt >= 0 && waitingAt < 1000, qPrintable(QString::number(waitingAt)));
+    // The wait ended with the hold, or at the bound.
+    const qint64 waited = waitEndedAt - waitingAt;
+    QVERIFY2(waitEndedAt >= 0 && waited > (compacted ? holdMs : 4000) - 1000
+                 && waited < (compacted ? holdMs : 4000) + 1000,
+             qPrintable(QString::number(waited)));
+    if (compacted) {
+        QCOMPARE(messages(prompts), QStringList());
+        QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    } else {
+        QCOMPARE(messages(prompts).size(), 1);
+        QVERIFY2(messages(prompts).last().endsWith(
+                     QStringLiteral("\r\nERROR LOCATION: 2\r\nDESCRIPTION: The collection is in use by another "
+                                    "program.  Try again when that program has finished with it.")),
+                 qPrintable(messages(prompts).last()));
+        QVERIFY(!QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
+    }
+    // The other program's save committed, and nothing else changed.
+    QTRY_COMPARE_WITH_TIMEOUT(itemCount(fx.collectionPath()), qint64(6), 15000);
+}
+
+void TestUtilitiesWindow::endSignalDuringTheFileWork_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the restored file
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << "Compacting and repairing arqb.db";
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << "Restoring arqb.db from <file>";
+}
+
+// The system asks the program to end (SIGTERM, taken as the program takes
+// it) while the file work waits for another program's read: the work gives
+// up at once, the main window is not opened again and nothing is asked;
+// the update log says the work was cancelled by the end, with no error of
+// the work's, and arqb.db is as it was.
+void TestUtilitiesWindow::endSignalDuringTheFileWork()
+{
+    QFETCH(int, option);
+    QFETCH(QString, work);
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    arqtest::OutsideReader reader(fx.collectionPath(), 12);
+    QVERIFY(reader.waitUntilReading());
+    EndSignals::install();
+    auto signalsAsBefore = qScopeGuard([] {
+        QCoreApplication::processEvents();   // the signal read, as the program's loop reads it
+        delete EndSignals::installed();
+    });
+    qint64 signalledAt = -1;
+    QTimer system;
+    system.setInterval(50);
+    QObject::connect(&system, &QTimer::timeout, &system, [&] {
+        if (signalledAt < 0 && showsWaiting(progressWindow())) {
+            signalledAt = reader.sinceStart();
+            ::raise(SIGTERM);
+        }
+    });
+    system.start();
+    queueGoAhead(prompts, option, b.saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_VERIFY_WITH_TIMEOUT(signalledAt >= 0 && progressWindow() == nullptr, 10000);
+    const qint64 endedAt = reader.sinceStart();
+    system.stop();
+    QTest::qWait(100);
+
+    QVERIFY2(endedAt - signalledAt < 1000, qPrintable(QString::number(endedAt - signalledAt)));
+    QVERIFY(!reader.ended());
+    QCOMPARE(reopener.steps, QStringList{QStringLiteral("close")});
+    // Nothing told after the go-ahead (Restore's question).
+    QCOMPARE(messages(prompts).size(), option == frmUtilities::OptRestore ? 1 : 0);
+    QVERIFY(messages(prompts).filter(QStringLiteral("cancelled")).isEmpty());
+    const QString log = QString::fromUtf8(readAll(fx.session().logFile()));
+    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), b.saved)
+                       + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
+             1);
+    QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
+    QCOMPARE(readAll(fx.collectionPath()), b.before);
+}
+
+// Another program reads arqb.db as the main window closes (its save waits),
+// lets go, and a second program reads as the copy begins: the two waits
+// count against the one bound of the work (4 s here), and the work is
+// refused when together they reach it, while the second still reads.
+void TestUtilitiesWindow::oneBoundForEveryHold()
+{
+    WaitBench b;
+    QVERIFY(b.ok && !b.saved.isEmpty());
+    auto& [fx, ok, reopener, prompts] = static_cast<Bench&>(b);
+    const QString& saved = b.saved;
+    const QByteArray& before = b.before;
+    QElapsedTimer clock;
+    std::unique_ptr<arqtest::OutsideReader> secondReader;
+    qint64 secondAt = -1;
+    bool savedAtClose = false;
+    reopener.beforeClose = [&](arq::Databases& databases) {
+        // As the main window saves its start tab on its way out.
+        savedAtClose = databases.adoMainConn->execute(QStringLiteral("UPDATE System SET defaultTab = defaultTab"));
+        secondReader = std::make_unique<arqtest::OutsideReader>(fx.collectionPath(), 20);
+        QVERIFY(secondReader->waitUntilReading());
+        secondAt = clock.elapsed();
+    };
+    arqtest::OutsideReader firstReader(fx.collectionPath(), 3);
+    QVERIFY(firstReader.waitUntilReading());
+    clock.start();
+    queueGoAhead(prompts, frmUtilities::OptRestore, saved);
+    frmUtilities::showModal(arq::runSession(), b.reopener);
+    QTRY_COMPARE_WITH_TIMEOUT(reopener.steps, kReopened, 20000);
+    const qint64 backAt = clock.elapsed();
+
+    QVERIFY(savedAtClose);
+    QVERIFY(secondAt >= 0);
+    // The first wait took most of the bound; the second gets what is left.
+    QVERIFY2(secondAt >= 2000, qPrintable(QString::number(secondAt)));
+    QVERIFY2(backAt - secondAt < 4000 - secondAt + 1000,
+             qPrintable(QStringLiteral("first wait %1 ms, second %2 ms").arg(secondAt).arg(backAt - secondAt)));
+    QVERIFY(!secondReader->ended());
+    QCOMPARE(messages(prompts).last(),
+             QStringLiteral("The database could not be restored from ") + saved
+                 + QStringLiteral(".  Your database has not been changed.\r\nThe collection is in use by another "
+                                  "program.  Try again when that program has finished with it."));
+    secondReader.reset();
+    fx.closeConnections();
+    QCOMPARE(readAll(fx.collectionPath()), before);
+}
+
+void TestUtilitiesWindow::compactRefusedBeforeAnythingCloses_data()
+{
+    QTest::addColumn<bool>("oneDisk");   // the data folder is on the small disk too
+    QTest::newRow("SQLite's temporary folder short of room") << false;
+    QTest::newRow("one disk, room for each need but not both") << true;
+}
+
+// A compaction the disks have not the room for is refused with the main
+// window open, before anything closes or is written: SQLite's temporary
+// folder on a small file system of its own, or one small file system
+// holding the data folder and SQLite's temporary folder, with room for the
+// data folder's need (the safety copy and the journal) and for SQLite's
+// rebuilt copy each, but not for both. The box names the folder and the
+// room in a few lines, its title shows whole.
+void TestUtilitiesWindow::compactRefusedBeforeAnythingCloses()
+{
+    QFETCH(bool, oneDisk);
+    arqtest::SmallDisk disk(24 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("A small file system cannot be mounted here (the test is not the superuser, or a sandbox forbids it).");
+    std::optional<Bench> bench;
+    {
+        // The fixture's data folder is made in the temporary folder.
+        const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        if (oneDisk)
+            qputenv("TMPDIR", QFile::encodeName(disk.path()));
+        bench.emplace();
+        if (hadTmpdir)
+            qputenv("TMPDIR", tmpdir);
+        else
+            qunsetenv("TMPDIR");
+    }
+    Bench& b = *bench;
+    QVERIFY(b.ok);
+    auto& [fx, ok, reopener, prompts] = b;
+    QCOMPARE(fx.path().startsWith(disk.path() + QLatin1Char('/')), oneDisk);
+    QVERIFY(arqtest::addFillerRows(fx.collectionPath(), 1000, 2000));
+    const qint64 size = QFileInfo(fx.collectionPath()).size();
+    QVERIFY(size > 2 * 1024 * 1024);
+    const QString tempFolder = disk.path() + QStringLiteral("/sqlite-temp");
+    QVERIFY(QDir().mkpath(tempFolder));
+    // The disk filled up to the room wanted: on one disk two and a half
+    // times the file's size (the data folder needs twice, SQLite once); for
+    // SQLite's folder alone half the file's size.
+    const qint64 room = oneDisk ? size * 5 / 2 : size / 2;
+    {
+        QFile ballast(disk.path() + QStringLiteral("/ballast"));
+        QVERIFY(ballast.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'b');
+        qint64 left = QStorageInfo(disk.path()).bytesAvailable() - room;
+        while (left > 0) {
+            const qint64 written = ballast.write(block.constData(), std::min<qint64>(left, block.size()));
+            QVERIFY(written > 0);
+            left -= written;
+        }
+        QVERIFY(ballast.flush());
+    }
+    auto dataFiles = [&fx] {
+        QMap<QString, QByteArray> files = arqtest::filesIn(fx.path());
+        files.remove(QFileInfo(fx.session().logFile()).fileName());
+        return files;
+    };
+    const QMap<QString, QByteArray> before = dataFiles();
+    arqtest::SqliteTempFolder temp(tempFolder);
+    const qint64 free = QStorageInfo(disk.path()).bytesAvailable();
+    QVERIFY2(oneDisk ? free >= 2 * size && free < 3 * size : free < size,
+             qPrintable(QStringLiteral("%1 free for a file of %2").arg(free).arg(size)));
+
+    frmUtilities w(arq::runSession(), reopener);
+    w.show();
+    clickOption(w, frmUtilities::OptCompact);
+
+    auto sizeText = [](qint64 bytes) {
+        return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    const QString expected = QStringLiteral("arqb.db was not compacted for want of room.\r\n")
+        + (oneDisk ? QStringLiteral("The data folder ") + fx.path() + QStringLiteral(" needs about ") + sizeText(3 * size)
+                   : QStringLiteral("SQLite's temporary folder ") + tempFolder + QStringLiteral(" needs about ")
+                         + sizeText(size))
+        + QStringLiteral("; ") + sizeText(free) + QStringLiteral(" is free.");
+    QCOMPARE(messages(prompts), QStringList{expected});
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Compact Error"));
+    QCOMPARE(prompts.last().icon, Icon::Critical);
+    QVERIFY(!expected.contains(QString::number(db::ErrSqlite)));
+    const int lines = arqtest::messageLinesOnScreen(expected, Icon::Critical);
+    QVERIFY2(lines <= 4, qPrintable(QString::number(lines)));
+    // The title, in the bold of a title bar, with room for the window's
+    // icon and three buttons, fits the box as it shows.
+    {
+        const std::unique_ptr<QMessageBox> box(
+            makeMessageBox(expected, Buttons::Ok, Icon::Critical, prompts.last().title, nullptr));
+        box->show();
+        QApplication::processEvents();
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+        QVERIFY2(titleWidth + 4 * 28 + 24 <= box->width(),
+                 qPrintable(QStringLiteral("title %1 px, box %2 px").arg(titleWidth).arg(box->width())));
+    }
+    // Nothing closed, nothing written.
+    QCOMPARE(reopener.steps, QStringList());
+    QVERIFY(w.isVisible());
+    QVERIFY(fx.databases().adoMainConn->isOpen());
+    QVERIFY(dataFiles() == before);
+    QCOMPARE(QDir(tempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QString::fromUtf8(readAll(fx.session().logFile())).count(QStringLiteral("Error, CompactDB; ") + expected), 1);
+}
+
+// Basic Instructions, shown as the main window comes back after Clear,
+// waits for the owner alone: the waiting window is down by then.
+void TestUtilitiesWindow::waitingWindowGoesBeforeBasicInstructions()
+{
+    MainWindowBench b;
+    QVERIFY(b.before);
+    auto& [fx, saved, prompts, before] = b;
+    fx.session().setShowBasicInstructions(true);
+    queueGoAhead(prompts, frmUtilities::OptClear, saved);
+    QString shown;
+    bool waitingWindowUp = true;
+    prompts.queueDialog([&](QDialog* d) {
+        d->show();
+        QApplication::processEvents();
+        shown = d->objectName();
+        waitingWindowUp = progressWindow() && progressWindow()->isVisible();
+        return int(QDialog::Accepted);
+    });
+    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
+    QTRY_VERIFY(before.isNull());
+    QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
+    QCOMPARE(shown, QStringLiteral("frmBasicInstr"));
+    QVERIFY(!waitingWindowUp);
 }
 
 QTEST_MAIN(TestUtilitiesWindow)

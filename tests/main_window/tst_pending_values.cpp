@@ -47,6 +47,14 @@ QString refusedWhenLeft(const QString& what, const QString& item)
                          "it is saved when you press Enter or leave it again, or at Exit.");
 }
 
+// A value as the close's message names it: "SN-7" in Serial No. (item ...).
+QString valueIn(const QString& typed, QString place)
+{
+    if (place.startsWith(QLatin1String("The ")))
+        place[0] = u't';
+    return u'"' + typed + QStringLiteral("\" in ") + place;
+}
+
 // The close's message naming the values another program's hold kept.
 QString refusedAtExit(const QStringList& places)
 {
@@ -228,7 +236,8 @@ void TestPendingValues::keptUntilStored()
     // The close asks again: refused again, it stops and names the value
     // and its item, which stays shown.
     QVERIFY(!h.w()->storeOpenValues(true));
-    QCOMPARE(h.prompts.texts(), QStringList{refusedAtExit({what + QStringLiteral(" (item \"") + caption + u'"' + u')'})});
+    QCOMPARE(h.prompts.texts(),
+             QStringList{refusedAtExit({valueIn(shown, what + QStringLiteral(" (item \"") + caption + u'"' + u')')})});
     QCOMPARE(shownIn(box), shown);
     QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
 
@@ -275,8 +284,10 @@ void TestPendingValues::oneWaitOneMessage()
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
     const QString item = QStringLiteral(" (item \"") + caption + QStringLiteral("\")");
     QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({QStringLiteral("Serial No.") + item, QStringLiteral("Custom Field 1 Heading"),
-                                        QStringLiteral("The picture note and date") + item})});
+             QStringList{refusedAtExit({valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.") + item),
+                                        valueIn(QStringLiteral("Barrel Length"), QStringLiteral("Custom Field 1 Heading")),
+                                        valueIn(QStringLiteral("Engraved side"),
+                                                QStringLiteral("The picture note and date") + item)})});
     QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
     QCOMPARE(headings->txtCustomHeading[0]->text(), QStringLiteral("Barrel Length"));
     QCOMPARE(shownIn(note), QStringLiteral("Engraved side"));

@@ -290,4 +290,21 @@ SmallDisk::~SmallDisk()
     ::rmdir(folder.constData());
 }
 
+namespace {
+
+void setSqliteTempFolder(const QString& folder)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    char* sql = sqlite3_mprintf("PRAGMA temp_store_directory = %Q", QFile::encodeName(folder).constData());
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_free(sql);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+SqliteTempFolder::SqliteTempFolder(const QString& folder) { setSqliteTempFolder(folder); }
+SqliteTempFolder::~SqliteTempFolder() { setSqliteTempFolder(QString()); }
+
 } // namespace arqtest

@@ -114,4 +114,15 @@ private:
     bool m_ok = false;
 };
 
+// Points SQLite's temporary folder at folder for the whole process (PRAGMA
+// temp_store_directory: SQLite reads SQLITE_TMPDIR and TMPDIR once, as it
+// starts) until it goes.
+class SqliteTempFolder {
+public:
+    explicit SqliteTempFolder(const QString& folder);
+    ~SqliteTempFolder();
+    SqliteTempFolder(const SqliteTempFolder&) = delete;
+    SqliteTempFolder& operator=(const SqliteTempFolder&) = delete;
+};
+
 } // namespace arqtest

@@ -5,6 +5,7 @@
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/connection.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/temp_folder.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
@@ -99,25 +100,29 @@ QList<Room> roomNeeded(const CompactionFiles& f, const db::TempStore& temp)
         return {data};
     }
     const QString tempWords = QStringLiteral("SQLite's temporary folder ") + temp.folder;
+    // One disk holds both: their needs together against its one free room,
+    // told as the data folder's.
     if (diskOf(temp.folder) == diskOf(dataFolder))
-        return {{QStringLiteral("the disk that holds ") + tempWords + QStringLiteral(" and ") + data.where,
-                 data.needed + size, freeSpaceOf(dataFolder)}};
+        return {{data.where, data.needed + size, freeSpaceOf(dataFolder)}};
     data.free = freeSpaceOf(dataFolder);
     return {{tempWords, size, freeSpaceOf(temp.folder)}, data};
 }
 
-// The refusal of a compaction that has not the room it needs, or nullopt.
-std::optional<db::DbError> lackOfRoom(const QList<Room>& rooms)
+// The refusal of a compaction that has not the room it needs, or nullopt:
+// a few short lines (what was refused, the folder with the room needed and
+// free), logged as it is told.
+std::optional<RuleNotice> lackOfRoom(const QList<Room>& rooms)
 {
     for (const Room& room : rooms) {
         if (room.free < 0 || room.free >= room.needed)
             continue;
-        return db::DbError{db::ErrSqlite,
-                           QStringLiteral("There is not room enough in ") + room.where
-                               + QStringLiteral(": compacting needs about ") + sizeText(room.needed)
-                               + QStringLiteral(" there, and ") + sizeText(room.free)
-                               + QStringLiteral(" is free.  Free some space on that disk and compact again; nothing "
-                                                "has been changed.")};
+        QString where = room.where;
+        where[0] = where[0].toUpper();
+        const QString text = QStringLiteral("arqb.db was not compacted for want of room.\r\n") + where
+            + QStringLiteral(" needs about ") + sizeText(room.needed) + QStringLiteral("; ") + sizeText(room.free)
+            + QStringLiteral(" is free.");
+        writeUpdateLog(QStringLiteral("Error, CompactDB; ") + text);
+        return RuleNotice{text, Icon::Critical, QStringLiteral("ARQB Compact Error")};
     }
     return std::nullopt;
 }
@@ -136,7 +141,24 @@ db::DbError withRoomNeeded(db::DbError error, const QList<Room>& rooms)
     return error;
 }
 
+// Cancelled while another program held the collection: no failure of the
+// compaction's own, nothing logged; the one who cancelled tells it.
+bool cancelledByWatcher(const db::DbError& error, RuleNotice* failure)
+{
+    *failure = {error.description, Icon::None, QString()};
+    return false;
+}
+
 } // namespace
+
+std::optional<RuleNotice> compactionRoomRefusal()
+{
+    // Asked without reading arqb.db, which another program may hold.
+    const QString path = collectionDbPath();
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;   // told by the compaction itself
+    return lackOfRoom(roomNeeded(compactionFiles(path), db::newConnectionTempStore()));
+}
 
 bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
 {
@@ -153,27 +175,36 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
     // The program's own connection for the compaction: it opens as every
     // connection of the program does, on the rollback journal, with a
     // journal a stopped save left rolled back and a write-ahead log applied.
+    // Another program's hold on the file as it opens is waited for as the
+    // rewrite's is.
     db::Connection conn;
+    conn.setLockWait(lockWait);
     if (!conn.open(path))
-        return reportFailure(Compaction, files, conn.lastError(), failure, MadeSafetyCopy::No);
+        return lockWait && lockWait->cancelled()
+            ? cancelledByWatcher(conn.lastError(), failure)
+            : reportFailure(Compaction, files, conn.lastError(), failure, MadeSafetyCopy::No);
     useDurableJournal(conn);
 
     // Nothing is begun that the disks have not the room to finish.
     const QList<Room> rooms = roomNeeded(files, db::tempStoreOf(conn.handle()));
-    if (const auto refusal = lackOfRoom(rooms))
-        return reportFailure(Compaction, files, *refusal, failure, MadeSafetyCopy::No);
+    if (std::optional<RuleNotice> refusal = lackOfRoom(rooms)) {
+        *failure = *refusal;
+        return false;
+    }
 
     db::DbError error;
-    if (!backupDatabase(files.database, files.safetyCopy, &error))
+    if (!backupDatabase(files.database, files.safetyCopy, &error, lockWait))
         return reportFailure(SafetyCopy, files, error, failure, MadeSafetyCopy::No);
 
     if (!checkIntegrity(files.database, &error))
         return reportFailure(Compaction, files, error, failure, MadeSafetyCopy::Yes);
-    conn.setLockWait(lockWait);
-    if (!conn.execute(QStringLiteral("VACUUM")))
-        return reportFailure(Compaction, files, withRoomNeeded(conn.lastError(), rooms), failure,
-                             MadeSafetyCopy::Yes);
-    return true;
+    if (conn.execute(QStringLiteral("VACUUM")))
+        return true;
+    if (lockWait && lockWait->cancelled()) {
+        QFile::remove(files.safetyCopy);
+        return cancelledByWatcher(conn.lastError(), failure);
+    }
+    return reportFailure(Compaction, files, withRoomNeeded(conn.lastError(), rooms), failure, MadeSafetyCopy::Yes);
 }
 
 } // namespace arq

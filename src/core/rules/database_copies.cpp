@@ -1,6 +1,7 @@
 #include "core/rules/database_copies.h"
 
 #include "core/rules/connections.h"
+#include "core/rules/instance_lock.h"
 #include "platform/data_folder.h"
 #include "platform/db/online_backup.h"
 #include "platform/db/sqlite_files.h"
@@ -11,11 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -62,38 +65,52 @@ bool sameFileOnDisk(const QString& a, const QString& b)
     return !place.isEmpty() && place == placeOf(b);
 }
 
-// The program's own databases in the data folder.
-enum class OwnDatabase { None, Collection, Security, EmptyCollection };
-
-OwnDatabase ownDatabaseAt(const QString& path)
+// The file a backup to path writes: path itself, or the file a symbolic
+// link there points to (the link stays, as it is the owner's).
+QString fileBehind(const QString& path)
 {
-    const struct {
-        OwnDatabase kind;
-        QString file;
-    } own[] = {
-        {OwnDatabase::Collection, collectionDbPath()},
-        {OwnDatabase::Security, securityDbPath()},
-        {OwnDatabase::EmptyCollection, dataPath(QStringLiteral("clearARQB.db"))},
-    };
-    for (const auto& o : own)
-        if (sameFileOnDisk(path, o.file))
-            return o.kind;
-    return OwnDatabase::None;
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
 }
 
-// The name of a temporary copy beside its target: ".<target>.arqb-XXXXXX.tmp";
-// the name an earlier version gave it (".<target>.XXXXXX.tmp") is known for
-// that target alone. A copy is written without a journal.
-bool isLeftTempFile(const QString& name, const QString& targetName)
+// The record, in the data folder, of the hidden copies this program has
+// under way: one full path a line, each written before its copy is made
+// and taken out once the copy is renamed into place or removed. What a
+// stopped program left in it is removed at the next start; nothing else
+// of that name is ever removed.
+QString copiesRecordPath()
 {
-    static const QRegularExpression ours(QStringLiteral("^\\..+\\.arqb-[A-Za-z0-9]{6}\\.tmp$"));
-    if (ours.match(name).hasMatch())
-        return true;
-    if (targetName.isEmpty())
-        return false;
-    const QRegularExpression earlier(QStringLiteral("^\\.") + QRegularExpression::escape(targetName)
-                                     + QStringLiteral("\\.[A-Za-z0-9]{6}\\.tmp$"));
-    return earlier.match(name).hasMatch();
+    return dataPath(QStringLiteral("arqbCopiesUnderWay.txt"));
+}
+
+// The program's own files in the data folder.
+enum class OwnFile { None, Collection, Security, EmptyCollection, UpdateLog, Settings, Lock, CopiesRecord };
+
+// Which of the program's own files path is (through a link too).
+OwnFile ownFileAt(const QString& path)
+{
+    const QString file = fileBehind(path);
+    const struct {
+        OwnFile kind;
+        QString path;
+    } own[] = {
+        {OwnFile::Collection, collectionDbPath()},
+        {OwnFile::Security, securityDbPath()},
+        {OwnFile::EmptyCollection, dataPath(QStringLiteral("clearARQB.db"))},
+        {OwnFile::UpdateLog, dataPath(QStringLiteral("arqbUpdate.log"))},
+        {OwnFile::Settings, dataPath(QStringLiteral("Startup.ini"))},
+        {OwnFile::Settings, dataPath(QStringLiteral("FFL.ini"))},
+        {OwnFile::Settings, dataPath(QStringLiteral("ARQB.ini"))},
+        {OwnFile::Lock, instanceLockPath()},
+        {OwnFile::CopiesRecord, copiesRecordPath()},
+    };
+    for (const auto& o : own)
+        if (sameFileOnDisk(path, o.path) || sameFileOnDisk(file, o.path))
+            return o.kind;
+    return OwnFile::None;
 }
 
 bool besideStands(const QString& path)
@@ -123,46 +140,110 @@ QString settleBeside(const QString& path)
     return words;
 }
 
-// Removes the temporary copies of backups that were stopped in the folder
-// (those of targetName by the earlier name as well). The paths removed.
-QStringList removeLeftTempFilesIn(const QString& folderPath, const QString& targetName)
+QStringList recordedCopies()
 {
-    const QDir folder(folderPath);
-    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QStringList removed;
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink() || !isLeftTempFile(entry.fileName(), targetName))
-            continue;
-        // A copy from a source kept in write-ahead mode is put back on the
-        // rollback journal at its end, through a log of its own for a
-        // moment: SQLite removes what it left there.
-        if (QFileInfo::exists(db::writeAheadLogOf(entry.filePath())))
-            settleBeside(entry.filePath());
-        if (QFile::remove(entry.filePath()))
-            removed << entry.filePath();
-    }
-    return removed;
-}
-
-// An empty file with a unique name in the folder, the owner's only (kept
-// until removed).
-QString makeTempFile(const QString& folder, const QString& baseName, db::DbError* error)
-{
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.arqb-XXXXXX.tmp").arg(baseName)));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
-        setError(error, db::fileErrorNumber(temp.error()), temp.errorString());
+    QFile record(copiesRecordPath());
+    if (!record.open(QIODevice::ReadOnly))
         return {};
-    }
-    const QString name = temp.fileName();
-    temp.close();
-    return name;
+    return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Renames our own finished copy into place (same folder), replacing the
-// file there at once, and syncs the folder.
+// Writes the record whole (a new file flushed and renamed into place, the
+// folder flushed after), or removes it when nothing is under way.
+bool writeCopiesRecord(const QStringList& copies, db::DbError* error)
+{
+    const QString path = copiesRecordPath();
+    if (copies.isEmpty()) {
+        if (QFile::remove(path) || !QFileInfo::exists(path))
+            return true;
+        setError(error, 75, QStringLiteral("The record %1 cannot be removed.").arg(path));
+        return false;
+    }
+    QSaveFile record(path);
+    if (!record.open(QIODevice::WriteOnly)
+        || record.write((copies.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !record.commit()) {
+        setError(error, db::fileErrorNumber(record.error()),
+                 QStringLiteral("The record %1 cannot be written: %2").arg(path, record.errorString()));
+        return false;
+    }
+    restrictFile(path);
+    db::syncToDisk(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool recordCopy(const QString& copy, db::DbError* error)
+{
+    QStringList copies = recordedCopies();
+    copies << copy;
+    return writeCopiesRecord(copies, error);
+}
+
+void forgetCopy(const QString& copy)
+{
+    QStringList copies = recordedCopies();
+    if (copies.removeAll(copy) > 0)
+        writeCopiesRecord(copies, nullptr);
+}
+
+// A new empty file, the owner's only, beside the file a copy is for:
+// ".<name>.arqb-XXXXXX.tmp", recorded before it is made. Its path, or
+// empty with the error.
+QString makeRecordedCopy(const QString& folder, const QString& baseName, db::DbError* error)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString random;
+        for (int i = 0; i < 6; ++i)
+            random += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        const QString copy = QDir(folder).filePath(QStringLiteral(".%1.arqb-%2.tmp").arg(baseName, random));
+        struct stat there {};
+        if (::lstat(QFile::encodeName(copy).constData(), &there) == 0)
+            continue;
+        if (!recordCopy(copy, error))
+            return {};
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return copy;
+        }
+        const int cause = errno;
+        forgetCopy(copy);
+        if (cause != EEXIST) {
+            setError(error, cause == EACCES || cause == EPERM ? (long long)db::ErrPermissionDenied : 75LL,
+                     QString::fromLocal8Bit(std::strerror(cause)));
+            return {};
+        }
+    }
+    setError(error, 75, QStringLiteral("No name is free for a copy in %1.").arg(folder));
+    return {};
+}
+
+// A copy that replaces a file takes that file's mode and, where the user
+// may set them, its owner and group (the owner's group of choice).
+void takeOverModeAndOwner(const QString& copy, const QString& replaced)
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(replaced).constData(), &old) != 0)
+        return;
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    (void)::fchmod(fd, old.st_mode & 07777);
+    ::close(fd);
+}
+
+// Flushes our own finished copy to disk and renames it into place (same
+// folder), replacing the file there at once, and flushes the folder.
 bool renameInto(const QString& source, const QString& target, db::DbError* error)
 {
+    // Whole on the disk before it takes the target's place: a power loss
+    // after the rename finds the new copy, not a torn one.
+    if (!db::syncToDisk(source)) {
+        setError(error, 75, QStringLiteral("The file %1 cannot be written to disk.").arg(source));
+        return false;
+    }
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
         setError(error, errno == EACCES || errno == EPERM ? (long long)db::ErrPermissionDenied : 75LL,
                  QString::fromLocal8Bit(std::strerror(errno)));
@@ -186,53 +267,44 @@ bool toldIfStopped(bool copied, db::DbError* error)
 
 QString backupTargetRefusal(const QString& path)
 {
-    const QString file = QStringLiteral("The file ") + path;
-    const QString elsewhere = QStringLiteral("  Choose another name or folder; nothing has been changed.");
-    switch (ownDatabaseAt(path)) {
-    case OwnDatabase::Collection:
-        return file + QStringLiteral(" is your collection database (arqb.db) itself: a backup must be a file of its "
-                                     "own.")
-            + elsewhere;
-    case OwnDatabase::Security:
-        return file + QStringLiteral(" is Arquebel's security database (security.db), which holds the user "
-                                     "accounts: a backup written there would destroy them.")
-            + elsewhere;
-    case OwnDatabase::EmptyCollection:
-        return file + QStringLiteral(" is the empty collection (clearARQB.db) that Clear puts in place of your "
-                                     "collection: a backup written there would keep Clear from emptying it.")
-            + elsewhere;
-    case OwnDatabase::None:
-        break;
+    QString what;
+    switch (ownFileAt(path)) {
+    case OwnFile::Collection: what = QStringLiteral("your collection itself"); break;
+    case OwnFile::Security: what = QStringLiteral("Arquebel's security database"); break;
+    case OwnFile::EmptyCollection: what = QStringLiteral("the empty collection that Clear uses"); break;
+    case OwnFile::UpdateLog: what = QStringLiteral("Arquebel's update log"); break;
+    case OwnFile::Settings: what = QStringLiteral("one of Arquebel's settings files"); break;
+    case OwnFile::Lock: what = QStringLiteral("the lock of the running Arquebel"); break;
+    case OwnFile::CopiesRecord: what = QStringLiteral("Arquebel's record of its copies under way"); break;
+    case OwnFile::None: return {};
     }
-    return {};
+    return path + QStringLiteral(" is ") + what
+        + QStringLiteral(".\r\nChoose another file; nothing was changed.");
 }
 
 QString restoreSourceRefusal(const QString& path)
 {
-    const QString file = QStringLiteral("The file ") + path;
-    const QString choose = QStringLiteral("  Choose a backup file to restore from; your database has not been changed.");
-    switch (ownDatabaseAt(path)) {
-    case OwnDatabase::Collection:
-        return file + QStringLiteral(" is your collection database (arqb.db) itself, not a backup of it.") + choose;
-    case OwnDatabase::Security:
-        return file + QStringLiteral(" is Arquebel's security database (security.db), which holds the user "
-                                     "accounts, not a collection.")
-            + choose;
-    case OwnDatabase::EmptyCollection:
-    case OwnDatabase::None:
-        break;
+    QString what;
+    switch (ownFileAt(path)) {
+    case OwnFile::Collection: what = QStringLiteral("your collection itself, not a backup"); break;
+    case OwnFile::Security: what = QStringLiteral("Arquebel's security database, not a collection"); break;
+    default: return {};
     }
-    return {};
+    return path + QStringLiteral(" is ") + what
+        + QStringLiteral(".\r\nChoose a backup to restore from; nothing was changed.");
 }
 
 namespace {
 
-// Copies source into a hidden temporary file beside target and renames it
-// into place, after what stands beside target is settled.
-bool copyThroughTemporaryFile(const QString& source, const QString& target, db::DbError* error)
+// Copies source into a hidden temporary file beside target (beside the
+// file a link there points to) and renames it into place, after what
+// stands beside target is settled. The copy is recorded in the data folder
+// while it is under way.
+bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::DbError* error,
+                              db::LockWait* sourceWait = nullptr)
 {
+    const QString target = fileBehind(chosen);
     const QFileInfo info(target);
-    removeLeftTempFilesIn(info.absolutePath(), info.fileName());
 
     // SQLite would roll a journal standing beside target back onto the copy
     // once it is in place (or play a log into it): it is settled on the
@@ -257,24 +329,30 @@ bool copyThroughTemporaryFile(const QString& source, const QString& target, db::
         }
     }
     auto undo = [&](const QString& temp) {
-        if (!temp.isEmpty())
-            QFile::remove(temp);
+        if (!temp.isEmpty() && (QFile::remove(temp) || !QFileInfo::exists(temp)))
+            forgetCopy(temp);
         if (madeEmpty && QFileInfo(target).size() == 0)
             QFile::remove(target);
         return false;
     };
-    const QString temp = makeTempFile(info.absolutePath(), info.fileName(), error);
+    const QString temp = makeRecordedCopy(info.absolutePath(), info.fileName(), error);
     if (temp.isEmpty())
         return undo(temp);
-    if (!toldIfStopped(db::copyDatabase(source, temp, db::CopyTarget::OwnFile, error, endSignalPending), error)
-        || !renameInto(temp, target, error))
+    if (!toldIfStopped(db::copyDatabase(source, temp, db::CopyTarget::OwnFile, error, endSignalPending, nullptr,
+                                        sourceWait),
+                       error))
         return undo(temp);
+    if (QFileInfo::exists(target) && !madeEmpty)
+        takeOverModeAndOwner(temp, target);
+    if (!renameInto(temp, target, error))
+        return undo(temp);
+    forgetCopy(temp);
     return true;
 }
 
 } // namespace
 
-bool backupDatabase(const QString& source, const QString& target, db::DbError* error)
+bool backupDatabase(const QString& source, const QString& target, db::DbError* error, db::LockWait* sourceWait)
 {
     if (!QFileInfo(source).isFile()) {
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
@@ -288,10 +366,11 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
         setError(error, 75, refusal);
         return false;
     }
-    return copyThroughTemporaryFile(source, target, error);
+    return copyThroughTemporaryFile(source, target, error, sourceWait);
 }
 
-bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::LockWait* lockWait)
+bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::LockWait* lockWait,
+                               db::LockWait* sourceWait)
 {
     const QString target = collectionDbPath();
     if (!QFileInfo(source).isFile()) {
@@ -307,14 +386,30 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
     // SQLite's) takes a whole copy.
     if (db::isSqliteFile(target) || besideStands(target))
         return toldIfStopped(db::copyDatabase(source, target, db::CopyTarget::LiveDatabase, error, endSignalPending,
-                                                 lockWait),
+                                                 lockWait, sourceWait),
                              error);
-    return copyThroughTemporaryFile(source, target, error);
+    return copyThroughTemporaryFile(source, target, error, sourceWait);
 }
 
-void removeStoppedBackupCopies(const QString& folder)
+void removeRecordedCopies()
 {
-    const QStringList removed = removeLeftTempFilesIn(folder, QString());
+    QStringList left;
+    QStringList removed;
+    for (const QString& copy : recordedCopies()) {
+        struct stat there {};
+        if (::lstat(QFile::encodeName(copy).constData(), &there) != 0 || !S_ISREG(there.st_mode))
+            continue;
+        // A copy from a source kept in write-ahead mode is put back on the
+        // rollback journal at its end, through a log of its own for a
+        // moment: SQLite removes what it left there.
+        if (QFileInfo::exists(db::writeAheadLogOf(copy)))
+            settleBeside(copy);
+        if (QFile::remove(copy))
+            removed << copy;
+        else
+            left << copy;
+    }
+    writeCopiesRecord(left, nullptr);
     if (!removed.isEmpty())
         writeUpdateLog(QStringLiteral("Partial copies a stopped backup left were removed: ")
                        + removed.join(QStringLiteral(", ")));

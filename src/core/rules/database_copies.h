@@ -13,29 +13,40 @@ class LockWait;
 namespace arq {
 
 // What a backup to path would destroy: the message that refuses it when
-// path is one of the program's own databases in the data folder (the
-// collection, the security database, the empty collection Clear copies),
-// naming the file and why; empty otherwise. The files are compared as
-// files (the same file under another name or through a link is refused).
+// path is one of the program's own files in the data folder (the
+// collection, the security database, the empty collection Clear copies,
+// the update log, the settings files, the lock, the record of copies under
+// way), naming the file and what it is, in two lines; empty otherwise. The
+// files are compared as files, by disk and file number (the same file
+// under another name or through a link is refused).
 QString backupTargetRefusal(const QString& path);
 // Likewise for a restore from path: the collection itself and the security
 // database are no backups to restore from.
 QString restoreSourceRefusal(const QString& path);
 
 // Writes a consistent copy of the database at source (which may stay open
-// here and in other programs) to target, through SQLite's backup API. The
-// copy is made whole in a hidden temporary file beside target
-// (".<target>.arqb-XXXXXX.tmp"), the owner's only (0600), on the rollback
-// journal whatever mode the source is kept in, and is then renamed into
-// place: at every moment target is either the file it was or the whole
-// copy. A journal or write-ahead log standing beside target (a save of that
-// file cut short) is settled by SQLite first, which rolls it back and
-// removes it; one SQLite does not settle (a program writing the file) keeps
-// target as it is and refuses the backup. The program's own databases are
-// refused (backupTargetRefusal). The program's end (a signal) stops the
-// copy. Temporary copies an earlier backup to that folder left are removed
-// first.
-bool backupDatabase(const QString& source, const QString& target, db::DbError* error = nullptr);
+// here and in other programs) to target, through SQLite's backup API. A
+// symbolic link at target is followed: the file it points to is replaced
+// and the link stays. The copy is made whole in a hidden temporary file
+// beside that file (".<name>.arqb-XXXXXX.tmp"), the owner's only (0600),
+// on the rollback journal whatever mode the source is kept in, flushed to
+// disk, and then renamed into place (the folder flushed after): at every
+// moment the file is either what it was or the whole copy. A file replaced
+// so gives the copy its mode and, where the user may set them, its owner
+// and group; a new file stays the owner's only. The temporary file is
+// recorded in the data folder before it is made and taken out of the
+// record once renamed or removed: a failed or stopped copy removes it at
+// once, and one a killed program left goes at the next start
+// (removeRecordedCopies); no other file is removed. A journal or
+// write-ahead log standing beside the file (a save of that file cut short)
+// is settled by SQLite first, which rolls it back and removes it; one
+// SQLite does not settle (a program writing the file) keeps the file as it
+// is and refuses the backup. The program's own files are refused
+// (backupTargetRefusal). The program's end (a signal) stops the copy. A
+// hold of another program on source is waited for as sourceWait keeps
+// waiting, when given (else up to 10 s).
+bool backupDatabase(const QString& source, const QString& target, db::DbError* error = nullptr,
+                    db::LockWait* sourceWait = nullptr);
 
 // Writes the database at source into the collection database (arqb.db in
 // the data folder) in place, in one transaction of its journal: the restore
@@ -43,13 +54,15 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
 // then see the new content with their connections still good; a copy that
 // fails or is stopped leaves the collection as it was. The collection is
 // left on the rollback journal. The copy waits for other programs' reads
-// to end (lockWait watching, when given).
-bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr, db::LockWait* lockWait = nullptr);
+// to end (lockWait watching, when given), and for another program's hold
+// on source (sourceWait watching, when given).
+bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullptr, db::LockWait* lockWait = nullptr,
+                               db::LockWait* sourceWait = nullptr);
 
-// Removes the hidden partial copies a backup or a compaction's safety copy
-// that was stopped (the program killed, the computer stopped) left in
-// folder, with one line in the update log naming them. Run by the start on
-// the data folder.
-void removeStoppedBackupCopies(const QString& folder);
+// Removes the hidden copies the record in the data folder names (a backup
+// or a compaction's safety copy under way when the program was killed or
+// the computer stopped), with one line in the update log naming them, and
+// clears the record. Run by the start.
+void removeRecordedCopies();
 
 } // namespace arq

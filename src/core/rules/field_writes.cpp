@@ -37,16 +37,29 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
 
 namespace {
 
+// A value not saved as the end's message names it: the value typed, where,
+// and the item: "SN-7" in Serial No. (item "Colt (Bar Code = 3)").
+QString valueAndPlace(const RefusedValue& r)
+{
+    if (r.typed.isNull() || r.typed.toString().isEmpty())
+        return refusedValuePlace(r);
+    QString place = refusedValuePlace(r);
+    if (place.startsWith(QLatin1String("The ")))
+        place[0] = QLatin1Char('t');
+    return QLatin1Char('"') + r.typed.toString() + QStringLiteral("\" in ") + place;
+}
+
 // The values not saved, each with its item, then why and what now.
 RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& now)
 {
     QString text;
     if (refused.size() == 1) {
-        text = refusedValuePlace(refused.first()) + QStringLiteral(" was not saved.\n");
+        text = valueAndPlace(refused.first()) + QStringLiteral(" was not saved.\n");
+        text[0] = text[0].toUpper();
     } else {
         text = QStringLiteral("These values were not saved:\n");
         for (const RefusedValue& r : refused)
-            text += refusedValuePlace(r) + QLatin1Char('\n');
+            text += valueAndPlace(r) + QLatin1Char('\n');
     }
     return {text + QStringLiteral("The collection is in use by another program.  ") + now, Icon::Warning,
             QStringLiteral("ARQB Save Error")};

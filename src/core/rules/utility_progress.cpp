@@ -28,6 +28,7 @@ QString collectionWorkHeadline(CollectionWork work, const QString& source)
     case CollectionWork::Clear: return QStringLiteral("Clearing arqb.db");
     case CollectionWork::Compact: return QStringLiteral("Compacting and repairing arqb.db");
     case CollectionWork::StoreValues: return QStringLiteral("Saving what you entered");
+    case CollectionWork::Backup: return QStringLiteral("Backing up arqb.db to ") + source;
     }
     return {};
 }
@@ -37,6 +38,7 @@ QString collectionWorkStepText(CollectionWork work, CollectionWorkStep step)
     switch (step) {
     case CollectionWorkStep::ClosingMainWindow: return QStringLiteral("Closing the main window\u2026");
     case CollectionWorkStep::Reopening: return QStringLiteral("Opening the collection again\u2026");
+    case CollectionWorkStep::CheckingSource: return QStringLiteral("Reading the backup\u2026");
     case CollectionWorkStep::FileWork: break;
     }
     switch (work) {
@@ -44,13 +46,15 @@ QString collectionWorkStepText(CollectionWork work, CollectionWorkStep step)
     case CollectionWork::Clear: return QStringLiteral("Copying the empty collection into arqb.db\u2026");
     case CollectionWork::Compact: return QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
     case CollectionWork::StoreValues: return QStringLiteral("Saving the values entered in the open windows\u2026");
+    case CollectionWork::Backup: return QStringLiteral("Copying arqb.db into the backup\u2026");
     }
     return {};
 }
 
-QString otherProgramWaitText()
+QString otherProgramWaitText(const QString& heldFile)
 {
-    return QStringLiteral("Waiting for another program to finish with the collection\u2026");
+    return QStringLiteral("Waiting for another program to finish with ")
+        + (heldFile.isEmpty() ? QStringLiteral("the collection") : heldFile) + QStringLiteral("\u2026");
 }
 
 QString waitBoundText(std::chrono::milliseconds bound, CollectionWork work)
@@ -71,9 +75,26 @@ RuleNotice collectionWorkCancelled(CollectionWork work)
     case CollectionWork::Clear: what = QStringLiteral("Clearing"); break;
     case CollectionWork::Compact: what = QStringLiteral("Compacting"); break;
     case CollectionWork::StoreValues: return {};
+    case CollectionWork::Backup:
+        return {QStringLiteral("Backing up arqb.db was cancelled.  No backup file was written."), Icon::Information,
+                QStringLiteral("ARQB Notice")};
     }
     return {what + QStringLiteral(" arqb.db was cancelled.  Your database has not been changed."), Icon::Information,
             QStringLiteral("ARQB Notice")};
+}
+
+QString collectionWorkCancelledLogLine(CollectionWork work, const QString& source)
+{
+    return collectionWorkHeadline(work, source)
+        + QStringLiteral(": cancelled by the owner while another program held the collection; arqb.db was left as "
+                         "it was.");
+}
+
+QString collectionWorkEndedLogLine(CollectionWork work, const QString& source, bool done)
+{
+    return collectionWorkHeadline(work, source)
+        + (done ? QStringLiteral(": done as Arquebel was asked to end; the collection is not opened again.")
+                : QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was."));
 }
 
 } // namespace arq

@@ -75,7 +75,10 @@ Connection::~Connection()
 
 bool Connection::open(const QString& path, bool mustExist)
 {
+    // A watcher set before the open watches its first read too.
+    LockWait* const watcher = m_lockWait;
     close();
+    m_lockWait = watcher;
     m_lastError.clear();
     const QFileInfo fi(path);
     if (mustExist && !fi.exists()) {
@@ -107,12 +110,14 @@ bool Connection::open(const QString& path, bool mustExist)
         sqlite3_busy_handler(h, &onBusy, m_busyWait.get());
     }
     // A file that is not an SQLite database opens without complaint; the
-    // first read of the schema tells.
+    // first read of the schema tells. A file another program holds past the
+    // wait is told as in use.
     bool ok = false;
     scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &ok);
     if (!ok) {
         DbError e = m_lastError;
-        e.description = QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description).trimmed();
+        if (e.number != ErrInUse)
+            e.description = QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description).trimmed();
         close();
         m_lastError = e;
         return false;

@@ -110,8 +110,8 @@ public:
 
     // While set, a statement that waits for another program's lock asks
     // wait between its tries, in place of the connection's bound and wait
-    // cursor (the watcher shows the wait and gives it up). Cleared by
-    // close().
+    // cursor (the watcher shows the wait and gives it up). Set before
+    // open(), it watches the open's first read too; cleared by close().
     void setLockWait(LockWait* wait) { m_lockWait = wait; }
     LockWait* lockWait() const { return m_lockWait; }
 

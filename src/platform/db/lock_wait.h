@@ -19,6 +19,10 @@ public:
     virtual bool stillWaiting(qint64 waitedMs) = 0;
     // The lock waited for is had: the work goes on.
     virtual void lockHad() = 0;
+    // Whether the waits were given up by choice (the owner cancelled, the
+    // program is ending) rather than at their bound: the refusal that
+    // follows is then no failure of the work's to log as one.
+    virtual bool cancelled() const { return false; }
 };
 
 } // namespace arq::db

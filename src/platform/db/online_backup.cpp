@@ -72,6 +72,35 @@ bool fail(DbError* error, const DbError& e)
     return false;
 }
 
+bool busyCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// Begins the read of source's snapshot on from (BEGIN and a first read):
+// another program's hold on the file is waited for up to the bound, or as
+// long as sourceWait, when given, keeps waiting.
+bool beginSnapshot(Handle& from, const QString& source, LockWait* sourceWait, DbError* error)
+{
+    sqlite3_busy_timeout(from.db(), sourceWait ? kWatchedSliceMs : kLockWaitMs);
+    if (!from.ok() || !from.exec("BEGIN"))
+        return fail(error, from.error());
+    QElapsedTimer waited;
+    while (!from.exec("SELECT count(*) FROM sqlite_master")) {
+        if (!sourceWait || !busyCode(sqlite3_extended_errcode(from.db())))
+            return fail(error, from.error());
+        if (!waited.isValid())
+            waited.start();
+        if (!sourceWait->stillWaiting(waited.elapsed()))
+            return fail(error, heldByAnotherProgramError(source));
+        sqlite3_sleep(20);
+    }
+    if (waited.isValid())
+        sourceWait->lockHad();
+    sqlite3_busy_timeout(from.db(), kLockWaitMs);
+    return true;
+}
+
 } // namespace
 
 void setAfterCopyStep(std::function<void(const QString& target, int remaining, int pageCount)> hook)
@@ -95,8 +124,30 @@ bool onRollbackJournal(const QString& path)
         && header.at(19) == 1;
 }
 
+DbError heldByAnotherProgramError(const QString& path)
+{
+    return {ErrInUse, QStringLiteral("The file %1 is in use by another program.  Try again when that program has "
+                                     "finished with it.")
+                          .arg(path)};
+}
+
+bool heldByAnotherProgram(const QString& path)
+{
+    Handle file(path, SQLITE_OPEN_READONLY);
+    if (!file.ok())
+        return false;
+    const bool read = file.exec("SELECT count(*) FROM sqlite_master");
+    return !read && busyCode(sqlite3_extended_errcode(file.db()));
+}
+
+bool waitUntilReadable(const QString& path, LockWait& lockWait, DbError* error)
+{
+    Handle file(path, SQLITE_OPEN_READONLY);
+    return beginSnapshot(file, path, &lockWait, error);
+}
+
 bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error,
-                  const std::function<bool()>& stop, LockWait* lockWait)
+                  const std::function<bool()>& stop, LockWait* lockWait, LockWait* sourceWait)
 {
     if (!QFileInfo(source).isFile())
         return fail(error, {ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source)});
@@ -105,10 +156,9 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     // between the steps, so no save of another program can change it
     // half-way (it waits for the copy, as for any read). A save another
     // program is committing as the copy starts holds the file: the first
-    // read waits for it, up to the bound.
-    sqlite3_busy_timeout(from.db(), kLockWaitMs);
-    if (!from.ok() || !from.exec("BEGIN") || !from.exec("SELECT count(*) FROM sqlite_master"))
-        return fail(error, from.error());
+    // read waits for it, up to the bound or as sourceWait keeps waiting.
+    if (!beginSnapshot(from, source, sourceWait, error))
+        return false;
 
     Handle into(target, SQLITE_OPEN_READWRITE | (kind == CopyTarget::OwnFile ? SQLITE_OPEN_CREATE : 0));
     if (!into.ok())
@@ -133,7 +183,7 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     bool stopped = false;
     for (;;) {
         rc = sqlite3_backup_step(copy, kPagesPerStep);
-        const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        const bool busy = busyCode(rc);
         if (lockWait && waited.isValid() && !busy) {
             lockWait->lockHad();
             waited.invalidate();

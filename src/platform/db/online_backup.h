@@ -30,10 +30,24 @@ class LockWait;
 // one snapshot: what its journal or log holds comes along) into target.
 // stop, asked between shares of the copy, ends it as SQLite's
 // "interrupted". A wait for another program's lock on the target is
-// lockWait's when one is given (lock_wait.h). False with the error
-// otherwise.
+// lockWait's when one is given (lock_wait.h), a wait for another program's
+// hold on the source (its save, an exclusive lock) sourceWait's: given up,
+// the copy is refused as in use (ErrInUse, naming the source). False with
+// the error otherwise.
 bool copyDatabase(const QString& source, const QString& target, CopyTarget kind, DbError* error = nullptr,
-                  const std::function<bool()>& stop = {}, LockWait* lockWait = nullptr);
+                  const std::function<bool()>& stop = {}, LockWait* lockWait = nullptr,
+                  LockWait* sourceWait = nullptr);
+
+// The refusal of work on the database at path that another program holds:
+// ErrInUse, naming the file.
+DbError heldByAnotherProgramError(const QString& path);
+// Whether another program holds the database at path so that it cannot be
+// read now (its save being committed, an exclusive lock): asked without
+// waiting.
+bool heldByAnotherProgram(const QString& path);
+// Waits until the database at path can be read, lockWait watching the
+// wait; given up, false with the refusal (ErrInUse, naming the file).
+bool waitUntilReadable(const QString& path, LockWait& lockWait, DbError* error = nullptr);
 
 // Called after each share of a copy with the target's path, the pages
 // still to copy and the pages in all; tests set it to stop the program at

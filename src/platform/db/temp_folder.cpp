@@ -58,4 +58,14 @@ TempStore tempStoreOf(sqlite3* db)
     return store;
 }
 
+TempStore newConnectionTempStore()
+{
+    sqlite3* db = nullptr;
+    TempStore store;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK)
+        store = tempStoreOf(db);
+    sqlite3_close(db);
+    return store;
+}
+
 } // namespace arq::db

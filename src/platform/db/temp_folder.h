@@ -18,5 +18,8 @@ struct TempStore {
 // current folder that is a folder the program may write. (SQLite reads the
 // two variables once, as it starts; the program never changes them.)
 TempStore tempStoreOf(sqlite3* db);
+// The same for a new connection of the program (asked of one in memory:
+// no database file is read, whoever holds it).
+TempStore newConnectionTempStore();
 
 } // namespace arq::db

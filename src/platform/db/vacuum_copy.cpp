@@ -24,13 +24,23 @@ long long fileErrorNumber(QFileDevice::FileError e)
     }
 }
 
+namespace {
+std::function<void(const QString&, bool)> g_afterSyncToDisk;
+}
+
+void setAfterSyncToDisk(std::function<void(const QString& path, bool synced)> hook)
+{
+    g_afterSyncToDisk = std::move(hook);
+}
+
 bool syncToDisk(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (g_afterSyncToDisk)
+        g_afterSyncToDisk(path, ok);
     return ok;
 }
 

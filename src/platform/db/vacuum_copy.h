@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
+
 class QSqlDatabase;
 
 namespace arq::db {
@@ -21,5 +23,9 @@ long long fileErrorNumber(QFileDevice::FileError e);
 // Flushes a file's contents (or a folder's entries) to disk; false when it
 // cannot be opened or flushed.
 bool syncToDisk(const QString& path);
+
+// Called after each syncToDisk with the path and whether it was flushed;
+// tests set it to see what was flushed when, nullptr removes it.
+void setAfterSyncToDisk(std::function<void(const QString& path, bool synced)> hook);
 
 } // namespace arq::db

@@ -1,0 +1,17 @@
+#pragma once
+// Input as the window system hands it to the program: queued, like a real
+// mouse or keyboard's, and delivered only when the program's event loop
+// runs its user input (QTest's clicks and keys are delivered at once,
+// whatever the program's loop is doing).
+#include <QtGlobal>
+
+class QWidget;
+
+namespace arqtest {
+
+// A click of the left button in the middle of widget, queued.
+void queueClick(QWidget* widget);
+// A press and release of key on the window of widget, queued.
+void queueKey(QWidget* widget, int key);
+
+} // namespace arqtest
