@@ -54,7 +54,7 @@ frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
     connect(cmdAdd, &QPushButton::clicked, this, &frmGridArrayAdd::add);
     connect(cmdRemove, &QPushButton::clicked, this, &frmGridArrayAdd::remove);
     connect(cmdPrintPreview, &QPushButton::clicked, this, &frmGridArrayAdd::printPreview);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdClose, &QPushButton::clicked, this, &HistoryFrame::closeByOwner);
 }
 
 frmGridArrayAdd* frmGridArrayAdd::launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,

@@ -119,7 +119,8 @@ void frmGridForm::applyAccessLevel()
 
 void frmGridForm::onActivate()
 {
-    if (DataGrid1->rs->isOpen() && DataGrid1->rs->rawRowCount() > 0 && !m_added)
+    // A cell being typed in keeps the current cell where it is.
+    if (DataGrid1->rs->isOpen() && DataGrid1->rs->rawRowCount() > 0 && !m_added && !DataGrid1->typing())
         DataGrid1->view->setCurrentIndex(DataGrid1->model->index(0, 1));
 }
 

@@ -62,7 +62,7 @@ frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
     connect(cmdRemove, &QPushButton::clicked, this, &frmMaintGridArray::remove);
     connect(cmdPrintPreview, &QPushButton::clicked, this, &frmMaintGridArray::printPreview);
     connect(cmdPrintAll, &QPushButton::clicked, this, &frmMaintGridArray::printAll);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdClose, &QPushButton::clicked, this, &HistoryFrame::closeByOwner);
     connect(DataGrid2->model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex&) { itemCellEdited(topLeft); });
 }

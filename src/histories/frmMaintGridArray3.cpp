@@ -56,7 +56,7 @@ frmMaintGridArray3::frmMaintGridArray3(db::Connection& conn, QWidget* parent)
     resize(twipsToPixels(13020, this), twipsToPixels(8280, this));
     setMinimumSize(twipsToPixels(7230, this), twipsToPixels(7230, this));
 
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdClose, &QPushButton::clicked, this, &HistoryFrame::closeByOwner);
     connect(cmdPrintAll, &QPushButton::clicked, this, &frmMaintGridArray3::printAll);
     connect(cmdAddRowDG3, &QPushButton::clicked, this, &frmMaintGridArray3::addRow);
     connect(cmdPrintHistoryThisItem, &QPushButton::clicked, this, &frmMaintGridArray3::printThis);

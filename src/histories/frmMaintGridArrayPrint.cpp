@@ -69,6 +69,9 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
     resize(twipsToPixels(11535, this), twipsToPixels(9085, this));
 
     connect(cmdClose, &QPushButton::clicked, this, [this] {
+        // As the close box: a cell's value refused keeps the window open.
+        if (!storeOpenCells())
+            return;
         if (m_modal)
             m_modal->accept();
         else
@@ -169,7 +172,8 @@ void frmMaintGridArrayPrint::onActivate()
         && !(DataGrid1->rs->fieldCount() && catalogueByKey(DataGrid1->rs->fieldInfo(0).name)))
         cmdAddRowDG1->setVisible(false);
     cmdAddSelRowToCol->setVisible(wishList);
-    if (DataGrid1->rs->isOpen() && DataGrid1->rs->rawRowCount() > 0) {
+    // A cell being typed in keeps the current cell where it is.
+    if (DataGrid1->rs->isOpen() && DataGrid1->rs->rawRowCount() > 0 && !DataGrid1->typing()) {
         int column = 0;
         while (column < DataGrid1->model->columnCount() - 1 && DataGrid1->view->isColumnHidden(column))
             ++column;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 namespace arq {
 
@@ -32,6 +33,11 @@ RuleNotice writeFailureNotice(const QString& what, const db::DbError& error)
 } // namespace
 
 // ------------------------------------------------------------------ HistoryGrid
+
+bool HistoryGrid::typing() const
+{
+    return db::hasOpenCellEditor(view);
+}
 
 bool HistoryGrid::hasCurrentRow() const
 {
@@ -119,7 +125,8 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     g->caption = new QLabel(name, this);
     g->caption->setObjectName(name + QStringLiteral("Caption"));
     g->caption->setWordWrap(true);
-    g->view = new QTableView(this);
+    auto* view = new db::RecordsetView(this);
+    g->view = view;
     g->view->setObjectName(name);
     g->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Rows of two lines, a text wider than its column wrapped at its words
@@ -136,8 +143,13 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
             [grid](int column) { sortByHeaderClick(*grid->rs, column); });
     // A cell's value refused: told in a box, or in the update log when the
     // system is ending the program (no one may be there to answer).
-    const db::RecordsetModel* model = g->model;
-    connect(g->model, &db::RecordsetModel::writeFailed, this, [this, model] { tellRefusedValue(refusalOf(*model)); });
+    connect(g->model, &db::RecordsetModel::writeFailed, this,
+            [this](const RefusedValue& refused) { tellRefusedValue(refusalOf(refused)); });
+    // The rows read again while a cell was being typed in, once it is stored
+    // or taken back.
+    connect(view, &db::RecordsetView::editorClosed, this, [this, grid] {
+        QTimer::singleShot(0, this, [this, grid] { readDeferredRows(*grid); });
+    });
     m_grids.push_back(std::move(g));
     return *grid;
 }
@@ -146,6 +158,13 @@ bool HistoryFrame::bindGrid(HistoryGrid& grid, const QString& sql, const QVarian
 {
     grid.sql = sql;
     grid.params = params;
+    // A cell being typed in keeps the rows it was typed on until it is
+    // stored or taken back: the grid is bound then.
+    if (grid.typing()) {
+        grid.deferredRead = HistoryGrid::DeferredRead::Bind;
+        return true;
+    }
+    grid.deferredRead = HistoryGrid::DeferredRead::None;
     const bool ok = grid.rs->open(m_conn, sql, params);
     grid.model->refresh();
     for (int c = 0; c < grid.model->columnCount(); ++c)
@@ -163,6 +182,14 @@ bool HistoryFrame::bindGrid(HistoryGrid& grid, const QString& sql, const QVarian
 
 bool HistoryFrame::requeryGrid(HistoryGrid& grid)
 {
+    if (grid.typing()) {
+        if (grid.deferredRead == HistoryGrid::DeferredRead::None)
+            grid.deferredRead = HistoryGrid::DeferredRead::Requery;
+        return true;
+    }
+    if (grid.deferredRead == HistoryGrid::DeferredRead::Bind)
+        return bindGrid(grid, grid.sql, grid.params);
+    grid.deferredRead = HistoryGrid::DeferredRead::None;
     const int row = grid.view->currentIndex().isValid() ? grid.view->currentIndex().row() : 0;
     const int column = grid.view->currentIndex().isValid() ? grid.view->currentIndex().column() : 0;
     const bool ok = grid.rs->isOpen() ? grid.rs->requery() : grid.rs->open(m_conn, grid.sql, grid.params);
@@ -170,6 +197,16 @@ bool HistoryFrame::requeryGrid(HistoryGrid& grid)
     if (ok && grid.rs->rawRowCount() > 0)
         grid.view->setCurrentIndex(grid.model->index(int(std::min<qint64>(row, grid.rs->rawRowCount() - 1)), column));
     return ok;
+}
+
+void HistoryFrame::readDeferredRows(HistoryGrid& grid)
+{
+    if (grid.deferredRead == HistoryGrid::DeferredRead::None || grid.typing())
+        return;
+    if (grid.deferredRead == HistoryGrid::DeferredRead::Bind)
+        bindGrid(grid, grid.sql, grid.params);
+    else
+        requeryGrid(grid);
 }
 
 void HistoryFrame::formatGrids()
@@ -209,11 +246,18 @@ void HistoryFrame::setSession(const Session& session)
     connect(&session, &Session::collectionClosing, this, &HistoryFrame::commitOpenCells, Qt::UniqueConnection);
 }
 
+StoreResult HistoryFrame::storeOpenCell(HistoryGrid& grid)
+{
+    StoreResult refused = db::commitOpenCellEditor(grid.view);
+    if (refused)
+        return refusalOf(*refused);
+    return {};
+}
+
 void HistoryFrame::commitOpenCells(PendingValues& pending)
 {
     for (auto& g : m_grids)
-        if (db::commitOpenCellEditor(g->view))
-            pending.add(refusalOf(*g->model));
+        pending.add(storeOpenCell(*g));
 }
 
 bool HistoryFrame::storeOpenCells()
@@ -225,12 +269,13 @@ bool HistoryFrame::storeOpenCells()
     return pending.refused().isEmpty();
 }
 
-RefusedValue HistoryFrame::refusalOf(const db::RecordsetModel& model) const
+RefusedValue HistoryFrame::refusalOf(RefusedValue refused) const
 {
     QString list = windowTitle();
     list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
-    const db::DbError& e = model.lastError();
-    return {QStringLiteral("The change in %1").arg(list), m_itemCaption.trimmed(), model.refusedValue(), e};
+    refused.what = QStringLiteral("The change in %1").arg(list);
+    refused.item = m_itemCaption.trimmed();
+    return refused;
 }
 
 bool HistoryFrame::readOnly() const { return !m_session || userIsReadOnly(*m_session); }
@@ -333,6 +378,12 @@ void HistoryFrame::showEvent(QShowEvent* e)
             setGeometry(*r);
     }
     QWidget::showEvent(e);
+}
+
+void HistoryFrame::closeByOwner()
+{
+    if (storeOpenCells())
+        close();
 }
 
 void HistoryFrame::closeEvent(QCloseEvent* e)

@@ -46,6 +46,15 @@ struct HistoryGrid {
     QVariantList params;
     bool editable = false;   // cells typed in place (when the user may write)
     bool addable = false;    // a last line that adds rows (when the user may write)
+    // Rows to read again once the cell being typed in is stored or taken
+    // back: asked while it was open (the grid bound again, or requeried).
+    enum class DeferredRead { None, Requery, Bind };
+    DeferredRead deferredRead = DeferredRead::None;
+
+    // Whether a cell editor is open in the grid: being typed in, or holding
+    // a value refused that waits to be stored. Its rows stay as they are
+    // meanwhile.
+    bool typing() const;
 
     // The value of a field in the grid's current row (invalid without one).
     QVariant currentValue(const QString& field) const;
@@ -106,12 +115,17 @@ public:
     // typed in is stored (commitOpenCells).
     void setSession(const Session& session);
 
-    // Stores the cell being typed in, in any of the window's grids, as Enter
-    // does; a value the grid refuses is added to pending, untold.
+    // Stores the cell being typed in, in each of the window's grids, as
+    // Enter does, on the row it was opened on; a value the grid refuses
+    // stays in its cell and is added to pending, untold.
     void commitOpenCells(PendingValues& pending);
     // The same, each value refused told at once (the owner's own moves:
-    // the close box, the window re-pointed); true when none was refused.
+    // the close box, the Close button, the window re-pointed); true when
+    // none was refused.
     bool storeOpenCells();
+    // The Close button: as the close box, the window stays open with a
+    // value refused.
+    void closeByOwner();
 
     // The access level, read afresh: a Read Only user views, sorts,
     // previews and prints, but writes nothing.
@@ -146,7 +160,8 @@ public:
     // then every grid presented with the window's name.
     void activate();
 
-    // Re-runs a grid's query, keeping the current row where it can.
+    // Re-runs a grid's query, keeping the current row where it can (once
+    // the cell being typed in is stored or taken back, when one is).
     bool requeryGrid(HistoryGrid& grid);
 
     QLabel* lblTitle = nullptr;
@@ -163,7 +178,8 @@ protected:
     // window places both.
     HistoryGrid& addGrid(const QString& name);
     std::vector<std::unique_ptr<HistoryGrid>>& grids() { return m_grids; }
-    // Opens a grid on a query, presents it and applies the access level.
+    // Opens a grid on a query, presents it and applies the access level
+    // (once the cell being typed in is stored or taken back, when one is).
     bool bindGrid(HistoryGrid& grid, const QString& sql, const QVariantList& params = {});
     // Presents every grid with the window's own name.
     void formatGrids();
@@ -187,8 +203,12 @@ protected:
     QString m_itemCaption;
 
 private:
-    // A value the grid's model refused: the window, the item and the value.
-    RefusedValue refusalOf(const db::RecordsetModel& model) const;
+    // A value a grid refused, with the window and the item named.
+    RefusedValue refusalOf(RefusedValue refused) const;
+    // Stores the grid's open cell: nothing when stored, else its refusal.
+    StoreResult storeOpenCell(HistoryGrid& grid);
+    // The rows asked for while a cell was typed in, read now it is closed.
+    void readDeferredRows(HistoryGrid& grid);
     db::Connection& m_conn;
     const HistorySqlTexts m_sqlTexts = standardHistorySql();
     const Session* m_session = nullptr;

@@ -44,12 +44,12 @@ public:
     explicit ListEditsModel(ListEditsPage* page) : RecordsetModel(page), m_page(page) {}
     std::function<bool(int row)> mayDelete;
 
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override
+    StoreResult store(const QModelIndex& index, const QVariant& value) override
     {
-        const bool accepted = RecordsetModel::setData(index, value, role);
-        if (accepted)
+        StoreResult refused = RecordsetModel::store(index, value);
+        if (!refused)
             m_page->afterColUpdate();
-        return accepted;
+        return refused;
     }
 
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override
@@ -90,6 +90,12 @@ private:
 RefusedValue listRefusal(const QString& list, const db::DbError& e, const QVariant& typed = {})
 {
     return {QStringLiteral("The change to the %1 list").arg(list), QString(), typed, e};
+}
+
+// A grid's refusal, with the list named.
+RefusedValue listRefusal(const QString& list, const RefusedValue& refused)
+{
+    return listRefusal(list, refused.cause, refused.typed);
 }
 
 // Tells it in a box, or in the update log when the system is ending the
@@ -198,7 +204,7 @@ ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* pare
     top->addWidget(choice);
     top->addRestOfRow(hints);
     v->addLayout(top);
-    DataGridTableEdits = make<QTableView>(p, QStringLiteral("DataGridTableEdits"));
+    DataGridTableEdits = make<db::RecordsetView>(p, QStringLiteral("DataGridTableEdits"));
     sizeRowsToFont(DataGridTableEdits);
     v->addWidget(DataGridTableEdits, 1);
     connectHandlers();
@@ -232,7 +238,7 @@ void ListEditsPage::connectHandlers()
                 grid->setColumnWidth(c, qMax(grid->columnWidth(c), qMin(widest, view->sizeHintForColumn(c))));
     });
     connect(m_model, &db::RecordsetModel::writeFailed, this,
-            [this](const db::DbError& e) { reportWriteFailure(m_caption, e, m_model->refusedValue()); },
+            [this](const RefusedValue& refused) { tellRefusedValue(listRefusal(m_caption, refused)); },
             Qt::QueuedConnection);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
@@ -240,10 +246,17 @@ void ListEditsPage::connectHandlers()
     connect(&m_shell.session(), &Session::collectionClosing, this, &ListEditsPage::commitOpenCell);
 }
 
+StoreResult ListEditsPage::storeOpenCell()
+{
+    StoreResult refused = db::commitOpenCellEditor(DataGridTableEdits);
+    if (refused)
+        return listRefusal(m_caption, *refused);
+    return {};
+}
+
 void ListEditsPage::commitOpenCell(PendingValues& pending)
 {
-    if (db::commitOpenCellEditor(DataGridTableEdits))
-        pending.add(listRefusal(m_caption, m_model->lastError(), m_model->refusedValue()));
+    pending.add(storeOpenCell());
 }
 
 void ListEditsPage::applyKeyColumn() const
@@ -311,6 +324,13 @@ void ListEditsPage::markEdited()
 
 void ListEditsPage::selectTableClick()
 {
+    // A cell still being typed in belongs to the list shown: stored first;
+    // refused, the list stays with the value in its cell.
+    if (StoreResult refused = storeOpenCell()) {
+        tellRefusedValue(*refused);
+        cmbSelectTable->setCurrentIndex(cmbSelectTable->findText(m_caption, Qt::MatchExactly));
+        return;
+    }
     for (auto it = m_listEdited.begin(); it != m_listEdited.end(); ++it)
         it.value() = false;
 
@@ -371,6 +391,10 @@ void ListEditsPage::headClick(int colIndex)
 
 void ListEditsPage::gridLostFocus()
 {
+    // A cell holding a value refused keeps the rows it was typed on: the
+    // lists are saved (and read again) when the grid is next left.
+    if (db::hasOpenCellEditor(DataGridTableEdits))
+        return;
     const bool anyEdited = std::any_of(m_listEdited.cbegin(), m_listEdited.cend(), [](bool b) { return b; });
     if (!anyEdited || !requireWriteAccess(m_shell.session()))
         return;

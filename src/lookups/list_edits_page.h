@@ -8,6 +8,8 @@
 // list shown) as members; the lists' rows are the window's LookupLists,
 // handed to it, for the fields that show the lists read them too. A saved
 // list is read again through them (LookupLists::changed).
+#include "platform/refused_value.h"
+
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -19,7 +21,6 @@ class QTableView;
 namespace arq {
 
 class ItemShell;
-class PendingValues;
 class LookupLists;
 struct EditableList;
 
@@ -55,6 +56,7 @@ public:
     void deleteSelectedRows();
     // Stores the cell being typed in, as Enter does, and adds a refusal to
     // pending, untold (run when the session's collection is about to close).
+    // A refused value stays in its cell.
     void commitOpenCell(PendingValues& pending);
 
     // ---- What the page keeps ---------------------------------------------------
@@ -81,6 +83,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Stores the cell being typed in: nothing when stored, else its refusal
+    // (the list named), untold.
+    StoreResult storeOpenCell();
     void connectHandlers();
     void applyKeyColumn() const;
     void markEdited();

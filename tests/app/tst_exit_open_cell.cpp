@@ -361,7 +361,8 @@ QString shownIn(QWidget* target)
 // "close" closes the main window as the window system does when its close
 // box is clicked, at a line "compact" chooses Compact in the utilities
 // window, and, while the main window stays, says "stays" and what the box
-// or cell shows.
+// or cell shows (a history window's cell once the owner has looked at its
+// window).
 int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder)
 {
     QApplication a(argc, argv);
@@ -422,8 +423,18 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         } else {
             arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
         }
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
+            // The owner looks at the window holding the value (a history
+            // window), then goes back to the main window.
+            if (QWidget* own = target ? target->window() : nullptr; own && own != w.data()) {
+                own->activateWindow();
+                const bool looked = QTest::qWaitForWindowActive(own);
+                w->activateWindow();
+                if (!looked || !QTest::qWaitForWindowActive(w))
+                    tell(QStringLiteral("not activated"));
+            }
             tell(QStringLiteral("stays ") + (target ? shownIn(target) : QStringLiteral("three")));
+        }
     });
     const int status = arq::runEventLoop();
     arq::endProgram();

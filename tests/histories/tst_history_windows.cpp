@@ -12,8 +12,10 @@
 #include "histories/rules/window_place.h"
 #include "support/fixtures.h"
 #include "support/grid_cells.h"
+#include "support/outside_sqlite.h"
 #include "support/value_start_check.h"
 
+#include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
@@ -26,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -64,6 +67,10 @@ private slots:
     void rowsFollowTheFont();
     void rowsShowTwoLinesAtTheStandardFont_data() { rowsFollowTheFont_data(); }
     void rowsShowTwoLinesAtTheStandardFont();
+    void typedCellKeptWhenTheWindowComesBack_data() { rowsFollowTheFont_data(); }
+    void typedCellKeptWhenTheWindowComesBack();
+    void cellRefusedWhenLeftStaysPending_data();
+    void cellRefusedWhenLeftStaysPending();
 
 private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
@@ -639,6 +646,164 @@ void TestHistoryWindows::rowsShowTwoLinesAtTheStandardFont()
     const int before = c.view->rowHeight(row);
     const auto restore = growApplicationFont(1.2);
     QVERIFY2(c.view->rowHeight(row) > before, qPrintable(QString::number(c.view->rowHeight(row))));
+}
+
+// A cell of every history window typed in and not entered; the owner goes
+// to another window and comes back (the window activated again, as a click
+// on its title bar does): the editor is still open on its row with the text
+// typed, nothing stored meanwhile, and Enter stores it on that row.
+void TestHistoryWindows::typedCellKeptWhenTheWindowComesBack()
+{
+    GridCase c;
+    openGridCase(c);
+    if (QTest::currentTestFailed())
+        return;
+    // The last row: not the one the window makes current when activated.
+    int row = c.rows->rowCount() - 1;
+    if (c.rows->isNewRowLine(row))
+        --row;
+    const QModelIndex cell = c.rows->index(row, c.field);
+    const QVariant stored = cell.data(Qt::EditRole);
+    const QString typed = QStringLiteral("Typed before a look elsewhere");
+    c.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.window));
+    c.view->setFocus();
+    c.view->setCurrentIndex(cell);
+    c.view->edit(cell);
+    const QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(c.view->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+
+    ScriptedPrompts prompts;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    c.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.window));
+    QCoreApplication::processEvents();
+    QVERIFY2(editor && c.view->indexWidget(cell) == editor, "the cell's editor went");
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(cell.data(Qt::EditRole), stored);   // nothing stored behind the owner's back
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
+    QVERIFY(!c.view->indexWidget(cell));
+    QCOMPARE(c.rows->index(row, c.field).data(Qt::EditRole).toString(), typed);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(c.table, c.column), {typed}),
+             qint64(1));
+}
+
+void TestHistoryWindows::cellRefusedWhenLeftStaysPending_data()
+{
+    QTest::addColumn<QString>("next");   // the store after the first refusal
+    QTest::newRow("Enter in the cell") << "Enter";
+    QTest::newRow("the window's close box") << "close box";
+    QTest::newRow("another item's button") << "another item";
+    QTest::newRow("the collection closing") << "closing";
+}
+
+// A Field Trips cell typed in, then left for the lower grid while another
+// program reads the collection: the store is refused and told, and the cell
+// keeps its editor with the text typed. The next store (Enter in the cell,
+// the close box, another item's button, the collection closing) is refused
+// again while that program reads, and reported (the window stays open on
+// its item); once it has finished, the same store writes the value on the
+// cell's row.
+void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
+{
+    QFETCH(QString, next);
+    auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
+                                        QStringLiteral("Colt 1"));
+    const QPointer<frmMaintGridArray> window(w);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView* grid = w->DataGrid1->view;
+    const QModelIndex cell = w->DataGrid1->model->index(0, w->DataGrid1->rs->fieldIndex(QStringLiteral("Location")));
+    const QString stored = cell.data(Qt::EditRole).toString();
+    const QString typed = QStringLiteral("Typed while another program reads");
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    const QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    const auto storedCount = [&] {
+        return count(QStringLiteral("SELECT COUNT(*) FROM fieldTrip WHERE Location = ?"), {typed});
+    };
+
+    ScriptedPrompts prompts;
+    arqtest::OutsideReader reader(m_fx->collectionPath(), 60);
+    QVERIFY(reader.waitUntilReading());
+    QTableView* lower = w->DataGrid2->view;
+    QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualRect(w->DataGrid2->model->index(0, 0)).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts.shown().size(), 1);
+    const QString told = QStringLiteral("The change in Field Trips for Selected Firearm (item \"Colt 1\") was not saved.\n"
+                                        "The collection is in use by another program.\n"
+                                        "Your entry is still shown: it is saved when you press Enter or leave it "
+                                        "again, or at Exit.");
+    QCOMPARE(prompts.last().text, told);
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), stored);
+
+    // The next store, refused again while the reader reads.
+    const auto store = [&] {
+        if (next == QLatin1String("Enter")) {
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        } else if (next == QLatin1String("close box")) {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QApplication::sendEvent(w->windowHandle(), &close);
+        } else if (next == QLatin1String("another item")) {
+            frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
+                                      QStringLiteral("Winchester 2"));
+        } else {
+            PendingValues pending;
+            emit arq::runSession().collectionClosing(pending);
+            return pending.refused();
+        }
+        return QList<RefusedValue>();
+    };
+    const QList<RefusedValue> refused = store();
+    if (next == QLatin1String("closing")) {
+        QCOMPARE(prompts.shown().size(), 1);   // handed to the closing, untold
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().what, QStringLiteral("The change in Field Trips for Selected Firearm"));
+        QCOMPARE(refused.first().item, QStringLiteral("Colt 1"));
+        QCOMPARE(refused.first().typed.toString(), typed);
+        QVERIFY(refused.first().heldByAnotherProgram());
+    } else {
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.last().text, told);
+    }
+    QVERIFY2(window && window->isVisible(), "the window closed with its value refused");
+    QCOMPARE(w->itemID(), m_fx->data.colt);   // still on the rows the value was typed on
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(storedCount(), qint64(0));
+
+    QVERIFY(reader.end());
+    prompts.clear();
+    QVERIFY(store().isEmpty());
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
+    QCOMPARE(storedCount(), qint64(1));
+    if (next == QLatin1String("close box"))
+        QTRY_VERIFY(!window);
+    else if (next == QLatin1String("another item"))
+        QCOMPARE(w->itemID(), m_fx->data.winchester);
+    else
+        QVERIFY(!editor || !editor->isVisible());
 }
 
 QTEST_MAIN(TestHistoryWindows)

@@ -11,10 +11,12 @@
 
 #include "core/rules/access_levels.h"
 #include "platform/db/recordset.h"
+#include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/widgets/twips.h"
 #include "support/grid_cells.h"
+#include "support/outside_sqlite.h"
 #include "support/value_start_check.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -134,6 +137,8 @@ private slots:
     void cutValueShowsWholeInATooltip();
     void rowsFollowTheFont_data();
     void rowsFollowTheFont();
+    void typedCellKeptWhenTheWindowComesBack();
+    void cellRefusedUnderAReadStaysPending();
 };
 
 void TestListEdits::chooseEachList_data()
@@ -727,5 +732,132 @@ void TestListEdits::rowsFollowTheFont()
     QVERIFY(h.prompts.texts().isEmpty());
 }
 
+namespace {
+
+// The main window open on the City list, "Xenia" typed over "Dayton" in
+// its cell, without Enter: the cell's editor (null when none opened).
+QPointer<QLineEdit> typeCityWithoutEnter(MainWindowHarness& h, QPersistentModelIndex& cell)
+{
+    frmCollection* w = h.w();
+    if (!h.open() || !enterListEdits(w))
+        return nullptr;
+    chooseList(w, QStringLiteral("City"));
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+    cell = listEdits()->gridModel()->index(rowOf("City", "Dayton"), column("City"));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    const QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    if (editor) {
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Xenia"));
+    }
+    return editor;
+}
+
+} // namespace
+
+// A City typed in and not entered; the owner goes to another window and
+// comes back: the editor is still open on its row with the text typed,
+// nothing stored meanwhile, and Enter stores it on that row.
+void TestListEdits::typedCellKeptWhenTheWindowComesBack()
+{
+    MainWindowHarness h;
+    QPersistentModelIndex cell;
+    const QPointer<QLineEdit> editor = typeCityWithoutEnter(h, cell);
+    QVERIFY(editor);
+    frmCollection* w = h.w();
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+    const int row = cell.row();
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCoreApplication::processEvents();
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the cell's editor went");
+    QCOMPARE(editor->text(), QStringLiteral("Xenia"));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(1));
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(h.prompts.texts().isEmpty());
+    QCOMPARE(listEdits()->gridModel()->index(row, column("City")).data(Qt::EditRole).toString(), QStringLiteral("Xenia"));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(0));
+}
+
+// A City typed while another program reads the collection: Enter is
+// refused and told, and the cell keeps its editor with the text typed; a
+// click on another City leaves it, refused and told again, its editor kept
+// on its row; the list is not saved when the grid is left. The collection
+// closing while the program still reads is refused again and hands the
+// value to the closing; once the program has finished, Enter stores it on
+// its own row.
+void TestListEdits::cellRefusedUnderAReadStaysPending()
+{
+    MainWindowHarness h;
+    QPersistentModelIndex cell;
+    const QPointer<QLineEdit> editor = typeCityWithoutEnter(h, cell);
+    QVERIFY(editor);
+    frmCollection* w = h.w();
+    QSignalSpy listsRead(&w->lookupLists(), &arq::LookupLists::changed);
+    QTableView* grid = w->tabListEdits->DataGridTableEdits;
+
+    arqtest::OutsideReader reader(h.fx->collectionPath(), 60);
+    QVERIFY(reader.waitUntilReading());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(h.prompts.shown().size(), 1);
+    const QString told = QStringLiteral("The change to the City list was not saved.\n"
+                                        "The collection is in use by another program.\n"
+                                        "Your entry is still shown: it is saved when you press Enter or leave it "
+                                        "again, or at Exit.");
+    QCOMPARE(h.prompts.last().text, told);
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(editor->text(), QStringLiteral("Xenia"));
+    // The owner clicks another City: the cell is left, refused and told
+    // once more, and its editor stays on its row while the current cell
+    // moves to the one clicked.
+    const QModelIndex other = cell.model()->index(cell.row() == 0 ? 1 : 0, cell.column());
+    const QString otherCity = other.data(Qt::EditRole).toString();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+    QTRY_COMPARE(h.prompts.shown().size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(h.prompts.shown().size(), 2);
+    QCOMPARE(h.prompts.last().text, told);
+    QCOMPARE(grid->currentIndex(), other);
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(editor->text(), QStringLiteral("Xenia"));
+    leaveGrid(w);
+    QCOMPARE(listsRead.count(), 0);
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+
+    arq::PendingValues pending;
+    emit h.fx->session().collectionClosing(pending);
+    QCOMPARE(pending.refused().size(), 1);
+    QCOMPARE(pending.refused().first().what, QStringLiteral("The change to the City list"));
+    QCOMPARE(pending.refused().first().typed.toString(), QStringLiteral("Xenia"));
+    QVERIFY(pending.refused().first().heldByAnotherProgram());
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(0));
+
+    QVERIFY(reader.end());
+    QCoreApplication::processEvents();
+    h.prompts.clear();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Xenia")), qint64(1));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(0));
+    QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), otherCity), qint64(1));
+    QVERIFY(!editor || !editor->isVisible());
+}
+
 QTEST_MAIN(TestListEdits)
+
 #include "tst_list_edits.moc"

@@ -27,6 +27,7 @@ private slots:
     void rowsComeInBatches();
     void openEditorStoredAndClosed_data();
     void openEditorStoredAndClosed();
+    void editorKeepsItsTextOnItsRow();
 };
 
 namespace {
@@ -99,15 +100,24 @@ void TstRecordsetModel::refusedEditReports()
     const QModelIndex name = model.index(0, col(rs, "LastName"));
     QVERIFY(!model.setData(name, QStringLiteral("Far too long a name")));
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).value<DbError>().number, qint64(ErrTooLong));
-    QCOMPARE(model.lastError().number, qint64(ErrTooLong));
+    const auto told = failed.at(0).at(0).value<arq::RefusedValue>();
+    QCOMPARE(told.cause.number, qint64(ErrTooLong));
+    QCOMPARE(told.typed.toString(), QStringLiteral("Far too long a name"));
     QCOMPARE(model.data(name).toString(), QStringLiteral("Adams"));
     QCOMPARE(rs.editMode(), EditMode::None);
+    // The store itself hands its refusal back, told to no one.
+    const arq::StoreResult refused = model.store(name, QStringLiteral("Far too long a name"));
+    QVERIFY(refused);
+    QCOMPARE(refused->cause.number, qint64(ErrTooLong));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!model.store(name, QStringLiteral("Able")));
+    QCOMPARE(model.data(name).toString(), QStringLiteral("Able"));
     // A new row that breaks a rule is not added.
     QVERIFY(!model.setData(model.index(1, col(rs, "FirstName")), QStringLiteral("Ann")));
-    QCOMPARE(model.lastError().number, qint64(ErrRequired));
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).value<arq::RefusedValue>().cause.number, qint64(ErrRequired));
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Able"));
 }
 
 void TstRecordsetModel::followsRequeryAndSort()
@@ -240,8 +250,9 @@ void TstRecordsetModel::openEditorStoredAndClosed_data()
 // The cell being typed in, stored as the collection closes: its value is
 // written once, its editor closed wherever the write moved its line, so a
 // second closing (or the editor losing the focus) writes nothing again. A
-// refusal is handed back to the closing (the model's refused value), not
-// signalled for the grid to tell.
+// refusal is handed back to the closing (the value typed and why), not
+// signalled for the grid to tell, and the value stays in its open editor
+// until stored or taken back (Escape).
 void TstRecordsetModel::openEditorStoredAndClosed()
 {
     QFETCH(bool, newLine);
@@ -263,14 +274,57 @@ void TstRecordsetModel::openEditorStoredAndClosed()
     auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
     QVERIFY(editor);
     editor->setText(typed);
-    QCOMPARE(commitOpenCellEditor(&view), refused);
+    const arq::StoreResult result = commitOpenCellEditor(&view);
+    QCOMPARE(bool(result), refused);
+    if (refused) {
+        QCOMPARE(result->typed, QVariant(typed));
+        QCOMPARE(view.indexWidget(cell), editor);
+        QCOMPARE(editor->text(), typed);
+        QVERIFY(commitOpenCellEditor(&view));   // refused again, still kept
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Escape);   // the owner takes it back
+    }
     for (const QLineEdit* open : view.findChildren<QLineEdit*>())
         QVERIFY(!open->isVisible());
     QVERIFY(!commitOpenCellEditor(&view));
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(seqKey || ' ' || LastName, ', ') FROM Person")).toString(),
              stored);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(model.refusedValue(), refused ? QVariant(typed) : QVariant());
+}
+
+// A cell typed in and left open while the owner looks at another window
+// and the current cell moves to another row, and the model's rows announced as changed (as
+// a window's access level applied again announces them): the editor keeps
+// the text typed, nothing is written, and the store writes it on the row
+// it was opened on.
+void TstRecordsetModel::editorKeepsItsTextOnItsRow()
+{
+    PersonGrid g(QStringList{QStringLiteral("Adams"), QStringLiteral("Baker")});
+    auto& [db, rs, model] = g;
+    RecordsetView view;
+    model.applyTo(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex cell = model.index(0, rs.fieldIndex(QStringLiteral("LastName")));
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Brown"));
+    QWidget other;   // the owner looks at another window
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    view.setCurrentIndex(model.index(1, rs.fieldIndex(QStringLiteral("LastName"))));
+    model.setReadOnly(false);
+    QCOMPARE(view.indexWidget(cell), editor);
+    QCOMPARE(editor->text(), QStringLiteral("Brown"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
+             QStringLiteral("Adams,Baker"));
+    QVERIFY(!commitOpenCellEditor(&view));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
+             QStringLiteral("Brown,Baker"));
+    QVERIFY(!hasOpenCellEditor(&view));
 }
 
 QTEST_MAIN(TstRecordsetModel)

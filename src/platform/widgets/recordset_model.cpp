@@ -1,6 +1,8 @@
 #include "platform/widgets/recordset_model.h"
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHelpEvent>
 #include <QStyle>
 #include <QTextLayout>
@@ -21,6 +23,7 @@ namespace arq::db {
 RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent)
 {
     qRegisterMetaType<arq::db::DbError>();
+    qRegisterMetaType<arq::RefusedValue>();
 }
 
 RecordsetModel::~RecordsetModel()
@@ -234,20 +237,22 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
     return f;
 }
 
-bool RecordsetModel::fail(const DbError& e, const QVariant& value)
-{
-    m_lastError = e;
-    m_refusedValue = value;
-    if (!m_holdRefusals)
-        emit writeFailed(e);
-    return false;
-}
-
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!recordset() || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_lastError.clear();
+    if (StoreResult refused = store(index, value)) {
+        emit writeFailed(*refused);
+        return false;
+    }
+    return true;
+}
+
+StoreResult RecordsetModel::store(const QModelIndex& index, const QVariant& value)
+{
+    if (!recordset() || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return {};
+    const auto refusal = [&value](const DbError& e) { return RefusedValue{QString(), QString(), value, e}; };
     const int row = index.row();
     const int col = index.column();
     if (isNewRowLine(row)) {
@@ -260,36 +265,37 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
             recordset()->cancelUpdate();
         m_ownChange = false;
         if (!ok)
-            return fail(e, value);
+            return refusal(e);
         beginInsertRows({}, m_rows, m_rows);
         ++m_rows;
         ++m_total;
         endInsertRows();
         emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
-        return true;
+        return {};
     }
     if (row >= m_rows)
-        return false;
+        return {};
     m_ownChange = true;
     const bool ok = recordset()->setRawValue(row, col, value);
     m_ownChange = false;
     if (!ok)
-        return fail(recordset()->lastError(), value);
+        return refusal(recordset()->lastError());
     emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
-    return true;
+    return {};
 }
 
 bool RecordsetModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (!recordset() || parent.isValid() || m_readOnly || row < 0 || count <= 0 || row + count > m_rows)
         return false;
-    m_lastError.clear();
     for (int i = 0; i < count; ++i) {
         m_ownChange = true;
         const bool ok = recordset()->deleteRow(row);
         m_ownChange = false;
-        if (!ok)
-            return fail(recordset()->lastError());
+        if (!ok) {
+            emit writeFailed(RefusedValue{QString(), QString(), QVariant(), recordset()->lastError()});
+            return false;
+        }
         beginRemoveRows({}, row, row);
         --m_rows;
         --m_total;
@@ -336,6 +342,66 @@ QString editText(FieldType type, const QVariant& v)
 
 } // namespace
 
+namespace {
+
+// The value an editor showed when it was opened (or last given the stored
+// value): its text, or a Yes/No box's choice.
+const char* const kShownValue = "arqShownValue";
+
+QVariant editorValue(const QWidget* editor)
+{
+    if (const auto* box = qobject_cast<const QComboBox*>(editor))
+        return box->currentIndex();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    return {};
+}
+
+// Whether the owner has changed what the editor shows since it was given
+// the stored value.
+bool holdsTyping(const QWidget* editor)
+{
+    const QVariant shown = editor->property(kShownValue);
+    return shown.isValid() && shown != editorValue(editor);
+}
+
+// The value the editor holds for the cell, as the cell stores it; nothing
+// when it holds what the cell stores (nothing is written then).
+std::optional<QVariant> typedValue(const QWidget* editor, const QModelIndex& index)
+{
+    const FieldType type = typeOf(index);
+    const QVariant old = index.data(Qt::EditRole);
+    if (const auto* box = qobject_cast<const QComboBox*>(editor)) {
+        const int v = box->currentIndex() == 0 ? -1 : 0;
+        if (isNullValue(old) || (old.toLongLong() != 0) != (v != 0))
+            return QVariant(v);
+        return std::nullopt;
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor)) {
+        const QString text = edit->text();
+        if (text == editText(type, old))
+            return std::nullopt;
+        QVariant typed = text.isEmpty() ? QVariant() : QVariant(text);
+        // A date typed in the form the grid shows it.
+        if (type == FieldType::Date && !text.isEmpty())
+            if (const QDate shown = readShortDate(text); shown.isValid())
+                typed = shown;
+        return typed;
+    }
+    return std::nullopt;
+}
+
+// Whether the focus is in the editor (a box's own parts included).
+bool holdsFocus(const QWidget* editor)
+{
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == editor)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QWidget* RecordsetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const
 {
@@ -343,72 +409,147 @@ QWidget* RecordsetDelegate::createEditor(QWidget* parent, const QStyleOptionView
         return QStyledItemDelegate::createEditor(parent, option, index);
     // The editors draw no frame of their own, as a grid's cell editors do:
     // they fit rows as high as the grid's font.
+    QWidget* editor = nullptr;
     if (typeOf(index) == FieldType::YesNo) {
         auto* box = new QComboBox(parent);
         box->setFrame(false);
         box->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
-        return box;
+        editor = box;
+    } else {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        const auto* m = qobject_cast<const RecordsetModel*>(index.model());
+        const FieldInfo& fi = m->recordset()->fieldInfo(index.column());
+        if (fi.type == FieldType::Text && fi.size > 0)
+            edit->setMaxLength(fi.size);
+        editor = edit;
     }
-    auto* edit = new QLineEdit(parent);
-    edit->setFrame(false);
-    const auto* m = qobject_cast<const RecordsetModel*>(index.model());
-    const FieldInfo& fi = m->recordset()->fieldInfo(index.column());
-    if (fi.type == FieldType::Text && fi.size > 0)
-        edit->setMaxLength(fi.size);
-    return edit;
+    // Its cell, followed as rows come and go above it.
+    m_places.insert(editor, QPersistentModelIndex(index));
+    connect(editor, &QObject::destroyed, this, [this, editor] { m_places.remove(editor); });
+    return editor;
 }
 
 void RecordsetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    if (!isRecordsetModel(index) || !(qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor))) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    // What the owner typed stays: the rows read again, or the cell's row
+    // changed elsewhere, do not put the stored value over it.
+    if (holdsTyping(editor))
+        return;
     const QVariant v = index.data(Qt::EditRole);
-    if (auto* box = qobject_cast<QComboBox*>(editor); box && isRecordsetModel(index)) {
+    if (auto* box = qobject_cast<QComboBox*>(editor))
         box->setCurrentIndex(!isNullValue(v) && v.toLongLong() != 0 ? 0 : 1);
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && isRecordsetModel(index)) {
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
         edit->setText(editText(typeOf(index), v));
-        return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
+    editor->setProperty(kShownValue, editorValue(editor));
 }
 
 void RecordsetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (!isRecordsetModel(index)) {
+    if (!isRecordsetModel(index) || !(qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor))) {
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    const FieldType type = typeOf(index);
-    const QVariant old = index.data(Qt::EditRole);
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        const int v = box->currentIndex() == 0 ? -1 : 0;
-        if (isNullValue(old) || (old.toLongLong() != 0) != (v != 0))
-            model->setData(index, v, Qt::EditRole);
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        const QString text = edit->text();
-        if (text == editText(type, old))
-            return;   // unchanged: nothing is written
-        QVariant typed = text.isEmpty() ? QVariant() : QVariant(text);
-        // A date typed in the form the grid shows it.
-        if (type == FieldType::Date && !text.isEmpty())
-            if (const QDate shown = readShortDate(text); shown.isValid())
-                typed = shown;
-        model->setData(index, typed, Qt::EditRole);
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    if (const auto typed = typedValue(editor, index))
+        model->setData(index, *typed, Qt::EditRole);
 }
 
-bool RecordsetDelegate::eventFilter(QObject* editor, QEvent* event)
+QModelIndex RecordsetDelegate::placeOf(const QWidget* editor) const
 {
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
+    return m_places.value(editor);
+}
+
+QList<QWidget*> RecordsetDelegate::openEditors(const QAbstractItemView* view) const
+{
+    QList<QWidget*> open;
+    for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
+        auto* editor = const_cast<QWidget*>(it.key());
+        if (view && it.value().isValid() && view->indexWidget(it.value()) == editor)
+            open.append(editor);
     }
-    return QStyledItemDelegate::eventFilter(editor, event);
+    return open;
+}
+
+StoreResult RecordsetDelegate::storeEditor(QWidget* editor) const
+{
+    const QModelIndex place = placeOf(editor);
+    auto* model = qobject_cast<RecordsetModel*>(const_cast<QAbstractItemModel*>(place.model()));
+    if (!model || !(model->flags(place) & Qt::ItemIsEditable))
+        return {};
+    const auto typed = typedValue(editor, place);
+    if (!typed)
+        return {};   // it holds the stored value: nothing to write
+    return model->store(place, *typed);
+}
+
+bool RecordsetDelegate::leaveEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QPersistentModelIndex place = placeOf(editor);
+    auto* model = qobject_cast<RecordsetModel*>(const_cast<QAbstractItemModel*>(place.model()));
+    StoreResult refused = storeEditor(editor);
+    if (refused) {
+        if (model)
+            emit model->writeFailed(*refused);
+        return false;
+    }
+    emit closeEditor(editor, hint);
+    return true;
+}
+
+bool RecordsetDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (!editor || !m_places.contains(editor))
+        return QStyledItemDelegate::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+            leaveEditor(editor, EditNextItem);
+            return true;
+        case Qt::Key_Backtab:
+            leaveEditor(editor, EditPreviousItem);
+            return true;
+        case Qt::Key_Enter:
+        case Qt::Key_Return: {
+            // The editor takes the key first; the value is stored after it.
+            const QPointer<QWidget> entered(editor);
+            QMetaObject::invokeMethod(
+                this,
+                [this, entered] {
+                    // Not when it was closed meanwhile (its window's end).
+                    const auto* view = entered ? qobject_cast<const QAbstractItemView*>(
+                                                     entered->parentWidget() ? entered->parentWidget()->parentWidget()
+                                                                             : nullptr)
+                                               : nullptr;
+                    if (view && openEditors(view).contains(entered))
+                        leaveEditor(entered, SubmitModelCache);
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+        default:
+            break;   // Escape takes the value back, as Qt's delegates do
+        }
+        break;
+    case QEvent::FocusOut: {
+        // Another window, a message box or a popup took the focus: the
+        // editor keeps what it holds, and nothing is written behind the
+        // owner's back.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || holdsFocus(editor))
+            return false;
+        leaveEditor(editor, NoHint);
+        return false;
+    }
+    default:
+        break;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 QString RecordsetDelegate::shownText(const QModelIndex& index) const
@@ -471,36 +612,64 @@ bool RecordsetDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     return true;
 }
 
-bool commitOpenCellEditor(QAbstractItemView* view)
+void RecordsetView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    const QModelIndex index = view ? view->currentIndex() : QModelIndex();
-    const QPointer<QWidget> editor = index.isValid() ? view->indexWidget(index) : nullptr;
-    QAbstractItemDelegate* delegate = editor ? view->itemDelegateForIndex(index) : nullptr;
-    if (!delegate)
-        return false;
-    // The view keeps its editor's place as a persistent index: this one
-    // follows the same rows, so the editor is found again where the write
-    // moved it (the line that adds a row goes down by the row it made).
-    const QPersistentModelIndex place(index);
-    // The view writes the editor's value through the delegate and closes
-    // the editor, as for the delegate's own Enter. An editor left open would
-    // write its text again when it loses the focus, after the rows closed.
-    auto* model = qobject_cast<RecordsetModel*>(view->model());
-    if (model) {
-        model->holdRefusals(true);
-        model->clearLastError();
+    QWidget* editor = previous.isValid() ? indexWidget(previous) : nullptr;
+    auto* delegate = editor ? qobject_cast<RecordsetDelegate*>(itemDelegateForIndex(previous)) : nullptr;
+    if (!delegate || !delegate->placeOf(editor).isValid()) {
+        QTableView::currentChanged(current, previous);
+        return;
     }
-    emit delegate->commitData(editor);
-    if (model)
-        model->holdRefusals(false);
-    const bool refused = model && model->lastError().isError();
-    // A value refused because another program holds the collection stays
-    // in its editor, to be stored once that program is done.
-    if (refused && model->lastError().number == ErrInUse)
-        return true;
-    if (editor && place.isValid() && view->indexWidget(place) == editor)
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return refused;
+    const QPersistentModelIndex now(current);
+    const QPersistentModelIndex before(previous);
+    // Moved off by the keys or the program while the owner types in it: the
+    // cell is left. One the focus had already left keeps its refused value.
+    if (holdsFocus(editor))
+        delegate->leaveEditor(editor, current.row() != previous.row() ? QAbstractItemDelegate::SubmitModelCache
+                                                                      : QAbstractItemDelegate::NoHint);
+    if (before.isValid() && indexWidget(before) == editor) {
+        QTableView::currentChanged(now, QModelIndex());
+        update(before);
+        return;
+    }
+    QTableView::currentChanged(now, before);
+}
+
+void RecordsetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    emit editorClosed();
+}
+
+bool hasOpenCellEditor(const QAbstractItemView* view)
+{
+    const auto* delegate = view ? qobject_cast<const RecordsetDelegate*>(view->itemDelegate()) : nullptr;
+    return delegate && !delegate->openEditors(view).isEmpty();
+}
+
+StoreResult commitOpenCellEditor(QAbstractItemView* view)
+{
+    auto* delegate = view ? qobject_cast<RecordsetDelegate*>(view->itemDelegate()) : nullptr;
+    if (!delegate)
+        return {};
+    StoreResult first;
+    for (QWidget* editor : delegate->openEditors(view)) {
+        // The view keeps its editor's place as a persistent index, as the
+        // delegate does: the editor is found again where the write moved it
+        // (the line that adds a row goes down by the row it made).
+        const QPersistentModelIndex place(delegate->placeOf(editor));
+        StoreResult refused = delegate->storeEditor(editor);
+        if (refused) {
+            if (!first)
+                first = std::move(refused);
+            continue;   // kept in its editor for the next store
+        }
+        // Closed as the delegate's own Enter closes it: an editor left open
+        // would write its text again when it loses the focus.
+        if (place.isValid() && view->indexWidget(place) == editor)
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return first;
 }
 
 } // namespace arq::db

@@ -1,16 +1,21 @@
 #pragma once
 // A table model over a Recordset, for the program's data grids: edits write
 // through the recordset to the database, an optional last line adds rows,
-// and a refused write is reported instead of shown.
+// and a refused write is reported instead of shown. A cell's editor holds
+// what the owner typed until it is stored or taken back (Escape): another
+// window, a message box or a refusal never puts the stored text back over
+// it.
 #include "platform/db/recordset.h"
+#include "platform/refused_value.h"
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <memory>
 
 class QAbstractItemView;
-class QTableView;
 
 namespace arq::db {
 
@@ -47,15 +52,12 @@ public:
     // Re-reads everything from the recordset (after the owner changed it).
     void refresh();
 
-    const DbError& lastError() const { return m_lastError; }
-    // The value the last refused write was handed (as typed: a date the grid
-    // could not read is its text); null when a row's removal was refused.
-    const QVariant& refusedValue() const { return m_refusedValue; }
-    // While on, a refused write is handed back (lastError, refusedValue)
-    // without writeFailed: the cell is stored for its window's closing,
-    // which collects the refusal.
-    void holdRefusals(bool hold) { m_holdRefusals = hold; }
-    void clearLastError() { m_lastError.clear(); }
+    // Writes the value into the cell (in the line that adds a row: a new
+    // row of it). Nothing when written; else what was refused: the value as
+    // handed (a date the grid could not read is its text) and why. The
+    // grid's window names itself and the item. Told to no one: setData
+    // tells its refusals (writeFailed).
+    virtual StoreResult store(const QModelIndex& index, const QVariant& value);
 
     // Text of a value as the grid shows it: short date, "Yes"/"No",
     // currency as "$1,234.50" (negative in parentheses).
@@ -69,20 +71,24 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // store, a refusal told by writeFailed.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // A removal refused is told by writeFailed (a refusal of no typed value).
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     // Sorts the recordset by the column (its Sort), keeping the order stable.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:
-    void writeFailed(const arq::db::DbError& error);
+    // A write refused, for the grid's window to tell (naming itself and the
+    // item): a value handed to setData, a cell's editor entered or left, a
+    // row's removal.
+    void writeFailed(const arq::RefusedValue& refused);
     void headerClicked(int column);
 
 private:
     void onRecordsetReset(bool before);
     void takeRowCount(bool keepFetched);
     bool addLineShown() const { return m_allowAdd && !m_readOnly && m_rows == m_total; }
-    bool fail(const DbError& e, const QVariant& value = {});
 
     Recordset* m_rs = nullptr;
     std::weak_ptr<const void> m_token;   // expires with the recordset
@@ -95,13 +101,20 @@ private:
     bool m_ownChange = false;
     QHash<int, QString> m_captions;
     QSet<int> m_hidden;
-    DbError m_lastError;
-    QVariant m_refusedValue;
-    bool m_holdRefusals = false;
 };
 
 // Editors and display forms of the grid cells by field type: dates, numbers
 // and currency are typed as text (empty text is Null), Yes/No is chosen.
+//
+// An editor holds what the owner typed until it is stored or taken back.
+// It is stored when the owner presses Enter or Tab in it, leaves it within
+// its window, or the current cell moves off it while it has the focus; a
+// value refused then stays in its open editor (told by the model's
+// writeFailed), to be stored at the editor's next Enter or leaving or by
+// its window's end. Escape, or the stored text typed again, takes it back.
+// While another window, a message box or a popup has the focus nothing is
+// written, and the model's rows read again never put the stored text over
+// the typed one.
 class RecordsetDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -116,24 +129,63 @@ public:
     // A cell whose text does not show whole in it shows it whole in a tooltip.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+    // The cell the editor was opened on, wherever its row has moved since
+    // (invalid for no editor of this delegate, or a row gone).
+    QModelIndex placeOf(const QWidget* editor) const;
+    // The editors the view shows, opened by this delegate.
+    QList<QWidget*> openEditors(const QAbstractItemView* view) const;
+    // Stores what the editor holds into its own cell: nothing when it holds
+    // what the cell stores. The editor stays open.
+    StoreResult storeEditor(QWidget* editor) const;
+    // The owner leaves the editor (Enter, Tab, the focus gone within its
+    // window): its value stored, it closes with the hint; refused, it stays
+    // open with its value and the refusal is told (writeFailed). True when
+    // it closed.
+    bool leaveEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-    // The editor keeps what is typed while another window (a message box,
-    // the help window) or a popup has the focus: nothing is written then.
-    // It is stored when the user leaves the cell within the grid's window or
-    // presses Enter, or by its window's closing.
     bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    mutable QHash<const QWidget*, QPersistentModelIndex> m_places;
 };
 
-// Stores what the cell editor open in the view holds, as Enter in the cell
-// does, and closes the editor, wherever the write moved its row (a value
-// typed in the line that adds a row makes a row there, and the editor's
-// line moves down to the next new line). Nothing when no cell is being typed
-// in. True when the model refused the value: the refusal is handed back
-// untold (the model's lastError and refusedValue), and a value refused
-// because another program holds the collection stays in its open editor.
-bool commitOpenCellEditor(QAbstractItemView* view);
+// A table view whose cell editors keep what the owner typed: the current
+// cell moving off an editor that the focus has already left (its value
+// refused, kept for its next store) leaves it open where it is, and an
+// editor with the focus is left as the focus leaving it would leave it
+// (RecordsetDelegate::leaveEditor).
+class RecordsetView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+signals:
+    // A cell's editor closed: stored or taken back.
+    void editorClosed();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+};
+
+// Whether a cell editor is open in the view (being typed in, or holding a
+// refused value).
+bool hasOpenCellEditor(const QAbstractItemView* view);
+
+// Stores what the cell editors open in the view hold, each on its own row,
+// as Enter in the cell does, and closes each one stored, wherever the write
+// moved its row (a value typed in the line that adds a row makes a row
+// there, and the editor's line moves down to the next new line). Nothing
+// when none was refused, else the first refusal (untold); a refused value
+// stays in its open editor, to be stored at its next Enter or leaving or
+// the next end. The view opens one editor at a time, and keeps one open
+// while its value waits to be stored.
+StoreResult commitOpenCellEditor(QAbstractItemView* view);
 
 } // namespace arq::db
 
 Q_DECLARE_METATYPE(arq::db::DbError)
+Q_DECLARE_METATYPE(arq::RefusedValue)
