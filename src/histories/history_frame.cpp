@@ -273,7 +273,10 @@ RefusedValue HistoryFrame::refusalOf(RefusedValue refused) const
 {
     QString list = windowTitle();
     list.remove(QRegularExpression(QStringLiteral("^Arquebel - ")));
-    refused.what = QStringLiteral("The change in %1").arg(list);
+    // The column typed in when the grid names it ("Location in Field Trips
+    // for Selected Firearm"), else the change as a whole (a row's removal).
+    refused.what = refused.what.isEmpty() ? QStringLiteral("The change in %1").arg(list)
+                                          : QStringLiteral("%1 in %2").arg(refused.what, list);
     refused.item = m_itemCaption.trimmed();
     return refused;
 }

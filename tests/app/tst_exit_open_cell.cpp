@@ -485,13 +485,13 @@ int signalNamed(const QString& name)
 
 // The grid's refusal of a date it cannot read, as the child tells it.
 const QString kRefusedDate = QStringLiteral(
-    "The change in Field Trips for Selected Firearm (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
+    "FieldTripDate in Field Trips for Selected Firearm (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
     "Code = 1)\") was not saved.\\nError 13: The value you entered isn't valid for the field "
     "'fieldTrip.FieldTripDate'.\\nYour entry is still shown; the collection keeps what it had.");
 // The same refusal at a signal, as the update log keeps it, with the window
 // and the item.
 const QString kRefusedDateLogged = QStringLiteral(
-    "Arquebel closes: the value typed, \"13/45/2021\", was not stored (the change in Field Trips for Selected "
+    "Arquebel closes: the value typed, \"13/45/2021\", was not stored (FieldTripDate in Field Trips for Selected "
     "Firearm, item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\"). Error 13: The value you "
     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
 
@@ -747,9 +747,9 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
         {"field trips, Location", "FieldTrip", "",
          "SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'", "fieldTripID", "Location",
          "South Range", "SELECT Location FROM fieldTrip WHERE fieldTripID = ?",
-         "The change in Field Trips for Selected Firearm", true, {"exit", "SIGTERM"}},
+         "Location in Field Trips for Selected Firearm", true, {"exit", "SIGTERM"}},
         {"wish list, Model", "WishList", "", "SELECT seqKey FROM WishList WHERE Model = 'Python'", "seqKey",
-         "Model", "Anaconda", "SELECT Model FROM WishList WHERE seqKey = ?", "The change in Wish List", false,
+         "Model", "Anaconda", "SELECT Model FROM WishList WHERE seqKey = ?", "Model in Wish List", false,
          {"exit"}},
     };
     for (const auto& v : values)
@@ -919,7 +919,7 @@ void TestExitOpenCell::threeValuesOneWait()
         // The windows' own fields first, then the cells the windows store.
         QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"SN-HELD-7\" in Serial No.") + item
                                        + QStringLiteral("\\n\"Barrel Length\" in Custom Field 1 Heading\\n\"South Range\" "
-                                                        "in the change in Field Trips for Selected Firearm")
+                                                        "in Location in Field Trips for Selected Firearm")
                                        + item
                                        + QStringLiteral("\\nThe collection is in use by another program.  Arquebel stays "
                                                         "open: try Exit again when that program has finished with it.")});

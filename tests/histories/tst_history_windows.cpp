@@ -746,7 +746,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualRect(w->DataGrid2->model->index(0, 0)).center());
     QCoreApplication::processEvents();
     QCOMPARE(prompts.shown().size(), 1);
-    const QString told = QStringLiteral("The change in Field Trips for Selected Firearm (item \"Colt 1\") was not saved.\n"
+    const QString told = QStringLiteral("Location in Field Trips for Selected Firearm (item \"Colt 1\") was not saved.\n"
                                         "The collection is in use by another program.\n"
                                         "Your entry is still shown: it is saved when you press Enter or leave it "
                                         "again, or at Exit.");
@@ -779,7 +779,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     if (next == QLatin1String("closing")) {
         QCOMPARE(prompts.shown().size(), 1);   // handed to the closing, untold
         QCOMPARE(refused.size(), 1);
-        QCOMPARE(refused.first().what, QStringLiteral("The change in Field Trips for Selected Firearm"));
+        QCOMPARE(refused.first().what, QStringLiteral("Location in Field Trips for Selected Firearm"));
         QCOMPARE(refused.first().item, QStringLiteral("Colt 1"));
         QCOMPARE(refused.first().typed.toString(), typed);
         QVERIFY(refused.first().heldByAnotherProgram());

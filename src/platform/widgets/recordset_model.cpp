@@ -252,9 +252,12 @@ StoreResult RecordsetModel::store(const QModelIndex& index, const QVariant& valu
 {
     if (!recordset() || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return {};
-    const auto refusal = [&value](const DbError& e) { return RefusedValue{QString(), QString(), value, e}; };
     const int row = index.row();
     const int col = index.column();
+    // The refusal names the column as its heading shows it; the window adds
+    // itself and the item.
+    const QString heading = headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    const auto refusal = [&value, &heading](const DbError& e) { return RefusedValue{heading, QString(), value, e}; };
     if (isNewRowLine(row)) {
         m_ownChange = true;
         recordset()->addNew();
