@@ -19,7 +19,7 @@
 namespace arq {
 
 struct RefusedValue {
-    QString what;        // the field or window, as a message names it ("Serial No.", "The change in Field Trips")
+    QString what;        // the field or window, as a message names it ("Serial No.", "Location in Field Trips")
     QString item;        // the item's caption; empty when the value is no item's
     QVariant typed;      // the value as typed; null: a change with no one value
     db::DbError cause;   // why the collection refused it
