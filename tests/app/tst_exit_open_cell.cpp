@@ -255,26 +255,25 @@ bool startTyping(QWidget* target, const CellCase& c)
 // Serial No. in the main window, the one active at the end.
 bool typeThree(frmCollection* w, const CellCase& c)
 {
-    CellCase trip = c;
-    trip.window = QStringLiteral("FieldTrip");
-    trip.keyColumn = QStringLiteral("fieldTripID");
-    trip.column = QStringLiteral("Location");
-    trip.typed = QStringLiteral("South Range");
-    QWidget* grid = openTarget(w, trip);
-    if (!grid || !startTyping(grid, trip))
-        return false;
-    CellCase heading = c;
-    heading.window = QStringLiteral("CustomHeadings");
-    heading.column = QStringLiteral("txtCustomHeading_0");
-    heading.typed = QStringLiteral("Barrel Length");
-    QWidget* box = openTarget(w, heading);
-    if (!box || !startTyping(box, heading))
-        return false;
-    CellCase serial = c;
-    serial.window = QStringLiteral("Description");
-    serial.column = QStringLiteral("txtSerialNumber");
-    QWidget* serialBox = openTarget(w, serial);
-    return serialBox && startTyping(serialBox, serial);
+    const struct {
+        const char* window;
+        const char* keyColumn;
+        const char* column;
+        QString typed;
+    } three[] = {{"FieldTrip", "fieldTripID", "Location", QStringLiteral("South Range")},
+                 {"CustomHeadings", "", "txtCustomHeading_0", QStringLiteral("Barrel Length")},
+                 {"Description", "", "txtSerialNumber", c.typed}};
+    for (const auto& t : three) {
+        CellCase one = c;
+        one.window = QLatin1String(t.window);
+        one.keyColumn = QLatin1String(t.keyColumn);
+        one.column = QLatin1String(t.column);
+        one.typed = t.typed;
+        QWidget* target = openTarget(w, one);
+        if (!target || !startTyping(target, one))
+            return false;
+    }
+    return true;
 }
 
 // The prompts of the child: each message shown once the typing began is
