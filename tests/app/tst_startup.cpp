@@ -180,6 +180,7 @@ private slots:
     void dataFolderThatCannotBeMadePrivate();
     void unfinishedWriteRolledBackAtStart_data();
     void unfinishedWriteRolledBackAtStart();
+    void partialBackupCopiesRemovedAtStart_data();
     void partialBackupCopiesRemovedAtStart();
     void unfinishedSecurityWriteRolledBackAtStart_data();
     void unfinishedSecurityWriteRolledBackAtStart();
@@ -809,8 +810,16 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
 // update log, and the record goes; files that only look like such copies
 // (the owner's, or another program's copy under way) stay, in the data
 // folder and beside the backups.
+void TestStartup::partialBackupCopiesRemovedAtStart_data()
+{
+    QTest::addColumn<bool>("copiedFolder");   // the record came with a copy of another data folder
+    QTest::newRow("the record written here") << false;
+    QTest::newRow("a record copied from another data folder") << true;
+}
+
 void TestStartup::partialBackupCopiesRemovedAtStart()
 {
+    QFETCH(bool, copiedFolder);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QTemporaryDir backups;
@@ -833,8 +842,10 @@ void TestStartup::partialBackupCopiesRemovedAtStart()
     {
         QFile record(folder.filePath(QStringLiteral("arqbCopiesUnderWay.txt")));
         QVERIFY(record.open(QIODevice::WriteOnly));
-        record.write((partial.join(u'\n') + QStringLiteral("\n") + QDir(backups.path()).filePath(".b.db.arqb-Rr5Tt6.tmp")
-                      + QStringLiteral("\n"))
+        const QString heading = QStringLiteral("folder ")
+            + (copiedFolder ? QStringLiteral("/home/ann/.local/share/Arquebel") : QDir(fx.path()).canonicalPath());
+        record.write((heading + u'\n' + partial.join(u'\n') + QStringLiteral("\n")
+                      + QDir(backups.path()).filePath(".b.db.arqb-Rr5Tt6.tmp") + QStringLiteral("\n"))
                          .toUtf8());
     }
     coretest::RunGuard guard;
@@ -842,8 +853,10 @@ void TestStartup::partialBackupCopiesRemovedAtStart()
     queueDispatcher(prompts);
     QCOMPARE(arq::startProgram().end, End::MainWindow);
     QCOMPARE(coretest::messages(prompts), QStringList());
+    // A record of another data folder names copies of another program's:
+    // they stay, and the record goes.
     for (const QString& path : partial)
-        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY2(QFileInfo::exists(path) == copiedFolder, qPrintable(path));
     for (const QString& path : kept)
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("arqbCopiesUnderWay.txt"))));
@@ -852,8 +865,9 @@ void TestStartup::partialBackupCopiesRemovedAtStart()
     const QStringList lines = QString::fromUtf8(log.readAll())
                                   .split(QStringLiteral("\r\n"))
                                   .filter(QStringLiteral("Partial copies a stopped backup left were removed: "));
-    QCOMPARE(lines, QStringList{QStringLiteral("Partial copies a stopped backup left were removed: ")
-                                + partial.join(QStringLiteral(", "))});
+    QCOMPARE(lines, copiedFolder ? QStringList()
+                                 : QStringList{QStringLiteral("Partial copies a stopped backup left were removed: ")
+                                               + partial.join(QStringLiteral(", "))});
 }
 
 void TestStartup::unfinishedSecurityWriteRolledBackAtStart_data() { unfinishedWriteRolledBackAtStart_data(); }

@@ -140,12 +140,25 @@ QString settleBeside(const QString& path)
     return words;
 }
 
+// The record's first line names the data folder it was written in: a
+// record that came with a copy of the folder (another home, another
+// computer) names copies that are not this program's, under way or not.
+QString recordHeading()
+{
+    const QString folder = QFileInfo(dataFolder()).canonicalFilePath();
+    return QStringLiteral("folder ") + (folder.isEmpty() ? dataFolder() : folder);
+}
+
+// The copies the record names, when this data folder wrote it.
 QStringList recordedCopies()
 {
     QFile record(copiesRecordPath());
     if (!record.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.takeFirst() != recordHeading())
+        return {};
+    return lines;
 }
 
 // Writes the record whole (a new file flushed and renamed into place, the
@@ -161,7 +174,9 @@ bool writeCopiesRecord(const QStringList& copies, db::DbError* error)
     }
     QSaveFile record(path);
     if (!record.open(QIODevice::WriteOnly)
-        || record.write((copies.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !record.commit()) {
+        || record.write((QStringList{recordHeading()} + copies).join(QLatin1Char('\n')).append(QLatin1Char('\n')).toUtf8())
+               < 0
+        || !record.commit()) {
         setError(error, db::fileErrorNumber(record.error()),
                  QStringLiteral("The record %1 cannot be written: %2").arg(path, record.errorString()));
         return false;

@@ -62,7 +62,9 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullp
 // Removes the hidden copies the record in the data folder names (a backup
 // or a compaction's safety copy under way when the program was killed or
 // the computer stopped), with one line in the update log naming them, and
-// clears the record. Run by the start.
+// clears the record. A record written in another data folder (one that
+// came with a copy of the folder) names no copy of this program's: it is
+// cleared and nothing is removed. Run by the start.
 void removeRecordedCopies();
 
 } // namespace arq
