@@ -19,7 +19,9 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     : m_work(work), m_bound(bound)
 {
     setObjectName(QStringLiteral("frmUtilityProgress"));
-    setWindowTitle(QStringLiteral(" Arquebel - File and Database Utilities"));
+    // The close's store of what was entered is no utility of that window's.
+    setWindowTitle(work == CollectionWork::StoreValues ? QStringLiteral("Arquebel")
+                                                       : QStringLiteral(" Arquebel - File and Database Utilities"));
     // Over the main window while it closes, and alone once it is gone: the
     // owner answers nothing else until the main window is back.
     setWindowModality(Qt::ApplicationModal);
