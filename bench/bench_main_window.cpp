@@ -716,6 +716,17 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("the switch to entry %1 did not load its item").arg(index));
     }
 
+    // (2b) What every item switch adds: the open windows asked for values
+    // typed and not stored, with none pending.
+    Figures askingPending;
+    for (int r = 0; r < runs * 4; ++r) {
+        timer.start();
+        const bool nothingStopped = w->storeBeforeLeavingItem();
+        askingPending.add(timer);
+        if (!nothingStopped)
+            return fail(QStringLiteral("a value was pending before the switch"));
+    }
+
     // (3) The go-to by bar code.
     Figures goingTo;
     for (int r = 0; r < runs * 4; ++r) {
@@ -934,6 +945,7 @@ int main(int argc, char** argv)
     met = report("first Add after the start", firstAdding, 30) && met;
     met = report("first Delete after the start", firstDeleting, 30) && met;
     met = report("selector switch", switching, 10) && met;
+    report("values asked before a switch", askingPending, 1);
     met = report("go-to by bar code", goingTo, 10) && met;
     met = report("Add item", adding, 20) && met;
     met = report("Duplicate item", duplicating, 20) && met;

@@ -4,6 +4,7 @@
 // the shell what changed through its own Qt signals.
 #include "core/options.h"
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -11,6 +12,7 @@ class QWidget;
 namespace arq {
 
 class CurrentItem;
+class PendingHolder;
 class Session;
 
 class ItemShell {
@@ -27,6 +29,13 @@ public:
     // The run's session: the collection's connection, the access level and
     // the notice that the collection was reopened.
     virtual Session& session() const = 0;
+    // Stores the values the holders keep before the record they show is
+    // left for another (the next picture, say), as the close stores every
+    // window's: one wait, one message naming each value not stored, whose
+    // record (shown: "picture", ...) stays shown. False when one was
+    // refused: the move must not happen. Nothing is stored, and nothing
+    // read, when no holder has a value pending.
+    virtual bool storeBeforeLeaving(const QList<PendingHolder*>& holders, const QString& shown) = 0;
     // The main window's options (Automatic Drop Down, Tab On Return, ...),
     // read at each use: Startup.ini and the Options menu set them.
     const MainWindowOptions& options() const { return m_options; }

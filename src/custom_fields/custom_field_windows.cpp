@@ -208,7 +208,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         m_values.reset();
     });
     // The boxes typed in and not stored are stored before the collection
-    // closes, as pending fields of the window (FocusCommit::storePendingIn).
+    // closes, as pending fields of the window (its PendingHolder).
 
     reloadHeadings();
     loadValues();
@@ -535,3 +535,11 @@ void frmCustomHeadings::closeEvent(QCloseEvent* event)
     }
     QDialog::closeEvent(event);
 }
+
+bool frmCustomFields::hasPending() const { return arq::FocusCommit::pendingUnder(this); }
+
+arq::PendingValues frmCustomFields::storePending() { return arq::FocusCommit::storePendingUnder(this); }
+
+bool frmCustomHeadings::hasPending() const { return arq::FocusCommit::pendingUnder(this); }
+
+arq::PendingValues frmCustomHeadings::storePending() { return arq::FocusCommit::storePendingUnder(this); }

@@ -9,6 +9,7 @@
 // through a recordset of its own.
 #include "schema/custom_field_tables.h"
 #include "custom_fields/rules/custom_headings.h"
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 #include <QDialog>
 #include <QString>
@@ -42,9 +43,13 @@ struct CustomKindTexts {
 };
 CustomKindTexts customKindTexts(arq::CustomFieldKind kind);
 
-class frmCustomFields : public QDialog {
+class frmCustomFields : public QDialog, public arq::PendingHolder {
     Q_OBJECT
 public:
+    // The boxes typed in and not stored, each through its FocusCommit.
+    bool hasPending() const override;
+    [[nodiscard]] arq::PendingValues storePending() override;
+
     // The window of one record: ownerKey is the key its values are stored
     // under (0 when there is no record), description the line that names it.
     // An item value is copied for the statistics through the main window's
@@ -116,9 +121,13 @@ private:
     bool m_storingAll = false;
 };
 
-class frmCustomHeadings : public QDialog {
+class frmCustomHeadings : public QDialog, public arq::PendingHolder {
     Q_OBJECT
 public:
+    // The heading boxes typed in and not stored, each through its FocusCommit.
+    bool hasPending() const override;
+    [[nodiscard]] arq::PendingValues storePending() override;
+
     // An item heading renames its statistics column through the main
     // window's custom headings (headings); recordsets as in frmCustomFields.
     frmCustomHeadings(arq::CustomFieldKind kind, arq::Session& session, arq::CustomHeadingsKeeper& headings,

@@ -243,7 +243,6 @@ bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString
 void HistoryFrame::setSession(const Session& session)
 {
     m_session = &session;
-    connect(&session, &Session::collectionClosing, this, &HistoryFrame::commitOpenCells, Qt::UniqueConnection);
 }
 
 StoreResult HistoryFrame::storeOpenCell(HistoryGrid& grid)
@@ -254,16 +253,25 @@ StoreResult HistoryFrame::storeOpenCell(HistoryGrid& grid)
     return {};
 }
 
-void HistoryFrame::commitOpenCells(PendingValues& pending)
+bool HistoryFrame::hasPending() const
 {
+    for (const auto& g : m_grids)
+        if (g->typing())
+            return true;
+    return false;
+}
+
+PendingValues HistoryFrame::storePending()
+{
+    PendingValues pending;
     for (auto& g : m_grids)
         pending.add(storeOpenCell(*g));
+    return pending;
 }
 
 bool HistoryFrame::storeOpenCells()
 {
-    PendingValues pending;
-    commitOpenCells(pending);
+    const PendingValues pending = storePending();
     for (const RefusedValue& refused : pending.refused())
         tellRefusedValue(refused);
     return pending.refused().isEmpty();

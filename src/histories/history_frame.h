@@ -9,6 +9,7 @@
 #include "histories/rules/window_place.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/grid_format.h"
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 #include "report_wizard/frmGridArray.h"
 
@@ -86,7 +87,7 @@ inline std::function<void(const WindowPlace&)> rememberIn(WindowPlace& place)
     return [&place](const WindowPlace& p) { place = p; };
 }
 
-class HistoryFrame : public QWidget {
+class HistoryFrame : public QWidget, public PendingHolder {
     Q_OBJECT
 public:
     HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent = nullptr);
@@ -111,14 +112,14 @@ public:
     db::Connection& connection() { return m_conn; }
     // The session whose user works in the window: its access level decides
     // whether the grids may be changed. Without one the window only shows.
-    // When the session's collection is about to close, the cell being
-    // typed in is stored (commitOpenCells).
     void setSession(const Session& session);
 
-    // Stores the cell being typed in, in each of the window's grids, as
+    // The cell being typed in, in each of the window's grids, stored as
     // Enter does, on the row it was opened on; a value the grid refuses
-    // stays in its cell and is added to pending, untold.
-    void commitOpenCells(PendingValues& pending);
+    // stays in its cell and is handed back, untold.
+    // ---- The values typed and not stored (PendingHolder) ----
+    bool hasPending() const override;
+    [[nodiscard]] PendingValues storePending() override;
     // The same, each value refused told at once (the owner's own moves:
     // the close box, the Close button, the window re-pointed); true when
     // none was refused.

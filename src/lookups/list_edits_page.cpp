@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -243,7 +244,6 @@ void ListEditsPage::connectHandlers()
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
     connect(qApp, &QApplication::focusChanged, this, &ListEditsPage::focusChanged);
-    connect(&m_shell.session(), &Session::collectionClosing, this, &ListEditsPage::commitOpenCell);
 }
 
 StoreResult ListEditsPage::storeOpenCell()
@@ -254,9 +254,13 @@ StoreResult ListEditsPage::storeOpenCell()
     return {};
 }
 
-void ListEditsPage::commitOpenCell(PendingValues& pending)
+bool ListEditsPage::hasPending() const { return db::hasOpenCellEditor(DataGridTableEdits); }
+
+PendingValues ListEditsPage::storePending()
 {
+    PendingValues pending;
     pending.add(storeOpenCell());
+    return pending;
 }
 
 void ListEditsPage::applyKeyColumn() const
@@ -324,11 +328,13 @@ void ListEditsPage::markEdited()
 
 void ListEditsPage::selectTableClick()
 {
-    // A cell still being typed in belongs to the list shown: stored first;
-    // refused, the list stays with the value in its cell.
-    if (StoreResult refused = storeOpenCell()) {
-        tellRefusedValue(*refused);
+    // A cell still being typed in belongs to the list shown: stored first,
+    // as every move off a record stores what was typed for it; refused, the
+    // list stays with the value in its cell, and the list box names it.
+    if (!m_shell.storeBeforeLeaving({this}, QStringLiteral("list"))) {
+        const QSignalBlocker block(cmbSelectTable);
         cmbSelectTable->setCurrentIndex(cmbSelectTable->findText(m_caption, Qt::MatchExactly));
+        cmbSelectTable->setEditText(m_caption);
         return;
     }
     for (auto it = m_listEdited.begin(); it != m_listEdited.end(); ++it)

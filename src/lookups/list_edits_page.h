@@ -8,6 +8,7 @@
 // list shown) as members; the lists' rows are the window's LookupLists,
 // handed to it, for the fields that show the lists read them too. A saved
 // list is read again through them (LookupLists::changed).
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 
 #include <QMap>
@@ -29,7 +30,7 @@ class Recordset;
 class RecordsetModel;
 }
 
-class ListEditsPage : public QWidget {
+class ListEditsPage : public QWidget, public PendingHolder {
     Q_OBJECT
 public:
     ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* parent = nullptr);
@@ -54,10 +55,11 @@ public:
     void gridLostFocus();
     // The Delete key in the grid: deletes the rows the user selected.
     void deleteSelectedRows();
-    // Stores the cell being typed in, as Enter does, and adds a refusal to
-    // pending, untold (run when the session's collection is about to close).
-    // A refused value stays in its cell.
-    void commitOpenCell(PendingValues& pending);
+    // The cell being typed in (or holding a refused value), stored as Enter
+    // does; a refused value stays in its cell.
+    // ---- The values typed and not stored (PendingHolder) ----
+    bool hasPending() const override;
+    [[nodiscard]] PendingValues storePending() override;
 
     // ---- What the page keeps ---------------------------------------------------
     bool listEdited(const QString& entry) const;   // blnListEdited of a list

@@ -125,6 +125,8 @@ template <class F> void AdoDataControl::moveBy(F f)
 {
     if (!m_rs || !m_rs->isOpen() || m_rs->recordCount() <= 0)
         return;
+    if (m_mayLeave && !m_mayLeave())
+        return;
     emit willMove();
     f(*m_rs);
     if (m_rs->eof())

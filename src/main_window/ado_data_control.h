@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -54,6 +55,9 @@ public:
     // Moves to the first row whose field equals the value (one move). When
     // none does, the control stays on the row it was on. True when found.
     bool find(const QString& field, const QVariant& value);
+    // Asked before each move off the current row (the arrows, find): false
+    // keeps the control on its row, no move made. A refresh is not asked.
+    void setMayLeaveRow(std::function<bool()> mayLeave) { m_mayLeave = std::move(mayLeave); }
 
     QToolButton* firstButton() const { return m_first; }
     QToolButton* previousButton() const { return m_prev; }
@@ -86,6 +90,7 @@ private:
     QString m_lastError;
     db::Connection* m_conn = nullptr;
     std::unique_ptr<db::Recordset> m_rs;
+    std::function<bool()> m_mayLeave;
 };
 
 } // namespace arq

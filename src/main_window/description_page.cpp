@@ -1,4 +1,5 @@
 #include "main_window/description_page.h"
+#include "platform/widgets/focus_commit.h"
 #include "lookups/list_refills.h"
 #include "core/item_shell.h"
 
@@ -360,5 +361,9 @@ bool DescriptionPage::eventFilter(QObject* watched, QEvent* e)
 }
 
 void DescriptionPage::setCandRNoteShown(bool shown) { lblCandRNote->setVisible(shown); }
+
+bool DescriptionPage::hasPending() const { return FocusCommit::pendingUnder(this); }
+
+PendingValues DescriptionPage::storePending() { return FocusCommit::storePendingUnder(this); }
 
 } // namespace arq

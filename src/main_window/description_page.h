@@ -1,6 +1,7 @@
 #pragma once
 // The Description page of the main window: the item's fields, its bar code
 // and the buttons of its histories.
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 
 #include <QDateTime>
@@ -47,10 +48,15 @@ struct DescriptionValues {
 // The page shows the item's row and clears itself; it owns its fields'
 // writers (description_fields.cpp) and the values they compare against, and
 // reaches the item's row through the shell it was built for.
-class DescriptionPage : public QWidget {
+class DescriptionPage : public QWidget, public PendingHolder {
     Q_OBJECT
 public:
     DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* parent = nullptr);
+
+    // Its fields' values typed and not stored, each through its FocusCommit.
+    // ---- The values typed and not stored (PendingHolder) ----
+    bool hasPending() const override;
+    [[nodiscard]] PendingValues storePending() override;
 
     ItemShell& shell() const { return m_shell; }
     // The look-up lists the page's combo boxes are filled from.

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <functional>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -160,6 +161,7 @@ public:
     bool securityLocked() const override;
     QWidget* shellWindow() override;
     arq::Session& session() const override;
+    bool storeBeforeLeaving(const QList<arq::PendingHolder*>& holders, const QString& shown) override;
     // The licence data and the item custom headings of this window's run,
     // handed to the windows and commands that read them; both are let go
     // when the window unloads.
@@ -229,6 +231,15 @@ public:
     // refusal is told (in the update log after an end signal).
     bool storeOpenValues(bool ownerEnd,
                          arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&) = arq::exitRefusedNotice);
+    // Every window and page that keeps typed values (arq::PendingHolder):
+    // this window's pages and the windows open beside it.
+    QList<arq::PendingHolder*> pendingHolders() const;
+    // Before the item shown is left for another (the selector, Go To, Add,
+    // Duplicate, Delete, Statistics, a report, an import's refresh): the
+    // values every window keeps are stored as the close stores them. False
+    // when one was refused (told in one message): the item stays shown with
+    // every value, and the selector shows it again.
+    bool storeBeforeLeavingItem();
 
 protected:
     frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
@@ -236,6 +247,15 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The one store of the values the holders keep: nothing (and nothing
+    // read) when none has a value pending; else each is stored under one
+    // wait for other programs. The values refused because another program
+    // holds the collection stop (endMayStop) and are named in one message
+    // by refusedNotice; every other refusal is told, and stops too when
+    // everyRefusalStops (a move: a value is never left behind). True when
+    // nothing stops.
+    bool storeValuesOf(const QList<arq::PendingHolder*>& holders, bool endMayStop, bool everyRefusalStops,
+                       const std::function<arq::RuleNotice(const QList<arq::RefusedValue>&)>& refusedNotice);
     // ---- Above the tabs --------------------------------------------------
     QLabel* lblItem = nullptr;
     QComboBox* comboItemSelect = nullptr;
@@ -336,6 +356,9 @@ private:
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;
+    // The item shown again after a caption field of it was stored: that
+    // field's store is still running (and has stored its value).
+    bool m_reshowingWrittenItem = false;
     // Whether the Pictures tab's rows are open (from the opening to the unload).
     bool m_picturesOpen = false;
     bool m_addedItemWaiting = false;

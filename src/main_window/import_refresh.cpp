@@ -22,6 +22,10 @@ void frmCollection::reloadListsAfterImport()
     using namespace arq;
     frmCollection& w = *this;
     LookupLists& a = w.lookupLists();
+    // What was typed for the item shown is stored on it before its row and
+    // the lists are read again; a value refused keeps all as shown.
+    if (!w.storeBeforeLeavingItem())
+        return;
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
     if (w.currentItem().row().isOpen() && w.connection()

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QPushButton>
 
 // The Utilities menu: the security switch, the users and the utilities
@@ -51,6 +52,7 @@ void frmCollection::installPages()
     QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w] {
         w->moveItemSelectEntry();
         qint64 position = 0;
+        const QScopedValueRollback reshowing(w->m_reshowingWrittenItem, true);
         w->reselectComboItem(position);
     });
     PartyPage::pair(*w->tabReceipt, *w->tabDisposition);

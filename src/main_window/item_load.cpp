@@ -65,9 +65,12 @@ void frmCollection::comboItemSelectClick()
 // disposition are loaded, the current tab is refreshed and focused.
 // Loading writes nothing to the database. When no item has the key,
 // nothing changes and the current item's row returns to the item it stood
-// on.
+// on. The values typed for the item shown are stored first, on it; one
+// refused keeps that item shown with them (even to show the same item).
 void frmCollection::showItemOfKey(qint64 key, const QString& caption)
 {
+    if (!storeBeforeLeavingItem())
+        return;
     const arq::WaitCursor hourglass(this);
     arq::startItemLoad(*this);
 

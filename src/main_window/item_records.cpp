@@ -46,13 +46,16 @@ bool currentItemUnfinished(frmCollection& w)
 }
 
 // The first steps of an add or a duplicate: refused for a read-only user
-// and while the current item is unfinished; then the Description tab is
-// selected. False when nothing is to be added.
+// and while the current item is unfinished; the values typed for the
+// item shown are stored on it (one refused: nothing is added); then the
+// Description tab is selected. False when nothing is to be added.
 bool startNewItem(frmCollection& w)
 {
     if (!requireWriteAccess(w.session()) || currentItemUnfinished(w))
         return false;
     if (!w.currentItem().row().isOpen())
+        return false;
+    if (!w.storeBeforeLeavingItem())
         return false;
     w.SSTab1->setCurrentIndex(1);
     return true;
@@ -244,6 +247,10 @@ void frmCollection::deleteItem()
                QStringLiteral("ARQB No Items to Delete"));
         return;
     }
+    // What was typed for the item is stored on it before anything is asked;
+    // a value refused keeps the item, undeleted, with it.
+    if (!storeBeforeLeavingItem())
+        return;
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {

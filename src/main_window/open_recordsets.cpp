@@ -17,6 +17,11 @@
 #include "main_window/frmBasicInstr.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "transactions/party_page.h"
+#include "histories/history_frame.h"
+#include "lookups/combo_lists.h"
+#include "lookups/list_edits_page.h"
+#include "platform/pending_holder.h"
+#include "platform/widgets/value_start.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/session.h"
@@ -33,6 +38,8 @@
 #include "reports/statistics_page.h"
 
 #include <QAction>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <optional>
 #include <QApplication>
 #include <QComboBox>
@@ -230,25 +237,80 @@ bool frmCollection::openCollectionRecordsets()
 bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&))
 {
     // Every open window is asked for the values it keeps and has not
-    // stored: its pending fields (typed, or refused by an earlier store)
-    // and the field holding its focus (kept while another window is
-    // active), then, through the session, the cells still being typed in
-    // and the values the windows opened from here keep. All of them share
-    // one wait for another program's hold on the collection. Each store
-    // hands back what was refused; at the owner's end, the values another
-    // program's hold kept from being saved stop it: named in one message,
-    // each left in its field, nothing closed.
-    arq::StoreValuesWait wait(session());
-    arq::PendingValues pending;
-    arq::FocusCommit::storePendingIn(this, pending);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != this && top->isWindow())
-            arq::FocusCommit::storePendingIn(top, pending);
-    session().announceClosing(pending);
-    const QList<arq::RefusedValue> stops = pending.settle(ownerEnd && !arq::endSignalPending());
-    if (stops.isEmpty())
+    // stored: its pending fields (typed, or refused by an earlier store),
+    // the field holding its focus (kept while another window is active)
+    // and its cells still being typed in. At the owner's end, the values
+    // another program's hold kept from being saved stop it: named in one
+    // message, each left in its field, nothing closed.
+    return storeValuesOf(pendingHolders(), ownerEnd && !arq::endSignalPending(), false, refusedNotice);
+}
+
+QList<arq::PendingHolder*> frmCollection::pendingHolders() const
+{
+    // This window's pages with fields, the windows open beside it, then
+    // the Pictures and List Edits pages and the history windows: the order
+    // the message names their values in.
+    QList<arq::PendingHolder*> holders{tabDescription, tabReceipt, tabDisposition};
+    QList<arq::PendingHolder*> histories;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == this)
+            continue;
+        if (auto* history = dynamic_cast<arq::HistoryFrame*>(top))
+            histories.append(history);
+        else if (auto* holder = dynamic_cast<arq::PendingHolder*>(top))
+            holders.append(holder);
+    }
+    holders << tabPictures << tabListEdits;
+    return holders + histories;
+}
+
+bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, bool endMayStop, bool everyRefusalStops,
+                                  const std::function<arq::RuleNotice(const QList<arq::RefusedValue>&)>& refusedNotice)
+{
+    if (std::none_of(holders.begin(), holders.end(), [](const arq::PendingHolder* h) { return h->hasPending(); }))
         return true;
-    arq::showNotice(refusedNotice(stops));
+    // One wait for another program's hold on the collection for all of
+    // them; each store hands back what was refused.
+    arq::PendingValues pending;
+    {
+        arq::StoreValuesWait wait(session());
+        for (arq::PendingHolder* holder : holders) {
+            if (!holder->hasPending())
+                continue;
+            const arq::PendingValues refused = holder->storePending();
+            for (const arq::RefusedValue& r : refused.refused()) {
+                // The caption field whose store shows the item again has
+                // stored its value: its running store is no refusal.
+                if (!(m_reshowingWrittenItem && r.cause.number == arq::kErrStoreUnderWay))
+                    pending.add(r);
+            }
+        }
+    }
+    const QList<arq::RefusedValue> stops = pending.settle(endMayStop);
+    if (!stops.isEmpty())
+        arq::showNotice(refusedNotice(stops));
+    return stops.isEmpty() && !(everyRefusalStops && !pending.refused().isEmpty());
+}
+
+bool frmCollection::storeBeforeLeaving(const QList<arq::PendingHolder*>& holders, const QString& shown)
+{
+    return storeValuesOf(holders, !arq::endSignalPending(), true,
+                         [&shown](const QList<arq::RefusedValue>& refused) { return arq::moveRefusedNotice(refused, shown); });
+}
+
+bool frmCollection::storeBeforeLeavingItem()
+{
+    if (storeBeforeLeaving(pendingHolders(), QStringLiteral("item")))
+        return true;
+    // The selector names the item shown again.
+    if (const std::optional<qint64> shown = currentItem().key()) {
+        const int entry = itemSelectEntryOfKey(*shown);
+        const QSignalBlocker block(comboItemSelect);
+        comboItemSelect->setCurrentIndex(entry);
+        if (entry < 0)
+            arq::setComboText(comboItemSelect, currentItem().caption());
+        arq::showFromStart(comboItemSelect);
+    }
     return false;
 }
 

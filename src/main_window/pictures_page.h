@@ -10,6 +10,7 @@
 // read is checked (and a failure told) as soon as the row is shown, on any
 // tab; the picture is decoded only while the page is on view: a row shown
 // while the page is hidden is decoded when the page is shown.
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 
 #include <QDateTime>
@@ -40,7 +41,7 @@ class UpDownControl;
 // The file dialog filter of Add Picture.
 QString addPictureFilter();
 
-class PicturesPage : public QWidget {
+class PicturesPage : public QWidget, public PendingHolder {
     Q_OBJECT
 public:
     // Builds the controls and connects them to the page's handlers; the
@@ -87,6 +88,11 @@ public:
     void saveBoundFields();
     // As saveBoundFields, handing back what the collection refused, untold.
     StoreResult storeBoundFields();
+    // The note and date of the picture shown, changed and not stored (the
+    // store is storeBoundFields).
+    // ---- The values typed and not stored (PendingHolder) ----
+    bool hasPending() const override;
+    [[nodiscard]] PendingValues storePending() override;
 
     // The view shown: 1, 2 or 3.
     int shownView() const;

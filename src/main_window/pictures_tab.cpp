@@ -219,6 +219,22 @@ StoreResult PicturesPage::storeBoundFields()
         noteChanged ? QVariant(note) : (picked ? QVariant(picked->date().toString(Qt::ISODate)) : QVariant()), err};
 }
 
+bool PicturesPage::hasPending() const
+{
+    if (!m_bound)
+        return false;
+    const std::optional<QDateTime> picked = DTPickerDateCaptured->value();
+    return txtPictureNote->text() != m_loadedNote || picked.has_value() != m_loadedDate.has_value()
+        || (picked && picked->date() != m_loadedDate->date());
+}
+
+PendingValues PicturesPage::storePending()
+{
+    PendingValues pending;
+    pending.add(storeBoundFields());
+    return pending;
+}
+
 // ---- Views ------------------------------------------------------------------------
 
 void PicturesPage::setScrollBars(int n, const QSize& picture, const QSize& canvas)
@@ -418,6 +434,9 @@ void PicturesPage::addPicture()
     if (itemKey <= 0)
         return;
 
+    // The note and date typed for the picture shown are stored on it first.
+    if (!m_shell.storeBeforeLeaving({this}, QStringLiteral("picture")))
+        return;
     const QString path = prompts().openFile(QString(), m_lastChosenFile, addPictureFilter());
     if (!path.isEmpty())
         m_lastChosenFile = path;
@@ -584,6 +603,9 @@ void PicturesPage::connectHandlers()
         });
     }
 
+    // The note and date typed for the picture shown are stored on it before
+    // another is shown; one refused keeps that picture shown with them.
+    AdoPictures->setMayLeaveRow([tab] { return tab->m_shell.storeBeforeLeaving({tab}, QStringLiteral("picture")); });
     QObject::connect(AdoPictures, &AdoDataControl::willMove, this, [tab] { tab->saveBoundFields(); });
     QObject::connect(AdoPictures, &AdoDataControl::moveComplete, this, [tab] { tab->displayCurrentPicture(); });
     QObject::connect(cmdCustomPicture, &QPushButton::clicked, this, &PicturesPage::customFieldsRequested);
@@ -599,9 +621,6 @@ void PicturesPage::connectHandlers()
         int key = static_cast<QKeyEvent*>(e)->key();
         return tabOnReturn(m_shell.options(), key);
     });
-    // The bound row is written before the window's closing closes the database.
-    QObject::connect(&m_shell.session(), &Session::collectionClosing, this,
-                     [tab](PendingValues& pending) { pending.add(tab->storeBoundFields()); });
 }
 
 } // namespace arq

@@ -32,6 +32,5 @@ void Session::reset()
 
 void Session::announceReopened() { emit collectionReopened(); }
 
-void Session::announceClosing(PendingValues& pending) { emit collectionClosing(pending); }
 
 } // namespace arq

@@ -80,16 +80,9 @@ public:
 
     // Says that the collection's connection was opened again.
     void announceReopened();
-    // Says that the collection's rows are about to close (the main window
-    // unloads: File Exit, the system's end, Clear, Compact or Restore): a
-    // window with a value or cell still being typed stores it now, while its
-    // rows are open, and adds what was refused to pending (not told: the
-    // main window decides).
-    void announceClosing(PendingValues& pending);
 
 signals:
     void collectionReopened();
-    void collectionClosing(arq::PendingValues& pending);
 
 private:
     Databases m_databases;

@@ -1,4 +1,5 @@
 #include "transactions/party_page.h"
+#include "platform/widgets/focus_commit.h"
 #include "core/write_access.h"
 
 #include "core/current_item.h"
@@ -328,5 +329,9 @@ void installAutoDropDown(const MainWindowOptions& options, QComboBox* combo)
             autoDropDown(options, combo);
     });
 }
+
+bool PartyPage::hasPending() const { return FocusCommit::pendingUnder(this); }
+
+PendingValues PartyPage::storePending() { return FocusCommit::storePendingUnder(this); }
 
 } // namespace arq

@@ -20,6 +20,7 @@
 // reached but through the window that holds it.
 #include "lookups/lookup_lists.h"
 #include "transactions/person_lists.h"
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 #include <QDateTime>
 #include <QPointer>
@@ -62,12 +63,18 @@ enum class PartyField { Licence, Street1, Street2, City, State, Zip, Id, AlienRe
 // residence documents on the Disposition side only).
 enum class PartyList { City, State, Zip, Id, AlienRes };
 
-class PartyPage : public QWidget {
+class PartyPage : public QWidget, public PendingHolder {
     Q_OBJECT
 public:
     enum class Side { Receipt, Disposition };
     PartyPage(Side side, ItemShell& shell, LookupLists& lists, QWidget* parent = nullptr);
     ~PartyPage() override;
+
+    // Its fields' and party boxes' values typed and not stored, each
+    // through its FocusCommit.
+    // ---- The values typed and not stored (PendingHolder) ----
+    bool hasPending() const override;
+    [[nodiscard]] PendingValues storePending() override;
 
     bool isReceipt() const { return m_side == Side::Receipt; }
 

@@ -703,6 +703,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending_data()
     QTest::addColumn<QString>("next");   // the store after the first refusal
     QTest::newRow("Enter in the cell") << "Enter";
     QTest::newRow("the window's close box") << "close box";
+    QTest::newRow("the window's Close button") << "Close button";
     QTest::newRow("another item's button") << "another item";
     QTest::newRow("the collection closing") << "closing";
 }
@@ -710,7 +711,8 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending_data()
 // A Field Trips cell typed in, then left for the lower grid while another
 // program reads the collection: the store is refused and told, and the cell
 // keeps its editor with the text typed. The next store (Enter in the cell,
-// the close box, another item's button, the collection closing) is refused
+// the close box, the Close button, another item's button, the collection
+// closing) is refused
 // again while that program reads, and reported (the window stays open on
 // its item); once it has finished, the same store writes the value on the
 // cell's row.
@@ -765,13 +767,14 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
             QCloseEvent close;
             QSpontaneKeyEvent::setSpontaneous(&close);
             QApplication::sendEvent(w->windowHandle(), &close);
+        } else if (next == QLatin1String("Close button")) {
+            QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+            QCoreApplication::processEvents();
         } else if (next == QLatin1String("another item")) {
             frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
                                       QStringLiteral("Winchester 2"));
         } else {
-            PendingValues pending;
-            emit arq::runSession().collectionClosing(pending);
-            return pending.refused();
+            return w->storePending().refused();
         }
         return QList<RefusedValue>();
     };
@@ -798,7 +801,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     QVERIFY(store().isEmpty());
     QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));
     QCOMPARE(storedCount(), qint64(1));
-    if (next == QLatin1String("close box"))
+    if (next == QLatin1String("close box") || next == QLatin1String("Close button"))
         QTRY_VERIFY(!window);
     else if (next == QLatin1String("another item"))
         QCOMPARE(w->itemID(), m_fx->data.winchester);

@@ -836,8 +836,7 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QCOMPARE(listsRead.count(), 0);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
 
-    arq::PendingValues pending;
-    emit h.fx->session().collectionClosing(pending);
+    const arq::PendingValues pending = w->tabListEdits->storePending();
     QCOMPARE(pending.refused().size(), 1);
     QCOMPARE(pending.refused().first().what, QStringLiteral("The change to the City list"));
     QCOMPARE(pending.refused().first().typed.toString(), QStringLiteral("Xenia"));

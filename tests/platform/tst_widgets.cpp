@@ -220,8 +220,8 @@ void TstWidgets::pendingUntilStored()
     focus(f.first);
     const int firstBefore = f.commits;
 
-    arq::PendingValues pending;
-    FocusCommit::storePendingIn(&f.window, pending);
+    QVERIFY(FocusCommit::pendingUnder(&f.window));
+    const arq::PendingValues pending = FocusCommit::storePendingUnder(&f.window);
     // The refused field, asked though the focus is elsewhere, and the field
     // holding the focus; the picker, neither, is not asked.
     QCOMPARE(secondStores, 2);
@@ -231,17 +231,15 @@ void TstWidgets::pendingUntilStored()
     QCOMPARE(pending.refused().first().typed.toString(), QStringLiteral("SN-7"));
 
     refuse = false;
-    arq::PendingValues later;
-    FocusCommit::storePendingIn(&f.window, later);
+    const arq::PendingValues later = FocusCommit::storePendingUnder(&f.window);
     QVERIFY(later.refused().isEmpty());
     QVERIFY(!second->isPending());
-    arq::PendingValues after;
-    FocusCommit::storePendingIn(&f.window, after);
+    QVERIFY(FocusCommit::storePendingUnder(&f.window).refused().isEmpty());
     QCOMPARE(secondStores, 3);   // stored: not asked again
 
     second->setPending();
     second->takeBack();
-    FocusCommit::storePendingIn(&f.window, after);
+    QVERIFY(FocusCommit::storePendingUnder(&f.window).refused().isEmpty());
     QCOMPARE(secondStores, 3);
 }
 

@@ -79,6 +79,12 @@ RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused)
         refused, QStringLiteral("Nothing was done: try the utility again when that program has finished with it."));
 }
 
+RuleNotice moveRefusedNotice(const QList<RefusedValue>& refused, const QString& shown)
+{
+    return valuesNotSavedNotice(
+        refused, QStringLiteral("The %1 stays shown: try again when that program has finished with it.").arg(shown));
+}
+
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -31,6 +31,10 @@ RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused);
 // The message of such values before Clear, Compact or Restore closes the
 // main window: the utility was not run.
 RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused);
+// The message of such values before a move off their record (another item,
+// picture, list or history item): the record shown, named by shown ("item",
+// "picture", "list"), stays shown with them.
+RuleNotice moveRefusedNotice(const QList<RefusedValue>& refused, const QString& shown);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =

@@ -69,15 +69,43 @@ void FocusCommit::storeAndTell()
     m_committing = false;
 }
 
-void FocusCommit::storePendingIn(QWidget* window, PendingValues& pending)
+namespace {
+
+// The store of the field holding root's window's focus, when it is under root.
+FocusCommit* focusedUnder(const QWidget* root)
 {
-    if (!window)
-        return;
-    FocusCommit* focused = of(window->focusWidget());
-    const QList<FocusCommit*> fields = window->findChildren<FocusCommit*>();
+    QWidget* focus = root->window()->focusWidget();
+    if (!focus || !(focus == root || root->isAncestorOf(focus)))
+        return nullptr;
+    return FocusCommit::of(focus);
+}
+
+} // namespace
+
+bool FocusCommit::pendingUnder(const QWidget* root)
+{
+    if (!root)
+        return false;
+    if (focusedUnder(root))
+        return true;
+    const QList<FocusCommit*> fields = root->findChildren<FocusCommit*>();
+    for (const FocusCommit* c : fields)
+        if (c->m_field && c->m_pending)
+            return true;
+    return false;
+}
+
+PendingValues FocusCommit::storePendingUnder(QWidget* root)
+{
+    PendingValues pending;
+    if (!root)
+        return pending;
+    FocusCommit* focused = focusedUnder(root);
+    const QList<FocusCommit*> fields = root->findChildren<FocusCommit*>();
     for (FocusCommit* c : fields)
         if (c->m_field && (c->m_pending || c == focused))
             pending.add(c->store());
+    return pending;
 }
 
 bool FocusCommit::eventFilter(QObject* watched, QEvent* event)

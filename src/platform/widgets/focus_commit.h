@@ -7,7 +7,8 @@
 // refused leaves the field pending, its value shown, and the next store
 // (the field's next Enter or leaving, or the end) tries it again; the main
 // window's close asks every pending field of every open window, and the
-// field holding each window's focus (storePendingIn). A store never
+// field holding each window's focus, through each window's or page's
+// PendingHolder (pendingUnder, storePendingUnder). A store never
 // re-enters itself: one asked while the field's store is running is not
 // stored (StoreResult::underWay).
 #include "platform/refused_value.h"
@@ -46,10 +47,13 @@ public:
     bool isCommitting() const { return m_committing; }
     QWidget* field() const { return m_field; }
 
-    // Stores every pending field of window and the one holding its focus
-    // (kept while another window is active), handing each refusal to
-    // pending untold.
-    static void storePendingIn(QWidget* window, PendingValues& pending);
+    // Whether a field under root (root included) is pending or holds its
+    // window's focus (kept while another window is active): what a page's
+    // or window's PendingHolder::hasPending answers. No store is run.
+    static bool pendingUnder(const QWidget* root);
+    // Stores every pending field under root and the one holding its
+    // window's focus, handing each refusal back untold.
+    static PendingValues storePendingUnder(QWidget* root);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

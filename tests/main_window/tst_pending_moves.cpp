@@ -1,0 +1,311 @@
+// A value the owner typed belongs to the record it was typed for. Every
+// move that would show another record in its place (Add, Duplicate, Go To,
+// the selector, Delete, the next picture, another list, a history window
+// pointed at another item) first stores the values pending, through the
+// one store the close uses. While another program (a real process) reads
+// the collection the store is refused: the move does not happen, one
+// message names the value, and the record stays shown with it (the
+// selector and the list box name it still). Once that program is done the
+// same move stores the value on its own record, then moves; the value is
+// never found on another record.
+#include "core/current_item.h"
+#include "custom_fields/custom_field_windows.h"
+#include "histories/frmMaintGridArray.h"
+#include "lookups/list_edits_page.h"
+#include "main_window/description_page.h"
+#include "main_window/tab_switch.h"
+#include "main_window/tst_pictures_harness.h"
+#include "platform/session.h"
+#include "platform/widgets/recordset_model.h"
+#include "support/description_controls.h"
+#include "support/outside_sqlite.h"
+#include "support/party_controls.h"
+#include "support/shell_controls.h"
+#include "transactions/party_page.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using arq::frmMaintGridArray;
+using picturestest::PicturesHarness;
+
+namespace {
+
+// The message of a move refused: the value, where it was typed, and that
+// the record shown (item, picture, list) stays.
+QString moveRefused(const QString& typed, QString place, const QString& shown)
+{
+    if (place.startsWith(QLatin1String("The ")))
+        place[0] = u't';
+    return u'"' + typed + QStringLiteral("\" in ") + place
+        + QStringLiteral(" was not saved.\nThe collection is in use by another program.  The ") + shown
+        + QStringLiteral(" stays shown: try again when that program has finished with it.");
+}
+
+QString itemPlace(const QString& what, const QString& caption)
+{
+    return what + QStringLiteral(" (item \"") + caption + QStringLiteral("\")");
+}
+
+QComboBox* selector(frmCollection* w) { return arqtest::shellControl<QComboBox>(w, "comboItemSelect"); }
+
+// Where the row types: the box, and what tells the value stored (SQL on
+// the record's key) and what the store is named in the message.
+struct Field {
+    QPointer<QWidget> box;   // a line edit, or a grid's cell editor
+    QString stored;          // SQL giving the value stored on the record typed for
+    QString place;           // as the message names it
+    QString storedAfter = {};   // what stored gives once the value is stored ("": the value typed)
+};
+
+} // namespace
+
+class TestPendingMoves : public QObject {
+    Q_OBJECT
+private slots:
+    void moveWaitsForThePendingValue_data();
+    void moveWaitsForThePendingValue();
+
+private:
+    Field typeInto(PicturesHarness& h, const QString& field, const QString& typed);
+    void makeMove(PicturesHarness& h, const QString& how, bool asked = false);
+    QPointer<frmMaintGridArray> m_history;
+    QList<qint64> m_pictures;
+};
+
+Field TestPendingMoves::typeInto(PicturesHarness& h, const QString& field, const QString& typed)
+{
+    frmCollection* w = h.w();
+    const qint64 colt = h.fx->data.colt;
+    const QString caption = w->currentItem().caption().trimmed();
+    Field f;
+    auto typeInBox = [&typed](QLineEdit* box) {
+        box->window()->activateWindow();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+    };
+    if (field == QLatin1String("Serial No.")) {
+        w->SSTab1->setCurrentIndex(arq::TabDescription);
+        auto* box = arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber");
+        typeInBox(box);
+        f = {box, QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(colt),
+             itemPlace(field, caption)};
+    } else if (field == QLatin1String("Purchase Price")) {
+        w->SSTab1->setCurrentIndex(arq::TabReceipt);
+        auto* box = arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice");
+        typeInBox(box);
+        f = {box, QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = %1").arg(colt),
+             itemPlace(field, caption)};
+    } else if (field == QLatin1String("picture note")) {
+        w->SSTab1->setCurrentIndex(arq::TabPictures);
+        auto* box = arqtest::picturesControl<QLineEdit>(w, "txtPictureNote");
+        typeInBox(box);
+        f = {box, QStringLiteral("SELECT PictureNote FROM Picture WHERE seqKey = %1").arg(m_pictures.first()),
+             itemPlace(QStringLiteral("The picture note and date"), caption)};
+    } else if (field == QLatin1String("custom box")) {
+        w->SSTab1->setCurrentIndex(arq::TabDescription);
+        arqtest::descriptionControl<QPushButton>(w, "cmdCustomFirearm")->click();
+        QApplication::processEvents();
+        frmCustomFields* custom = frmCustomFields::loadedWindow(arq::CustomFieldKind::Firearm);
+        if (!custom)
+            return f;
+        auto* box = qobject_cast<QLineEdit*>(custom->txtCustom[0]);
+        typeInBox(box);
+        f = {box,
+             QStringLiteral("SELECT columnData FROM auxFirearm WHERE seqKey = %1 AND columnKey = 'Column1'").arg(colt),
+             itemPlace(QStringLiteral("The custom field ") + custom->lblHeading[0]->text(), caption)};
+    } else if (field == QLatin1String("history cell")) {
+        m_history = frmMaintGridArray::launch(w->session(), *w->connection(), QStringLiteral("FieldTrip"), colt,
+                                              QStringLiteral("Colt 1"));
+        QTableView* grid = m_history->DataGrid1->view;
+        const QModelIndex cell =
+            m_history->DataGrid1->model->index(0, m_history->DataGrid1->rs->fieldIndex(QStringLiteral("Location")));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        if (!editor)
+            return f;
+        typeInBox(editor);
+        f = {editor,
+             QStringLiteral("SELECT Location FROM fieldTrip WHERE fieldTripID = %1")
+                 .arg(m_history->DataGrid1->rs->valueAt(0, m_history->DataGrid1->rs->fieldIndex(QStringLiteral("fieldTripID")))
+                          .toLongLong()),
+             itemPlace(QStringLiteral("Location in Field Trips for Selected Firearm"), QStringLiteral("Colt 1"))};
+    } else if (field == QLatin1String("List Edits cell")) {
+        w->SSTab1->setCurrentIndex(arq::TabListEdits);
+        QComboBox* lists = w->tabListEdits->cmbSelectTable;
+        const int city = lists->findText(QStringLiteral("City"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        lists->setCurrentIndex(city);
+        emit lists->activated(city);
+        QTableView* grid = w->tabListEdits->DataGridTableEdits;
+        arq::db::Recordset* rs = w->tabListEdits->shownRecordset();
+        const int column = rs->fieldIndex(QStringLiteral("City"));
+        const QModelIndex cell = w->tabListEdits->gridModel()->index(0, column);
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        if (!editor)
+            return f;
+        typeInBox(editor);
+        f = {editor, QStringLiteral("SELECT COUNT(*) FROM City WHERE City = '%1'").arg(typed),
+             QStringLiteral("The change to the City list"), QStringLiteral("1")};
+    }
+    return f;
+}
+
+void TestPendingMoves::makeMove(PicturesHarness& h, const QString& how, bool asked)
+{
+    frmCollection* w = h.w();
+    if (how == QLatin1String("Add")) {
+        arqtest::shellControl<QPushButton>(w, "cmdNew")->click();
+    } else if (how == QLatin1String("Duplicate")) {
+        arqtest::shellControl<QPushButton>(w, "cmdDuplicate")->click();
+    } else if (how == QLatin1String("Delete")) {
+        if (asked)
+            h.prompts.queueAnswer(arq::Answer::No);
+        arqtest::shellControl<QPushButton>(w, "CommandDeleteRecord")->click();
+    } else if (how == QLatin1String("Go To same")) {
+        emit w->tabDescription->goToRequested(QString::number(h.fx->data.colt));
+    } else if (how == QLatin1String("Go To")) {
+        emit w->tabDescription->goToRequested(QString::number(h.fx->data.winchester));
+    } else if (how == QLatin1String("selector")) {
+        const int entry = w->itemSelectEntryOfKey(h.fx->data.smithWesson);
+        selector(w)->setCurrentIndex(entry);
+        emit selector(w)->activated(entry);   // a click on the entry in the open list
+    } else if (how == QLatin1String("next picture")) {
+        arqtest::picturesData(w)->nextButton()->click();
+    } else if (how == QLatin1String("another list")) {
+        QComboBox* lists = w->tabListEdits->cmbSelectTable;
+        const int state = lists->findText(QStringLiteral("State"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        lists->setCurrentIndex(state);
+        emit lists->activated(state);
+    } else if (how == QLatin1String("history to another item")) {
+        frmMaintGridArray::launch(w->session(), *w->connection(), QStringLiteral("FieldTrip"), h.fx->data.winchester,
+                                  QStringLiteral("Winchester 2"));
+    }
+    QApplication::processEvents();
+}
+
+void TestPendingMoves::moveWaitsForThePendingValue_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("shown");   // the record the message says stays shown; "": the window tells it
+    QTest::newRow("Serial No., Add") << "Serial No." << "Add" << "item";
+    QTest::newRow("Serial No., Duplicate") << "Serial No." << "Duplicate" << "item";
+    QTest::newRow("Serial No., Go To the same item") << "Serial No." << "Go To same" << "item";
+    QTest::newRow("Serial No., Delete") << "Serial No." << "Delete" << "item";
+    QTest::newRow("Purchase Price, selector") << "Purchase Price" << "selector" << "item";
+    QTest::newRow("Purchase Price, Go To") << "Purchase Price" << "Go To" << "item";
+    QTest::newRow("picture note, next picture") << "picture note" << "next picture" << "picture";
+    QTest::newRow("picture note, selector") << "picture note" << "selector" << "item";
+    QTest::newRow("custom box, Add") << "custom box" << "Add" << "item";
+    QTest::newRow("history cell, Go To") << "history cell" << "Go To" << "item";
+    QTest::newRow("history cell, re-pointed") << "history cell" << "history to another item" << "";
+    QTest::newRow("List Edits cell, another list") << "List Edits cell" << "another list" << "list";
+}
+
+void TestPendingMoves::moveWaitsForThePendingValue()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, move);
+    QFETCH(QString, shown);
+    PicturesHarness h;
+    const qint64 colt = h.fx->data.colt;
+    // The Colt has two pictures, each a file that reads.
+    QTemporaryDir files;
+    const QString one = picturestest::writeImage(files.filePath(QStringLiteral("one.png")), QSize(40, 30));
+    const QString two = picturestest::writeImage(files.filePath(QStringLiteral("two.png")), QSize(30, 40));
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Picture WHERE ItemSeqKey = ?"), {colt}));
+    }
+    m_pictures = h.insertPictures(colt, {one, two});
+    QVERIFY(h.openOn(colt));
+    frmCollection* w = h.w();
+    const qint64 items = h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toLongLong();
+    const QString typed = field == QLatin1String("Purchase Price") ? QStringLiteral("1987") : QStringLiteral("Typed-7");
+    const Field f = typeInto(h, field, typed);
+    QVERIFY(f.box);
+    const QString before = h.scalar(f.stored).toString();
+    const qint64 pictureShown = h.currentPictureKey();
+
+    // Another program reads: the store is refused, the move does not happen.
+    arqtest::OutsideReader reader(h.fx->collectionPath(), 30);
+    QVERIFY(reader.waitUntilReading());
+    h.prompts.clear();
+    makeMove(h, move);
+    if (shown.isEmpty()) {
+        // The window's own store tells its refusal in its own words.
+        QCOMPARE(h.prompts.texts().size(), 1);
+        QVERIFY2(h.prompts.texts().first().startsWith(f.place + QStringLiteral(" was not saved.\n")),
+                 qPrintable(h.prompts.texts().first()));
+    } else {
+        QCOMPARE(h.prompts.texts(), QStringList{moveRefused(typed, f.place, shown)});
+    }
+    QVERIFY2(f.box && f.box->isVisible(), "the field typed in went");
+    QCOMPARE(static_cast<QLineEdit*>(f.box.data())->text(), typed);
+    QCOMPARE(h.scalar(f.stored).toString(), before);
+    QCOMPARE(w->currentItem().key().value_or(0), colt);
+    QCOMPARE(selector(w)->currentIndex(), w->itemSelectEntryOfKey(colt));
+    QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toLongLong(), items);
+    QCOMPARE(h.currentPictureKey(), pictureShown);
+    if (m_history)
+        QCOMPARE(m_history->itemID(), colt);
+    if (field == QLatin1String("List Edits cell")) {
+        QCOMPARE(w->tabListEdits->listCaption(), QStringLiteral("City"));
+        QCOMPARE(w->tabListEdits->cmbSelectTable->currentText(), QStringLiteral("City"));
+    }
+
+    // The reader gone, the same move stores the value on its own record, then moves.
+    QVERIFY(reader.end());
+    h.prompts.clear();
+    makeMove(h, move, true);
+    // Delete asks once the value is stored; the answer No keeps the item.
+    const QStringList asked = move == QLatin1String("Delete")
+        ? QStringList{QStringLiteral("Preparing to delete the current item.  Do you want to continue?")}
+        : QStringList();
+    QCOMPARE(h.prompts.texts(), asked);
+    QCOMPARE(h.scalar(f.stored).toString(), f.storedAfter.isEmpty() ? typed : f.storedAfter);
+    if (move == QLatin1String("Add") || move == QLatin1String("Duplicate")) {
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toLongLong(), items + 1);
+        QVERIFY(w->currentItem().key().value_or(0) != colt);
+    } else if (move == QLatin1String("Delete") || move == QLatin1String("Go To same")) {
+        QCOMPARE(w->currentItem().key().value_or(0), colt);
+    } else if (move == QLatin1String("Go To") || move == QLatin1String("selector")) {
+        const qint64 other = move == QLatin1String("Go To") ? h.fx->data.winchester : h.fx->data.smithWesson;
+        QCOMPARE(w->currentItem().key().value_or(0), other);
+        QCOMPARE(selector(w)->currentIndex(), w->itemSelectEntryOfKey(other));
+    } else if (move == QLatin1String("next picture")) {
+        QCOMPARE(h.currentPictureKey(), m_pictures.at(1));
+        QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QString());
+    } else if (move == QLatin1String("another list")) {
+        QCOMPARE(w->tabListEdits->listCaption(), QStringLiteral("State"));
+    } else if (move == QLatin1String("history to another item")) {
+        QCOMPARE(m_history->itemID(), h.fx->data.winchester);
+    }
+    // The value is on its own record only.
+    if (field == QLatin1String("Serial No.") && move != QLatin1String("Duplicate"))
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm WHERE SerialNo = '%1'").arg(typed)).toLongLong(),
+                 qint64(1));
+    if (field == QLatin1String("picture note"))
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Picture WHERE PictureNote = '%1'").arg(typed)).toLongLong(),
+                 qint64(1));
+    if (field == QLatin1String("Purchase Price"))
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE purchPrice = 1987")).toLongLong(), qint64(1));
+    if (m_history)
+        m_history->close();
+}
+
+QTEST_MAIN(TestPendingMoves)
+#include "tst_pending_moves.moc"
