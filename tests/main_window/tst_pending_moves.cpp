@@ -55,6 +55,24 @@ QString itemPlace(const QString& what, const QString& caption)
 
 QComboBox* selector(frmCollection* w) { return arqtest::shellControl<QComboBox>(w, "comboItemSelect"); }
 
+// The owner picks the list in List Edits' list box.
+void chooseList(frmCollection* w, const QString& entry)
+{
+    QComboBox* lists = w->tabListEdits->cmbSelectTable;
+    const int i = lists->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    lists->setCurrentIndex(i);
+    emit lists->activated(i);
+}
+
+// Opens the cell's editor as the owner starts typing in it.
+QLineEdit* openCell(QTableView* grid, const QModelIndex& cell)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    return qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+}
+
 // Where the row types: the box, and what tells the value stored (SQL on
 // the record's key) and what the store is named in the message.
 struct Field {
@@ -124,13 +142,8 @@ Field TestPendingMoves::typeInto(PicturesHarness& h, const QString& field, const
     } else if (field == QLatin1String("history cell")) {
         m_history = frmMaintGridArray::launch(w->session(), *w->connection(), QStringLiteral("FieldTrip"), colt,
                                               QStringLiteral("Colt 1"));
-        QTableView* grid = m_history->DataGrid1->view;
-        const QModelIndex cell =
-            m_history->DataGrid1->model->index(0, m_history->DataGrid1->rs->fieldIndex(QStringLiteral("Location")));
-        grid->setFocus();
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        QLineEdit* editor = openCell(m_history->DataGrid1->view,
+            m_history->DataGrid1->model->index(0, m_history->DataGrid1->rs->fieldIndex(QStringLiteral("Location"))));
         if (!editor)
             return f;
         typeInBox(editor);
@@ -141,18 +154,10 @@ Field TestPendingMoves::typeInto(PicturesHarness& h, const QString& field, const
              itemPlace(QStringLiteral("Location in Field Trips for Selected Firearm"), QStringLiteral("Colt 1"))};
     } else if (field == QLatin1String("List Edits cell")) {
         w->SSTab1->setCurrentIndex(arq::TabListEdits);
-        QComboBox* lists = w->tabListEdits->cmbSelectTable;
-        const int city = lists->findText(QStringLiteral("City"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        lists->setCurrentIndex(city);
-        emit lists->activated(city);
-        QTableView* grid = w->tabListEdits->DataGridTableEdits;
-        arq::db::Recordset* rs = w->tabListEdits->shownRecordset();
-        const int column = rs->fieldIndex(QStringLiteral("City"));
-        const QModelIndex cell = w->tabListEdits->gridModel()->index(0, column);
-        grid->setFocus();
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        chooseList(w, QStringLiteral("City"));
+        const int column = w->tabListEdits->shownRecordset()->fieldIndex(QStringLiteral("City"));
+        QLineEdit* editor =
+            openCell(w->tabListEdits->DataGridTableEdits, w->tabListEdits->gridModel()->index(0, column));
         if (!editor)
             return f;
         typeInBox(editor);
@@ -184,10 +189,7 @@ void TestPendingMoves::makeMove(PicturesHarness& h, const QString& how, bool ask
     } else if (how == QLatin1String("next picture")) {
         arqtest::picturesData(w)->nextButton()->click();
     } else if (how == QLatin1String("another list")) {
-        QComboBox* lists = w->tabListEdits->cmbSelectTable;
-        const int state = lists->findText(QStringLiteral("State"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        lists->setCurrentIndex(state);
-        emit lists->activated(state);
+        chooseList(w, QStringLiteral("State"));
     } else if (how == QLatin1String("history to another item")) {
         frmMaintGridArray::launch(w->session(), *w->connection(), QStringLiteral("FieldTrip"), h.fx->data.winchester,
                                   QStringLiteral("Winchester 2"));
