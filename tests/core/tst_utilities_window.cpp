@@ -343,6 +343,8 @@ private slots:
     void compactRefusedBeforeAnythingCloses_data();
     void compactRefusedBeforeAnythingCloses();
     void waitingWindowGoesBeforeBasicInstructions();
+    void eventLoopAnswersUnderAWriteLock_data();
+    void eventLoopAnswersUnderAWriteLock();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -1597,6 +1599,86 @@ void TestUtilitiesWindow::waitingWindowGoesBeforeBasicInstructions()
     QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
     QCOMPARE(shown, QStringLiteral("frmBasicInstr"));
     QVERIFY(!waitingWindowUp);
+}
+
+void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("told");   // the box once cancelled
+    QTest::newRow("backup") << int(frmUtilities::OptBackup)
+                            << "Backing up arqb.db was cancelled.  No backup file was written.";
+    QTest::newRow("restore") << int(frmUtilities::OptRestore)
+                             << "Restoring arqb.db was cancelled.  Your database has not been changed.";
+    QTest::newRow("compact") << int(frmUtilities::OptCompact)
+                             << "Compacting arqb.db was cancelled.  Your database has not been changed.";
+    QTest::newRow("clear") << int(frmUtilities::OptClear)
+                           << "Clearing arqb.db was cancelled.  Your database has not been changed.";
+}
+
+// Another program holds arqb.db's write lock (BEGIN EXCLUSIVE, its save
+// under way) as the owner goes ahead with a utility from the real main
+// window: no statement of the utility, of the main window's closing or of
+// its coming back waits SQLite's whole bound with the event loop held.
+// A timer of 10 ms never misses more than about 0.2 s until the main
+// window is back, the waiting window shows, and the owner's Cancel
+// (queued, as the window system hands it over) is answered within 0.2 s.
+void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock()
+{
+    QFETCH(int, option);
+    QFETCH(QString, told);
+    MainWindowBench b;
+    QVERIFY(b.before);
+    auto& [fx, saved, prompts, before] = b;
+    const QString target = fx.file(QStringLiteral("new backup.db"));
+    arqtest::OutsideHolder holder(fx.collectionPath(), 6000);
+    QVERIFY(holder.holding());
+
+    QElapsedTimer clock;
+    qint64 lastTick = -1;
+    qint64 longestGap = 0;
+    qint64 longestGapAt = -1;
+    qint64 cancelledAt = -1;
+    qint64 answeredAt = -1;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastTick >= 0 && now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestGapAt = now;
+        }
+        lastTick = now;
+        if (cancelledAt < 0 && showsWaiting(progressWindow())) {
+            cancelledAt = now;
+            arqtest::queueClick(progressWindow()->cmdCancel);
+        }
+        if (cancelledAt >= 0 && answeredAt < 0 && messages(prompts).contains(told))
+            answeredAt = now;
+    });
+    clock.start();
+    ticks.start();
+    prompts.queueDialog([option](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, option);
+        return w->result();
+    });
+    if (option == frmUtilities::OptRestore || option == frmUtilities::OptBackup)
+        prompts.queueFile(option == frmUtilities::OptBackup ? target : saved);
+    if (option == frmUtilities::OptRestore || option == frmUtilities::OptClear)
+        prompts.queueAnswer(Answer::Yes);
+    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answeredAt >= 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible(), 20000);
+    QTest::qWait(100);
+    ticks.stop();
+
+    QVERIFY2(longestGap <= 250,
+             qPrintable(QStringLiteral("the event loop held %1 ms, until %2 ms").arg(longestGap).arg(longestGapAt)));
+    QVERIFY2(answeredAt - cancelledAt <= 200,
+             qPrintable(QStringLiteral("Cancel answered in %1 ms").arg(answeredAt - cancelledAt)));
+    QVERIFY(holder.committed());
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_MAIN(TestUtilitiesWindow)
