@@ -343,7 +343,8 @@ void frmUtilities::backup()
         const MainConnectionWatched watched(m_session.connection(), progress);
         progress.showOverAll();
         progress.setStep(CollectionWorkStep::FileWork, true);
-        copied = backupDatabase(collectionDbPath(), path, &error, &progress);
+        HeldFileWait targetWait(progress, path);
+        copied = backupDatabase(collectionDbPath(), path, &error, &progress, &targetWait);
         cancelled = !copied && progress.cancelled();
     }
     // The system asked the program to end during the copy: nothing is

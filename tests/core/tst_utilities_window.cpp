@@ -1604,34 +1604,62 @@ void TestUtilitiesWindow::waitingWindowGoesBeforeBasicInstructions()
 void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock_data()
 {
     QTest::addColumn<int>("option");
-    QTest::addColumn<QString>("told");   // the box once cancelled
-    QTest::newRow("backup") << int(frmUtilities::OptBackup)
+    QTest::addColumn<bool>("atFileWork");   // the lock taken once the main window closed (else before the go-ahead)
+    QTest::addColumn<QString>("told");      // the box once cancelled
+    const QString restore = QStringLiteral("Restoring arqb.db was cancelled.  Your database has not been changed.");
+    const QString clear = QStringLiteral("Clearing arqb.db was cancelled.  Your database has not been changed.");
+    QTest::newRow("backup") << int(frmUtilities::OptBackup) << false
                             << "Backing up arqb.db was cancelled.  No backup file was written.";
-    QTest::newRow("restore") << int(frmUtilities::OptRestore)
-                             << "Restoring arqb.db was cancelled.  Your database has not been changed.";
-    QTest::newRow("compact") << int(frmUtilities::OptCompact)
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << false << restore;
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << false
                              << "Compacting arqb.db was cancelled.  Your database has not been changed.";
-    QTest::newRow("clear") << int(frmUtilities::OptClear)
-                           << "Clearing arqb.db was cancelled.  Your database has not been changed.";
+    QTest::newRow("clear") << int(frmUtilities::OptClear) << false << clear;
+    QTest::newRow("restore, locked at the file work") << int(frmUtilities::OptRestore) << true << restore;
+    QTest::newRow("clear, locked at the file work") << int(frmUtilities::OptClear) << true << clear;
 }
 
 // Another program holds arqb.db's write lock (BEGIN EXCLUSIVE, its save
 // under way) as the owner goes ahead with a utility from the real main
-// window: no statement of the utility, of the main window's closing or of
-// its coming back waits SQLite's whole bound with the event loop held.
-// A timer of 10 ms never misses more than about 0.2 s until the main
-// window is back, the waiting window shows, and the owner's Cancel
-// (queued, as the window system hands it over) is answered within 0.2 s.
+// window, or from the moment the main window is closed: no statement of the
+// utility, of the main window's closing or of its coming back waits
+// SQLite's whole bound with the event loop held. A timer of 10 ms never
+// misses more than about 0.2 s until the main window is back, the waiting
+// window shows, and the owner's Cancel (queued, as the window system hands
+// it over) is answered within 0.2 s.
 void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock()
 {
     QFETCH(int, option);
+    QFETCH(bool, atFileWork);
     QFETCH(QString, told);
-    MainWindowBench b;
-    QVERIFY(b.before);
-    auto& [fx, saved, prompts, before] = b;
-    const QString target = fx.file(QStringLiteral("new backup.db"));
-    arqtest::OutsideHolder holder(fx.collectionPath(), 6000);
-    QVERIFY(holder.holding());
+    std::optional<MainWindowBench> window;
+    std::optional<Bench> bench;
+    ScriptedPrompts* prompts = nullptr;
+    QString saved;
+    arqtest::CollectionFixture* fx = nullptr;
+    if (atFileWork) {
+        bench.emplace();
+        QVERIFY(bench->ok);
+        fx = &bench->fx;
+        prompts = &bench->prompts;
+        saved = backupWithout(*fx, 0);
+    } else {
+        window.emplace();
+        QVERIFY(window->before);
+        fx = &window->fx;
+        prompts = &window->prompts;
+        saved = window->saved;
+    }
+    QVERIFY(!saved.isEmpty());
+    const QString target = fx->file(QStringLiteral("new backup.db"));
+    std::optional<arqtest::OutsideHolder> holder;
+    auto hold = [&] {
+        holder.emplace(fx->collectionPath(), 6000);
+        QVERIFY(holder->holding());
+    };
+    if (atFileWork)
+        bench->reopener.onClose = hold;
+    else
+        hold();
 
     QElapsedTimer clock;
     qint64 lastTick = -1;
@@ -1648,28 +1676,35 @@ void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock()
             longestGapAt = now;
         }
         lastTick = now;
-        if (cancelledAt < 0 && showsWaiting(progressWindow())) {
+        if (cancelledAt < 0 && holder && showsWaiting(progressWindow())) {
             cancelledAt = now;
             arqtest::queueClick(progressWindow()->cmdCancel);
         }
-        if (cancelledAt >= 0 && answeredAt < 0 && messages(prompts).contains(told))
+        if (cancelledAt >= 0 && answeredAt < 0 && messages(*prompts).contains(told))
             answeredAt = now;
     });
     clock.start();
     ticks.start();
-    prompts.queueDialog([option](QDialog* d) {
+    prompts->queueDialog([option](QDialog* d) {
         auto* w = qobject_cast<frmUtilities*>(d);
         w->show();
         clickOption(*w, option);
         return w->result();
     });
     if (option == frmUtilities::OptRestore || option == frmUtilities::OptBackup)
-        prompts.queueFile(option == frmUtilities::OptBackup ? target : saved);
+        prompts->queueFile(option == frmUtilities::OptBackup ? target : saved);
     if (option == frmUtilities::OptRestore || option == frmUtilities::OptClear)
-        prompts.queueAnswer(Answer::Yes);
-    arqtest::shellControl<QAction>(before, "mnuDBUtilities")->trigger();
+        prompts->queueAnswer(Answer::Yes);
+    if (atFileWork) {
+        frmUtilities::showModal(arq::runSession(), bench->reopener);
+        QTRY_COMPARE_WITH_TIMEOUT(bench->reopener.steps, kReopened, 20000);
+    } else {
+        arqtest::shellControl<QAction>(window->before, "mnuDBUtilities")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible()
+                                     && answeredAt >= 0,
+                                 20000);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(answeredAt >= 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible(), 20000);
     QTest::qWait(100);
     ticks.stop();
 
@@ -1677,7 +1712,7 @@ void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock()
              qPrintable(QStringLiteral("the event loop held %1 ms, until %2 ms").arg(longestGap).arg(longestGapAt)));
     QVERIFY2(answeredAt - cancelledAt <= 200,
              qPrintable(QStringLiteral("Cancel answered in %1 ms").arg(answeredAt - cancelledAt)));
-    QVERIFY(holder.committed());
+    QVERIFY(holder && holder->committed());
     QVERIFY(!QFile::exists(target));
 }
 
