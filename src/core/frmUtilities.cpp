@@ -102,6 +102,31 @@ private:
     QString m_file;
 };
 
+// While a utility waits in its window with the main window open (Backup's
+// copy, Restore's wait for its source), a statement an event of the wait
+// starts on the program's connection waits in that window too: its Cancel
+// answers, the same bound counts, and no wait of SQLite's holds the events.
+class MainConnectionWatched {
+public:
+    MainConnectionWatched(db::Connection* conn, db::LockWait& wait)
+        : m_conn(conn && !conn->lockWait() ? conn : nullptr), m_wait(wait)
+    {
+        if (m_conn)
+            m_conn->setLockWait(&m_wait);
+    }
+    ~MainConnectionWatched()
+    {
+        if (m_conn && m_conn->lockWait() == &m_wait)
+            m_conn->setLockWait(nullptr);
+    }
+    MainConnectionWatched(const MainConnectionWatched&) = delete;
+    MainConnectionWatched& operator=(const MainConnectionWatched&) = delete;
+
+private:
+    db::Connection* m_conn;
+    db::LockWait& m_wait;
+};
+
 // Writes source into the collection (Restore, Clear): nothing when done,
 // else the failure to tell, under title: what failed, that the collection
 // is as it was, and why. A hold on source is told as one on shownSource.
@@ -128,11 +153,13 @@ RuleNotice restoreSourceHeld(const QString& path, const db::DbError& held)
 // lock) is waited for in the waiting window, with Cancel and the bound,
 // before anything else reads it: nothing when it can be read, else what
 // to tell (the owner cancelled, or the file is still held).
-std::optional<RuleNotice> waitForRestoreSource(const QString& path, std::chrono::milliseconds bound)
+std::optional<RuleNotice> waitForRestoreSource(const QString& path, std::chrono::milliseconds bound,
+                                               db::Connection* mainConnection)
 {
     if (!db::heldByAnotherProgram(path))
         return std::nullopt;
     frmUtilityProgress progress(CollectionWork::Restore, path, bound);
+    const MainConnectionWatched watched(mainConnection, progress);
     progress.setHeldFile(path);
     progress.showOverAll();
     progress.setStep(CollectionWorkStep::CheckingSource, true);
@@ -313,10 +340,19 @@ void frmUtilities::backup()
     bool cancelled = false;
     {
         frmUtilityProgress progress(CollectionWork::Backup, path, m_reopener.otherProgramWaitBound());
+        const MainConnectionWatched watched(m_session.connection(), progress);
         progress.showOverAll();
         progress.setStep(CollectionWorkStep::FileWork, true);
-        copied = backupDatabase(collectionDbPath(), path, &error, &progress);
+        HeldFileWait targetWait(progress, path);
+        copied = backupDatabase(collectionDbPath(), path, &error, &progress, &targetWait);
         cancelled = !copied && progress.cancelled();
+    }
+    // The system asked the program to end during the copy: nothing is
+    // asked or told; the update log keeps what became of the backup.
+    if (endSignalPending()) {
+        writeUpdateLog(collectionWorkEndedLogLine(CollectionWork::Backup, path, copied));
+        endFrame();
+        return;
     }
     if (cancelled)
         showNotice(collectionWorkCancelled(CollectionWork::Backup));
@@ -347,8 +383,13 @@ void frmUtilities::restore()
         endFrame();
         return;
     }
-    if (const std::optional<RuleNotice> held = waitForRestoreSource(path, m_reopener.otherProgramWaitBound())) {
-        showNotice(*held);
+    if (const std::optional<RuleNotice> held = waitForRestoreSource(path, m_reopener.otherProgramWaitBound(), m_session.connection())) {
+        // The system asked the program to end during the wait: the update
+        // log says so, and nothing is told.
+        if (endSignalPending())
+            writeUpdateLog(collectionWorkEndedLogLine(CollectionWork::Restore, path, false));
+        else
+            showNotice(*held);
         endFrame();
         return;
     }

@@ -88,7 +88,11 @@ bool frmUtilityProgress::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::Show && watched != this && isVisible()) {
         const auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->isWindow() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+        // The close's wait stays up for its whole length whatever other
+        // window shows (a window of the program brought back, raised);
+        // only a box or dialog that waits for the owner comes first.
+        const bool staysUp = m_work == CollectionWork::StoreValues && w && !w->isModal();
+        if (w && w->isWindow() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup && !staysUp)
             hide();
     }
     return QDialog::eventFilter(watched, e);
@@ -123,6 +127,10 @@ bool frmUtilityProgress::stillWaiting(qint64 waitedMs)
         // The busy cursor (the pointer with it): the window still answers.
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     }
+    // A wait that ended without the lock (its statement refused for
+    // another cause) counts as one that ended.
+    if (waitedMs < m_waitedNow)
+        m_waitedBefore += m_waitedNow;
     m_waitedNow = waitedMs;
     // The window paints, and its Cancel (the one window the owner can use)
     // answers, between the tries.

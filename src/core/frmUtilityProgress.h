@@ -27,7 +27,8 @@ public:
     // Shows the window over every other window of the program and paints
     // it. Any other window the program shows from then on (a box that waits
     // for the owner, Basic Instructions, the main window back) takes it
-    // down.
+    // down; the close's store of the values entered (StoreValues) is taken
+    // down only by a box or dialog that waits for the owner.
     void showOverAll();
     // The step now running; Cancel is offered while the work can stop whole.
     void setStep(arq::CollectionWorkStep step, bool canCancel);

@@ -18,15 +18,23 @@ void TabCaptions::storeStartTab(db::Connection& conn)
     if (!conn.isOpen())
         return;
     db::Recordset& rs = *m_startTabRow;
-    if (rs.open(conn, QStringLiteral("Select defaultTab from System")) && rs.recordCount() > 0) {
+    // Refused (another program held the collection past the wait, its read
+    // or the save, or the wait was cancelled): the start tab stays as it
+    // was, logged.
+    const auto logRefused = [&] {
+        writeUpdateLog(errorLine(QStringLiteral("storeStartTab"), rs.lastError().number,
+                                 QStringLiteral("The start tab ") + currentTabCaption()
+                                     + QStringLiteral(" was not stored: ") + rs.lastError().description));
+    };
+    if (!rs.open(conn, QStringLiteral("Select defaultTab from System"))) {
+        logRefused();
+        return;
+    }
+    if (rs.recordCount() > 0) {
         rs.moveFirst();
         rs.setValue(QStringLiteral("defaultTab"), currentTabCaption());
-        // Refused (another program held the collection past the wait, or
-        // the wait was cancelled): the start tab stays as it was, logged.
         if (!rs.update()) {
-            writeUpdateLog(errorLine(QStringLiteral("storeStartTab"), rs.lastError().number,
-                                     QStringLiteral("The start tab ") + currentTabCaption()
-                                         + QStringLiteral(" was not stored: ") + rs.lastError().description));
+            logRefused();
             rs.cancelUpdate();
         }
     }

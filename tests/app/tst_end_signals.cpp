@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -61,7 +62,8 @@ void tellReadyFromEventLoop()
 //   splash   the splash shown, waiting for OK (the lock taken, the collection open)
 //   main     the main window, nothing open over it
 //   dialog   the utilities window open, modal, over the main window
-//   utility-compact, utility-clear, utility-restore (from target)
+//   utility-compact, utility-clear, utility-restore (from target),
+//   utility-backup (to target)
 //            the main window, "main" said; at a line on its input the
 //            utility is chosen and gone ahead with, and "ready" said once
 //            its waiting window waits for another program; "reopened"
@@ -99,6 +101,7 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
         const QString utility = phase.mid(8);
         const int option = utility == QLatin1String("compact") ? frmUtilities::OptCompact
             : utility == QLatin1String("clear")                ? frmUtilities::OptClear
+            : utility == QLatin1String("backup")               ? frmUtilities::OptBackup
                                                                : frmUtilities::OptRestore;
         prompts.queueDialog([option](QDialog* d) {
             auto* w = qobject_cast<frmUtilities*>(d);
@@ -106,9 +109,9 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
             w->OptSelUtility[option]->click();
             return w->result();
         });
-        if (option == frmUtilities::OptRestore)
+        if (option == frmUtilities::OptRestore || option == frmUtilities::OptBackup)
             prompts.queueFile(target);
-        if (option != frmUtilities::OptCompact)
+        if (option == frmUtilities::OptRestore || option == frmUtilities::OptClear)
             prompts.queueAnswer(arq::Answer::Yes);
         auto* go = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &a);
         QObject::connect(go, &QSocketNotifier::activated, go, [go] {
@@ -291,61 +294,98 @@ void TestEndSignals::utilityWaitEndsWithoutReopening_data()
 {
     QTest::addColumn<QString>("utility");
     QTest::addColumn<int>("signal");
-    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the restored file
-    QTest::newRow("compact, SIGTERM") << "compact" << int(SIGTERM) << "Compacting and repairing arqb.db";
-    QTest::newRow("clear, SIGHUP") << "clear" << int(SIGHUP) << "Clearing arqb.db";
-    QTest::newRow("restore, SIGTERM") << "restore" << int(SIGTERM) << "Restoring arqb.db from <file>";
+    // What the other program holds: "read" of arqb.db, "lock" (BEGIN
+    // EXCLUSIVE) of arqb.db, "source lock" of the file restored from.
+    QTest::addColumn<QString>("hold");
+    QTest::addColumn<QString>("work");   // the work in the words of the update log; <file>: the utility's file
+    QTest::addColumn<QString>("became");   // what the update log says became of it
+    const QString leftAsItWas = QStringLiteral("cancelled as Arquebel was asked to end; arqb.db was left as it was.");
+    QTest::newRow("compact, SIGTERM") << "compact" << int(SIGTERM) << "read" << "Compacting and repairing arqb.db"
+                                      << leftAsItWas;
+    QTest::newRow("clear, SIGHUP") << "clear" << int(SIGHUP) << "read" << "Clearing arqb.db" << leftAsItWas;
+    QTest::newRow("restore, SIGTERM") << "restore" << int(SIGTERM) << "read" << "Restoring arqb.db from <file>"
+                                      << leftAsItWas;
+    QTest::newRow("compact under a lock, SIGTERM")
+        << "compact" << int(SIGTERM) << "lock" << "Compacting and repairing arqb.db" << leftAsItWas;
+    QTest::newRow("backup under a lock, SIGTERM")
+        << "backup" << int(SIGTERM) << "lock" << "Backing up arqb.db to <file>"
+        << "cancelled as Arquebel was asked to end; no backup file was written.";
+    QTest::newRow("backup under a lock, SIGHUP")
+        << "backup" << int(SIGHUP) << "lock" << "Backing up arqb.db to <file>"
+        << "cancelled as Arquebel was asked to end; no backup file was written.";
+    QTest::newRow("restore's source locked, SIGTERM")
+        << "restore" << int(SIGTERM) << "source lock" << "Restoring arqb.db from <file>" << leftAsItWas;
 }
 
-// The system asks the program to end while Compact, Clear or Restore waits
-// in its waiting window for another program to finish with arqb.db: the
-// program ends at once, without opening the main window again, arqb.db as
-// it was, and the update log says that the utility was cancelled by the end.
+// The system asks the program to end while a utility waits in its waiting
+// window for another program to finish with arqb.db (its read, or its
+// write lock), or with the file restored from: the program ends within
+// about a second, without opening the main window again, arqb.db as it
+// was, no backup file made, and the update log names the utility cancelled
+// by the end.
 void TestEndSignals::utilityWaitEndsWithoutReopening()
 {
     QFETCH(QString, utility);
     QFETCH(int, signal);
+    QFETCH(QString, hold);
     QFETCH(QString, work);
+    QFETCH(QString, became);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     fx.closeConnections();
     const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
     QVERIFY(arq::backupDatabase(fx.collectionPath(), saved));
+    const QString file = utility == QLatin1String("backup") ? fx.file(QStringLiteral("new backup.db")) : saved;
 
     QProcess child;
-    startChild(child, childEnvironment(QStringLiteral("utility-") + utility, fx.path(), saved));
+    startChild(child, childEnvironment(QStringLiteral("utility-") + utility, fx.path(), file));
     QVERIFY(child.waitForStarted());
     QVERIFY2(waitForLine(child, "main", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
-    arqtest::OutsideReader reader(fx.collectionPath(), 60);
-    QVERIFY(reader.waitUntilReading());
+    std::unique_ptr<arqtest::OutsideReader> reader;
+    std::unique_ptr<arqtest::OutsideHolder> holder;
+    if (hold == QLatin1String("read")) {
+        reader = std::make_unique<arqtest::OutsideReader>(fx.collectionPath(), 60);
+        QVERIFY(reader->waitUntilReading());
+    } else {
+        holder = std::make_unique<arqtest::OutsideHolder>(hold == QLatin1String("lock") ? fx.collectionPath() : saved,
+                                                          8000);
+        QVERIFY(holder->holding());
+    }
     child.write("go\n");
     QVERIFY2(waitForLine(child, "ready", 30000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
-    // Nothing commits to arqb.db while the other program reads it.
+    // Nothing commits to arqb.db while the other program holds it.
     const QByteArray before = arqtest::readAll(fx.collectionPath());
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
     QVERIFY(child.waitForFinished(30000));
     const qint64 endedIn = clock.elapsed();
-    QVERIFY(!reader.ended());
-    QVERIFY(reader.end());
+    QVERIFY2(endedIn < 1200, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedIn)));
+    QCOMPARE(arqtest::readAll(fx.collectionPath()), before);
+    if (reader) {
+        QVERIFY(!reader->ended());
+        QVERIFY(reader->end());
+    } else {
+        QVERIFY(holder->committed());
+    }
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     const QString err = QString::fromUtf8(child.readAllStandardError());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("ended by the signal\n") + err));
     QCOMPARE(child.exitCode(), 0);
     QVERIFY2(out.contains(QStringLiteral("ended")), qPrintable(out + err));
     QVERIFY2(!out.contains(QStringLiteral("reopened")), qPrintable(out));
-    QVERIFY2(endedIn < 2000, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedIn)));
 
-    QCOMPARE(arqtest::readAll(fx.collectionPath()), before);
     const QString log = QString::fromUtf8(arqtest::readAll(fx.session().logFile()));
-    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), saved)
-                       + QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was.")),
-             1);
+    QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), file) + QStringLiteral(": ") + became), 1);
     QVERIFY2(!log.contains(QStringLiteral("Error, CompactDB")), qPrintable(log));
-    // The main window's start tab, refused as its closing met the other
-    // program's read, is logged too.
-    QCOMPARE(log.count(QStringLiteral("Error, storeStartTab; Err.Number = 3218 Err.Description = The start tab ")), 1);
+    if (hold != QLatin1String("source lock")) {
+        // The main window's start tab, refused as its closing met the other
+        // program's hold, is logged too.
+        QCOMPARE(log.count(QStringLiteral("Error, storeStartTab; Err.Number = 3218 Err.Description = The start tab ")),
+                 1);
+    }
+    if (utility == QLatin1String("backup"))
+        QCOMPARE(filesIn(fx.path()).filter(QStringLiteral("new backup")), QStringList());
     QVERIFY(!QFile::exists(arq::instanceLockPath()));
     QVERIFY(!QFile::exists(fx.collectionPath() + QStringLiteral("-journal")));
     QVERIFY(!arq::lastRunEndedUncleanly());

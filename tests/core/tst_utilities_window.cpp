@@ -343,6 +343,8 @@ private slots:
     void compactRefusedBeforeAnythingCloses_data();
     void compactRefusedBeforeAnythingCloses();
     void waitingWindowGoesBeforeBasicInstructions();
+    void eventLoopAnswersUnderAWriteLock_data();
+    void eventLoopAnswersUnderAWriteLock();
 };
 
 void TestUtilitiesWindow::layoutAndDefaultFolders()
@@ -1597,6 +1599,121 @@ void TestUtilitiesWindow::waitingWindowGoesBeforeBasicInstructions()
     QTRY_VERIFY((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible());
     QCOMPARE(shown, QStringLiteral("frmBasicInstr"));
     QVERIFY(!waitingWindowUp);
+}
+
+void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("atFileWork");   // the lock taken once the main window closed (else before the go-ahead)
+    QTest::addColumn<QString>("told");      // the box once cancelled
+    const QString restore = QStringLiteral("Restoring arqb.db was cancelled.  Your database has not been changed.");
+    const QString clear = QStringLiteral("Clearing arqb.db was cancelled.  Your database has not been changed.");
+    QTest::newRow("backup") << int(frmUtilities::OptBackup) << false
+                            << "Backing up arqb.db was cancelled.  No backup file was written.";
+    QTest::newRow("restore") << int(frmUtilities::OptRestore) << false << restore;
+    QTest::newRow("compact") << int(frmUtilities::OptCompact) << false
+                             << "Compacting arqb.db was cancelled.  Your database has not been changed.";
+    QTest::newRow("clear") << int(frmUtilities::OptClear) << false << clear;
+    QTest::newRow("restore, locked at the file work") << int(frmUtilities::OptRestore) << true << restore;
+    QTest::newRow("clear, locked at the file work") << int(frmUtilities::OptClear) << true << clear;
+}
+
+// Another program holds arqb.db's write lock (BEGIN EXCLUSIVE, its save
+// under way) as the owner goes ahead with a utility from the real main
+// window, or from the moment the main window is closed: no statement of the
+// utility, of the main window's closing or of its coming back waits
+// SQLite's whole bound with the event loop held. A timer of 10 ms never
+// misses more than about 0.2 s until the main window is back, the waiting
+// window shows, and the owner's Cancel (queued, as the window system hands
+// it over) is answered within 0.2 s.
+void TestUtilitiesWindow::eventLoopAnswersUnderAWriteLock()
+{
+    QFETCH(int, option);
+    QFETCH(bool, atFileWork);
+    QFETCH(QString, told);
+    std::optional<MainWindowBench> window;
+    std::optional<Bench> bench;
+    ScriptedPrompts* prompts = nullptr;
+    QString saved;
+    arqtest::CollectionFixture* fx = nullptr;
+    if (atFileWork) {
+        bench.emplace();
+        QVERIFY(bench->ok);
+        fx = &bench->fx;
+        prompts = &bench->prompts;
+        saved = backupWithout(*fx, 0);
+    } else {
+        window.emplace();
+        QVERIFY(window->before);
+        fx = &window->fx;
+        prompts = &window->prompts;
+        saved = window->saved;
+    }
+    QVERIFY(!saved.isEmpty());
+    const QString target = fx->file(QStringLiteral("new backup.db"));
+    std::optional<arqtest::OutsideHolder> holder;
+    auto hold = [&] {
+        holder.emplace(fx->collectionPath(), 6000);
+        QVERIFY(holder->holding());
+    };
+    if (atFileWork)
+        bench->reopener.onClose = hold;
+    else
+        hold();
+
+    QElapsedTimer clock;
+    qint64 lastTick = -1;
+    qint64 longestGap = 0;
+    qint64 longestGapAt = -1;
+    qint64 cancelledAt = -1;
+    qint64 answeredAt = -1;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastTick >= 0 && now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestGapAt = now;
+        }
+        lastTick = now;
+        if (cancelledAt < 0 && holder && showsWaiting(progressWindow())) {
+            cancelledAt = now;
+            arqtest::queueClick(progressWindow()->cmdCancel);
+        }
+        if (cancelledAt >= 0 && answeredAt < 0 && messages(*prompts).contains(told))
+            answeredAt = now;
+    });
+    clock.start();
+    ticks.start();
+    prompts->queueDialog([option](QDialog* d) {
+        auto* w = qobject_cast<frmUtilities*>(d);
+        w->show();
+        clickOption(*w, option);
+        return w->result();
+    });
+    if (option == frmUtilities::OptRestore || option == frmUtilities::OptBackup)
+        prompts->queueFile(option == frmUtilities::OptBackup ? target : saved);
+    if (option == frmUtilities::OptRestore || option == frmUtilities::OptClear)
+        prompts->queueAnswer(Answer::Yes);
+    if (atFileWork) {
+        frmUtilities::showModal(arq::runSession(), bench->reopener);
+        QTRY_COMPARE_WITH_TIMEOUT(bench->reopener.steps, kReopened, 20000);
+    } else {
+        arqtest::shellControl<QAction>(window->before, "mnuDBUtilities")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT((arq::loadedMainWindow() != nullptr) && arq::loadedMainWindow()->isVisible()
+                                     && answeredAt >= 0,
+                                 20000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(answeredAt >= 0, 20000);
+    QTest::qWait(100);
+    ticks.stop();
+
+    QVERIFY2(longestGap <= 250,
+             qPrintable(QStringLiteral("the event loop held %1 ms, until %2 ms").arg(longestGap).arg(longestGapAt)));
+    QVERIFY2(answeredAt - cancelledAt <= 200,
+             qPrintable(QStringLiteral("Cancel answered in %1 ms").arg(answeredAt - cancelledAt)));
+    QVERIFY(holder && holder->committed());
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_MAIN(TestUtilitiesWindow)

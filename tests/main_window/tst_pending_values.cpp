@@ -7,6 +7,7 @@
 // Disposition's D. O. B., a custom field box) rather than telling it and
 // letting the end go on. The values pending at the close share one wait for
 // the reader and one message naming them all.
+#include "core/frmUtilityProgress.h"
 #include "custom_fields/custom_field_windows.h"
 #include "core/current_item.h"
 #include "core/rules/field_writes.h"
@@ -21,11 +22,14 @@
 #include "support/party_controls.h"
 #include "transactions/party_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include "platform/widgets/recordset_model.h"
 #include <QtTest>
 
 using picturestest::PicturesHarness;
@@ -167,6 +171,7 @@ private slots:
     void keptUntilStored_data();
     void keptUntilStored();
     void oneWaitOneMessage();
+    void oneBoundForHoldsInARow();
 };
 
 void TestPendingValues::keptUntilStored_data()
@@ -292,6 +297,99 @@ void TestPendingValues::oneWaitOneMessage()
     QCOMPARE(headings->txtCustomHeading[0]->text(), QStringLiteral("Barrel Length"));
     QCOMPARE(shownIn(note), QStringLiteral("Engraved side"));
     QVERIFY(reader.end());
+}
+
+// Two holds of other programs in a row at File > Exit: Serial No. waits for
+// the first reader (3 s) and is stored as it ends; a second reader begins
+// as the close asks the windows opened over it for their values, and the
+// Field Trips cell being typed in waits for it. The close's one bound (5 s)
+// counts both waits: the box naming the cell comes within about 6.5 s of
+// Exit, not 5 s after the first hold ended. The close's waiting window
+// stays up for its whole length while another window of the program shows.
+void TestPendingValues::oneBoundForHoldsInARow()
+{
+    PicturesHarness h;
+    const QString path = h.fx->collectionPath();
+    std::unique_ptr<arqtest::OutsideReader> second;
+    // Connected before the Field Trips window: the second hold begins
+    // before that window is asked for its cell.
+    QObject listener;
+    QObject::connect(&h.fx->session(), &arq::Session::collectionClosing, &listener, [&](arq::PendingValues&) {
+        if (second)
+            return;
+        second = std::make_unique<arqtest::OutsideReader>(path, 40);
+        QVERIFY(second->waitUntilReading());
+    });
+    QVERIFY(h.openOn(h.fx->data.colt));
+    h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
+    arqtest::descriptionControl<QPushButton>(h.w(), "cmdFieldItem")->click();
+    QApplication::processEvents();
+    QTableView* trips = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmMaintGridArray") && top->isVisible())
+            trips = top->findChild<QTableView*>(QStringLiteral("DataGrid1"));
+    QVERIFY(trips);
+    QVERIFY(activate(trips->window()));
+    auto* model = qobject_cast<arq::db::RecordsetModel*>(trips->model());
+    QVERIFY(model);
+    int newLine = -1;
+    for (int r = 0; r < model->rowCount() && newLine < 0; ++r)
+        if (model->isNewRowLine(r))
+            newLine = r;
+    QVERIFY(newLine >= 0);
+    const QModelIndex cell = model->index(newLine, model->recordset()->fieldIndex(QStringLiteral("Location")));
+    trips->setFocus();
+    trips->setCurrentIndex(cell);
+    trips->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(trips->indexWidget(cell));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("South Range"));
+    QWidget* serial = fieldOf(h, QStringLiteral("Serial No."));
+    QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
+    QCOMPARE(editor->text(), QStringLiteral("South Range"));   // kept in its open cell
+
+    arqtest::OutsideReader first(path, 3);
+    QVERIFY(first.waitUntilReading());
+    h.prompts.clear();
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    int hiddenWhileWaiting = 0;
+    QWidget other;   // another window of the program shows during the wait
+    QTimer ticks;
+    ticks.setInterval(20);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        const frmUtilityProgress* waiting = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<frmUtilityProgress*>(w))
+                waiting = p;
+        if (shownAt < 0 && waiting && waiting->isVisible())
+            shownAt = clock.elapsed();
+        if (shownAt >= 0 && !(waiting && waiting->isVisible()))
+            ++hiddenWhileWaiting;
+        if (shownAt >= 0 && clock.elapsed() - shownAt > 1000 && !other.isVisible())
+            other.show();
+    });
+    ticks.start();
+    clock.start();
+    arqtest::shellControl<QAction>(h.w(), "mnuExit")->trigger();
+    const qint64 took = clock.elapsed();
+    ticks.stop();
+
+    QVERIFY(second);
+    QVERIFY2(took >= 4500 && took < 6500, qPrintable(QStringLiteral("the box at %1 ms").arg(took)));
+    QVERIFY2(shownAt >= 0 && shownAt < 500, qPrintable(QString::number(shownAt)));
+    QCOMPARE(hiddenWhileWaiting, 0);
+    QCOMPARE(h.prompts.texts().size(), 1);
+    const QString told = h.prompts.texts().first();
+    QVERIFY2(told.startsWith(QStringLiteral("\"South Range\" in Location")) && !told.contains(QStringLiteral("SN-HELD-7"))
+                 && told.endsWith(QStringLiteral("Arquebel stays open: try Exit again when that program has finished "
+                                                 "with it.")),
+             qPrintable(told));
+    QVERIFY(h.w()->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("South Range"));
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).toString(),
+             QStringLiteral("SN-HELD-7"));
+    QVERIFY(second->end());
 }
 
 QTEST_MAIN(TestPendingValues)

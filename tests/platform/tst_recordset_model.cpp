@@ -3,6 +3,8 @@
 #include "tst_recordset_fixture.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/locale_guard.h"
+#include "support/message_lines.h"
+#include "platform/prompt.h"
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -28,6 +30,8 @@ private slots:
     void openEditorStoredAndClosed_data();
     void openEditorStoredAndClosed();
     void editorKeepsItsTextOnItsRow();
+    void secondCellToldWhichCellWaits_data();
+    void secondCellToldWhichCellWaits();
 };
 
 namespace {
@@ -325,6 +329,62 @@ void TstRecordsetModel::editorKeepsItsTextOnItsRow()
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
              QStringLiteral("Brown,Baker"));
     QVERIFY(!hasOpenCellEditor(&view));
+}
+
+void TstRecordsetModel::secondCellToldWhichCellWaits_data()
+{
+    QTest::addColumn<QString>("how");   // how the owner starts on the other cell
+    QTest::newRow("a key typed") << "key";
+    QTest::newRow("F2") << "F2";
+}
+
+// A date refused in its cell waits in its open editor; the owner moves to a
+// cell of another row and starts typing there (or presses F2): no
+// second editor opens and the key goes nowhere silently no more. One
+// notice, in at most four lines, names the waiting cell's column and
+// value, and the focus is back in that cell, the value as typed.
+void TstRecordsetModel::secondCellToldWhichCellWaits()
+{
+    QFETCH(QString, how);
+    arq::ScriptedPrompts prompts;
+    PersonGrid g(QStringList{QStringLiteral("Adams"), QStringLiteral("Baker")});
+    auto& [db, rs, model] = g;
+    RecordsetView view;
+    model.applyTo(&view);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QSignalSpy failed(&model, &RecordsetModel::writeFailed);
+    const QModelIndex cell = model.index(0, rs.fieldIndex(QStringLiteral("Born")));
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->setText(QStringLiteral("13/45/2021"));
+    QTest::keyClick(editor, Qt::Key_Tab);   // refused: it stays open, told by the grid's window
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(view.indexWidget(cell), editor);
+    const QModelIndex other = model.index(1, rs.fieldIndex(QStringLiteral("LastName")));
+    view.setFocus();
+    view.setCurrentIndex(other);
+    if (how == QLatin1String("key")) {
+        QTest::keyClicks(&view, QStringLiteral("C"));
+    } else {
+        QTest::keyClick(&view, Qt::Key_F2);
+    }
+
+    const QString notice = QStringLiteral("Born: \"13/45/2021\" is not saved yet.\nPress Enter in that cell to save "
+                                          "it, or Escape to take it back; then go on in another cell.");
+    QCOMPARE(prompts.texts(), QStringList{notice});
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(view.currentIndex(), cell);
+    QCOMPARE(view.indexWidget(other), nullptr);
+    QCOMPARE(view.indexWidget(cell), editor);
+    QCOMPARE(editor->text(), QStringLiteral("13/45/2021"));
+    QVERIFY(arqtest::messageLinesOnScreen(notice, arq::Icon::Information) <= 4);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
+             QStringLiteral("Adams,Baker"));
 }
 
 QTEST_MAIN(TstRecordsetModel)

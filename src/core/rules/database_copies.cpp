@@ -3,6 +3,7 @@
 #include "core/rules/connections.h"
 #include "core/rules/instance_lock.h"
 #include "platform/data_folder.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/online_backup.h"
 #include "platform/db/sqlite_files.h"
 #include "platform/db/vacuum_copy.h"
@@ -31,6 +32,8 @@ namespace {
 // How long settling a journal beside a backup's target waits for a program
 // that holds that file.
 constexpr int kSettleWaitMs = 5000;
+// How long SQLite waits in one try when the caller watches that wait.
+constexpr int kSettleSliceMs = 20;
 
 void setError(db::DbError* error, long long number, const QString& description)
 {
@@ -118,22 +121,31 @@ bool besideStands(const QString& path)
     return QFileInfo::exists(db::journalOf(path)) || QFileInfo::exists(db::writeAheadLogOf(path));
 }
 
+// Runs sql on db: another program's hold on the file is waited for in
+// short slices for as long as wait keeps waiting, or in SQLite's busy
+// timeout up to kSettleWaitMs when no wait is given.
+int execWaiting(sqlite3* db, const char* sql, db::LockWait* wait)
+{
+    sqlite3_busy_timeout(db, wait ? kSettleSliceMs : kSettleWaitMs);
+    return db::execWatched(db, sql, wait);
+}
+
 // Has SQLite settle what stands beside the database file at path: a
 // journal a save cut short left is rolled back and removed (one of a file
 // that is gone or empty is removed), a write-ahead log is copied into the
-// file and removed. A program that still writes the file keeps its journal.
+// file and removed. A program that still writes the file keeps its journal;
+// one that holds the file is waited for as wait keeps waiting, when given.
 // The file is made (empty) when it is not there. SQLite's words when it
 // could not open or read the file.
-QString settleBeside(const QString& path)
+QString settleBeside(const QString& path, db::LockWait* wait = nullptr)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kSettleWaitMs);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc = execWaiting(db, "SELECT count(*) FROM sqlite_master", wait);
         if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+            rc = execWaiting(db, "PRAGMA journal_mode = DELETE", wait);
     }
     const QString words = rc == SQLITE_OK ? QString() : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close_v2(db);
@@ -316,7 +328,7 @@ namespace {
 // stands beside target is settled. The copy is recorded in the data folder
 // while it is under way.
 bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::DbError* error,
-                              db::LockWait* sourceWait = nullptr)
+                              db::LockWait* sourceWait = nullptr, db::LockWait* targetWait = nullptr)
 {
     const QString target = fileBehind(chosen);
     const QFileInfo info(target);
@@ -327,7 +339,7 @@ bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::
     bool madeEmpty = false;
     if (besideStands(target)) {
         const bool existed = QFileInfo::exists(target);
-        const QString words = settleBeside(target);
+        const QString words = settleBeside(target, targetWait);
         madeEmpty = !existed && QFileInfo::exists(target);
         if (besideStands(target)) {
             const QString left = QFileInfo::exists(db::journalOf(target)) ? db::journalOf(target)
@@ -367,7 +379,8 @@ bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::
 
 } // namespace
 
-bool backupDatabase(const QString& source, const QString& target, db::DbError* error, db::LockWait* sourceWait)
+bool backupDatabase(const QString& source, const QString& target, db::DbError* error, db::LockWait* sourceWait,
+                    db::LockWait* targetWait)
 {
     if (!QFileInfo(source).isFile()) {
         setError(error, db::ErrFileNotFound, QStringLiteral("File '%1' does not exist.").arg(source));
@@ -381,7 +394,7 @@ bool backupDatabase(const QString& source, const QString& target, db::DbError* e
         setError(error, 75, refusal);
         return false;
     }
-    return copyThroughTemporaryFile(source, target, error, sourceWait);
+    return copyThroughTemporaryFile(source, target, error, sourceWait, targetWait);
 }
 
 bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::LockWait* lockWait,

@@ -44,9 +44,11 @@ QString restoreSourceRefusal(const QString& path);
 // is and refuses the backup. The program's own files are refused
 // (backupTargetRefusal). The program's end (a signal) stops the copy. A
 // hold of another program on source is waited for as sourceWait keeps
-// waiting, when given (else up to 10 s).
+// waiting, when given (else up to 10 s); one on the file replaced, while
+// what stands beside it is settled, as targetWait keeps waiting (else up
+// to 5 s).
 bool backupDatabase(const QString& source, const QString& target, db::DbError* error = nullptr,
-                    db::LockWait* sourceWait = nullptr);
+                    db::LockWait* sourceWait = nullptr, db::LockWait* targetWait = nullptr);
 
 // Writes the database at source into the collection database (arqb.db in
 // the data folder) in place, in one transaction of its journal: the restore

@@ -92,6 +92,10 @@ QString collectionWorkCancelledLogLine(CollectionWork work, const QString& sourc
 
 QString collectionWorkEndedLogLine(CollectionWork work, const QString& source, bool done)
 {
+    if (work == CollectionWork::Backup)
+        return collectionWorkHeadline(work, source)
+            + (done ? QStringLiteral(": done as Arquebel was asked to end.")
+                    : QStringLiteral(": cancelled as Arquebel was asked to end; no backup file was written."));
     return collectionWorkHeadline(work, source)
         + (done ? QStringLiteral(": done as Arquebel was asked to end; the collection is not opened again.")
                 : QStringLiteral(": cancelled as Arquebel was asked to end; arqb.db was left as it was."));

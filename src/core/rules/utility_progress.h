@@ -41,8 +41,8 @@ RuleNotice collectionWorkCancelled(CollectionWork work);
 // The update log's line of that cancel, the work named by its headline.
 QString collectionWorkCancelledLogLine(CollectionWork work, const QString& source = QString());
 // The update log's line of a work the program's end (an end signal) came
-// into: cancelled with arqb.db as it was, or done (done); either way the
-// main window is not opened again.
+// into: cancelled with arqb.db as it was (a Backup: with no backup file
+// written), or done (done); either way the main window is not opened again.
 QString collectionWorkEndedLogLine(CollectionWork work, const QString& source, bool done);
 
 } // namespace arq

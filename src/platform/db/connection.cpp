@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/sqlite_files.h"
+#include "platform/end_signals.h"
 #include "platform/update_log.h"
 #include <QDate>
 #include <QDateTime>
@@ -33,6 +34,7 @@ struct BusyWait {
     bool inSlices = false;
     bool waiting = false;       // waitWhileInUse is letting events run
     bool refuseAtOnce = false;  // a statement that must not wait at all
+    bool attempting = false;    // a try of waitWhileInUse is running
 };
 
 namespace {
@@ -48,7 +50,9 @@ thread_local int t_waitsRunning = 0;
 int onBusy(void* state, int count)
 {
     auto* w = static_cast<BusyWait*>(state);
-    if (w->refuseAtOnce)
+    // The program is ending (an end signal): no statement waits for
+    // another program any longer; what it refuses is logged as refused.
+    if (w->refuseAtOnce || endSignalPending())
         return 0;
     if (count == 0)
         w->since.start();
@@ -313,15 +317,26 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
     BusyWait* w = m_busyWait.get();
     if (!w)
         return attempt();
+    // A statement inside another's try (a recordset's read of the schema)
+    // runs once, in that try's waits: refused, the whole try is run again.
+    if (w->attempting)
+        return attempt();
     if (w->waiting) {
         if (use == Use::Read)
             return attempt();
         m_lastError = {ErrInUse, kInUseByAnotherProgram};
         return false;
     }
+    const auto tryOnce = [this, &attempt] {
+        m_busyWait->attempting = true;
+        const bool ok = attempt();
+        if (BusyWait* still = m_busyWait.get())
+            still->attempting = false;
+        return ok;
+    };
     QCoreApplication* app = QCoreApplication::instance();
     w->inSlices = app && QThread::currentThread() == app->thread() && t_waitsRunning == 0;
-    bool ok = attempt();
+    bool ok = tryOnce();
     if (ok || m_lastError.number != ErrInUse || !w->inSlices) {
         w->inSlices = false;
         return ok;
@@ -339,7 +354,9 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         else if (!watcher->stillWaiting(waited.elapsed()))
             break;
-        ok = isOpen() && attempt();
+        if (endSignalPending())
+            break;
+        ok = isOpen() && m_busyWait && tryOnce();
     } while (!ok && isOpen() && m_lastError.number == ErrInUse && (watcher || waited.elapsed() < kBusyTimeoutMs));
     if (showCursor)
         QGuiApplication::restoreOverrideCursor();
@@ -368,6 +385,11 @@ bool Connection::execute(const QString& sql, const QVariantList& params)
         if (sqlite3* h = handle(); h && sqlite3_get_autocommit(h))
             backOnRollbackJournal();
     return ok;
+}
+
+bool Connection::readWaiting(const std::function<bool()>& attempt)
+{
+    return m_txDepth > 0 ? attempt() : waitWhileInUse(Use::Read, attempt);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok)

@@ -52,6 +52,14 @@ public:
     // The rowid of the last insert of this connection.
     qint64 lastInsertId() const;
 
+    // Runs attempt, a read of the caller's own on handle() (its statements
+    // prepared, stepped and finalized inside it; false with lastError() set
+    // when it fails), as scalar() runs its read: outside a transaction it is
+    // run again while another program's lock refuses it (ErrInUse), SQLite
+    // waiting short slices with the program's events running between the
+    // tries, up to the bound or as the LockWait set keeps waiting.
+    bool readWaiting(const std::function<bool()>& attempt);
+
     bool beginTransaction();
     // Ends the outermost transaction (or releases a savepoint). A save
     // ended here, or by execute() outside a transaction, is followed by the

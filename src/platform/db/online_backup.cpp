@@ -85,23 +85,32 @@ bool beginSnapshot(Handle& from, const QString& source, LockWait* sourceWait, Db
     sqlite3_busy_timeout(from.db(), sourceWait ? kWatchedSliceMs : kLockWaitMs);
     if (!from.ok() || !from.exec("BEGIN"))
         return fail(error, from.error());
-    QElapsedTimer waited;
-    while (!from.exec("SELECT count(*) FROM sqlite_master")) {
-        if (!sourceWait || !busyCode(sqlite3_extended_errcode(from.db())))
-            return fail(error, from.error());
-        if (!waited.isValid())
-            waited.start();
-        if (!sourceWait->stillWaiting(waited.elapsed()))
-            return fail(error, heldByAnotherProgramError(source));
-        sqlite3_sleep(20);
-    }
-    if (waited.isValid())
-        sourceWait->lockHad();
+    if (const int rc = execWatched(from.db(), "SELECT count(*) FROM sqlite_master", sourceWait); rc != SQLITE_OK)
+        return fail(error, sourceWait && busyCode(rc) ? heldByAnotherProgramError(source)
+                                                      : Handle::errorOf(from.db(), rc));
     sqlite3_busy_timeout(from.db(), kLockWaitMs);
     return true;
 }
 
 } // namespace
+
+int execWatched(sqlite3* handle, const char* sql, LockWait* wait)
+{
+    QElapsedTimer waited;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        if (!wait || !busyCode(sqlite3_extended_errcode(handle)))
+            return rc;
+        if (!waited.isValid())
+            waited.start();
+        if (!wait->stillWaiting(waited.elapsed()))
+            return rc;
+        sqlite3_sleep(20);
+    }
+    if (waited.isValid())
+        wait->lockHad();
+    return rc;
+}
 
 void setAfterCopyStep(std::function<void(const QString& target, int remaining, int pageCount)> hook)
 {
@@ -163,18 +172,20 @@ bool copyDatabase(const QString& source, const QString& target, CopyTarget kind,
     Handle into(target, SQLITE_OPEN_READWRITE | (kind == CopyTarget::OwnFile ? SQLITE_OPEN_CREATE : 0));
     if (!into.ok())
         return fail(error, into.error());
-    sqlite3_busy_timeout(into.db(), kLockWaitMs);
+    // Watched, every statement on the target waits in short slices, the
+    // watcher asked between them.
+    sqlite3_busy_timeout(into.db(), lockWait ? kWatchedSliceMs : kLockWaitMs);
     // A live target leaves a write-ahead log (another program's) before it
     // is written, where it can; its journal is synced at every step of the
     // commit. A file of our own needs neither: a copy cut short is removed.
-    const bool prepared = kind == CopyTarget::LiveDatabase
-        ? into.exec("PRAGMA journal_mode = DELETE") && into.exec("PRAGMA synchronous = EXTRA")
-        : into.exec("PRAGMA journal_mode = OFF") && into.exec("PRAGMA synchronous = OFF");
-    if (!prepared)
+    if (kind == CopyTarget::LiveDatabase) {
+        for (const char* pragma : {"PRAGMA journal_mode = DELETE", "PRAGMA synchronous = EXTRA"})
+            if (const int rc = execWatched(into.db(), pragma, lockWait); rc != SQLITE_OK)
+                return fail(error, Handle::errorOf(into.db(), rc));
+    } else if (!into.exec("PRAGMA journal_mode = OFF") || !into.exec("PRAGMA synchronous = OFF")) {
         return fail(error, into.error());
+    }
 
-    if (lockWait)
-        sqlite3_busy_timeout(into.db(), kWatchedSliceMs);
     sqlite3_backup* copy = sqlite3_backup_init(into.db(), "main", from.db(), "main");
     if (!copy)
         return fail(error, Handle::errorOf(into.db(), sqlite3_extended_errcode(into.db())));

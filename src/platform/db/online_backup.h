@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+struct sqlite3;
+
 namespace arq::db {
 
 // How the target of a copy is written.
@@ -25,6 +27,12 @@ enum class CopyTarget {
 };
 
 class LockWait;
+
+// Runs sql on an SQLite handle: another program's lock is waited for in
+// the busy timeout set on the handle and then, when wait is given, tried
+// again between short sleeps for as long as wait keeps waiting. SQLite's
+// result code.
+int execWatched(sqlite3* handle, const char* sql, LockWait* wait);
 
 // Copies every page of the database at source (opened read-only, read as
 // one snapshot: what its journal or log holds comes along) into target.

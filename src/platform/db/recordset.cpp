@@ -49,7 +49,7 @@ bool Recordset::reopen(Connection& conn, const QString& sql, const QVariantList&
     d->mode = EditMode::None;
     d->pending.clear();
     d->conn = &conn;
-    const bool ok = d->load(conn, sql, params, readRows);
+    const bool ok = d->loadWaiting(conn, sql, params, readRows);
     if (ok) {
         d->rebuildView(*this);
     } else {

@@ -158,6 +158,9 @@ struct Recordset::Impl {
     }
     bool hasCurrent() const { return open && !onDeleted && curRaw() >= 0; }
 
+    // load, tried again while another program's lock refuses it, in the
+    // connection's short waits with the program's events running between.
+    bool loadWaiting(Connection& c, const QString& sqlText, const QVariantList& ps, bool readRows = true);
     bool load(Connection& c, const QString& sqlText, const QVariantList& ps, bool readRows = true);
     // Set by openDeferred() until the rows are read.
     bool deferred = false;

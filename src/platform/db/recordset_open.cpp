@@ -185,8 +185,15 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
                 fromRef.append(-1);
                 continue;
             }
+            bool typeRead = false;
             const QVariant type = c.scalar(
-                QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table});
+                QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table}, &typeRead);
+            // A schema another program's lock keeps unread is no table:
+            // the read is refused (and tried again by its wait).
+            if (!typeRead) {
+                err = c.lastError();
+                return false;
+            }
             if (type.toString() == u"table") {
                 fromRef.append(int(extra.size()));
                 extra << QStringLiteral("%1.rowid AS %2").arg(quoteIdent(f.alias), quoteIdent(kHiddenPrefix + QString::number(extra.size())));
@@ -262,6 +269,17 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
         readTables = std::move(tablesRead);
     }
     return true;
+}
+
+bool Recordset::Impl::loadWaiting(Connection& c, const QString& sqlText, const QVariantList& ps, bool readRows)
+{
+    // The connection's error is the read's, which its wait looks at.
+    return c.readWaiting([&] {
+        if (load(c, sqlText, ps, readRows))
+            return true;
+        c.setLastError(err);
+        return false;
+    });
 }
 
 void Recordset::Impl::mapFields(sqlite3* h, sqlite3_stmt* st, const QString& sqlText,
@@ -384,7 +402,7 @@ void Recordset::Impl::readDeferred(const Recordset& rs)
         return;
     deferred = false;
     notify(true);
-    if (!load(*conn, sql, params)) {
+    if (!loadWaiting(*conn, sql, params)) {
         store.reset(stride);
         rawRows = 0;
         deleted.clear();

@@ -638,6 +638,38 @@ void RecordsetView::currentChanged(const QModelIndex& current, const QModelIndex
     QTableView::currentChanged(now, before);
 }
 
+bool RecordsetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    constexpr EditTriggers owners = DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed;
+    auto* delegate = index.isValid() ? qobject_cast<RecordsetDelegate*>(itemDelegateForIndex(index)) : nullptr;
+    if (delegate && (trigger & owners) && (editTriggers() & trigger) && !indexWidget(index)) {
+        for (QWidget* waiting : delegate->openEditors(this)) {
+            const QPersistentModelIndex place(delegate->placeOf(waiting));
+            if (place == index)
+                continue;
+            const auto* box = qobject_cast<const QComboBox*>(waiting);
+            const auto* line = qobject_cast<const QLineEdit*>(waiting);
+            const QPointer<QWidget> editor(waiting);
+            showNotice(waitingCellNotice(model()->headerData(place.column(), Qt::Horizontal).toString(),
+                                         box ? box->currentText() : line ? line->text() : QString()));
+            if (editor && indexWidget(place) == editor) {
+                setCurrentIndex(place);
+                editor->setFocus(Qt::OtherFocusReason);
+            }
+            return false;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+RuleNotice waitingCellNotice(const QString& column, const QString& value)
+{
+    return {column + QStringLiteral(": \"") + value
+                + QStringLiteral("\" is not saved yet.\nPress Enter in that cell to save it, or Escape to take it "
+                                 "back; then go on in another cell."),
+            Icon::Information, QStringLiteral("ARQB Notice")};
+}
+
 void RecordsetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);

@@ -7,6 +7,7 @@
 // it.
 #include "platform/db/recordset.h"
 #include "platform/refused_value.h"
+#include "platform/rule_notice.h"
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPersistentModelIndex>
@@ -161,6 +162,7 @@ class RecordsetView : public QTableView {
     Q_OBJECT
 public:
     using QTableView::QTableView;
+    using QTableView::edit;
 
 signals:
     // A cell's editor closed: stored or taken back.
@@ -169,7 +171,17 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // The owner starts typing in (or opens) a cell while another cell's
+    // value, refused, waits in its open editor: the owner is told which
+    // cell waits, its column and value (waitingCellNotice), and the focus
+    // goes back to it; the other cell opens once it is stored or taken
+    // back.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 };
+
+// The notice of a cell that waits to be stored while the owner types in
+// another: its column as the grid names it and the value it holds.
+RuleNotice waitingCellNotice(const QString& column, const QString& value);
 
 // Whether a cell editor is open in the view (being typed in, or holding a
 // refused value).
