@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -65,15 +66,27 @@ bool sameFileOnDisk(const QString& a, const QString& b)
     return !place.isEmpty() && place == placeOf(b);
 }
 
-// The file a backup to path writes: path itself, or the file a symbolic
-// link there points to (the link stays, as it is the owner's).
+// Links followed at most, as the system follows them: a chain longer than
+// this (or one that leads round in a circle) ends at a link.
+constexpr int kMostLinks = 40;
+
+// The file a backup to path writes: path itself, or the file at the end of
+// the symbolic links there (a link to a link too, each link staying as it
+// is, as they are the owner's), whether that file stands yet or not. A
+// chain that never ends gives the last link.
 QString fileBehind(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+    QString at = path;
+    for (int links = 0; links < kMostLinks; ++links) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return at;
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            return resolved;
+        at = info.symLinkTarget();
+    }
+    return at;
 }
 
 // The record, in the data folder, of the hidden copies this program has
@@ -311,6 +324,28 @@ QString restoreSourceRefusal(const QString& path)
 
 namespace {
 
+// Why a backup may not replace the file at target (the file behind the
+// links of the chosen name), as the system judges the user who runs the
+// program: a file they may not write is refused, as the folder's own
+// permission to rename over it does not make it theirs; so is a chain of
+// links that leads to no file. Empty when it may be written or is not
+// there yet.
+QString replaceRefusal(const QString& target)
+{
+    struct stat there {};
+    if (::lstat(QFile::encodeName(target).constData(), &there) != 0)
+        return {};
+    if (S_ISLNK(there.st_mode))
+        return QStringLiteral("The backup cannot replace ") + target
+            + QStringLiteral(": its links lead round in a circle.  Choose another name or folder; nothing has been "
+                             "changed.");
+    if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return {};
+    return QStringLiteral("The backup cannot replace ") + target
+        + QStringLiteral(": you may not write to that file.  Choose another name or folder; nothing has been "
+                         "changed.");
+}
+
 // Copies source into a hidden temporary file beside target (beside the
 // file a link there points to) and renames it into place, after what
 // stands beside target is settled. The copy is recorded in the data folder
@@ -320,6 +355,10 @@ bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::
 {
     const QString target = fileBehind(chosen);
     const QFileInfo info(target);
+    if (const QString refusal = replaceRefusal(target); !refusal.isEmpty()) {
+        setError(error, db::ErrPermissionDenied, refusal);
+        return false;
+    }
 
     // SQLite would roll a journal standing beside target back onto the copy
     // once it is in place (or play a log into it): it is settled on the
@@ -406,14 +445,47 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
     return copyThroughTemporaryFile(source, target, error, sourceWait);
 }
 
+namespace {
+
+// What a record line must be to name a copy of the program's own making:
+// an absolute path with nothing to resolve (no "..", no doubled slash),
+// named as makeRecordedCopy names its copies.
+bool namedAsOwnCopy(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.arqb-[A-Za-z0-9]{6}\\.tmp$"));
+    return QFileInfo(path).isAbsolute() && QDir::cleanPath(path) == path
+        && name.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+// Whether what stands where the record names a copy is what such a copy
+// is: a regular file (no link, no folder, nothing else), the user's own
+// (unless run by the superuser, who may have given it the replaced file's
+// owner). What it holds is not asked: after a power loss a copy cut short
+// may hold anything.
+bool isOwnCopy(const struct stat& there)
+{
+    return S_ISREG(there.st_mode) && (there.st_uid == ::geteuid() || ::geteuid() == 0);
+}
+
+} // namespace
+
 void removeRecordedCopies()
 {
     QStringList left;
     QStringList removed;
+    QStringList kept;
     for (const QString& copy : recordedCopies()) {
         struct stat there {};
-        if (::lstat(QFile::encodeName(copy).constData(), &there) != 0 || !S_ISREG(there.st_mode))
+        if (!namedAsOwnCopy(copy)) {
+            kept << copy;
             continue;
+        }
+        if (::lstat(QFile::encodeName(copy).constData(), &there) != 0)
+            continue;
+        if (!isOwnCopy(there)) {
+            kept << copy;
+            continue;
+        }
         // A copy from a source kept in write-ahead mode is put back on the
         // rollback journal at its end, through a log of its own for a
         // moment: SQLite removes what it left there.
@@ -425,6 +497,10 @@ void removeRecordedCopies()
             left << copy;
     }
     writeCopiesRecord(left, nullptr);
+    if (!kept.isEmpty())
+        writeUpdateLog(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it was "
+                                      "left as it is and the record dropped: ")
+                       + kept.join(QStringLiteral(", ")));
     if (!removed.isEmpty())
         writeUpdateLog(QStringLiteral("Partial copies a stopped backup left were removed: ")
                        + removed.join(QStringLiteral(", ")));
