@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 #include "support/close_while_modal.h"
+#include "support/cursor_prompts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,6 +28,8 @@ private slots:
     void otherPrompts();
     void dialogs();
     void restoresPreviousSeam();
+    void boxShowsWithTheNormalCursor_data();
+    void boxShowsWithTheNormalCursor();
     void qtFileDialogsAnswer_data();
     void qtFileDialogsAnswer();
     void promptOfAClosedWindowIsCancelled_data();
@@ -190,11 +193,56 @@ void TstPrompt::restoresPreviousSeam()
     {
         ScriptedPrompts inner;
         msgBox(QStringLiteral("inner"));
-        QCOMPARE(&prompts(), static_cast<PromptSeam*>(&inner));
+        QCOMPARE(installedPrompts(), static_cast<PromptSeam*>(&inner));
     }
-    QCOMPARE(&prompts(), static_cast<PromptSeam*>(&outer));
+    QCOMPARE(installedPrompts(), static_cast<PromptSeam*>(&outer));
     msgBox(QStringLiteral("outer"));
     QCOMPARE(outer.texts(), QStringList{QStringLiteral("outer")});
+}
+
+// Every prompt shows with the normal cursor: the override cursors of the
+// waits under way are lifted while it is up and set again after it, in
+// their order, unless their owner ended meanwhile.
+void TstPrompt::boxShowsWithTheNormalCursor_data()
+{
+    QTest::addColumn<QStringList>("held");      // the override cursors, innermost last
+    QTest::addColumn<bool>("endsDuringBox");    // the innermost owner ends while the box is up
+    QTest::addColumn<QStringList>("after");     // the cursors after the box, innermost first
+    QTest::newRow("a wait") << QStringList{QStringLiteral("wait")} << false << QStringList{QStringLiteral("wait")};
+    QTest::newRow("a busy cursor over a wait") << QStringList{QStringLiteral("wait"), QStringLiteral("busy")} << false
+                                               << QStringList{QStringLiteral("busy"), QStringLiteral("wait")};
+    QTest::newRow("the wait ends during the box") << QStringList{QStringLiteral("wait")} << true << QStringList();
+    QTest::newRow("the busy cursor ends during the box")
+        << QStringList{QStringLiteral("wait"), QStringLiteral("busy")} << true << QStringList{QStringLiteral("wait")};
+}
+
+void TstPrompt::boxShowsWithTheNormalCursor()
+{
+    QFETCH(QStringList, held);
+    QFETCH(bool, endsDuringBox);
+    QFETCH(QStringList, after);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    struct EndsItsWait : arqtest::CursorWatchingPrompts {
+        bool ends = false;
+        Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+        {
+            const Answer answer = CursorWatchingPrompts::message(text, buttons, icon, title);
+            if (ends)
+                restoreBusyCursor();
+            return answer;
+        }
+    } p;
+    p.ends = endsDuringBox;
+    for (const QString& cursor : held)
+        QGuiApplication::setOverrideCursor(cursor == QLatin1String("wait") ? Qt::WaitCursor : Qt::BusyCursor);
+    msgBox(QStringLiteral("The backup could not be made."));
+    QStringList found;
+    while (QGuiApplication::overrideCursor()) {
+        found << arqtest::CursorWatchingPrompts::cursorNow();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    QCOMPARE(p.cursors, QStringList{QStringLiteral("normal")});
+    QCOMPARE(found, after);
 }
 
 void TstPrompt::qtFileDialogsAnswer_data()

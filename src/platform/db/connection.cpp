@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/sqlite_files.h"
+#include "platform/prompt.h"
 #include "platform/update_log.h"
 #include <QDate>
 #include <QDateTime>
@@ -342,7 +343,7 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
         ok = isOpen() && attempt();
     } while (!ok && isOpen() && m_lastError.number == ErrInUse && (watcher || waited.elapsed() < kBusyTimeoutMs));
     if (showCursor)
-        QGuiApplication::restoreOverrideCursor();
+        arq::restoreBusyCursor();
     if (ok && watcher)
         watcher->lockHad();
     --t_waitsRunning;
