@@ -162,15 +162,19 @@ QString recordHeading()
     return QStringLiteral("folder ") + (folder.isEmpty() ? dataFolder() : folder);
 }
 
-// The copies the record names, when this data folder wrote it.
-QStringList recordedCopies()
+// The copies the record names, when this data folder wrote it; foreign
+// (when given) tells a record another data folder wrote.
+QStringList recordedCopies(bool* foreign = nullptr)
 {
     QFile record(copiesRecordPath());
     if (!record.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.takeFirst() != recordHeading())
+    if (lines.isEmpty() || lines.takeFirst() != recordHeading()) {
+        if (foreign)
+            *foreign = true;
         return {};
+    }
     return lines;
 }
 
@@ -223,7 +227,8 @@ QString makeRecordedCopy(const QString& folder, const QString& baseName, db::DbE
         QString random;
         for (int i = 0; i < 6; ++i)
             random += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-        const QString copy = QDir(folder).filePath(QStringLiteral(".%1.arqb-%2.tmp").arg(baseName, random));
+        const QString copy =
+            QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral(".%1.arqb-%2.tmp").arg(baseName, random)));
         struct stat there {};
         if (::lstat(QFile::encodeName(copy).constData(), &there) == 0)
             continue;
@@ -474,7 +479,13 @@ void removeRecordedCopies()
     QStringList left;
     QStringList removed;
     QStringList kept;
-    for (const QString& copy : recordedCopies()) {
+    bool foreign = false;
+    const QStringList recorded = recordedCopies(&foreign);
+    if (foreign)
+        writeUpdateLog(QStringLiteral("The record of copies under way ") + copiesRecordPath()
+                       + QStringLiteral(" was not written in this data folder; nothing it names was removed and the "
+                                        "record dropped"));
+    for (const QString& copy : recorded) {
         struct stat there {};
         if (!namedAsOwnCopy(copy)) {
             kept << copy;

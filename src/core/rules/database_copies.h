@@ -69,8 +69,8 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullp
 // (no link, no folder); anything else the record names (a record edited
 // from outside) stays as it is, named in a line of the update log. A
 // record written in another data folder (one that came with a copy of the
-// folder) names no copy of this program's: it is cleared and nothing is
-// removed. Run by the start.
+// folder) names no copy of this program's: it is cleared, with a line in
+// the update log, and nothing is removed. Run by the start.
 void removeRecordedCopies();
 
 } // namespace arq
