@@ -1,4 +1,5 @@
 #include "platform/prompt.h"
+#include "platform/db/db_error.h"
 #include "support/close_while_modal.h"
 #include "support/cursor_prompts.h"
 
@@ -30,6 +31,8 @@ private slots:
     void restoresPreviousSeam();
     void boxShowsWithTheNormalCursor_data();
     void boxShowsWithTheNormalCursor();
+    void failureTextHasNoBareNumberLine_data();
+    void failureTextHasNoBareNumberLine();
     void qtFileDialogsAnswer_data();
     void qtFileDialogsAnswer();
     void promptOfAClosedWindowIsCancelled_data();
@@ -243,6 +246,41 @@ void TstPrompt::boxShowsWithTheNormalCursor()
     }
     QCOMPARE(p.cursors, QStringList{QStringLiteral("normal")});
     QCOMPARE(found, after);
+}
+
+// The message of a failed write puts no error number alone on a line,
+// whatever line its caller gave the number: the number begins the line
+// after it; a number inside a sentence stays as it is.
+void TstPrompt::failureTextHasNoBareNumberLine_data()
+{
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("folder");   // the full disk's folder; empty: another cause
+    QTest::addColumn<QString>("text");
+    const QString inUse = db::kInUseByAnotherProgram;
+    QTest::newRow("the number on a line of its own") << QString() << QStringLiteral("3218\n") + inUse << QString()
+                                                     << QStringLiteral("Error 3218: ") + inUse;
+    QTest::newRow("after a lead, ended by CR LF")
+        << QStringLiteral("The receipt was not removed.") << QStringLiteral("3021\r\nNo row.") << QString()
+        << QStringLiteral("The receipt was not removed.\nError 3021: No row.");
+    QTest::newRow("a negative number, the disk full")
+        << QString() << QStringLiteral("-2147467259\ndisk I/O error") << QStringLiteral("/data")
+        << QStringLiteral("The disk that holds the collection's folder, /data, is full.  Nothing was changed.  Free "
+                          "some space on that disk, then try again.\nError -2147467259: disk I/O error");
+    QTest::newRow("the number last") << QStringLiteral("Not saved.") << QStringLiteral("75") << QString()
+                                     << QStringLiteral("Not saved.\nError 75");
+    QTest::newRow("the number in a sentence") << QString() << QStringLiteral("3163   The field is too small.")
+                                              << QString() << QStringLiteral("3163   The field is too small.");
+}
+
+void TstPrompt::failureTextHasNoBareNumberLine()
+{
+    QFETCH(QString, lead);
+    QFETCH(QString, detail);
+    QFETCH(QString, folder);
+    QFETCH(QString, text);
+    const db::DbError error(1, QStringLiteral("unused"), folder);
+    QCOMPARE(db::writeFailureText(lead, error, QStringLiteral("Nothing was changed."), detail), text);
 }
 
 void TstPrompt::qtFileDialogsAnswer_data()
