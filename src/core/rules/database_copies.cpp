@@ -333,8 +333,8 @@ namespace {
 // links of the chosen name), as the system judges the user who runs the
 // program: a file they may not write is refused, as the folder's own
 // permission to rename over it does not make it theirs; so is a chain of
-// links that leads to no file. Empty when it may be written or is not
-// there yet.
+// links that never ends (round in a circle), which has no file to
+// replace. Empty when it may be written or is not there yet.
 QString replaceRefusal(const QString& target)
 {
     struct stat there {};
