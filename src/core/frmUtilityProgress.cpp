@@ -2,6 +2,7 @@
 
 #include "core/busy_indicator.h"
 #include "platform/end_signals.h"
+#include "platform/prompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,7 +158,7 @@ void frmUtilityProgress::endWait()
     m_waiting = false;
     m_waitedBefore += m_waitedNow;
     m_waitedNow = 0;
-    QGuiApplication::restoreOverrideCursor();
+    restoreBusyCursor();
     lblWaiting->hide();
     lblBound->hide();
 }

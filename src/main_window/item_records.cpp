@@ -257,8 +257,9 @@ void frmCollection::deleteItem()
         const qint64 deleted = currentItem().keyOrZero();
         db::DbError error;
         if (!currentItem().deleteShown(&error)) {
-            msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
-                                        QString::number(error.number) + QLatin1Char('\n') + error.description),
+            msgBox(db::writeFailureText(QStringLiteral("The item was not deleted."), error,
+                                        QStringLiteral("The item is kept; nothing was deleted."),
+                                        db::errorDetail(error)),
                    Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
             return;
         }

@@ -2,6 +2,11 @@
 // dialogs are in platform/widgets/prompt_dialogs.cpp.
 #include "platform/prompt.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QList>
+
 #include <cstdio>
 
 namespace arq {
@@ -31,7 +36,129 @@ public:
     int exec(QDialog*) override { return 0; }
 };
 
+PromptSeam& inForce();
+
+// The override cursors (the busy cursor of a wait) lifted while a prompt
+// is up, innermost prompt last: each list bottom first.
+QList<QList<QCursor>*> g_lifted;
+
+bool hasCursors()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Lifts every override cursor for the life of a prompt, so that its box
+// shows with the normal cursor, and sets again after it those whose owners
+// still wait (restoreBusyCursor takes out the others).
+class CursorsLifted {
+public:
+    CursorsLifted()
+    {
+        if (!hasCursors())
+            return;
+        while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            m_cursors.prepend(*cursor);
+            QGuiApplication::restoreOverrideCursor();
+        }
+        g_lifted.append(&m_cursors);
+    }
+    ~CursorsLifted()
+    {
+        g_lifted.removeAll(&m_cursors);
+        if (!hasCursors())
+            return;
+        for (const QCursor& cursor : m_cursors)
+            QGuiApplication::setOverrideCursor(cursor);
+    }
+    CursorsLifted(const CursorsLifted&) = delete;
+    CursorsLifted& operator=(const CursorsLifted&) = delete;
+
+private:
+    QList<QCursor> m_cursors;
+};
+
+// The seam prompts() hands out: the seam in force, each prompt shown with
+// the override cursors lifted.
+class LiftingPrompts : public PromptSeam {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    {
+        const CursorsLifted lifted;
+        return inForce().message(text, buttons, icon, title);
+    }
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultValue) override
+    {
+        const CursorsLifted lifted;
+        return inForce().input(text, title, defaultValue);
+    }
+    QString openFile(const QString& title, const QString& dir, const QString& filter) override
+    {
+        const CursorsLifted lifted;
+        return inForce().openFile(title, dir, filter);
+    }
+    QString saveFile(const QString& title, const QString& dir, const QString& filter) override
+    {
+        const CursorsLifted lifted;
+        return inForce().saveFile(title, dir, filter);
+    }
+    QString saveFileAskingNothing(const QString& title, const QString& dir, const QString& filter) override
+    {
+        const CursorsLifted lifted;
+        return inForce().saveFileAskingNothing(title, dir, filter);
+    }
+    QString folder(const QString& title, const QString& dir) override
+    {
+        const CursorsLifted lifted;
+        return inForce().folder(title, dir);
+    }
+    std::optional<QColor> colour(const QColor& initial, const QString& title) override
+    {
+        const CursorsLifted lifted;
+        return inForce().colour(initial, title);
+    }
+    std::optional<QFont> font(const QFont& initial, const QString& title) override
+    {
+        const CursorsLifted lifted;
+        return inForce().font(initial, title);
+    }
+    bool printer(QPrinter* printer, const QString& title) override
+    {
+        const CursorsLifted lifted;
+        return inForce().printer(printer, title);
+    }
+    int exec(QDialog* dialog) override
+    {
+        const CursorsLifted lifted;
+        return inForce().exec(dialog);
+    }
+};
+
+PromptSeam& inForce()
+{
+    if (g_seam)
+        return *g_seam;
+    if (g_defaultSeam)
+        return *g_defaultSeam;
+    static UnattendedPrompts unattended;
+    return unattended;
+}
+
 } // namespace
+
+void restoreBusyCursor()
+{
+    if (!hasCursors())
+        return;
+    if (QGuiApplication::overrideCursor() || g_lifted.isEmpty()) {
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    for (qsizetype i = g_lifted.size() - 1; i >= 0; --i)
+        if (!g_lifted.at(i)->isEmpty()) {
+            g_lifted.at(i)->removeLast();
+            return;
+        }
+}
 
 QString applicationTitle()
 {
@@ -55,12 +182,8 @@ Answer escapeAnswer(Buttons buttons)
 
 PromptSeam& prompts()
 {
-    if (g_seam)
-        return *g_seam;
-    if (g_defaultSeam)
-        return *g_defaultSeam;
-    static UnattendedPrompts unattended;
-    return unattended;
+    static LiftingPrompts lifting;
+    return lifting;
 }
 
 void setPrompts(PromptSeam* seam)

@@ -76,8 +76,15 @@ public:
 
 // The seam in force: the one installed, else the default (the Qt form once
 // installQtPrompts ran; before that, every prompt is answered as its Escape
-// key and messages go to standard error).
+// key and messages go to standard error). Every prompt asked through it
+// shows with the normal cursor: the override cursors (a wait's busy
+// cursor) are lifted while it is up and set again after it.
 PromptSeam& prompts();
+// Takes out the innermost override cursor, as
+// QGuiApplication::restoreOverrideCursor does, also while a prompt has it
+// lifted (then it is not set again after the prompt): every owner of an
+// override cursor ends it through this.
+void restoreBusyCursor();
 // Installs a seam (not owned); nullptr restores the default.
 void setPrompts(PromptSeam* seam);
 // The seam installed by setPrompts, or nullptr.

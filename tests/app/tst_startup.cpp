@@ -862,12 +862,15 @@ void TestStartup::partialBackupCopiesRemovedAtStart()
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("arqbCopiesUnderWay.txt"))));
     QFile log(arq::updateLogPath());
     QVERIFY(log.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(log.readAll())
-                                  .split(QStringLiteral("\r\n"))
-                                  .filter(QStringLiteral("Partial copies a stopped backup left were removed: "));
+    const QStringList logLines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+    const QStringList lines = logLines.filter(QStringLiteral("Partial copies a stopped backup left were removed: "));
     QCOMPARE(lines, copiedFolder ? QStringList()
                                  : QStringList{QStringLiteral("Partial copies a stopped backup left were removed: ")
                                                + partial.join(QStringLiteral(", "))});
+    QCOMPARE(logLines.filter(QStringLiteral(" was not written in this data folder; nothing it names was removed and "
+                                            "the record dropped"))
+                 .size(),
+             copiedFolder ? 1 : 0);
 }
 
 void TestStartup::unfinishedSecurityWriteRolledBackAtStart_data() { unfinishedWriteRolledBackAtStart_data(); }

@@ -35,6 +35,7 @@
 #include <sqlite3.h>
 #include <poll.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,10 @@ private slots:
     void backupKeepsFilesThatLookLikeItsCopies();
     void backupKeepsTheReplacedFilesModeAndGroup_data();
     void backupKeepsTheReplacedFilesModeAndGroup();
+    void backupRefusesAFileTheUserMayNotWrite_data();
+    void backupRefusesAFileTheUserMayNotWrite();
+    void startKeepsWhatTheRecordNamesButNeverMade_data();
+    void startKeepsWhatTheRecordNamesButNeverMade();
     void copyFlushedBeforeItsRename();
     void twoCollectionsBackUpIntoOneFolderAtOnce();
     void sameFileIsTheSameDiskAndNumber();
@@ -681,34 +686,117 @@ void TestDatabaseCopies::backupKeepsFilesThatLookLikeItsCopies()
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("arqbCopiesUnderWay.txt"))));
 }
 
+// The start removes only what the record names that is a copy of the
+// program's own making: a hidden ".<file>.arqb-XXXXXX.tmp" regular file of
+// the user's. A record edited from outside to name the owner's files, a
+// folder or a link named like a copy, or a path that leads there through
+// "..", removes nothing: each stays as it was, the update log names it,
+// and the record goes.
+void TestDatabaseCopies::startKeepsWhatTheRecordNamesButNeverMade_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("the owner's notes") << "owner-notes.txt" << false;
+    QTest::newRow("the owner's database") << "precious.db" << false;
+    QTest::newRow("a folder named as a copy") << "folder" << false;
+    QTest::newRow("a link named as a copy, to the owner's database") << "link" << false;
+    QTest::newRow("a copy's name reached through ..") << "through .." << false;
+    QTest::newRow("a copy cut short") << "copy" << true;
+}
+
+void TestDatabaseCopies::startKeepsWhatTheRecordNamesButNeverMade()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, removed);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString precious = fx.file(QStringLiteral("precious.db"));
+    QVERIFY(QFile::copy(fx.collectionPath(), precious));
+    const QString copyName = QStringLiteral(".ARQBBU.db.arqb-Ab12Cd.tmp");
+    const QString copy = QDir(other.path()).filePath(copyName);
+    QString named = copy;
+    if (what == QLatin1String("owner-notes.txt")) {
+        named = fx.file(what);
+        writeFile(named, "the owner's");
+    } else if (what == QLatin1String("precious.db")) {
+        named = precious;
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir(other.path()).mkdir(copyName));
+        writeFile(QDir(copy).filePath(QStringLiteral("notes.txt")), "the owner's");
+    } else if (what == QLatin1String("link")) {
+        QVERIFY(QFile::link(precious, copy));
+    } else {
+        writeFile(copy, "the owner's");
+        if (what == QLatin1String("through .."))
+            QVERIFY(QDir(other.path()).mkdir(QStringLiteral("sub")));
+        named = other.path() + (what == QLatin1String("through ..") ? QStringLiteral("/sub/../") : QStringLiteral("/"))
+            + copyName;
+    }
+    const QByteArray preciousBytes = readAll(precious);
+    writeFile(fx.file(QStringLiteral("arqbCopiesUnderWay.txt")),
+              (QStringLiteral("folder ") + QDir(fx.path()).canonicalPath() + u'\n' + named + u'\n').toUtf8());
+    const QString log = fx.session().logFile();
+
+    removeRecordedCopies();
+
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("arqbCopiesUnderWay.txt"))));
+    QCOMPARE(readAll(precious), preciousBytes);
+    QCOMPARE(linesWith(log, QStringLiteral("Partial copies a stopped backup left were removed: ") + named),
+             removed ? 1 : 0);
+    QCOMPARE(linesWith(log, QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it "
+                                           "was left as it is and the record dropped: ")
+                                + named),
+             removed ? 0 : 1);
+    if (removed) {
+        QCOMPARE(filesIn(other.path()), QStringList());
+        return;
+    }
+    if (what == QLatin1String("owner-notes.txt"))
+        QCOMPARE(readAll(named), QByteArray("the owner's"));
+    if (what == QLatin1String("folder"))
+        QCOMPARE(readAll(QDir(copy).filePath(QStringLiteral("notes.txt"))), QByteArray("the owner's"));
+    if (what == QLatin1String("link"))
+        QCOMPARE(QFileInfo(copy).symLinkTarget(), precious);
+    if (what == QLatin1String("through .."))
+        QCOMPARE(readAll(copy), QByteArray("the owner's"));
+}
+
 // A backup over an existing file keeps that file's mode and group (and
-// owner); one written through a symbolic link replaces the file the link
-// points to, whole, and the link stays; a new file is the owner's only.
+// owner); one written through a symbolic link (or a link to a link)
+// replaces the file at the end of the links, whole, and every link stays;
+// a new file is the owner's only.
 void TestDatabaseCopies::backupKeepsTheReplacedFilesModeAndGroup_data()
 {
     QTest::addColumn<int>("mode");        // the existing file's; -1: none there
     QTest::addColumn<QString>("group");   // its group's name; empty: the user's own
-    QTest::addColumn<bool>("link");       // chosen through a symbolic link in another folder
-    QTest::newRow("new file") << -1 << QString() << false;
-    QTest::newRow("0644") << 0644 << QString() << false;
-    QTest::newRow("0640 of another group") << 0640 << "daemon" << false;
-    QTest::newRow("through a link, 0664 of another group") << 0664 << "staff" << true;
-    QTest::newRow("through a link, 0600") << 0600 << QString() << true;
-    QTest::newRow("through a link to no file yet") << -1 << QString() << true;
+    QTest::addColumn<int>("links");       // chosen through this many symbolic links, each in a folder of its own
+    QTest::newRow("new file") << -1 << QString() << 0;
+    QTest::newRow("0644") << 0644 << QString() << 0;
+    QTest::newRow("0640 of another group") << 0640 << "daemon" << 0;
+    QTest::newRow("through a link, 0664 of another group") << 0664 << "staff" << 1;
+    QTest::newRow("through a link, 0600") << 0600 << QString() << 1;
+    QTest::newRow("through a link to no file yet") << -1 << QString() << 1;
+    QTest::newRow("through a link to a link, 0640 of another group") << 0640 << "daemon" << 2;
+    QTest::newRow("through a link to a link to no file yet") << -1 << QString() << 2;
 }
 
 void TestDatabaseCopies::backupKeepsTheReplacedFilesModeAndGroup()
 {
     QFETCH(int, mode);
     QFETCH(QString, group);
-    QFETCH(bool, link);
+    QFETCH(int, links);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     QTemporaryDir folder;
     QTemporaryDir synced;
-    QVERIFY(folder.isValid() && synced.isValid());
+    QTemporaryDir middle;
+    QVERIFY(folder.isValid() && synced.isValid() && middle.isValid());
+    const bool link = links > 0;
     const QString file = (link ? synced : folder).filePath(QStringLiteral("ARQBBU.db"));
     const QString chosen = folder.filePath(QStringLiteral("ARQBBU.db"));
+    const QString middleLink = middle.filePath(QStringLiteral("ARQBBU.db"));
     gid_t gid = ::getegid();
     if (!group.isEmpty()) {
         const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
@@ -722,8 +810,10 @@ void TestDatabaseCopies::backupKeepsTheReplacedFilesModeAndGroup()
         QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid), 0);
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
     }
-    if (link)
+    if (links == 1)
         QVERIFY(QFile::link(file, chosen));
+    if (links == 2)
+        QVERIFY(QFile::link(file, middleLink) && QFile::link(middleLink, chosen));
 
     db::DbError error;
     QVERIFY2(backupDatabase(fx.collectionPath(), chosen, &error), qPrintable(error.description));
@@ -736,16 +826,132 @@ void TestDatabaseCopies::backupKeepsTheReplacedFilesModeAndGroup()
     QCOMPARE(made.st_uid, uid);
     QCOMPARE(QFileInfo(chosen).isSymLink(), link);
     if (link) {
-        QCOMPARE(QFileInfo(chosen).symLinkTarget(), file);
+        QCOMPARE(QFileInfo(chosen).symLinkTarget(), links == 2 ? middleLink : file);
         QCOMPARE(filesIn(synced.path()), QStringList{QStringLiteral("ARQBBU.db")});
     }
+    if (links == 2) {
+        QVERIFY(QFileInfo(middleLink).isSymLink());
+        QCOMPARE(QFileInfo(middleLink).symLinkTarget(), file);
+    }
+    QCOMPARE(filesIn(middle.path()), links == 2 ? QStringList{QStringLiteral("ARQBBU.db")} : QStringList());
     QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("ARQBBU.db")});
 }
 
-// The finished copy is on the disk before it takes the target's place, and
-// the folder is flushed after: a power loss never leaves a torn or empty
-// file where the old backup was. Each flush is seen as it happens, with
-// what the target then holds.
+// A backup never replaces a file the user who runs the program may not
+// write, though the folder lets them rename over it: the file stays as it
+// was, its owner's, and the refusal names it. The backup runs in a child
+// process as a user who is not the superuser (the "nobody" user when the
+// test runs as the superuser, who may write every file), in folders that
+// user may write; a file they may write is replaced as ever.
+void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite_data()
+{
+    QTest::addColumn<int>("mode");            // the existing file's
+    QTest::addColumn<bool>("anotherUsers");   // the superuser's file, the backup run as "nobody"
+    QTest::addColumn<bool>("link");           // chosen through a symbolic link beside it
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another user's, 0644") << 0644 << true << false << true;
+    QTest::newRow("another user's, 0644, through a link") << 0644 << true << true << true;
+    QTest::newRow("read-only to all, 0444") << 0444 << false << false << true;
+    QTest::newRow("writable by all, 0666") << 0666 << false << false << false;
+}
+
+void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, anotherUsers);
+    QFETCH(bool, link);
+    QFETCH(bool, refused);
+    const bool superuser = ::geteuid() == 0;
+    if (anotherUsers && !superuser)
+        QSKIP("Only the superuser can make a file of another user's here.");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        nobody = ::getpwuid(65534);
+    if (superuser && !nobody)
+        QSKIP("No user who is not the superuser (\"nobody\") exists here to run the backup as.");
+    const uid_t user = superuser ? nobody->pw_uid : ::geteuid();
+    const gid_t userGroup = superuser ? nobody->pw_gid : ::getegid();
+
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir place;
+    QVERIFY(place.isValid());
+    QVERIFY(QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther));
+    const QDir at(place.path());
+    QVERIFY(at.mkdir(QStringLiteral("data")) && at.mkdir(QStringLiteral("out")));
+    const QString data = at.filePath(QStringLiteral("data"));
+    const QString out = at.filePath(QStringLiteral("out"));
+    const QString source = QDir(data).filePath(QStringLiteral("arqb.db"));
+    QVERIFY(QFile::copy(fx.collectionPath(), source));
+    for (const QString& path : {data, out, source})
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), user, userGroup), 0);
+    const QString file = QDir(out).filePath(QStringLiteral("ARQBBU.db"));
+    const QString chosen = link ? QDir(out).filePath(QStringLiteral("chosen.db")) : file;
+    writeFile(file, "an older backup");
+    if (!anotherUsers)
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), user, userGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+    if (link)
+        QVERIFY(QFile::link(file, chosen));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+
+    int said[2] = {-1, -1};
+    QCOMPARE(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        if (superuser
+            && (::setgroups(0, nullptr) != 0 || ::setgid(userGroup) != 0 || ::setuid(user) != 0 || ::getuid() == 0))
+            ::_exit(3);
+        setDataFolder(data);
+        db::DbError error;
+        const bool copied = backupDatabase(source, chosen, &error);
+        const QByteArray words = error.description.toUtf8();
+        (void)!::write(said[1], words.constData(), size_t(words.size()));
+        ::_exit(copied ? 0 : 1);
+    }
+    ::close(said[1]);
+    QByteArray words;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        words.append(buffer, n);
+    ::close(said[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) != 3, "the backup could not be run as another user");
+    QCOMPARE(WEXITSTATUS(status), refused ? 1 : 0);
+
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    if (refused) {
+        QCOMPARE(QString::fromUtf8(words),
+                 QStringLiteral("The backup cannot replace %1: you may not write to that file.  Choose another name "
+                                "or folder; nothing has been changed.")
+                     .arg(file));
+        QCOMPARE(readAll(file), QByteArray("an older backup"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(int(after.st_mode & 07777), mode);
+    } else {
+        QVERIFY2(words.isEmpty(), words.constData());
+        QCOMPARE(itemRows(file), itemRows(fx.collectionPath()));
+        QCOMPARE(int(after.st_mode & 07777), mode);
+    }
+    QCOMPARE(partialCopiesIn(out), QStringList());
+    QCOMPARE(filesIn(out), link ? (QStringList{QStringLiteral("ARQBBU.db"), QStringLiteral("chosen.db")})
+                                : QStringList{QStringLiteral("ARQBBU.db")});
+}
+
+// The record of the copy is on the disk (the data folder flushed after it
+// is written) before the copy is made: after a power loss a copy cut short
+// is always recorded, and goes at the next start. The finished copy is on
+// the disk before it takes the target's place, and the folder is flushed
+// after: a power loss never leaves a torn or empty file where the old
+// backup was. Each flush is seen as it happens, with what the record, the
+// copy and the target then hold.
 void TestDatabaseCopies::copyFlushedBeforeItsRename()
 {
     arqtest::CollectionFixture fx;
@@ -756,8 +962,14 @@ void TestDatabaseCopies::copyFlushedBeforeItsRename()
     writeFile(target, "an older backup");
     QStringList flushes;
     db::setAfterSyncToDisk([&](const QString& path, bool synced) {
+        const bool recorded = readAll(fx.file(QStringLiteral("arqbCopiesUnderWay.txt"))).contains(".arqb-");
+        const QString dataFolder = QStringLiteral("the data folder (the record %1 the copy, the copy %2)")
+                                       .arg(recorded ? QStringLiteral("names") : QStringLiteral("does not name"),
+                                            partialCopiesIn(folder.path()).isEmpty() ? QStringLiteral("not made yet")
+                                                                                     : QStringLiteral("made"));
         const QString what = path.contains(QLatin1String(".arqb-")) ? QStringLiteral("the copy")
             : QFileInfo(path) == QFileInfo(folder.path())           ? QStringLiteral("the folder")
+            : QFileInfo(path) == QFileInfo(fx.path())               ? dataFolder
                                                                      : path;
         flushes << QStringLiteral("%1 %2, the target %3")
                        .arg(synced ? QStringLiteral("flushed") : QStringLiteral("not flushed"), what,
@@ -767,6 +979,9 @@ void TestDatabaseCopies::copyFlushedBeforeItsRename()
     const bool copied = backupDatabase(fx.collectionPath(), target, &error);
     db::setAfterSyncToDisk(nullptr);
     QVERIFY2(copied, qPrintable(error.description));
+    QCOMPARE(flushes.first(),
+             QStringLiteral("flushed the data folder (the record names the copy, the copy not made yet), the target "
+                            "old"));
     QVERIFY2(flushes.contains(QStringLiteral("flushed the copy, the target old")), qPrintable(flushes.join(u';')));
     QCOMPARE(flushes.filter(QStringLiteral("the copy, the target new")), QStringList());
     QCOMPARE(flushes.last(), QStringLiteral("flushed the folder, the target new"));

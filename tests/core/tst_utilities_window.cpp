@@ -14,6 +14,7 @@
 #include "platform/data_folder.h"
 #include "platform/end_signals.h"
 #include "platform/prompt.h"
+#include "support/cursor_prompts.h"
 #include "support/file_bytes.h"
 #include "support/file_faults.h"
 #include "support/message_lines.h"
@@ -308,6 +309,7 @@ private slots:
     void backup();
     void backupDeclinedKeepsExistingFile();
     void backupCancelled();
+    void failedBackupsBoxShowsWithTheNormalCursor();
     void backupKeepsWhatLooksLikeItsCopies_data();
     void backupKeepsWhatLooksLikeItsCopies();
     void restoreRefusesNonDatabase();
@@ -410,6 +412,28 @@ void TestUtilitiesWindow::backup()
     prompts.queueFile(QString());
     clickOption(w, frmUtilities::OptBackup);
     QCOMPARE(prompts.last().defaultValue, fx.file(QStringLiteral("safe/ARQBBU.db")));
+}
+
+// A Backup that fails tells it in a box shown with the normal cursor, not
+// under the busy cursor of its work, and no busy cursor is left after it.
+void TestUtilitiesWindow::failedBackupsBoxShowsWithTheNormalCursor()
+{
+    Bench b;
+    QVERIFY(b.ok);
+    auto& fx = b.fx;
+    arqtest::CursorWatchingPrompts prompts;
+    const QString target = fx.file(QStringLiteral("gone/ARQBBU.db"));
+    prompts.queueFile(target);
+    frmUtilities w(arq::runSession(), b.reopener);
+    w.show();
+    clickOption(w, frmUtilities::OptBackup);
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.last().title, QStringLiteral("ARQB Backup Error"));
+    QVERIFY2(prompts.last().text.startsWith(QStringLiteral("The database could not be backed up to ") + target),
+             qPrintable(prompts.last().text));
+    QCOMPARE(prompts.cursors, (QStringList{QStringLiteral("normal"), QStringLiteral("normal")}));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestUtilitiesWindow::backupDeclinedKeepsExistingFile()

@@ -324,7 +324,8 @@ void TestItemLists::failedDataSheetSaveKeepsTheWindow()
     QVERIFY(w->isVisible());
     QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("typed text"));
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.last().text, QString::number(db::ErrSqlite) + QStringLiteral("\r\ndisk refused (SQLite error 19)"));
+    QCOMPARE(prompts.last().text,
+             QStringLiteral("Error %1: disk refused (SQLite error 19)").arg(QString::number(db::ErrSqlite)));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM dataSheetItem WHERE itemID = ?"), {m_fx->data.remington}), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "support/description_controls.h"
+#include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 
 #include <QCheckBox>
@@ -79,6 +80,7 @@ private slots:
     void deleteThenAddShowsNothingOld();
     void keyRowAndCaptionAgree_data();
     void keyRowAndCaptionAgree();
+    void deleteRefusedUnderAReadSaysWhy();
 };
 
 void TestItemRecords::addItem()
@@ -422,6 +424,28 @@ void TestItemRecords::keyRowAndCaptionAgree()
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtSeqKey")->text(), QString::number(*item.key()));
     if (action.endsWith(u" refused"))
         QCOMPARE(*item.key(), h.fx->data.winchester);
+}
+
+// A Delete refused while another program reads the collection says so in
+// sentences (no error number alone on a line), and the item stays.
+void TestItemRecords::deleteRefusedUnderAReadSaysWhy()
+{
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    QVERIFY(h.selectItem(h.fx->data.winchester));
+    arqtest::OutsideReader reader(h.fx->collectionPath(), 30);
+    QVERIFY(reader.waitUntilReading());
+    h.prompts.queueAnswer(arq::Answer::Yes);
+    QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
+    QVERIFY(reader.end());
+    QCOMPARE(h.prompts.texts(),
+             (QStringList{kDeleteQuestion,
+                          QStringLiteral("The item was not deleted.\nError 3218: The collection is in use by another "
+                                         "program.  Try again when that program has finished with it.")}));
+    QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Delete Error"));
+    QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {h.fx->data.winchester}),
+             qint64(1));
+    QCOMPARE(h.currentKey(), h.fx->data.winchester);
 }
 
 QTEST_MAIN(TestItemRecords)

@@ -1,5 +1,7 @@
 #include "platform/prompt.h"
+#include "platform/db/db_error.h"
 #include "support/close_while_modal.h"
+#include "support/cursor_prompts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,6 +29,10 @@ private slots:
     void otherPrompts();
     void dialogs();
     void restoresPreviousSeam();
+    void boxShowsWithTheNormalCursor_data();
+    void boxShowsWithTheNormalCursor();
+    void failureTextHasNoBareNumberLine_data();
+    void failureTextHasNoBareNumberLine();
     void qtFileDialogsAnswer_data();
     void qtFileDialogsAnswer();
     void promptOfAClosedWindowIsCancelled_data();
@@ -190,11 +196,91 @@ void TstPrompt::restoresPreviousSeam()
     {
         ScriptedPrompts inner;
         msgBox(QStringLiteral("inner"));
-        QCOMPARE(&prompts(), static_cast<PromptSeam*>(&inner));
+        QCOMPARE(installedPrompts(), static_cast<PromptSeam*>(&inner));
     }
-    QCOMPARE(&prompts(), static_cast<PromptSeam*>(&outer));
+    QCOMPARE(installedPrompts(), static_cast<PromptSeam*>(&outer));
     msgBox(QStringLiteral("outer"));
     QCOMPARE(outer.texts(), QStringList{QStringLiteral("outer")});
+}
+
+// Every prompt shows with the normal cursor: the override cursors of the
+// waits under way are lifted while it is up and set again after it, in
+// their order, unless their owner ended meanwhile.
+void TstPrompt::boxShowsWithTheNormalCursor_data()
+{
+    QTest::addColumn<QStringList>("held");      // the override cursors, innermost last
+    QTest::addColumn<bool>("endsDuringBox");    // the innermost owner ends while the box is up
+    QTest::addColumn<QStringList>("after");     // the cursors after the box, innermost first
+    QTest::newRow("a wait") << QStringList{QStringLiteral("wait")} << false << QStringList{QStringLiteral("wait")};
+    QTest::newRow("a busy cursor over a wait") << QStringList{QStringLiteral("wait"), QStringLiteral("busy")} << false
+                                               << QStringList{QStringLiteral("busy"), QStringLiteral("wait")};
+    QTest::newRow("the wait ends during the box") << QStringList{QStringLiteral("wait")} << true << QStringList();
+    QTest::newRow("the busy cursor ends during the box")
+        << QStringList{QStringLiteral("wait"), QStringLiteral("busy")} << true << QStringList{QStringLiteral("wait")};
+}
+
+void TstPrompt::boxShowsWithTheNormalCursor()
+{
+    QFETCH(QStringList, held);
+    QFETCH(bool, endsDuringBox);
+    QFETCH(QStringList, after);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    struct EndsItsWait : arqtest::CursorWatchingPrompts {
+        bool ends = false;
+        Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+        {
+            const Answer answer = CursorWatchingPrompts::message(text, buttons, icon, title);
+            if (ends)
+                restoreBusyCursor();
+            return answer;
+        }
+    } p;
+    p.ends = endsDuringBox;
+    for (const QString& cursor : held)
+        QGuiApplication::setOverrideCursor(cursor == QLatin1String("wait") ? Qt::WaitCursor : Qt::BusyCursor);
+    msgBox(QStringLiteral("The backup could not be made."));
+    QStringList found;
+    while (QGuiApplication::overrideCursor()) {
+        found << arqtest::CursorWatchingPrompts::cursorNow();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    QCOMPARE(p.cursors, QStringList{QStringLiteral("normal")});
+    QCOMPARE(found, after);
+}
+
+// The message of a failed write puts no error number alone on a line,
+// whatever line its caller gave the number: the number begins the line
+// after it; a number inside a sentence stays as it is.
+void TstPrompt::failureTextHasNoBareNumberLine_data()
+{
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("folder");   // the full disk's folder; empty: another cause
+    QTest::addColumn<QString>("text");
+    const QString inUse = db::kInUseByAnotherProgram;
+    QTest::newRow("the number on a line of its own") << QString() << QStringLiteral("3218\n") + inUse << QString()
+                                                     << QStringLiteral("Error 3218: ") + inUse;
+    QTest::newRow("after a lead, ended by CR LF")
+        << QStringLiteral("The receipt was not removed.") << QStringLiteral("3021\r\nNo row.") << QString()
+        << QStringLiteral("The receipt was not removed.\nError 3021: No row.");
+    QTest::newRow("a negative number, the disk full")
+        << QString() << QStringLiteral("-2147467259\ndisk I/O error") << QStringLiteral("/data")
+        << QStringLiteral("The disk that holds the collection's folder, /data, is full.  Nothing was changed.  Free "
+                          "some space on that disk, then try again.\nError -2147467259: disk I/O error");
+    QTest::newRow("the number last") << QStringLiteral("Not saved.") << QStringLiteral("75") << QString()
+                                     << QStringLiteral("Not saved.\nError 75");
+    QTest::newRow("the number in a sentence") << QString() << QStringLiteral("3163   The field is too small.")
+                                              << QString() << QStringLiteral("3163   The field is too small.");
+}
+
+void TstPrompt::failureTextHasNoBareNumberLine()
+{
+    QFETCH(QString, lead);
+    QFETCH(QString, detail);
+    QFETCH(QString, folder);
+    QFETCH(QString, text);
+    const db::DbError error(1, QStringLiteral("unused"), folder);
+    QCOMPARE(db::writeFailureText(lead, error, QStringLiteral("Nothing was changed."), detail), text);
 }
 
 void TstPrompt::qtFileDialogsAnswer_data()

@@ -182,7 +182,7 @@ private slots:
         h.w()->tabReceipt->removeRecord();
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
-        QVERIFY(h.prompts.last().text.startsWith("3021\r\n"));
+        QVERIFY(h.prompts.last().text.startsWith("Error 3021: "));
         QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdNewRec")->isEnabled());
     }
 

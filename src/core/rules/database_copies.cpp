@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -68,15 +69,27 @@ bool sameFileOnDisk(const QString& a, const QString& b)
     return !place.isEmpty() && place == placeOf(b);
 }
 
-// The file a backup to path writes: path itself, or the file a symbolic
-// link there points to (the link stays, as it is the owner's).
+// Links followed at most, as the system follows them: a chain longer than
+// this (or one that leads round in a circle) ends at a link.
+constexpr int kMostLinks = 40;
+
+// The file a backup to path writes: path itself, or the file at the end of
+// the symbolic links there (a link to a link too, each link staying as it
+// is, as they are the owner's), whether that file stands yet or not. A
+// chain that never ends gives the last link.
 QString fileBehind(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+    QString at = path;
+    for (int links = 0; links < kMostLinks; ++links) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return at;
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            return resolved;
+        at = info.symLinkTarget();
+    }
+    return at;
 }
 
 // The record, in the data folder, of the hidden copies this program has
@@ -161,15 +174,19 @@ QString recordHeading()
     return QStringLiteral("folder ") + (folder.isEmpty() ? dataFolder() : folder);
 }
 
-// The copies the record names, when this data folder wrote it.
-QStringList recordedCopies()
+// The copies the record names, when this data folder wrote it; foreign
+// (when given) tells a record another data folder wrote.
+QStringList recordedCopies(bool* foreign = nullptr)
 {
     QFile record(copiesRecordPath());
     if (!record.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.takeFirst() != recordHeading())
+    if (lines.isEmpty() || lines.takeFirst() != recordHeading()) {
+        if (foreign)
+            *foreign = true;
         return {};
+    }
     return lines;
 }
 
@@ -222,7 +239,8 @@ QString makeRecordedCopy(const QString& folder, const QString& baseName, db::DbE
         QString random;
         for (int i = 0; i < 6; ++i)
             random += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-        const QString copy = QDir(folder).filePath(QStringLiteral(".%1.arqb-%2.tmp").arg(baseName, random));
+        const QString copy =
+            QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral(".%1.arqb-%2.tmp").arg(baseName, random)));
         struct stat there {};
         if (::lstat(QFile::encodeName(copy).constData(), &there) == 0)
             continue;
@@ -323,6 +341,28 @@ QString restoreSourceRefusal(const QString& path)
 
 namespace {
 
+// Why a backup may not replace the file at target (the file behind the
+// links of the chosen name), as the system judges the user who runs the
+// program: a file they may not write is refused, as the folder's own
+// permission to rename over it does not make it theirs; so is a chain of
+// links that never ends (round in a circle), which has no file to
+// replace. Empty when it may be written or is not there yet.
+QString replaceRefusal(const QString& target)
+{
+    struct stat there {};
+    if (::lstat(QFile::encodeName(target).constData(), &there) != 0)
+        return {};
+    if (S_ISLNK(there.st_mode))
+        return QStringLiteral("The backup cannot replace ") + target
+            + QStringLiteral(": its links lead round in a circle.  Choose another name or folder; nothing has been "
+                             "changed.");
+    if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return {};
+    return QStringLiteral("The backup cannot replace ") + target
+        + QStringLiteral(": you may not write to that file.  Choose another name or folder; nothing has been "
+                         "changed.");
+}
+
 // Copies source into a hidden temporary file beside target (beside the
 // file a link there points to) and renames it into place, after what
 // stands beside target is settled. The copy is recorded in the data folder
@@ -332,6 +372,10 @@ bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::
 {
     const QString target = fileBehind(chosen);
     const QFileInfo info(target);
+    if (const QString refusal = replaceRefusal(target); !refusal.isEmpty()) {
+        setError(error, db::ErrPermissionDenied, refusal);
+        return false;
+    }
 
     // SQLite would roll a journal standing beside target back onto the copy
     // once it is in place (or play a log into it): it is settled on the
@@ -419,14 +463,53 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
     return copyThroughTemporaryFile(source, target, error, sourceWait);
 }
 
+namespace {
+
+// What a record line must be to name a copy of the program's own making:
+// an absolute path with nothing to resolve (no "..", no doubled slash),
+// named as makeRecordedCopy names its copies.
+bool namedAsOwnCopy(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.arqb-[A-Za-z0-9]{6}\\.tmp$"));
+    return QFileInfo(path).isAbsolute() && QDir::cleanPath(path) == path
+        && name.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+// Whether what stands where the record names a copy is what such a copy
+// is: a regular file (no link, no folder, nothing else), the user's own
+// (unless run by the superuser, who may have given it the replaced file's
+// owner). What it holds is not asked: after a power loss a copy cut short
+// may hold anything.
+bool isOwnCopy(const struct stat& there)
+{
+    return S_ISREG(there.st_mode) && (there.st_uid == ::geteuid() || ::geteuid() == 0);
+}
+
+} // namespace
+
 void removeRecordedCopies()
 {
     QStringList left;
     QStringList removed;
-    for (const QString& copy : recordedCopies()) {
+    QStringList kept;
+    bool foreign = false;
+    const QStringList recorded = recordedCopies(&foreign);
+    if (foreign)
+        writeUpdateLog(QStringLiteral("The record of copies under way ") + copiesRecordPath()
+                       + QStringLiteral(" was not written in this data folder; nothing it names was removed and the "
+                                        "record dropped"));
+    for (const QString& copy : recorded) {
         struct stat there {};
-        if (::lstat(QFile::encodeName(copy).constData(), &there) != 0 || !S_ISREG(there.st_mode))
+        if (!namedAsOwnCopy(copy)) {
+            kept << copy;
             continue;
+        }
+        if (::lstat(QFile::encodeName(copy).constData(), &there) != 0)
+            continue;
+        if (!isOwnCopy(there)) {
+            kept << copy;
+            continue;
+        }
         // A copy from a source kept in write-ahead mode is put back on the
         // rollback journal at its end, through a log of its own for a
         // moment: SQLite removes what it left there.
@@ -438,6 +521,10 @@ void removeRecordedCopies()
             left << copy;
     }
     writeCopiesRecord(left, nullptr);
+    if (!kept.isEmpty())
+        writeUpdateLog(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it was "
+                                      "left as it is and the record dropped: ")
+                       + kept.join(QStringLiteral(", ")));
     if (!removed.isEmpty())
         writeUpdateLog(QStringLiteral("Partial copies a stopped backup left were removed: ")
                        + removed.join(QStringLiteral(", ")));

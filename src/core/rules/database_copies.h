@@ -26,8 +26,10 @@ QString restoreSourceRefusal(const QString& path);
 
 // Writes a consistent copy of the database at source (which may stay open
 // here and in other programs) to target, through SQLite's backup API. A
-// symbolic link at target is followed: the file it points to is replaced
-// and the link stays. The copy is made whole in a hidden temporary file
+// symbolic link at target is followed, a link to a link too: the file at
+// the end of the links is replaced and each link stays. A file there the
+// user may not write is refused, naming it (the folder's leave to rename
+// over it does not make it theirs). The copy is made whole in a hidden temporary file
 // beside that file (".<name>.arqb-XXXXXX.tmp"), the owner's only (0600),
 // on the rollback journal whatever mode the source is kept in, flushed to
 // disk, and then renamed into place (the folder flushed after): at every
@@ -64,9 +66,13 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullp
 // Removes the hidden copies the record in the data folder names (a backup
 // or a compaction's safety copy under way when the program was killed or
 // the computer stopped), with one line in the update log naming them, and
-// clears the record. A record written in another data folder (one that
-// came with a copy of the folder) names no copy of this program's: it is
-// cleared and nothing is removed. Run by the start.
+// clears the record. Only what is such a copy is removed: a full path
+// named ".<file>.arqb-XXXXXX.tmp" that is a regular file of the user's
+// (no link, no folder); anything else the record names (a record edited
+// from outside) stays as it is, named in a line of the update log. A
+// record written in another data folder (one that came with a copy of the
+// folder) names no copy of this program's: it is cleared, with a line in
+// the update log, and nothing is removed. Run by the start.
 void removeRecordedCopies();
 
 } // namespace arq

@@ -2,6 +2,7 @@
 #include "platform/db/lock_wait.h"
 #include "platform/db/sqlite_files.h"
 #include "platform/end_signals.h"
+#include "platform/prompt.h"
 #include "platform/update_log.h"
 #include <QDate>
 #include <QDateTime>
@@ -359,7 +360,7 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
         ok = isOpen() && m_busyWait && tryOnce();
     } while (!ok && isOpen() && m_lastError.number == ErrInUse && (watcher || waited.elapsed() < kBusyTimeoutMs));
     if (showCursor)
-        QGuiApplication::restoreOverrideCursor();
+        arq::restoreBusyCursor();
     if (ok && watcher)
         watcher->lockHad();
     --t_waitsRunning;

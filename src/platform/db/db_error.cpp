@@ -1,5 +1,6 @@
 #include "platform/db/db_error.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 #include <sqlite3.h>
@@ -23,12 +24,31 @@ QString diskFullText(const DbError& error, const QString& kept)
     return text + QStringLiteral("Free some space on that disk, then try again.");
 }
 
+QString errorDetail(const DbError& error)
+{
+    if (!error.number)
+        return error.description;
+    const QString number = QStringLiteral("Error %1").arg(error.number);
+    return error.description.isEmpty() ? number : number + QStringLiteral(": ") + error.description;
+}
+
 QString writeFailureText(const QString& lead, const DbError& error, const QString& kept, const QString& detail)
 {
+    static const QRegularExpression bareNumber(QStringLiteral("^\\s*-?\\d+\\s*$"));
     QStringList lines;
-    for (const QString& line : {lead, diskFullText(error, kept), detail})
-        if (!line.isEmpty())
-            lines << line;
+    for (const QString& part : {lead, diskFullText(error, kept), detail})
+        if (!part.isEmpty())
+            for (QString line : part.split(QLatin1Char('\n'))) {
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                lines << line;
+            }
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!bareNumber.match(lines.at(i)).hasMatch())
+            continue;
+        const QString number = QStringLiteral("Error ") + lines.at(i).trimmed();
+        lines[i] = i + 1 < lines.size() ? number + QStringLiteral(": ") + lines.takeAt(i + 1) : number;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

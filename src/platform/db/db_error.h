@@ -61,11 +61,16 @@ bool isDiskFullCode(int sqliteCode, int systemErrno);
 //    is full.  No item was added.  Free some space on that disk, then try again."
 QString diskFullText(const DbError& error, const QString& kept);
 
+// The error told in one sentence: "Error 3218: The collection is in use by
+// another program.  ...", or the description alone when it has no number.
+QString errorDetail(const DbError& error);
+
 // The message of a failed write: the lead ("The new item could not be
 // saved."), then, when the disk is full, diskFullText, then the detail (the
 // error's number and description as that message gives them), each part
 // on a line of its own; an empty lead or detail is left out. For any other
-// cause the lead and the detail alone.
+// cause the lead and the detail alone. No line is a bare error number: a
+// number on a line of its own begins the line after it ("Error 3218: ...").
 QString writeFailureText(const QString& lead, const DbError& error, const QString& kept, const QString& detail);
 
 } // namespace arq::db

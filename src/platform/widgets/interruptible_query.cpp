@@ -47,7 +47,7 @@ public:
             return;
         m_shown = false;
         delete m_dialog.data();
-        QApplication::restoreOverrideCursor();
+        restoreBusyCursor();
     }
 
 private:

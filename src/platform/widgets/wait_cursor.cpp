@@ -18,7 +18,7 @@ void releaseWaitCursor()
 {
     if (!g_held)
         return;
-    QGuiApplication::restoreOverrideCursor();
+    restoreBusyCursor();
     g_held = false;
 }
 

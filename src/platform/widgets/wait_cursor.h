@@ -2,6 +2,8 @@
 // The wait cursor: over the whole program for the life of a guard, over one
 // window for the life of a guard, or held across a sequence (the start-up)
 // from holdWaitCursor to releaseWaitCursor.
+#include "platform/prompt.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +27,7 @@ public:
             return;
         m_active = false;
         if (!m_overWindow)
-            QGuiApplication::restoreOverrideCursor();
+            restoreBusyCursor();
         else if (m_window)
             m_window->unsetCursor();
     }
