@@ -300,7 +300,13 @@ bool frmCollection::storeBeforeLeaving(const QList<arq::PendingHolder*>& holders
 
 bool frmCollection::storeBeforeLeavingItem()
 {
-    if (storeBeforeLeaving(pendingHolders(), QStringLiteral("item")))
+    // The item shown again after its caption was written stays the item
+    // shown: only the pages it loads anew keep values it could drop; the
+    // windows opened over it keep theirs until they are asked.
+    const QList<arq::PendingHolder*> holders =
+        m_reshowingWrittenItem ? QList<arq::PendingHolder*>{tabDescription, tabReceipt, tabDisposition, tabPictures}
+                               : pendingHolders();
+    if (storeBeforeLeaving(holders, QStringLiteral("item")))
         return true;
     // The selector names the item shown again.
     if (const std::optional<qint64> shown = currentItem().key()) {

@@ -14,6 +14,7 @@
 #include "main_window/description_page.h"
 #include "main_window/tab_switch.h"
 #include "main_window/tst_pictures_harness.h"
+#include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -163,6 +164,23 @@ void leave(QWidget* field)
     QApplication::processEvents();
 }
 
+// A window beside the main window that keeps a value once armed: asked
+// for it, it runs what the test gives it (and stores nothing).
+class SecondHold : public QWidget, public arq::PendingHolder {
+public:
+    explicit SecondHold(std::function<void()> onAsked) : m_onAsked(std::move(onAsked)) {}
+    bool armed = false;
+    bool hasPending() const override { return armed; }
+    arq::PendingValues storePending() override
+    {
+        m_onAsked();
+        return {};
+    }
+
+private:
+    std::function<void()> m_onAsked;
+};
+
 } // namespace
 
 class TestPendingValues : public QObject {
@@ -311,10 +329,10 @@ void TestPendingValues::oneBoundForHoldsInARow()
     PicturesHarness h;
     const QString path = h.fx->collectionPath();
     std::unique_ptr<arqtest::OutsideReader> second;
-    // Connected before the Field Trips window: the second hold begins
-    // before that window is asked for its cell.
-    QObject listener;
-    QObject::connect(&h.fx->session(), &arq::Session::collectionClosing, &listener, [&](arq::PendingValues&) {
+    // A window open beside the main window is asked before the history
+    // windows: the second hold begins as it is, before the Field Trips
+    // window is asked for its cell.
+    SecondHold startsSecond([&] {
         if (second)
             return;
         second = std::make_unique<arqtest::OutsideReader>(path, 40);
@@ -371,6 +389,7 @@ void TestPendingValues::oneBoundForHoldsInARow()
     });
     ticks.start();
     clock.start();
+    startsSecond.armed = true;
     arqtest::shellControl<QAction>(h.w(), "mnuExit")->trigger();
     const qint64 took = clock.elapsed();
     ticks.stop();
