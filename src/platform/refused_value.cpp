@@ -27,37 +27,61 @@ QString whatInSentence(const QString& what)
     return where;
 }
 
-QString itemPart(const RefusedValue& r)
+// Characters of an item's caption and of a cause a message shows, so that
+// its line does not wrap: a longer one is shortened in its middle.
+constexpr int kItemChars = 30;
+constexpr int kCauseChars = 90;
+
+// The item as a message names it ("item \"Colt Python (Bar Code = 3)\""),
+// its caption shortened to chars (0: whole).
+QString itemPart(const RefusedValue& r, int chars = kItemChars)
 {
-    return r.item.isEmpty() ? QString() : QStringLiteral("item \"%1\"").arg(r.item);
+    return r.item.isEmpty() ? QString()
+                            : QStringLiteral("item \"%1\"").arg(chars ? shortenedInMiddle(r.item, chars) : r.item);
 }
 
-// Why the value was not stored, one short line.
-QString causeLine(const RefusedValue& r)
+// The first sentence of a text (the whole text when it has one).
+QString firstSentence(const QString& text)
 {
-    if (r.cause.number == db::ErrInUse)
-        return QStringLiteral("The collection is in use by another program.");
-    if (r.cause.number == kErrStoreUnderWay)
-        return QStringLiteral("Its save was still under way.");
-    if (r.cause.diskFull())
-        return QStringLiteral("The disk that holds the collection's folder, %1, is full.").arg(r.cause.fullDiskFolder);
-    const QString description = oneLine(r.cause.description);
-    return r.cause.number ? QStringLiteral("Error %1: %2").arg(r.cause.number).arg(description) : description;
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[.!?](\\s|$)")));
+    return end < 0 ? text : text.left(end + 1);
 }
 
 // What the owner does now: the value stays where it was typed.
 QString keptLine(const RefusedValue& r)
 {
     if (r.cause.diskFull())
-        return QStringLiteral("Your entry is still shown: free some space on that disk, then press Enter or leave "
-                              "it again.");
+        return QStringLiteral("Your entry stays shown: free some space, then leave it again; Escape takes it back.");
     if (r.storableLater())
-        return QStringLiteral("Your entry is still shown: it is saved when you press Enter or leave it again, or at "
-                              "Exit.");
-    return QStringLiteral("Your entry is still shown; the collection keeps what it had.");
+        return QStringLiteral("Your entry stays shown: it is saved when you leave it again or at Exit; Escape takes "
+                              "it back.");
+    return QStringLiteral("Your entry stays shown: correct it, or press Escape to take it back.");
 }
 
 } // namespace
+
+QString shortenedInMiddle(const QString& text, int chars)
+{
+    if (text.size() <= chars || chars < 3)
+        return text;
+    const int tail = (chars - 1) / 2;
+    const int head = chars - 1 - tail;
+    return text.left(head).trimmed() + QChar(0x2026) + text.right(tail).trimmed();
+}
+
+QString refusedValueCause(const RefusedValue& r)
+{
+    if (r.cause.number == db::ErrInUse)
+        return QStringLiteral("The collection is in use by another program.");
+    if (r.cause.number == kErrStoreUnderWay)
+        return QStringLiteral("Its save was still under way.");
+    if (r.cause.diskFull())
+        return QStringLiteral("The disk that holds the collection's folder, %1, is full.")
+            .arg(shortenedInMiddle(r.cause.fullDiskFolder, kItemChars));
+    const QString description = shortenedInMiddle(firstSentence(oneLine(r.cause.description)), kCauseChars);
+    return description.isEmpty() ? QStringLiteral("The collection refused it (error %1).").arg(r.cause.number)
+                                 : description;
+}
 
 bool RefusedValue::storableLater() const
 {
@@ -79,7 +103,7 @@ RuleNotice refusedValueNotice(const RefusedValue& r)
 {
     QStringList lines;
     lines << refusedValuePlace(r) + QStringLiteral(" was not saved.");
-    lines << causeLine(r);
+    lines << refusedValueCause(r);
     lines << keptLine(r);
     return {lines.join(QLatin1Char('\n')), Icon::Warning, QStringLiteral("ARQB Save Error")};
 }
@@ -87,7 +111,7 @@ RuleNotice refusedValueNotice(const RefusedValue& r)
 QString refusedValueLogLine(const RefusedValue& refused)
 {
     QString where = whatInSentence(refused.what);
-    const QString item = itemPart(refused);
+    const QString item = itemPart(refused, 0);
     if (!item.isEmpty())
         where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + item;
     const QString place = where.isEmpty() ? QString() : QStringLiteral(" (") + where + QLatin1Char(')');
@@ -95,7 +119,7 @@ QString refusedValueLogLine(const RefusedValue& refused)
         ? QStringLiteral("Arquebel closes: a change was not stored") + place + QStringLiteral(". ")
         : QStringLiteral("Arquebel closes: the value typed, \"") + refused.typed.toString()
             + QStringLiteral("\", was not stored") + place + QStringLiteral(". ");
-    return lead + causeLine(refused);
+    return lead + refusedValueCause(refused);
 }
 
 void tellOrLogAtEnd(const RuleNotice& notice)
@@ -124,15 +148,11 @@ void tellRefusedValue(const StoreResult& result)
 
 QList<RefusedValue> PendingValues::settle(bool endMayStop) const
 {
-    QList<RefusedValue> stops;
-    for (const RefusedValue& r : m_refused) {
-        if (endMayStop && r.storableLater()) {
-            stops.append(r);
-            continue;
-        }
+    if (endMayStop)
+        return m_refused;
+    for (const RefusedValue& r : m_refused)
         tellRefusedValue(r);
-    }
-    return stops;
+    return {};
 }
 
 } // namespace arq

@@ -38,14 +38,23 @@ QString itemOf(frmCollection* w)
     return w->currentItem().caption().trimmed();
 }
 
+// The item as a message names it: its caption, shortened in its middle
+// when long.
+QString shortItem(const QString& caption)
+{
+    return arq::shortenedInMiddle(caption, 30);
+}
+
 // The one message of a value refused because another program held the
 // collection, as the field tells it when it is left.
 QString refusedWhenLeft(const QString& what, const QString& item)
 {
-    return what + QStringLiteral(" (item \"") + item
-        + QStringLiteral("\") was not saved.\nThe collection is in use by another program.\nYour entry is still shown: "
-                         "it is saved when you press Enter or leave it again, or at Exit.");
+    return what + QStringLiteral(" (item \"") + shortItem(item)
+        + QStringLiteral("\") was not saved.\nThe collection is in use by another program.\nYour entry stays shown: "
+                         "it is saved when you leave it again or at Exit; Escape takes it back.");
 }
+
+const QString kHeld = QStringLiteral(": the collection is in use by another program.");
 
 // A value as the close's message names it: "SN-7" in Serial No. (item ...).
 QString valueIn(const QString& typed, QString place)
@@ -58,11 +67,12 @@ QString valueIn(const QString& typed, QString place)
 // The close's message naming the values another program's hold kept.
 QString refusedAtExit(const QStringList& places)
 {
-    const QString lead = places.size() == 1
-        ? places.first() + QStringLiteral(" was not saved.\n")
-        : QStringLiteral("These values were not saved:\n") + places.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    return lead + QStringLiteral("The collection is in use by another program.  Arquebel stays open: try Exit again "
-                                 "when that program has finished with it.");
+    QString text = places.size() == 1 ? QStringLiteral("This value was not saved:\n")
+                                      : QStringLiteral("These values were not saved:\n");
+    for (const QString& place : places)
+        text += place + kHeld + u'\n';
+    return text + QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program "
+                                 "has finished with the collection, or press Escape in a value to take it back.");
 }
 
 bool activate(QWidget* window)
@@ -237,7 +247,7 @@ void TestPendingValues::keptUntilStored()
     // and its item, which stays shown.
     QVERIFY(!h.w()->storeOpenValues(true));
     QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({valueIn(shown, what + QStringLiteral(" (item \"") + caption + u'"' + u')')})});
+             QStringList{refusedAtExit({valueIn(shown, what + QStringLiteral(" (item \"") + shortItem(caption) + u'"' + u')')})});
     QCOMPARE(shownIn(box), shown);
     QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
 
@@ -282,10 +292,11 @@ void TestPendingValues::oneWaitOneMessage()
     QVERIFY(!h.w()->storeOpenValues(true));
     const qint64 took = clock.elapsed();
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
-    const QString item = QStringLiteral(" (item \"") + caption + QStringLiteral("\")");
+    const QString item = QStringLiteral(" (item \"") + shortItem(caption) + QStringLiteral("\")");
     QCOMPARE(h.prompts.texts(),
              QStringList{refusedAtExit({valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.") + item),
-                                        valueIn(QStringLiteral("Barrel Length"), QStringLiteral("Custom Field 1 Heading")),
+                                        valueIn(QStringLiteral("Barrel Length"),
+                                                QStringLiteral("Custom Field 1 Heading in Custom Firearm Headings")),
                                         valueIn(QStringLiteral("Engraved side"),
                                                 QStringLiteral("The picture note and date") + item)})});
     QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));

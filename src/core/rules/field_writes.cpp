@@ -37,31 +37,51 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
 
 namespace {
 
+// The most values the end's message names one by one; the rest are counted.
+constexpr int kValuesNamed = 8;
+// Characters of a typed value the message shows (a longer one is shortened
+// in its middle), so that each value keeps to a line or two.
+constexpr int kTypedChars = 24;
+
 // A value not saved as the end's message names it: the value typed, where,
-// and the item: "SN-7" in Serial No. (item "Colt (Bar Code = 3)").
+// the item and why: "SN-7" in Serial No. (item "Colt (Bar Code = 3)"): the
+// collection is in use by another program.
 QString valueAndPlace(const RefusedValue& r)
 {
-    if (r.typed.isNull() || r.typed.toString().isEmpty())
-        return refusedValuePlace(r);
     QString place = refusedValuePlace(r);
-    if (place.startsWith(QLatin1String("The ")))
-        place[0] = QLatin1Char('t');
-    return QLatin1Char('"') + r.typed.toString() + QStringLiteral("\" in ") + place;
+    if (!r.typed.isNull() && !r.typed.toString().isEmpty()) {
+        if (place.startsWith(QLatin1String("The ")))
+            place[0] = QLatin1Char('t');
+        place = QLatin1Char('"') + shortenedInMiddle(r.typed.toString(), kTypedChars) + QStringLiteral("\" in ")
+            + place;
+    }
+    QString cause = refusedValueCause(r);
+    if (cause.size() > 1 && cause[1].isLower())
+        cause[0] = cause[0].toLower();
+    return place + QStringLiteral(": ") + cause;
 }
 
-// The values not saved, each with its item, then why and what now.
-RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& now)
+// The values not saved, each with its item and cause (at most
+// kValuesNamed, then how many more), then what now.
+RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& stays, const QString& again)
 {
-    QString text;
-    if (refused.size() == 1) {
-        text = valueAndPlace(refused.first()) + QStringLiteral(" was not saved.\n");
-        text[0] = text[0].toUpper();
-    } else {
-        text = QStringLiteral("These values were not saved:\n");
-        for (const RefusedValue& r : refused)
-            text += valueAndPlace(r) + QLatin1Char('\n');
+    QString text = refused.size() == 1 ? QStringLiteral("This value was not saved:\n")
+                                       : QStringLiteral("These values were not saved:\n");
+    bool allLater = true;
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        allLater = allLater && refused[i].storableLater();
+        if (i < kValuesNamed)
+            text += valueAndPlace(refused[i]) + QLatin1Char('\n');
     }
-    return {text + QStringLiteral("The collection is in use by another program.  ") + now, Icon::Warning,
+    if (refused.size() > kValuesNamed)
+        text += QStringLiteral("and %1 more.\n").arg(refused.size() - kValuesNamed);
+    QString then = again;
+    then[0] = then[0].toLower();
+    const QString how = allLater
+        ? QStringLiteral("%1 when that program has finished with the collection, or press Escape in a value to "
+                         "take it back.").arg(again)
+        : QStringLiteral("Correct each value, or press Escape in it to take it back; then %1.").arg(then);
+    return {text + stays + QStringLiteral(", each value still shown. ") + how, Icon::Warning,
             QStringLiteral("ARQB Save Error")};
 }
 
@@ -69,14 +89,12 @@ RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QStrin
 
 RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused)
 {
-    return valuesNotSavedNotice(
-        refused, QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it."));
+    return valuesNotSavedNotice(refused, QStringLiteral("Arquebel stays open"), QStringLiteral("Choose Exit again"));
 }
 
 RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused)
 {
-    return valuesNotSavedNotice(
-        refused, QStringLiteral("Nothing was done: try the utility again when that program has finished with it."));
+    return valuesNotSavedNotice(refused, QStringLiteral("Nothing was done"), QStringLiteral("Try the utility again"));
 }
 
 QString moneyText(const QVariant& value)

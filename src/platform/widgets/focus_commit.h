@@ -3,13 +3,15 @@
 // field for another control of the same window (not when a popup, a combo
 // list, a calendar, a menu, a message box or another window takes it), at
 // the field's own Enter or choice, and at the main window's close. The
-// field's value is the window's own until stored: a store the collection
-// refused leaves the field pending, its value shown, and the next store
-// (the field's next Enter or leaving, or the end) tries it again; the main
-// window's close asks every pending field of every open window, and the
-// field holding each window's focus (storePendingIn). A store never
+// field's value is the window's own until stored: a change made while the
+// field holds the focus (typed, chosen, clicked) makes it pending, and so
+// does a store the collection refused, its value shown; the next store (the
+// field's next leaving, or the end) tries it again; the main window's close
+// asks every pending field of every open window (storePendingIn), none
+// that holds no change. Escape in a pending field shows the stored value
+// again and takes the typed one back (takesBackWith). A store never
 // re-enters itself: one asked while the field's store is running is not
-// stored (StoreResult::underWay).
+// stored (StoreResult::underWay, naming the field and its item).
 #include "platform/refused_value.h"
 
 #include <QObject>
@@ -39,16 +41,27 @@ public:
     // stores it even when the focus is no longer there.
     void setPending() { m_pending = true; }
     // The owner took the value back (Escape, the stored value again).
-    void takeBack() { m_pending = false; }
+    void takeBack()
+    {
+        m_pending = false;
+        m_lastRefusal.reset();
+    }
+    // Escape in the pending field runs restore (which shows the stored value
+    // again) and takes the typed value back.
+    void takesBackWith(std::function<void()> restore) { m_restore = std::move(restore); }
+    // Names the field, its item and the value shown, for a store asked
+    // while one of the field's runs (its cause is left empty); without it,
+    // the label that names the field and its window's title do.
+    void describedBy(std::function<RefusedValue()> describe) { m_describe = std::move(describe); }
     bool isPending() const { return m_pending; }
     // The field's last store was refused (and nothing stored it since).
     bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
     bool isCommitting() const { return m_committing; }
     QWidget* field() const { return m_field; }
 
-    // Stores every pending field of window and the one holding its focus
-    // (kept while another window is active), handing each refusal to
-    // pending untold.
+    // Stores every pending field of window (typed, chosen or refused, and
+    // not stored since), handing each refusal to pending untold; a field
+    // that merely holds the focus is not stored.
     static void storePendingIn(QWidget* window, PendingValues& pending);
 
 protected:
@@ -56,10 +69,15 @@ protected:
 
 private:
     void watch(QObject* object);
+    void followChanges();
     bool ownsWidget(const QWidget* widget) const;
+    bool holdsFocus() const;
+    RefusedValue described() const;
 
     QPointer<QWidget> m_field;
     std::function<StoreResult()> m_commit;
+    std::function<void()> m_restore;
+    std::function<RefusedValue()> m_describe;
     bool m_committing = false;
     bool m_pending = false;
     std::optional<RefusedValue> m_lastRefusal;
