@@ -29,15 +29,24 @@ QString whatInSentence(const QString& what)
 
 // Characters of an item's caption and of a cause a message shows, so that
 // its line does not wrap: a longer one is shortened in its middle.
-constexpr int kItemChars = 30;
-constexpr int kCauseChars = 90;
+constexpr int kItemChars = 36;
+constexpr int kCauseChars = 46;
 
 // The item as a message names it ("item \"Colt Python (Bar Code = 3)\""),
 // its caption shortened to chars (0: whole).
 QString itemPart(const RefusedValue& r, int chars = kItemChars)
 {
-    return r.item.isEmpty() ? QString()
-                            : QStringLiteral("item \"%1\"").arg(chars ? shortenedInMiddle(r.item, chars) : r.item);
+    if (r.item.isEmpty())
+        return QString();
+    QString caption = r.item;
+    // The bar code that ends a caption stays whole: the maker, model and the
+    // rest are shortened.
+    const qsizetype code = caption.lastIndexOf(QLatin1String(" (Bar Code"));
+    if (chars && code > 0 && caption.size() > chars && caption.size() - code < chars - 4)
+        caption = shortenedInMiddle(caption.left(code), chars - int(caption.size() - code)) + caption.mid(code);
+    else if (chars)
+        caption = shortenedInMiddle(caption, chars);
+    return QStringLiteral("item \"%1\"").arg(caption);
 }
 
 // The first sentence of a text (the whole text when it has one).
@@ -51,11 +60,10 @@ QString firstSentence(const QString& text)
 QString keptLine(const RefusedValue& r)
 {
     if (r.cause.diskFull())
-        return QStringLiteral("Your entry stays shown: free some space, then leave it again; Escape takes it back.");
+        return QStringLiteral("It stays shown: free space, then leave it again.");
     if (r.storableLater())
-        return QStringLiteral("Your entry stays shown: it is saved when you leave it again or at Exit; Escape takes "
-                              "it back.");
-    return QStringLiteral("Your entry stays shown: correct it, or press Escape to take it back.");
+        return QStringLiteral("It stays shown; leaving it or Exit saves it.");
+    return QStringLiteral("It stays shown: correct it or press Escape.");
 }
 
 } // namespace
@@ -76,8 +84,9 @@ QString refusedValueCause(const RefusedValue& r)
     if (r.cause.number == kErrStoreUnderWay)
         return QStringLiteral("Its save was still under way.");
     if (r.cause.diskFull())
-        return QStringLiteral("The disk that holds the collection's folder, %1, is full.")
-            .arg(shortenedInMiddle(r.cause.fullDiskFolder, kItemChars));
+        return QStringLiteral("The disk holding the collection is full.");
+    if (r.cause.number == db::ErrTooLong)
+        return QStringLiteral("It is longer than the collection holds.");
     const QString description = shortenedInMiddle(firstSentence(oneLine(r.cause.description)), kCauseChars);
     return description.isEmpty() ? QStringLiteral("The collection refused it (error %1).").arg(r.cause.number)
                                  : description;
@@ -101,8 +110,15 @@ QString refusedValuePlace(const RefusedValue& r)
 
 RuleNotice refusedValueNotice(const RefusedValue& r)
 {
+    // The item on a line of its own, its caption shortened so that the line
+    // does not wrap, then the field, why, and what now.
     QStringList lines;
-    lines << refusedValuePlace(r) + QStringLiteral(" was not saved.");
+    if (!r.item.isEmpty()) {
+        QString item = itemPart(r) + QLatin1Char(':');
+        item[0] = item[0].toUpper();
+        lines << item;
+    }
+    lines << r.what + QStringLiteral(" was not saved.");
     lines << refusedValueCause(r);
     lines << keptLine(r);
     return {lines.join(QLatin1Char('\n')), Icon::Warning, QStringLiteral("ARQB Save Error")};
