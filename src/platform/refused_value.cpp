@@ -38,15 +38,7 @@ QString itemPart(const RefusedValue& r, int chars = kItemChars)
 {
     if (r.item.isEmpty())
         return QString();
-    QString caption = r.item;
-    // The bar code that ends a caption stays whole: the maker, model and the
-    // rest are shortened.
-    const qsizetype code = caption.lastIndexOf(QLatin1String(" (Bar Code"));
-    if (chars && code > 0 && caption.size() > chars && caption.size() - code < chars - 4)
-        caption = shortenedInMiddle(caption.left(code), chars - int(caption.size() - code)) + caption.mid(code);
-    else if (chars)
-        caption = shortenedInMiddle(caption, chars);
-    return QStringLiteral("item \"%1\"").arg(caption);
+    return QStringLiteral("item \"%1\"").arg(chars ? shortenedCaption(r.item, chars) : r.item);
 }
 
 // The first sentence of a text (the whole text when it has one).
@@ -75,6 +67,16 @@ QString shortenedInMiddle(const QString& text, int chars)
     const int tail = (chars - 1) / 2;
     const int head = chars - 1 - tail;
     return text.left(head).trimmed() + QChar(0x2026) + text.right(tail).trimmed();
+}
+
+QString shortenedCaption(const QString& caption, int chars)
+{
+    // The bar code that ends a caption stays whole: the maker, model and the
+    // rest are shortened.
+    const qsizetype code = caption.lastIndexOf(QLatin1String(" (Bar Code"));
+    if (code > 0 && caption.size() > chars && caption.size() - code < chars - 4)
+        return shortenedInMiddle(caption.left(code), chars - int(caption.size() - code)) + caption.mid(code);
+    return shortenedInMiddle(caption, chars);
 }
 
 QString refusedValueCause(const RefusedValue& r)

@@ -73,6 +73,9 @@ QString refusedValueCause(const RefusedValue& refused);
 
 // The text shortened to at most chars characters by "…" in its middle.
 QString shortenedInMiddle(const QString& text, int chars);
+// An item's caption as a message names it, at most chars characters: the
+// bar code that ends it kept whole, the rest shortened in its middle.
+QString shortenedCaption(const QString& caption, int chars = 36);
 
 // Tells the refusal (if any) in a box (refusedValueNotice), or, after an
 // end signal, writes refusedValueLogLine to the update log.

@@ -43,13 +43,10 @@ QString itemOf(frmCollection* w)
 }
 
 // The item as a message names it: its caption, shortened in its middle
-// when long.
+// when long, its bar code whole.
 QString shortItem(const QString& caption)
 {
-    const qsizetype code = caption.lastIndexOf(QLatin1String(" (Bar Code"));
-    return caption.size() <= 36 ? caption
-                                : arq::shortenedInMiddle(caption.left(code), int(36 - (caption.size() - code)))
-            + caption.mid(code);
+    return arq::shortenedCaption(caption);
 }
 
 // The one message of a value refused because another program held the
@@ -61,25 +58,32 @@ QString refusedWhenLeft(const QString& what, const QString& item)
                          "or Exit saves it.");
 }
 
-const QString kHeld = QStringLiteral(": the collection is in use by another program.");
+const QString kHeld = QStringLiteral(": held by another program.");
 
-// A value as the close's message names it: "SN-7" in Serial No. (item ...).
-QString valueIn(const QString& typed, QString place)
+// A value as the close's message names it: "SN-7" in Serial No.
+QString valueIn(const QString& typed, QString what)
 {
-    if (place.startsWith(QLatin1String("The ")))
-        place[0] = u't';
-    return u'"' + typed + QStringLiteral("\" in ") + place;
+    if (what.startsWith(QLatin1String("The ")))
+        what[0] = u't';
+    return u'"' + typed + QStringLiteral("\" in ") + what;
 }
 
-// The close's message naming the values another program's hold kept.
-QString refusedAtExit(const QStringList& places)
+// The close's message naming the values another program's hold kept: the
+// lines under their items ("Item \"...\":", or values).
+QString refusedAtExit(const QStringList& lines, int values)
 {
-    QString text = places.size() == 1 ? QStringLiteral("This value was not saved:\n")
-                                      : QStringLiteral("These values were not saved:\n");
-    for (const QString& place : places)
-        text += place + kHeld + u'\n';
+    QString text = values == 1 ? QStringLiteral("This value was not saved:\n")
+                               : QStringLiteral("These values were not saved:\n");
+    for (const QString& line : lines)
+        text += line + (line.startsWith(QLatin1String("Item \"")) ? QString() : kHeld) + u'\n';
     return text + QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program "
-                                 "has finished with the collection, or press Escape in a value to take it back.");
+                                 "has finished, or press Escape in a value to take it back.");
+}
+
+// An item as the close's message heads its values.
+QString itemLine(const QString& caption)
+{
+    return QStringLiteral("Item \"") + shortItem(caption) + QStringLiteral("\":");
 }
 
 bool activate(QWidget* window)
@@ -258,8 +262,7 @@ void TestPendingValues::keptUntilStored()
     // The close asks again: refused again, it stops and names the value
     // and its item, which stays shown.
     QVERIFY(!h.w()->storeOpenValues(true));
-    QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({valueIn(shown, what + QStringLiteral(" (item \"") + shortItem(caption) + u'"' + u')')})});
+    QCOMPARE(h.prompts.texts(), QStringList{refusedAtExit({itemLine(caption), valueIn(shown, what)}, 1)});
     QCOMPARE(shownIn(box), shown);
     QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
 
@@ -304,13 +307,13 @@ void TestPendingValues::oneWaitOneMessage()
     QVERIFY(!h.w()->storeOpenValues(true));
     const qint64 took = clock.elapsed();
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
-    const QString item = QStringLiteral(" (item \"") + shortItem(caption) + QStringLiteral("\")");
     QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.") + item),
-                                        valueIn(QStringLiteral("Barrel Length"),
-                                                QStringLiteral("Custom Field 1 Heading in Custom Firearm Headings")),
+             QStringList{refusedAtExit({itemLine(caption), valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")),
                                         valueIn(QStringLiteral("Engraved side"),
-                                                QStringLiteral("The picture note and date") + item)})});
+                                                QStringLiteral("The picture note and date")),
+                                        valueIn(QStringLiteral("Barrel Length"),
+                                                QStringLiteral("Custom Field 1 Heading in Custom Firearm Headings"))},
+                                       3)});
     QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
     QCOMPARE(headings->txtCustomHeading[0]->text(), QStringLiteral("Barrel Length"));
     QCOMPARE(shownIn(note), QStringLiteral("Engraved side"));
@@ -376,7 +379,7 @@ void TestPendingValues::endStopsForEveryRefusal()
     QVERIFY(!h.w()->storeOpenValues(true));
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString text = h.prompts.texts().first();
-    QVERIFY2(text.startsWith(QStringLiteral("This value was not saved:\n\"4242\" in ")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("This value was not saved:\nItem \"") + shortItem(h.w()->currentItem().caption().trimmed()) + QStringLiteral("\":\n\"4242\" in ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral(": refused by the owner's rule.\nArquebel stays open, each value still "
                                           "shown. Correct each value, or press Escape in it to take it back; then "
                                           "choose Exit again.")),

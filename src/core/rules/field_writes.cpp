@@ -43,43 +43,66 @@ constexpr int kValuesNamed = 8;
 // in its middle), so that each value keeps to a line or two.
 constexpr int kTypedChars = 24;
 
-// A value not saved as the end's message names it: the value typed, where,
-// the item and why: "SN-7" in Serial No. (item "Colt (Bar Code = 3)"): the
-// collection is in use by another program.
-QString valueAndPlace(const RefusedValue& r)
+// Why a value was not stored, as the end's list says it after the value:
+// a few words.
+QString shortCause(const RefusedValue& r)
 {
-    QString place = refusedValuePlace(r);
+    if (r.cause.number == db::ErrInUse)
+        return QStringLiteral("held by another program.");
+    if (r.cause.number == kErrStoreUnderWay)
+        return QStringLiteral("its save was still under way.");
+    if (r.cause.diskFull())
+        return QStringLiteral("the disk is full.");
+    if (r.cause.number == db::ErrTooLong)
+        return QStringLiteral("longer than the collection holds.");
+    QString cause = refusedValueCause(r);
+    if (cause.size() > 1 && cause[1].isLower())
+        cause[0] = cause[0].toLower();
+    return cause;
+}
+
+// A value not saved as the end's message names it under its item: the
+// value typed, where, and why: "SN-7" in Serial No.: held by another program.
+QString valueAndCause(const RefusedValue& r)
+{
+    QString place = r.what;
     if (!r.typed.isNull() && !r.typed.toString().isEmpty()) {
         if (place.startsWith(QLatin1String("The ")))
             place[0] = QLatin1Char('t');
         place = QLatin1Char('"') + shortenedInMiddle(r.typed.toString(), kTypedChars) + QStringLiteral("\" in ")
             + place;
     }
-    QString cause = refusedValueCause(r);
-    if (cause.size() > 1 && cause[1].isLower())
-        cause[0] = cause[0].toLower();
-    return place + QStringLiteral(": ") + cause;
+    return place + QStringLiteral(": ") + shortCause(r);
 }
 
-// The values not saved, each with its item and cause (at most
+// The values not saved, each under its item with its cause (at most
 // kValuesNamed, then how many more), then what now.
 RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& stays, const QString& again)
 {
     QString text = refused.size() == 1 ? QStringLiteral("This value was not saved:\n")
                                        : QStringLiteral("These values were not saved:\n");
     bool allLater = true;
-    for (qsizetype i = 0; i < refused.size(); ++i) {
-        allLater = allLater && refused[i].storableLater();
-        if (i < kValuesNamed)
-            text += valueAndPlace(refused[i]) + QLatin1Char('\n');
+    for (const RefusedValue& r : refused)
+        allLater = allLater && r.storableLater();
+    // The values named, in the order asked, each item's together under it.
+    const QList<RefusedValue> named = refused.mid(0, kValuesNamed);
+    QStringList items;
+    for (const RefusedValue& r : named)
+        if (!items.contains(r.item))
+            items << r.item;
+    for (const QString& item : items) {
+        if (!item.isEmpty())
+            text += QStringLiteral("Item \"%1\":\n").arg(shortenedCaption(item));
+        for (const RefusedValue& r : named)
+            if (r.item == item)
+                text += valueAndCause(r) + QLatin1Char('\n');
     }
     if (refused.size() > kValuesNamed)
         text += QStringLiteral("and %1 more.\n").arg(refused.size() - kValuesNamed);
     QString then = again;
     then[0] = then[0].toLower();
     const QString how = allLater
-        ? QStringLiteral("%1 when that program has finished with the collection, or press Escape in a value to "
-                         "take it back.").arg(again)
+        ? QStringLiteral("%1 when that program has finished, or press Escape in a value to take it back.").arg(again)
         : QStringLiteral("Correct each value, or press Escape in it to take it back; then %1.").arg(then);
     return {text + stays + QStringLiteral(", each value still shown. ") + how, Icon::Warning,
             QStringLiteral("ARQB Save Error")};
