@@ -522,11 +522,10 @@ arq::StoreResult frmCustomHeadings::storeHeading(int i)
     if (!stored) {
         if (cause.description.isEmpty())
             cause.description = message;
-        // Named as the owner sees it: "Custom Field 1 Heading in Custom
-        // Picture Headings", the window's title without the program's name.
-        QString window = windowTitle().trimmed();
-        window.remove(QRegularExpression(QStringLiteral("^Arquebel\\s*-\\s*")));
-        return arq::RefusedValue{lblHeading[i]->text() + QStringLiteral(" in ") + window, QString(), text, cause};
+        // Named as the owner sees it, the label with the window's kind:
+        // "Custom Field 1 Heading (Picture)".
+        return arq::RefusedValue{QStringLiteral("%1 (%2)").arg(lblHeading[i]->text(), customFieldKindName(m_kind)),
+                                 QString(), text, cause};
     }
     m_stored[i] = text;
     if (frmCustomFields* fields = frmCustomFields::loadedWindow(m_kind))

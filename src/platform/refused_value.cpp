@@ -27,10 +27,11 @@ QString whatInSentence(const QString& what)
     return where;
 }
 
-// Characters of an item's caption and of a cause a message shows, so that
-// its line does not wrap: a longer one is shortened in its middle.
+// Characters of an item's caption a message shows, so that its line does
+// not wrap, and of a cause, so that it keeps to two lines: a longer one is
+// shortened in its middle.
 constexpr int kItemChars = 36;
-constexpr int kCauseChars = 46;
+constexpr int kCauseChars = 92;
 
 // The item as a message names it ("item \"Colt Python (Bar Code = 3)\""),
 // its caption shortened to chars (0: whole).
@@ -39,13 +40,6 @@ QString itemPart(const RefusedValue& r, int chars = kItemChars)
     if (r.item.isEmpty())
         return QString();
     return QStringLiteral("item \"%1\"").arg(chars ? shortenedCaption(r.item, chars) : r.item);
-}
-
-// The first sentence of a text (the whole text when it has one).
-QString firstSentence(const QString& text)
-{
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[.!?](\\s|$)")));
-    return end < 0 ? text : text.left(end + 1);
 }
 
 // What the owner does now: the value stays where it was typed.
@@ -86,10 +80,10 @@ QString refusedValueCause(const RefusedValue& r)
     if (r.cause.number == kErrStoreUnderWay)
         return QStringLiteral("Its save was still under way.");
     if (r.cause.diskFull())
-        return QStringLiteral("The disk holding the collection is full.");
+        return QStringLiteral("The disk holding %1 is full.").arg(shortenedInMiddle(r.cause.fullDiskFolder, 26));
     if (r.cause.number == db::ErrTooLong)
         return QStringLiteral("It is longer than the collection holds.");
-    const QString description = shortenedInMiddle(firstSentence(oneLine(r.cause.description)), kCauseChars);
+    const QString description = shortenedInMiddle(oneLine(r.cause.description), kCauseChars);
     return description.isEmpty() ? QStringLiteral("The collection refused it (error %1).").arg(r.cause.number)
                                  : description;
 }

@@ -66,9 +66,9 @@ inline constexpr long long kErrStoreUnderWay = -1;
 // go on, in at most four short lines with a warning icon.
 RuleNotice refusedValueNotice(const RefusedValue& refused);
 
-// Why the value was not stored, in one short sentence (the first sentence
-// of the collection's own words, shortened in its middle when long), as the
-// notice and the update log say it.
+// Why the value was not stored, in a few words (the collection's own words
+// shortened in their middle to two lines when long), as the notice and the
+// update log say it.
 QString refusedValueCause(const RefusedValue& refused);
 
 // The text shortened to at most chars characters by "…" in its middle.

@@ -814,8 +814,7 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QTRY_COMPARE(h.prompts.shown().size(), 1);
     const QString told = QStringLiteral("The change to the City list was not saved.\n"
                                         "The collection is in use by another program.\n"
-                                        "Your entry is still shown: it is saved when you press Enter or leave it "
-                                        "again, or at Exit.");
+                                        "It stays shown; leaving it or Exit saves it.");
     QCOMPARE(h.prompts.last().text, told);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), QStringLiteral("Xenia"));

@@ -308,11 +308,11 @@ void TestPendingValues::oneWaitOneMessage()
     const qint64 took = clock.elapsed();
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
     QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({itemLine(caption), valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")),
+             QStringList{refusedAtExit({valueIn(QStringLiteral("Barrel Length"),
+                                                QStringLiteral("Custom Field 1 Heading (Firearm)")),
+                                        itemLine(caption), valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")),
                                         valueIn(QStringLiteral("Engraved side"),
-                                                QStringLiteral("The picture note and date")),
-                                        valueIn(QStringLiteral("Barrel Length"),
-                                                QStringLiteral("Custom Field 1 Heading in Custom Firearm Headings"))},
+                                                QStringLiteral("The picture note and date"))},
                                        3)});
     QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
     QCOMPARE(headings->txtCustomHeading[0]->text(), QStringLiteral("Barrel Length"));
@@ -370,7 +370,8 @@ void TestPendingValues::endStopsForEveryRefusal()
     if (leftFirst) {
         leave(box);
         QCOMPARE(h.prompts.texts().size(), 1);
-        QVERIFY2(h.prompts.texts().first().endsWith(QStringLiteral("\nRefused by the owner's rule.\n") + kept),
+        QVERIFY2(h.prompts.texts().first().contains(QStringLiteral(" was not saved.\nRefused by the owner's rule."))
+                     && h.prompts.texts().first().endsWith(u'\n' + kept),
                  qPrintable(h.prompts.texts().first()));
         h.prompts.clear();
     }
@@ -380,7 +381,8 @@ void TestPendingValues::endStopsForEveryRefusal()
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString text = h.prompts.texts().first();
     QVERIFY2(text.startsWith(QStringLiteral("This value was not saved:\nItem \"") + shortItem(h.w()->currentItem().caption().trimmed()) + QStringLiteral("\":\n\"4242\" in ")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral(": refused by the owner's rule.\nArquebel stays open, each value still "
+    QVERIFY2(text.contains(QStringLiteral(": refused by the owner's rule."))
+                 && text.contains(QStringLiteral("\nArquebel stays open, each value still "
                                           "shown. Correct each value, or press Escape in it to take it back; then "
                                           "choose Exit again.")),
              qPrintable(text));

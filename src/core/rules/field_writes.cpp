@@ -84,9 +84,10 @@ RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QStrin
     bool allLater = true;
     for (const RefusedValue& r : refused)
         allLater = allLater && r.storableLater();
-    // The values named, in the order asked, each item's together under it.
+    // The values named, in the order asked, each item's together under it;
+    // those of no item first, under none.
     const QList<RefusedValue> named = refused.mid(0, kValuesNamed);
-    QStringList items;
+    QStringList items{QString()};
     for (const RefusedValue& r : named)
         if (!items.contains(r.item))
             items << r.item;
