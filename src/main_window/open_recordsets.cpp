@@ -235,9 +235,9 @@ bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNoti
     // active), then, through the session, the cells still being typed in
     // and the values the windows opened from here keep. All of them share
     // one wait for another program's hold on the collection. Each store
-    // hands back what was refused; at the owner's end, the values another
-    // program's hold kept from being saved stop it: named in one message,
-    // each left in its field, nothing closed.
+    // hands back what was refused; at the owner's end, every value refused
+    // (whatever refused it) stops it: named in one message, each left in its
+    // field, nothing closed.
     arq::StoreValuesWait wait(session());
     arq::PendingValues pending;
     arq::FocusCommit::storePendingIn(this, pending);

@@ -73,19 +73,28 @@ QString shortenedCaption(const QString& caption, int chars)
     return shortenedInMiddle(caption, chars);
 }
 
-QString refusedValueCause(const RefusedValue& r)
+QString refusedValueCause(const RefusedValue& r, bool brief)
 {
+    // The program's own words for the causes it knows, whole or brief (as a
+    // list of values says them after each value).
+    const auto said = [brief](const QString& whole, const QString& few) { return brief ? few : whole; };
     if (r.cause.number == db::ErrInUse)
-        return QStringLiteral("The collection is in use by another program.");
+        return said(QStringLiteral("The collection is in use by another program."),
+                    QStringLiteral("held by another program."));
     if (r.cause.number == kErrStoreUnderWay)
-        return QStringLiteral("Its save was still under way.");
+        return said(QStringLiteral("Its save was still under way."), QStringLiteral("its save was still under way."));
     if (r.cause.diskFull())
-        return QStringLiteral("The disk holding %1 is full.").arg(shortenedInMiddle(r.cause.fullDiskFolder, 26));
+        return said(QStringLiteral("The disk holding %1 is full.").arg(shortenedInMiddle(r.cause.fullDiskFolder, 26)),
+                    QStringLiteral("the disk is full."));
     if (r.cause.number == db::ErrTooLong)
-        return QStringLiteral("It is longer than the collection holds.");
-    const QString description = shortenedInMiddle(oneLine(r.cause.description), kCauseChars);
-    return description.isEmpty() ? QStringLiteral("The collection refused it (error %1).").arg(r.cause.number)
-                                 : description;
+        return said(QStringLiteral("It is longer than the collection holds."),
+                    QStringLiteral("longer than the collection holds."));
+    QString description = shortenedInMiddle(oneLine(r.cause.description), kCauseChars);
+    if (description.isEmpty())
+        description = QStringLiteral("The collection refused it (error %1).").arg(r.cause.number);
+    if (brief && description.size() > 1 && description[1].isLower())
+        description[0] = description[0].toLower();
+    return description;
 }
 
 bool RefusedValue::storableLater() const

@@ -68,8 +68,9 @@ RuleNotice refusedValueNotice(const RefusedValue& refused);
 
 // Why the value was not stored, in a few words (the collection's own words
 // shortened in their middle to two lines when long), as the notice and the
-// update log say it.
-QString refusedValueCause(const RefusedValue& refused);
+// update log say it; brief: as a list of values says it after a value
+// ("held by another program.").
+QString refusedValueCause(const RefusedValue& refused, bool brief = false);
 
 // The text shortened to at most chars characters by "…" in its middle.
 QString shortenedInMiddle(const QString& text, int chars);

@@ -43,24 +43,6 @@ constexpr int kValuesNamed = 8;
 // in its middle), so that each value keeps to a line or two.
 constexpr int kTypedChars = 24;
 
-// Why a value was not stored, as the end's list says it after the value:
-// a few words.
-QString shortCause(const RefusedValue& r)
-{
-    if (r.cause.number == db::ErrInUse)
-        return QStringLiteral("held by another program.");
-    if (r.cause.number == kErrStoreUnderWay)
-        return QStringLiteral("its save was still under way.");
-    if (r.cause.diskFull())
-        return QStringLiteral("the disk is full.");
-    if (r.cause.number == db::ErrTooLong)
-        return QStringLiteral("longer than the collection holds.");
-    QString cause = refusedValueCause(r);
-    if (cause.size() > 1 && cause[1].isLower())
-        cause[0] = cause[0].toLower();
-    return cause;
-}
-
 // A value not saved as the end's message names it under its item: the
 // value typed, where, and why: "SN-7" in Serial No.: held by another program.
 QString valueAndCause(const RefusedValue& r)
@@ -72,7 +54,7 @@ QString valueAndCause(const RefusedValue& r)
         place = QLatin1Char('"') + shortenedInMiddle(r.typed.toString(), kTypedChars) + QStringLiteral("\" in ")
             + place;
     }
-    return place + QStringLiteral(": ") + shortCause(r);
+    return place + QStringLiteral(": ") + refusedValueCause(r, true);
 }
 
 // The values not saved, each under its item with its cause (at most
