@@ -1,6 +1,7 @@
 #include "custom_fields/custom_field_windows.h"
 #include "custom_fields/rules/aux_recordsets.h"
 #include "core/write_access.h"
+#include "core/rules/field_writes.h"
 
 #include "custom_fields/rules/custom_values.h"
 #include "custom_fields/rules/statistics_headings.h"
@@ -20,9 +21,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -172,7 +175,9 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         const int row = (i % 4) * 2;
         grid->addWidget(lblHeading[i], row, column);
         grid->addWidget(txtCustom[i], row + 1, column);
-        new arq::FocusCommit(txtCustom[i], [this, i] { return storeBox(i); });
+        (new arq::FocusCommit(txtCustom[i], [this, i] { return storeBox(i); }))->takesBackWith([this, i] {
+            setBoxText(i, m_stored[i]);
+        });
         // Typed and not stored yet: the end stores it wherever the focus is.
         if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
             connect(line, &QLineEdit::textEdited, this, [this, i] { arq::FocusCommit::of(txtCustom[i])->setPending(); });
@@ -378,6 +383,15 @@ void frmCustomFields::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void frmCustomFields::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmCustomFields::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
@@ -385,7 +399,9 @@ void frmCustomFields::changeEvent(QEvent* event)
     // closed next) commits the edit in progress too; a box already refused
     // waits, shown and pending, for its own leaving, the close or the end,
     // rather than being refused and told again at every click elsewhere.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    // While the main window's close stores the open windows' values (its
+    // waiting window takes the activation), the close stores and tells them.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_session.storingOpenValues())
         commitAll(false);
 }
 
@@ -425,6 +441,8 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
                                   QStringLiteral("Custom Field %1 Heading").arg(i + 1));
         txtCustomHeading[i] = new QLineEdit(this);
         txtCustomHeading[i]->setObjectName(QStringLiteral("txtCustomHeading_%1").arg(i));
+        arq::limitToColumn(txtCustomHeading[i], arq::collectionColumn(arq::auxHeadingTable(kind),
+                                                                           QStringLiteral("columnHeading")));
         txtCustomHeading[i]->setMinimumWidth(250);
         lblHeading[i]->setBuddy(txtCustomHeading[i]);
         grid->addWidget(lblHeading[i], i, 0);
@@ -435,6 +453,9 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
             if (refused)
                 giveFocusBack(txtCustomHeading[i]);
             return refused;
+        });
+        arq::FocusCommit::of(txtCustomHeading[i])->takesBackWith([this, i] {
+            arq::showValue(txtCustomHeading[i], m_stored[i].value_or(QString()));
         });
         connect(txtCustomHeading[i], &QLineEdit::textEdited, this,
                 [this, i] { arq::FocusCommit::of(txtCustomHeading[i])->setPending(); });
@@ -501,7 +522,10 @@ arq::StoreResult frmCustomHeadings::storeHeading(int i)
     if (!stored) {
         if (cause.description.isEmpty())
             cause.description = message;
-        return arq::RefusedValue{lblHeading[i]->text(), QString(), text, cause};
+        // Named as the owner sees it, the label with the window's kind:
+        // "Custom Field 1 Heading (Picture)".
+        return arq::RefusedValue{QStringLiteral("%1 (%2)").arg(lblHeading[i]->text(), customFieldKindName(m_kind)),
+                                 QString(), text, cause};
     }
     m_stored[i] = text;
     if (frmCustomFields* fields = frmCustomFields::loadedWindow(m_kind))
@@ -525,6 +549,15 @@ bool frmCustomHeadings::commitHeadings()
         }
     }
     return all;
+}
+
+void frmCustomHeadings::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmCustomHeadings::closeEvent(QCloseEvent* event)

@@ -94,6 +94,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Escape: the box being typed in takes its value back (FocusCommit);
+    // else the window closes as by its Close button, storing every box and
+    // staying open, with the refusal told, for a box refused.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadValues();
@@ -156,6 +160,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes as the Close button does (see frmCustomFields).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     arq::CustomFieldKind m_kind;

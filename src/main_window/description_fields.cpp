@@ -362,6 +362,30 @@ StoreResult writeDate(DescriptionPage& w, DescriptionValues& kept, const Descrip
     return {};
 }
 
+// The value stored for the field shown again (Escape takes a typed or
+// refused value back).
+void showRemembered(DescriptionPage& w, const DescriptionValues& kept, const DescriptionField& f)
+{
+    switch (f.kind) {
+    case FieldKind::Check:
+        if (auto* box = control<QCheckBox>(w, f)) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(kept.*(f.rememberedState) != 0);
+        }
+        break;
+    case FieldKind::Date:
+        if (auto* picker = control<NullableDatePicker>(w, f))
+            picker->setValue(kept.*(f.rememberedNoDate) ? std::nullopt
+                                                        : std::optional<QDateTime>(kept.*(f.rememberedDate)));
+        break;
+    default:
+        showText(w, f, kept.*(f.rememberedText));
+        if (auto* c = control<QComboBox>(w, f))
+            c->setProperty(kTyped, false);
+        break;
+    }
+}
+
 void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
 {
     QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [&w, c, name](int) {
@@ -500,7 +524,14 @@ void DescriptionPage::connectFields()
         if (!field)
             continue;
         const QString name = f.control;
-        new FocusCommit(field, [this, name] { return writeColumn(name); });
+        limitToColumn(field, collectionColumn(QStringLiteral("Firearm"), f.column));
+        auto* store = new FocusCommit(field, [this, name] { return writeColumn(name); });
+        const DescriptionField* described = &f;
+        store->takesBackWith([this, described] { showRemembered(*this, m_remembered, *described); });
+        store->describedBy([this, described] {
+            return RefusedValue{described->caption, m_shell.currentItem().caption().trimmed(),
+                                shownText(*this, *described), {}};
+        });
         switch (f.kind) {
         case FieldKind::Combo: connectCombo(w, static_cast<QComboBox*>(field), name); break;
         case FieldKind::Check:

@@ -7,6 +7,7 @@
 #include "lookups/rules/item_caption_list.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/frmCollection.h"
+#include "platform/widgets/recordset_model.h"
 #include "main_window/item_selector.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/session.h"
@@ -97,7 +98,12 @@ void frmCollection::focusCurrentTab()
     case 0: tabPictures->focusNote(); return;
     case 2: tabReceipt->focusAdd(); return;
     case 3: tabDisposition->focusAdd(); return;
-    case 4: target = tabListEdits->cmbSelectTable; break;
+    case 4:
+        // A cell holding a value keeps the focus the page gives it back.
+        if (arq::db::hasOpenCellEditor(tabListEdits->DataGridTableEdits))
+            return;
+        target = tabListEdits->cmbSelectTable;
+        break;
     case 5: target = tabStatistics->cmdCriteria; break;
     default: break;
     }

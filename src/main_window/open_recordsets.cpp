@@ -237,11 +237,10 @@ bool frmCollection::openCollectionRecordsets()
 bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&))
 {
     // Every open window is asked for the values it keeps and has not
-    // stored: its pending fields (typed, or refused by an earlier store),
-    // the field holding its focus (kept while another window is active)
-    // and its cells still being typed in. At the owner's end, the values
-    // another program's hold kept from being saved stop it: named in one
-    // message, each left in its field, nothing closed.
+    // stored: its pending fields (typed, or refused by an earlier store)
+    // and its cells still being typed in. At the owner's end, every value
+    // refused (whatever refused it) stops it: named in one message, each
+    // left in its field, nothing closed.
     return storeValuesOf(pendingHolders(), ownerEnd && !arq::endSignalPending(), false, refusedNotice);
 }
 

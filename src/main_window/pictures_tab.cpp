@@ -621,6 +621,15 @@ void PicturesPage::connectHandlers()
         int key = static_cast<QKeyEvent*>(e)->key();
         return tabOnReturn(m_shell.options(), key);
     });
+    // Escape in the note takes a note typed and not stored back: the stored
+    // note is shown again.
+    new EventHook(txtPictureNote, m_hooks, [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape || !m_bound
+            || txtPictureNote->text() == m_loadedNote)
+            return false;
+        showValue(txtPictureNote, m_loadedNote);
+        return true;
+    });
 }
 
 } // namespace arq

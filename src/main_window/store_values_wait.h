@@ -4,7 +4,9 @@
 // db::kBusyTimeoutMs) for other programs' holds on the collection, not one
 // bound each. While it waits the utilities' waiting window says so, with
 // its Cancel. Installed on the connection for its lifetime, unless a
-// utility's waiting window already watches the connection's waits.
+// utility's waiting window already watches the connection's waits; for its
+// lifetime the session says that the open windows' values are being stored
+// (Session::storingOpenValues), so that no window stores its own meanwhile.
 #include "platform/db/lock_wait.h"
 
 #include <memory>

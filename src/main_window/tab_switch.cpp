@@ -9,6 +9,7 @@
 #include "core/rules/access_levels.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
+#include "platform/widgets/recordset_model.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
@@ -93,7 +94,10 @@ void enterTab(frmCollection& w, int tab)
         break;
     case TabListEdits:
         w.enableItemButtons(false);
-        w.tabListEdits->selectTableClick();
+        // A cell still holding a value (refused when the tab was left) keeps
+        // its list shown: entering the tab neither stores nor tells it.
+        if (!db::hasOpenCellEditor(w.tabListEdits->DataGridTableEdits))
+            w.tabListEdits->selectTableClick();
         break;
     case TabStatistics:
         w.enableItemButtons(false);

@@ -27,37 +27,75 @@ QString whatInSentence(const QString& what)
     return where;
 }
 
-QString itemPart(const RefusedValue& r)
-{
-    return r.item.isEmpty() ? QString() : QStringLiteral("item \"%1\"").arg(r.item);
-}
+// Characters of an item's caption a message shows, so that its line does
+// not wrap, and of a cause, so that it keeps to two lines: a longer one is
+// shortened in its middle.
+constexpr int kItemChars = 36;
+constexpr int kCauseChars = 92;
 
-// Why the value was not stored, one short line.
-QString causeLine(const RefusedValue& r)
+// The item as a message names it ("item \"Colt Python (Bar Code = 3)\""),
+// its caption shortened to chars (0: whole).
+QString itemPart(const RefusedValue& r, int chars = kItemChars)
 {
-    if (r.cause.number == db::ErrInUse)
-        return QStringLiteral("The collection is in use by another program.");
-    if (r.cause.number == kErrStoreUnderWay)
-        return QStringLiteral("Its save was still under way.");
-    if (r.cause.diskFull())
-        return QStringLiteral("The disk that holds the collection's folder, %1, is full.").arg(r.cause.fullDiskFolder);
-    const QString description = oneLine(r.cause.description);
-    return r.cause.number ? QStringLiteral("Error %1: %2").arg(r.cause.number).arg(description) : description;
+    if (r.item.isEmpty())
+        return QString();
+    return QStringLiteral("item \"%1\"").arg(chars ? shortenedCaption(r.item, chars) : r.item);
 }
 
 // What the owner does now: the value stays where it was typed.
 QString keptLine(const RefusedValue& r)
 {
     if (r.cause.diskFull())
-        return QStringLiteral("Your entry is still shown: free some space on that disk, then press Enter or leave "
-                              "it again.");
+        return QStringLiteral("It stays shown: free space, then leave it again.");
     if (r.storableLater())
-        return QStringLiteral("Your entry is still shown: it is saved when you press Enter or leave it again, or at "
-                              "Exit.");
-    return QStringLiteral("Your entry is still shown; the collection keeps what it had.");
+        return QStringLiteral("It stays shown; leaving it or Exit saves it.");
+    return QStringLiteral("It stays shown: correct it or press Escape.");
 }
 
 } // namespace
+
+QString shortenedInMiddle(const QString& text, int chars)
+{
+    if (text.size() <= chars || chars < 3)
+        return text;
+    const int tail = (chars - 1) / 2;
+    const int head = chars - 1 - tail;
+    return text.left(head).trimmed() + QChar(0x2026) + text.right(tail).trimmed();
+}
+
+QString shortenedCaption(const QString& caption, int chars)
+{
+    // The bar code that ends a caption stays whole: the maker, model and the
+    // rest are shortened.
+    const qsizetype code = caption.lastIndexOf(QLatin1String(" (Bar Code"));
+    if (code > 0 && caption.size() > chars && caption.size() - code < chars - 4)
+        return shortenedInMiddle(caption.left(code), chars - int(caption.size() - code)) + caption.mid(code);
+    return shortenedInMiddle(caption, chars);
+}
+
+QString refusedValueCause(const RefusedValue& r, bool brief)
+{
+    // The program's own words for the causes it knows, whole or brief (as a
+    // list of values says them after each value).
+    const auto said = [brief](const QString& whole, const QString& few) { return brief ? few : whole; };
+    if (r.cause.number == db::ErrInUse)
+        return said(QStringLiteral("The collection is in use by another program."),
+                    QStringLiteral("held by another program."));
+    if (r.cause.number == kErrStoreUnderWay)
+        return said(QStringLiteral("Its save was still under way."), QStringLiteral("its save was still under way."));
+    if (r.cause.diskFull())
+        return said(QStringLiteral("The disk holding %1 is full.").arg(shortenedInMiddle(r.cause.fullDiskFolder, 26)),
+                    QStringLiteral("the disk is full."));
+    if (r.cause.number == db::ErrTooLong)
+        return said(QStringLiteral("It is longer than the collection holds."),
+                    QStringLiteral("longer than the collection holds."));
+    QString description = shortenedInMiddle(oneLine(r.cause.description), kCauseChars);
+    if (description.isEmpty())
+        description = QStringLiteral("The collection refused it (error %1).").arg(r.cause.number);
+    if (brief && description.size() > 1 && description[1].isLower())
+        description[0] = description[0].toLower();
+    return description;
+}
 
 bool RefusedValue::storableLater() const
 {
@@ -77,9 +115,16 @@ QString refusedValuePlace(const RefusedValue& r)
 
 RuleNotice refusedValueNotice(const RefusedValue& r)
 {
+    // The item on a line of its own, its caption shortened so that the line
+    // does not wrap, then the field, why, and what now.
     QStringList lines;
-    lines << refusedValuePlace(r) + QStringLiteral(" was not saved.");
-    lines << causeLine(r);
+    if (!r.item.isEmpty()) {
+        QString item = itemPart(r) + QLatin1Char(':');
+        item[0] = item[0].toUpper();
+        lines << item;
+    }
+    lines << r.what + QStringLiteral(" was not saved.");
+    lines << refusedValueCause(r);
     lines << keptLine(r);
     return {lines.join(QLatin1Char('\n')), Icon::Warning, QStringLiteral("ARQB Save Error")};
 }
@@ -87,7 +132,7 @@ RuleNotice refusedValueNotice(const RefusedValue& r)
 QString refusedValueLogLine(const RefusedValue& refused)
 {
     QString where = whatInSentence(refused.what);
-    const QString item = itemPart(refused);
+    const QString item = itemPart(refused, 0);
     if (!item.isEmpty())
         where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + item;
     const QString place = where.isEmpty() ? QString() : QStringLiteral(" (") + where + QLatin1Char(')');
@@ -95,7 +140,7 @@ QString refusedValueLogLine(const RefusedValue& refused)
         ? QStringLiteral("Arquebel closes: a change was not stored") + place + QStringLiteral(". ")
         : QStringLiteral("Arquebel closes: the value typed, \"") + refused.typed.toString()
             + QStringLiteral("\", was not stored") + place + QStringLiteral(". ");
-    return lead + causeLine(refused);
+    return lead + refusedValueCause(refused);
 }
 
 void tellOrLogAtEnd(const RuleNotice& notice)
@@ -124,15 +169,11 @@ void tellRefusedValue(const StoreResult& result)
 
 QList<RefusedValue> PendingValues::settle(bool endMayStop) const
 {
-    QList<RefusedValue> stops;
-    for (const RefusedValue& r : m_refused) {
-        if (endMayStop && r.storableLater()) {
-            stops.append(r);
-            continue;
-        }
+    if (endMayStop)
+        return m_refused;
+    for (const RefusedValue& r : m_refused)
         tellRefusedValue(r);
-    }
-    return stops;
+    return {};
 }
 
 } // namespace arq

@@ -61,9 +61,22 @@ private:
 inline constexpr long long kErrStoreUnderWay = -1;
 
 // The one message of a refused value, however it was typed: one title, the
-// field or window and the item named, the cause, and that the value stays
-// shown and pending, in at most four short lines with a warning icon.
+// field or window and the item named (a long caption shortened in its
+// middle), the cause, and that the value stays shown and pending and how to
+// go on, in at most four short lines with a warning icon.
 RuleNotice refusedValueNotice(const RefusedValue& refused);
+
+// Why the value was not stored, in a few words (the collection's own words
+// shortened in their middle to two lines when long), as the notice and the
+// update log say it; brief: as a list of values says it after a value
+// ("held by another program.").
+QString refusedValueCause(const RefusedValue& refused, bool brief = false);
+
+// The text shortened to at most chars characters by "…" in its middle.
+QString shortenedInMiddle(const QString& text, int chars);
+// An item's caption as a message names it, at most chars characters: the
+// bar code that ends it kept whole, the rest shortened in its middle.
+QString shortenedCaption(const QString& caption, int chars = 36);
 
 // Tells the refusal (if any) in a box (refusedValueNotice), or, after an
 // end signal, writes refusedValueLogLine to the update log.
@@ -84,7 +97,7 @@ QString refusedValueLogLine(const RefusedValue& refused);
 
 // Where a value was typed, as the end's message lists it: "Serial No.
 // (item "Colt Python (Bar Code = 3)")", "the change in Field Trips (item
-// ...)".
+// ...)"; a long caption shortened in its middle.
 QString refusedValuePlace(const RefusedValue& refused);
 
 // The values the open windows keep as the main window closes (or a utility
@@ -98,10 +111,11 @@ public:
     }
     const QList<RefusedValue>& refused() const { return m_refused; }
 
-    // Tells every refusal (tellRefusedValue), except, when the end may stop
-    // for them, those another program's hold caused (or a store still under
-    // way): these are handed back, for the end to stop and name them all in
-    // one message.
+    // When the end may stop for them, hands every refusal back untold,
+    // whatever refused it (another program's hold, a value its column cannot
+    // hold, a full disk), for the end to stop and name them all in one
+    // message; else tells each (tellRefusedValue: after an end signal, the
+    // update log) and hands back none.
     QList<RefusedValue> settle(bool endMayStop) const;
 
 private:

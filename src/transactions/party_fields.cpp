@@ -338,7 +338,9 @@ void PartyPage::installFieldHandlers()
         QWidget* box = fieldControl(field);
         if (!box)
             continue;   // the Disposition side's documents
+        limitToColumn(box, collectionColumn(kPerson, QLatin1String(ruleOf(field).column)));
         new FocusCommit(box, [this, field] { return writeColumn(field); });
+        FocusCommit::of(box)->takesBackWith([this, field, box] { showText(box, m_memory.*(ruleOf(field).remembered)); });
         installTabOnReturn(m_shell.options(), box);
         if (auto* combo = qobject_cast<QComboBox*>(box))
             installAutoDropDown(m_shell.options(), combo);

@@ -9,7 +9,9 @@
 #include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/value_start.h"
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QLocale>
 #include <QPushButton>
 #include <optional>
@@ -214,8 +216,15 @@ void PartyPage::installRecordHandlers()
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
     connect(cmdCustom, &QPushButton::clicked, this,
             [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
-    new FocusCommit(txtPrice, [this] { return writePrice(); });
-    new FocusCommit(DTPickerDate, [this] { return writeDate(); });
+    // Escape in a pending price or date shows the stored one again.
+    (new FocusCommit(txtPrice, [this] { return writePrice(); }))->takesBackWith([this] {
+        const QSignalBlocker blocker(txtPrice);
+        showValue(txtPrice, m_memory.price);
+    });
+    (new FocusCommit(DTPickerDate, [this] { return writeDate(); }))->takesBackWith([this] {
+        const bool none = !m_memory.date.isValid() || m_memory.date == noDateRemembered();
+        DTPickerDate->setValue(none ? std::nullopt : std::optional<QDateTime>(m_memory.date));
+    });
     installTabOnReturn(m_shell.options(), txtPrice);
 }
 

@@ -35,6 +35,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
+#include "platform/refused_value.h"
 #include "platform/widgets/recordset_model.h"
 #include "main_window/help/help_viewer.h"
 #include "support/fixtures.h"
@@ -327,10 +328,14 @@ int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
             tell(QStringLiteral("no cell"));
             return;
         }
-        if (c.ending == QLatin1String("exit"))
+        if (c.ending == QLatin1String("exit")) {
             arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
-        else
+            // A value refused stops the end: the system's end then goes on.
+            if (arq::loadedMainWindow() && arq::loadedMainWindow()->isVisible())
+                ::raise(SIGTERM);
+        } else {
             tell(QStringLiteral("ready"));
+        }
     });
     const int status = arq::runEventLoop();
     arq::endProgram();
@@ -482,16 +487,20 @@ int signalNamed(const QString& name)
     return SIGINT;
 }
 
-// The grid's refusal of a date it cannot read, as the child tells it.
-const QString kRefusedDate = QStringLiteral(
-    "FieldTripDate in Field Trips for Selected Firearm (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
-    "Code = 1)\") was not saved.\\nError 13: The value you entered isn't valid for the field "
-    "'fieldTrip.FieldTripDate'.\\nYour entry is still shown; the collection keeps what it had.");
-// The same refusal at a signal, as the update log keeps it, with the window
-// and the item.
+// File Exit's box naming the date the grid refused, as the child tells it:
+// the end stops for it.
+const QString kRefusedDate =
+    QStringLiteral("This value was not saved:\\nItem \"")
+    + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
+    + QStringLiteral("\":\\n\"13/45/2021\" in FieldTripDate in Field Trips for Selected Firearm: the value you "
+                     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.\\nArquebel stays open, each value "
+                     "still shown. Correct each value, or press Escape in it to take it back; then choose Exit "
+                     "again.");
+// The same refusal at a signal (after that box, at File Exit), as the
+// update log keeps it, with the window and the item.
 const QString kRefusedDateLogged = QStringLiteral(
     "Arquebel closes: the value typed, \"13/45/2021\", was not stored (FieldTripDate in Field Trips for Selected "
-    "Firearm, item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\"). Error 13: The value you "
+    "Firearm, item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\"). The value you "
     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.");
 
 // The lines of the update log that tell a typed value or a change not
@@ -559,12 +568,11 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
         QTest::addRow("field trips, Location, %s", ending)
             << "FieldTrip" << trip << "fieldTripID" << "" << "Location" << "South Range" << tripLocation
             << "South Range" << "" << "" << e;
-        // File Exit tells the refusal in the grid's box; at a signal the
-        // update log keeps it.
+        // File Exit stops, naming the refusal (the child then ends by a
+        // signal); at a signal the update log keeps it.
         QTest::addRow("field trips, date refused, %s", ending)
             << "FieldTrip" << trip << "fieldTripID" << "" << "FieldTripDate" << "13/45/2021" << tripDate
-            << "2020-06-01" << (signal ? QString() : kRefusedDate) << (signal ? kRefusedDateLogged : QString())
-            << e;
+            << "2020-06-01" << (signal ? QString() : kRefusedDate) << kRefusedDateLogged << e;
         // A value typed in the line that adds a row makes one row, and
         // nothing is told.
         QTest::addRow("field trips, new row, %s", ending)
@@ -739,7 +747,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
          "SELECT salePrice FROM Disposition WHERE ItemSeqKey = ?", "Sales Price", true, {"exit", "SIGTERM"}},
         {"custom heading 1", "CustomHeadings", "", "", "", "txtCustomHeading_0", "Barrel Length",
          "SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1' ORDER BY rowid LIMIT 1",
-         "Custom Field 1 Heading", false, {"exit", "SIGTERM"}},
+         "Custom Field 1 Heading (Firearm)", false, {"exit", "SIGTERM"}},
         {"List Edits, Finish", "ListEdits", "", "SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'", "seqKey",
          "Finish", "Parkerized", "SELECT Finish FROM MetalFinish WHERE seqKey = ?",
          "The change to the MetalFinish list", false, {"exit", "close", "compact", "SIGTERM"}},
@@ -839,19 +847,20 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     if (ending != QLatin1String("SIGTERM")) {
         // The utility stops before any window closes, told in its own words.
         const QString stays = ending == QLatin1String("compact")
-            ? QStringLiteral("Nothing was done: try the utility again when that program has finished with it.")
-            : QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it.");
-        // The value named with its item, once.
+            ? QStringLiteral("Nothing was done, each value still shown. Try the utility again when that program has "
+                             "finished, or press Escape in a value to take it back.")
+            : QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program has "
+                             "finished, or press Escape in a value to take it back.");
+        // The value named under its item, once.
         QString inWhat = what;
         if (inWhat.startsWith(QLatin1String("The ")))
             inWhat[0] = QLatin1Char('t');
-        const QString place = QStringLiteral("\"") + typed + QStringLiteral("\" in ") + inWhat
-            + (ofItem ? QStringLiteral(" (item \"") : QStringLiteral(" was not saved."));
+        const QString value = QStringLiteral("\"") + typed + QStringLiteral("\" in ") + inWhat
+            + QStringLiteral(": held by another program.\\n") + stays;
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(place)
-                     && messages.first().endsWith(
-                         QStringLiteral(" was not saved.\\nThe collection is in use by another program.  ") + stays)
-                     && (!ofItem || messages.first().contains(QStringLiteral("(Bar Code = %1)\")").arg(itemKey))),
+        QVERIFY2(messages.first().startsWith(QStringLiteral("This value was not saved:\\n"))
+                     && messages.first().endsWith(value)
+                     && (!ofItem || messages.first().contains(QStringLiteral("(Bar Code = %1)\":").arg(itemKey))),
                  qPrintable(messages.first()));
         QCOMPARE(refusalsLogged(fx.path()), QStringList());
         // The party is stored by its key: another than before.
@@ -914,14 +923,18 @@ void TestExitOpenCell::threeValuesOneWait()
         for (const QByteArray& line : out.split('\n'))
             if (line.startsWith("message: "))
                 messages << QString::fromUtf8(line.mid(9));
-        const QString item = QStringLiteral(" (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\")");
-        // The windows' own fields first, then the cells the windows store.
-        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"SN-HELD-7\" in Serial No.") + item
-                                       + QStringLiteral("\\n\"Barrel Length\" in Custom Field 1 Heading\\n\"South Range\" "
-                                                        "in Location in Field Trips for Selected Firearm")
+        const QString item = arq::shortenedCaption(
+            QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"));
+        // The value of no item first, then the item's: the windows' own
+        // fields, then the cells the windows store.
+        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"Barrel Length\" in Custom Field 1 "
+                                                      "Heading (Firearm): held by another program.\\nItem \"")
                                        + item
-                                       + QStringLiteral("\\nThe collection is in use by another program.  Arquebel stays "
-                                                        "open: try Exit again when that program has finished with it.")});
+                                       + QStringLiteral("\":\\n\"SN-HELD-7\" in Serial No.: held by another program.\\n"
+                                                        "\"South Range\" in Location in Field Trips for Selected "
+                                                        "Firearm: held by another program.\\nArquebel stays open, each "
+                                                        "value still shown. Choose Exit again when that program has "
+                                                        "finished, or press Escape in a value to take it back.")});
         QVERIFY(reader.end());
         child.write("exit\n");
     } else {

@@ -7,6 +7,7 @@
 // wizard in the program and through librubrion.so in the same process)
 // never hold a save.
 #include "core/current_item.h"
+#include "platform/refused_value.h"
 #include "app/run_session.h"
 #include "main_window/description_fields.h"
 #include "main_window/editing_harness.h"
@@ -311,9 +312,9 @@ void TestSavesBesideReaders::saveWaitsForAnOutsideReader()
         return;
     }
     QCOMPARE(m_h->prompts.texts(),
-             QStringList{QStringLiteral("Serial No. (item \"") + m_h->w()->currentItem().caption().trimmed() + QStringLiteral("\") was not saved.\n"
-                                        "The collection is in use by another program.\nYour entry is still shown: it is saved "
-                                        "when you press Enter or leave it again, or at Exit.")});
+             QStringList{QStringLiteral("Item \"") + arq::shortenedCaption(m_h->w()->currentItem().caption().trimmed())
+                         + QStringLiteral("\":\nSerial No. was not saved.\nThe collection is in use by another program.\n"
+                                          "It stays shown; leaving it or Exit saves it.")});
     QCOMPARE(m_h->prompts.last().title, QStringLiteral("ARQB Save Error"));
     QCOMPARE(stored(), before);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(m_h->w(), kField)->text(), typed);

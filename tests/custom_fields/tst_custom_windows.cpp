@@ -2,6 +2,7 @@
 // window's Custom Fields buttons: the record a window stays with, writes
 // on focus loss and on closing, the read-only lock and the heading window.
 #include "support/pictures_controls.h"
+#include "platform/refused_value.h"
 #include "app/run_session.h"
 #include "support/party_controls.h"
 #include "schema/firearm_extra_fields.h"
@@ -223,8 +224,9 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
     QCOMPARE(f->boxText(0), QStringLiteral("Blued"));
     QCOMPARE(h.prompts.shown().size(), 1);
     QVERIFY(h.prompts.last().text.startsWith(
-        QStringLiteral("The custom field Column1 Heading (item \"Colt Single Action Army Revolver .45 Colt SAA1001  "
-                       "(Bar Code = 1)\") was not saved.\n")));
+        QStringLiteral("Item \"") + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt "
+                                                                         "SAA1001  (Bar Code = 1)"))
+        + QStringLiteral("\":\nThe custom field Column1 Heading was not saved.\n")));
     QVERIFY(h.prompts.last().text.contains(QStringLiteral("the disk is full")));
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Nickel"));
     QCOMPARE(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
@@ -320,9 +322,11 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     // A refused heading: the message, the text stays, nothing stored.
     typeAndLeave(hw, hw->txtCustomHeading[1], QStringLiteral("Barrel.Length"));
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("Custom Field 2 Heading was not saved.\nInvalid character entered.  Please do "
-                                        "not use any of the following characters in Custom Column Names: null ` ! [ ] . "
-                                        "\" '\nYour entry is still shown; the collection keeps what it had.")});
+             QStringList{QStringLiteral("Custom Field 2 Heading (Firearm) was not saved.\n")
+                         + arq::shortenedInMiddle(QStringLiteral("Invalid character entered.  Please do not use any of "
+                                                                 "the following characters in Custom Column Names: "
+                                                                 "null ` ! [ ] . \" '"), 92)
+                         + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
     QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Column2 Heading"));
@@ -356,9 +360,11 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
     QTest::mouseClick(hw->cmdClose, Qt::LeftButton);
     QApplication::processEvents();
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("Custom Field 2 Heading was not saved.\nInvalid character entered.  Please do "
-                                        "not use any of the following characters in Custom Column Names: null ` ! [ ] . "
-                                        "\" '\nYour entry is still shown; the collection keeps what it had.")});
+             QStringList{QStringLiteral("Custom Field 2 Heading (Firearm) was not saved.\n")
+                         + arq::shortenedInMiddle(QStringLiteral("Invalid character entered.  Please do not use any of "
+                                                                 "the following characters in Custom Column Names: "
+                                                                 "null ` ! [ ] . \" '"), 92)
+                         + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
     QVERIFY(hw && hw->isVisible());
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());

@@ -748,10 +748,9 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualRect(w->DataGrid2->model->index(0, 0)).center());
     QCoreApplication::processEvents();
     QCOMPARE(prompts.shown().size(), 1);
-    const QString told = QStringLiteral("Location in Field Trips for Selected Firearm (item \"Colt 1\") was not saved.\n"
+    const QString told = QStringLiteral("Item \"Colt 1\":\nLocation in Field Trips for Selected Firearm was not saved.\n"
                                         "The collection is in use by another program.\n"
-                                        "Your entry is still shown: it is saved when you press Enter or leave it "
-                                        "again, or at Exit.");
+                                        "It stays shown; leaving it or Exit saves it.");
     QCOMPARE(prompts.last().text, told);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), typed);

@@ -7,6 +7,7 @@
 #include "lookups/lookup_lists.h"
 #include "main_window_harness.h"
 #include "lookups/list_edits_page.h"
+#include "main_window/tab_switch.h"
 #include "transactions/party_page.h"
 
 #include "core/rules/access_levels.h"
@@ -814,11 +815,23 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QTRY_COMPARE(h.prompts.shown().size(), 1);
     const QString told = QStringLiteral("The change to the City list was not saved.\n"
                                         "The collection is in use by another program.\n"
-                                        "Your entry is still shown: it is saved when you press Enter or leave it "
-                                        "again, or at Exit.");
+                                        "It stays shown; leaving it or Exit saves it.");
     QCOMPARE(h.prompts.last().text, told);
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), QStringLiteral("Xenia"));
+    // Another tab, then List Edits again, the editor in front: the value is
+    // not told again and waits in its editor.
+    QTRY_VERIFY(editor->hasFocus());
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    QCoreApplication::processEvents();
+    QVERIFY2(h.prompts.shown().size() == 1, qPrintable(h.prompts.texts().join(u'|')));
+    w->SSTab1->setCurrentIndex(arq::TabListEdits);
+    QCoreApplication::processEvents();
+    QVERIFY2(h.prompts.shown().size() == 1, qPrintable(h.prompts.texts().join(u'|')));
+    QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
+    QCOMPARE(editor->text(), QStringLiteral("Xenia"));
+    editor->setFocus();
+    QCoreApplication::processEvents();
     // The owner clicks another City: the cell is left, refused and told
     // once more, and its editor stays on its row while the current cell
     // moves to the one clicked.

@@ -8,6 +8,7 @@
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_fields.h"
 #include "core/rules/field_writes.h"
+#include "platform/refused_value.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
@@ -112,6 +113,8 @@ private slots:
     void conditionTooltip();
     void failedWrite_data();
     void failedWrite();
+    void textTakesNoMoreThanItsColumn_data();
+    void textTakesNoMoreThanItsColumn();
     void listGrowsOnlyAfterTheItemIsStored();
     void customTagOnAnItemAnotherProgramDeleted_data();
     void customTagOnAnItemAnotherProgramDeleted();
@@ -314,22 +317,44 @@ void TestDescriptionFields::failedWrite_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("message");   // the first line of the message
 
-    const QString tooLong(60, QLatin1Char('X'));
-    QTest::newRow("head space too long") << "txtHeadSpace" << tooLong << "HeadSpace"
-                                         << "Head Space (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
+    // The line after the item's.
     QTest::newRow("appraised value no amount") << "txtAppraisedValue" << "abc" << "curValue"
-                                               << "Appraised Value (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
+                                               << "Appraised Value was not saved.";
     // Beyond what a Currency column holds (±922,337,203,685,477.5807).
     QTest::newRow("appraised value out of range") << "txtAppraisedValue" << "1e308" << "curValue"
-                                                  << "Appraised Value (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
+                                                  << "Appraised Value was not saved.";
     QTest::newRow("insured value out of range") << "txtInsuredValue" << "-922337203685478" << "InsuredValue"
-                                                << "Insured Value (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
-    QTest::newRow("manufacturer too long") << "ComboManufacturer" << tooLong << "Manufacturer"
-                                           << "Manufacturer (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
-    QTest::newRow("serial number too long") << "txtSerialNumber" << tooLong << "SerialNo"
-                                            << "Serial No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
-    QTest::newRow("metal finish too long") << "ComboMetalFinish" << tooLong << "MetalFinish"
-                                           << "Metal Finish (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\") was not saved.";
+                                                << "Insured Value was not saved.";
+}
+
+// A text field takes no more characters than its column holds: 60 typed
+// into a column of 50 leave the first 50, which are stored.
+void TestDescriptionFields::textTakesNoMoreThanItsColumn_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("head space") << "txtHeadSpace" << "HeadSpace";
+    QTest::newRow("manufacturer") << "ComboManufacturer" << "Manufacturer";
+    QTest::newRow("serial number") << "txtSerialNumber" << "SerialNo";
+    QTest::newRow("metal finish") << "ComboMetalFinish" << "MetalFinish";
+}
+
+void TestDescriptionFields::textTakesNoMoreThanItsColumn()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, column);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 key = h.fx->data.colt;
+    QVERIFY(h.selectItem(key));
+    const arq::db::ColumnDef* def = arq::collectionColumn(QStringLiteral("Firearm"), column);
+    QVERIFY(def && def->size > 0 && def->size < 60);
+    typeInto(h.w()->findChild<QWidget*>(control), QString(60, QLatin1Char('X')));
+    QCOMPARE(shown(h.w(), control), QString(def->size, QLatin1Char('X')));
+    leave(h.w());
+    QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
+    QCOMPARE(h.value(QStringLiteral("SELECT %1 FROM Firearm WHERE seqKey = ?").arg(column), {key}).toString(),
+             QString(def->size, QLatin1Char('X')));
 }
 
 void TestDescriptionFields::failedWrite()
@@ -353,8 +378,8 @@ void TestDescriptionFields::failedWrite()
 
     QCOMPARE(h.prompts.shown().size(), 1);
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
-    QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, 0), message);
-    QVERIFY(h.prompts.last().text.section(QLatin1Char('\n'), 1).size() > 2);   // the error itself
+    QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 1, 1), message);
+    QVERIFY(h.prompts.last().text.section(QLatin1Char('\n'), 2).size() > 2);   // the error itself
     QCOMPARE(arqtest::dataSnapshot(h.conn()), data);   // nothing stored, no list row
     QCOMPARE(shown(h.w(), control), typed);                 // the typed text stays
     QCOMPARE(h.w()->tabDescription->remembered().*(f->rememberedText), remembered);      // the remembered value is not renewed
@@ -379,7 +404,7 @@ void TestDescriptionFields::listGrowsOnlyAfterTheItemIsStored()
     leave(h.w());
 
     QCOMPARE(h.prompts.shown().size(), 1);
-    QVERIFY2(h.prompts.last().text.startsWith(QStringLiteral("Model (item \"")), qPrintable(h.prompts.last().text));
+    QVERIFY2(h.prompts.last().text.contains(QStringLiteral("\nModel was not saved.\n")), qPrintable(h.prompts.last().text));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Model WHERE Model = 'Python'")), qint64(0));
     QCOMPARE(arqtest::descriptionControl<QComboBox>(h.w(), "ComboModel")->lineEdit()->text(), QStringLiteral("Python"));
     QCOMPARE(h.w()->tabDescription->remembered().model, QStringLiteral("Single Action Army"));
@@ -427,10 +452,11 @@ void TestDescriptionFields::customTagOnAnItemAnotherProgramDeleted()
         QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
         // Chosen again, the item's row is gone from the window ("could not
         // be saved"); not chosen, its update is refused (the item named).
-        QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, 0),
+        QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, chosen ? 0 : 1),
                  chosen ? QStringLiteral("Custom Tag No. could not be saved.")
-                        : QStringLiteral("Custom Tag No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
-                                         "Code = 1)\") was not saved."));
+                        : QStringLiteral("Item \"") + arq::shortenedCaption(QStringLiteral(
+                              "Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
+                            + QStringLiteral("\":\nCustom Tag No. was not saved."));
         QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag = 'TAG-0042'")), qint64(0));
     } else {
         QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));

@@ -2,6 +2,7 @@
 // the folder, what was kept and what to do, and that what is said to be kept
 // is: the item as it was, the typed text in its field, no row of an import.
 #include "editing_harness.h"
+#include "platform/refused_value.h"
 #include "export_import/rules/import_rules.h"
 #include "export_import/frmExpImp.h"
 #include "lookups/list_edits_page.h"
@@ -100,7 +101,10 @@ void TestFullDisk::writeOnFullDisk_data()
     // A value typed is told as every refused value is, and stays pending:
     // lead is where it was typed, kept and detail are not used.
     QTest::newRow("field edit") << "field edit"
-                                << "Serial No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)\")"
+                                << QStringLiteral("Item \"")
+                                       + arq::shortenedCaption(QStringLiteral(
+                                           "Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
+                                       + QStringLiteral("\":\nSerial No.")
                                 << "" << "";
     QTest::newRow("list entry") << "list entry" << "The change to the City list" << "" << "";
     QTest::newRow("import") << "import" << "Error during Import." << "Nothing was imported." << kSqliteFull;
@@ -162,10 +166,9 @@ void TestFullDisk::writeOnFullDisk()
 
     if (action == u"field edit" || action == u"list entry")
         QCOMPARE(h.prompts.texts(),
-                 QStringList{lead + QStringLiteral(" was not saved.\nThe disk that holds the collection's folder, ")
-                             + folderOf(h.fx->collectionPath())
-                             + QStringLiteral(", is full.\nYour entry is still shown: free some space on that disk, then "
-                                              "press Enter or leave it again.")});
+                 QStringList{lead + QStringLiteral(" was not saved.\nThe disk holding ")
+                             + arq::shortenedInMiddle(folderOf(h.fx->collectionPath()), 26)
+                             + QStringLiteral(" is full.\nIt stays shown: free space, then leave it again.")});
     else
         QCOMPARE(h.prompts.texts(), QStringList{(lead.isEmpty() ? QString() : lead + QLatin1Char('\n'))
                                                 + fullDiskWords(folderOf(h.fx->collectionPath()), kept)

@@ -16,9 +16,11 @@
 #include "main_window/tst_pictures_harness.h"
 #include "platform/pending_holder.h"
 #include "platform/refused_value.h"
+#include "platform/widgets/message_box.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "support/description_controls.h"
+#include "support/message_lines.h"
 #include "support/outside_sqlite.h"
 #include "support/party_controls.h"
 #include "transactions/party_page.h"
@@ -28,6 +30,8 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include "platform/widgets/recordset_model.h"
@@ -43,31 +47,48 @@ QString itemOf(frmCollection* w)
     return w->currentItem().caption().trimmed();
 }
 
+// The item as a message names it: its caption, shortened in its middle
+// when long, its bar code whole.
+QString shortItem(const QString& caption)
+{
+    return arq::shortenedCaption(caption);
+}
+
 // The one message of a value refused because another program held the
 // collection, as the field tells it when it is left.
 QString refusedWhenLeft(const QString& what, const QString& item)
 {
-    return what + QStringLiteral(" (item \"") + item
-        + QStringLiteral("\") was not saved.\nThe collection is in use by another program.\nYour entry is still shown: "
-                         "it is saved when you press Enter or leave it again, or at Exit.");
+    return QStringLiteral("Item \"") + shortItem(item) + QStringLiteral("\":\n") + what
+        + QStringLiteral(" was not saved.\nThe collection is in use by another program.\nIt stays shown; leaving it "
+                         "or Exit saves it.");
 }
 
-// A value as the close's message names it: "SN-7" in Serial No. (item ...).
-QString valueIn(const QString& typed, QString place)
+const QString kHeld = QStringLiteral(": held by another program.");
+
+// A value as the close's message names it: "SN-7" in Serial No.
+QString valueIn(const QString& typed, QString what)
 {
-    if (place.startsWith(QLatin1String("The ")))
-        place[0] = u't';
-    return u'"' + typed + QStringLiteral("\" in ") + place;
+    if (what.startsWith(QLatin1String("The ")))
+        what[0] = u't';
+    return u'"' + typed + QStringLiteral("\" in ") + what;
 }
 
-// The close's message naming the values another program's hold kept.
-QString refusedAtExit(const QStringList& places)
+// The close's message naming the values another program's hold kept: the
+// lines under their items ("Item \"...\":", or values).
+QString refusedAtExit(const QStringList& lines, int values)
 {
-    const QString lead = places.size() == 1
-        ? places.first() + QStringLiteral(" was not saved.\n")
-        : QStringLiteral("These values were not saved:\n") + places.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    return lead + QStringLiteral("The collection is in use by another program.  Arquebel stays open: try Exit again "
-                                 "when that program has finished with it.");
+    QString text = values == 1 ? QStringLiteral("This value was not saved:\n")
+                               : QStringLiteral("These values were not saved:\n");
+    for (const QString& line : lines)
+        text += line + (line.startsWith(QLatin1String("Item \"")) ? QString() : kHeld) + u'\n';
+    return text + QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program "
+                                 "has finished, or press Escape in a value to take it back.");
+}
+
+// An item as the close's message heads its values.
+QString itemLine(const QString& caption)
+{
+    return QStringLiteral("Item \"") + shortItem(caption) + QStringLiteral("\":");
 }
 
 bool activate(QWidget* window)
@@ -190,6 +211,11 @@ private slots:
     void keptUntilStored();
     void oneWaitOneMessage();
     void oneBoundForHoldsInARow();
+    void endStopsForEveryRefusal_data();
+    void endStopsForEveryRefusal();
+    void tenValuesOneBoxThatFits();
+    void noticeKeepsToFourLines_data();
+    void noticeKeepsToFourLines();
 };
 
 void TestPendingValues::keptUntilStored_data()
@@ -259,8 +285,7 @@ void TestPendingValues::keptUntilStored()
     // The close asks again: refused again, it stops and names the value
     // and its item, which stays shown.
     QVERIFY(!h.w()->storeOpenValues(true));
-    QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({valueIn(shown, what + QStringLiteral(" (item \"") + caption + u'"' + u')')})});
+    QCOMPARE(h.prompts.texts(), QStringList{refusedAtExit({itemLine(caption), valueIn(shown, what)}, 1)});
     QCOMPARE(shownIn(box), shown);
     QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
 
@@ -305,12 +330,13 @@ void TestPendingValues::oneWaitOneMessage()
     QVERIFY(!h.w()->storeOpenValues(true));
     const qint64 took = clock.elapsed();
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
-    const QString item = QStringLiteral(" (item \"") + caption + QStringLiteral("\")");
     QCOMPARE(h.prompts.texts(),
-             QStringList{refusedAtExit({valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.") + item),
-                                        valueIn(QStringLiteral("Barrel Length"), QStringLiteral("Custom Field 1 Heading")),
+             QStringList{refusedAtExit({valueIn(QStringLiteral("Barrel Length"),
+                                                QStringLiteral("Custom Field 1 Heading (Firearm)")),
+                                        itemLine(caption), valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")),
                                         valueIn(QStringLiteral("Engraved side"),
-                                                QStringLiteral("The picture note and date") + item)})});
+                                                QStringLiteral("The picture note and date"))},
+                                       3)});
     QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
     QCOMPARE(headings->txtCustomHeading[0]->text(), QStringLiteral("Barrel Length"));
     QCOMPARE(shownIn(note), QStringLiteral("Engraved side"));
@@ -409,6 +435,194 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).toString(),
              QStringLiteral("SN-HELD-7"));
     QVERIFY(second->end());
+}
+
+// A value the collection itself refuses (a rule another program added to
+// it, as a value its column cannot hold is refused) stops the owner's end
+// as a hold does: the end's box names it with its cause and how to go on;
+// Escape in the field shows the stored value again and takes the typed one
+// back, and the next Exit ends, the collection as it was.
+void TestPendingValues::endStopsForEveryRefusal_data()
+{
+    QTest::addColumn<QString>("field");   // as the messages name it
+    QTest::addColumn<QString>("table");   // where the refusing rule stands
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("leftFirst");  // left (refused and told) before the close
+    QTest::addColumn<QString>("stored");  // SQL on the item's key
+    QTest::newRow("Serial No.") << "Serial No." << "Firearm" << "SerialNo" << true
+                                << "SELECT SerialNo FROM Firearm WHERE seqKey = ?";
+    QTest::newRow("Purchase Price") << "Purchase Price" << "Receipt" << "purchPrice" << true
+                                    << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?";
+    QTest::newRow("custom box") << "The custom field" << "auxFirearm" << "columnData" << true
+                                << "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'";
+    QTest::newRow("picture note") << "The picture note and date" << "Picture" << "PictureNote" << false
+                                  << "SELECT PictureNote FROM Picture WHERE ItemSeqKey = ? ORDER BY seqKey LIMIT 1";
+}
+
+void TestPendingValues::endStopsForEveryRefusal()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, leftFirst);
+    QFETCH(QString, stored);
+    PicturesHarness h;
+    const qint64 key = h.fx->data.colt;
+    QVERIFY(h.openOn(key));
+    QWidget* box = fieldOf(h, field);
+    QVERIFY(box);
+    const QString query = QString(stored).replace(u'?', QString::number(key));
+    const QString before = h.scalar(query).toString();
+    const QString typed = QStringLiteral("4242");
+    for (const char* when : {"INSERT", "UPDATE"})
+        QCOMPARE(arqtest::outsideOnce(h.fx->collectionPath(),
+                                      QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 WHEN NEW.%3 = '4242' "
+                                                     "OR NEW.%3 = 4242 BEGIN SELECT RAISE(ABORT, 'Refused by the "
+                                                     "owner''s rule. Not stored.'); END")
+                                          .arg(QLatin1String(when), table, column)),
+                 QStringLiteral("ok"));
+    h.prompts.clear();
+    QCOMPARE(typeIn(box, typed), typed);
+    const QString kept = QStringLiteral("It stays shown: correct it or press Escape.");
+    if (leftFirst) {
+        leave(box);
+        QCOMPARE(h.prompts.texts().size(), 1);
+        QVERIFY2(h.prompts.texts().first().contains(QStringLiteral(" was not saved.\nRefused by the owner's rule."))
+                     && h.prompts.texts().first().endsWith(u'\n' + kept),
+                 qPrintable(h.prompts.texts().first()));
+        h.prompts.clear();
+    }
+
+    // The end stops, naming the value, its item and its cause.
+    QVERIFY(!h.w()->storeOpenValues(true));
+    QCOMPARE(h.prompts.texts().size(), 1);
+    const QString text = h.prompts.texts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("This value was not saved:\nItem \"") + shortItem(h.w()->currentItem().caption().trimmed()) + QStringLiteral("\":\n\"4242\" in ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(": refused by the owner's rule."))
+                 && text.contains(QStringLiteral("\nArquebel stays open, each value still "
+                                          "shown. Correct each value, or press Escape in it to take it back; then "
+                                          "choose Exit again.")),
+             qPrintable(text));
+    QCOMPARE(shownIn(box), typed);
+
+    // Escape in the field shows the stored value again; the next Exit ends.
+    QVERIFY(activate(box->window()));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(shownIn(box), before);
+    h.prompts.clear();
+    QVERIFY(h.w()->storeOpenValues(true));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
+    QCOMPARE(h.scalar(query).toString(), before);
+}
+
+// Ten values pending under a long outside read, the focus of the main
+// window in a field nothing was typed in and a custom box being typed in
+// its own window: the close waits once, then one box names eight values
+// with their cause and "and 2 more", and nothing else is told (not the
+// untouched field, not the custom box by its own window as the close's
+// waiting window takes the activation). At a 175 % font the box, OK
+// button included, fits a 1,024-pixel-high screen.
+void TestPendingValues::tenValuesOneBoxThatFits()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    // Typed earlier and refused: pending, wherever the focus is now.
+    auto pendingText = [](QWidget* field, const QString& text) {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->setText(text);
+        else
+            static_cast<QPlainTextEdit*>(field)->setPlainText(text);
+        arq::FocusCommit::of(field)->setPending();
+    };
+    int n = 0;
+    for (const char* name : {"txtSerialNumber", "txtCustomTag", "txtHeadSpace", "txtInsuredValue"})
+        pendingText(arqtest::descriptionControl<QLineEdit>(w, name), QString::number(++n));
+    for (const char* name : {"txtComments", "txtConditionComments"})
+        pendingText(arqtest::descriptionControl<QPlainTextEdit>(w, name), QStringLiteral("V%1").arg(++n));
+    pendingText(arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice"), QStringLiteral("1907"));
+    ++n;
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    QLineEdit* untouched = arqtest::descriptionControl<QLineEdit>(w, "txtAppraisedValue");
+    const QString appraised = untouched->text();
+    QVERIFY(activate(w));
+    untouched->setFocus();
+    QApplication::processEvents();
+    frmCustomFields* custom = openCustomFields(w);
+    QVERIFY(custom);
+    for (int i = 0; i < 2; ++i)
+        pendingText(custom->txtCustom[i], QStringLiteral("V%1").arg(++n));
+    QCOMPARE(typeIn(custom->txtCustom[2], QStringLiteral("V10")), QStringLiteral("V10"));
+    QVERIFY(custom->isActiveWindow());
+
+    arqtest::OutsideReader reader(h.fx->collectionPath(), 40);
+    QVERIFY(reader.waitUntilReading());
+    h.prompts.clear();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!w->storeOpenValues(true));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 6500, qPrintable(QString::number(took)));
+    QCOMPARE(h.prompts.texts().size(), 1);
+    const QString text = h.prompts.texts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("These values were not saved:\n")), qPrintable(text));
+    QVERIFY2(text.count(kHeld + u'\n') == 8, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nand 2 more.\nArquebel stays open")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Appraised Value")), qPrintable(text));
+    QCOMPARE(untouched->text(), appraised);
+    QCOMPARE(custom->txtCustom[2]->property("text").toString(), QStringLiteral("V10"));
+    QVERIFY(reader.end());
+
+    // The box at 175 %: its OK button on a 1,280 x 1,024 screen.
+    const std::unique_ptr<QMessageBox> box(
+        arq::makeMessageBox(text, arq::Buttons::Ok, arq::Icon::Warning, QStringLiteral("ARQB Save Error"), nullptr));
+    QFont font = box->font();
+    font.setPointSizeF(font.pointSizeF() * 1.75);
+    box->setFont(font);
+    box->show();
+    QApplication::processEvents();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    const int bottom = ok->mapTo(box.get(), QPoint(0, ok->height())).y();
+    QVERIFY2(box->height() <= 1024 - 40 && bottom <= box->height() && box->width() <= 1280,
+             qPrintable(QStringLiteral("%1 x %2, OK ends at %3").arg(box->width()).arg(box->height()).arg(bottom)));
+}
+
+// Every refusal's notice, whatever its cause, keeps to four lines at the
+// standard font, a long item caption shortened in its middle so that its
+// first line does not wrap.
+void TestPendingValues::noticeKeepsToFourLines_data()
+{
+    QTest::addColumn<long long>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("fullDiskFolder");
+    QTest::newRow("held") << static_cast<long long>(arq::db::ErrInUse) << arq::db::kInUseByAnotherProgram << QString();
+    QTest::newRow("too long") << static_cast<long long>(arq::db::ErrTooLong)
+                              << "The field 'SerialNo' is too small to accept the amount of data you attempted to "
+                                 "add.  Try inserting or pasting less data."
+                              << QString();
+    QTest::newRow("disk full") << 13LL << "database or disk is full"
+                               << "/home/owner/Documents/Arquebel Collections/Main collection data folder";
+    QTest::newRow("under way") << arq::kErrStoreUnderWay << "Its save was still under way." << QString();
+}
+
+void TestPendingValues::noticeKeepsToFourLines()
+{
+    QFETCH(long long, number);
+    QFETCH(QString, description);
+    QFETCH(QString, fullDiskFolder);
+    const QString caption = QStringLiteral("Smith & Wesson Model 29 Classic Engraved Presentation Revolver .44 "
+                                           "Magnum SW-29-ENGRAVED-000123456  (Bar Code = 123456)");
+    const arq::RefusedValue refused{QStringLiteral("Condition Comments"), caption, QStringLiteral("x"),
+                                    {number, description, fullDiskFolder}};
+    const QString text = arq::refusedValueNotice(refused).text;
+    QVERIFY2(text.contains(QStringLiteral("(Bar Code = 123456)")) && text.contains(QChar(0x2026)), qPrintable(text));
+    const QString first = text.section(u'\n', 0, 0);
+    QCOMPARE(arqtest::messageLinesOnScreen(first, arq::Icon::Warning), 1);
+    const int lines = arqtest::messageLinesOnScreen(text, arq::Icon::Warning);
+    QVERIFY2(lines <= 4, qPrintable(QStringLiteral("%1 lines:\n%2").arg(lines).arg(text)));
 }
 
 QTEST_MAIN(TestPendingValues)

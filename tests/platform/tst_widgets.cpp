@@ -200,8 +200,8 @@ void TstWidgets::noReentry()
 }
 
 // A field whose store was refused stays pending wherever the focus goes,
-// and the end asks it (and the field holding the focus) again; a field that
-// stored, or whose value the owner took back, is not asked.
+// and the end asks it again; a field that stored, whose value the owner
+// took back, or that only holds the focus, is not asked.
 void TstWidgets::pendingUntilStored()
 {
     Form f;
@@ -222,10 +222,10 @@ void TstWidgets::pendingUntilStored()
 
     QVERIFY(FocusCommit::pendingUnder(&f.window));
     const arq::PendingValues pending = FocusCommit::storePendingUnder(&f.window);
-    // The refused field, asked though the focus is elsewhere, and the field
-    // holding the focus; the picker, neither, is not asked.
+    // The refused field, asked though the focus is elsewhere; the field
+    // holding the focus with nothing typed in it and the picker are not.
     QCOMPARE(secondStores, 2);
-    QCOMPARE(f.commits, firstBefore + 1);
+    QCOMPARE(f.commits, firstBefore);
     QCOMPARE(f.pickerCommits, 0);
     QCOMPARE(pending.refused().size(), 1);
     QCOMPARE(pending.refused().first().typed.toString(), QStringLiteral("SN-7"));

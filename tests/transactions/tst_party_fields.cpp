@@ -167,7 +167,9 @@ private slots:
         QCOMPARE(h.prompts.texts(), QStringList());
     }
 
-    void refusedWriteIsReportedAndKeepsTheText_data()
+    // A text field takes no more characters than its column holds: one
+    // more typed is not taken, and the rest is stored.
+    void textTakesNoMoreThanItsColumn_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("column");
@@ -177,7 +179,7 @@ private slots:
         QTest::newRow("city beyond 50") << "ComboRecCity" << "City" << 51;
     }
 
-    void refusedWriteIsReportedAndKeepsTheText()
+    void textTakesNoMoreThanItsColumn()
     {
         QFETCH(QString, control);
         QFETCH(QString, column);
@@ -187,23 +189,16 @@ private slots:
         const auto& d = h.fx->data;
         QVERIFY(selectItem(h, d.smithWesson));
         frmCollection* f = h.w();
-        const QString before = lookupstest::databaseData(h.conn());
-        const arq::PartyMemory remembered = h.w()->tabReceipt->remembered();
-        const QString text(length, QChar('x'));
-        type(f, control, text);
+        type(f, control, QString(length, QChar('x')));
+        QCOMPARE(shown(f, control), QString(length - 1, QChar('x')));
         leave(h, control);
-        QCOMPARE(h.prompts.shown().size(), 1);
-        QVERIFY2(h.prompts.last().text.startsWith(
-                     QString("%1 (item \"Smith & Wesson Model 10 Revolver .38 Special SW-3003  (Bar Code = 3)\") was not "
-                             "saved.\nError 3163: ")
-                         .arg(control.contains("Lic") ? "License Number" : control.contains("City") ? "City" : "Street2")),
-                 qPrintable(h.prompts.last().text));
-        QCOMPARE(lookupstest::databaseData(h.conn()), before);
-        QCOMPARE(shown(f, control), text);
-        QVERIFY(!f->tabReceipt->personChanged);
-        QCOMPARE(h.w()->tabReceipt->remembered().licence, remembered.licence);
-        QCOMPARE(h.w()->tabReceipt->remembered().street2, remembered.street2);
-        QCOMPARE(h.w()->tabReceipt->remembered().city, remembered.city);
+        QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+        QCOMPARE(h.conn()
+                     .scalar(QStringLiteral("SELECT %1 FROM Person WHERE seqKey = (SELECT PersonSeqKey FROM Receipt "
+                                            "WHERE ItemSeqKey = ?)").arg(column),
+                             {d.smithWesson})
+                     .toString(),
+                 QString(length - 1, QChar('x')));
     }
 
     void withoutPartyNothingIsWritten()

@@ -37,31 +37,57 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
 
 namespace {
 
-// A value not saved as the end's message names it: the value typed, where,
-// and the item: "SN-7" in Serial No. (item "Colt (Bar Code = 3)").
-QString valueAndPlace(const RefusedValue& r)
+// The most values the end's message names one by one; the rest are counted.
+constexpr int kValuesNamed = 8;
+// Characters of a typed value the message shows (a longer one is shortened
+// in its middle), so that each value keeps to a line or two.
+constexpr int kTypedChars = 24;
+
+// A value not saved as the end's message names it under its item: the
+// value typed, where, and why: "SN-7" in Serial No.: held by another program.
+QString valueAndCause(const RefusedValue& r)
 {
-    if (r.typed.isNull() || r.typed.toString().isEmpty())
-        return refusedValuePlace(r);
-    QString place = refusedValuePlace(r);
-    if (place.startsWith(QLatin1String("The ")))
-        place[0] = QLatin1Char('t');
-    return QLatin1Char('"') + r.typed.toString() + QStringLiteral("\" in ") + place;
+    QString place = r.what;
+    if (!r.typed.isNull() && !r.typed.toString().isEmpty()) {
+        if (place.startsWith(QLatin1String("The ")))
+            place[0] = QLatin1Char('t');
+        place = QLatin1Char('"') + shortenedInMiddle(r.typed.toString(), kTypedChars) + QStringLiteral("\" in ")
+            + place;
+    }
+    return place + QStringLiteral(": ") + refusedValueCause(r, true);
 }
 
-// The values not saved, each with its item, then why and what now.
-RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& now)
+// The values not saved, each under its item with its cause (at most
+// kValuesNamed, then how many more), then what now.
+RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QString& stays, const QString& again)
 {
-    QString text;
-    if (refused.size() == 1) {
-        text = valueAndPlace(refused.first()) + QStringLiteral(" was not saved.\n");
-        text[0] = text[0].toUpper();
-    } else {
-        text = QStringLiteral("These values were not saved:\n");
-        for (const RefusedValue& r : refused)
-            text += valueAndPlace(r) + QLatin1Char('\n');
+    QString text = refused.size() == 1 ? QStringLiteral("This value was not saved:\n")
+                                       : QStringLiteral("These values were not saved:\n");
+    bool allLater = true;
+    for (const RefusedValue& r : refused)
+        allLater = allLater && r.storableLater();
+    // The values named, in the order asked, each item's together under it;
+    // those of no item first, under none.
+    const QList<RefusedValue> named = refused.mid(0, kValuesNamed);
+    QStringList items{QString()};
+    for (const RefusedValue& r : named)
+        if (!items.contains(r.item))
+            items << r.item;
+    for (const QString& item : items) {
+        if (!item.isEmpty())
+            text += QStringLiteral("Item \"%1\":\n").arg(shortenedCaption(item));
+        for (const RefusedValue& r : named)
+            if (r.item == item)
+                text += valueAndCause(r) + QLatin1Char('\n');
     }
-    return {text + QStringLiteral("The collection is in use by another program.  ") + now, Icon::Warning,
+    if (refused.size() > kValuesNamed)
+        text += QStringLiteral("and %1 more.\n").arg(refused.size() - kValuesNamed);
+    QString then = again;
+    then[0] = then[0].toLower();
+    const QString how = allLater
+        ? QStringLiteral("%1 when that program has finished, or press Escape in a value to take it back.").arg(again)
+        : QStringLiteral("Correct each value, or press Escape in it to take it back; then %1.").arg(then);
+    return {text + stays + QStringLiteral(", each value still shown. ") + how, Icon::Warning,
             QStringLiteral("ARQB Save Error")};
 }
 
@@ -69,20 +95,17 @@ RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QStrin
 
 RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused)
 {
-    return valuesNotSavedNotice(
-        refused, QStringLiteral("Arquebel stays open: try Exit again when that program has finished with it."));
+    return valuesNotSavedNotice(refused, QStringLiteral("Arquebel stays open"), QStringLiteral("Choose Exit again"));
 }
 
 RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused)
 {
-    return valuesNotSavedNotice(
-        refused, QStringLiteral("Nothing was done: try the utility again when that program has finished with it."));
+    return valuesNotSavedNotice(refused, QStringLiteral("Nothing was done"), QStringLiteral("Try the utility again"));
 }
 
 RuleNotice moveRefusedNotice(const QList<RefusedValue>& refused, const QString& shown)
 {
-    return valuesNotSavedNotice(
-        refused, QStringLiteral("The %1 stays shown: try again when that program has finished with it.").arg(shown));
+    return valuesNotSavedNotice(refused, QStringLiteral("The %1 stays shown").arg(shown), QStringLiteral("Try again"));
 }
 
 QString moneyText(const QVariant& value)

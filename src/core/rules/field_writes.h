@@ -24,9 +24,11 @@ const db::ColumnDef* collectionColumn(const QString& table, const QString& colum
 // was not saved, when another program held the collection); kept says
 // what stays as it was, told when the disk is full (db::diskFullText).
 RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const QString& kept);
-// The message of the values File Exit (or the close box) could not save
-// because another program held the collection, each named with its item:
-// the program stays open.
+// The message of the values File Exit (or the close box) could not save,
+// whatever refused them: the first eight named, each with its item and
+// cause, then how many more; the program stays open, each value shown, and
+// the owner corrects it or takes it back with Escape (a value another
+// program's hold refused: waits for that program).
 RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused);
 // The message of such values before Clear, Compact or Restore closes the
 // main window: the utility was not run.

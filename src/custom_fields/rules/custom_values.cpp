@@ -26,7 +26,10 @@ AuxStoreResult failStore(db::Recordset& rs, const db::DbError& e, db::DbError* e
 {
     if (rs.editMode() != db::EditMode::None)
         rs.cancelUpdate();
-    writeUpdateLog(errorLine(QStringLiteral("auxUpdate"), e.number, e.description));
+    // A store another program's hold refused is the caller's to tell (at
+    // the end, in the update log in the notice's words): the value waits.
+    if (!(error && e.number == db::ErrInUse))
+        writeUpdateLog(errorLine(QStringLiteral("auxUpdate"), e.number, e.description));
     if (error)
         *error = e;
     return AuxStoreResult::Failed;

@@ -1,8 +1,16 @@
 #include "focus_commit.h"
 
+#include "platform/widgets/nullable_date_picker.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace arq {
 
@@ -12,6 +20,56 @@ FocusCommit::FocusCommit(QWidget* field, std::function<StoreResult()> commit)
     , m_commit(std::move(commit))
 {
     watch(field);
+    followChanges();
+}
+
+void FocusCommit::followChanges()
+{
+    // A change of the value while the field holds the focus is the owner's:
+    // typed, chosen or clicked. A window filling its fields changes them
+    // without the focus in them, or with their signals blocked.
+    auto changed = [this] {
+        if (!m_committing && holdsFocus())
+            m_pending = true;
+    };
+    QWidget* f = m_field;
+    if (auto* line = qobject_cast<QLineEdit*>(f))
+        connect(line, &QLineEdit::textChanged, this, changed);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(f))
+        connect(text, &QPlainTextEdit::textChanged, this, changed);
+    else if (auto* combo = qobject_cast<QComboBox*>(f)) {
+        connect(combo, &QComboBox::editTextChanged, this, changed);
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(f))
+        connect(button, &QAbstractButton::toggled, this, changed);
+    else if (auto* picker = qobject_cast<NullableDatePicker*>(f))
+        connect(picker, &NullableDatePicker::valueChanged, this, changed);
+}
+
+bool FocusCommit::holdsFocus() const
+{
+    const QWidget* focused = m_field ? m_field->window()->focusWidget() : nullptr;
+    return ownsWidget(focused);
+}
+
+RefusedValue FocusCommit::described() const
+{
+    if (m_describe)
+        return m_describe();
+    RefusedValue r;
+    // The label that names the field, else the window's title.
+    if (m_field) {
+        for (const QLabel* label : m_field->window()->findChildren<QLabel*>())
+            if (label->buddy() && ownsWidget(label->buddy()) && !label->text().isEmpty()) {
+                r.what = label->text().remove(QLatin1Char('&')).remove(QLatin1Char('*')).trimmed();
+                if (r.what.endsWith(QLatin1Char(':')))
+                    r.what.chop(1);
+                break;
+            }
+        if (r.what.isEmpty())
+            r.what = QStringLiteral("A field of %1").arg(m_field->window()->windowTitle().trimmed());
+    }
+    return r;
 }
 
 FocusCommit* FocusCommit::of(QWidget* field)
@@ -42,9 +100,9 @@ StoreResult FocusCommit::store()
 {
     if (m_committing) {
         // The store running has not come back: the value is not stored.
-        if (m_lastRefusal)
-            return StoreResult::underWay(m_lastRefusal->what, m_lastRefusal->typed);
-        return StoreResult::underWay(QStringLiteral("A value being entered"), QVariant());
+        RefusedValue refused = m_lastRefusal ? *m_lastRefusal : described();
+        refused.cause = StoreResult::underWay(QString(), QVariant())->cause;
+        return refused;
     }
     m_committing = true;
     struct Reset {
@@ -69,25 +127,10 @@ void FocusCommit::storeAndTell()
     m_committing = false;
 }
 
-namespace {
-
-// The store of the field holding root's window's focus, when it is under root.
-FocusCommit* focusedUnder(const QWidget* root)
-{
-    QWidget* focus = root->window()->focusWidget();
-    if (!focus || !(focus == root || root->isAncestorOf(focus)))
-        return nullptr;
-    return FocusCommit::of(focus);
-}
-
-} // namespace
-
 bool FocusCommit::pendingUnder(const QWidget* root)
 {
     if (!root)
         return false;
-    if (focusedUnder(root))
-        return true;
     const QList<FocusCommit*> fields = root->findChildren<FocusCommit*>();
     for (const FocusCommit* c : fields)
         if (c->m_field && c->m_pending)
@@ -100,10 +143,9 @@ PendingValues FocusCommit::storePendingUnder(QWidget* root)
     PendingValues pending;
     if (!root)
         return pending;
-    FocusCommit* focused = focusedUnder(root);
     const QList<FocusCommit*> fields = root->findChildren<FocusCommit*>();
     for (FocusCommit* c : fields)
-        if (c->m_field && (c->m_pending || c == focused))
+        if (c->m_field && c->m_pending)
             pending.add(c->store());
     return pending;
 }
@@ -115,6 +157,18 @@ bool FocusCommit::eventFilter(QObject* watched, QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType())
             watch(child);
+    } else if (event->type() == QEvent::KeyPress && m_field && watched->isWidgetType()
+               && static_cast<QWidget*>(watched)->window() == m_field->window()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_pending && m_restore
+            && !m_committing) {
+            // The stored value shown again: nothing is pending.
+            m_committing = true;
+            m_restore();
+            m_committing = false;
+            takeBack();
+            return true;
+        }
     } else if (event->type() == QEvent::FocusOut && m_field) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // QApplication names the widget that takes the focus before it tells

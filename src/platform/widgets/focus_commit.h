@@ -3,14 +3,16 @@
 // field for another control of the same window (not when a popup, a combo
 // list, a calendar, a menu, a message box or another window takes it), at
 // the field's own Enter or choice, and at the main window's close. The
-// field's value is the window's own until stored: a store the collection
-// refused leaves the field pending, its value shown, and the next store
-// (the field's next Enter or leaving, or the end) tries it again; the main
-// window's close asks every pending field of every open window, and the
-// field holding each window's focus, through each window's or page's
-// PendingHolder (pendingUnder, storePendingUnder). A store never
+// field's value is the window's own until stored: a change made while the
+// field holds the focus (typed, chosen, clicked) makes it pending, and so
+// does a store the collection refused, its value shown; the next store (the
+// field's next leaving, or the end) tries it again; the main window's close
+// asks every pending field of every open window, none that holds no
+// change, through each window's or page's PendingHolder (pendingUnder,
+// storePendingUnder). Escape in a pending field shows the stored value
+// again and takes the typed one back (takesBackWith). A store never
 // re-enters itself: one asked while the field's store is running is not
-// stored (StoreResult::underWay).
+// stored (StoreResult::underWay, naming the field and its item).
 #include "platform/refused_value.h"
 
 #include <QObject>
@@ -40,19 +42,30 @@ public:
     // stores it even when the focus is no longer there.
     void setPending() { m_pending = true; }
     // The owner took the value back (Escape, the stored value again).
-    void takeBack() { m_pending = false; }
+    void takeBack()
+    {
+        m_pending = false;
+        m_lastRefusal.reset();
+    }
+    // Escape in the pending field runs restore (which shows the stored value
+    // again) and takes the typed value back.
+    void takesBackWith(std::function<void()> restore) { m_restore = std::move(restore); }
+    // Names the field, its item and the value shown, for a store asked
+    // while one of the field's runs (its cause is left empty); without it,
+    // the label that names the field and its window's title do.
+    void describedBy(std::function<RefusedValue()> describe) { m_describe = std::move(describe); }
     bool isPending() const { return m_pending; }
     // The field's last store was refused (and nothing stored it since).
     bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
     bool isCommitting() const { return m_committing; }
     QWidget* field() const { return m_field; }
 
-    // Whether a field under root (root included) is pending or holds its
-    // window's focus (kept while another window is active): what a page's
-    // or window's PendingHolder::hasPending answers. No store is run.
+    // Whether a field under root (root included) is pending: typed, chosen
+    // or refused, and not stored since. What a page's or window's
+    // PendingHolder::hasPending answers; no store is run.
     static bool pendingUnder(const QWidget* root);
-    // Stores every pending field under root and the one holding its
-    // window's focus, handing each refusal back untold.
+    // Stores every pending field under root, handing each refusal back
+    // untold; a field that merely holds the focus is not stored.
     static PendingValues storePendingUnder(QWidget* root);
 
 protected:
@@ -60,10 +73,15 @@ protected:
 
 private:
     void watch(QObject* object);
+    void followChanges();
     bool ownsWidget(const QWidget* widget) const;
+    bool holdsFocus() const;
+    RefusedValue described() const;
 
     QPointer<QWidget> m_field;
     std::function<StoreResult()> m_commit;
+    std::function<void()> m_restore;
+    std::function<RefusedValue()> m_describe;
     bool m_committing = false;
     bool m_pending = false;
     std::optional<RefusedValue> m_lastRefusal;

@@ -546,6 +546,11 @@ bool RecordsetDelegate::eventFilter(QObject* object, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || holdsFocus(editor))
             return false;
+        // Its page taken off (another tab chosen), the editor hidden keeps
+        // what it holds too: the owner did not leave the cell, and a
+        // refusal is not told again.
+        if (!editor->isVisible())
+            return false;
         leaveEditor(editor, NoHint);
         return false;
     }

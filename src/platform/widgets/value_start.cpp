@@ -1,5 +1,7 @@
 #include "platform/widgets/value_start.h"
 
+#include "platform/db/schema_registry.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -7,6 +9,18 @@
 #include <QStyleOptionFrame>
 
 namespace arq {
+
+void limitToColumn(QWidget* field, const db::ColumnDef* column)
+{
+    if (!column || column->size <= 0
+        || (column->type != db::FieldType::Text && column->type != db::FieldType::Memo))
+        return;
+    QLineEdit* box = qobject_cast<QLineEdit*>(field);
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        box = combo->lineEdit();
+    if (box)
+        box->setMaxLength(column->size);
+}
 
 namespace {
 

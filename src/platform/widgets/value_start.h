@@ -7,8 +7,18 @@
 class QComboBox;
 class QLineEdit;
 class QString;
+class QWidget;
 
 namespace arq {
+
+namespace db {
+struct ColumnDef;
+}
+
+// A text box (a line edit, or an editable combo box's) whose value is stored
+// in the column takes no more characters than the column holds; a column
+// without a length (or none) leaves it as it is.
+void limitToColumn(QWidget* field, const db::ColumnDef* column);
 
 // Puts value into the box and shows it from its start. A box the user is at
 // work in (it has the focus and shows this value already) keeps its cursor.
