@@ -15,6 +15,7 @@
 #include "main_window/description_page.h"
 #include "main_window/tab_switch.h"
 #include "main_window/tst_pictures_harness.h"
+#include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/description_controls.h"
@@ -39,13 +40,24 @@ namespace {
 
 // The message of a move refused: the value, where it was typed, and that
 // the record shown (item, picture, list) stays.
+// The move's message of one value another program's hold kept: the value
+// under its item (the caption shortened), then that the record stays shown.
 QString moveRefused(const QString& typed, QString place, const QString& shown)
 {
+    QString item;
+    const QString ofItem = QStringLiteral(" (item \"");
+    if (const qsizetype at = place.indexOf(ofItem); at >= 0) {
+        item = place.mid(at + ofItem.size());
+        item.chop(2);
+        place.truncate(at);
+    }
     if (place.startsWith(QLatin1String("The ")))
         place[0] = u't';
-    return u'"' + typed + QStringLiteral("\" in ") + place
-        + QStringLiteral(" was not saved.\nThe collection is in use by another program.  The ") + shown
-        + QStringLiteral(" stays shown: try again when that program has finished with it.");
+    return QStringLiteral("This value was not saved:\n")
+        + (item.isEmpty() ? QString() : QStringLiteral("Item \"%1\":\n").arg(arq::shortenedCaption(item)))
+        + u'"' + typed + QStringLiteral("\" in ") + place + QStringLiteral(": held by another program.\nThe ") + shown
+        + QStringLiteral(" stays shown, each value still shown. Try again when that program has finished, or press "
+                         "Escape in a value to take it back.");
 }
 
 QString itemPlace(const QString& what, const QString& caption)
@@ -250,7 +262,8 @@ void TestPendingMoves::moveWaitsForThePendingValue()
     if (shown.isEmpty()) {
         // The window's own store tells its refusal in its own words.
         QCOMPARE(h.prompts.texts().size(), 1);
-        QVERIFY2(h.prompts.texts().first().startsWith(f.place + QStringLiteral(" was not saved.\n")),
+        QVERIFY2(h.prompts.texts().first().contains(f.place.section(QStringLiteral(" (item"), 0, 0)
+                                                    + QStringLiteral(" was not saved.\n")),
                  qPrintable(h.prompts.texts().first()));
     } else {
         QCOMPARE(h.prompts.texts(), QStringList{moveRefused(typed, f.place, shown)});

@@ -426,9 +426,11 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QCOMPARE(hiddenWhileWaiting, 0);
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString told = h.prompts.texts().first();
-    QVERIFY2(told.startsWith(QStringLiteral("\"South Range\" in Location")) && !told.contains(QStringLiteral("SN-HELD-7"))
-                 && told.endsWith(QStringLiteral("Arquebel stays open: try Exit again when that program has finished "
-                                                 "with it.")),
+    QVERIFY2(told.startsWith(QStringLiteral("This value was not saved:\n"))
+                 && told.contains(QStringLiteral("\n\"South Range\" in Location in Field Trips"))
+                 && !told.contains(QStringLiteral("SN-HELD-7"))
+                 && told.endsWith(QStringLiteral("Choose Exit again when that program has finished, or press Escape in "
+                                                 "a value to take it back.")),
              qPrintable(told));
     QVERIFY(h.w()->isVisible());
     QCOMPARE(editor->text(), QStringLiteral("South Range"));
