@@ -18,8 +18,9 @@
 //     at a line "end" or after the seconds, and prints "ended".
 //   outside_sqlite holder <file> <ms>
 //     takes the file's exclusive lock (BEGIN EXCLUSIVE), saves an item
-//     "HELD", prints "holding", keeps the lock for <ms> milliseconds, then
-//     commits and prints "committed" (or "error <code> <message>").
+//     "HELD", prints "holding", keeps the lock for <ms> milliseconds or
+//     until a line "end", then commits and prints "committed" (or
+//     "error <code> <message>").
 //   outside_sqlite once <file> <sql>
 //     runs the SQL once, with no busy handling (a lock refuses it at once),
 //     and prints "ok" or "error <extended code> <message>".
@@ -169,7 +170,14 @@ int holder(const char* path, int ms)
     }
     std::printf("holding\n");
     std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string line;
+    while (line != "end") {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&input, 1, int(left.count())) <= 0 || !std::getline(std::cin, line))
+            break;
+    }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
         std::printf("committed\n");
     else

@@ -2,6 +2,7 @@
 // business-name boxes: namesakes, the keyboard (no typing; moving through
 // the list chooses nothing until confirmed), and the read-only user.
 #include "party_window.h"
+#include "core/current_item.h"
 #include "support/party_controls.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
@@ -240,7 +241,14 @@ private slots:
         const QString before = lookupstest::databaseData(h.conn());
         arqtest::partyControl<QComboBox>(h.w()->tabDisposition, "ComboDispBusName")->setEditText("Frontier Arms LLC");
         arq::tellRefusedValue(h.w()->tabDisposition->chooseByBusName());
-        QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
+        // Refused, not told stored: the choice stays shown and pending.
+        QCOMPARE(h.prompts.texts(),
+                 QStringList{"The party of the disposition (item \"" + h.w()->currentItem().caption().trimmed()
+                             + "\") was not saved.\nThe item has no disposition.\nYour entry is still shown; the "
+                               "collection keeps what it had."});
+        QCOMPARE(arqtest::partyControl<QComboBox>(h.w()->tabDisposition, "ComboDispBusName")->currentText(),
+                 QString("Frontier Arms LLC"));
+        QVERIFY(h.w()->tabDisposition->partyPending());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
 
