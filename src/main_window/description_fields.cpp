@@ -205,8 +205,7 @@ db::Recordset* currentItemRow(DescriptionPage& w, db::DbError& cause)
         if (rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key))
             return rs;
     }
-    cause = {db::ErrRowNotFound,
-             QStringLiteral("The item is no longer in the collection; another program may have deleted it.")};
+    cause = {0, QStringLiteral("The item is no longer in the collection; another program may have deleted it.")};
     return nullptr;
 }
 

@@ -237,9 +237,11 @@ void showInvalidNameMessage()
 
 } // namespace
 
-StoreResult PartyPage::lookUpChosenParty()
+StoreResult PartyPage::lookUpChosenParty(bool& nobody)
 {
     PendingParty& chosen = *m_pendingParty;
+    if (chosen.personKey != 0)
+        return {};
     db::Recordset* rs = persons();
     qint64 row = kPersonsUnread;
     if (rs && chosen.byBusName) {
@@ -256,8 +258,14 @@ StoreResult PartyPage::lookUpChosenParty()
             cause = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
         return RefusedValue{partyWhat(), chosen.itemCaption, chosen.shown, cause};
     }
-    if (row > 0)
+    if (row > 0) {
         chosen.personKey = chosenPersonKey(rs);
+        return {};
+    }
+    // Nobody chosen: the choice is over, the record keeps its party.
+    m_pendingParty.reset();
+    showInvalidNameMessage();
+    nobody = true;
     return {};
 }
 
@@ -282,17 +290,14 @@ StoreResult PartyPage::chooseByName()
         }
         m_pendingParty = PendingParty{currentItemKey(), m_shell.currentItem().caption().trimmed(), 0, text, false};
     }
-    if (m_pendingParty->personKey == 0) {
-        if (StoreResult refused = lookUpChosenParty())
-            return refused;
-        if (m_pendingParty->personKey == 0) {
-            // Nobody chosen: the record keeps its party; the box shows it again when left.
-            m_pendingParty.reset();
-            showInvalidNameMessage();
-            enableFields();
-            txtStreet2->setFocus();
-            return {};
-        }
+    bool nobody = false;
+    if (StoreResult refused = lookUpChosenParty(nobody))
+        return refused;
+    if (nobody) {
+        // The record keeps its party; the box shows it again when left.
+        enableFields();
+        txtStreet2->setFocus();
+        return {};
     }
     // A refused choice leaves the focus in the box that shows it.
     if (StoreResult refused = storeChosenParty())
@@ -316,15 +321,12 @@ StoreResult PartyPage::chooseByBusName()
             return {};
         m_pendingParty = PendingParty{currentItemKey(), m_shell.currentItem().caption().trimmed(), 0, text, true};
     }
-    if (m_pendingParty->personKey == 0) {
-        if (StoreResult refused = lookUpChosenParty())
-            return refused;
-        if (m_pendingParty->personKey == 0) {
-            m_pendingParty.reset();
-            showInvalidNameMessage();
-            setComboText(ComboBusName, QString());
-            return {};
-        }
+    bool nobody = false;
+    if (StoreResult refused = lookUpChosenParty(nobody))
+        return refused;
+    if (nobody) {
+        setComboText(ComboBusName, QString());
+        return {};
     }
     return storeChosenParty();
 }

@@ -93,28 +93,32 @@ void showText(QWidget* control, const QString& text)
         showValue(static_cast<QLineEdit*>(control), text);
 }
 
-// Why a closed collection cannot be read or written.
-db::DbError notOpen()
-{
-    return {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
-}
-
-// Reads whether the Person row with this key is there. A read that failed
-// (another program holds the collection, the collection is closed) is no
-// absence: nullopt, with its cause.
-std::optional<bool> personThere(db::Connection* conn, qint64 key, db::DbError& cause)
+// Reads one value of the Person row with this key (the first column of
+// the SELECT). A read that failed (another program holds the collection,
+// the collection is closed) is no absence: nullopt, with its cause.
+std::optional<QVariant> readPerson(db::Connection* conn, const QString& select, qint64 key, db::DbError& cause)
 {
     if (!conn || !conn->isOpen()) {
-        cause = notOpen();
+        cause = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
         return std::nullopt;
     }
     bool ok = false;
-    const QVariant count = conn->scalar(QStringLiteral("SELECT count(*) FROM Person WHERE seqKey = ?"), {key}, &ok);
+    const QVariant read = conn->scalar(select, {key}, &ok);
     if (!ok) {
         cause = conn->lastError();
         return std::nullopt;
     }
-    return count.toLongLong() > 0;
+    return read;
+}
+
+// Whether the Person row with this key is there; nullopt when the read failed.
+std::optional<bool> personThere(db::Connection* conn, qint64 key, db::DbError& cause)
+{
+    const std::optional<QVariant> count =
+        readPerson(conn, QStringLiteral("SELECT count(*) FROM Person WHERE seqKey = ?"), key, cause);
+    if (!count)
+        return std::nullopt;
+    return count->toLongLong() > 0;
 }
 
 // Stores one column of the Person row with this key: nothing when the row
@@ -145,17 +149,11 @@ db::DbError personMissing()
 // nullopt, with its cause, when it could not be read.
 std::optional<QDate> storedDateOfBirth(db::Connection* conn, qint64 key, db::DbError& cause)
 {
-    if (!conn || !conn->isOpen()) {
-        cause = notOpen();
+    const std::optional<QVariant> read =
+        readPerson(conn, QStringLiteral("SELECT nonLicenseDOB FROM Person WHERE seqKey = ?"), key, cause);
+    if (!read)
         return std::nullopt;
-    }
-    bool ok = false;
-    const QVariant read = conn->scalar(QStringLiteral("SELECT nonLicenseDOB FROM Person WHERE seqKey = ?"), {key}, &ok);
-    if (!ok) {
-        cause = conn->lastError();
-        return std::nullopt;
-    }
-    const QVariant v = db::fromStorage(db::FieldType::Date, read);
+    const QVariant v = db::fromStorage(db::FieldType::Date, *read);
     if (db::isNullValue(v))
         return QDate();
     return v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();

@@ -214,10 +214,11 @@ private:
     void forgetChosenParty();
     // "The party of the receipt" / "... of the disposition".
     QString partyWhat() const;
-    // Looks up the person of the choice pending by the text chosen (asking
-    // among namesakes); its key stays 0 when nobody was chosen. The persons
-    // not read refuse the choice, which stays pending.
-    StoreResult lookUpChosenParty();
+    // Looks up the person of the choice pending, when not yet, by the text
+    // chosen (asking among namesakes). The persons not read refuse the
+    // choice, which stays pending; nobody chosen ends the choice, told
+    // (nobody set).
+    StoreResult lookUpChosenParty(bool& nobody);
     // The write of the field's text into the party's Person row.
     StoreResult writeColumn(PartyField field);
     // The refusal of a write the page asked for: the field, the item shown,

@@ -1,6 +1,7 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
+#include "platform/widgets/focus_commit.h"
 #include "app/startup.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
@@ -425,12 +426,16 @@ void TestDescriptionFields::customTagOnAnItemAnotherProgramDeleted()
     if (toldNotSaved) {
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
-        // Chosen again, the item's row is gone from the window ("could not
-        // be saved"); not chosen, its update is refused (the item named).
+        // Refused, the item named, and kept pending: chosen again, the
+        // item's row is gone from the window; not chosen, its update is
+        // refused.
         QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, 0),
-                 chosen ? QStringLiteral("Custom Tag No. could not be saved.")
-                        : QStringLiteral("Custom Tag No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
-                                         "Code = 1)\") was not saved."));
+                 QStringLiteral("Custom Tag No. (item \"Colt Single Action Army Revolver .45 Colt SAA1001  (Bar "
+                                "Code = 1)\") was not saved."));
+        if (chosen)
+            QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 1, 1),
+                     QStringLiteral("The item is no longer in the collection; another program may have deleted it."));
+        QVERIFY(arq::FocusCommit::of(tag)->isPending());
         QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag = 'TAG-0042'")), qint64(0));
     } else {
         QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));

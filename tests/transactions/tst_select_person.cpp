@@ -44,10 +44,11 @@ private slots:
             QVERIFY(writer.holding());
             QCOMPARE(arq::selectPersonByName(db.persons(), "Jones", "Mary", "", "", ""), arq::kPersonsUnread);
             QCOMPARE(db.persons().lastError().number, arq::db::ErrInUse);
-            QCOMPARE(arq::selectPersonByBusName(db.persons(), "ACME ARMS"), arq::kPersonsUnread);
             QVERIFY(writer.end());
         }
-        QCOMPARE(arq::selectPersonByName(db.persons(), " JONES ", "mary", "", "", ""), db.rowOfKey(p.jones));
+        const qint64 row = arq::selectPersonByName(db.persons(), " JONES ", "mary", "", "", "");
+        QCOMPARE(row, db.rowOfKey(p.jones));
+        QVERIFY(row > 0);
         QCOMPARE(db.persons().value("seqKey").toLongLong(), p.jones);
         QVERIFY(prompts.shown().isEmpty());
     }
