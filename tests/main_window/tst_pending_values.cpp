@@ -369,8 +369,12 @@ void TestPendingValues::partyChoiceKeepsItsPerson()
     QCOMPARE(names->currentText(), chosen);
     QCOMPARE(shownIn(street), QStringLiteral("12 Held Rd"));
 
+    // The other program gone, the Serial No. is stored first (its store
+    // loads the item again, the stored party shown in the name box), then
+    // the close stores the rest.
     QVERIFY(other.end());
     h.prompts.clear();
+    QVERIFY(arq::FocusCommit::of(serial)->store().stored());
     QVERIFY(h.w()->storeOpenValues(true));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
     const QString colt = QString::number(d.colt);
