@@ -96,7 +96,9 @@ void CurrentItem::reread()
 {
     if (!m_row->isOpen())
         return;
-    m_row->requery();
+    // A read that fails is no item gone: the item stays the current one.
+    if (!m_row->requery())
+        return;
     if (m_row->recordCount() > 0) {
         m_row->moveFirst();
         return;

@@ -62,7 +62,8 @@ public:
     // stays shown).
     bool deleteShown(db::DbError* error);
     // Reads the shown item's row again as another writer (an import) left
-    // it; when the item is gone no item is shown (changed is emitted).
+    // it; when the item is gone no item is shown (changed is emitted). A
+    // read that fails leaves the item the current one.
     void reread();
 
     // Shows the item with that key and selector caption: reads its row and

@@ -257,6 +257,7 @@ arq::db::Recordset* frmCustomFields::values()
         if (!rs->open(*conn, QStringLiteral("SELECT * FROM %1 WHERE seqKey = ?")
                                  .arg(arq::db::quoteIdent(arq::auxValueTable(m_kind))),
                       {m_ownerKey})) {
+            m_valuesError = rs->lastError();
             writeUpdateLog(errorLine(QStringLiteral("frmCustomFields"), rs->lastError().number,
                                      rs->lastError().description));
             return nullptr;
@@ -329,8 +330,13 @@ arq::StoreResult frmCustomFields::storeBox(int i)
     arq::db::DbError error;
     arq::db::Recordset* rs = values();
     bool stored = false;
+    // The values not read (another program holds the collection, say)
+    // refuse the store with the read's cause.
     if (!rs)
-        error = {arq::db::ErrNotOpen, QStringLiteral("The custom fields of the collection could not be opened.")};
+        error = m_valuesError.isError()
+            ? m_valuesError
+            : arq::db::DbError(arq::db::ErrNotOpen,
+                               QStringLiteral("The custom fields of the collection could not be opened."));
     else
         stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
     if (!stored) {

@@ -121,6 +121,7 @@ private:
     // opened again.
     arq::db::Connection* m_conn;
     std::unique_ptr<arq::db::Recordset> m_values;
+    arq::db::DbError m_valuesError;   // why the values' last opening failed
     std::array<QString, arq::kCustomFieldCount> m_stored;
     bool m_storingAll = false;
 };

@@ -181,35 +181,41 @@ bool listEntrySelected(const QComboBox* c)
         && c->itemText(c->currentIndex()) == comboText(c);
 }
 
-// The current item's row, or nullptr when no item is shown. The row is
-// found again by the shown key should the recordset have moved.
-db::Recordset* currentItemRow(DescriptionPage& w)
+// The current item's row, found again by the shown key should the
+// recordset have moved; nullptr when there is none: no item is shown (the
+// cause empty), the row could not be read (the read's cause: it is no
+// missing item), or the item's row has left the collection, as when
+// another program deleted it.
+db::Recordset* currentItemRow(DescriptionPage& w, db::DbError& cause)
 {
     CurrentItem& item = w.shell().currentItem();
     db::Recordset* rs = &item.row();
-    if (!rs->isOpen() || rs->recordCount() <= 0 || !item.key())
+    if (!item.key())
         return nullptr;
+    // A row closed by a read that failed is read again.
+    if (!rs->isOpen() && !rs->requery()) {
+        cause = rs->lastError();
+        return nullptr;
+    }
     const qint64 key = *item.key();
-    if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
-        return rs;
-    rs->moveFirst();
-    if (rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key))
-        return rs;
+    if (rs->recordCount() > 0) {
+        if (!rs->bof() && !rs->eof() && rs->value(QStringLiteral("seqKey")).toLongLong() == key)
+            return rs;
+        rs->moveFirst();
+        if (rs->find(QStringLiteral("seqKey"), QStringLiteral("="), key))
+            return rs;
+    }
+    cause = {0, QStringLiteral("The item is no longer in the collection; another program may have deleted it.")};
     return nullptr;
 }
 
-// With no row to write to: true (after telling the user) when an item is
-// still shown whose row has left the collection, as when another program
-// deleted it; the field keeps what was entered. False when no item is shown.
-bool tellItemGone(DescriptionPage& w, const DescriptionField& f)
+// The refusal of a value with no row to store it in (nothing when no item
+// is shown): the field keeps what was entered, pending.
+StoreResult noItemRow(DescriptionPage& w, const DescriptionField& f, const QVariant& value, const db::DbError& cause)
 {
-    if (!w.shell().currentItem().key())
-        return false;
-    showWriteError(f.caption,
-                   {db::ErrRowNotFound, QStringLiteral("The item is no longer in the collection; another program "
-                                                       "may have deleted it.")},
-                   QString());
-    return true;
+    if (!cause.isError())
+        return {};
+    return RefusedValue{f.caption, w.shell().currentItem().caption().trimmed(), value, cause};
 }
 
 // Sets one column of the item row and updates it. On failure the pending
@@ -280,11 +286,10 @@ StoreResult writeText(DescriptionPage& w, DescriptionValues& kept, const Descrip
         showText(w, f, remembered);
         return {};
     }
-    db::Recordset* rs = currentItemRow(w);
-    if (!rs) {
-        tellItemGone(w, f);
-        return {};
-    }
+    db::DbError noRow;
+    db::Recordset* rs = currentItemRow(w, noRow);
+    if (!rs)
+        return noItemRow(w, f, value, noRow);
     const QString oldCaption = f.rebuildsSelector ? itemSelectCaption(*rs) : QString();
     if (StoreResult refused = storeColumn(*rs, f, storedTextValue(collectionColumn(QStringLiteral("Firearm"), f.column), value)))
         return refused;
@@ -314,11 +319,10 @@ StoreResult writeCheck(DescriptionPage& w, DescriptionValues& kept, const Descri
         box->setChecked(remembered != 0);
         return {};
     }
-    db::Recordset* rs = currentItemRow(w);
-    if (!rs) {
-        tellItemGone(w, f);
-        return {};
-    }
+    db::DbError noRow;
+    db::Recordset* rs = currentItemRow(w, noRow);
+    if (!rs)
+        return noItemRow(w, f, state, noRow);
     if (StoreResult refused = storeColumn(*rs, f, state))
         return refused;
     remembered = state;
@@ -342,11 +346,10 @@ StoreResult writeDate(DescriptionPage& w, DescriptionValues& kept, const Descrip
         picker->setValue(rememberedNoDate ? std::nullopt : std::optional<QDateTime>(rememberedDate));
         return {};
     }
-    db::Recordset* rs = currentItemRow(w);
-    if (!rs) {
-        tellItemGone(w, f);
-        return {};
-    }
+    db::DbError noRow;
+    db::Recordset* rs = currentItemRow(w, noRow);
+    if (!rs)
+        return noItemRow(w, f, value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant(), noRow);
     // Dates are stored in ISO form, the text column DateManufactured included.
     QVariant stored;
     if (value) {

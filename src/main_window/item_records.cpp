@@ -240,8 +240,17 @@ void frmCollection::deleteItem()
     using namespace arq;
     if (!requireWriteAccess(session()))
         return;
-    if (!currentItem().row().isOpen())
+    // The item's row closed by a read that failed is read again; a read
+    // that fails again refuses the delete, with its cause.
+    db::Recordset& row = currentItem().row();
+    if (!row.isOpen() && !row.requery()) {
+        const db::DbError error = row.lastError();
+        if (error.number != db::ErrNotOpen)
+            msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
+                                        error.description),
+                   Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
         return;
+    }
     if (selectorModel()->list().size() == 1) {
         msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
                QStringLiteral("ARQB No Items to Delete"));

@@ -1,5 +1,6 @@
 #include "transactions/party_page.h"
 #include "core/item_shell.h"
+#include "core/current_item.h"
 #include "core/write_access.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
@@ -29,8 +30,9 @@ namespace {
 class PartyComboGuard : public QObject {
 public:
     PartyComboGuard(const MainWindowOptions& options, QComboBox* combo, std::function<StoreResult()> choose,
-                    std::function<void()> leave)
-        : QObject(combo), m_options(options), m_combo(combo), m_choose(std::move(choose)), m_leave(std::move(leave))
+                    std::function<void()> leave, std::function<void()> forget)
+        : QObject(combo), m_options(options), m_combo(combo), m_choose(std::move(choose)), m_leave(std::move(leave)),
+          m_forget(std::move(forget))
     {
         combo->installEventFilter(this);
         if (QLineEdit* edit = combo->lineEdit())
@@ -47,6 +49,7 @@ public:
         });
         // A click (or Enter) in the open list is a confirmed choice.
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) {
+            m_forget();
             m_store->setPending();
             m_store->storeAndTell();
         });
@@ -96,6 +99,7 @@ private:
         case Qt::Key_End: moveTo(m_combo->count() - 1); return true;
         case Qt::Key_Escape:
             if (m_store->isPending()) {
+                m_forget();
                 m_store->takeBack();
                 setComboText(m_combo, m_before);
             }
@@ -131,6 +135,7 @@ private:
             m_before = comboText(m_combo);
             m_store->setPending();
         }
+        m_forget();   // another entry: the person chosen before is no longer the choice
         const QSignalBlocker blocker(m_combo);
         m_combo->setCurrentIndex(index);
         m_combo->setEditText(m_combo->itemText(index));
@@ -148,32 +153,74 @@ private:
     QComboBox* m_combo;
     std::function<StoreResult()> m_choose;
     std::function<void()> m_leave;
+    std::function<void()> m_forget;   // the page forgets the person of a choice not stored
     FocusCommit* m_store = nullptr;
     QString m_before;   // the entry shown before the choice pending
 };
 
 } // namespace
 
-StoreResult PartyPage::assignParty(qint64 personKey, const QString& chosen)
+QString PartyPage::partyWhat() const
 {
-    db::Recordset* rs = records();
-    if (!rs || !rs->isOpen() || !rs->requery() || rs->recordCount() <= 0) {
-        msgBox(isReceipt() ? QStringLiteral("error updating receipt information")
-                           : QStringLiteral("error updating disposition information"));
-    } else {
-        rs->moveFirst();
-        rs->setValue(QStringLiteral("PersonSeqKey"), personKey);
-        if (!rs->update()) {
-            const db::DbError e = rs->lastError();
-            rs->cancelUpdate();
-            // The box keeps showing the choice: the page is not loaded again.
-            return refusal(isReceipt() ? QStringLiteral("The party of the receipt")
-                                       : QStringLiteral("The party of the disposition"),
-                           chosen, e);
-        }
+    return isReceipt() ? QStringLiteral("The party of the receipt") : QStringLiteral("The party of the disposition");
+}
+
+StoreResult PartyPage::assignParty(qint64 personKey, const QString& chosen, bool byBusName)
+{
+    m_pendingParty = PendingParty{currentItemKey(), m_shell.currentItem().caption().trimmed(), personKey, chosen,
+                                  byBusName};
+    return storeChosenParty();
+}
+
+StoreResult PartyPage::storeChosenParty()
+{
+    const PendingParty chosen = *m_pendingParty;
+    auto refused = [&](const db::DbError& cause) -> StoreResult {
+        // The choice stays pending: the box shows it, the page is not loaded again.
+        return RefusedValue{partyWhat(), chosen.itemCaption, chosen.shown, cause};
+    };
+    const bool shownItem = chosen.itemKey == currentItemKey();
+    // What was typed for the person the record names now is that person's:
+    // stored before the record names another.
+    if (shownItem && chosen.personKey != m_memory.personKey)
+        if (StoreResult fieldRefused = storePersonFields())
+            return refused(fieldRefused->cause);
+    // The record of the item the choice was made for, whichever item is shown.
+    db::Recordset* rs = shownItem ? records() : nullptr;
+    db::Recordset own;
+    if (!shownItem && connection())
+        own.open(*connection(),
+                 isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
+                             : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
+                 {chosen.itemKey});
+    if (!shownItem)
+        rs = &own;
+    // A read that fails refuses the store: it is no missing record.
+    if (!rs || (shownItem ? !rs->requery() : !rs->isOpen())) {
+        const db::DbError e = rs ? rs->lastError() : db::DbError();
+        return refused(e.isError() ? e
+                                   : db::DbError(db::ErrNotOpen,
+                                                 QStringLiteral("Operation is not allowed when the object is closed.")));
     }
-    load(currentItemKey());
+    if (rs->recordCount() <= 0)
+        return refused({0, isReceipt() ? QStringLiteral("The item has no receipt.")
+                                       : QStringLiteral("The item has no disposition.")});
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("PersonSeqKey"), chosen.personKey);
+    if (!rs->update()) {
+        const db::DbError e = rs->lastError();
+        rs->cancelUpdate();
+        return refused(e);
+    }
+    m_pendingParty.reset();
+    if (shownItem)
+        load(currentItemKey());
     return {};
+}
+
+void PartyPage::forgetChosenParty()
+{
+    m_pendingParty.reset();
 }
 
 namespace {
@@ -190,32 +237,74 @@ void showInvalidNameMessage()
 
 } // namespace
 
+StoreResult PartyPage::lookUpChosenParty(bool& nobody)
+{
+    PendingParty& chosen = *m_pendingParty;
+    if (chosen.personKey != 0)
+        return {};
+    db::Recordset* rs = persons();
+    qint64 row = kPersonsUnread;
+    if (rs && chosen.byBusName) {
+        row = selectPersonByBusName(*rs, chosen.shown);
+    } else if (rs) {
+        QString text = chosen.shown;
+        QString lastName, prefix, firstName, mi, suffix;
+        extractNames(text, lastName, prefix, firstName, mi, suffix);
+        row = selectPersonByName(*rs, lastName, firstName, prefix, mi, suffix);
+    }
+    if (row == kPersonsUnread) {
+        db::DbError cause = rs ? rs->lastError() : db::DbError();
+        if (!cause.isError())
+            cause = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+        return RefusedValue{partyWhat(), chosen.itemCaption, chosen.shown, cause};
+    }
+    if (row > 0) {
+        chosen.personKey = chosenPersonKey(rs);
+        return {};
+    }
+    // Nobody chosen: the choice is over, the record keeps its party.
+    m_pendingParty.reset();
+    showInvalidNameMessage();
+    nobody = true;
+    return {};
+}
+
 StoreResult PartyPage::chooseByName()
 {
     if (!requireWriteAccess(m_shell.session())) {
         setComboText(ComboName, m_memory.name);
         return {};
     }
-    QString text = comboText(ComboName);
-    QString lastName, prefix, firstName, mi, suffix;
-    if (!extractNames(text, lastName, prefix, firstName, mi, suffix)) {
-        if (isReceipt())
-            txtStreet2->setFocus();
-        return {};
+    // A choice refused before stays the choice, whatever the box shows
+    // since (the item loaded again after another value's store shows the
+    // party stored): its person is stored, looked up by the name chosen
+    // when the persons could not be read then.
+    const bool fresh = !m_pendingParty;
+    if (fresh) {
+        QString text = comboText(ComboName);
+        QString lastName, prefix, firstName, mi, suffix;
+        if (!extractNames(text, lastName, prefix, firstName, mi, suffix)) {
+            if (isReceipt())
+                txtStreet2->setFocus();
+            return {};
+        }
+        m_pendingParty = PendingParty{currentItemKey(), m_shell.currentItem().caption().trimmed(), 0, text, false};
     }
-    db::Recordset* rs = persons();
-    if (!rs || selectPersonByName(*rs, lastName, firstName, prefix, mi, suffix) <= 0) {
+    bool nobody = false;
+    if (StoreResult refused = lookUpChosenParty(nobody))
+        return refused;
+    if (nobody) {
         // The record keeps its party; the box shows it again when left.
-        showInvalidNameMessage();
         enableFields();
         txtStreet2->setFocus();
         return {};
     }
     // A refused choice leaves the focus in the box that shows it.
-    if (StoreResult refused = assignParty(chosenPersonKey(rs), text))
+    if (StoreResult refused = storeChosenParty())
         return refused;
     enableFields();
-    txtStreet2->setFocus();
+    if (fresh)
+        txtStreet2->setFocus();
     return {};
 }
 
@@ -225,17 +314,21 @@ StoreResult PartyPage::chooseByBusName()
         setComboText(ComboBusName, m_memory.busName);
         return {};
     }
-    const QString text = comboText(ComboBusName);
-    // A blank box names no business (it would match every person without one).
-    if (trimBlanks(text).isEmpty())
-        return {};
-    db::Recordset* rs = persons();
-    if (!rs || selectPersonByBusName(*rs, text) <= 0) {
-        showInvalidNameMessage();
+    if (!m_pendingParty) {
+        const QString text = comboText(ComboBusName);
+        // A blank box names no business (it would match every person without one).
+        if (trimBlanks(text).isEmpty())
+            return {};
+        m_pendingParty = PendingParty{currentItemKey(), m_shell.currentItem().caption().trimmed(), 0, text, true};
+    }
+    bool nobody = false;
+    if (StoreResult refused = lookUpChosenParty(nobody))
+        return refused;
+    if (nobody) {
         setComboText(ComboBusName, QString());
         return {};
     }
-    return assignParty(chosenPersonKey(rs), text);
+    return storeChosenParty();
 }
 
 void PartyPage::leaveNameBox()
@@ -285,8 +378,10 @@ QString partyTypingRefusalText()
 
 void PartyPage::installChoiceHandlers()
 {
-    new PartyComboGuard(m_shell.options(), ComboName, [this] { return chooseByName(); }, [this] { leaveNameBox(); });
-    new PartyComboGuard(m_shell.options(), ComboBusName, [this] { return chooseByBusName(); }, {});
+    new PartyComboGuard(m_shell.options(), ComboName, [this] { return chooseByName(); }, [this] { leaveNameBox(); },
+                        [this] { forgetChosenParty(); });
+    new PartyComboGuard(m_shell.options(), ComboBusName, [this] { return chooseByBusName(); }, {},
+                        [this] { forgetChosenParty(); });
     connect(cmdNewPerson, &QPushButton::clicked, this, [this] { newPerson(); });
 }
 

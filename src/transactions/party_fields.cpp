@@ -24,8 +24,6 @@ namespace arq {
 namespace {
 
 const QString kPerson = QStringLiteral("Person");
-const QString kNotFound = QStringLiteral("Error finding current person");
-const QString kNotFoundStop = QStringLiteral("Error finding current person.");
 
 // How one party field writes.
 struct FieldRule {
@@ -80,15 +78,6 @@ bool dispositionOnly(PartyField field)
     return field == PartyField::Id || field == PartyField::AlienRes;
 }
 
-// Told when the party's row is missing; empty: nothing (the street-2
-// writers stop silently).
-QString notFoundText(PartyField field, const FieldRule& rule)
-{
-    if (dispositionOnly(field))
-        return kNotFoundStop;
-    return rule.cacheColumn ? kNotFound : QString();
-}
-
 QString shownText(const QWidget* control)
 {
     if (auto* combo = qobject_cast<const QComboBox*>(control))
@@ -104,37 +93,69 @@ void showText(QWidget* control, const QString& text)
         showValue(static_cast<QLineEdit*>(control), text);
 }
 
-enum class Store { NotFound, Failed, Stored };
-
-// Stores one column of the Person row with this key. Why the collection
-// refused it is handed to cause.
-Store storePersonColumn(db::Connection* conn, qint64 key, const QString& column, const QVariant& value,
-                        db::DbError& cause)
+// Reads one value of the Person row with this key (the first column of
+// the SELECT). A read that failed (another program holds the collection,
+// the collection is closed) is no absence: nullopt, with its cause.
+std::optional<QVariant> readPerson(db::Connection* conn, const QString& select, qint64 key, db::DbError& cause)
 {
-    if (key <= 0 || !conn || !conn->isOpen())
-        return Store::NotFound;
+    if (!conn || !conn->isOpen()) {
+        cause = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
+        return std::nullopt;
+    }
     bool ok = false;
-    const QVariant count = conn->scalar(QStringLiteral("SELECT count(*) FROM Person WHERE seqKey = ?"), {key}, &ok);
-    if (!ok || count.toLongLong() == 0)
-        return Store::NotFound;
+    const QVariant read = conn->scalar(select, {key}, &ok);
+    if (!ok) {
+        cause = conn->lastError();
+        return std::nullopt;
+    }
+    return read;
+}
+
+// Whether the Person row with this key is there; nullopt when the read failed.
+std::optional<bool> personThere(db::Connection* conn, qint64 key, db::DbError& cause)
+{
+    const std::optional<QVariant> count =
+        readPerson(conn, QStringLiteral("SELECT count(*) FROM Person WHERE seqKey = ?"), key, cause);
+    if (!count)
+        return std::nullopt;
+    return count->toLongLong() > 0;
+}
+
+// Stores one column of the Person row with this key: nothing when the row
+// was read and is not there (false, the cause empty); the cause of a read
+// or a write that failed (false).
+bool storePersonColumn(db::Connection* conn, qint64 key, const QString& column, const QVariant& value,
+                       db::DbError& cause)
+{
+    const std::optional<bool> there = personThere(conn, key, cause);
+    if (!there || !*there)
+        return false;
     if (!conn->execute(QStringLiteral("UPDATE Person SET %1 = ? WHERE seqKey = ?").arg(db::quoteIdent(column)),
                        {value, key})) {
         cause = conn->lastError();
-        return Store::Failed;
+        return false;
     }
-    return Store::Stored;
+    return true;
 }
 
-// The stored birth date; an invalid date when there is none.
-QDate storedDateOfBirth(db::Connection* conn, qint64 key)
+// Why a value of the party's Person row was not stored when the row was
+// read and is not there.
+db::DbError personMissing()
 {
-    if (!conn)
-        return {};
-    const QVariant v = db::fromStorage(db::FieldType::Date,
-                                       conn->scalar(QStringLiteral("SELECT nonLicenseDOB FROM Person WHERE seqKey = ?"),
-                                                    {key}));
+    return {0, QStringLiteral("The record's person is not in the collection.")};
+}
+
+// The stored birth date (an invalid date when there is none, or no row);
+// nullopt, with its cause, when it could not be read.
+std::optional<QDate> storedDateOfBirth(db::Connection* conn, qint64 key, db::DbError& cause)
+{
+    const std::optional<QVariant> read =
+        readPerson(conn, QStringLiteral("SELECT nonLicenseDOB FROM Person WHERE seqKey = ?"), key, cause);
+    if (!read)
+        return std::nullopt;
+    const QVariant v = db::fromStorage(db::FieldType::Date, *read);
     if (db::isNullValue(v))
-        return {};
+        return QDate();
     return v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
 }
 
@@ -253,17 +274,9 @@ StoreResult PartyPage::writeColumn(PartyField field)
     const QString column = QLatin1String(rule.column);
     const QVariant value = storedTextValue(collectionColumn(kPerson, column), text);
     db::DbError cause;
-    switch (storePersonColumn(connection(), m_memory.personKey, column, value, cause)) {
-    case Store::NotFound:
-        if (const QString told = notFoundText(field, rule); !told.isEmpty())
-            msgBox(told);
-        return {};
-    case Store::Failed:
+    if (!storePersonColumn(connection(), m_memory.personKey, column, value, cause))
         // The box keeps the typed text, the remembered value stays.
-        return refusal(QLatin1String(rule.caption), text, cause);
-    case Store::Stored:
-        break;
-    }
+        return refusal(QLatin1String(rule.caption), text, cause.isError() ? cause : personMissing());
     if (rule.cacheColumn && m_memory.personRow >= 1 && m_memory.personRow < m_memory.persons.size())
         m_memory.persons[m_memory.personRow][rule.cacheColumn] = text;
     if (!dispositionOnly(field))
@@ -302,32 +315,44 @@ StoreResult PartyPage::writeDateOfBirth()
     const qint64 key = m_memory.personKey;
     const std::optional<QDateTime> value = DTPickerDOB->value();
     const QDate shown = value ? value->date() : QDate();
+    auto refused = [&](const db::DbError& cause) {
+        return refusal(QStringLiteral("D. O. B."), shown.isValid() ? QVariant(shown.toString(Qt::ISODate)) : QVariant(),
+                       cause);
+    };
     db::Connection* conn = connection();
-    const bool found = key > 0 && conn
-                       && conn->scalar(QStringLiteral("SELECT count(*) FROM Person WHERE seqKey = ?"), {key})
-                                  .toLongLong() > 0;
-    if (!found) {
-        msgBox(kNotFoundStop);
-        return {};
-    }
-    // Passing through the picker without changing it stores nothing.
-    const QDate stored = storedDateOfBirth(conn, key);
-    if (shown == stored)
+    db::DbError cause;
+    // Passing through the picker without changing it stores nothing; a
+    // stored date that cannot be read refuses the store.
+    const std::optional<QDate> stored = key > 0 ? storedDateOfBirth(conn, key, cause) : QDate();
+    if (!stored)
+        return refused(cause);
+    if (shown == *stored)
         return {};
     if (!requireWriteAccess(m_shell.session())) {
-        DTPickerDOB->setValue(stored.isValid() ? std::optional<QDateTime>(stored.startOfDay()) : std::nullopt);
+        DTPickerDOB->setValue(stored->isValid() ? std::optional<QDateTime>(stored->startOfDay()) : std::nullopt);
         return {};
     }
     const QVariant v = shown.isValid() ? db::toStorage(db::FieldType::Date, shown) : QVariant();
-    db::DbError cause;
-    switch (storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, cause)) {
-    case Store::Failed:
-        return refusal(QStringLiteral("D. O. B."), shown.isValid() ? QVariant(shown.toString(Qt::ISODate)) : QVariant(),
-                       cause);
-    case Store::NotFound: return {};
-    case Store::Stored: break;
-    }
+    if (key <= 0 || !storePersonColumn(conn, key, QStringLiteral("nonLicenseDOB"), v, cause))
+        return refused(cause.isError() ? cause : personMissing());
     load(currentItemKey());
+    return {};
+}
+
+StoreResult PartyPage::storePersonFields()
+{
+    QList<QWidget*> fields;
+    for (PartyField field : {PartyField::Licence, PartyField::Street1, PartyField::Street2, PartyField::City,
+                             PartyField::State, PartyField::Zip, PartyField::Id, PartyField::AlienRes})
+        fields << fieldControl(field);
+    fields << DTPickerDOB;
+    for (QWidget* box : fields) {
+        FocusCommit* store = box ? FocusCommit::of(box) : nullptr;
+        if (!store || !store->isPending())
+            continue;
+        if (StoreResult refused = store->store())
+            return refused;
+    }
     return {};
 }
 

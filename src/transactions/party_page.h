@@ -27,6 +27,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -114,7 +115,10 @@ public:
 
     // Loading and the state of the fields.
     // Opens the query recordset on the item's record and shows it (or clears
-    // the page when the item has none).
+    // the page when the item has none). Loading the item shown again keeps
+    // every value typed for its record and not stored yet (refused) shown,
+    // and pending; those of the party's Person row while the record names
+    // the same person.
     void load(qint64 itemKey);
     // Shows the party of the query's current row and remembers the shown values.
     void showParty();
@@ -155,16 +159,22 @@ public:
 
     // The party: choosing it by name or business name (asking among
     // namesakes), showing its name again when the name box is left, entering
-    // a new person, and making a Person row the party by key. A record that
-    // is missing, or a write that fails, is reported; the reload then shows
-    // the party still stored. A write the collection refused is handed back
-    // untold, the choice left shown (chosen: the name as shown) to be stored
-    // again.
+    // a new person, and making a Person row the party by key. The choice is
+    // the person's, by key, for the record of the item shown when it was
+    // made: the person fields still pending for the party named before are
+    // stored first; then the record names the person. A store refused (the
+    // persons or the record not read, the record missing, a field or the
+    // write refused) is handed back untold, the choice left shown and
+    // pending (chosen: the name as shown); its next store stores that same
+    // person on that same record, whatever the box shows since, until
+    // another entry is chosen or Escape takes it back.
     StoreResult chooseByName();
     StoreResult chooseByBusName();
     void leaveNameBox();
     void newPerson();
-    StoreResult assignParty(qint64 personKey, const QString& chosen);
+    StoreResult assignParty(qint64 personKey, const QString& chosen, bool byBusName = false);
+    // A party chosen and not stored yet.
+    bool partyPending() const { return m_pendingParty.has_value(); }
 
     // The party's fields: each writes into the party's Person row when its
     // text differs from the remembered one, through the field's store (its
@@ -174,8 +184,13 @@ public:
     void writeField(PartyField field);
     // As writeField, handing back what the collection refused, untold.
     StoreResult storeField(PartyField field);
-    // Writes the birth date when it differs from the stored one.
+    // Writes the birth date when it differs from the stored one. A stored
+    // date that cannot be read refuses the store with the read's cause.
     StoreResult writeDateOfBirth();
+    // Stores the person fields still pending (refused before) into the
+    // party's Person row, before the page shows another party; hands back
+    // the first refusal, untold.
+    StoreResult storePersonFields();
     // Copies street 1 (CacheStreet1) or the licence number (CacheLicenseNo)
     // from the partner and writes it, when both pages' records name the same
     // person and this page's record can be edited. Never re-entered.
@@ -190,6 +205,27 @@ signals:
     void customFieldsRequested(qint64 itemKey);
 
 private:
+    // A party chosen and not stored: the person by key (0: not looked up
+    // yet), for the record of this item (named in its refusal by this
+    // caption), with the text the box showed.
+    struct PendingParty {
+        qint64 itemKey = 0;
+        QString itemCaption;
+        qint64 personKey = 0;
+        QString shown;
+        bool byBusName = false;
+    };
+    StoreResult storeChosenParty();
+    // load() without keeping the values pending.
+    void loadRecord(qint64 itemKey);
+    void forgetChosenParty();
+    // "The party of the receipt" / "... of the disposition".
+    QString partyWhat() const;
+    // Looks up the person of the choice pending, when not yet, by the text
+    // chosen (asking among namesakes). The persons not read refuse the
+    // choice, which stays pending; nobody chosen ends the choice, told
+    // (nobody set).
+    StoreResult lookUpChosenParty(bool& nobody);
     // The write of the field's text into the party's Person row.
     StoreResult writeColumn(PartyField field);
     // The refusal of a write the page asked for: the field, the item shown,
@@ -217,6 +253,8 @@ private:
     PartyMemory m_memory;
     std::shared_ptr<SharedPersonLists> m_personLists = std::make_shared<SharedPersonLists>();
     bool m_mirroring = false;
+    std::optional<PendingParty> m_pendingParty;
+    qint64 m_loadedItem = 0;   // the item of the page's last load
 
     // The controls, each also found by its objectName (the side's own).
     QPushButton* cmdAdd = nullptr;               // "Add"  (cmdNewRec / cmdNewDisp)

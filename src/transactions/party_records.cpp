@@ -35,16 +35,19 @@ void reportWriteFailure(const db::DbError& e, const QString& kept)
     showNotice(writeFailure(e, kept));
 }
 
-// Moves the record recordset, requeried, to the item's row; false when it has none.
-bool toRecordRow(db::Recordset* rs)
+// Moves the record recordset, requeried, to the item's row; when it cannot,
+// why: the recordset closed, its read failed, or the item has no record.
+std::optional<db::DbError> toRecordRow(db::Recordset* rs, bool receipt)
 {
-    if (!rs || !rs->isOpen())
-        return false;
-    rs->requery();
+    if (!rs)
+        return db::DbError(db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!rs->requery())
+        return rs->lastError();   // closed, or its read failed
     if (rs->recordCount() <= 0)
-        return false;
+        return db::DbError(0, receipt ? QStringLiteral("The item has no receipt.")
+                                      : QStringLiteral("The item has no disposition."));
     rs->moveFirst();
-    return true;
+    return std::nullopt;
 }
 
 void requeryQuery(db::Recordset* query)
@@ -171,14 +174,15 @@ StoreResult PartyPage::writePrice()
         msgBox(invalidPriceText());
         return {};
     }
+    const QString what = isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price");
     db::Recordset* rs = records();
-    if (!toRecordRow(rs))
-        return {};
+    if (const std::optional<db::DbError> notOnRow = toRecordRow(rs, isReceipt()))
+        return refusal(what, text, *notOnRow);
     rs->setValue(isReceipt() ? QStringLiteral("purchPrice") : QStringLiteral("salePrice"), *amount);
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        return refusal(isReceipt() ? QStringLiteral("Purchase Price") : QStringLiteral("Sales Price"), text, e);
+        return refusal(what, text, e);
     }
     load(currentItemKey());
     return {};
@@ -191,15 +195,16 @@ StoreResult PartyPage::writeDate()
         return {};
     if (!requireWriteAccess(m_shell.session()))
         return {};
+    const QString what = isReceipt() ? QStringLiteral("The receipt date") : QStringLiteral("The disposition date");
+    const QVariant typed = value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant();
     db::Recordset* rs = records();
-    if (!toRecordRow(rs))
-        return {};
+    if (const std::optional<db::DbError> notOnRow = toRecordRow(rs, isReceipt()))
+        return refusal(what, typed, *notOnRow);
     rs->setValue(QStringLiteral("Date"), value ? QVariant(*value) : QVariant());
     if (!rs->update()) {
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
-        return refusal(isReceipt() ? QStringLiteral("The receipt date") : QStringLiteral("The disposition date"),
-                       value ? QVariant(value->date().toString(Qt::ISODate)) : QVariant(), e);
+        return refusal(what, typed, e);
     }
     requeryQuery(query());
     return {};

@@ -7,6 +7,7 @@
 #include "transactions/party_page.h"
 #include "transactions/rules/person_match.h"
 #include "platform/widgets/value_start.h"
+#include "platform/widgets/focus_commit.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,7 +122,65 @@ void PartyPage::clearFields()
     cmdNewPerson->setEnabled(false);
 }
 
+namespace {
+
+// A value typed into a field of the page and not stored yet (its store
+// refused), as the field shows it.
+struct KeptValue {
+    QWidget* box;
+    std::optional<QDateTime> date;   // a date picker's
+    QString text;                    // a box's
+    bool personValue;                // of the party's Person row (else of the record)
+};
+
+void showKept(const KeptValue& kept)
+{
+    if (auto* picker = qobject_cast<NullableDatePicker*>(kept.box))
+        picker->setValue(kept.date);
+    else if (auto* combo = qobject_cast<QComboBox*>(kept.box))
+        setComboText(combo, kept.text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(kept.box))
+        showValue(edit, kept.text);
+}
+
+} // namespace
+
 void PartyPage::load(qint64 itemKey)
+{
+    // What was typed for this item and not stored yet stays shown: loading
+    // the same record again (after another value's store) shows the stored
+    // values of the other fields only. Values of the party's Person row
+    // stay while the record names the same person.
+    QList<KeptValue> kept;
+    const qint64 shownPerson = m_memory.personKey;
+    if (itemKey == m_loadedItem) {
+        auto keep = [&](QWidget* box, bool personValue) {
+            const FocusCommit* store = box ? FocusCommit::of(box) : nullptr;
+            if (!store || !store->isPending())
+                return;
+            KeptValue k{box, std::nullopt, QString(), personValue};
+            if (auto* picker = qobject_cast<NullableDatePicker*>(box))
+                k.date = picker->value();
+            else if (auto* combo = qobject_cast<QComboBox*>(box))
+                k.text = comboText(combo);
+            else
+                k.text = static_cast<QLineEdit*>(box)->text();
+            kept << k;
+        };
+        keep(txtPrice, false);
+        keep(DTPickerDate, false);
+        for (QWidget* box : std::initializer_list<QWidget*>{txtLic, txtStreet1, txtStreet2, ComboCity, ComboState,
+                                                            ComboZip, ComboID, ComboAlienRes, DTPickerDOB})
+            keep(box, true);
+    }
+    m_loadedItem = itemKey;
+    loadRecord(itemKey);
+    for (const KeptValue& k : kept)
+        if (!k.personValue || (m_memory.personKey == shownPerson && shownPerson > 0))
+            showKept(k);
+}
+
+void PartyPage::loadRecord(qint64 itemKey)
 {
     std::unique_ptr<db::Recordset>& rs = m_query;
     const QString query = isReceipt() ? QStringLiteral("Select * from qryReceipts Where ItemSeqKey = ?")
@@ -181,6 +240,9 @@ void PartyPage::showParty()
     m.price = txtPrice->text();
     findPersonRow(m.name, m.busName, m.street1, m.licence);
     m.date = rememberedDate(DTPickerDate);
+    // A party chosen for this item and not stored yet stays shown in its box.
+    if (m_pendingParty && m_pendingParty->itemKey == rs->value(QStringLiteral("ItemSeqKey")).toLongLong())
+        setComboText(m_pendingParty->byBusName ? ComboBusName : ComboName, m_pendingParty->shown);
 }
 
 void PartyPage::findPersonRow(QString& nameText, const QString& busName, const QString& street1,

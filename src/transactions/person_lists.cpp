@@ -19,14 +19,15 @@ QString personDisplayName(db::Recordset* persons, const QVariant& seqKey)
     QString failure;
     bool keyOk = false;
     const qint64 key = seqKey.toLongLong(&keyOk);
-    if (!persons || !persons->isOpen()) {
+    if (!persons) {
         failure = QStringLiteral("Operation is not allowed when the object is closed.");
     } else if (seqKey.isNull() || !keyOk) {
         failure = QStringLiteral("Arguments are of the wrong type, are out of acceptable range, "
                                  "or are in conflict with one another.");
+    } else if (!persons->rowsCurrent() && !persons->requery()) {
+        // The persons not read: told as such, never as a person not there.
+        failure = persons->lastError().description;
     } else {
-        if (!persons->rowsCurrent())
-            persons->requery();
         // The first row holding the key, found through the key's table.
         const qint64 position = persons->positionOf(QStringLiteral("seqKey"), key);
         if (position >= 0) {

@@ -32,7 +32,7 @@ enum PersonCacheColumn {
 QString personDisplayName(const db::Recordset& persons);
 // The display name of the Person row with this key, from the person
 // recordset (requeried when its rows changed), which is left on that row. A failure (no such row,
-// no key, no open recordset) is shown in a message box and gives empty text.
+// no key, no recordset, a read that failed) is shown in a message box and gives empty text.
 QString personDisplayName(db::Recordset* persons, const QVariant& seqKey);
 
 // The row number of the person identified by a shown display name, business

@@ -27,9 +27,9 @@ qint64 lookUp(db::Recordset& persons, const RowTest& matches)
 {
     auto dialog = std::make_unique<frmSelectPerson>();
     qint64 result = -1;
-    if (!persons.isOpen())
-        return result;
-    persons.requery();
+    // The persons not read again: nobody is chosen, and nobody is "not found".
+    if (!persons.requery())
+        return kPersonsUnread;
     const qint64 count = persons.recordCount();
     if (count <= 0)
         return result;

@@ -701,24 +701,29 @@ void TestHistoryWindows::typedCellKeptWhenTheWindowComesBack()
 void TestHistoryWindows::cellRefusedWhenLeftStaysPending_data()
 {
     QTest::addColumn<QString>("next");   // the store after the first refusal
-    QTest::newRow("Enter in the cell") << "Enter";
-    QTest::newRow("the window's close box") << "close box";
-    QTest::newRow("the window's Close button") << "Close button";
-    QTest::newRow("another item's button") << "another item";
-    QTest::newRow("the collection closing") << "closing";
+    QTest::addColumn<QString>("hold");   // the other program: "reader", or "writer" (BEGIN EXCLUSIVE)
+    QTest::newRow("Enter in the cell") << "Enter" << "reader";
+    QTest::newRow("the window's close box") << "close box" << "reader";
+    QTest::newRow("the window's Close button") << "Close button" << "reader";
+    QTest::newRow("another item's button") << "another item" << "reader";
+    QTest::newRow("the collection closing") << "closing" << "reader";
+    QTest::newRow("Enter in the cell, writer") << "Enter" << "writer";
+    QTest::newRow("the collection closing, writer") << "closing" << "writer";
 }
 
 // A Field Trips cell typed in, then left for the lower grid while another
-// program reads the collection: the store is refused and told, and the cell
+// program reads the collection, or holds its write lock (where reads fail
+// too): the store is refused and told, and the cell
 // keeps its editor with the text typed. The next store (Enter in the cell,
 // the close box, the Close button, another item's button, the collection
-// closing) is refused
-// again while that program reads, and reported (the window stays open on
+// closing) is refused again while that program holds it, and reported (the
+// window stays open on
 // its item); once it has finished, the same store writes the value on the
 // cell's row.
 void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
 {
     QFETCH(QString, next);
+    QFETCH(QString, hold);
     auto* w = frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.colt,
                                         QStringLiteral("Colt 1"));
     const QPointer<frmMaintGridArray> window(w);
@@ -742,8 +747,8 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     };
 
     ScriptedPrompts prompts;
-    arqtest::OutsideReader reader(m_fx->collectionPath(), 60);
-    QVERIFY(reader.waitUntilReading());
+    arqtest::OutsideHold other(m_fx->collectionPath(), hold, 120);
+    QVERIFY(other.holding());
     QTableView* lower = w->DataGrid2->view;
     QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualRect(w->DataGrid2->model->index(0, 0)).center());
     QCoreApplication::processEvents();
@@ -793,9 +798,8 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
     QCOMPARE(w->itemID(), m_fx->data.colt);   // still on the rows the value was typed on
     QVERIFY2(editor && grid->indexWidget(cell) == editor, "the refused value's editor went");
     QCOMPARE(editor->text(), typed);
+    QVERIFY(other.end());
     QCOMPARE(storedCount(), qint64(0));
-
-    QVERIFY(reader.end());
     prompts.clear();
     QVERIFY(store().isEmpty());
     QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.texts().join(u'|')));

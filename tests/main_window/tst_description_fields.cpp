@@ -1,6 +1,7 @@
 // The Description tab's field writers on the real main window: what each
 // field stores when it is left or clicked, the lookup lists that grow, the
 // selector rebuild, and the failures the user is told of.
+#include "platform/widgets/focus_commit.h"
 #include "app/startup.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
@@ -450,13 +451,17 @@ void TestDescriptionFields::customTagOnAnItemAnotherProgramDeleted()
     if (toldNotSaved) {
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));
-        // Chosen again, the item's row is gone from the window ("could not
-        // be saved"); not chosen, its update is refused (the item named).
-        QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, chosen ? 0 : 1),
-                 chosen ? QStringLiteral("Custom Tag No. could not be saved.")
-                        : QStringLiteral("Item \"") + arq::shortenedCaption(QStringLiteral(
-                              "Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
-                            + QStringLiteral("\":\nCustom Tag No. was not saved."));
+        // Refused, the item named, and kept pending: chosen again, the
+        // item's row is gone from the window; not chosen, its update is
+        // refused.
+        QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 0, 1),
+                 QStringLiteral("Item \"")
+                     + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
+                     + QStringLiteral("\":\nCustom Tag No. was not saved."));
+        if (chosen)
+            QCOMPARE(h.prompts.last().text.section(QLatin1Char('\n'), 2, 2),
+                     QStringLiteral("The item is no longer in the collection; another program may have deleted it."));
+        QVERIFY(arq::FocusCommit::of(tag)->isPending());
         QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag = 'TAG-0042'")), qint64(0));
     } else {
         QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));

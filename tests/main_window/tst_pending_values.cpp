@@ -118,6 +118,10 @@ QWidget* fieldOf(PicturesHarness& h, const QString& field)
         w->SSTab1->setCurrentIndex(arq::TabReceipt);
         return arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice");
     }
+    if (field == QLatin1String("Street1")) {
+        w->SSTab1->setCurrentIndex(arq::TabReceipt);
+        return arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtRecStreet1");
+    }
     if (field == QLatin1String("The party of the receipt")) {
         w->SSTab1->setCurrentIndex(arq::TabReceipt);
         return arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName");
@@ -216,6 +220,8 @@ private slots:
     void tenValuesOneBoxThatFits();
     void noticeKeepsToFourLines_data();
     void noticeKeepsToFourLines();
+    void partyChoiceKeepsItsPerson_data();
+    void partyChoiceKeepsItsPerson();
 };
 
 void TestPendingValues::keptUntilStored_data()
@@ -225,21 +231,34 @@ void TestPendingValues::keptUntilStored_data()
     QTest::addColumn<QString>("typed");   // "": the party's next entry
     QTest::addColumn<bool>("leftFirst");  // left (refused and told) before the close
     QTest::addColumn<QString>("stored");  // SQL on the item's key
-    // Left while another program reads: refused, told once, kept.
-    QTest::newRow("Serial No., left") << "Serial No." << "colt" << "SN-HELD-7" << true
-                                      << "SELECT SerialNo FROM Firearm WHERE seqKey = ?";
-    QTest::newRow("Purchase Price, left") << "Purchase Price" << "colt" << "1900" << true
-                                          << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?";
-    QTest::newRow("party clicked") << "The party of the receipt" << "colt" << "" << true
-                                   << "SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?";
-    QTest::newRow("custom box, left") << "The custom field" << "colt" << "Engraved" << true
-                                      << "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'";
-    // Still in its field at the close: the window hands its refusal back.
-    QTest::newRow("D. O. B.") << "D. O. B." << "smithWesson" << "1981-07-08" << false
-                              << "SELECT nonLicenseDOB FROM Person WHERE seqKey = "
-                                 "(SELECT PersonSeqKey FROM Disposition WHERE ItemSeqKey = ?)";
-    QTest::newRow("picture note") << "The picture note and date" << "colt" << "Engraved side" << false
-                                  << "SELECT PictureNote FROM Picture WHERE ItemSeqKey = ? ORDER BY seqKey LIMIT 1";
+    QTest::addColumn<QString>("hold");    // the other program: "reader", or "writer" (BEGIN EXCLUSIVE)
+    const QString street1 = QStringLiteral("SELECT Street1 FROM Person WHERE seqKey = "
+                                           "(SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?)");
+    const QString dob = QStringLiteral("SELECT nonLicenseDOB FROM Person WHERE seqKey = "
+                                       "(SELECT PersonSeqKey FROM Disposition WHERE ItemSeqKey = ?)");
+    for (const QString hold : {QStringLiteral("reader"), QStringLiteral("writer")}) {
+        auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", name, qPrintable(hold)); };
+        // Left while another program holds the collection: refused, told once, kept.
+        row("Serial No., left") << "Serial No." << "colt" << "SN-HELD-7" << true
+                                << "SELECT SerialNo FROM Firearm WHERE seqKey = ?" << hold;
+        // The person's row is read before its store: a read that fails is
+        // a refusal, never "no such person".
+        row("Street1, left") << "Street1" << "colt" << "12 Held Rd" << true << street1 << hold;
+        row("D. O. B., left") << "D. O. B." << "smithWesson" << "1981-07-08" << true << dob << hold;
+        row("party clicked") << "The party of the receipt" << "colt" << "" << true
+                             << "SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?" << hold;
+        if (hold == QLatin1String("writer"))
+            continue;
+        row("Purchase Price, left") << "Purchase Price" << "colt" << "1900" << true
+                                    << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?" << hold;
+        row("custom box, left") << "The custom field" << "colt" << "Engraved" << true
+                                << "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'"
+                                << hold;
+        // Still in its field at the close: the window hands its refusal back.
+        row("D. O. B.") << "D. O. B." << "smithWesson" << "1981-07-08" << false << dob << hold;
+        row("picture note") << "The picture note and date" << "colt" << "Engraved side" << false
+                            << "SELECT PictureNote FROM Picture WHERE ItemSeqKey = ? ORDER BY seqKey LIMIT 1" << hold;
+    }
 }
 
 void TestPendingValues::keptUntilStored()
@@ -249,6 +268,7 @@ void TestPendingValues::keptUntilStored()
     QFETCH(QString, typed);
     QFETCH(bool, leftFirst);
     QFETCH(QString, stored);
+    QFETCH(QString, hold);
     PicturesHarness h;
     const qint64 key = item == QLatin1String("colt") ? h.fx->data.colt : h.fx->data.smithWesson;
     QVERIFY(h.openOn(key));
@@ -257,9 +277,10 @@ void TestPendingValues::keptUntilStored()
     const QString caption = itemOf(h.w());
     const QString before = h.scalar(QString(stored).replace(u'?', QString::number(key))).toString();
 
-    // Another program reads the collection: a save waits for it, then is refused.
-    arqtest::OutsideReader reader(h.fx->collectionPath(), 30);
-    QVERIFY(reader.waitUntilReading());
+    // Another program holds the collection: a save (and, under a writer's
+    // lock, a read) waits for it, then is refused.
+    arqtest::OutsideHold other(h.fx->collectionPath(), hold, 120);
+    QVERIFY(other.holding());
     h.prompts.clear();
     const QString shown = typeIn(box, typed);
     if (!typed.isEmpty())
@@ -284,16 +305,18 @@ void TestPendingValues::keptUntilStored()
 
     // The close asks again: refused again, it stops and names the value
     // and its item, which stays shown.
-    QVERIFY(!h.w()->storeOpenValues(true));
+    QVERIFY2(!h.w()->storeOpenValues(true), qPrintable(h.prompts.texts().join(u'|')));
     QCOMPARE(h.prompts.texts(), QStringList{refusedAtExit({itemLine(caption), valueIn(shown, what)}, 1)});
     QCOMPARE(shownIn(box), shown);
-    QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
 
-    // The reader gone, the next close stores it, telling nothing.
-    QVERIFY(reader.end());
+    // The other program gone, the row is as it was, and the next close
+    // stores the value, telling nothing.
+    QVERIFY(other.end());
+    QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
     h.prompts.clear();
-    QVERIFY(h.w()->storeOpenValues(true));
+    const bool ended = h.w()->storeOpenValues(true);
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
+    QVERIFY(ended);
     const QString now = h.scalar(QString(stored).replace(u'?', QString::number(key))).toString();
     if (typed.isEmpty())
         QVERIFY2(now != before && !now.isEmpty(), qPrintable(now));
@@ -625,6 +648,76 @@ void TestPendingValues::noticeKeepsToFourLines()
     QCOMPARE(arqtest::messageLinesOnScreen(first, arq::Icon::Warning), 1);
     const int lines = arqtest::messageLinesOnScreen(text, arq::Icon::Warning);
     QVERIFY2(lines <= 4, qPrintable(QStringLiteral("%1 lines:\n%2").arg(lines).arg(text)));
+}
+
+void TestPendingValues::partyChoiceKeepsItsPerson_data()
+{
+    QTest::addColumn<QString>("hold");   // the other program: "reader", or "writer" (BEGIN EXCLUSIVE)
+    QTest::newRow("reader") << "reader";
+    QTest::newRow("writer") << "writer";
+}
+
+// Serial No., Street1 of the receipt's party and another party chosen, all
+// refused while another program holds the collection. Once it has let go,
+// the close stores each on its own row, asking nothing: the Serial No.
+// (whose store loads the item again), Street1 on the person it was typed
+// for, and the receipt names the person chosen, not a look-up of the name
+// the box showed after that load (the old party's, with a namesake to ask
+// among).
+void TestPendingValues::partyChoiceKeepsItsPerson()
+{
+    QFETCH(QString, hold);
+    PicturesHarness h;
+    const auto& d = h.fx->data;
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO Person (seqKey, firstName, mi, lastName, Street1) "
+                                         "VALUES (5, 'John', 'A', 'Smith', '3 Namesake Ln')")));
+    }
+    QVERIFY(h.openOn(d.colt));
+    const QString caption = itemOf(h.w());
+    const QString item = QStringLiteral(" (item \"") + caption + QStringLiteral("\")");
+
+    arqtest::OutsideHold other(h.fx->collectionPath(), hold, 120);
+    QVERIFY(other.holding());
+    h.prompts.clear();
+    QWidget* serial = fieldOf(h, QStringLiteral("Serial No."));
+    QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-9")), QStringLiteral("SN-HELD-9"));
+    leave(serial);
+    QWidget* street = fieldOf(h, QStringLiteral("Street1"));
+    QCOMPARE(typeIn(street, QStringLiteral("12 Held Rd")), QStringLiteral("12 Held Rd"));
+    leave(street);
+    auto* names = qobject_cast<QComboBox*>(fieldOf(h, QStringLiteral("The party of the receipt")));
+    QVERIFY(names && activate(names->window()));
+    names->setFocus();
+    const int mary = names->findText(QStringLiteral("Jones"), Qt::MatchContains);
+    QVERIFY(mary >= 0);
+    names->setCurrentIndex(mary);
+    emit names->activated(mary);   // a click on Mary Jones in the open list
+    const QString chosen = names->currentText();
+    QCOMPARE(h.prompts.texts(), (QStringList{refusedWhenLeft(QStringLiteral("Serial No."), caption),
+                                             refusedWhenLeft(QStringLiteral("Street1"), caption),
+                                             refusedWhenLeft(QStringLiteral("The party of the receipt"), caption)}));
+    QCOMPARE(names->currentText(), chosen);
+    QCOMPARE(shownIn(street), QStringLiteral("12 Held Rd"));
+
+    // The other program gone, the Serial No. is stored first (its store
+    // loads the item again, the stored party shown in the name box), then
+    // the close stores the rest.
+    QVERIFY(other.end());
+    h.prompts.clear();
+    QVERIFY(arq::FocusCommit::of(serial)->store().stored());
+    QVERIFY(h.w()->storeOpenValues(true));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
+    const QString colt = QString::number(d.colt);
+    QCOMPARE(h.scalar("SELECT SerialNo FROM Firearm WHERE seqKey = " + colt).toString(), QStringLiteral("SN-HELD-9"));
+    QCOMPARE(h.scalar("SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = " + colt).toLongLong(), d.maryJones);
+    QCOMPARE(h.scalar("SELECT Street1 FROM Person WHERE seqKey = " + QString::number(d.johnSmith1)).toString(),
+             QStringLiteral("12 Held Rd"));
+    QCOMPARE(h.scalar("SELECT Street1 FROM Person WHERE seqKey = " + QString::number(d.maryJones)).toString(),
+             QStringLiteral("7 Elm St"));
+    QCOMPARE(names->currentText().trimmed(), chosen.trimmed());
 }
 
 QTEST_MAIN(TestPendingValues)

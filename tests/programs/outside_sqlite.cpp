@@ -18,8 +18,9 @@
 //     at a line "end" or after the seconds, and prints "ended".
 //   outside_sqlite holder <file> <ms>
 //     takes the file's exclusive lock (BEGIN EXCLUSIVE), saves an item
-//     "HELD", prints "holding", keeps the lock for <ms> milliseconds, then
-//     commits and prints "committed" (or "error <code> <message>").
+//     "HELD", prints "holding", keeps the lock for <ms> milliseconds or
+//     until a line "end", then commits and prints "committed" (or
+//     "error <code> <message>").
 //   outside_sqlite once <file> <sql>
 //     runs the SQL once, with no busy handling (a lock refuses it at once),
 //     and prints "ok" or "error <extended code> <message>".
@@ -125,6 +126,19 @@ int keeper(const char* path)
     return 0;
 }
 
+// Waits for a line "end" on the standard input, or until the time is over.
+void waitForEnd(std::chrono::milliseconds time)
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + time;
+    std::string line;
+    while (line != "end") {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&input, 1, int(left.count())) <= 0 || !std::getline(std::cin, line))
+            break;
+    }
+}
+
 int reader(const char* path, int seconds)
 {
     sqlite3* db = openFile(path);
@@ -142,14 +156,7 @@ int reader(const char* path, int seconds)
     sqlite3_finalize(st);
     std::printf("reading\n");
     std::fflush(stdout);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string line;
-    while (line != "end") {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ::poll(&input, 1, int(left.count())) <= 0 || !std::getline(std::cin, line))
-            break;
-    }
+    waitForEnd(std::chrono::seconds(seconds));
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     std::printf("ended\n");
@@ -169,7 +176,7 @@ int holder(const char* path, int ms)
     }
     std::printf("holding\n");
     std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    waitForEnd(std::chrono::milliseconds(ms));
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
         std::printf("committed\n");
     else

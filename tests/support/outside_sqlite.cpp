@@ -145,6 +145,8 @@ OutsideHolder::OutsideHolder(const QString& path, int ms)
 
 OutsideHolder::~OutsideHolder()
 {
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.write("end\n");
     if (!m_process.waitForFinished(10000))
         m_process.kill();
 }
@@ -167,6 +169,30 @@ bool OutsideHolder::committed()
 {
     const bool said = readLine(20000) == QLatin1String("committed");
     return m_process.waitForFinished(10000) && said;
+}
+
+bool OutsideHolder::end()
+{
+    m_process.write("end\n");
+    return committed();
+}
+
+OutsideHold::OutsideHold(const QString& path, const QString& kind, int seconds)
+{
+    if (kind == QLatin1String("writer"))
+        m_writer = std::make_unique<OutsideHolder>(path, seconds * 1000);
+    else
+        m_reader = std::make_unique<OutsideReader>(path, seconds);
+}
+
+bool OutsideHold::holding()
+{
+    return m_writer ? m_writer->holding() : m_reader->waitUntilReading();
+}
+
+bool OutsideHold::end()
+{
+    return m_writer ? m_writer->end() : m_reader->end();
 }
 
 QString outsideOnce(const QString& path, const QString& sql)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace arqtest {
 
 // Saves items "<tag>-<n>" every 2 ms from its start until stop().
@@ -73,7 +75,7 @@ private:
 };
 
 // Holds the file's exclusive lock (BEGIN EXCLUSIVE) with an item "HELD"
-// saved in it for `ms` milliseconds, then commits.
+// saved in it for `ms` milliseconds (or until end()), then commits.
 class OutsideHolder {
 public:
     OutsideHolder(const QString& path, int ms);
@@ -82,10 +84,28 @@ public:
     bool holding();
     // Waits for its end: true when it committed.
     bool committed();
+    // Commits now; true when it committed.
+    bool end();
 
 private:
     QString readLine(int ms);
     QProcess m_process;
+};
+
+// Another program holding the collection until end(): a reader's read
+// transaction ("reader"; saves wait for it) or a writer's BEGIN EXCLUSIVE
+// in the middle of a save ("writer"; reads wait for it too).
+class OutsideHold {
+public:
+    OutsideHold(const QString& path, const QString& kind, int seconds = 60);
+    // Waits until it holds the collection (false after 10 s).
+    bool holding();
+    // Lets go; true when it ended well.
+    bool end();
+
+private:
+    std::unique_ptr<OutsideReader> m_reader;
+    std::unique_ptr<OutsideHolder> m_writer;
 };
 
 // Runs the SQL once on the file, as another program with no busy handling

@@ -1,7 +1,9 @@
 // Choosing the party of a receipt or disposition in the name and
 // business-name boxes: namesakes, the keyboard (no typing; moving through
 // the list chooses nothing until confirmed), and the read-only user.
+#include "platform/refused_value.h"
 #include "party_window.h"
+#include "core/current_item.h"
 #include "support/party_controls.h"
 #include "core/rules/access_levels.h"
 #include "core/options.h"
@@ -240,7 +242,14 @@ private slots:
         const QString before = lookupstest::databaseData(h.conn());
         arqtest::partyControl<QComboBox>(h.w()->tabDisposition, "ComboDispBusName")->setEditText("Frontier Arms LLC");
         arq::tellRefusedValue(h.w()->tabDisposition->chooseByBusName());
-        QCOMPARE(h.prompts.texts(), QStringList{"error updating disposition information"});
+        // Refused, not told stored: the choice stays shown and pending.
+        QCOMPARE(h.prompts.texts(),
+                 QStringList{"Item \"" + arq::shortenedCaption(h.w()->currentItem().caption())
+                             + "\":\nThe party of the disposition was not saved.\nThe item has no disposition.\nIt "
+                               "stays shown: correct it or press Escape."});
+        QCOMPARE(arqtest::partyControl<QComboBox>(h.w()->tabDisposition, "ComboDispBusName")->currentText(),
+                 QString("Frontier Arms LLC"));
+        QVERIFY(h.w()->tabDisposition->partyPending());
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
 

@@ -2,7 +2,9 @@
 // changed value into the record's person, growing the lookup lists, the
 // refused write, and copying a changed licence number or street to the
 // other tab when both show the same person.
+#include "platform/refused_value.h"
 #include "party_window.h"
+#include "core/current_item.h"
 #include "support/party_controls.h"
 #include "core/rules/access_levels.h"
 #include "transactions/person_lists.h"
@@ -235,13 +237,16 @@ private slots:
         QCOMPARE(personValue(h, d.johnSmith2, "nonLicenseDOB").toString(), QString("1970-02-03"));
         QVERIFY(!f->tabDisposition->personChanged);
 
-        // The record's person is gone: told, nothing stored.
+        // The record's person is gone: refused and told, nothing stored.
         QVERIFY(h.exec("UPDATE Disposition SET PersonSeqKey = 99 WHERE ItemSeqKey = ?", {d.smithWesson}));
         f->tabDisposition->load(d.smithWesson);
         arqtest::partyControl<arq::NullableDatePicker>(f->tabDisposition, "DTPickerDispDOB")->setValue(QDateTime(QDate(1982, 1, 1), QTime(0, 0)));
         const QString before = lookupstest::databaseData(h.conn());
         arq::tellRefusedValue(h.w()->tabDisposition->writeDateOfBirth());
-        QCOMPARE(h.prompts.texts(), QStringList{"Error finding current person."});
+        QCOMPARE(h.prompts.texts(),
+                 QStringList{"Item \"" + arq::shortenedCaption(f->currentItem().caption())
+                             + "\":\nD. O. B. was not saved.\nThe record's person is not in the collection.\nIt stays "
+                               "shown: correct it or press Escape."});
         QCOMPARE(lookupstest::databaseData(h.conn()), before);
     }
 

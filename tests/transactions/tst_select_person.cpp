@@ -5,6 +5,7 @@
 #include "transactions/select_person.h"
 #include "transactions/frmSelectPerson.h"
 #include "platform/prompt.h"
+#include "support/outside_sqlite.h"
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -27,6 +28,31 @@ QStringList entriesOf(QDialog* d)
 class TestSelectPerson : public QObject {
     Q_OBJECT
 private slots:
+    // Another program's write lock (BEGIN EXCLUSIVE) makes the persons'
+    // read fail: the look-up says so, with the read's cause, never
+    // "nobody"; once that program lets go, the same recordset reads again.
+    void aFailedReadIsNoAbsence()
+    {
+        PersonDb db;
+        const People p = addPeople(db);
+        QVERIFY(db.conn().execute(QStringLiteral("CREATE TABLE Firearm (seqKey INTEGER PRIMARY KEY, Manufacturer "
+                                                 "TEXT, Model TEXT, Type TEXT, CalOrGauge TEXT, SerialNo TEXT)")));
+        db.openPersons();
+        arq::ScriptedPrompts prompts;
+        {
+            arqtest::OutsideHolder writer(db.path, 60000);
+            QVERIFY(writer.holding());
+            QCOMPARE(arq::selectPersonByName(db.persons(), "Jones", "Mary", "", "", ""), arq::kPersonsUnread);
+            QCOMPARE(db.persons().lastError().number, arq::db::ErrInUse);
+            QVERIFY(writer.end());
+        }
+        const qint64 row = arq::selectPersonByName(db.persons(), " JONES ", "mary", "", "", "");
+        QCOMPARE(row, db.rowOfKey(p.jones));
+        QVERIFY(row > 0);
+        QCOMPARE(db.persons().value("seqKey").toLongLong(), p.jones);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
     void singleMatchIsTakenWithoutDialog()
     {
         PersonDb db;

@@ -151,10 +151,19 @@ std::optional<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 item
         return std::nullopt;
     ItemDataSheet sheet;
     sheet.dataSheetItemID = id.toLongLong();
-    sheet.dataSheetID =
-        conn.scalar(QStringLiteral("SELECT dataSheetID FROM dataSheetItem WHERE dataSheetItemID = ?"), {id});
-    sheet.text =
-        conn.scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE dataSheetItemID = ?"), {id}).toString();
+    // A read that fails is told as such, never shown as an empty sheet.
+    bool templateRead = false;
+    bool textRead = false;
+    sheet.dataSheetID = conn.scalar(QStringLiteral("SELECT dataSheetID FROM dataSheetItem WHERE dataSheetItemID = ?"),
+                                    {id}, &templateRead);
+    if (templateRead)
+        sheet.text = conn.scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE dataSheetItemID = ?"),
+                                 {id}, &textRead)
+                         .toString();
+    if (!templateRead || !textRead) {
+        setError(conn, error);
+        return std::nullopt;
+    }
     return sheet;
 }
 

@@ -80,8 +80,11 @@ bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRound
     q.addBindValue(opHistoryID);
     if (!q.exec())
         return fail(error, queryError(q));
-    if (!q.next())
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return fail(error, queryError(q));   // a failed read is no entry gone
         return true;   // the entry is gone: nothing to compute
+    }
     const std::optional<QDate> opDate = storedDate(q.value(0));
     const std::optional<QDate> storedDue = storedDate(q.value(1));
     const QVariant storedRounds = q.value(2);

@@ -22,6 +22,7 @@ quint64 Recordset::rowsVersion() const { return d->version; }
 
 bool Recordset::open(Connection& conn, const QString& sql, const QVariantList& params)
 {
+    d->readFailed = false;
     d->filter = nullptr;
     d->sortSpec.clear();
     d->sortNames.clear();
@@ -72,6 +73,10 @@ bool Recordset::openTable(Connection& conn, const QString& table)
 bool Recordset::requery()
 {
     if (!d->open) {
+        if (d->readFailed && d->conn) {
+            d->readFailed = !reopen(*d->conn, d->sql, d->params);
+            return !d->readFailed;
+        }
         d->err = closedError();
         return false;
     }
@@ -91,7 +96,8 @@ bool Recordset::requery()
         return true;
     }
     // Fields of the old snapshot name the Sort; they must exist after too.
-    return reopen(*d->conn, d->sql, d->params);
+    d->readFailed = !reopen(*d->conn, d->sql, d->params);
+    return !d->readFailed;
 }
 
 bool Recordset::rowsCurrent() const
@@ -103,6 +109,7 @@ void Recordset::close()
 {
     d->notify(true);
     d->open = false;
+    d->readFailed = false;
     d->deferred = false;
     d->fields.clear();
     d->fieldRef.clear();

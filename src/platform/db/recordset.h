@@ -47,7 +47,9 @@ public:
     QVariantList parameters() const;
     // Opens a whole table ("SELECT * FROM table").
     bool openTable(Connection& conn, const QString& table);
-    bool requery();                      // re-runs the SELECT; keeps Sort and Filter
+    // Re-runs the SELECT; keeps Sort and Filter. A read that fails leaves
+    // the recordset closed, with the error; the next requery reads again.
+    bool requery();
     // True while the rows are those a requery would read: read outside a
     // transaction, and the tables they come from not changed since.
     bool rowsCurrent() const;

@@ -91,6 +91,9 @@ struct Recordset::Impl {
     QString sql;
     QVariantList params;
     bool open = false;
+    // Closed by a requery whose read failed (another program held the
+    // collection): the next requery reads again.
+    bool readFailed = false;
 
     QVector<FieldInfo> fields;
     QVector<int> fieldRef;          // per field: index into refs, -1 when not writable
