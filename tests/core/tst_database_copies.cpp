@@ -1377,6 +1377,7 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
         return inodeOf(target) != oldFile;
     };
     bool killed = false;
+    bool reaped = false;
     int status = 0;
     QElapsedTimer clock;
     clock.start();
@@ -1386,12 +1387,18 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
             break;
         }
         if (::waitpid(child, &status, WNOHANG) == child) {
+            reaped = true;
+            // The work may have reached its moment and ended between the
+            // two looks: a backup's copy put in place is also its end.
+            if (reached())
+                break;
             ::close(told[0]);
             QFAIL(qPrintable(QStringLiteral("the work ended (%1) before the moment").arg(status)));
         }
     }
     ::close(told[0]);
-    QVERIFY(::waitpid(child, &status, 0) == child);
+    if (!reaped)
+        QVERIFY(::waitpid(child, &status, 0) == child);
     if (reader)
         QVERIFY(reader->end());
     // A backup's last moment may be its end.
