@@ -72,6 +72,27 @@ arq::db::Connection* liveConnection(const arq::Session& session, arq::db::Connec
     return conn && conn == session.connection() && conn->isOpen() ? conn : nullptr;
 }
 
+// A label with a buddy takes "&" for the mark of its shortcut letter: a
+// heading is put on it with each "&" doubled, so that it shows as stored.
+QString asLabelText(const QString& heading)
+{
+    return QString(heading).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The text such a label shows: its marks of a shortcut letter taken out,
+// "&&" shown as "&".
+QString shownLabelText(const QLabel* label)
+{
+    const QString text = label->text();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 // Gives the box the focus once the message of its refusal is answered.
 void giveFocusBack(QLineEdit* box)
 {
@@ -175,9 +196,9 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         const int row = (i % 4) * 2;
         grid->addWidget(lblHeading[i], row, column);
         grid->addWidget(txtCustom[i], row + 1, column);
-        (new arq::FocusCommit(txtCustom[i], [this, i] { return storeBox(i); }))->takesBackWith([this, i] {
-            setBoxText(i, m_stored[i]);
-        });
+        auto* store = new arq::FocusCommit(txtCustom[i], [this, i] { return storeBox(i); });
+        store->takesBackWith([this, i] { setBoxText(i, m_stored[i]); });
+        store->describedBy([this, i] { return refusedBox(i, {}); });
         // Typed and not stored yet: the end stores it wherever the focus is.
         if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
             connect(line, &QLineEdit::textEdited, this, [this, i] { arq::FocusCommit::of(txtCustom[i])->setPending(); });
@@ -275,7 +296,7 @@ void frmCustomFields::reloadHeadings()
     const arq::AuxHeadings headings = arq::classCHeadings::readHeadings(*conn, m_kind);
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
         if (headings[i])
-            lblHeading[i]->setText(*headings[i]);
+            lblHeading[i]->setText(asLabelText(*headings[i]));
 }
 
 void frmCustomFields::loadValues()
@@ -339,12 +360,8 @@ arq::StoreResult frmCustomFields::storeBox(int i)
                                QStringLiteral("The custom fields of the collection could not be opened."));
     else
         stored = arq::auxUpdate(arq::customColumnKey(i), m_ownerKey, *rs, text, &error) != arq::AuxStoreResult::Failed;
-    if (!stored) {
-        return arq::RefusedValue{lblHeading[i]->text().isEmpty()
-                                     ? QStringLiteral("The custom field")
-                                     : QStringLiteral("The custom field %1").arg(lblHeading[i]->text()),
-                                 lblItem->text().trimmed(), text, error};
-    }
+    if (!stored)
+        return refusedBox(i, error);
     m_stored[i] = text;
     // The statistics keep a copy of each item value.
     if (m_kind == CustomFieldKind::Firearm
@@ -356,6 +373,14 @@ arq::StoreResult frmCustomFields::storeBox(int i)
                              arq::Icon::Critical, QStringLiteral("ARQB Notice")});
     }
     return {};
+}
+
+arq::RefusedValue frmCustomFields::refusedBox(int i, const arq::db::DbError& cause) const
+{
+    const QString shown = shownLabelText(lblHeading[i]).trimmed();
+    return arq::RefusedValue{shown.isEmpty() ? QStringLiteral("The custom field")
+                                             : QStringLiteral("The custom field %1").arg(shown),
+                             lblItem->text().trimmed(), boxText(i), cause};
 }
 
 bool frmCustomFields::commitAll(bool retryRefused)

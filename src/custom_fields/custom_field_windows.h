@@ -108,6 +108,10 @@ private:
     bool commitAll(bool retryRefused = true);
     // The store of box i (its FocusCommit's).
     arq::StoreResult storeBox(int i);
+    // Box i as its refusal names it, as the window shows it: "The custom
+    // field " and the text its label shows (the heading, or the label's
+    // first caption while the kind has no heading for it), with the item.
+    arq::RefusedValue refusedBox(int i, const arq::db::DbError& cause) const;
     // The record's value rows, opened at the first use; nullptr once the
     // window's connection is gone or when they cannot be read.
     arq::db::Recordset* values();

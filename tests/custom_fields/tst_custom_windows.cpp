@@ -95,6 +95,8 @@ private slots:
     void windowKeepsItsRecordWhenTheMainWindowMoves();
     void closingCommitsTheEditInProgress();
     void failedWriteIsShownAndKeepsTheText();
+    void refusedBoxNamedAsShown_data();
+    void refusedBoxNamedAsShown();
     void readOnlyLock_data();
     void readOnlyLock();
     void partyAndPictureWindows();
@@ -234,6 +236,62 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
     QVERIFY(h.conn().execute(QStringLiteral("DROP TRIGGER refuse")));
     QVERIFY(f->close());
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Blued"));
+}
+
+// A refused box is named as the window shows it, in its own notice and in
+// the end's one box: by the text its label shows, the heading as stored
+// (a "&" in it shown as typed, not taken for a shortcut mark), or the
+// label's first caption while the kind has no heading for the box.
+void TestCustomWindows::refusedBoxNamedAsShown_data()
+{
+    QTest::addColumn<QString>("headingSql");   // run before the window opens; "": the headings as made
+    QTest::addColumn<QString>("shown");        // what the box's label shows
+    QTest::newRow("heading as made") << "" << "Column1 Heading";
+    QTest::newRow("heading never set") << "DELETE FROM auxReceiptHeadings WHERE columnKey = 'Column1'"
+                                       << "lblHeading";
+    QTest::newRow("heading with &") << "UPDATE auxReceiptHeadings SET columnHeading = 'Bolt & Action' "
+                                       "WHERE columnKey = 'Column1'"
+                                    << "Bolt & Action";
+}
+
+void TestCustomWindows::refusedBoxNamedAsShown()
+{
+    QFETCH(QString, headingSql);
+    QFETCH(QString, shown);
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    if (!headingSql.isEmpty())
+        QVERIFY(h.conn().execute(headingSql));
+    h.w()->SSTab1->setCurrentIndex(arq::TabReceipt);
+    QApplication::processEvents();
+    frmCustomFields* r =
+        clickCustom(arqtest::partyControl<QPushButton>(h.w()->tabReceipt, "cmdCustomReceipt"), CustomFieldKind::Receipt);
+    QVERIFY(r);
+    // The label shows the text: "&" doubled is shown as one.
+    QCOMPARE(r->lblHeading[0]->text(), QString(shown).replace(u'&', QStringLiteral("&&")));
+    for (const char* when : {"INSERT", "UPDATE"})
+        QVERIFY(h.conn().execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON auxReceipt BEGIN SELECT "
+                                                "RAISE(ABORT, 'Refused by the owner''s rule. Not stored.'); END")
+                                     .arg(QLatin1String(when))));
+    const QString item = QStringLiteral("Item \"")
+        + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
+        + QStringLiteral("\":\n");
+    const QString cause = QStringLiteral("efused by the owner's rule. Not stored. (SQLite error 19)");
+    h.prompts.clear();
+    typeAndLeave(r, r->txtCustom[0], QStringLiteral("Blued"));
+    QCOMPARE(h.prompts.texts(), QStringList{item + QStringLiteral("The custom field ") + shown
+                                            + QStringLiteral(" was not saved.\nR") + cause
+                                            + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
+    h.prompts.clear();
+    QVERIFY(!h.w()->storeOpenValues(true));
+    QCOMPARE(h.prompts.texts(),
+             QStringList{QStringLiteral("This value was not saved:\n") + item
+                         + QStringLiteral("\"Blued\" in the custom field ") + shown + QStringLiteral(": r") + cause
+                         + QStringLiteral("\nArquebel stays open, each value still shown. Correct each value, or press "
+                                          "Escape in it to take it back; then choose Exit again.")});
+    QCOMPARE(r->boxText(0), QStringLiteral("Blued"));
+    for (const char* when : {"INSERT", "UPDATE"})
+        QVERIFY(h.conn().execute(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(when))));
 }
 
 void TestCustomWindows::readOnlyLock_data()

@@ -23,9 +23,12 @@
 #include "support/message_lines.h"
 #include "support/outside_sqlite.h"
 #include "support/party_controls.h"
+#include "support/sqlite_disk_fault.h"
 #include "transactions/party_page.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -36,6 +39,9 @@
 #include <QTableView>
 #include "platform/widgets/recordset_model.h"
 #include <QtTest>
+
+#include <optional>
+#include <sqlite3.h>
 
 using picturestest::PicturesHarness;
 
@@ -463,25 +469,28 @@ void TestPendingValues::oneBoundForHoldsInARow()
 }
 
 // A value the collection itself refuses (a rule another program added to
-// it, as a value its column cannot hold is refused) stops the owner's end
-// as a hold does: the end's box names it with its cause and how to go on;
-// Escape in the field shows the stored value again and takes the typed one
-// back, and the next Exit ends, the collection as it was.
+// it, as a value its column cannot hold is refused) or a full disk refuses
+// stops the owner's end as a hold does: the end's box names it with its
+// cause and how to go on; Escape in the field shows the stored value again
+// and takes the typed one back, and the next Exit ends, the collection as
+// it was.
 void TestPendingValues::endStopsForEveryRefusal_data()
 {
     QTest::addColumn<QString>("field");   // as the messages name it
-    QTest::addColumn<QString>("table");   // where the refusing rule stands
+    QTest::addColumn<QString>("table");   // where the refusing rule stands; "": the disk is full
     QTest::addColumn<QString>("column");
     QTest::addColumn<bool>("leftFirst");  // left (refused and told) before the close
     QTest::addColumn<QString>("stored");  // SQL on the item's key
-    QTest::newRow("Serial No.") << "Serial No." << "Firearm" << "SerialNo" << true
-                                << "SELECT SerialNo FROM Firearm WHERE seqKey = ?";
+    const QString serialNo = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
+    const QString note = QStringLiteral("SELECT PictureNote FROM Picture WHERE ItemSeqKey = ? ORDER BY seqKey LIMIT 1");
+    QTest::newRow("Serial No.") << "Serial No." << "Firearm" << "SerialNo" << true << serialNo;
     QTest::newRow("Purchase Price") << "Purchase Price" << "Receipt" << "purchPrice" << true
                                     << "SELECT purchPrice FROM Receipt WHERE ItemSeqKey = ?";
     QTest::newRow("custom box") << "The custom field" << "auxFirearm" << "columnData" << true
                                 << "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'";
-    QTest::newRow("picture note") << "The picture note and date" << "Picture" << "PictureNote" << false
-                                  << "SELECT PictureNote FROM Picture WHERE ItemSeqKey = ? ORDER BY seqKey LIMIT 1";
+    QTest::newRow("picture note") << "The picture note and date" << "Picture" << "PictureNote" << false << note;
+    QTest::newRow("Serial No., full disk") << "Serial No." << "" << "" << true << serialNo;
+    QTest::newRow("picture note, full disk") << "The picture note and date" << "" << "" << false << note;
 }
 
 void TestPendingValues::endStopsForEveryRefusal()
@@ -491,6 +500,12 @@ void TestPendingValues::endStopsForEveryRefusal()
     QFETCH(QString, column);
     QFETCH(bool, leftFirst);
     QFETCH(QString, stored);
+    const bool diskFull = table.isEmpty();
+    std::optional<arqtest::SqliteDiskFault> fault;   // made before the collection opens
+    if (diskFull) {
+        fault.emplace();
+        QVERIFY(fault->ok());
+    }
     PicturesHarness h;
     const qint64 key = h.fx->data.colt;
     QVERIFY(h.openOn(key));
@@ -500,20 +515,27 @@ void TestPendingValues::endStopsForEveryRefusal()
     const QString before = h.scalar(query).toString();
     const QString typed = QStringLiteral("4242");
     for (const char* when : {"INSERT", "UPDATE"})
-        QCOMPARE(arqtest::outsideOnce(h.fx->collectionPath(),
-                                      QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 WHEN NEW.%3 = '4242' "
-                                                     "OR NEW.%3 = 4242 BEGIN SELECT RAISE(ABORT, 'Refused by the "
-                                                     "owner''s rule. Not stored.'); END")
-                                          .arg(QLatin1String(when), table, column)),
-                 QStringLiteral("ok"));
+        if (!diskFull)
+            QCOMPARE(arqtest::outsideOnce(h.fx->collectionPath(),
+                                          QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 WHEN NEW.%3 = "
+                                                         "'4242' OR NEW.%3 = 4242 BEGIN SELECT RAISE(ABORT, 'Refused "
+                                                         "by the owner''s rule. Not stored.'); END")
+                                              .arg(QLatin1String(when), table, column)),
+                     QStringLiteral("ok"));
     h.prompts.clear();
     QCOMPARE(typeIn(box, typed), typed);
-    const QString kept = QStringLiteral("It stays shown: correct it or press Escape.");
+    if (diskFull)
+        fault->arm(SQLITE_FULL);
+    const QString cause = diskFull ? QStringLiteral("The disk holding ")
+            + arq::shortenedInMiddle(QDir::toNativeSeparators(QFileInfo(h.fx->collectionPath()).absolutePath()), 26)
+            + QStringLiteral(" is full.")
+                                   : QStringLiteral("Refused by the owner's rule. Not stored. (SQLite error 19)");
+    const QString kept = diskFull ? QStringLiteral("It stays shown: free space, then leave it again.")
+                                  : QStringLiteral("It stays shown: correct it or press Escape.");
     if (leftFirst) {
         leave(box);
         QCOMPARE(h.prompts.texts().size(), 1);
-        QVERIFY2(h.prompts.texts().first().contains(QStringLiteral(" was not saved.\nRefused by the owner's rule."))
-                     && h.prompts.texts().first().endsWith(u'\n' + kept),
+        QVERIFY2(h.prompts.texts().first().endsWith(QStringLiteral(" was not saved.\n") + cause + u'\n' + kept),
                  qPrintable(h.prompts.texts().first()));
         h.prompts.clear();
     }
@@ -523,10 +545,13 @@ void TestPendingValues::endStopsForEveryRefusal()
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString text = h.prompts.texts().first();
     QVERIFY2(text.startsWith(QStringLiteral("This value was not saved:\nItem \"") + shortItem(h.w()->currentItem().caption().trimmed()) + QStringLiteral("\":\n\"4242\" in ")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral(": refused by the owner's rule."))
-                 && text.contains(QStringLiteral("\nArquebel stays open, each value still "
-                                          "shown. Correct each value, or press Escape in it to take it back; then "
-                                          "choose Exit again.")),
+    QVERIFY2(text.contains(diskFull ? QStringLiteral(": the disk is full.\n")
+                                    : QStringLiteral(": refused by the owner's rule."))
+                 && text.endsWith(QStringLiteral("\nArquebel stays open, each value still shown. ")
+                                  + (diskFull ? QStringLiteral("Free space on the full disk, or press Escape in a "
+                                                               "value to take it back; then choose Exit again.")
+                                              : QStringLiteral("Correct each value, or press Escape in it to take "
+                                                               "it back; then choose Exit again."))),
              qPrintable(text));
     QCOMPARE(shownIn(box), typed);
 
@@ -535,6 +560,8 @@ void TestPendingValues::endStopsForEveryRefusal()
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Escape);
     QCOMPARE(shownIn(box), before);
+    if (diskFull)
+        fault->disarm();
     h.prompts.clear();
     QVERIFY(h.w()->storeOpenValues(true));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));

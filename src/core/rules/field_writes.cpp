@@ -63,9 +63,14 @@ RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QStrin
 {
     QString text = refused.size() == 1 ? QStringLiteral("This value was not saved:\n")
                                        : QStringLiteral("These values were not saved:\n");
-    bool allLater = true;
-    for (const RefusedValue& r : refused)
-        allLater = allLater && r.storableLater();
+    // What the owner can do about them: wait for the other program, free
+    // space on a full disk, or correct a value the collection refused.
+    bool toCorrect = false;
+    bool diskFull = false;
+    for (const RefusedValue& r : refused) {
+        diskFull = diskFull || r.cause.diskFull();
+        toCorrect = toCorrect || (!r.storableLater() && !r.cause.diskFull());
+    }
     // The values named, in the order asked, each item's together under it;
     // those of no item first, under none.
     const QList<RefusedValue> named = refused.mid(0, kValuesNamed);
@@ -84,9 +89,13 @@ RuleNotice valuesNotSavedNotice(const QList<RefusedValue>& refused, const QStrin
         text += QStringLiteral("and %1 more.\n").arg(refused.size() - kValuesNamed);
     QString then = again;
     then[0] = then[0].toLower();
-    const QString how = allLater
+    const QString fix = toCorrect && diskFull ? QStringLiteral("Correct each value or free space on the full disk")
+        : diskFull                            ? QStringLiteral("Free space on the full disk")
+                                              : QStringLiteral("Correct each value");
+    const QString how = !toCorrect && !diskFull
         ? QStringLiteral("%1 when that program has finished, or press Escape in a value to take it back.").arg(again)
-        : QStringLiteral("Correct each value, or press Escape in it to take it back; then %1.").arg(then);
+        : QStringLiteral("%1, or press Escape in %2 to take it back; then %3.")
+              .arg(fix, toCorrect ? QStringLiteral("it") : QStringLiteral("a value"), then);
     return {text + stays + QStringLiteral(", each value still shown. ") + how, Icon::Warning,
             QStringLiteral("ARQB Save Error")};
 }

@@ -28,7 +28,7 @@ RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const
 // whatever refused them: the first eight named, each with its item and
 // cause, then how many more; the program stays open, each value shown, and
 // the owner corrects it or takes it back with Escape (a value another
-// program's hold refused: waits for that program).
+// program's hold refused: waits for that program; a full disk: frees space).
 RuleNotice exitRefusedNotice(const QList<RefusedValue>& refused);
 // The message of such values before Clear, Compact or Restore closes the
 // main window: the utility was not run.
