@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 #include <memory>
@@ -147,7 +148,10 @@ public:
     // from outside it (an import): the items, the persons and the look-up
     // lists are read again and the boxes and the selector refilled; the
     // current item stays selected when it is still there, else the first
-    // item is. Does nothing for recordsets that are not open.
+    // item is. Does nothing for recordsets that are not open. The values
+    // typed are stored first; while one is refused nothing is read again
+    // and the refresh is owed: it runs as soon as no value is pending
+    // (each saved or taken back).
     void reloadListsAfterImport();
 
     // ---- Tab control -----------------------------------------------------------
@@ -238,8 +242,9 @@ public:
     // Duplicate, Delete, Statistics, a report, an import's refresh): the
     // values every window keeps are stored as the close stores them. False
     // when one was refused (told in one message): the item stays shown with
-    // every value, and the selector shows it again.
-    bool storeBeforeLeavingItem();
+    // every value, and the selector shows it again. refusedNotice words
+    // that message (by default the move's, moveRefusedNotice).
+    bool storeBeforeLeavingItem(arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&) = nullptr);
 
 protected:
     frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
@@ -256,6 +261,8 @@ private:
     // nothing stops.
     bool storeValuesOf(const QList<arq::PendingHolder*>& holders, bool endMayStop, bool everyRefusalStops,
                        const std::function<arq::RuleNotice(const QList<arq::RefusedValue>&)>& refusedNotice);
+    // Runs the import's refresh once no value is pending (import_refresh.cpp).
+    void oweImportRefresh();
     // ---- Above the tabs --------------------------------------------------
     QLabel* lblItem = nullptr;
     QComboBox* comboItemSelect = nullptr;
@@ -359,6 +366,10 @@ private:
     // The item shown again after a caption field of it was stored: that
     // field's store is still running (and has stored its value).
     bool m_reshowingWrittenItem = false;
+    // An import's refresh owed while a value it stored first was refused:
+    // looks, while it runs, for the moment no value is pending any more
+    // (import_refresh.cpp).
+    QTimer* m_owedImportRefresh = nullptr;
     // Whether the Pictures tab's rows are open (from the opening to the unload).
     bool m_picturesOpen = false;
     bool m_addedItemWaiting = false;

@@ -4,7 +4,8 @@
 // pages refill their combo boxes and person lists as the lists say changed.
 // The current item of the window stays selected when it is still there;
 // otherwise the first item is. Does nothing for recordsets that are not
-// open.
+// open. The values typed are stored first; while one is refused the
+// refresh is owed, and runs as soon as each is saved or taken back.
 #include "core/current_item.h"
 
 #include "main_window/description_page.h"
@@ -13,7 +14,10 @@
 #include "lookups/lookup_lists.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/pending_holder.h"
+#include "platform/session.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -23,9 +27,14 @@ void frmCollection::reloadListsAfterImport()
     frmCollection& w = *this;
     LookupLists& a = w.lookupLists();
     // What was typed for the item shown is stored on it before its row and
-    // the lists are read again; a value refused keeps all as shown.
-    if (!w.storeBeforeLeavingItem())
+    // the lists are read again; a value refused keeps all as shown, and the
+    // refresh waits for the values to be saved or taken back.
+    if (!w.storeBeforeLeavingItem(arq::importRefreshRefusedNotice)) {
+        oweImportRefresh();
         return;
+    }
+    if (m_owedImportRefresh)
+        m_owedImportRefresh->stop();
     // The shown item's row read again as the import left it (the first item
     // by maker is selected when it is gone), and the selector rebuilt.
     if (w.currentItem().row().isOpen() && w.connection()
@@ -42,4 +51,23 @@ void frmCollection::reloadListsAfterImport()
                             LookupList::City, LookupList::State, LookupList::Zip, LookupList::Identification,
                             LookupList::Person})
         a.refresh(list);
+}
+
+void frmCollection::oweImportRefresh()
+{
+    if (!m_owedImportRefresh) {
+        // Asking whether a value is pending reads nothing: it may be asked
+        // often. The refresh runs once none is, outside the close's wait.
+        m_owedImportRefresh = new QTimer(this);
+        m_owedImportRefresh->setInterval(200);
+        connect(m_owedImportRefresh, &QTimer::timeout, this, [this] {
+            const QList<arq::PendingHolder*> holders = pendingHolders();
+            if (session().storingOpenValues() || m_unloaded || !connection() || !connection()->isOpen()
+                || std::any_of(holders.begin(), holders.end(), [](const arq::PendingHolder* h) { return h->hasPending(); }))
+                return;
+            m_owedImportRefresh->stop();
+            reloadListsAfterImport();
+        });
+    }
+    m_owedImportRefresh->start();
 }

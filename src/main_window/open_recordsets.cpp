@@ -297,7 +297,7 @@ bool frmCollection::storeBeforeLeaving(const QList<arq::PendingHolder*>& holders
                          [&shown](const QList<arq::RefusedValue>& refused) { return arq::moveRefusedNotice(refused, shown); });
 }
 
-bool frmCollection::storeBeforeLeavingItem()
+bool frmCollection::storeBeforeLeavingItem(arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&))
 {
     // The item shown again after its caption was written stays the item
     // shown: only the pages it loads anew keep values it could drop; the
@@ -305,7 +305,8 @@ bool frmCollection::storeBeforeLeavingItem()
     const QList<arq::PendingHolder*> holders =
         m_reshowingWrittenItem ? QList<arq::PendingHolder*>{tabDescription, tabReceipt, tabDisposition, tabPictures}
                                : pendingHolders();
-    if (storeBeforeLeaving(holders, QStringLiteral("item")))
+    if (refusedNotice ? storeValuesOf(holders, !arq::endSignalPending(), true, refusedNotice)
+                      : storeBeforeLeaving(holders, QStringLiteral("item")))
         return true;
     // The selector names the item shown again.
     if (const std::optional<qint64> shown = currentItem().key()) {

@@ -11,6 +11,8 @@
 #include "custom_fields/custom_field_windows.h"
 #include "core/current_item.h"
 #include "core/rules/field_writes.h"
+#include "export_import/frmExpImp.h"
+#include "lookups/rules/item_caption.h"
 #include "main_window/description_page.h"
 #include "main_window/tab_switch.h"
 #include "main_window/tst_pictures_harness.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -224,6 +227,8 @@ private slots:
     void endStopsForEveryRefusal_data();
     void endStopsForEveryRefusal();
     void tenValuesOneBoxThatFits();
+    void importRefreshWaitsForTheValue_data();
+    void importRefreshWaitsForTheValue();
     void noticeKeepsToFourLines_data();
     void noticeKeepsToFourLines();
     void partyChoiceKeepsItsPerson_data();
@@ -566,6 +571,87 @@ void TestPendingValues::endStopsForEveryRefusal()
     QVERIFY(h.w()->storeOpenValues(true));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
     QCOMPARE(h.scalar(query).toString(), before);
+}
+
+// An import's refresh stores the value typed for the item shown first:
+// another program reading the collection as the import ends refuses it.
+// The box says so in true words, the value stays shown and pending, and
+// the selector and lists wait; once the value is saved on its own item (its
+// field left again after the read) or taken back (Escape), the imported
+// item is listed, the item shown still selected.
+void TestPendingValues::importRefreshWaitsForTheValue_data()
+{
+    QTest::addColumn<bool>("takenBack");   // Escape in the field, else left again
+    QTest::newRow("saved") << false;
+    QTest::newRow("taken back") << true;
+}
+
+void TestPendingValues::importRefreshWaitsForTheValue()
+{
+    QFETCH(bool, takenBack);
+    PicturesHarness h;
+    const qint64 key = h.fx->data.colt;
+    QVERIFY(h.openOn(key));
+    frmCollection* w = h.w();
+    auto* selector = arqtest::shellControl<QComboBox>(w, "comboItemSelect");
+    const QString shownEntry = selector->currentText();
+    const int entries = selector->count();
+    const QString caption = itemOf(w);
+    const QString before = h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).toString();
+    QWidget* serial = fieldOf(h, QStringLiteral("Serial No."));
+    QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
+
+    // The import is saved; as it ends another program begins to read.
+    const QString file = h.fx->file(QStringLiteral("bb.txt"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Aardvark Arms;;Z1;AA-1;Pistol;9mm;3/1/2024;\r\n");
+    }
+    std::unique_ptr<arqtest::OutsideReader> reader;
+    frmExpImp import(*w->connection(), frmExpImp::Mode::Import, h.fx->path());
+    QObject::connect(&import, &frmExpImp::imported, w, [&] {
+        reader = std::make_unique<arqtest::OutsideReader>(h.fx->collectionPath(), 40);
+        QVERIFY(reader->waitUntilReading());
+        w->reloadListsAfterImport();
+    });
+    import.cmbData->setCurrentText(QStringLiteral("BoundBookFirearm"));
+    import.txtFileName->setText(file);
+    h.prompts.clear();
+    h.prompts.queueAnswer(arq::Answer::Yes);
+    QTest::mouseClick(import.Command1, Qt::LeftButton);
+    QVERIFY(reader);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Aardvark Arms'")).toInt(), 1);
+    const QString refused = QStringLiteral("This value was not saved:\n") + itemLine(caption) + u'\n'
+        + valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")) + kHeld
+        + QStringLiteral("\nThe imported rows are saved; the lists show them once each value is saved or taken back. "
+                         "The item stays shown, each value still shown. Leave its field again when that program has "
+                         "finished, or press Escape in a value to take it back.");
+    QVERIFY2(h.prompts.texts().contains(refused), qPrintable(h.prompts.texts().join(u'|')));
+    QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
+    QCOMPARE(w->currentItem().key(), std::optional<qint64>(key));
+    QTest::qWait(500);   // the refresh waits while the value is pending
+    QCOMPARE(selector->count(), entries);
+    QCOMPARE(selector->currentText(), shownEntry);
+
+    // The read over, the value saved on its own item (or taken back): the
+    // imported item is listed, the item shown still selected, nothing told.
+    QVERIFY(reader->end());
+    h.prompts.clear();
+    QVERIFY(activate(w));
+    serial->setFocus();
+    if (takenBack)
+        QTest::keyClick(serial, Qt::Key_Escape);
+    else
+        leave(serial);
+    QTRY_COMPARE(selector->count(), entries + 1);
+    QVERIFY(selector->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
+    QCOMPARE(arq::keyOfItemCaption(selector->currentText()), std::optional<qint64>(key));
+    QCOMPARE(w->currentItem().key(), std::optional<qint64>(key));
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).toString(),
+             takenBack ? before : QStringLiteral("SN-HELD-7"));
+    QCOMPARE(shownIn(serial), takenBack ? before : QStringLiteral("SN-HELD-7"));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
 }
 
 // Ten values pending under a long outside read, the focus of the main

@@ -117,6 +117,15 @@ RuleNotice moveRefusedNotice(const QList<RefusedValue>& refused, const QString& 
     return valuesNotSavedNotice(refused, QStringLiteral("The %1 stays shown").arg(shown), QStringLiteral("Try again"));
 }
 
+RuleNotice importRefreshRefusedNotice(const QList<RefusedValue>& refused)
+{
+    return valuesNotSavedNotice(refused,
+                                QStringLiteral("The imported rows are saved; the lists show them once each value is "
+                                               "saved or taken back. The item stays shown"),
+                                refused.size() == 1 ? QStringLiteral("Leave its field again")
+                                                    : QStringLiteral("Leave each field again"));
+}
+
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -37,6 +37,10 @@ RuleNotice utilityRefusedNotice(const QList<RefusedValue>& refused);
 // picture, list or history item): the record shown, named by shown ("item",
 // "picture", "list"), stays shown with them.
 RuleNotice moveRefusedNotice(const QList<RefusedValue>& refused, const QString& shown);
+// The message of such values before an import's refresh (the item
+// selector and the lists read again): the import is saved, and the lists
+// show it once each value is saved or taken back.
+RuleNotice importRefreshRefusedNotice(const QList<RefusedValue>& refused);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =
