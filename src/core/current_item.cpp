@@ -1,6 +1,7 @@
 #include "core/current_item.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 
 namespace arq {
@@ -49,12 +50,21 @@ void CurrentItem::closeRow()
         m_row->close();
 }
 
-bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption)
+bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption, db::DbError* error)
 {
-    if (!openRow(conn, key)) {
-        openRow(conn, m_key);
+    if (error)
+        error->clear();
+    // The row of the item shown is left alone until the other item's row
+    // is read: a read that fails is no move.
+    auto read = std::make_unique<db::Recordset>();
+    if (!conn.isOpen() || !read->open(conn, rowSql(), {key})) {
+        if (error)
+            *error = conn.isOpen() ? read->lastError() : db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."));
         return false;
     }
+    if (read->recordCount() <= 0)
+        return false;
+    m_row = std::move(read);
     m_key = key;
     m_caption = caption;
     emit changed();

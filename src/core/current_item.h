@@ -66,11 +66,12 @@ public:
     // read that fails leaves the item the current one.
     void reread();
 
-    // Shows the item with that key and selector caption: reads its row and
-    // renews the key, the row and the caption together, then emits
-    // changed. False when the read failed or no item has the key: nothing
-    // is renewed and the row is read again on the item it stood on.
-    bool show(db::Connection& conn, qint64 key, const QString& caption);
+    // Shows the item with that key and selector caption: reads its row on
+    // a recordset of its own and, once read, renews the key, the row and
+    // the caption together, then emits changed. False when the read failed
+    // (error, when given, holds why) or no item has the key (error stays
+    // empty): the key, the row and the caption stay exactly as they were.
+    bool show(db::Connection& conn, qint64 key, const QString& caption, db::DbError* error = nullptr);
     // No item is shown any more.
     void clear();
 

@@ -112,6 +112,9 @@ public:
     int findItemSelectEntry(const QString& caption) const;
     // The entry of the item with that key, or -1.
     int itemSelectEntryOfKey(qint64 key) const;
+    // The selector names the item shown again, without loading it (a move
+    // off it refused or failed); nothing changes while no item is shown.
+    void nameShownItemInSelector();
     // Selects the entry of the item with that key (the item load runs);
     // false, with nothing selected, when the selector has none.
     bool selectItemOfKey(qint64 key);

@@ -7,7 +7,9 @@
 #include "main_window/item_selector.h"
 #include "platform/db/connection.h"
 #include "main_window/frmCollection.h"
+#include "core/current_item.h"
 #include "core/options.h"
+#include "core/rules/field_writes.h"
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
@@ -153,13 +155,15 @@ std::optional<qint64> parseItemKey(const QString& text)
 
 // Go: shows the item whose key is typed in the go-to box, or tells the user
 // "Invalid bar code entered.  Please try again.", keeps the current item and
-// empties the box.
+// empties the box. A read that failed is no invalid bar code: the owner is
+// told the item could not be read, and the current item and the box stay.
 void frmCollection::goToItem(const QString& typed)
 {
     arq::db::Connection* conn = connection();
     const std::optional<qint64> key = arq::parseItemKey(typed);
+    arq::db::DbError readError;
     const std::optional<QString> caption =
-        key && conn && conn->isOpen() ? arq::itemCaptionOfKey(*conn, *key) : std::nullopt;
+        key && conn && conn->isOpen() ? arq::itemCaptionOfKey(*conn, *key, &readError) : std::nullopt;
     if (caption) {
         if (!selectItemOfKey(*key)) {
             arq::setComboText(comboItemSelect, *caption);
@@ -168,6 +172,10 @@ void frmCollection::goToItem(const QString& typed)
         return;
     }
     // The current item stays shown; its row was never left.
+    if (readError.isError()) {
+        arq::showNotice(arq::itemNotReadNotice(QString(), *key, readError, currentItem().caption()));
+        return;
+    }
     arq::msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
     tabDescription->clearGoTo();
 }

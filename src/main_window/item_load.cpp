@@ -12,6 +12,7 @@
 #include "platform/widgets/wait_cursor.h"
 #include "platform/session.h"
 #include "platform/barcode.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "lookups/list_edits_page.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTabWidget>
 
 namespace arq {
@@ -65,8 +67,11 @@ void frmCollection::comboItemSelectClick()
 // shown values, the Pictures tab points at the item, its receipt and
 // disposition are loaded, the current tab is refreshed and focused.
 // Loading writes nothing to the database. When no item has the key,
-// nothing changes and the current item's row returns to the item it stood
-// on. The values typed for the item shown are stored first, on it; one
+// nothing changes. When the item's row could not be read (another
+// program holds the collection), nothing changes either: the owner is told
+// and the selector names the item shown again. A page whose rows could not
+// be read shows nothing and takes no entry, and the owner is told once.
+// The values typed for the item shown are stored first, on it; one
 // refused keeps that item shown with them (even to show the same item).
 void frmCollection::showItemOfKey(qint64 key, const QString& caption)
 {
@@ -75,20 +80,37 @@ void frmCollection::showItemOfKey(qint64 key, const QString& caption)
     const arq::WaitCursor hourglass(this);
     arq::startItemLoad(*this);
 
-    arq::db::Recordset* rs = &currentItem().row();
     arq::db::Connection* conn = connection();
-    if (!rs->isOpen() || !conn)
+    if (!conn || !conn->isOpen())
         return;
-    // No item has this key: the window goes on showing its item.
-    if (!currentItem().show(*conn, key, caption))
+    arq::db::DbError readError;
+    if (!currentItem().show(*conn, key, caption, &readError)) {
+        // No item has this key: the window goes on showing its item.
+        if (!readError.isError())
+            return;
+        // The read failed: no word of the other item is left on screen.
+        nameShownItemInSelector();
+        arq::showNotice(arq::itemNotReadNotice(caption, key, readError, currentItem().caption()));
         return;
+    }
 
-    tabDescription->showItem(*rs);
-    tabPictures->showItem(conn, key);
-    tabReceipt->showItem(key);
-    tabDisposition->showItem(key);
+    tabDescription->showItem(currentItem().row());
+    QStringList notRead;
+    arq::db::DbError pageError;
+    const auto page = [&](const QString& name, const std::optional<arq::db::DbError>& failed) {
+        if (!failed)
+            return;
+        if (notRead.isEmpty())
+            pageError = *failed;
+        notRead << name;
+    };
+    page(QStringLiteral("Pictures"), tabPictures->showItem(conn, key));
+    page(QStringLiteral("Receipt"), tabReceipt->showItem(key));
+    page(QStringLiteral("Disposition"), tabDisposition->showItem(key));
     runTabClick(0);
     focusCurrentTab();
+    if (!notRead.isEmpty())
+        arq::showNotice(arq::itemPagesNotReadNotice(notRead, caption, pageError));
 }
 
 void frmCollection::focusCurrentTab()

@@ -66,14 +66,20 @@ std::optional<qint64> firstItemKey(db::Connection& conn)
     return key.toLongLong();
 }
 
-std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key)
+std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key, db::DbError* error)
 {
+    if (error)
+        error->clear();
     db::Recordset row;
     if (!row.open(conn,
                   QStringLiteral("SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer "
                                  "FROM Firearm WHERE seqKey = ?"),
-                  {key})
-        || row.recordCount() <= 0)
+                  {key})) {
+        if (error)
+            *error = row.lastError();
+        return std::nullopt;
+    }
+    if (row.recordCount() <= 0)
         return std::nullopt;
     return itemSelectCaption(row);
 }
@@ -180,6 +186,19 @@ bool frmCollection::selectItemOfKey(qint64 key)
         return false;
     setItemSelectListIndex(entry);
     return true;
+}
+
+void frmCollection::nameShownItemInSelector()
+{
+    const std::optional<qint64> shown = currentItem().key();
+    if (!shown)
+        return;
+    const int entry = itemSelectEntryOfKey(*shown);
+    const QSignalBlocker block(comboItemSelect);
+    comboItemSelect->setCurrentIndex(entry);
+    if (entry < 0)
+        arq::setComboText(comboItemSelect, currentItem().caption());
+    arq::showFromStart(comboItemSelect);
 }
 
 int frmCollection::addItemSelectEntry(qint64 key)

@@ -17,6 +17,7 @@
 namespace arq::db {
 class Connection;
 class Recordset;
+struct DbError;
 }
 
 namespace arq {
@@ -32,7 +33,9 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs);
 // The key of the first item by maker (rows of one maker in the order they
 // were added), nullopt when there is none or the read fails.
 std::optional<qint64> firstItemKey(db::Connection& conn);
-// The selector caption of the item with that key, nullopt when none has it.
-std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
+// The selector caption of the item with that key; nullopt when none has it
+// or the read failed (error, when given, holds why; it stays empty when no
+// item has the key).
+std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key, db::DbError* error = nullptr);
 
 } // namespace arq

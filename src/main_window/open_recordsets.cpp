@@ -308,15 +308,7 @@ bool frmCollection::storeBeforeLeavingItem(arq::RuleNotice (*refusedNotice)(cons
     if (refusedNotice ? storeValuesOf(holders, !arq::endSignalPending(), true, refusedNotice)
                       : storeBeforeLeaving(holders, QStringLiteral("item")))
         return true;
-    // The selector names the item shown again.
-    if (const std::optional<qint64> shown = currentItem().key()) {
-        const int entry = itemSelectEntryOfKey(*shown);
-        const QSignalBlocker block(comboItemSelect);
-        comboItemSelect->setCurrentIndex(entry);
-        if (entry < 0)
-            arq::setComboText(comboItemSelect, currentItem().caption());
-        arq::showFromStart(comboItemSelect);
-    }
+    nameShownItemInSelector();
     return false;
 }
 

@@ -34,6 +34,7 @@ class ItemShell;
 namespace db {
 class Connection;
 class Recordset;
+struct DbError;
 }
 class NullableDatePicker;
 class UpDownControl;
@@ -51,8 +52,10 @@ public:
 
     // The item load: the data control on the Picture rows of the item with
     // that key, read through the connection; the first view back at its top
-    // left corner.
-    void showItem(db::Connection* connection, qint64 itemKey);
+    // left corner. When the rows could not be read the page says so in its
+    // caption and takes no entry until a load reads them, and the read's
+    // error is returned (the shell tells it); nullopt when they were read.
+    std::optional<db::DbError> showItem(db::Connection* connection, qint64 itemKey);
     // No item is left: the placeholder, no note, no date.
     void clear();
     // Closes the data control's rows (the window closes its database).

@@ -82,15 +82,25 @@ db::Recordset* PicturesPage::openRows() const
     return rs && rs->isOpen() ? rs : nullptr;
 }
 
-void PicturesPage::showItem(db::Connection* connection, qint64 itemKey)
+std::optional<db::DbError> PicturesPage::showItem(db::Connection* connection, qint64 itemKey)
 {
     AdoPictures->setConnection(connection);
     AdoPictures->setRecordSource(QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {itemKey});
-    AdoPictures->refresh();
+    std::optional<db::DbError> failed;
+    if (!AdoPictures->refresh()) {
+        const db::Recordset* rs = AdoPictures->recordset();
+        failed = rs && rs->lastError().isError() ? rs->lastError()
+                                                 : db::DbError(db::ErrNotOpen, AdoPictures->lastError());
+    }
     checkPictureRows();
+    // Rows not read are no item without pictures.
+    if (failed)
+        showNoPicture(picPicture, QStringLiteral("Pictures not read"));
+    setEnabled(!failed);
     picPicture->move(0, 0);
     hslPicPicture->setValue(0);
     vslPicPicture->setValue(0);
+    return failed;
 }
 
 void PicturesPage::clear()

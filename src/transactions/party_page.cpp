@@ -195,20 +195,30 @@ void PartyPage::releaseRows()
     m_records.reset();
 }
 
-void PartyPage::showItem(qint64 itemKey)
+std::optional<db::DbError> PartyPage::showItem(qint64 itemKey)
 {
     load(itemKey);
     db::Connection* conn = connection();
     if (!conn)
-        return;
+        return std::nullopt;
+    // A query row left closed by the load is a read that failed, not an
+    // item without a record.
+    std::optional<db::DbError> failed;
+    if (m_query && !m_query->isOpen())
+        failed = m_query->lastError();
     if (!m_records)
         m_records = std::make_unique<db::Recordset>();
     if (m_records->isOpen())
         m_records->close();
-    m_records->open(*conn,
-                    isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
-                                : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
-                    {itemKey});
+    if (!m_records->open(*conn,
+                         isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
+                                     : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
+                         {itemKey})
+        && !failed)
+        failed = m_records->lastError();
+    // The controls keep their own states under the page's.
+    setEnabled(!failed);
+    return failed;
 }
 
 namespace {

@@ -96,8 +96,11 @@ public:
     void releaseRows();
 
     // Shows the item with this key: its record and party as load does, and
-    // the item's record row read again for the writers.
-    void showItem(qint64 itemKey);
+    // the item's record row read again for the writers. When either could
+    // not be read the page takes no entry until a load reads them, and the
+    // read's error is returned (the shell tells it); nullopt when both were
+    // read.
+    std::optional<db::DbError> showItem(qint64 itemKey);
     // Empties the fields of the item (no item is left to show); the fields
     // keep whether they may be edited.
     void clear();

@@ -101,6 +101,10 @@ class TestPendingMoves : public QObject {
 private slots:
     void moveWaitsForThePendingValue_data();
     void moveWaitsForThePendingValue();
+    void failedReadKeepsTheItem_data();
+    void failedReadKeepsTheItem();
+    void unreadPagesTakeNoEntry_data();
+    void unreadPagesTakeNoEntry();
 
 private:
     Field typeInto(PicturesHarness& h, const QString& field, const QString& typed);
@@ -320,6 +324,138 @@ void TestPendingMoves::moveWaitsForThePendingValue()
         QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE purchPrice = 1987")).toLongLong(), qint64(1));
     if (m_history)
         m_history->close();
+}
+
+// A move to another item whose read fails (another program holds the
+// collection's write lock) is no "not found": the owner is told that item
+// could not be read, the item shown stays shown with its values, and the
+// selector names it again. Once the hold ends the same move shows the item.
+void TestPendingMoves::failedReadKeepsTheItem_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("told");   // how the notice names the item: by its caption, or by its bar code
+    QTest::newRow("selector") << "selector" << "caption";
+    QTest::newRow("Go To") << "Go To" << "bar code";
+}
+
+void TestPendingMoves::failedReadKeepsTheItem()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, told);
+    PicturesHarness h;
+    const qint64 colt = h.fx->data.colt;
+    QVERIFY(h.openOn(colt));
+    frmCollection* w = h.w();
+    const qint64 other = move == QLatin1String("Go To") ? h.fx->data.winchester : h.fx->data.smithWesson;
+    const QString named = told == QLatin1String("caption")
+        ? u'"' + arq::shortenedCaption(selector(w)->itemText(w->itemSelectEntryOfKey(other)).trimmed()) + u'"'
+        : QStringLiteral("with bar code %1").arg(other);
+    auto* serial = arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber");
+    QCOMPARE(serial->text(), QStringLiteral("SAA1001"));
+    const QString coltCaption = selector(w)->currentText().trimmed();
+
+    arqtest::OutsideHold hold(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(hold.holding());
+    h.prompts.clear();
+    makeMove(h, move);
+    QCOMPARE(h.prompts.texts(),
+             QStringList{QStringLiteral("The item %1 could not be read.\nThe collection is in use by another "
+                                        "program.\n\"%2\" stays shown.")
+                             .arg(named, arq::shortenedCaption(coltCaption))});
+    QCOMPARE(w->currentItem().key().value_or(0), colt);
+    QCOMPARE(w->currentItem().caption().trimmed(), coltCaption);
+    QVERIFY(w->currentItem().onRow());
+    QCOMPARE(w->currentItem().row().value(QStringLiteral("seqKey")).toLongLong(), colt);
+    QCOMPARE(serial->text(), QStringLiteral("SAA1001"));
+    QCOMPARE(selector(w)->currentIndex(), w->itemSelectEntryOfKey(colt));
+    QCOMPARE(selector(w)->currentText().trimmed(), coltCaption);
+
+    // The hold ended, the same move shows the other item, telling nothing.
+    QVERIFY(hold.end());
+    h.prompts.clear();
+    makeMove(h, move);
+    QCOMPARE(h.prompts.texts(), QStringList());
+    QCOMPARE(w->currentItem().key().value_or(0), other);
+    QCOMPARE(selector(w)->currentIndex(), w->itemSelectEntryOfKey(other));
+    QCOMPARE(serial->text(), h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(other)).toString());
+}
+
+// The item's row reads but some of its pages' rows do not (here the
+// collection lacks what they read): the item is shown, the owner is told
+// once which pages could not be read, and those pages take no entry, the
+// others do. The next load that reads them lets them take entries again.
+void TestPendingMoves::unreadPagesTakeNoEntry_data()
+{
+    QTest::addColumn<QStringList>("away");    // what the collection lacks while the item loads
+    QTest::addColumn<QString>("pages");       // the pages as the notice names them
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("Receipt") << QStringList{"qryReceipts"} << "Receipt page" << "no such table: qryReceipts (SQLite error 1)";
+    QTest::newRow("Receipt and Disposition") << QStringList{"qryReceipts", "qryDispositions"}
+                                             << "Receipt and Disposition pages" << "no such table: qryReceipts (SQLite error 1)";
+    QTest::newRow("Pictures") << QStringList{"Picture"} << "Pictures page" << "no such table: Picture (SQLite error 1)";
+}
+
+void TestPendingMoves::unreadPagesTakeNoEntry()
+{
+    QFETCH(QStringList, away);
+    QFETCH(QString, pages);
+    QFETCH(QString, cause);
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    const qint64 other = h.fx->data.smithWesson;
+    const QString caption = selector(w)->itemText(w->itemSelectEntryOfKey(other)).trimmed();
+    QWidget* const pictures = w->tabPictures;
+    QWidget* const receipt = w->tabReceipt;
+    QWidget* const disposition = w->tabDisposition;
+    const QHash<QString, QWidget*> pageOf{
+        {QStringLiteral("qryReceipts"), receipt}, {QStringLiteral("qryDispositions"), disposition},
+        {QStringLiteral("Picture"), pictures}};
+    // A table is renamed away and back; a view is dropped, then made again.
+    QStringList madeAgain;
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        for (const QString& name : away) {
+            const QString type =
+                c.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {name}).toString();
+            madeAgain << (type == QLatin1String("view")
+                              ? c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name}).toString()
+                              : QStringLiteral("ALTER TABLE \"%1_away\" RENAME TO \"%1\"").arg(name));
+            QVERIFY(c.execute(type == QLatin1String("view")
+                                  ? QStringLiteral("DROP VIEW \"%1\"").arg(name)
+                                  : QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%1_away\"").arg(name)));
+        }
+    }
+
+    h.prompts.clear();
+    makeMove(h, QStringLiteral("selector"));
+    QCOMPARE(w->currentItem().key().value_or(0), other);
+    const QString then = away.size() == 1
+        ? QStringLiteral("It shows nothing and takes no entry until the item is chosen again.")
+        : QStringLiteral("They show nothing and take no entry until the item is chosen again.");
+    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The %1 of \"%2\" could not be read.\n%3\n%4")
+                                                .arg(pages, arq::shortenedCaption(caption), cause, then)});
+    for (QWidget* page : {pictures, receipt, disposition})
+        QCOMPARE(page->isEnabled(), !away.contains(pageOf.key(page)));
+    if (away.contains(QStringLiteral("Picture"))) {
+        QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Pictures not read"));
+        QVERIFY(!arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->isEnabled());
+    }
+    if (away.contains(QStringLiteral("qryReceipts")))
+        QVERIFY(!arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice")->isEnabled());
+
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        for (const QString& sql : madeAgain)
+            QVERIFY(c.execute(sql));
+    }
+    h.prompts.clear();
+    makeMove(h, QStringLiteral("selector"));
+    QCOMPARE(h.prompts.texts(), QStringList());
+    for (QWidget* page : {pictures, receipt, disposition})
+        QVERIFY(page->isEnabled());
 }
 
 QTEST_MAIN(TestPendingMoves)

@@ -126,6 +126,44 @@ RuleNotice importRefreshRefusedNotice(const QList<RefusedValue>& refused)
                                                     : QStringLiteral("Leave each field again"));
 }
 
+namespace {
+
+// Why a read failed, as the messages of a refused value say a cause.
+QString readCause(const db::DbError& error)
+{
+    RefusedValue failed;
+    failed.cause = error;
+    return refusedValueCause(failed);
+}
+
+} // namespace
+
+RuleNotice itemNotReadNotice(const QString& caption, qint64 key, const db::DbError& error, const QString& shown)
+{
+    const QString item = caption.trimmed().isEmpty()
+        ? QStringLiteral("The item with bar code %1").arg(key)
+        : QStringLiteral("The item \"%1\"").arg(shortenedCaption(caption.trimmed()));
+    QString text = item + QStringLiteral(" could not be read.\n") + readCause(error);
+    if (!shown.trimmed().isEmpty())
+        text += QStringLiteral("\n\"%1\" stays shown.").arg(shortenedCaption(shown.trimmed()));
+    return {text, Icon::Warning, QStringLiteral("ARQB Read Error")};
+}
+
+RuleNotice itemPagesNotReadNotice(const QStringList& pages, const QString& caption, const db::DbError& error)
+{
+    QString named = pages.value(0);
+    for (qsizetype i = 1; i < pages.size(); ++i)
+        named += (i + 1 == pages.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + pages.at(i);
+    const bool one = pages.size() == 1;
+    const QString lead = QStringLiteral("The %1 %2 of \"%3\" could not be read.")
+                             .arg(named, one ? QStringLiteral("page") : QStringLiteral("pages"),
+                                  shortenedCaption(caption.trimmed()));
+    const QString then = one ? QStringLiteral("It shows nothing and takes no entry until the item is chosen again.")
+                             : QStringLiteral("They show nothing and take no entry until the item is chosen again.");
+    return {lead + QLatin1Char('\n') + readCause(error) + QLatin1Char('\n') + then, Icon::Warning,
+            QStringLiteral("ARQB Read Error")};
+}
+
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -4,6 +4,7 @@
 #include "platform/refused_value.h"
 #include "platform/rule_notice.h"
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace arq::db {
@@ -41,6 +42,16 @@ RuleNotice moveRefusedNotice(const QList<RefusedValue>& refused, const QString& 
 // selector and the lists read again): the import is saved, and the lists
 // show it once each value is saved or taken back.
 RuleNotice importRefreshRefusedNotice(const QList<RefusedValue>& refused);
+// The message of an item load whose read of the item failed (another
+// program's hold, say): the item, named by its caption (by its bar code,
+// key, when the caption is unknown), could not be read, why, and that the
+// item shown, named by shown, stays shown (nothing said of it when none is).
+RuleNotice itemNotReadNotice(const QString& caption, qint64 key, const db::DbError& error, const QString& shown);
+// The message of an item load that read the item but not some of its
+// pages (pages: "Pictures", "Receipt", "Disposition"): those pages of the
+// item could not be read, why, and that they show nothing and take no
+// entry until the item is loaded again.
+RuleNotice itemPagesNotReadNotice(const QStringList& pages, const QString& caption, const db::DbError& error);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =
