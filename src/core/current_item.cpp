@@ -56,15 +56,21 @@ bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption,
         error->clear();
     // The row of the item shown is left alone until the other item's row
     // is read: a read that fails is no move.
-    auto read = std::make_unique<db::Recordset>();
-    if (!conn.isOpen() || !read->open(conn, rowSql(), {key})) {
+    db::Recordset read;
+    if (!conn.isOpen() || !read.open(conn, rowSql(), {key})) {
         if (error)
-            *error = conn.isOpen() ? read->lastError() : db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."));
+            *error = conn.isOpen() ? read.lastError()
+                                   : db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."));
         return false;
     }
-    if (read->recordCount() <= 0)
+    if (read.recordCount() <= 0) {
+        // No item has the key: the item shown is read again, as it is now
+        // (another program may have deleted it too).
+        openRow(conn, m_key);
         return false;
-    m_row = std::move(read);
+    }
+    // The same recordset, standing on the new item: who holds row() keeps it.
+    m_row->takeRowsOf(read);
     m_key = key;
     m_caption = caption;
     emit changed();

@@ -69,8 +69,10 @@ public:
     // Shows the item with that key and selector caption: reads its row on
     // a recordset of its own and, once read, renews the key, the row and
     // the caption together, then emits changed. False when the read failed
-    // (error, when given, holds why) or no item has the key (error stays
-    // empty): the key, the row and the caption stay exactly as they were.
+    // (error, when given, holds why): the key, the row and the caption stay
+    // exactly as they were. False too when no item has the key (error stays
+    // empty): nothing is renewed and the row is read again on the item it
+    // stood on.
     bool show(db::Connection& conn, qint64 key, const QString& caption, db::DbError* error = nullptr);
     // No item is shown any more.
     void clear();

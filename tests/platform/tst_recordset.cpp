@@ -44,6 +44,7 @@ private slots:
     void requeryReadsEveryChange();
     void requeryOfUnchangedRowsStartsOver();
     void requeryKeepsRowsWhenOtherTablesChange();
+    void takenRowsKeepTheHolder();
 };
 
 void TstRecordset::navigation_data()
@@ -738,6 +739,34 @@ void TstRecordset::computedColumnsTypedFromWhatTheyCompute()
     for (qint64 r = 0; r < rs.recordCount(); ++r)
         read << rs.valueAt(r, 0).toString();
     QCOMPARE(read, values);
+}
+
+// A holder's recordset takes another's read rows in place of its own: it
+// stands on them, its listeners are told as at a requery and its life token
+// stays; the other holds the rows it gave up.
+void TstRecordset::takenRowsKeepTheHolder()
+{
+    RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
+    QStringList told;   // outlives the recordset, whose end is told too
+    Recordset held;
+    QVERIFY(held.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE LastName = ?"), {QStringLiteral("Adams")}));
+    held.addResetListener([&told](bool before) { told << (before ? QStringLiteral("before") : QStringLiteral("after")); });
+    const std::weak_ptr<const void> token = held.lifeToken();
+    const quint64 version = held.rowsVersion();
+
+    Recordset read;
+    QVERIFY(read.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE LastName = ?"), {QStringLiteral("Baker")}));
+    held.takeRowsOf(read);
+    QCOMPARE(held.text(QStringLiteral("LastName")), QStringLiteral("Baker"));
+    QCOMPARE(held.parameters(), QVariantList{QStringLiteral("Baker")});
+    QVERIFY(held.rowsVersion() != version);
+    QCOMPARE(told, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    QVERIFY(!token.expired());
+    QVERIFY(!(token.owner_before(held.lifeToken()) || held.lifeToken().owner_before(token)));
+    QCOMPARE(read.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
+    // A requery reads the rows taken again.
+    QVERIFY(held.requery());
+    QCOMPARE(held.text(QStringLiteral("LastName")), QStringLiteral("Baker"));
 }
 
 QTEST_MAIN(TstRecordset)

@@ -17,6 +17,22 @@ Recordset::~Recordset()
     d->notify(false);
 }
 
+void Recordset::takeRowsOf(Recordset& read)
+{
+    if (&read == this)
+        return;
+    d->notify(true);
+    // What the two read trades places; who they are (their life tokens and
+    // listeners) stays with each.
+    std::swap(d, read.d);
+    std::swap(d->token, read.d->token);
+    std::swap(d->listeners, read.d->listeners);
+    std::swap(d->nextListener, read.d->nextListener);
+    read.d->notify(true);
+    read.d->notify(false);
+    d->notify(false);
+}
+
 std::weak_ptr<const void> Recordset::lifeToken() const { return d->token; }
 quint64 Recordset::rowsVersion() const { return d->version; }
 

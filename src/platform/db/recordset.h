@@ -47,6 +47,12 @@ public:
     QVariantList parameters() const;
     // Opens a whole table ("SELECT * FROM table").
     bool openTable(Connection& conn, const QString& table);
+    // Takes what the other recordset read (its SELECT, rows, Sort, Filter,
+    // position and error) in place of its own, which the other gets in
+    // exchange; the listeners (told as at a requery) and the life token stay
+    // with each. For a holder whose rows must stay as they are until a new
+    // read of them succeeded.
+    void takeRowsOf(Recordset& read);
     // Re-runs the SELECT; keeps Sort and Filter. A read that fails leaves
     // the recordset closed, with the error; the next requery reads again.
     bool requery();
