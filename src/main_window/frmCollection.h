@@ -12,13 +12,13 @@
 
 #include <QDateTime>
 #include <QMainWindow>
-#include <functional>
 #include <QMap>
 #include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 

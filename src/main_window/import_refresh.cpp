@@ -17,7 +17,6 @@
 #include "platform/pending_holder.h"
 #include "platform/session.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -61,9 +60,8 @@ void frmCollection::oweImportRefresh()
         m_owedImportRefresh = new QTimer(this);
         m_owedImportRefresh->setInterval(200);
         connect(m_owedImportRefresh, &QTimer::timeout, this, [this] {
-            const QList<arq::PendingHolder*> holders = pendingHolders();
             if (session().storingOpenValues() || m_unloaded || !connection() || !connection()->isOpen()
-                || std::any_of(holders.begin(), holders.end(), [](const arq::PendingHolder* h) { return h->hasPending(); }))
+                || arq::anyPending(pendingHolders()))
                 return;
             m_owedImportRefresh->stop();
             reloadListsAfterImport();

@@ -18,10 +18,8 @@
 #include "custom_fields/rules/statistics_headings.h"
 #include "transactions/party_page.h"
 #include "histories/history_frame.h"
-#include "lookups/combo_lists.h"
 #include "lookups/list_edits_page.h"
 #include "platform/pending_holder.h"
-#include "platform/widgets/value_start.h"
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/session.h"
@@ -38,8 +36,6 @@
 #include "reports/statistics_page.h"
 
 #include <QAction>
-#include <QSignalBlocker>
-#include <algorithm>
 #include <optional>
 #include <QApplication>
 #include <QComboBox>
@@ -266,7 +262,7 @@ QList<arq::PendingHolder*> frmCollection::pendingHolders() const
 bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, bool endMayStop, bool everyRefusalStops,
                                   const std::function<arq::RuleNotice(const QList<arq::RefusedValue>&)>& refusedNotice)
 {
-    if (std::none_of(holders.begin(), holders.end(), [](const arq::PendingHolder* h) { return h->hasPending(); }))
+    if (!arq::anyPending(holders))
         return true;
     // One wait for another program's hold on the collection for all of
     // them; each store hands back what was refused.

@@ -12,9 +12,10 @@ namespace arq {
 
 class PendingHolder {
 public:
-    // Cheap: no database work. True when a store might have something to
-    // store (a field holding the focus counts, for what it holds may be
-    // typed and not left yet).
+    // Cheap: no database work. True when a store has something to store: a
+    // value changed while its field held the focus (typed, chosen or
+    // clicked) and not stored yet, or refused by an earlier store; a field
+    // that merely holds the focus is not pending.
     virtual bool hasPending() const = 0;
     // Stores every value pending on its own record; a value refused stays
     // shown and pending, and is handed back.
@@ -26,5 +27,14 @@ protected:
     PendingHolder& operator=(const PendingHolder&) = default;
     ~PendingHolder() = default;
 };
+
+// Whether any of the holders keeps a value pending (no database work).
+inline bool anyPending(const QList<PendingHolder*>& holders)
+{
+    for (const PendingHolder* holder : holders)
+        if (holder->hasPending())
+            return true;
+    return false;
+}
 
 } // namespace arq
