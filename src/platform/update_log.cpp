@@ -90,6 +90,24 @@ void resetUpdateLogWarning()
     g_failureTold = false;
 }
 
+QString escapedForLog(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            shown += QStringLiteral("\\\\");
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            shown += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)   // the line and paragraph separators
+            shown += QStringLiteral("\\u") + QString::number(u, 16).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 } // namespace arq
 
 void writeUpdateLog(const QString& text)

@@ -18,6 +18,13 @@ QString updateLogTimestamp(const QDateTime& when);
 // Forgets that a failure of the log has been told, so the next one is told
 // again (tests; a run tells only the first).
 void resetUpdateLogWarning();
+// Text from outside the program (a line of a file it reads) as one line of
+// the log shows it: each control character (a line break, a carriage
+// return, NUL, ESC, DEL and the like) as \xNN (the line and paragraph
+// separators as \u2028, \u2029), and a backslash doubled, so
+// that what the text held can be told and no line of the log is broken or
+// rewritten by it.
+QString escapedForLog(const QString& text);
 } // namespace arq
 
 // Appends one line ended by CR LF to the update log's file, opening

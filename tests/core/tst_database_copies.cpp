@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/online_backup.h"
 #include "platform/prompt.h"
+#include "platform/update_log.h"
 #include "core/rules/instance_lock.h"
 #include "platform/db/sqlite_files.h"
 #include "platform/db/vacuum_copy.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -40,7 +42,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 using namespace arq;
 
@@ -148,6 +152,87 @@ QString sizeText(qint64 bytes)
 
 using arqtest::SqliteTempFolder;
 
+// The "nobody" user, whom a test that runs as the superuser becomes in a
+// child process to act as a user who is not the superuser; null when none.
+const struct passwd* nobodyUser()
+{
+    const struct passwd* nobody = ::getpwnam("nobody");
+    return nobody ? nobody : ::getpwuid(65534);
+}
+
+// What a child process answered: its exit code (3: it could not become the
+// user it was to run as) and the words it wrote.
+struct ChildAnswer {
+    int exitCode = -1;
+    QString words;
+};
+
+// Runs work in a child process, as user (with group) when dropTo is set
+// (the test is the superuser), else as the test's own user: it exits 0
+// when work answers true, 1 when false, and hands back the words work
+// wrote.
+ChildAnswer runInChild(std::optional<std::pair<uid_t, gid_t>> dropTo, const std::function<bool(QString*)>& work)
+{
+    int said[2] = {-1, -1};
+    if (::pipe(said) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        if (dropTo
+            && (::setgroups(0, nullptr) != 0 || ::setgid(dropTo->second) != 0 || ::setuid(dropTo->first) != 0
+                || ::getuid() == 0))
+            ::_exit(3);
+        QString words;
+        const bool answer = work(&words);
+        const QByteArray bytes = words.toUtf8();
+        (void)!::write(said[1], bytes.constData(), size_t(bytes.size()));
+        ::_exit(answer ? 0 : 1);
+    }
+    ::close(said[1]);
+    QByteArray words;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        words.append(buffer, n);
+    ::close(said[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    return {WEXITSTATUS(status), QString::fromUtf8(words)};
+}
+
+// A data folder ("data", with a copy of the collection at collection)
+// and a backup's folder ("out") of the user who runs the program, in a
+// folder of the test's that every user may pass through: a child process
+// run as that user works in them.
+class UserFolders {
+public:
+    UserFolders(const QString& collection, uid_t user, gid_t group)
+    {
+        if (!m_at.isValid()
+            || !QFile::setPermissions(m_at.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                       | QFileDevice::ExeOther))
+            return;
+        const QDir at(QDir(m_at.path()).canonicalPath());
+        data = at.filePath(QStringLiteral("data"));
+        out = at.filePath(QStringLiteral("out"));
+        source = QDir(data).filePath(QStringLiteral("arqb.db"));
+        m_ok = at.mkdir(QStringLiteral("data")) && at.mkdir(QStringLiteral("out")) && QFile::copy(collection, source);
+        for (const QString& path : {data, out, source})
+            m_ok = m_ok && ::chown(QFile::encodeName(path).constData(), user, group) == 0;
+    }
+    bool ok() const { return m_ok; }
+
+    QString data;
+    QString out;
+    QString source;
+
+private:
+    QTemporaryDir m_at;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestDatabaseCopies : public QObject {
@@ -185,6 +270,12 @@ private slots:
     void backupRefusesAFileTheUserMayNotWrite();
     void startKeepsWhatTheRecordNamesButNeverMade_data();
     void startKeepsWhatTheRecordNamesButNeverMade();
+    void recordNeverFollowedOrTakenFromAnotherUser_data();
+    void recordNeverFollowedOrTakenFromAnotherUser();
+    void recordsControlCharactersEscapedInTheLog_data();
+    void recordsControlCharactersEscapedInTheLog();
+    void linksToldAsCircleOrAsTooMany_data();
+    void linksToldAsCircleOrAsTooMany();
     void copyFlushedBeforeItsRename();
     void twoCollectionsBackUpIntoOneFolderAtOnce();
     void sameFileIsTheSameDiskAndNumber();
@@ -489,7 +580,9 @@ void TestDatabaseCopies::compactSuccessKeepsOnlySafetyCopy()
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
     ScriptedPrompts prompts;
-    // Free pages for the compaction to drop, and a work file left by an earlier run.
+    // Free pages for the compaction to drop, and a file of the owner's by
+    // the name of a work file earlier versions made: no file of the
+    // program's, it stays.
     {
         db::Connection c;
         QVERIFY(c.open(fx.collectionPath()));
@@ -499,7 +592,8 @@ void TestDatabaseCopies::compactSuccessKeepsOnlySafetyCopy()
         QVERIFY(c.execute(QStringLiteral("DROP TABLE Scratch")));
     }
     const CompactionFiles files = compactionFiles(fx.collectionPath());
-    writeFile(files.workFile, "left by an earlier run");
+    const QString ownersFile = fx.file(QStringLiteral("arqbCompress.db"));
+    writeFile(ownersFile, "the owner's");
     const QByteArray before = readAll(fx.collectionPath());
     const QStringList rows = itemRows(fx.collectionPath());
     const QByteArray logBefore = readAll(fx.session().logFile());
@@ -511,7 +605,7 @@ void TestDatabaseCopies::compactSuccessKeepsOnlySafetyCopy()
     QCOMPARE(itemRows(files.safetyCopy), rows);
     QVERIFY(checkIntegrity(files.safetyCopy));
     QCOMPARE(QFileInfo(files.safetyCopy).size(), before.size());   // every page, as it was
-    QVERIFY(!QFile::exists(files.workFile));
+    QCOMPARE(readAll(ownersFile), QByteArray("the owner's"));
     QVERIFY(QFileInfo(fx.collectionPath()).size() < before.size());
     QCOMPARE(itemRows(fx.collectionPath()), rows);
     QVERIFY(checkIntegrity(fx.collectionPath()));
@@ -864,9 +958,7 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
     const bool superuser = ::geteuid() == 0;
     if (anotherUsers && !superuser)
         QSKIP("Only the superuser can make a file of another user's here.");
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody)
-        nobody = ::getpwuid(65534);
+    const struct passwd* nobody = nobodyUser();
     if (superuser && !nobody)
         QSKIP("No user who is not the superuser (\"nobody\") exists here to run the backup as.");
     const uid_t user = superuser ? nobody->pw_uid : ::geteuid();
@@ -874,19 +966,11 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
 
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    QTemporaryDir place;
-    QVERIFY(place.isValid());
-    QVERIFY(QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                    | QFileDevice::ExeOther));
-    const QDir at(place.path());
-    QVERIFY(at.mkdir(QStringLiteral("data")) && at.mkdir(QStringLiteral("out")));
-    const QString data = at.filePath(QStringLiteral("data"));
-    const QString out = at.filePath(QStringLiteral("out"));
-    const QString source = QDir(data).filePath(QStringLiteral("arqb.db"));
-    QVERIFY(QFile::copy(fx.collectionPath(), source));
-    for (const QString& path : {data, out, source})
-        QCOMPARE(::chown(QFile::encodeName(path).constData(), user, userGroup), 0);
+    const UserFolders folders(fx.collectionPath(), user, userGroup);
+    QVERIFY(folders.ok());
+    const QString& data = folders.data;
+    const QString& out = folders.out;
+    const QString& source = folders.source;
     const QString file = QDir(out).filePath(QStringLiteral("ARQBBU.db"));
     const QString chosen = link ? QDir(out).filePath(QStringLiteral("chosen.db")) : file;
     writeFile(file, "an older backup");
@@ -898,36 +982,21 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
 
-    int said[2] = {-1, -1};
-    QCOMPARE(::pipe(said), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(said[0]);
-        if (superuser
-            && (::setgroups(0, nullptr) != 0 || ::setgid(userGroup) != 0 || ::setuid(user) != 0 || ::getuid() == 0))
-            ::_exit(3);
-        setDataFolder(data);
-        db::DbError error;
-        const bool copied = backupDatabase(source, chosen, &error);
-        const QByteArray words = error.description.toUtf8();
-        (void)!::write(said[1], words.constData(), size_t(words.size()));
-        ::_exit(copied ? 0 : 1);
-    }
-    ::close(said[1]);
-    QByteArray words;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
-        words.append(buffer, n);
-    ::close(said[0]);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) != 3, "the backup could not be run as another user");
-    QCOMPARE(WEXITSTATUS(status), refused ? 1 : 0);
+    const ChildAnswer answer = runInChild(superuser ? std::optional(std::pair(user, userGroup)) : std::nullopt,
+                                          [&](QString* words) {
+                                              setDataFolder(data);
+                                              db::DbError error;
+                                              const bool copied = backupDatabase(source, chosen, &error);
+                                              *words = error.description;
+                                              return copied;
+                                          });
+    QVERIFY2(answer.exitCode >= 0 && answer.exitCode != 3, "the backup could not be run as another user");
+    QCOMPARE(answer.exitCode, refused ? 1 : 0);
 
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
     if (refused) {
-        QCOMPARE(QString::fromUtf8(words),
+        QCOMPARE(answer.words,
                  QStringLiteral("The backup cannot replace %1: you may not write to that file.  Choose another name "
                                 "or folder; nothing has been changed.")
                      .arg(file));
@@ -936,13 +1005,299 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(int(after.st_mode & 07777), mode);
     } else {
-        QVERIFY2(words.isEmpty(), words.constData());
+        QVERIFY2(answer.words.isEmpty(), qPrintable(answer.words));
         QCOMPARE(itemRows(file), itemRows(fx.collectionPath()));
         QCOMPARE(int(after.st_mode & 07777), mode);
     }
     QCOMPARE(partialCopiesIn(out), QStringList());
     QCOMPARE(filesIn(out), link ? (QStringList{QStringLiteral("ARQBBU.db"), QStringLiteral("chosen.db")})
                                 : QStringList{QStringLiteral("ARQBBU.db")});
+}
+
+// The program's own files only, never through a link, as the superuser
+// and as a user who is not (the "nobody" user in a child process when the
+// test is the superuser). What stands in the place of the record of copies
+// under way, when it is not a regular file of the user's (a link to the
+// owner's notes, a named pipe, a folder, another user's file), is neither
+// read nor written through nor removed: a backup is refused before
+// anything is done and names it, the start tells it in the update log and
+// removes nothing. A record of the user's naming a copy-named file of
+// another user's keeps that file (named in the update log) and removes the
+// user's own copy beside it.
+void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser_data()
+{
+    QTest::addColumn<QString>("place");   // what stands where the record goes
+    QTest::addColumn<QString>("step");    // "backup" or "start"
+    QTest::addColumn<bool>("superuser");  // run as the superuser, or as a user who is not
+    for (const bool superuser : {true, false}) {
+        const char* who = superuser ? "as root" : "as a user who is not root";
+        QTest::addRow("a link to the owner's notes, backup, %s", who) << "link" << "backup" << superuser;
+        QTest::addRow("a link to the owner's notes, start, %s", who) << "link" << "start" << superuser;
+        QTest::addRow("another user's file, backup, %s", who) << "another user's" << "backup" << superuser;
+        QTest::addRow("another user's file, start, %s", who) << "another user's" << "start" << superuser;
+        QTest::addRow("a record naming another user's copy, start, %s", who) << "record" << "start" << superuser;
+    }
+    QTest::newRow("a named pipe, backup") << "pipe" << "backup" << false;
+    QTest::newRow("a named pipe, start") << "pipe" << "start" << false;
+    QTest::newRow("a folder, backup") << "folder" << "backup" << false;
+    QTest::newRow("a folder, start") << "folder" << "start" << false;
+}
+
+void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, step);
+    QFETCH(bool, superuser);
+    const bool root = ::geteuid() == 0;
+    if (superuser && !root)
+        QSKIP("The test is not run by the superuser.");
+    const struct passwd* nobody = nobodyUser();
+    if (root && !nobody)
+        QSKIP("No user who is not the superuser (\"nobody\") exists here.");
+    if (!root && (place == QLatin1String("another user's") || place == QLatin1String("record")))
+        QSKIP("Only the superuser can make a file of another user's here.");
+    // The one who runs the program, and the other user.
+    const bool drop = root && !superuser;
+    const uid_t user = drop ? nobody->pw_uid : ::geteuid();
+    const gid_t userGroup = drop ? nobody->pw_gid : ::getegid();
+    const uid_t other = root ? (drop ? uid_t(0) : nobody->pw_uid) : uid_t(-1);
+    const gid_t otherGroup = root ? (drop ? gid_t(0) : nobody->pw_gid) : gid_t(-1);
+
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const UserFolders folders(fx.collectionPath(), user, userGroup);
+    QVERIFY(folders.ok());
+    const QString& data = folders.data;
+    const QString& out = folders.out;
+    const QString& source = folders.source;
+    const QString notes = QDir(out).filePath(QStringLiteral("notes.txt"));
+    writeFile(notes, "the owner's notes\n");
+    QCOMPARE(::chmod(QFile::encodeName(notes).constData(), 0644), 0);
+    const QString ownCopy = QDir(out).filePath(QStringLiteral(".ARQBBU.db.arqb-Own123.tmp"));
+    const QString othersCopy = QDir(out).filePath(QStringLiteral(".ARQBBU.db.arqb-Oth456.tmp"));
+    writeFile(ownCopy, "a copy cut short");
+    writeFile(othersCopy, "the other user's");
+    for (const QString& path : {notes, ownCopy})
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), user, userGroup), 0);
+    if (root)
+        QCOMPARE(::chown(QFile::encodeName(othersCopy).constData(), other, otherGroup), 0);
+
+    const QString record = QDir(data).filePath(QStringLiteral("arqbCopiesUnderWay.txt"));
+    const QByteArray recordText = (QStringLiteral("folder ") + data + u'\n' + ownCopy + u'\n' + othersCopy + u'\n').toUtf8();
+    QString problem;
+    if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(notes, record));
+        QCOMPARE(::lchown(QFile::encodeName(record).constData(), user, userGroup), 0);
+        problem = QStringLiteral("it is a symbolic link");
+    } else if (place == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+        problem = QStringLiteral("it is not a regular file");
+    } else if (place == QLatin1String("folder")) {
+        QVERIFY(QDir(data).mkdir(QStringLiteral("arqbCopiesUnderWay.txt")));
+        problem = QStringLiteral("it is a folder");
+    } else {
+        writeFile(record, recordText);
+        QCOMPARE(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+        if (place == QLatin1String("another user's")) {
+            QCOMPARE(::chown(QFile::encodeName(record).constData(), other, otherGroup), 0);
+            problem = QStringLiteral("it belongs to ") + QString::fromLocal8Bit(::getpwuid(other)->pw_name);
+        } else {
+            QCOMPARE(::chown(QFile::encodeName(record).constData(), user, userGroup), 0);
+        }
+    }
+    struct stat recordBefore {};
+    QCOMPARE(::lstat(QFile::encodeName(record).constData(), &recordBefore), 0);
+    const QString log = QDir(data).filePath(QStringLiteral("arqbUpdate.log"));
+    const QString backup = QDir(out).filePath(QStringLiteral("ARQBBU.db"));
+
+    const ChildAnswer answer =
+        runInChild(drop ? std::optional(std::pair(user, userGroup)) : std::nullopt, [&](QString* words) {
+            setDataFolder(data);
+            setUpdateLogPath(log);
+            if (step == QLatin1String("start")) {
+                removeRecordedCopies();
+                return true;
+            }
+            db::DbError error;
+            const bool copied = backupDatabase(source, backup, &error);
+            *words = error.description;
+            return copied;
+        });
+    QVERIFY2(answer.exitCode == 0 || answer.exitCode == 1, "the program could not be run as that user");
+    const QString logged = QString::fromUtf8(readAll(log));
+
+    // Nothing written through the link, nor to what it leads to.
+    QCOMPARE(readAll(notes), QByteArray("the owner's notes\n"));
+    struct stat notesAfter {};
+    QCOMPARE(::stat(QFile::encodeName(notes).constData(), &notesAfter), 0);
+    QCOMPARE(int(notesAfter.st_mode & 07777), 0644);
+    QCOMPARE(notesAfter.st_uid, user);
+    // The other user's copy-named file stays, whatever stands at the record.
+    QCOMPARE(readAll(othersCopy), QByteArray("the other user's"));
+    QCOMPARE(QFileInfo(othersCopy).ownerId(), root ? other : ::geteuid());
+
+    if (place == QLatin1String("record")) {
+        QCOMPARE(answer.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(ownCopy));
+        QVERIFY(!QFileInfo::exists(record));
+        QCOMPARE(logged.count(QStringLiteral("Partial copies a stopped backup left were removed: ") + ownCopy + u'\r'),
+                 1);
+        QCOMPARE(logged.count(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; "
+                                             "it was left as it is and the record dropped: ")
+                              + othersCopy + u'\r'),
+                 1);
+        return;
+    }
+    // What stands at the record's place stays as it was, and every copy it
+    // would name with it.
+    struct stat recordAfter {};
+    QCOMPARE(::lstat(QFile::encodeName(record).constData(), &recordAfter), 0);
+    QCOMPARE(recordAfter.st_ino, recordBefore.st_ino);
+    QCOMPARE(recordAfter.st_mode, recordBefore.st_mode);
+    QCOMPARE(recordAfter.st_uid, recordBefore.st_uid);
+    if (place == QLatin1String("link"))
+        QCOMPARE(QFileInfo(record).symLinkTarget(), notes);
+    if (place == QLatin1String("another user's"))
+        QCOMPARE(readAll(record), recordText);
+    QCOMPARE(readAll(ownCopy), QByteArray("a copy cut short"));
+    if (step == QLatin1String("start")) {
+        QCOMPARE(answer.exitCode, 0);
+        QCOMPARE(logged,
+                 QStringLiteral("The record of copies under way ") + record
+                     + QStringLiteral(" was not read and stays as it is: ") + problem
+                     + QStringLiteral("; nothing was removed\r\n"));
+        return;
+    }
+    QCOMPARE(answer.exitCode, 1);
+    QCOMPARE(answer.words, QStringLiteral("The record of copies under way ") + record + QStringLiteral(" cannot be used: ")
+                               + problem
+                               + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data "
+                                                "folder and try again."));
+    QVERIFY(!QFileInfo::exists(backup));
+    QCOMPARE(partialCopiesIn(out), (QStringList{QFileInfo(othersCopy).fileName(), QFileInfo(ownCopy).fileName()}));
+}
+
+// A record edited from outside may hold any bytes: the update log shows
+// every control character of what it names escaped (\xNN, a backslash
+// doubled), one line for all, so that no line of the log is broken, cut
+// short or written over on a terminal. A NUL never cuts a copy's name
+// short to name another file: the owner's file it would name stays.
+void TestDatabaseCopies::recordsControlCharactersEscapedInTheLog_data()
+{
+    QTest::addColumn<QByteArray>("line");   // the record's line; %1 the folder
+    QTest::addColumn<QString>("shown");      // what the log shows of it; %1 the folder
+    QTest::newRow("a NUL that would cut a copy's name short to the owner's file")
+        << QByteArray("%1/.notes") + QByteArray(1, '\0') + QByteArray(".arqb-Ab12Cd.tmp") << QStringLiteral("%1/.notes\\x00.arqb-Ab12Cd.tmp");
+    QTest::newRow("ESC and a bare CR that would write over the line")
+        << QByteArray("%1/\x1b[2K.a.arqb-Ab12Cd.tmp\rError, Main; forged")
+        << QStringLiteral("%1/\\x1B[2K.a.arqb-Ab12Cd.tmp\\x0DError, Main; forged");
+    QTest::newRow("DEL, a tab, a backslash and a C1 control")
+        << QByteArray("%1/a\x7f\tb\\c\xc2\x9b") << QStringLiteral("%1/a\\x7F\\x09b\\\\c\\x9B");
+    QByteArray noise;
+    QRandomGenerator random(4242);
+    while (noise.size() < 4200) {
+        const char byte = char(random.bounded(256));
+        if (byte != '\n')
+            noise += byte;
+    }
+    QTest::newRow("4.2 KB of random bytes") << noise << QString();
+}
+
+void TestDatabaseCopies::recordsControlCharactersEscapedInTheLog()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString folder = QDir(other.path()).canonicalPath();
+    const QString notes = QDir(folder).filePath(QStringLiteral(".notes"));
+    writeFile(notes, "the owner's");
+    line.replace("%1", QFile::encodeName(folder));
+    writeFile(fx.file(QStringLiteral("arqbCopiesUnderWay.txt")),
+              (QStringLiteral("folder ") + QDir(fx.path()).canonicalPath() + u'\n').toUtf8() + line + '\n');
+    const QString log = fx.session().logFile();
+    const QByteArray before = readAll(log);
+
+    removeRecordedCopies();
+
+    QCOMPARE(readAll(notes), QByteArray("the owner's"));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("arqbCopiesUnderWay.txt"))));
+    const QByteArray after = readAll(log);
+    QVERIFY(after.startsWith(before));
+    const QByteArray added = after.mid(before.size());
+    // One line, ended by CR LF, with no control character in it.
+    QVERIFY(added.endsWith("\r\n"));
+    const QByteArray text = added.chopped(2);
+    for (const char byte : text)
+        QVERIFY2(quint8(byte) >= 0x20 && byte != 0x7f, qPrintable(QString::fromUtf8(text)));
+    QVERIFY2(!text.contains("\xc2\x80") && !text.contains("\xc2\x9b"), text.constData());
+    const QString written = QString::fromUtf8(text);
+    QVERIFY2(written.startsWith(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it "
+                                               "was left as it is and the record dropped: ")),
+             qPrintable(written));
+    if (!shown.isEmpty())
+        QVERIFY2(written.endsWith(shown.arg(folder)), qPrintable(written));
+}
+
+// A backup to a name whose symbolic links the system does not follow is
+// refused, told as what it is: links that lead round in a circle as a
+// circle, a chain of more than 40 links (which the system too calls "too
+// many levels of symbolic links") as too many links, whether a file ends
+// it or not. A chain of 40 links is followed: the file at its end is
+// replaced and every link stays.
+void TestDatabaseCopies::linksToldAsCircleOrAsTooMany_data()
+{
+    QTest::addColumn<int>("links");      // the chain's length
+    QTest::addColumn<bool>("circle");    // the last link leads back to the first
+    QTest::addColumn<bool>("fileAtEnd"); // an older backup ends the chain
+    QTest::addColumn<QString>("why");    // empty: replaced
+    const QString circle = QStringLiteral("its links lead round in a circle");
+    const QString tooMany = QStringLiteral("it leads through more than 40 symbolic links, more than the system follows");
+    QTest::newRow("a link to itself") << 1 << true << false << circle;
+    QTest::newRow("two links round in a circle") << 2 << true << false << circle;
+    QTest::newRow("41 links round in a circle") << 41 << true << false << circle;
+    QTest::newRow("a chain of 41 links to a file") << 41 << false << true << tooMany;
+    QTest::newRow("a chain of 41 links to no file") << 41 << false << false << tooMany;
+    QTest::newRow("a chain of 40 links to a file") << 40 << false << true << QString();
+}
+
+void TestDatabaseCopies::linksToldAsCircleOrAsTooMany()
+{
+    QFETCH(int, links);
+    QFETCH(bool, circle);
+    QFETCH(bool, fileAtEnd);
+    QFETCH(QString, why);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    QTemporaryDir at;
+    QVERIFY(at.isValid());
+    const QDir folder(QDir(at.path()).canonicalPath());
+    auto link = [&](int n) { return folder.filePath(QStringLiteral("link%1.db").arg(n)); };
+    const QString file = folder.filePath(QStringLiteral("ARQBBU.db"));
+    if (fileAtEnd)
+        writeFile(file, "an older backup");
+    for (int n = 1; n <= links; ++n)
+        QVERIFY(QFile::link(n < links ? link(n + 1) : circle ? link(1) : file, link(n)));
+    const QStringList before = filesIn(folder.path());
+
+    db::DbError error;
+    const bool copied = backupDatabase(fx.collectionPath(), link(1), &error);
+
+    QCOMPARE(filesIn(folder.path()), before);
+    for (int n = 1; n <= links; ++n)
+        QVERIFY(QFileInfo(link(n)).isSymLink());
+    if (why.isEmpty()) {
+        QVERIFY2(copied, qPrintable(error.description));
+        QCOMPARE(itemRows(file), itemRows(fx.collectionPath()));
+        return;
+    }
+    QVERIFY(!copied);
+    QCOMPARE(error.description, QStringLiteral("The backup cannot replace ") + link(1) + QStringLiteral(": ") + why
+                                    + QStringLiteral(".  Choose another name or folder; nothing has been changed."));
+    if (fileAtEnd)
+        QCOMPARE(readAll(file), QByteArray("an older backup"));
 }
 
 // The record of the copy is on the disk (the data folder flushed after it

@@ -18,6 +18,8 @@ private slots:
     void shortWriteToldWithCause();
     void errorLineText_data();
     void errorLineText();
+    void controlCharactersEscaped_data();
+    void controlCharactersEscaped();
 };
 
 static QByteArray contents(const QString& path)
@@ -130,6 +132,29 @@ void TstUpdateLog::errorLineText()
     QFETCH(QString, description);
     QFETCH(QString, line);
     QCOMPARE(errorLine(proc, number, description), line);
+}
+
+// Text from outside (a line of a record the program reads) is shown in the
+// log with every control character escaped and a backslash doubled: one
+// line whatever it holds, and what it held can be told.
+void TstUpdateLog::controlCharactersEscaped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "/home/ann/.b.db.arqb-Ab12Cd.tmp" << "/home/ann/.b.db.arqb-Ab12Cd.tmp";
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a\\x00b";
+    QTest::newRow("ESC, bare CR, line feed") << "\x1b[2Ka\rb\nc" << "\\x1B[2Ka\\x0Db\\x0Ac";
+    QTest::newRow("tab, DEL, C1") << QStringLiteral("a\tb\x7f") + QChar(0x9b) << "a\\x09b\\x7F\\x9B";
+    QTest::newRow("backslash") << "C:\\x0D" << "C:\\\\x0D";
+    QTest::newRow("line separators") << QStringLiteral("a") + QChar(0x2028) + QChar(0x2029) << "a\\u2028\\u2029";
+    QTest::newRow("letters beyond ASCII") << "Mauser Schütze ÄÖ €" << "Mauser Schütze ÄÖ €";
+}
+
+void TstUpdateLog::controlCharactersEscaped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(arq::escapedForLog(text), shown);
 }
 
 QTEST_MAIN(TstUpdateLog)

@@ -28,7 +28,6 @@ CompactionFiles compactionFiles(const QString& databasePath)
     const QString ext = info.suffix();
     CompactionFiles f;
     f.database = databasePath;
-    f.workFile = stem + QStringLiteral("Compress.") + ext;
     f.safetyCopy = stem + QStringLiteral("PreRCBackup.") + ext;
     return f;
 }
@@ -169,9 +168,6 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
         return false;
     }
     const CompactionFiles files = compactionFiles(path);
-    // A work file an earlier version left; no program of ours opens it.
-    QFile::remove(files.workFile);
-
     // The program's own connection for the compaction: it opens as every
     // connection of the program does, on the rollback journal, with a
     // journal a stopped save left rolled back and a write-ahead log applied.

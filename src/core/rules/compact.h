@@ -14,8 +14,6 @@ namespace arq {
 // The files of the compaction beside the collection database.
 struct CompactionFiles {
     QString database;     // folder/arqb.db
-    QString workFile;     // folder/arqbCompress.db: the work file of an
-                          // earlier version, removed when one is left
     QString safetyCopy;   // folder/arqbPreRCBackup.db: the database as it was
 };
 CompactionFiles compactionFiles(const QString& databasePath);

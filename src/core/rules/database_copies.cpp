@@ -8,6 +8,7 @@
 #include "platform/db/sqlite_files.h"
 #include "platform/db/vacuum_copy.h"
 #include "platform/end_signals.h"
+#include "platform/file_owner.h"
 #include "platform/update_log.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -70,26 +72,79 @@ bool sameFileOnDisk(const QString& a, const QString& b)
 }
 
 // Links followed at most, as the system follows them: a chain longer than
-// this (or one that leads round in a circle) ends at a link.
+// this is one the system refuses to follow ("too many levels of symbolic
+// links"), which is also what it says of a chain that leads round in a
+// circle.
 constexpr int kMostLinks = 40;
+// Links walked at most to tell a chain that leads round in a circle from
+// one that is only longer than the system follows.
+constexpr int kLinksWalked = 4096;
 
-// The file a backup to path writes: path itself, or the file at the end of
-// the symbolic links there (a link to a link too, each link staying as it
-// is, as they are the owner's), whether that file stands yet or not. A
-// chain that never ends gives the last link.
-QString fileBehind(const QString& path)
+// Where the symbolic links at a path lead.
+struct LinkEnd {
+    enum How {
+        Reached,   // a file (standing or not) at the end of at most kMostLinks links
+        Circle,    // the links lead round in a circle
+        TooMany    // more links than the system follows, ending or not
+    };
+    How how = Reached;
+    QString file;   // the file reached: the path itself when it is no link
+};
+
+// The target of the link at `link` as the system reads it: a relative one
+// from the link's folder. Empty when it cannot be read.
+QString linkTarget(const QString& link)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target.data(), size_t(target.size()));
+    if (length <= 0)
+        return {};
+    target.truncate(length);
+    const QString next = QFile::decodeName(target);
+    if (next.startsWith(QLatin1Char('/')))
+        return next;
+    const QString folder = QFileInfo(link).absolutePath();
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
+    return (resolved.isEmpty() ? folder : resolved) + QLatin1Char('/') + next;
+}
+
+// Walks the symbolic links at path one by one (readlink), as far as
+// kLinksWalked: the file at their end (a link to a link too, each link
+// staying as it is, as they are the owner's), whether that file stands yet
+// or not; or a circle (a link met again), or a chain longer than the system
+// follows.
+LinkEnd walkLinks(const QString& path)
 {
     QString at = path;
-    for (int links = 0; links < kMostLinks; ++links) {
-        const QFileInfo info(at);
-        if (!info.isSymLink())
-            return at;
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            return resolved;
-        at = info.symLinkTarget();
+    QSet<QPair<quint64, quint64>> seen;
+    for (int links = 0; links <= kLinksWalked; ++links) {
+        struct stat there {};
+        if (::lstat(QFile::encodeName(at).constData(), &there) != 0 || !S_ISLNK(there.st_mode)) {
+            if (links > kMostLinks)
+                return {LinkEnd::TooMany, at};
+            if (links == 0)
+                return {LinkEnd::Reached, at};
+            const QString place = placeOf(at);
+            return {LinkEnd::Reached, place.isEmpty() ? at : place};
+        }
+        const QPair<quint64, quint64> link{quint64(there.st_dev), quint64(there.st_ino)};
+        if (seen.contains(link))
+            return {LinkEnd::Circle, at};
+        seen.insert(link);
+        const QString next = linkTarget(at);
+        if (next.isEmpty())
+            return {LinkEnd::Reached, at};
+        at = next;
     }
-    return at;
+    return {LinkEnd::TooMany, at};
+}
+
+// The file a backup to path writes: path itself, or the file at the end of
+// the symbolic links there. A chain the system does not follow gives the
+// link where the walk stopped.
+QString fileBehind(const QString& path)
+{
+    return walkLinks(path).file;
 }
 
 // The record, in the data folder, of the hidden copies this program has
@@ -174,66 +229,208 @@ QString recordHeading()
     return QStringLiteral("folder ") + (folder.isEmpty() ? dataFolder() : folder);
 }
 
-// The copies the record names, when this data folder wrote it; foreign
-// (when given) tells a record another data folder wrote.
-QStringList recordedCopies(bool* foreign = nullptr)
+// The system's cause of a failed call, in lower case, as the middle of a
+// sentence gives it: "permission denied".
+QString systemWords(int cause)
 {
-    QFile record(copiesRecordPath());
-    if (!record.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.takeFirst() != recordHeading()) {
-        if (foreign)
-            *foreign = true;
-        return {};
-    }
-    return lines;
+    QString words = QString::fromLocal8Bit(std::strerror(cause));
+    if (!words.isEmpty())
+        words[0] = words[0].toLower();
+    return words;
 }
 
-// Writes the record whole (a new file flushed and renamed into place, the
-// folder flushed after), or removes it when nothing is under way.
+// Why what stands at the record's place is no record of the program's: a
+// symbolic link (never followed), anything but a regular file, or a file
+// of another user's. Empty when it is a regular file of the user's.
+QString recordPlaceProblem(const struct stat& there)
+{
+    if (S_ISLNK(there.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (S_ISDIR(there.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(there.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (there.st_uid != ::geteuid()) {
+        const QString owner = otherAccountOwning(copiesRecordPath());
+        return QStringLiteral("it belongs to ") + (owner.isEmpty() ? QStringLiteral("another user") : owner);
+    }
+    return {};
+}
+
+// What stands at the record's place, asked without following a link:
+// empty when nothing does or a regular file of the user's, else why it is
+// not the program's record.
+QString recordPlaceRefusal(struct stat* there = nullptr)
+{
+    struct stat place {};
+    if (::lstat(QFile::encodeName(copiesRecordPath()).constData(), &place) != 0)
+        return errno == ENOENT ? QString() : QStringLiteral("it cannot be read (") + systemWords(errno) + u')';
+    if (there)
+        *there = place;
+    return recordPlaceProblem(place);
+}
+
+// What a backup tells when what stands at the record's place is not the
+// program's record: the copy is not begun.
+QString recordRefusal(const QString& problem)
+{
+    return QStringLiteral("The record of copies under way ") + copiesRecordPath() + QStringLiteral(" cannot be used: ")
+        + problem + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data folder and try "
+                                   "again.");
+}
+
+// The record as read: the copies it names when this data folder wrote it.
+struct RecordRead {
+    QStringList copies;
+    bool foreign = false;   // written in another data folder: it names no copy of this program's
+    QString refusal;        // why it was not read (recordPlaceProblem); nothing is written through it then
+};
+
+// Reads the record, opened without following a link and asked again once
+// open: a link, a named pipe or a device, a folder, or a file of another
+// user's in its place is not read (nothing waits on it either).
+RecordRead readCopiesRecord()
+{
+    RecordRead read;
+    struct stat there {};
+    read.refusal = recordPlaceRefusal(&there);
+    if (!read.refusal.isEmpty() || there.st_ino == 0)
+        return read;
+    const QByteArray name = QFile::encodeName(copiesRecordPath());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        read.refusal = errno == ELOOP ? QStringLiteral("it is a symbolic link")
+                                      : QStringLiteral("it cannot be read (") + systemWords(errno) + u')';
+        return read;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != there.st_dev || opened.st_ino != there.st_ino
+        || !recordPlaceProblem(opened).isEmpty()) {
+        ::close(fd);
+        read.refusal = QStringLiteral("it was replaced as it was opened");
+        return read;
+    }
+    QFile record;
+    if (!record.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        read.refusal = QStringLiteral("it cannot be read (") + record.errorString() + u')';
+        return read;
+    }
+    const QByteArray bytes = record.readAll();
+    if (record.error() != QFileDevice::NoError) {
+        read.refusal = QStringLiteral("it cannot be read (") + record.errorString() + u')';
+        return read;
+    }
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.takeFirst() != recordHeading())
+        read.foreign = true;
+    else
+        read.copies = lines;
+    return read;
+}
+
+// Writes every byte to fd; false with errno set when the system refused one.
+bool writeAllTo(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t taken = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (taken < 0 && errno == EINTR)
+            continue;
+        if (taken <= 0) {
+            if (taken == 0)
+                errno = EIO;
+            return false;
+        }
+        done += taken;
+    }
+    return true;
+}
+
+// Writes the record whole (a new file of the owner's only beside it,
+// flushed and renamed into place, the folder flushed after), or removes it
+// when nothing is under way. What stands in its place is asked first: a
+// link, anything but a regular file, or another user's file is refused and
+// left as it is; nothing is written through a link (the rename replaces
+// the name, never what a link there leads to).
 bool writeCopiesRecord(const QStringList& copies, db::DbError* error)
 {
     const QString path = copiesRecordPath();
+    const QByteArray name = QFile::encodeName(path);
+    if (const QString problem = recordPlaceRefusal(); !problem.isEmpty()) {
+        setError(error, db::ErrPermissionDenied, recordRefusal(problem));
+        return false;
+    }
     if (copies.isEmpty()) {
-        if (QFile::remove(path) || !QFileInfo::exists(path))
+        if (::unlink(name.constData()) == 0 || errno == ENOENT)
             return true;
-        setError(error, 75, QStringLiteral("The record %1 cannot be removed.").arg(path));
+        setError(error, 75, QStringLiteral("The record %1 cannot be removed: %2.").arg(path, systemWords(errno)));
         return false;
     }
-    QSaveFile record(path);
-    if (!record.open(QIODevice::WriteOnly)
-        || record.write((QStringList{recordHeading()} + copies).join(QLatin1Char('\n')).append(QLatin1Char('\n')).toUtf8())
-               < 0
-        || !record.commit()) {
-        setError(error, db::fileErrorNumber(record.error()),
-                 QStringLiteral("The record %1 cannot be written: %2").arg(path, record.errorString()));
+    QByteArray temp = name + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, errno == EACCES || errno == EPERM ? (long long)db::ErrPermissionDenied : 75LL,
+                 QStringLiteral("The record %1 cannot be written: %2.").arg(path, systemWords(errno)));
         return false;
     }
-    restrictFile(path);
+    const QByteArray bytes =
+        (QStringList{recordHeading()} + copies).join(QLatin1Char('\n')).append(QLatin1Char('\n')).toUtf8();
+    bool written = writeAllTo(fd, bytes) && ::fsync(fd) == 0;
+    int cause = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        cause = errno;
+    }
+    if (written && ::rename(temp.constData(), name.constData()) != 0) {
+        written = false;
+        cause = errno;
+    }
+    if (!written) {
+        ::unlink(temp.constData());
+        setError(error, 75, QStringLiteral("The record %1 cannot be written: %2.").arg(path, systemWords(cause)));
+        return false;
+    }
     db::syncToDisk(QFileInfo(path).absolutePath());
     return true;
 }
 
 bool recordCopy(const QString& copy, db::DbError* error)
 {
-    QStringList copies = recordedCopies();
-    copies << copy;
-    return writeCopiesRecord(copies, error);
+    RecordRead read = readCopiesRecord();
+    if (!read.refusal.isEmpty()) {
+        setError(error, db::ErrPermissionDenied, recordRefusal(read.refusal));
+        return false;
+    }
+    read.copies << copy;
+    return writeCopiesRecord(read.copies, error);
 }
 
+// Takes a copy out of the record once it is renamed into place or
+// removed; a record that cannot be written then is told in the update log
+// (the start removes only what is a copy still).
 void forgetCopy(const QString& copy)
 {
-    QStringList copies = recordedCopies();
-    if (copies.removeAll(copy) > 0)
-        writeCopiesRecord(copies, nullptr);
+    RecordRead read = readCopiesRecord();
+    db::DbError error;
+    if (!read.refusal.isEmpty())
+        error.description = recordRefusal(read.refusal);
+    else if (read.copies.removeAll(copy) > 0)
+        writeCopiesRecord(read.copies, &error);
+    if (error.isError())
+        writeUpdateLog(QStringLiteral("The copy ") + escapedForLog(copy)
+                       + QStringLiteral(" was not taken out of the record of copies under way: ")
+                       + escapedForLog(error.description));
 }
 
 // A new empty file, the owner's only, beside the file a copy is for:
 // ".<name>.arqb-XXXXXX.tmp", recorded before it is made. Its path, or
 // empty with the error.
-QString makeRecordedCopy(const QString& folder, const QString& baseName, db::DbError* error)
+QString makeRecordedCopy(const QString& chosenFolder, const QString& baseName, db::DbError* error)
 {
+    // Recorded by the folder's own path (no link on the way): the start
+    // removes a copy only from there.
+    const QString resolved = QFileInfo(chosenFolder).canonicalFilePath();
+    const QString folder = resolved.isEmpty() ? chosenFolder : resolved;
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString random;
@@ -341,21 +538,32 @@ QString restoreSourceRefusal(const QString& path)
 
 namespace {
 
+// The refusal of a backup to chosen whose symbolic links the system does
+// not follow: a circle, or a chain longer than it follows (which the
+// system tells in the words of a circle), each told as what it is. Empty
+// when the links reach a file, standing or not.
+QString linksRefusal(const QString& chosen, LinkEnd::How how)
+{
+    QString why;
+    switch (how) {
+    case LinkEnd::Reached: return {};
+    case LinkEnd::Circle: why = QStringLiteral("its links lead round in a circle"); break;
+    case LinkEnd::TooMany:
+        why = QStringLiteral("it leads through more than %1 symbolic links, more than the system follows")
+                  .arg(kMostLinks);
+        break;
+    }
+    return QStringLiteral("The backup cannot replace ") + chosen + QStringLiteral(": ") + why
+        + QStringLiteral(".  Choose another name or folder; nothing has been changed.");
+}
+
 // Why a backup may not replace the file at target (the file behind the
 // links of the chosen name), as the system judges the user who runs the
 // program: a file they may not write is refused, as the folder's own
-// permission to rename over it does not make it theirs; so is a chain of
-// links that never ends (round in a circle), which has no file to
-// replace. Empty when it may be written or is not there yet.
+// permission to rename over it does not make it theirs. Empty when it may
+// be written or is not there yet.
 QString replaceRefusal(const QString& target)
 {
-    struct stat there {};
-    if (::lstat(QFile::encodeName(target).constData(), &there) != 0)
-        return {};
-    if (S_ISLNK(there.st_mode))
-        return QStringLiteral("The backup cannot replace ") + target
-            + QStringLiteral(": its links lead round in a circle.  Choose another name or folder; nothing has been "
-                             "changed.");
     if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
         return {};
     return QStringLiteral("The backup cannot replace ") + target
@@ -366,16 +574,23 @@ QString replaceRefusal(const QString& target)
 // Copies source into a hidden temporary file beside target (beside the
 // file a link there points to) and renames it into place, after what
 // stands beside target is settled. The copy is recorded in the data folder
-// while it is under way.
+// while it is under way: a record that is not the program's own file (a
+// link, say) refuses the copy before anything is done.
 bool copyThroughTemporaryFile(const QString& source, const QString& chosen, db::DbError* error,
                               db::LockWait* sourceWait = nullptr, db::LockWait* targetWait = nullptr)
 {
-    const QString target = fileBehind(chosen);
-    const QFileInfo info(target);
-    if (const QString refusal = replaceRefusal(target); !refusal.isEmpty()) {
-        setError(error, db::ErrPermissionDenied, refusal);
+    if (const QString problem = recordPlaceRefusal(); !problem.isEmpty()) {
+        setError(error, db::ErrPermissionDenied, recordRefusal(problem));
         return false;
     }
+    const LinkEnd end = walkLinks(chosen);
+    const QString target = end.file;
+    const QFileInfo info(target);
+    for (const QString& refusal : {linksRefusal(chosen, end.how), replaceRefusal(target)})
+        if (!refusal.isEmpty()) {
+            setError(error, db::ErrPermissionDenied, refusal);
+            return false;
+        }
 
     // SQLite would roll a journal standing beside target back onto the copy
     // once it is in place (or play a log into it): it is settled on the
@@ -466,68 +681,99 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error, db::Lo
 namespace {
 
 // What a record line must be to name a copy of the program's own making:
-// an absolute path with nothing to resolve (no "..", no doubled slash),
-// named as makeRecordedCopy names its copies.
+// an absolute path with nothing to resolve (no "..", no doubled slash) and
+// no control character (a NUL would cut the name short), named as
+// makeRecordedCopy names its copies.
 bool namedAsOwnCopy(const QString& path)
 {
     static const QRegularExpression name(QStringLiteral("^\\..+\\.arqb-[A-Za-z0-9]{6}\\.tmp$"));
-    return QFileInfo(path).isAbsolute() && QDir::cleanPath(path) == path
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    return QFileInfo(path).isAbsolute() && QDir::cleanPath(path) == path && !path.contains(control)
         && name.match(QFileInfo(path).fileName()).hasMatch();
 }
 
 // Whether what stands where the record names a copy is what such a copy
-// is: a regular file (no link, no folder, nothing else), the user's own
-// (unless run by the superuser, who may have given it the replaced file's
-// owner). What it holds is not asked: after a power loss a copy cut short
-// may hold anything.
+// is: a regular file (no link, no folder, nothing else) of the user who
+// runs the program (the superuser too removes only its own). What it holds
+// is not asked: after a power loss a copy cut short may hold anything.
 bool isOwnCopy(const struct stat& there)
 {
-    return S_ISREG(there.st_mode) && (there.st_uid == ::geteuid() || ::geteuid() == 0);
+    return S_ISREG(there.st_mode) && there.st_uid == ::geteuid();
+}
+
+// What became of a copy the record names.
+enum class CopyFate { Gone, Removed, Kept, Left };
+
+// Removes the copy at path (named as the program names its copies) when
+// it is one: asked of its folder, which is the place the program made it
+// in (the folder's own path, no link on the way) and is opened without
+// following a link, and removed from that folder. Anything else stays
+// (Kept); a copy the system does not let go stays recorded (Left).
+CopyFate removeOwnCopy(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString place = QFileInfo(folder).canonicalFilePath();
+    if (place.isEmpty())
+        return CopyFate::Gone;
+    if (place != folder)
+        return CopyFate::Kept;
+    const int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (at < 0)
+        return errno == ENOENT ? CopyFate::Gone : CopyFate::Kept;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    struct stat there {};
+    CopyFate fate = CopyFate::Gone;
+    if (::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!isOwnCopy(there)) {
+            fate = CopyFate::Kept;
+        } else {
+            // A copy from a source kept in write-ahead mode is put back on
+            // the rollback journal at its end, through a log of its own for
+            // a moment: SQLite removes what it left there.
+            if (QFileInfo::exists(db::writeAheadLogOf(path)))
+                settleBeside(path);
+            fate = ::unlinkat(at, name.constData(), 0) == 0 || errno == ENOENT ? CopyFate::Removed : CopyFate::Left;
+        }
+    }
+    ::close(at);
+    return fate;
 }
 
 } // namespace
 
 void removeRecordedCopies()
 {
-    QStringList left;
-    QStringList removed;
-    QStringList kept;
-    bool foreign = false;
-    const QStringList recorded = recordedCopies(&foreign);
-    if (foreign)
+    const RecordRead read = readCopiesRecord();
+    if (!read.refusal.isEmpty()) {
+        writeUpdateLog(QStringLiteral("The record of copies under way ") + copiesRecordPath()
+                       + QStringLiteral(" was not read and stays as it is: ") + read.refusal
+                       + QStringLiteral("; nothing was removed"));
+        return;
+    }
+    if (read.foreign)
         writeUpdateLog(QStringLiteral("The record of copies under way ") + copiesRecordPath()
                        + QStringLiteral(" was not written in this data folder; nothing it names was removed and the "
                                         "record dropped"));
-    for (const QString& copy : recorded) {
-        struct stat there {};
-        if (!namedAsOwnCopy(copy)) {
-            kept << copy;
-            continue;
+    QStringList left;
+    QStringList removed;
+    QStringList kept;
+    for (const QString& copy : read.copies) {
+        switch (namedAsOwnCopy(copy) ? removeOwnCopy(copy) : CopyFate::Kept) {
+        case CopyFate::Gone: break;
+        case CopyFate::Removed: removed << copy; break;
+        case CopyFate::Kept: kept << copy; break;
+        case CopyFate::Left: left << copy; break;
         }
-        if (::lstat(QFile::encodeName(copy).constData(), &there) != 0)
-            continue;
-        if (!isOwnCopy(there)) {
-            kept << copy;
-            continue;
-        }
-        // A copy from a source kept in write-ahead mode is put back on the
-        // rollback journal at its end, through a log of its own for a
-        // moment: SQLite removes what it left there.
-        if (QFileInfo::exists(db::writeAheadLogOf(copy)))
-            settleBeside(copy);
-        if (QFile::remove(copy))
-            removed << copy;
-        else
-            left << copy;
     }
     writeCopiesRecord(left, nullptr);
     if (!kept.isEmpty())
         writeUpdateLog(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it was "
                                       "left as it is and the record dropped: ")
-                       + kept.join(QStringLiteral(", ")));
+                       + escapedForLog(kept.join(QStringLiteral(", "))));
     if (!removed.isEmpty())
         writeUpdateLog(QStringLiteral("Partial copies a stopped backup left were removed: ")
-                       + removed.join(QStringLiteral(", ")));
+                       + escapedForLog(removed.join(QStringLiteral(", "))));
 }
 
 } // namespace arq

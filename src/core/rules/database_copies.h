@@ -27,7 +27,9 @@ QString restoreSourceRefusal(const QString& path);
 // Writes a consistent copy of the database at source (which may stay open
 // here and in other programs) to target, through SQLite's backup API. A
 // symbolic link at target is followed, a link to a link too: the file at
-// the end of the links is replaced and each link stays. A file there the
+// the end of the links is replaced and each link stays. Links that lead
+// round in a circle, or more links than the system follows (40), are
+// refused, each told as what it is. A file there the
 // user may not write is refused, naming it (the folder's leave to rename
 // over it does not make it theirs). The copy is made whole in a hidden temporary file
 // beside that file (".<name>.arqb-XXXXXX.tmp"), the owner's only (0600),
@@ -39,7 +41,10 @@ QString restoreSourceRefusal(const QString& path);
 // recorded in the data folder before it is made and taken out of the
 // record once renamed or removed: a failed or stopped copy removes it at
 // once, and one a killed program left goes at the next start
-// (removeRecordedCopies); no other file is removed. A journal or
+// (removeRecordedCopies); no other file is removed. The record is opened
+// without following a link: a link, or anything but a regular file of the
+// user's, in its place refuses the backup before anything is done, told
+// with the record's path, and nothing is written through it. A journal or
 // write-ahead log standing beside the file (a save of that file cut short)
 // is settled by SQLite first, which rolls it back and removes it; one
 // SQLite does not settle (a program writing the file) keeps the file as it
@@ -67,12 +72,17 @@ bool replaceCollectionDatabase(const QString& source, db::DbError* error = nullp
 // or a compaction's safety copy under way when the program was killed or
 // the computer stopped), with one line in the update log naming them, and
 // clears the record. Only what is such a copy is removed: a full path
-// named ".<file>.arqb-XXXXXX.tmp" that is a regular file of the user's
-// (no link, no folder); anything else the record names (a record edited
-// from outside) stays as it is, named in a line of the update log. A
-// record written in another data folder (one that came with a copy of the
-// folder) names no copy of this program's: it is cleared, with a line in
-// the update log, and nothing is removed. Run by the start.
+// named ".<file>.arqb-XXXXXX.tmp", in the folder the program made it in
+// (no link on the way), that is a regular file owned by the user who runs
+// the program (the superuser too); anything else the record names (a
+// record edited from outside, another user's file) stays as it is, named
+// in a line of the update log, its control characters shown escaped
+// (escapedForLog). A record written in another data folder (one that came
+// with a copy of the folder) names no copy of this program's: it is
+// cleared, with a line in the update log, and nothing is removed. A link,
+// or anything but a regular file of the user's, in the record's place is
+// neither read nor removed: a line of the update log tells it. Run by the
+// start.
 void removeRecordedCopies();
 
 } // namespace arq
