@@ -181,7 +181,6 @@ bool dataFilesUsable()
         {securityDbPath(), &securityFileProblem},
         {collectionDbPath(), &collectionFileProblem},
     };
-    removeEarlierLeftovers({files[0].path, files[1].path});
     // A backup or a safety copy the program was stopped in leaves its
     // partial copy hidden beside its target, named in the data folder's
     // record of copies under way.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -127,7 +128,8 @@ private slots:
     void journalOfRunningWriterLeftAlone();
     void damagingJournalMovedOnlyAsJudged_data();
     void damagingJournalMovedOnlyAsJudged();
-    void earlierLeftoversRemovedOnce();
+    void onlyOwnTrialFoldersRemoved_data();
+    void onlyOwnTrialFoldersRemoved();
 };
 
 void TestCrashLeftovers::soundJournalRolledBack_data()
@@ -421,59 +423,80 @@ void TestCrashLeftovers::damagingJournalMovedOnlyAsJudged()
     }
 }
 
-// Records, record temporaries and trial copies of earlier versions go at
-// the first start, with one line in the update log; a dated folder, the
-// owner's, stays. A trial folder of this version is its own: the look at
-// the file removes it, with its own line.
-void TestCrashLeftovers::earlierLeftoversRemovedOnce()
+// The start removes only this version's own trial folders, a stopped
+// start or restore left beside a data file: a folder of the user's by that
+// name, with a line in the update log. A symbolic link by that name to the
+// owner's folder (whose contents a removal through it would take), or
+// another user's folder, stays as it is, named in the update log. What
+// earlier versions left of their own beside the file (records, their
+// temporaries, their trial folders) is no file this version makes: it
+// stays, as does a dated "as found" folder, the owner's.
+void TestCrashLeftovers::onlyOwnTrialFoldersRemoved_data()
 {
+    QTest::addColumn<QString>("trial");   // what stands at a trial folder's name
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("this version's trial folder") << "own" << true;
+    QTest::newRow("a link to the owner's folder") << "link" << false;
+    QTest::newRow("another user's folder") << "another user's" << false;
+}
+
+void TestCrashLeftovers::onlyOwnTrialFoldersRemoved()
+{
+    QFETCH(QString, trial);
+    QFETCH(bool, removed);
+    if (trial == QLatin1String("another user's") && ::geteuid() != 0)
+        QSKIP("Only the superuser can make a folder of another user's here.");
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
+    QTemporaryDir owners;
+    QVERIFY(owners.isValid());
     const QDir folder(fx.path());
-    const QStringList files{QStringLiteral(".arqb.db.identity"), QStringLiteral(".arqb.db.identity.a1B2c3"),
-                            QStringLiteral(".security.db.identity")};
-    for (const QString& name : files) {
+    const QStringList earlier{QStringLiteral(".arqb.db.identity"), QStringLiteral(".arqb.db.identity.a1B2c3"),
+                              QStringLiteral(".security.db.identity")};
+    for (const QString& name : earlier) {
         QFile f(folder.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("record");
     }
     QVERIFY(folder.mkpath(QStringLiteral(".arqb.db.trial-Xy12Z9/inside")));
-    const QString kOwnTrial = QStringLiteral(".arqb.db.rollback-trial-Ab34Cd");
-    QVERIFY(folder.mkpath(kOwnTrial + QStringLiteral("/kept")));
     QVERIFY(folder.mkpath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00")));
+    const QString path = folder.filePath(QStringLiteral(".arqb.db.rollback-trial-Ab34Cd"));
+    const QString notes = QDir(owners.path()).filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the owner's");
+    }
+    if (trial == QLatin1String("link")) {
+        QVERIFY(QFile::link(owners.path(), path));
+    } else {
+        QVERIFY(folder.mkpath(path + QStringLiteral("/kept")));
+        if (trial == QLatin1String("another user's"))
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
     QVERIFY(!updateLogPath().isEmpty());
     QFile::remove(updateLogPath());
 
-    removeEarlierLeftovers({fx.collectionPath(), fx.securityPath()});
-    for (const QString& name : files + QStringList{QStringLiteral(".arqb.db.trial-Xy12Z9")})
-        QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
-    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00"))).isDir());
-    const QString log = QString::fromUtf8(contentsOf(updateLogPath()));
-    QCOMPARE(log.count(QStringLiteral("Files an earlier version of Arquebel left beside its data files were removed: ")),
-             1);
-    for (const QString& name : files)
-        QVERIFY2(log.contains(folder.filePath(name)), qPrintable(log));
-
-    // This version's own trial folder, which a start stopped during a
-    // trial left, is not named among the earlier versions' files.
-    QVERIFY(QFileInfo(folder.filePath(kOwnTrial)).isDir());
-    QVERIFY2(!log.contains(kOwnTrial), qPrintable(log));
-
-    // Nothing left: no line the next time.
-    removeEarlierLeftovers({fx.collectionPath(), fx.securityPath()});
-    QCOMPARE(QString::fromUtf8(contentsOf(updateLogPath())).count(QStringLiteral("an earlier version")), 1);
-
-    // The start's look at the file removes it, with a line of its own.
     QCOMPARE(dataFileAfterStop(fx.collectionPath(), FileScan::Quick, [](const QString&, FileScan) { return QString(); })
                  .refusal,
              QString());
-    QVERIFY(!QFileInfo::exists(folder.filePath(kOwnTrial)));
+
+    const QString log = QString::fromUtf8(contentsOf(updateLogPath()));
+    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+    QCOMPARE(log,
+             (removed ? QStringLiteral("The trial folder a stopped program left was removed: ")
+                      : QStringLiteral("What is named as a trial folder but is no folder of the user's was left as it "
+                                       "is: "))
+                 + path + QStringLiteral("\r\n"));
+    if (trial == QLatin1String("link"))
+        QCOMPARE(QFileInfo(path).symLinkTarget(), owners.path());
+    if (trial == QLatin1String("another user's"))
+        QVERIFY(QFileInfo(path + QStringLiteral("/kept")).isDir());
+    QCOMPARE(contentsOf(notes), QByteArray("the owner's"));
+    for (const QString& name : earlier)
+        QCOMPARE(contentsOf(folder.filePath(name)), QByteArray("record"));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral(".arqb.db.trial-Xy12Z9/inside"))).isDir());
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("arqb.db as found 2026-12-01 10-00-00"))).isDir());
-    const QString after = QString::fromUtf8(contentsOf(updateLogPath()));
-    QCOMPARE(after.count(QStringLiteral("an earlier version")), 1);
-    QCOMPARE(after.count(QStringLiteral("The trial folder a stopped program left was removed: ")
-                         + folder.filePath(kOwnTrial)),
-             1);
 }
 
 QTEST_MAIN(TestCrashLeftovers)

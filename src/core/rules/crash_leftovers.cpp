@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 namespace arq {
 
@@ -42,15 +45,30 @@ bool roomFor(const QString& folder, qint64 bytes)
 }
 
 // The trial folders of this version a start or a restore that was stopped
-// left beside the file: its own, removed with a line of their own.
+// left beside the file: its own, removed with a line of their own. Only a
+// folder of the user's who runs the program is one (asked without
+// following a link): a symbolic link by that name (whose folder the
+// removal would empty), or another user's folder, stays as it is, named
+// in the update log.
 void removeLeftTrials(const QString& path)
 {
     const QFileInfo db(path);
     const QDir folder(db.absolutePath());
     for (const QString& name : folder.entryList({QLatin1Char('.') + db.fileName() + kTrialInfix + QStringLiteral("??????")},
-                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (QDir(folder.filePath(name)).removeRecursively())
-            writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ") + folder.filePath(name));
+                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString trial = folder.filePath(name);
+        struct stat there {};
+        if (::lstat(QFile::encodeName(trial).constData(), &there) != 0)
+            continue;
+        if (!S_ISDIR(there.st_mode) || there.st_uid != ::geteuid()) {
+            writeUpdateLog(QStringLiteral("What is named as a trial folder but is no folder of the user's was left as "
+                                          "it is: ")
+                           + escapedForLog(trial));
+            continue;
+        }
+        if (QDir(trial).removeRecursively())
+            writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ") + escapedForLog(trial));
+    }
 }
 
 // The folder a set-aside journal goes to: "<file> as found <date time>".
@@ -233,28 +251,6 @@ private:
 };
 
 } // namespace
-
-void removeEarlierLeftovers(const QStringList& paths)
-{
-    QStringList removed;
-    for (const QString& path : paths) {
-        const QFileInfo db(path);
-        const QDir folder(db.absolutePath());
-        const QString base = QLatin1Char('.') + db.fileName();
-        for (const QString& name : folder.entryList({base + QStringLiteral(".trial-??????")},
-                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (QDir(folder.filePath(name)).removeRecursively())
-                removed << folder.filePath(name);
-        for (const QString& name : folder.entryList({base + QStringLiteral(".identity"),
-                                                     base + QStringLiteral(".identity.??????")},
-                                                    QDir::Files | QDir::Hidden | QDir::System))
-            if (QFile::remove(folder.filePath(name)))
-                removed << folder.filePath(name);
-    }
-    if (!removed.isEmpty())
-        writeUpdateLog(QStringLiteral("Files an earlier version of Arquebel left beside its data files were removed: ")
-                       + removed.join(QStringLiteral(", ")));
-}
 
 void markTold(const AfterStop& after)
 {

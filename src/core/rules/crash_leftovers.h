@@ -17,13 +17,6 @@
 
 namespace arq {
 
-// Removes what earlier versions of the program left of their own beside the
-// data files at paths (the hidden records of each file, their temporaries,
-// the trial copies of a check), with one line in the update log. The dated
-// "as found" folders are the owner's and stay. Only the program, holding
-// its lock, calls it.
-void removeEarlierLeftovers(const QStringList& paths);
-
 // The outcome of the start's look at a data file: a refusal (the file cannot
 // be opened: the update log has it), notices to show once (a journal that
 // would have damaged the file was set aside; what an earlier version set
@@ -37,7 +30,11 @@ struct AfterStop {
 };
 void markTold(const AfterStop& after);
 
-// The check of a data file at the start. An earlier version's "as found"
+// The check of a data file at the start. A trial folder of this version's
+// a stopped start or restore left beside it (a folder of the user's, never
+// a link) is removed, with a line in the update log; what earlier versions
+// left of their own there (records, trial copies) is no file this version
+// makes, and stays. An earlier version's "as found"
 // folder marked untold is told (the folder stays). A rollback journal a save
 // cut short left beside it (hot, as SQLite judges it: no program holds the
 // file) is rolled back on a copy first, in a hidden folder beside the file;
