@@ -515,7 +515,7 @@ private slots:
     void fileLeftOnTheWriteAheadLog();
     void fileSwitchedToTheWriteAheadLogWhileRunning();
     void libraryBesideTheRunningProgram();
-    void earlierVersionsLeftoversRemovedOnce();
+    void earlierVersionsLeftoversStay();
 
 private:
     // The program's start in this process (its splash's OK pressed).
@@ -803,11 +803,11 @@ void TestBesideOtherPrograms::libraryBesideTheRunningProgram()
 }
 
 // What earlier versions left of their own beside both data files (the
-// records of the files, their temporaries, the trial copies of a check) goes
-// at the start, with one line in the update log for both files and no word
-// to the owner; the dated folders of set-aside files are the owner's and
-// stay. The next start finds nothing more to remove.
-void TestBesideOtherPrograms::earlierVersionsLeftoversRemovedOnce()
+// records of the files, their temporaries, the trial copies of a check) is
+// no file this version makes: the start leaves it as it is, with no word to
+// the owner and no line in the update log, run after run; the dated folders
+// of set-aside files are the owner's and stay too.
+void TestBesideOtherPrograms::earlierVersionsLeftoversStay()
 {
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -816,44 +816,38 @@ void TestBesideOtherPrograms::earlierVersionsLeftoversRemovedOnce()
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write(QByteArray(4096, 'x')) == 4096;
     };
+    QStringList left;
     for (const QString& name : {QStringLiteral("arqb.db"), QStringLiteral("security.db")}) {
         const QString trial = QStringLiteral(".%1.trial-Ab12Cd").arg(name);
         QVERIFY(folder.mkdir(trial));
         QVERIFY(writeFile(folder.filePath(trial + QLatin1Char('/') + name)));
-        QVERIFY(writeFile(folder.filePath(QStringLiteral(".%1.identity").arg(name))));
-        QVERIFY(writeFile(folder.filePath(QStringLiteral(".%1.identity.Zx98Yw").arg(name))));
+        left << trial + QLatin1Char('/') + name;
+        for (const QString& record : {QStringLiteral(".%1.identity"), QStringLiteral(".%1.identity.Zx98Yw")}) {
+            QVERIFY(writeFile(folder.filePath(record.arg(name))));
+            left << record.arg(name);
+        }
     }
     const QString kept = QStringLiteral("arqb.db as found 2026-01-02 10-00-00");
     QVERIFY(folder.mkdir(kept));
     QVERIFY(writeFile(folder.filePath(kept + QStringLiteral("/arqb.db-journal"))));
+    left << kept + QStringLiteral("/arqb.db-journal");
+    const QStringList beside = besideTheFiles(fx.path());
 
-    auto removalLines = [&] {
-        QFile log(folder.filePath(QStringLiteral("arqbUpdate.log")));
-        QStringList lines;
-        if (log.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : log.readAll().split('\n'))
-                if (line.contains("Files an earlier version of Arquebel left beside its data files were removed: "))
-                    lines << QString::fromUtf8(line.trimmed());
-        return lines;
-    };
     for (int run = 0; run < 2; ++run) {
         coretest::RunGuard guard;
         arq::ScriptedPrompts prompts;
         QCOMPARE(start(prompts), End::MainWindow);
         QCOMPARE(coretest::messages(prompts), QStringList());
-        QCOMPARE(besideTheFiles(fx.path()), QStringList{kept});
-        QVERIFY(QFileInfo::exists(folder.filePath(kept + QStringLiteral("/arqb.db-journal"))));
-        const QStringList lines = removalLines();
-        if (run == 0) {
-            QCOMPARE(lines.size(), 1);
-            const QString line = lines.first();
-            for (const QString& name : {QStringLiteral("security.db"), QStringLiteral("arqb.db")})
-                for (const QString& left : {QStringLiteral(".%1.trial-Ab12Cd"), QStringLiteral(".%1.identity"),
-                                            QStringLiteral(".%1.identity.Zx98Yw")})
-                    QVERIFY2(line.contains(folder.filePath(left.arg(name))), qPrintable(line));
-        } else {
-            QCOMPARE(lines, QStringList());
+        QCOMPARE(besideTheFiles(fx.path()), beside);
+        for (const QString& name : left) {
+            QFile file(folder.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray(4096, 'x'), qPrintable(name));
         }
+        QFile log(folder.filePath(QStringLiteral("arqbUpdate.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        for (const QString& name : left)
+            QVERIFY2(!logged.contains(QFile::encodeName(name)), logged.constData());
     }
 }
 
