@@ -31,6 +31,19 @@ QString otherAccountOwning(const QString& path)
     return accountName(st.st_uid);
 }
 
+QString notOwnRegularFile(mode_t mode, uid_t owner)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("it is a symbolic link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(mode))
+        return QStringLiteral("it is not a regular file");
+    if (owner != ::geteuid())
+        return QStringLiteral("it belongs to ") + accountName(owner);
+    return {};
+}
+
 QString ownerChangeCommand(const QString& path)
 {
     return QStringLiteral("sudo chown ") + accountName(::geteuid()) + QStringLiteral(" \"") + path

@@ -5,6 +5,8 @@
 // back.
 #include <QString>
 
+#include <sys/types.h>
+
 namespace arq {
 
 // The name of the account that owns the file at path when that is not the
@@ -15,5 +17,12 @@ QString otherAccountOwning(const QString& path);
 // The command that, run as root, gives the file at path back to the user's
 // account (makes it its owner): sudo chown <account> "<path>".
 QString ownerChangeCommand(const QString& path);
+
+// Why what stands at a path, as lstat tells it (mode and owner, a link
+// never followed), is no regular file of the account the program runs
+// under, in words that end a sentence: "it is a symbolic link", "it is a
+// folder", "it is not a regular file", "it belongs to <account>". Empty
+// when it is one.
+QString notOwnRegularFile(mode_t mode, uid_t owner);
 
 } // namespace arq

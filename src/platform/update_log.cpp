@@ -1,12 +1,18 @@
 #include "update_log.h"
 
-#include "data_folder.h"
+#include "file_owner.h"
 #include "owner_file.h"
 #include "prompt.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,8 +23,6 @@ QString& logPath()
     static QString path;
     return path;
 }
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The locale's long time format without the time-zone name.
 QString timeFormatWithoutZone()
@@ -44,12 +48,47 @@ void tellFailure(const QString& description)
     arq::msgBox(description, arq::Buttons::Ok, arq::Icon::None, arq::applicationTitle());
 }
 
-// Opens, writes and closes; a file made here is the owner's only. A line the
-// disk takes only in part is told with the cause of the refusal.
-bool writeFile(const QString& path, QIODevice::OpenMode mode, const QString& text)
+// Opens, writes and closes; a file made here is the owner's only, and one
+// emptied for a new run is made so. The log is never reached through a
+// link: what stands at its path is asked without following one, and a
+// link, anything but a regular file, or another user's file there is told
+// (once) and left as it is. A line the disk takes only in part is told
+// with the cause of the refusal.
+bool writeFile(const QString& path, bool empty, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(mode | QIODevice::Unbuffered, kOwnerOnly)) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat there {};
+    QString problem;
+    if (::lstat(name.constData(), &there) == 0)
+        problem = arq::notOwnRegularFile(there.st_mode, there.st_uid);
+    int fd = -1;
+    if (problem.isEmpty()) {
+        const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        fd = ::open(name.constData(), flags | (empty ? 0 : O_APPEND), S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == ELOOP)
+            problem = QStringLiteral("it is a symbolic link");
+        else if (fd < 0) {
+            tellFailure(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    if (fd >= 0 && ::fstat(fd, &there) == 0)
+        problem = arq::notOwnRegularFile(there.st_mode, there.st_uid);
+    if (!problem.isEmpty()) {
+        if (fd >= 0)
+            ::close(fd);
+        tellFailure(QStringLiteral("The update log ") + path + QStringLiteral(" is not written: ") + problem
+                    + QStringLiteral(".  Arquebel writes nothing through it."));
+        return false;
+    }
+    if (empty && (::ftruncate(fd, 0) != 0 || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)) {
+        tellFailure(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         tellFailure(file.errorString());
         return false;
     }
@@ -80,9 +119,8 @@ QString updateLogPath() { return logPath(); }
 void startUpdateLog(const QString& path)
 {
     logPath() = path;
-    if (writeFile(path, QIODevice::WriteOnly | QIODevice::Truncate,
-                  path + updateLogTimestamp(QDateTime::currentDateTime())))
-        restrictFile(path);   // a log left by an earlier run keeps its mode otherwise
+    // A log left by an earlier run is emptied and made the owner's only.
+    writeFile(path, true, path + updateLogTimestamp(QDateTime::currentDateTime()));
 }
 
 void resetUpdateLogWarning()
@@ -115,7 +153,7 @@ void writeUpdateLog(const QString& text)
     // A process that keeps no update log (the wizard's library) names none.
     if (logPath().isEmpty())
         return;
-    writeFile(logPath(), QIODevice::WriteOnly | QIODevice::Append, text);
+    writeFile(logPath(), false, text);
 }
 
 QString errorLine(const QString& procedure, long long number, const QString& description)

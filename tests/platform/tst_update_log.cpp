@@ -4,8 +4,13 @@
 #include "support/test_env.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TstUpdateLog : public QObject {
     Q_OBJECT
@@ -20,6 +25,8 @@ private slots:
     void errorLineText();
     void controlCharactersEscaped_data();
     void controlCharactersEscaped();
+    void neverWrittenThroughALink_data();
+    void neverWrittenThroughALink();
 };
 
 static QByteArray contents(const QString& path)
@@ -155,6 +162,72 @@ void TstUpdateLog::controlCharactersEscaped()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(arq::escapedForLog(text), shown);
+}
+
+// The log is the program's own file, never reached through a link: a
+// symbolic link to the owner's file in its place, a folder, a named pipe
+// or another user's file is neither emptied, written nor made 0600 by the
+// start of a run or by a line; the first refusal is told once, in words
+// that say what stands there.
+void TstUpdateLog::neverWrittenThroughALink_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a link to the owner's file") << "link" << "it is a symbolic link";
+    QTest::newRow("a folder") << "folder" << "it is a folder";
+    QTest::newRow("a named pipe") << "pipe" << "it is not a regular file";
+    QTest::newRow("another user's file") << "another user's" << "it belongs to nobody";
+}
+
+void TstUpdateLog::neverWrittenThroughALink()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, problem);
+    if (place == QLatin1String("another user's") && (::geteuid() != 0 || !::getpwuid(65534)))
+        QSKIP("Only the superuser can make a file of another user's (\"nobody\") here.");
+    if (place == QLatin1String("another user's"))
+        problem = QStringLiteral("it belongs to ") + QString::fromLocal8Bit(::getpwuid(65534)->pw_name);
+    arqtest::TempDataFolder folder;
+    arq::ScriptedPrompts p;
+    const QString log = folder.file(QStringLiteral("arqbUpdate.log"));
+    const QString owners = folder.file(QStringLiteral("notes.txt"));
+    {
+        QFile f(owners);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the owner's notes\n");
+    }
+    QCOMPARE(::chmod(QFile::encodeName(owners).constData(), 0644), 0);
+    QFile::remove(log);
+    if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(owners, log));
+    } else if (place == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(log));
+    } else if (place == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::copy(owners, log));
+        QCOMPARE(::chown(QFile::encodeName(log).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(log).constData(), 0644), 0);
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(log).constData(), &before), 0);
+
+    arq::startUpdateLog(log);
+    writeUpdateLog(QStringLiteral("a line"));
+
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("The update log ") + log + QStringLiteral(" is not written: ")
+                                    + problem + QStringLiteral(".  Arquebel writes nothing through it.")});
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(log).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(contents(owners), QByteArray("the owner's notes\n"));
+    struct stat notes {};
+    QCOMPARE(::stat(QFile::encodeName(owners).constData(), &notes), 0);
+    QCOMPARE(int(notes.st_mode & 07777), 0644);
+    if (place == QLatin1String("another user's"))
+        QCOMPARE(contents(log), QByteArray("the owner's notes\n"));
 }
 
 QTEST_MAIN(TstUpdateLog)

@@ -239,24 +239,6 @@ QString systemWords(int cause)
     return words;
 }
 
-// Why what stands at the record's place is no record of the program's: a
-// symbolic link (never followed), anything but a regular file, or a file
-// of another user's. Empty when it is a regular file of the user's.
-QString recordPlaceProblem(const struct stat& there)
-{
-    if (S_ISLNK(there.st_mode))
-        return QStringLiteral("it is a symbolic link");
-    if (S_ISDIR(there.st_mode))
-        return QStringLiteral("it is a folder");
-    if (!S_ISREG(there.st_mode))
-        return QStringLiteral("it is not a regular file");
-    if (there.st_uid != ::geteuid()) {
-        const QString owner = otherAccountOwning(copiesRecordPath());
-        return QStringLiteral("it belongs to ") + (owner.isEmpty() ? QStringLiteral("another user") : owner);
-    }
-    return {};
-}
-
 // What stands at the record's place, asked without following a link:
 // empty when nothing does or a regular file of the user's, else why it is
 // not the program's record.
@@ -267,7 +249,7 @@ QString recordPlaceRefusal(struct stat* there = nullptr)
         return errno == ENOENT ? QString() : QStringLiteral("it cannot be read (") + systemWords(errno) + u')';
     if (there)
         *there = place;
-    return recordPlaceProblem(place);
+    return notOwnRegularFile(place.st_mode, place.st_uid);
 }
 
 // What a backup tells when what stands at the record's place is not the
@@ -283,7 +265,7 @@ QString recordRefusal(const QString& problem)
 struct RecordRead {
     QStringList copies;
     bool foreign = false;   // written in another data folder: it names no copy of this program's
-    QString refusal;        // why it was not read (recordPlaceProblem); nothing is written through it then
+    QString refusal;        // why it was not read (notOwnRegularFile); nothing is written through it then
 };
 
 // Reads the record, opened without following a link and asked again once
@@ -305,7 +287,7 @@ RecordRead readCopiesRecord()
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || opened.st_dev != there.st_dev || opened.st_ino != there.st_ino
-        || !recordPlaceProblem(opened).isEmpty()) {
+        || !notOwnRegularFile(opened.st_mode, opened.st_uid).isEmpty()) {
         ::close(fd);
         read.refusal = QStringLiteral("it was replaced as it was opened");
         return read;
