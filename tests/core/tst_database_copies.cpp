@@ -259,6 +259,8 @@ private slots:
     void compactFailureLeavesOriginal_data();
     void compactFailureLeavesOriginal();
     void compactMissingDatabase();
+    void compactNeverWritesItsSafetyCopyThroughALink_data();
+    void compactNeverWritesItsSafetyCopyThroughALink();
     void copyOnAFullDiskKeepsTheOldCopy();
     void backupOnAFullDiskLeavesNoFile_data();
     void backupOnAFullDiskLeavesNoFile();
@@ -669,6 +671,62 @@ void TestDatabaseCopies::compactMissingDatabase()
     QCOMPARE(prompts.texts(), QStringList{QStringLiteral("File '") + collectionDbPath() + QStringLiteral("' does not exist.")});
     QCOMPARE(prompts.last().title, QStringLiteral("ARQB DB Error"));
     QCOMPARE(filesIn(folder.path()), QStringList());
+}
+
+// The safety copy is the program's own file: a symbolic link in its place
+// (to the owner's file), or another user's file there, is never written
+// through or over. Compact is refused before the copy, told as the copy's
+// failure, the collection, the link and the file it leads to as they were.
+void TestDatabaseCopies::compactNeverWritesItsSafetyCopyThroughALink_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a link to the owner's file") << "link";
+    QTest::newRow("another user's file") << "another user's";
+}
+
+void TestDatabaseCopies::compactNeverWritesItsSafetyCopyThroughALink()
+{
+    QFETCH(QString, place);
+    const struct passwd* nobody = nobodyUser();
+    if (place == QLatin1String("another user's") && (::geteuid() != 0 || !nobody))
+        QSKIP("Only the superuser can make a file of another user's (\"nobody\") here.");
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    ScriptedPrompts prompts;
+    const CompactionFiles files = compactionFiles(fx.collectionPath());
+    QTemporaryDir owners;
+    QVERIFY(owners.isValid());
+    const QString notes = owners.filePath(QStringLiteral("notes.db"));
+    writeFile(notes, "the owner's");
+    QCOMPARE(::chmod(QFile::encodeName(notes).constData(), 0644), 0);
+    QString problem = QStringLiteral("it is a symbolic link");
+    if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(notes, files.safetyCopy));
+    } else {
+        writeFile(files.safetyCopy, "the owner's");
+        QCOMPARE(::chown(QFile::encodeName(files.safetyCopy).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        problem = QStringLiteral("it belongs to ") + QString::fromLocal8Bit(nobody->pw_name);
+    }
+    const QByteArray before = readAll(fx.collectionPath());
+
+    QVERIFY(!CompactDB());
+
+    QCOMPARE(prompts.texts(),
+             QStringList{QStringLiteral("Error 70 occurred while copying database: ") + fx.collectionPath()
+                         + QStringLiteral(" to safety copy: ") + files.safetyCopy
+                         + QStringLiteral(".\r\nERROR LOCATION: 1\r\nDESCRIPTION: The safety copy ") + files.safetyCopy
+                         + QStringLiteral(" is not written: ") + problem
+                         + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data folder and "
+                                          "compact again.")});
+    QCOMPARE(readAll(fx.collectionPath()), before);
+    QCOMPARE(readAll(notes), QByteArray("the owner's"));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(notes).constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), 0644);
+    QCOMPARE(readAll(files.safetyCopy), QByteArray("the owner's"));
+    if (place == QLatin1String("link"))
+        QCOMPARE(QFileInfo(files.safetyCopy).symLinkTarget(), notes);
+    QCOMPARE(filesIn(fx.path()).filter(QLatin1String(".tmp")), QStringList());
 }
 
 // The copy of a file that takes another's place (the compaction's safety

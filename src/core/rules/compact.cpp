@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/temp_folder.h"
+#include "platform/file_owner.h"
 #include "platform/prompt.h"
 #include "platform/update_log.h"
 
@@ -187,6 +188,19 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
         *failure = *refusal;
         return false;
     }
+
+    // The safety copy is the program's own file: never written through a
+    // link in its place, nor over another user's file.
+    struct stat there {};
+    if (::lstat(QFile::encodeName(files.safetyCopy).constData(), &there) == 0)
+        if (const QString problem = notOwnRegularFile(there.st_mode, there.st_uid); !problem.isEmpty())
+            return reportFailure(SafetyCopy, files,
+                                 {db::ErrPermissionDenied,
+                                  QStringLiteral("The safety copy ") + files.safetyCopy
+                                      + QStringLiteral(" is not written: ") + problem
+                                      + QStringLiteral(".  Arquebel writes nothing through it; move it out of the "
+                                                       "data folder and compact again.")},
+                                 failure, MadeSafetyCopy::No);
 
     db::DbError error;
     if (!backupDatabase(files.database, files.safetyCopy, &error, lockWait))
