@@ -1141,7 +1141,8 @@ void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser()
         QCOMPARE(::chown(QFile::encodeName(othersCopy).constData(), other, otherGroup), 0);
 
     const QString record = QDir(data).filePath(QStringLiteral("arqbCopiesUnderWay.txt"));
-    const QByteArray recordText = (QStringLiteral("folder ") + data + u'\n' + ownCopy + u'\n' + othersCopy + u'\n').toUtf8();
+    const QByteArray recordText =
+        (QStringLiteral("folder ") + data + u'\n' + ownCopy + u'\n' + othersCopy + u'\n').toUtf8();
     QString problem;
     if (place == QLatin1String("link")) {
         QVERIFY(QFile::link(notes, record));
@@ -1227,10 +1228,10 @@ void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser()
         return;
     }
     QCOMPARE(answer.exitCode, 1);
-    QCOMPARE(answer.words, QStringLiteral("The record of copies under way ") + record + QStringLiteral(" cannot be used: ")
-                               + problem
-                               + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data "
-                                                "folder and try again."));
+    QCOMPARE(answer.words,
+             QStringLiteral("The record of copies under way ") + record + QStringLiteral(" cannot be used: ") + problem
+                 + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data folder and try "
+                                  "again."));
     QVERIFY(!QFileInfo::exists(backup));
     QCOMPARE(partialCopiesIn(out), (QStringList{QFileInfo(othersCopy).fileName(), QFileInfo(ownCopy).fileName()}));
 }
@@ -1245,7 +1246,8 @@ void TestDatabaseCopies::recordsControlCharactersEscapedInTheLog_data()
     QTest::addColumn<QByteArray>("line");   // the record's line; %1 the folder
     QTest::addColumn<QString>("shown");      // what the log shows of it; %1 the folder
     QTest::newRow("a NUL that would cut a copy's name short to the owner's file")
-        << QByteArray("%1/.notes") + QByteArray(1, '\0') + QByteArray(".arqb-Ab12Cd.tmp") << QStringLiteral("%1/.notes\\x00.arqb-Ab12Cd.tmp");
+        << QByteArray("%1/.notes") + QByteArray(1, '\0') + QByteArray(".arqb-Ab12Cd.tmp")
+        << QStringLiteral("%1/.notes\\x00.arqb-Ab12Cd.tmp");
     QTest::newRow("ESC and a bare CR that would write over the line")
         << QByteArray("%1/\x1b[2K.a.arqb-Ab12Cd.tmp\rError, Main; forged")
         << QStringLiteral("%1/\\x1B[2K.a.arqb-Ab12Cd.tmp\\x0DError, Main; forged");
@@ -1292,9 +1294,9 @@ void TestDatabaseCopies::recordsControlCharactersEscapedInTheLog()
         QVERIFY2(quint8(byte) >= 0x20 && byte != 0x7f, qPrintable(QString::fromUtf8(text)));
     QVERIFY2(!text.contains("\xc2\x80") && !text.contains("\xc2\x9b"), text.constData());
     const QString written = QString::fromUtf8(text);
-    QVERIFY2(written.startsWith(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it "
-                                               "was left as it is and the record dropped: ")),
-             qPrintable(written));
+    const QString keptLine = QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it "
+                                            "was left as it is and the record dropped: ");
+    QVERIFY2(written.startsWith(keptLine), qPrintable(written));
     if (!shown.isEmpty())
         QVERIFY2(written.endsWith(shown.arg(folder)), qPrintable(written));
 }
@@ -1312,7 +1314,8 @@ void TestDatabaseCopies::linksToldAsCircleOrAsTooMany_data()
     QTest::addColumn<bool>("fileAtEnd"); // an older backup ends the chain
     QTest::addColumn<QString>("why");    // empty: replaced
     const QString circle = QStringLiteral("its links lead round in a circle");
-    const QString tooMany = QStringLiteral("it leads through more than 40 symbolic links, more than the system follows");
+    const QString tooMany =
+        QStringLiteral("it leads through more than 40 symbolic links, more than the system follows");
     QTest::newRow("a link to itself") << 1 << true << false << circle;
     QTest::newRow("two links round in a circle") << 2 << true << false << circle;
     QTest::newRow("41 links round in a circle") << 41 << true << false << circle;

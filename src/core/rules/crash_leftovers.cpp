@@ -67,7 +67,8 @@ void removeLeftTrials(const QString& path)
             continue;
         }
         if (QDir(trial).removeRecursively())
-            writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ") + escapedForLog(trial));
+            writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ")
+                           + escapedForLog(trial));
     }
 }
 
