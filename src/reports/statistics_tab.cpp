@@ -71,14 +71,18 @@ bool openWindows(const db::Recordset& rs, const QString& sort, db::OrderedWindow
            && windows->fieldCount() == rs.fieldCount();
 }
 
-// The item key of the recordset's current row (its BarCodeValue), none
-// when the row has none.
-std::optional<qint64> itemKeyOf(const db::Recordset& rs)
+// The item key a row's BarCodeValue holds, none when it holds none.
+std::optional<qint64> itemKeyOf(const QVariant& key)
 {
-    const QVariant key = rs.value(QStringLiteral("BarCodeValue"));
     bool whole = false;
     const qint64 value = db::isNullValue(key) ? 0 : key.toLongLong(&whole);
     return whole ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The item key of the recordset's current row.
+std::optional<qint64> itemKeyOf(const db::Recordset& rs)
+{
+    return itemKeyOf(rs.value(QStringLiteral("BarCodeValue")));
 }
 
 } // namespace
@@ -415,11 +419,7 @@ void StatisticsPage::goToItem()
         } else if (rowShown && chosen.lastError().isError()) {
             // Not read again (another program's hold, say): the item of the
             // row as shown, which the shell's load reads or says it cannot.
-            const QVariant shown = m_windows->value(m_windowRow, m_windows->fieldIndex(QStringLiteral("BarCodeValue")));
-            bool whole = false;
-            const qint64 value = db::isNullValue(shown) ? 0 : shown.toLongLong(&whole);
-            if (whole)
-                key = value;
+            key = itemKeyOf(m_windows->value(m_windowRow, m_windows->fieldIndex(QStringLiteral("BarCodeValue"))));
         }
         if (!key && !(rowShown && chosen.recordCount() > 0)) {
             msgBox(QStringLiteral("Please select an item to go to then click Go To Item."), Buttons::Ok, Icon::None,
