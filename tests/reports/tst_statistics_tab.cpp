@@ -6,6 +6,7 @@
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/interruptible_query.h"
 #include "schema/firearm_extra_fields.h"
+#include "core/rules/field_writes.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
 #include "main_window/tab_switch.h"
@@ -595,6 +596,7 @@ void TestStatisticsTab::openedUnderAHoldRepairsNothing()
     w->SSTab1->setCurrentIndex(arq::TabDescription);
     QApplication::processEvents();
     const QString writes = arqtest::ownWrites(h->conn());
+    const qint64 shownItem = h->currentKey();
     h->prompts.clear();
 
     auto other = std::make_unique<arqtest::OutsideHold>(h->fx->collectionPath(), QStringLiteral("writer"), 120);
@@ -608,10 +610,28 @@ void TestStatisticsTab::openedUnderAHoldRepairsNothing()
     QVERIFY(w->tabStatistics->lblNotRead->isVisible());
     QCOMPARE(w->tabStatistics->DataGridStatistics->model() ? w->tabStatistics->DataGridStatistics->model()->rowCount() : 0,
              shownBefore ? 5 : 0);
+    if (shownBefore) {
+        // Go To Item on a row shown goes to its item, which the hold keeps
+        // from being read: the item shown stays, as any move says.
+        QTableView* grid = w->tabStatistics->DataGridStatistics;
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        w->tabStatistics->Command3->click();
+        QApplication::processEvents();
+        QCOMPARE(h->prompts.shown().size(), 2);
+        QComboBox* selector = arqtest::shellControl<QComboBox>(w, "comboItemSelect");
+        const auto caption = [&](qint64 key) { return selector->itemText(w->itemSelectEntryOfKey(key)); };
+        QCOMPARE(h->prompts.last().text,
+                 arq::itemNotReadNotice(caption(h->fx->data.winchester), h->fx->data.winchester,
+                                        {arq::db::ErrInUse, arq::db::kInUseByAnotherProgram}, caption(shownItem))
+                     .text);
+        QCOMPARE(h->currentKey(), shownItem);
+    }
+    // One notice for the tab (and one for the item Go To Item went to).
+    const int told = shownBefore ? 2 : 1;
     QVERIFY(other->end());
     other.reset();
     QApplication::processEvents();
-    QCOMPARE(h->prompts.shown().size(), 1);
+    QCOMPARE(h->prompts.shown().size(), told);
     QCOMPARE(arqtest::ownWrites(h->conn()), writes);
 
     if (shownBefore) {
@@ -623,7 +643,7 @@ void TestStatisticsTab::openedUnderAHoldRepairsNothing()
         QApplication::processEvents();
         QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabReceipt));
         QCOMPARE(h->currentKey(), h->fx->data.winchester);
-        QCOMPARE(h->prompts.shown().size(), 1);
+        QCOMPARE(h->prompts.shown().size(), told);
     }
     // The next look fills the tab, with the item the other program saved.
     w->SSTab1->setCurrentIndex(arq::TabDescription);
@@ -632,7 +652,7 @@ void TestStatisticsTab::openedUnderAHoldRepairsNothing()
     QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("6"));
     QVERIFY(gridColumn("SerialNo").contains(QStringLiteral("HELD")));
     QCOMPARE(gridColumn("Column2 Heading").first(), QStringLiteral("Ivory grips"));
-    QCOMPARE(h->prompts.shown().size(), 1);
+    QCOMPARE(h->prompts.shown().size(), told);
     QCOMPARE(arqtest::ownWrites(h->conn()), writes);
 }
 
