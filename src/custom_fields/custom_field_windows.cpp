@@ -14,6 +14,7 @@
 #include "platform/session.h"
 #include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
+#include "platform/widgets/read_retry.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/widgets/value_start.h"
 
@@ -91,6 +92,25 @@ QString shownLabelText(const QLabel* label)
         shown += text[i];
     }
     return shown;
+}
+
+// What a custom window says while its values could not be read.
+QLabel* notReadLabel(QWidget* window, const QString& text)
+{
+    auto* label = makeLabel(window, QStringLiteral("lblNotRead"), text);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+// Tells, once the window shows, that what it opened with could not be read.
+void tellNotRead(QWidget* window, const QString& what, const arq::db::DbError& cause)
+{
+    QTimer::singleShot(0, window, [what, cause] {
+        arq::showNotice(arq::notReadNotice(what, cause,
+                                           QStringLiteral("Nothing was changed. They take no typing until they are "
+                                                          "read; the window reads them again by itself.")));
+    });
 }
 
 // Gives the box the focus once the message of its refusal is answered.
@@ -220,6 +240,9 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     outer->addWidget(lblItem, 0, Qt::AlignLeft);
     outer->addLayout(intro);
     outer->addWidget(line);
+    lblNotRead = notReadLabel(this, QStringLiteral("These values could not be read. They take no typing until they "
+                                                   "are read."));
+    outer->addWidget(lblNotRead);
     outer->addLayout(grid);
     outer->addLayout(bottom);
 
@@ -236,14 +259,16 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     // The boxes typed in and not stored are stored before the collection
     // closes, as pending fields of the window (its PendingHolder).
 
-    reloadHeadings();
-    loadValues();
-    if (arq::userIsReadOnly(m_session))
-        lockCustomFields();
-    // Without a record there is nothing to store the values under.
-    if (m_ownerKey <= 0)
-        for (QWidget* box : txtCustom)
-            box->setEnabled(false);
+    // Values that could not be read (another program's hold, say) are told
+    // once and read again from the event loop; until then no box shows an
+    // empty value as stored or takes typing.
+    m_retry = new arq::ReadRetry(this, [this] { return liveConnection(m_session, m_conn); },
+                                 [this] { return readAll(); });
+    if (!readAll()) {
+        tellNotRead(this, QStringLiteral("The custom fields of \"%1\"").arg(arq::shortenedCaption(description.trimmed())),
+                    m_valuesError);
+        m_retry->start();
+    }
 }
 
 frmCustomFields::~frmCustomFields() = default;
@@ -266,6 +291,23 @@ frmCustomFields* frmCustomFields::loadedWindow(CustomFieldKind kind)
     return fieldsSlot(kind);
 }
 
+bool frmCustomFields::readAll()
+{
+    m_valuesRead = reloadHeadings() && loadValues();
+    applyLocks();
+    return m_valuesRead;
+}
+
+void frmCustomFields::applyLocks()
+{
+    const bool readOnly = arq::userIsReadOnly(m_session);
+    cmdColumnHeadings->setEnabled(!readOnly);
+    // Without a record there is nothing to store the values under.
+    for (QWidget* box : txtCustom)
+        box->setEnabled(!readOnly && m_ownerKey > 0 && m_valuesRead);
+    lblNotRead->setVisible(!m_valuesRead);
+}
+
 arq::db::Recordset* frmCustomFields::values()
 {
     arq::db::Connection* conn = liveConnection(m_session, m_conn);
@@ -278,47 +320,47 @@ arq::db::Recordset* frmCustomFields::values()
         if (!rs->open(*conn, QStringLiteral("SELECT * FROM %1 WHERE seqKey = ?")
                                  .arg(arq::db::quoteIdent(arq::auxValueTable(m_kind))),
                       {m_ownerKey})) {
+            // Logged once, not at each try again.
+            if (!m_valuesError.isError())
+                writeUpdateLog(errorLine(QStringLiteral("frmCustomFields"), rs->lastError().number,
+                                         rs->lastError().description));
             m_valuesError = rs->lastError();
-            writeUpdateLog(errorLine(QStringLiteral("frmCustomFields"), rs->lastError().number,
-                                     rs->lastError().description));
             return nullptr;
         }
+        m_valuesError.clear();
         m_values = std::move(rs);
     }
     return m_values.get();
 }
 
-void frmCustomFields::reloadHeadings()
+bool frmCustomFields::reloadHeadings()
 {
     arq::db::Connection* conn = liveConnection(m_session, m_conn);
     if (!conn)
-        return;
-    const arq::AuxHeadings headings = arq::classCHeadings::readHeadings(*conn, m_kind);
+        return true;   // nothing more is read or stored on a connection gone
+    arq::AuxHeadings headings;
+    if (!arq::classCHeadings::readHeadings(*conn, m_kind, &headings, &m_valuesError))
+        return false;
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
         if (headings[i])
             lblHeading[i]->setText(asLabelText(*headings[i]));
+    return true;
 }
 
-void frmCustomFields::loadValues()
+bool frmCustomFields::loadValues()
 {
-    if (m_ownerKey <= 0)
-        return;
+    if (m_ownerKey <= 0 || !liveConnection(m_session, m_conn))
+        return true;
     arq::db::Recordset* rs = values();
     if (!rs)
-        return;
+        return false;
     arq::AuxFieldValues values;
     arq::loadAuxFields(m_ownerKey, *rs, &values);
     for (int i = 0; i < arq::kCustomFieldCount; ++i) {
         m_stored[i] = values[i].value_or(QString());
         setBoxText(i, m_stored[i]);
     }
-}
-
-void frmCustomFields::lockCustomFields()
-{
-    cmdColumnHeadings->setEnabled(false);
-    for (QWidget* box : txtCustom)
-        box->setEnabled(false);
+    return true;
 }
 
 QString frmCustomFields::boxText(int i) const
@@ -336,11 +378,6 @@ void frmCustomFields::setBoxText(int i, const QString& text)
         arq::showValue(line, text);
     else
         static_cast<QPlainTextEdit*>(txtCustom[i])->setPlainText(text);
-}
-
-arq::StoreResult frmCustomFields::commitBox(int i)
-{
-    return arq::FocusCommit::of(txtCustom[i])->store();
 }
 
 arq::StoreResult frmCustomFields::storeBox(int i)
@@ -497,6 +534,9 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(Label2);
     outer->addWidget(Label1);
+    lblNotRead = notReadLabel(this, QStringLiteral("These headings could not be read. They take no typing until "
+                                                   "they are read."));
+    outer->addWidget(lblNotRead);
     outer->addLayout(grid);
     outer->addLayout(bottom);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
@@ -504,10 +544,37 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     // The headings typed and not stored are stored before the collection
     // closes, as pending fields of the window.
 
-    if (m_conn)
-        m_stored = arq::classCHeadings::readHeadings(*m_conn, kind);
-    for (int i = 0; i < arq::kCustomFieldCount; ++i)
-        arq::showValue(txtCustomHeading[i], m_stored[i].value_or(QString()));
+    // Headings that could not be read are told once and read again from
+    // the event loop; until then no box shows an empty heading as stored
+    // or takes typing.
+    m_retry = new arq::ReadRetry(this, [this] { return liveConnection(m_session, m_conn); }, [this] {
+        arq::db::DbError ignored;
+        return readHeadings(&ignored);
+    });
+    arq::db::DbError cause;
+    if (!readHeadings(&cause)) {
+        tellNotRead(this, QStringLiteral("The custom %1 headings").arg(texts.kindWord), cause);
+        m_retry->start();
+    }
+}
+
+bool frmCustomHeadings::readHeadings(arq::db::DbError* error)
+{
+    if (m_conn) {
+        arq::AuxHeadings stored;
+        m_headingsRead = arq::classCHeadings::readHeadings(*m_conn, m_kind, &stored, error);
+        if (m_headingsRead)
+            m_stored = stored;
+    } else {
+        m_headingsRead = true;
+    }
+    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
+        txtCustomHeading[i]->setEnabled(m_headingsRead);
+        if (m_headingsRead)
+            arq::showValue(txtCustomHeading[i], m_stored[i].value_or(QString()));
+    }
+    lblNotRead->setVisible(!m_headingsRead);
+    return m_headingsRead;
 }
 
 frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Session& session,
@@ -526,11 +593,6 @@ frmCustomHeadings* frmCustomHeadings::showWindow(CustomFieldKind kind, arq::Sess
 frmCustomHeadings* frmCustomHeadings::loadedWindow(CustomFieldKind kind)
 {
     return headingsSlot(kind);
-}
-
-arq::StoreResult frmCustomHeadings::commitHeading(int i)
-{
-    return arq::FocusCommit::of(txtCustomHeading[i])->store();
 }
 
 arq::StoreResult frmCustomHeadings::storeHeading(int i)

@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace arq {
 class CustomHeadingsKeeper;
+class ReadRetry;
 class Session;
 struct AuxRecordsets;
 namespace db {
@@ -72,22 +73,22 @@ public:
     arq::CustomFieldKind kind() const { return m_kind; }
     qint64 ownerKey() const { return m_ownerKey; }
 
-    // Shows the kind's headings again above the boxes.
-    void reloadHeadings();
+    // Shows the kind's headings again above the boxes; false, with the
+    // labels as they were, when they could not be read.
+    bool reloadHeadings();
     // The text of value box i (0 … 7) and setting it as the user would.
     QString boxText(int i) const;
     void setBoxText(int i, const QString& text);
-    // Stores box i when its text differs from the stored value, handing
-    // back what the collection refused, untold; a refused box keeps its
-    // text and stays pending (stored at its next leaving, the window's
-    // close or the end).
-    arq::StoreResult commitBox(int i);
+    // Whether the headings and values were read: until they are, the boxes
+    // take no typing and the window says they could not be read.
+    bool valuesRead() const { return m_valuesRead; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* lblItem = nullptr;
     QPushButton* cmdColumnHeadings = nullptr;
     QPushButton* cmdClose = nullptr;
+    QLabel* lblNotRead = nullptr;   // shown while the values could not be read
     std::array<QLabel*, arq::kCustomFieldCount> lblHeading{};
     std::array<QWidget*, arq::kCustomFieldCount> txtCustom{};   // QLineEdit, 7 and 8 QPlainTextEdit
 
@@ -100,8 +101,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void loadValues();
-    void lockCustomFields();
+    // Reads the headings and the values into the window; false, with the
+    // cause in m_valuesError, when they could not be read.
+    bool readAll();
+    bool loadValues();
+    // Enables the boxes that take typing now: none for a read-only user,
+    // without a record or while the values were not read.
+    void applyLocks();
     // Stores every box changed, each one whatever the others came to, and
     // tells each refusal; true when every box is stored. Without
     // retryRefused a box whose last store was refused is left pending.
@@ -126,6 +132,8 @@ private:
     arq::db::Connection* m_conn;
     std::unique_ptr<arq::db::Recordset> m_values;
     arq::db::DbError m_valuesError;   // why the values' last opening failed
+    bool m_valuesRead = false;
+    arq::ReadRetry* m_retry = nullptr;
     std::array<QString, arq::kCustomFieldCount> m_stored;
     bool m_storingAll = false;
 };
@@ -148,10 +156,9 @@ public:
     static frmCustomHeadings* loadedWindow(arq::CustomFieldKind kind);
 
     arq::CustomFieldKind kind() const { return m_kind; }
-    // Stores heading box i when its text differs from the stored heading,
-    // handing back what was refused, untold; a refused box keeps its text
-    // and stays pending.
-    arq::StoreResult commitHeading(int i);
+    // Whether the headings were read: until they are, the boxes take no
+    // typing and the window says they could not be read.
+    bool headingsRead() const { return m_headingsRead; }
     // Stores every heading changed, each one whatever the others came to,
     // and tells each refusal (the box refused gets the focus back); true
     // when every heading is stored.
@@ -162,6 +169,7 @@ public:
     std::array<QLabel*, arq::kCustomFieldCount> lblHeading{};
     std::array<QLineEdit*, arq::kCustomFieldCount> txtCustomHeading{};
     QPushButton* cmdClose = nullptr;
+    QLabel* lblNotRead = nullptr;   // shown while the headings could not be read
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,6 +183,11 @@ private:
     std::shared_ptr<arq::AuxRecordsets> m_recordsets;
     arq::db::Connection* m_conn;   // as in frmCustomFields
     arq::AuxHeadings m_stored;
+    bool m_headingsRead = false;
+    arq::ReadRetry* m_retry = nullptr;
+    // Reads the headings into the boxes; false, with the cause in *error,
+    // when they could not be read (the boxes then take no typing).
+    bool readHeadings(arq::db::DbError* error);
     // The store of heading box i (its FocusCommit's).
     arq::StoreResult storeHeading(int i);
 };

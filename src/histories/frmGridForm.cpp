@@ -98,12 +98,19 @@ void frmGridForm::applyKind()
 void frmGridForm::openGrids()
 {
     bindGrid(*DataGrid1, m_kind.catalogue.sql);
-    // The item's data sheet as stored; reading writes nothing.
+    // The item's data sheet as stored; reading writes nothing. Not read, it
+    // takes no typing until the window reads it again.
+    txtDataSheet->setEnabled(false);
+    if (readsLeftToRetry())
+        return;
     db::DbError error;
     const auto sheet = readItemDataSheet(connection(), m_itemID, &error);
-    if (error.isError())
-        reportWriteFailure(QStringLiteral("The data sheet of this item could not be read."), error);
+    if (error.isError()) {
+        readFailed(error);
+        return;
+    }
     txtDataSheet->setPlainText(sheet ? sheet->text : QString());
+    txtDataSheet->setEnabled(true);
     m_templateID = sheet ? sheet->dataSheetID : QVariant();
 }
 

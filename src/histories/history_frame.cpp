@@ -3,8 +3,10 @@
 
 #include "platform/widgets/grid_format.h"
 #include "core/rules/access_levels.h"
+#include "core/rules/field_writes.h"
 #include "platform/session.h"
 #include "platform/db/connection.h"
+#include "platform/widgets/read_retry.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
@@ -97,6 +99,8 @@ HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidge
     lblTitle->setWordWrap(true);
     lblSortMsg = new QLabel(QStringLiteral("Click on column name to change sort order."), this);
     lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
+    m_retry = new ReadRetry(this, [this] { return m_conn.isOpen() ? &m_conn : nullptr; },
+                            [this] { return openGridsOnce(true); });
 }
 
 HistoryFrame::~HistoryFrame()
@@ -165,13 +169,19 @@ bool HistoryFrame::bindGrid(HistoryGrid& grid, const QString& sql, const QVarian
         return true;
     }
     grid.deferredRead = HistoryGrid::DeferredRead::None;
-    const bool ok = grid.rs->open(m_conn, sql, params);
+    // After a read another program's hold refused, the window's next reads
+    // would wait for it in vain: they are left to the window's retry.
+    const bool held = readsLeftToRetry();
+    if (held && grid.rs->isOpen())
+        grid.rs->close();
+    const bool ok = !held && grid.rs->open(m_conn, sql, params);
     grid.model->refresh();
     for (int c = 0; c < grid.model->columnCount(); ++c)
         grid.view->setColumnHidden(c, false);
+    grid.notRead = !ok;
+    grid.view->setEnabled(ok);
     if (!ok) {
-        msgBox(QStringLiteral("The rows of this list could not be read: ") + grid.rs->lastError().description,
-               Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Notice"));
+        readFailed(held ? m_heldCause : grid.rs->lastError());
         return false;
     }
     if (grid.rs->recordCount() > 0)
@@ -189,6 +199,10 @@ bool HistoryFrame::requeryGrid(HistoryGrid& grid)
     }
     if (grid.deferredRead == HistoryGrid::DeferredRead::Bind)
         return bindGrid(grid, grid.sql, grid.params);
+    // Rows not read are read again by the window's retry, which does not
+    // wait for another program's hold.
+    if (grid.notRead)
+        return false;
     grid.deferredRead = HistoryGrid::DeferredRead::None;
     const int row = grid.view->currentIndex().isValid() ? grid.view->currentIndex().row() : 0;
     const int column = grid.view->currentIndex().isValid() ? grid.view->currentIndex().column() : 0;
@@ -232,12 +246,51 @@ bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString
     setWindowTitle(m_kind.windowCaption);
     lblTitle->setText(m_kind.titlePrefix + itemCaption);
     applyKind();
-    openGrids();
-    applyAccessLevel();
+    const bool read = openGridsOnce(false);
     show();
     raise();
+    if (!read)
+        showNotice(notReadNotice(QStringLiteral("The rows of this list"), m_openFailure,
+                                 QStringLiteral("Nothing was changed. The window reads them again by itself.")));
     activateWindow();
     return true;
+}
+
+bool HistoryFrame::readsLeftToRetry() const
+{
+    return m_retry->active() || (m_opening && m_openFailure.number == db::ErrInUse);
+}
+
+void HistoryFrame::readFailed(const db::DbError& cause)
+{
+    // Told once for the window's reads, when its grids have opened; what
+    // was not read is read again from the event loop.
+    if (m_opening) {
+        if (!m_openFailure.isError())
+            m_openFailure = cause;
+    } else if (!m_retry->active()) {
+        showNotice(notReadNotice(QStringLiteral("The rows of this list"), cause,
+                                 QStringLiteral("Nothing was changed. The window reads them again by itself.")));
+    }
+    if (!m_retry->active())
+        m_heldCause = cause;
+    m_retry->start();
+}
+
+bool HistoryFrame::openGridsOnce(bool silent)
+{
+    m_opening = true;
+    m_openFailure.clear();
+    m_retry->stop();
+    openGrids();
+    m_opening = false;
+    applyAccessLevel();
+    if (!m_openFailure.isError())
+        return true;
+    if (silent)
+        m_openFailure.clear();
+    m_retry->start();
+    return false;
 }
 
 void HistoryFrame::setSession(const Session& session)
@@ -295,9 +348,11 @@ void HistoryFrame::applyAccessLevel()
 {
     const bool ro = readOnly();
     for (auto& g : m_grids) {
-        g->model->setReadOnly(ro || !g->editable);
-        g->model->setAllowAddNew(!ro && g->addable);
-        g->view->setEditTriggers(ro || !g->editable ? QAbstractItemView::NoEditTriggers
+        // Rows not read take no typing.
+        const bool locked = ro || g->notRead;
+        g->model->setReadOnly(locked || !g->editable);
+        g->model->setAllowAddNew(!locked && g->addable);
+        g->view->setEditTriggers(locked || !g->editable ? QAbstractItemView::NoEditTriggers
                                                     : QAbstractItemView::DoubleClicked
                                                           | QAbstractItemView::EditKeyPressed
                                                           | QAbstractItemView::AnyKeyPressed);

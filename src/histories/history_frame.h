@@ -31,6 +31,7 @@ class RecordsetModel;
 
 namespace arq {
 
+class ReadRetry;
 class Session;
 
 // A history grid's row holds two lines of text of the grid's font (a text
@@ -51,6 +52,9 @@ struct HistoryGrid {
     // back: asked while it was open (the grid bound again, or requeried).
     enum class DeferredRead { None, Requery, Bind };
     DeferredRead deferredRead = DeferredRead::None;
+    // Its rows could not be read (another program's hold, say): it shows
+    // none, takes no typing, and the window reads them again by itself.
+    bool notRead = false;
 
     // Whether a cell editor is open in the grid: being typed in, or holding
     // a value refused that waits to be stored. Its rows stay as they are
@@ -184,6 +188,14 @@ protected:
     bool bindGrid(HistoryGrid& grid, const QString& sql, const QVariantList& params = {});
     // Presents every grid with the window's own name.
     void formatGrids();
+    // A read the window opens with failed (cause): told once for the
+    // window, and what was not read is read again from the event loop (the
+    // grids opened anew). While that waits, readsLeftToRetry() says that a
+    // read now would wait in vain: the window leaves it to the retry.
+    void readFailed(const db::DbError& cause);
+    bool readsLeftToRetry() const;
+    // The cause of the reads left to the retry.
+    const db::DbError& heldCause() const { return m_heldCause; }
 
     // What a kind sets on the window's own controls, and how its grids open.
     virtual void applyKind() = 0;
@@ -210,7 +222,17 @@ private:
     StoreResult storeOpenCell(HistoryGrid& grid);
     // The rows asked for while a cell was typed in, read now it is closed.
     void readDeferredRows(HistoryGrid& grid);
+    // Opens the grids of the kind; a failed read is told once for them all
+    // (unless silent), and read again from the event loop. False when some
+    // grid could not be read.
+    bool openGridsOnce(bool silent);
     db::Connection& m_conn;
+    // While the grids open: the first read that failed (the reads after one
+    // another program's hold refused are not waited for).
+    bool m_opening = false;
+    db::DbError m_openFailure;
+    db::DbError m_heldCause;
+    ReadRetry* m_retry = nullptr;
     const HistorySqlTexts m_sqlTexts = standardHistorySql();
     const Session* m_session = nullptr;
     PreviewGridKeeper* m_previewGrid = nullptr;

@@ -358,7 +358,14 @@ void ListEditsPage::selectTableClick()
         if (rs) {
             rs->setSort(list->startingSort);
             m_model->refresh();
-            rs->requery();
+            // A list that could not be read (another program's hold, say)
+            // shows no rows and takes no typing; choosing it again reads it.
+            if (!rs->requery() && !rs->isOpen()) {
+                m_model->setReadOnly(true);
+                m_model->setAllowAddNew(false);
+                showNotice(notReadNotice(QStringLiteral("The list %1").arg(list->entry), rs->lastError(),
+                                         QStringLiteral("Nothing was changed. It is read when you choose it again.")));
+            }
         }
         m_keyColumnHidden = list->keyColumnHidden;
         applyKeyColumn();

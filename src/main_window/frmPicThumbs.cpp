@@ -2,6 +2,7 @@
 
 #include "main_window/ado_data_control.h"
 #include "core/current_item.h"
+#include "core/rules/field_writes.h"
 #include "main_window/frmCollection.h"
 #include "main_window/pictures_page.h"
 #include "main_window/pictures_tab_geometry.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -88,10 +90,20 @@ void frmPicThumbs::fillThumbnails()
 
     adoThumbsRS = std::make_unique<arq::db::Recordset>();
     arq::db::Connection* conn = m_owner.connection();
-    if (!conn || !conn->isOpen() ||
-        !adoThumbsRS->open(*conn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"),
-                           {itemKey}))
+    if (!conn || !conn->isOpen())
         return;
+    if (!adoThumbsRS->open(*conn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {itemKey})) {
+        // Pictures not read (another program's hold, say) are no item
+        // without pictures: said in the window and told once it shows.
+        Label1->setText(QStringLiteral("The pictures could not be read."));
+        const arq::db::DbError cause = adoThumbsRS->lastError();
+        QTimer::singleShot(0, this, [cause] {
+            arq::showNotice(arq::notReadNotice(QStringLiteral("The pictures of this item"), cause,
+                                               QStringLiteral("Nothing was changed. Choose Thumbnails again to read "
+                                                              "them.")));
+        });
+        return;
+    }
     if (adoThumbsRS->recordCount() < 1)
         return;
 

@@ -134,6 +134,12 @@ void StatisticsPage::buildControls()
     head->addWidget(cmdPrintRpt);
     head->addRestOfRow(Label47);
     v->addLayout(head);
+    lblNotRead = label(p, QStringLiteral("These figures could not be read. They are read when you choose this tab "
+                                         "again."),
+                       QStringLiteral("lblNotRead"));
+    lblNotRead->setWordWrap(true);
+    lblNotRead->hide();
+    v->addWidget(lblNotRead);
 
     // The three groups of totals side by side where the page is wide enough
     // for them, else on as many rows as it takes, each total after its

@@ -5,6 +5,7 @@
 // The page owns its handlers and the SELECTs it shows; what it needs of the
 // shell comes through ItemShell, what the shell must do it says with a
 // signal.
+#include "platform/db/db_error.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
 
@@ -67,13 +68,18 @@ public:
     QLineEdit* txtTotalProceeds = nullptr;
     QLineEdit* txtNetProceeds = nullptr;
     QLabel* Label47 = nullptr;
+    QLabel* lblNotRead = nullptr;                // shown while the figures could not be read
     QTableView* DataGridStatistics = nullptr;
 
     // Entering the tab: opens the statistics rows (adoStatisticsRS) on the
     // criteria SELECT (or the default statistics SELECT) and fills the page.
     void enterTab();
-    // Fills the grid and the boxes from the statistics rows; repairs the
-    // custom statistics table first when they could not be opened.
+    // Fills the grid and the boxes from the statistics rows. When they
+    // could not be opened, repairs the custom statistics table first if a
+    // read of it shows it out of step with the headings; a read that failed
+    // (another program's hold, say) repairs nothing: the page says its
+    // figures could not be read, keeps the rows it showed, and reads again
+    // when the tab is chosen next.
     void fillStatistics();
     // Requeries the statistics rows, fills, and moves to the first row;
     // false when they are not open or cannot be read again.
@@ -143,6 +149,12 @@ private:
                      const QVector<QVariant>& currentValues);
     bool showsWindows() const;
     bool repair();
+    // Whether the statistics rows that could not be opened failed for a
+    // custom statistics table out of step, as read now; false with the
+    // cause of the failed read in *cause otherwise.
+    bool tableOutOfStep(db::DbError* cause);
+    // The figures could not be read: said on the page and told once.
+    void figuresNotRead(const db::DbError& cause);
     void fillFailed(const QString& description);
     bool reopenShown();
     db::Connection* connection() const;
@@ -174,6 +186,8 @@ private:
     // recordset itself).
     StatisticsGridModel* m_windows = nullptr;
     qint64 m_windowRow = -1;
+    // Why the statistics rows last failed to open (none when they opened).
+    db::DbError m_openError;
     QString m_sql;
     QVariantList m_params;
     QString m_shownSql;

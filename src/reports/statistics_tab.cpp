@@ -4,6 +4,7 @@
 #include "core/current_item.h"
 #include "core/item_shell.h"
 #include "core/options.h"
+#include "core/rules/field_writes.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/db/connection.h"
 #include "reports/report_commands.h"
@@ -23,6 +24,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -69,14 +71,18 @@ bool openWindows(const db::Recordset& rs, const QString& sort, db::OrderedWindow
            && windows->fieldCount() == rs.fieldCount();
 }
 
-// The item key of the recordset's current row (its BarCodeValue), none
-// when the row has none.
-std::optional<qint64> itemKeyOf(const db::Recordset& rs)
+// The item key a row's BarCodeValue holds, none when it holds none.
+std::optional<qint64> itemKeyOf(const QVariant& key)
 {
-    const QVariant key = rs.value(QStringLiteral("BarCodeValue"));
     bool whole = false;
     const qint64 value = db::isNullValue(key) ? 0 : key.toLongLong(&whole);
     return whole ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The item key of the recordset's current row.
+std::optional<qint64> itemKeyOf(const db::Recordset& rs)
+{
+    return itemKeyOf(rs.value(QStringLiteral("BarCodeValue")));
 }
 
 } // namespace
@@ -231,12 +237,54 @@ bool StatisticsPage::repair()
     return ok;
 }
 
+bool StatisticsPage::tableOutOfStep(db::DbError* cause)
+{
+    *cause = m_openError.isError()
+        ? m_openError
+        : db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."));
+    // Another program's hold refused the read itself: nothing was read to
+    // show the table out of step.
+    if (m_openError.number == db::ErrInUse)
+        return false;
+    classCFHeadings* h = headings();
+    if (!h)
+        return false;
+    db::DbError readError;
+    switch (h->statsTableState(&readError)) {
+    case classCFHeadings::TableState::OutOfStep:
+        return true;
+    case classCFHeadings::TableState::NotRead:
+        *cause = readError;
+        return false;
+    case classCFHeadings::TableState::InStep:
+        return false;
+    }
+    return false;
+}
+
+void StatisticsPage::figuresNotRead(const db::DbError& cause)
+{
+    // The rows shown before stay, for Go To Item, with the totals of them.
+    lblNotRead->show();
+    writeUpdateLog(errorLine(QStringLiteral("fillStatistics"), cause.number, cause.description));
+    showNotice(notReadNotice(QStringLiteral("The statistics"), cause,
+                             QStringLiteral("Nothing was changed. They are read when you choose this tab again.")));
+}
+
 void StatisticsPage::fillStatistics()
 {
     // The grid does not repaint while it is rebound, sorted and totalled.
     QTableView* grid = DataGridStatistics;
     GridFreeze freeze(grid);
     WaitCursor wait;
+    if (!statisticsRS()) {
+        db::DbError cause;
+        if (!m_repairing && !tableOutOfStep(&cause)) {
+            wait.restore();
+            figuresNotRead(cause);
+            return;
+        }
+    }
     if (!statisticsRS() && !repair()) {
         wait.restore();
         m_model->setRecordset(nullptr);   // no rows of an earlier fill stay in view
@@ -255,9 +303,24 @@ void StatisticsPage::fillStatistics()
     db::OrderedWindows windows;
     reports::StatisticsTotals totals;
     db::OrderedWindows::Row currentRow;
+    db::DbError totalsError;
     const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
-                          && reports::totalStatistics(rs, &windows, m_recordedKey, &totals, &currentRow);
-    if ((windowed ? totals.rows : rs.recordCount()) < 1) {
+                          && reports::totalStatistics(rs, &windows, m_recordedKey, &totals, &currentRow, &totalsError);
+    // A read another program's hold refused is no empty collection: the
+    // recordset's own read would be refused the same way.
+    if (totalsError.number == db::ErrInUse) {
+        wait.restore();
+        figuresNotRead(totalsError);
+        return;
+    }
+    const qint64 rows = windowed ? totals.rows : rs.recordCount();
+    if (!windowed && rs.lastError().isError()) {
+        wait.restore();
+        figuresNotRead(rs.lastError());
+        return;
+    }
+    lblNotRead->hide();
+    if (rows < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
         return;
@@ -342,19 +405,29 @@ void StatisticsPage::gridRowRecorder()
 void StatisticsPage::goToItem()
 {
     db::Recordset* rs = statisticsRS();
-    if (rs && showsWindows()) {
+    // The rows shown stay chosen from also while the statistics could not
+    // be read again.
+    if (showsWindows()) {
         // The chosen row read again by its key, as the shell reads it.
         db::Recordset chosen;
         if (m_totals.rows > 0)
             gridRowRecorder();
-        if (m_totals.rows <= 0 || m_windowRow < 0 || m_windowRow >= m_totals.rows
-            || !m_windows->openRow(chosen, m_windowRow) || chosen.recordCount() < 1) {
+        const bool rowShown = m_totals.rows > 0 && m_windowRow >= 0 && m_windowRow < m_totals.rows;
+        std::optional<qint64> key;
+        if (rowShown && m_windows->openRow(chosen, m_windowRow) && chosen.recordCount() > 0) {
+            key = itemKeyOf(chosen);
+        } else if (rowShown && chosen.lastError().isError()) {
+            // Not read again (another program's hold, say): the item of the
+            // row as shown, which the shell's load reads or says it cannot.
+            key = itemKeyOf(m_windows->value(m_windowRow, m_windows->fieldIndex(QStringLiteral("BarCodeValue"))));
+        }
+        if (!key && !(rowShown && chosen.recordCount() > 0)) {
             msgBox(QStringLiteral("Please select an item to go to then click Go To Item."), Buttons::Ok, Icon::None,
                    kNoticeCaption);
             return;
         }
         GridFreeze freeze(DataGridStatistics);
-        emit itemChosen(itemKeyOf(chosen), reports::goToTabIndex(comboItemSelection->currentText()));
+        emit itemChosen(key, reports::goToTabIndex(comboItemSelection->currentText()));
         return;
     }
     if (!rs || m_model->recordset() != rs || rs->recordCount() <= 0) {
@@ -427,13 +500,17 @@ bool StatisticsPage::reopenShown()
     db::Recordset* rs = adoStatisticsRS.get();
     if (rs->isOpen())
         rs->close();
+    m_openError.clear();
     db::Connection* conn = connection();
     if (!conn || m_shownSql.isEmpty())
         return false;
     headings();   // a heading changed while they are open reopens them
     // The rows are read when a reader needs them all: the grid reads
     // what it shows from SQLite.
-    return rs->openDeferred(*conn, m_shownSql, m_shownParams);
+    if (rs->openDeferred(*conn, m_shownSql, m_shownParams))
+        return true;
+    m_openError = rs->lastError();
+    return false;
 }
 
 void StatisticsPage::criteriaClick()

@@ -15,6 +15,8 @@
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
 #include "support/description_controls.h"
+#include "support/outside_sqlite.h"
+#include "support/own_writes.h"
 #include "support/shell_controls.h"
 #include "support/value_start_check.h"
 
@@ -102,6 +104,8 @@ private slots:
     void partyAndPictureWindows();
     void headingWindowRenamesAndRefuses();
     void refusedHeadingIsToldOnce();
+    void openedUnderAHoldTakesNoTyping_data();
+    void openedUnderAHoldTakesNoTyping();
 };
 
 void TestCustomWindows::itemWindowShowsItsRecord()
@@ -426,6 +430,100 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
     QVERIFY(hw && hw->isVisible());
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
+}
+
+void TestCustomWindows::openedUnderAHoldTakesNoTyping_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the item's custom fields") << "item";
+    QTest::newRow("the receipt's custom fields") << "receipt";
+    QTest::newRow("the item headings") << "headings";
+}
+
+// A custom window opened while another program holds the collection's
+// write lock (BEGIN EXCLUSIVE, where reads wait too): it says once that its
+// values could not be read, shows no empty value as stored and takes no
+// typing. Once that program has finished, the window reads and shows the
+// stored values by itself and takes typing; nothing was written.
+void TestCustomWindows::openedUnderAHoldTakesNoTyping()
+{
+    QFETCH(QString, window);
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    const QString caption = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText();
+    // The stored values, the first eight characters of a 50-character one among them.
+    const QString longValue = QStringLiteral("A value of fifty characters, typed to fill its box");
+    QCOMPARE(longValue.size(), 50);
+    QVERIFY(h.conn().execute(QStringLiteral("UPDATE auxFirearm SET columnData = ? WHERE seqKey = ? AND columnKey = 'Column2'"),
+                             {longValue, h.fx->data.colt}));
+    QPushButton* button = arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm");
+    CustomFieldKind kind = CustomFieldKind::Firearm;
+    QString what = QStringLiteral("The custom fields of \"%1\"").arg(arq::shortenedCaption(caption.trimmed()));
+    QStringList stored{QStringLiteral("Nickel"), longValue};
+    if (window == QLatin1String("receipt")) {
+        h.w()->SSTab1->setCurrentIndex(arq::TabReceipt);
+        QApplication::processEvents();
+        button = arqtest::partyControl<QPushButton>(h.w()->tabReceipt, "cmdCustomReceipt");
+        kind = CustomFieldKind::Receipt;
+        stored = QStringList{QStringLiteral("Gun show")};
+    }
+    frmCustomFields* fields = nullptr;
+    if (window == QLatin1String("headings")) {
+        fields = clickCustom(button, kind);
+        QVERIFY(fields);
+        what = QStringLiteral("The custom firearm headings");
+        stored = QStringList{QStringLiteral("Column1 Heading"), QStringLiteral("Column2 Heading")};
+    }
+    const QString writes = arqtest::ownWrites(h.conn());
+    h.prompts.clear();
+
+    auto other = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(other->holding());
+    QList<QWidget*> boxes;
+    QWidget* opened = nullptr;
+    std::function<QString(int)> shown;
+    std::function<bool()> read;
+    if (window == QLatin1String("headings")) {
+        fields->cmdColumnHeadings->click();
+        QApplication::processEvents();
+        frmCustomHeadings* headings = frmCustomHeadings::loadedWindow(kind);
+        QVERIFY(headings);
+        opened = headings;
+        for (QLineEdit* box : headings->txtCustomHeading)
+            boxes << box;
+        shown = [headings](int i) { return headings->txtCustomHeading[i]->text(); };
+        read = [headings] { return headings->headingsRead(); };
+    } else {
+        frmCustomFields* f = clickCustom(button, kind);
+        QVERIFY(f);
+        QApplication::processEvents();
+        opened = f;
+        for (QWidget* box : f->txtCustom)
+            boxes << box;
+        shown = [f](int i) { return f->boxText(i); };
+        read = [f] { return f->valuesRead(); };
+    }
+    QCOMPARE(h.prompts.texts(),
+             QStringList{what + QStringLiteral(" could not be read.\nThe collection is in use by another program.\n"
+                                               "Nothing was changed. They take no typing until they are read; the "
+                                               "window reads them again by itself.")});
+    QVERIFY(!read());
+    QVERIFY(opened->findChild<QLabel*>(QStringLiteral("lblNotRead"))->isVisible());
+    for (QWidget* box : boxes)
+        QVERIFY(!box->isEnabled());
+    QTest::keyClicks(boxes.first(), QStringLiteral("typed"));
+    QVERIFY(!shown(0).contains(QStringLiteral("typed")));
+
+    QVERIFY(other->end());
+    other.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(read(), 5000);
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(shown(i), stored.at(i));
+    for (QWidget* box : boxes)
+        QVERIFY(box->isEnabled());
+    QVERIFY(!opened->findChild<QLabel*>(QStringLiteral("lblNotRead"))->isVisible());
+    QCOMPARE(h.prompts.shown().size(), 1);
+    QCOMPARE(arqtest::ownWrites(h.conn()), writes);
 }
 
 QTEST_MAIN(TestCustomWindows)

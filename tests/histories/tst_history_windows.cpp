@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/grid_cells.h"
 #include "support/outside_sqlite.h"
+#include "support/own_writes.h"
 #include "support/value_start_check.h"
 
 #include "platform/refused_value.h"
@@ -71,6 +72,8 @@ private slots:
     void typedCellKeptWhenTheWindowComesBack();
     void cellRefusedWhenLeftStaysPending_data();
     void cellRefusedWhenLeftStaysPending();
+    void openedUnderAHoldTellsOnceAndReadsAfter_data();
+    void openedUnderAHoldTellsOnceAndReadsAfter();
 
 private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
@@ -810,6 +813,66 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
         QCOMPARE(w->itemID(), m_fx->data.winchester);
     else
         QVERIFY(!editor || !editor->isVisible());
+}
+
+void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("field trips: two grids") << "frmMaintGridArray" << "FieldTrip" << "colt";
+    QTest::newRow("ammunition: three grids") << "frmMaintGridArray3" << "Ammo" << "colt";
+    QTest::newRow("gunsmithing") << "frmMaintGridArrayPrint" << "Gunsmithing" << "winchester";
+    QTest::newRow("data sheets") << "frmGridForm" << "DataSheet" << "colt";
+    QTest::newRow("accessories") << "frmGridArrayAdd" << "Accessories" << "winchester";
+}
+
+// A history window opened while another program holds the collection's
+// write lock (BEGIN EXCLUSIVE, where reads wait too): its rows could not be
+// read, told once for all its grids; the grids show no rows and take no
+// typing. Once that program has finished the window reads them by itself,
+// writing nothing.
+void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, kind);
+    QFETCH(QString, item);
+    // The rows the window shows when nothing holds the collection.
+    HistoryFrame* w = launch(window, kind, item);
+    QVERIFY(w);
+    QMap<QString, int> rows;
+    for (const QTableView* grid : w->findChildren<QTableView*>())
+        rows[grid->objectName()] = grid->model()->rowCount();
+    delete w;
+    const QString writes = arqtest::ownWrites(conn());
+
+    ScriptedPrompts prompts;
+    auto other = std::make_unique<arqtest::OutsideHold>(m_fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(other->holding());
+    QElapsedTimer clock;
+    clock.start();
+    w = launch(window, kind, item);
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The rows of this list could not be read.\n"
+                                                        "The collection is in use by another program.\n"
+                                                        "Nothing was changed. The window reads them again by itself.")});
+    // One wait for the other program, not one for each grid.
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    for (QTableView* grid : w->findChildren<QTableView*>()) {
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(!grid->isEnabled());
+    }
+    QVERIFY(other->end());
+    other.reset();
+    const auto readAgain = [&] {
+        for (QTableView* grid : w->findChildren<QTableView*>())
+            if (!grid->isEnabled() || grid->model()->rowCount() != rows.value(grid->objectName()))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readAgain(), 5000);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(arqtest::ownWrites(conn()), writes);
 }
 
 QTEST_MAIN(TestHistoryWindows)

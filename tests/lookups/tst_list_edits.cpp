@@ -140,6 +140,7 @@ private slots:
     void rowsFollowTheFont();
     void typedCellKeptWhenTheWindowComesBack();
     void cellRefusedUnderAReadStaysPending();
+    void listChosenUnderAHold();
 };
 
 void TestListEdits::chooseEachList_data()
@@ -868,6 +869,53 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Dayton")), qint64(0));
     QCOMPARE(count(h, QStringLiteral("City"), QStringLiteral("City"), otherCity), qint64(1));
     QVERIFY(!editor || !editor->isVisible());
+}
+
+// The List Edits tab entered while another program holds the collection's
+// write lock (BEGIN EXCLUSIVE, where reads wait too): the list it shows
+// cannot be read again, which is told once; the grid shows no row as stored
+// and takes no typing. Choosing the list once that program has finished
+// shows its rows, the one the other program saved among them; nothing is
+// written.
+void TestListEdits::listChosenUnderAHold()
+{
+    MainWindowHarness h;
+    QVERIFY(h.open());
+    frmCollection* w = h.w();
+    QVERIFY(enterListEdits(w));
+    chooseList(w, QStringLiteral("Manufacturer"));
+    const int rows = listEdits()->gridModel()->rowCount();
+    QVERIFY(rows > 0);
+    w->SSTab1->setCurrentIndex(kDescriptionTab);
+    QCOMPARE(arqtest::outsideOnce(h.fx->collectionPath(),
+                                  QStringLiteral("INSERT INTO Manufacturer (MFGCode, Description) "
+                                                 "VALUES ('Outside', 'Saved by another program')")),
+             QStringLiteral("ok"));
+    const qint64 changes = totalChanges(h.conn());
+    h.prompts.clear();
+
+    auto other = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(other->holding());
+    w->SSTab1->setCurrentIndex(kListEditsTab);
+    QCoreApplication::processEvents();
+    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The list Manufacturer could not be read.\n"
+                                                           "The collection is in use by another program.\n"
+                                                           "Nothing was changed. It is read when you choose it again.")});
+    QCOMPARE(listEdits()->gridModel()->rowCount(), 0);
+    QVERIFY(listEdits()->gridModel()->isReadOnly());
+    QVERIFY(!listEdits()->gridModel()->allowAddNew());
+    QVERIFY(other->end());
+    other.reset();
+
+    chooseList(w, QStringLiteral("Manufacturer"));
+    QCoreApplication::processEvents();
+    QCOMPARE(listEdits()->gridModel()->rowCount(), rows + 1);
+    QVERIFY(rowOf(QStringLiteral("MFGCode"), QStringLiteral("Outside")) >= 0);
+    QVERIFY(!listEdits()->gridModel()->isReadOnly());
+    QVERIFY(listEdits()->gridModel()->allowAddNew());
+    QCOMPARE(h.prompts.shown().size(), 1);
+    w->SSTab1->setCurrentIndex(kDescriptionTab);
+    QCOMPARE(totalChanges(h.conn()), changes);
 }
 
 QTEST_MAIN(TestListEdits)

@@ -340,6 +340,13 @@ void TestTabSwitch::statisticsRepairNeverReentersItself()
     frmCollection* w = h.w();
     arq::StatisticsPage* page = w->tabStatistics;
     page->setStatisticsSql(QStringLiteral("Select nothing From NoSuchTable"));
+    // The statistics table out of step with the headings, as a read of it
+    // shows: the rows that cannot be opened are repaired for.
+    const auto outOfStep = [&] {
+        return h.conn().execute(
+            QStringLiteral("ALTER TABLE customStatsTable RENAME COLUMN \"Column2 Heading\" TO \"Barrel\""));
+    };
+    QVERIFY(outOfStep());
     // The repair reloads the recordsets and the item, which enters the
     // Statistics tab again while the repair runs.
     struct CountingReopener : arq::RecordsetReopener {
@@ -364,6 +371,7 @@ void TestTabSwitch::statisticsRepairNeverReentersItself()
     QVERIFY(!page->statisticsRows());
     // A later entry may repair again.
     showTab(w, arq::TabDescription);
+    QVERIFY(outOfStep());
     showTab(w, arq::TabStatistics);
     QCOMPARE(reopens, 2);
     QCOMPARE(h.prompts.texts().count(detected), 2);

@@ -9,7 +9,10 @@
 #include "platform/widgets/twips.h"
 #include "tst_pictures_harness.h"
 #include "main_window/pictures_page.h"
+#include "support/outside_sqlite.h"
+#include "support/own_writes.h"
 #include "support/shell_controls.h"
+#include "platform/session.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +43,7 @@ private slots:
     void thumbnailsButtonShowsWindowModally();
     void windowShowsBeforeThePicturesAreDecoded();
     void closedBeforeTheyAreDecoded();
+    void openedUnderAHoldSaysNotRead();
 };
 
 void TestThumbnails::cellsFilled_data()
@@ -240,6 +244,39 @@ void TestThumbnails::closedBeforeTheyAreDecoded()
     QTest::qWait(200);
     QCOMPARE(h.w()->currentItem().keyOrZero(), h.fx->data.remington);
     QVERIFY(h.prompts.shown().isEmpty());
+}
+
+// The thumbnails opened while another program holds the collection's write
+// lock (BEGIN EXCLUSIVE, where reads wait too): the item's pictures could
+// not be read, which the window says and tells once, rather than showing an
+// item without pictures. Opened again once that program has finished, it
+// shows them; nothing is written.
+void TestThumbnails::openedUnderAHoldSaysNotRead()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    arq::db::Connection& conn = *h.fx->session().connection();
+    const QString writes = arqtest::ownWrites(conn);
+    h.prompts.clear();
+    {
+        arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+        QVERIFY(other.holding());
+        frmPicThumbs t(*h.w());
+        QCoreApplication::processEvents();
+        QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The pictures of this item could not be read.\n"
+                                                               "The collection is in use by another program.\n"
+                                                               "Nothing was changed. Choose Thumbnails again to "
+                                                               "read them.")});
+        QCOMPARE(t.Label1->text(), QStringLiteral("The pictures could not be read."));
+        QCOMPARE(visibleCells(t), 0);
+        QVERIFY(other.end());
+    }
+    frmPicThumbs again(*h.w());
+    QTRY_COMPARE(again.thumbnailsPending(), 0);
+    QVERIFY(visibleCells(again) > 0);
+    QCOMPARE(again.Label1->text(), QStringLiteral("Double click on a picture to select it."));
+    QCOMPARE(h.prompts.shown().size(), 1);
+    QCOMPARE(arqtest::ownWrites(conn), writes);
 }
 
 QTEST_MAIN(TestThumbnails)

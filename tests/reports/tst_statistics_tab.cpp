@@ -6,6 +6,7 @@
 #include "platform/widgets/grid_format.h"
 #include "platform/widgets/interruptible_query.h"
 #include "schema/firearm_extra_fields.h"
+#include "core/rules/field_writes.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "main_window/editing_harness.h"
 #include "main_window/tab_switch.h"
@@ -18,9 +19,12 @@
 #include "reports/rules/statistics_totals.h"
 #include "support/locale_guard.h"
 #include "platform/session.h"
+#include "support/outside_sqlite.h"
+#include "support/own_writes.h"
 #include "support/shell_controls.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -153,6 +157,8 @@ private slots:
     void reportSortDoesNotLeakIntoTheTab();
     void renamedHeadingIsTheColumnTitle();
     void repairBringsTheTableInLine();
+    void openedUnderAHoldRepairsNothing_data();
+    void openedUnderAHoldRepairsNothing();
     void reportWithoutRows();
     // Many rows, read as the grid shows them
     void rowsBeyondTheFirstWindowKeepTheOrder_data();
@@ -563,6 +569,91 @@ void TestStatisticsTab::repairBringsTheTableInLine()
     QVERIFY(h->prompts.texts().last().startsWith(
         QStringLiteral("Inconsistent custom field values repair failed.  Please send ")));
     QCOMPARE(h->w()->tabStatistics->DataGridStatistics->model()->rowCount(), 0);
+}
+
+void TestStatisticsTab::openedUnderAHoldRepairsNothing_data()
+{
+    QTest::addColumn<bool>("shownBefore");   // the tab showed its rows before the hold
+    QTest::newRow("first look") << false;
+    QTest::newRow("rows shown before") << true;
+}
+
+// The Statistics tab chosen while another program holds the collection's
+// write lock (BEGIN EXCLUSIVE, where reads wait too): its figures could not
+// be read, which it says once, and it repairs nothing; Go To Item still
+// goes to the items of the rows it shows. Once that program has finished
+// the next look fills the tab; nothing was written.
+void TestStatisticsTab::openedUnderAHoldRepairsNothing()
+{
+    QFETCH(bool, shownBefore);
+    frmCollection* w = h->w();
+    if (shownBefore) {
+        QVERIFY(openOnStatistics());
+        QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("5"));
+    } else {
+        QVERIFY(h->openShown());
+    }
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    QApplication::processEvents();
+    const QString writes = arqtest::ownWrites(h->conn());
+    const qint64 shownItem = h->currentKey();
+    h->prompts.clear();
+
+    auto other = std::make_unique<arqtest::OutsideHold>(h->fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(other->holding());
+    w->SSTab1->setCurrentIndex(arq::TabStatistics);
+    QApplication::processEvents();
+    QCOMPARE(h->prompts.texts(), QStringList{QStringLiteral("The statistics could not be read.\n"
+                                                            "The collection is in use by another program.\n"
+                                                            "Nothing was changed. They are read when you choose this "
+                                                            "tab again.")});
+    QVERIFY(w->tabStatistics->lblNotRead->isVisible());
+    QCOMPARE(w->tabStatistics->DataGridStatistics->model() ? w->tabStatistics->DataGridStatistics->model()->rowCount() : 0,
+             shownBefore ? 5 : 0);
+    if (shownBefore) {
+        // Go To Item on a row shown goes to its item, which the hold keeps
+        // from being read: the item shown stays, as any move says.
+        QTableView* grid = w->tabStatistics->DataGridStatistics;
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        w->tabStatistics->Command3->click();
+        QApplication::processEvents();
+        QCOMPARE(h->prompts.shown().size(), 2);
+        QComboBox* selector = arqtest::shellControl<QComboBox>(w, "comboItemSelect");
+        const auto caption = [&](qint64 key) { return selector->itemText(w->itemSelectEntryOfKey(key)); };
+        QCOMPARE(h->prompts.last().text,
+                 arq::itemNotReadNotice(caption(h->fx->data.winchester), h->fx->data.winchester,
+                                        {arq::db::ErrInUse, arq::db::kInUseByAnotherProgram}, caption(shownItem))
+                     .text);
+        QCOMPARE(h->currentKey(), shownItem);
+    }
+    // One notice for the tab (and one for the item Go To Item went to).
+    const int told = shownBefore ? 2 : 1;
+    QVERIFY(other->end());
+    other.reset();
+    QApplication::processEvents();
+    QCOMPARE(h->prompts.shown().size(), told);
+    QCOMPARE(arqtest::ownWrites(h->conn()), writes);
+
+    if (shownBefore) {
+        // Go To Item on a row shown, Winchester's (the fifth in the default order).
+        QTableView* grid = w->tabStatistics->DataGridStatistics;
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        choose(w->tabStatistics->comboItemSelection, "Receipt");
+        w->tabStatistics->Command3->click();
+        QApplication::processEvents();
+        QCOMPARE(w->SSTab1->currentIndex(), int(arq::TabReceipt));
+        QCOMPARE(h->currentKey(), h->fx->data.winchester);
+        QCOMPARE(h->prompts.shown().size(), told);
+    }
+    // The next look fills the tab, with the item the other program saved.
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    QVERIFY(openOnStatistics());
+    QVERIFY(!w->tabStatistics->lblNotRead->isVisible());
+    QCOMPARE(box(w->tabStatistics->txtItemCount), QStringLiteral("6"));
+    QVERIFY(gridColumn("SerialNo").contains(QStringLiteral("HELD")));
+    QCOMPARE(gridColumn("Column2 Heading").first(), QStringLiteral("Ivory grips"));
+    QCOMPARE(h->prompts.shown().size(), told);
+    QCOMPARE(arqtest::ownWrites(h->conn()), writes);
 }
 
 void TestStatisticsTab::reportWithoutRows()

@@ -6,6 +6,8 @@
 #include "party_window.h"
 #include "core/current_item.h"
 #include "support/party_controls.h"
+#include "support/outside_sqlite.h"
+#include "main_window/tab_switch.h"
 #include "core/rules/access_levels.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -350,6 +352,53 @@ private slots:
         for (const QString& text : h.prompts.texts())
             QCOMPARE(text, arq::readOnlyRefusalText());
         QVERIFY(!f->tabReceipt->personChanged && !f->tabDisposition->personChanged);
+    }
+
+    // A party page chosen while another program holds the collection's
+    // write lock (BEGIN EXCLUSIVE, where reads wait too) shows the values
+    // the item's load read, telling nothing and writing nothing; the page
+    // takes entries as before. (A load whose read fails keeps the item and
+    // its pages shown: tst_pending_moves.)
+    void pageChosenUnderAHold_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("Receipt") << true;
+        QTest::newRow("Disposition") << false;
+    }
+
+    void pageChosenUnderAHold()
+    {
+        QFETCH(bool, receipt);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        QVERIFY(activate(h));
+        QVERIFY(selectItem(h, h.fx->data.smithWesson));
+        QApplication::processEvents();
+        frmCollection* f = h.w();
+        arq::PartyPage* page = receipt ? f->tabReceipt : f->tabDisposition;
+        const char* price = receipt ? "txtPurchPrice" : "txtSalesPrice";
+        const char* name = receipt ? "ComboRecName" : "ComboDispName";
+        const QString shownPrice = arqtest::partyControl<QLineEdit>(page, price)->text();
+        const QString shownName = arqtest::partyControl<QComboBox>(page, name)->currentText();
+        QVERIFY(!shownPrice.isEmpty());
+        QVERIFY(!shownName.isEmpty());
+        const qint64 changes = totalChanges(h.conn());
+        h.prompts.clear();
+
+        auto other = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+        QVERIFY(other->holding());
+        f->SSTab1->setCurrentIndex(receipt ? arq::TabReceipt : arq::TabDisposition);
+        QApplication::processEvents();
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QCOMPARE(arqtest::partyControl<QLineEdit>(page, price)->text(), shownPrice);
+        QCOMPARE(arqtest::partyControl<QComboBox>(page, name)->currentText(), shownName);
+        QVERIFY(page->isEnabled());
+        QVERIFY(other->end());
+        other.reset();
+        f->SSTab1->setCurrentIndex(arq::TabDescription);
+        QApplication::processEvents();
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QCOMPARE(totalChanges(h.conn()), changes);
     }
 };
 

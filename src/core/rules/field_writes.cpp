@@ -164,6 +164,12 @@ RuleNotice itemPagesNotReadNotice(const QStringList& pages, const QString& capti
             QStringLiteral("ARQB Read Error")};
 }
 
+RuleNotice notReadNotice(const QString& what, const db::DbError& error, const QString& then)
+{
+    return {what + QStringLiteral(" could not be read.\n") + readCause(error) + QLatin1Char('\n') + then,
+            Icon::Warning, QStringLiteral("ARQB Read Error")};
+}
+
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -52,6 +52,10 @@ RuleNotice itemNotReadNotice(const QString& caption, qint64 key, const db::DbErr
 // item could not be read, why, and that they show nothing and take no
 // entry until the item is loaded again.
 RuleNotice itemPagesNotReadNotice(const QStringList& pages, const QString& caption, const db::DbError& error);
+// The message of a read a window or page opens with that failed (another
+// program's hold, say): what could not be read, why, and what now (then:
+// a whole sentence, "They are read again when ..."). Nothing was changed.
+RuleNotice notReadNotice(const QString& what, const db::DbError& error, const QString& then);
 // What a list keeps when a value typed into a field could not be added to
 // it: the value is in the item or person, the list as it was.
 inline const QString kListKept =

@@ -5,7 +5,6 @@
 #include "platform/db/schema_registry.h"
 #include "platform/update_log.h"
 
-#include <QSqlQuery>
 
 namespace arq {
 
@@ -63,17 +62,22 @@ AuxHeadings classCHeadings::loadAuxHeadings(db::Recordset& rs)
 AuxHeadings classCHeadings::readHeadings(db::Connection& conn, CustomFieldKind kind)
 {
     AuxHeadings headings;
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT columnKey, columnHeading FROM %1 ORDER BY rowid")
-                    .arg(db::quoteIdent(auxHeadingTable(kind)))))
-        return headings;
-    while (q.next()) {
-        const int index = customColumnIndex(q.value(0).toString());
-        if (index >= 0 && !headings[index])
-            headings[index] = q.value(1).toString();
-    }
+    db::DbError ignored;
+    readHeadings(conn, kind, &headings, &ignored);
     return headings;
+}
+
+bool classCHeadings::readHeadings(db::Connection& conn, CustomFieldKind kind, AuxHeadings* headings,
+                                  db::DbError* error)
+{
+    db::Recordset rs;
+    if (!rs.open(conn, QStringLiteral("SELECT columnKey, columnHeading FROM %1 ORDER BY rowid")
+                           .arg(db::quoteIdent(auxHeadingTable(kind))))) {
+        *error = rs.lastError();
+        return false;
+    }
+    *headings = loadAuxHeadings(rs);
+    return true;
 }
 
 bool classCHeadings::writeHeadingRow(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,

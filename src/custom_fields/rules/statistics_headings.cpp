@@ -110,10 +110,17 @@ db::Connection* classCFHeadings::connection(db::DbError* error) const
     return nullptr;
 }
 
-void classCFHeadings::loadCustomFirearmHeadings()
+bool classCFHeadings::loadCustomFirearmHeadings()
 {
-    if (db::Connection* conn = connection(nullptr))
-        m_headings = classCHeadings::readHeadings(*conn, CustomFieldKind::Firearm);
+    db::DbError error;
+    db::Connection* conn = connection(&error);
+    AuxHeadings headings;
+    m_headingsRead = conn && classCHeadings::readHeadings(*conn, CustomFieldKind::Firearm, &headings, &error);
+    if (m_headingsRead) {
+        m_headings = headings;
+        rebuild();
+    }
+    return m_headingsRead;
 }
 
 void classCFHeadings::rebuild()
@@ -223,12 +230,46 @@ bool classCFHeadings::updatecustom(qint64 seqKey, const QString& columnKey, cons
     return ok;
 }
 
+classCFHeadings::TableState classCFHeadings::statsTableState(db::DbError* error) const
+{
+    db::Connection* conn = connection(error);
+    if (!conn)
+        return TableState::NotRead;
+    AuxHeadings headings;
+    if (!classCHeadings::readHeadings(*conn, CustomFieldKind::Firearm, &headings, error))
+        return TableState::NotRead;
+    // The headings read now, and those the statistics SELECT was built on.
+    for (const AuxHeadings* set : std::initializer_list<const AuxHeadings*>{&headings, &m_headings}) {
+        for (const auto& heading : *set) {
+            if (!heading || heading->isEmpty())
+                continue;
+            bool read = false;
+            const qint64 found = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) "
+                                                             "WHERE name = ? COLLATE NOCASE"),
+                                              {kCustomStatsTable, *heading}, &read)
+                                     .toLongLong();
+            if (!read) {
+                *error = conn->lastError();
+                return TableState::NotRead;
+            }
+            if (found == 0)
+                return TableState::OutOfStep;
+        }
+    }
+    return TableState::InStep;
+}
+
 bool classCFHeadings::synchCustomStatsTable(db::Recordset& statistics, db::DbError* error)
 {
     db::Connection* conn = connection(error);
     if (!conn)
         return false;
-    loadCustomFirearmHeadings();
+    // Columns are renamed only after the headings they take were read.
+    if (!loadCustomFirearmHeadings()) {
+        if (error)
+            *error = conn->lastError();
+        return false;
+    }
 
     const QStringList columns = statsTextColumns(*conn);
     // The target name of each text column: the k-th heading, then names
@@ -314,6 +355,8 @@ classCFHeadings& CustomHeadingsKeeper::headings()
 {
     if (!m_headings)
         m_headings = std::make_unique<classCFHeadings>(m_session);
+    else if (!m_headings->headingsRead())
+        m_headings->loadCustomFirearmHeadings();
     return *m_headings;
 }
 

@@ -39,8 +39,11 @@ public:
     AuxHeadings headings() const { return m_headings; }
     QString strCustomStatsSQL() const { return m_sql; }
 
-    // Reads the eight item headings from the heading table by column key.
-    void loadCustomFirearmHeadings();
+    // Reads the eight item headings from the heading table by column key
+    // and builds the SQL on them; false when they could not be read (the
+    // headings held stay, and headingsRead() says so until a read succeeds).
+    bool loadCustomFirearmHeadings();
+    bool headingsRead() const { return m_headingsRead; }
 
     // Gives item heading n (1 … 8) a new text: checks it, then renames the
     // statistics column that bears the old heading and stores the heading
@@ -58,6 +61,13 @@ public:
     // column of the table writes nothing. An empty value is stored as Null.
     bool updatecustom(qint64 seqKey, const QString& columnKey, const QString& value,
                       db::DbError* error = nullptr);
+
+    // Whether customStatsTable has a text column named by each item heading,
+    // as the heading table and the table read now: the repair's case is a
+    // table out of step. NotRead, with the cause in *error, when either could
+    // not be read (another program's hold, say): nothing is known then.
+    enum class TableState { InStep, OutOfStep, NotRead };
+    TableState statsTableState(db::DbError* error) const;
 
     // Repairs customStatsTable: reloads the headings from the heading table
     // and gives the k-th text column of the table the k-th heading (the
@@ -79,6 +89,7 @@ private:
 
     Session& m_session;
     AuxHeadings m_headings;
+    bool m_headingsRead = false;
     QString m_sql;
     std::weak_ptr<db::Recordset> m_statisticsRows;
 };
@@ -86,7 +97,8 @@ private:
 // The item custom headings of one run of the main window, kept by the window
 // and handed to those that read or change them: made over the session at the
 // first use, dropped when released (the window's unload); the next use makes
-// them anew.
+// them anew. Headings that could not be read when made are read again at
+// each use until they are.
 class CustomHeadingsKeeper {
 public:
     explicit CustomHeadingsKeeper(Session& session) : m_session(session) {}

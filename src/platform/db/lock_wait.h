@@ -4,6 +4,8 @@
 // the work asks between its tries. Without a watcher each kind of work
 // waits up to its own bound.
 
+#include "platform/db/connection.h"
+
 #include <QtGlobal>
 
 namespace arq::db {
@@ -23,6 +25,24 @@ public:
     // program is ending) rather than at their bound: the refusal that
     // follows is then no failure of the work's to log as one.
     virtual bool cancelled() const { return false; }
+};
+
+// While alive, the connection's work gives up at the first refusal of
+// another program's lock (ErrInUse) instead of waiting for it: for a read
+// tried again from the event loop, which must not hold the program up.
+class NoLockWait : public LockWait {
+public:
+    explicit NoLockWait(Connection& conn) : m_conn(conn), m_was(conn.lockWait()) { conn.setLockWait(this); }
+    ~NoLockWait() override { m_conn.setLockWait(m_was); }
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+    bool stillWaiting(qint64) override { return false; }
+    void lockHad() override {}
+    bool cancelled() const override { return true; }
+
+private:
+    Connection& m_conn;
+    LockWait* m_was;
 };
 
 } // namespace arq::db
