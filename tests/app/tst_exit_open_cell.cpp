@@ -490,12 +490,11 @@ int signalNamed(const QString& name)
 // File Exit's box naming the date the grid refused, as the child tells it:
 // the end stops for it.
 const QString kRefusedDate =
-    QStringLiteral("This value was not saved:\\nItem \"")
+    QStringLiteral("This value was not saved; Arquebel stays open with it:\\nItem \"")
     + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
     + QStringLiteral("\":\\n\"13/45/2021\" in FieldTripDate in Field Trips for Selected Firearm: the value you "
-                     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.\\nArquebel stays open, each value "
-                     "still shown. Correct each value, or press Escape in it to take it back; then choose Exit "
-                     "again.");
+                     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.\\nCorrect it, or press Escape in "
+                     "it to take it back; then choose Exit again.");
 // The same refusal at a signal (after that box, at File Exit), as the
 // update log keeps it, with the window and the item.
 const QString kRefusedDateLogged = QStringLiteral(
@@ -846,11 +845,14 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
     if (ending != QLatin1String("SIGTERM")) {
         // The utility stops before any window closes, told in its own words.
-        const QString stays = ending == QLatin1String("compact")
-            ? QStringLiteral("Nothing was done, each value still shown. Try the utility again when that program has "
-                             "finished, or press Escape in a value to take it back.")
-            : QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program has "
-                             "finished, or press Escape in a value to take it back.");
+        const bool compact = ending == QLatin1String("compact");
+        const QString heading = compact ? QStringLiteral("This value was not saved; nothing was done, and it stays shown:\\n")
+                                        : QStringLiteral("This value was not saved; Arquebel stays open with it:\\n");
+        const QString stays = compact
+            ? QStringLiteral("Try the utility again when that program has finished, or press Escape in it to take it "
+                             "back.")
+            : QStringLiteral("Choose Exit again when that program has finished, or press Escape in it to take it "
+                             "back.");
         // The value named under its item, once.
         QString inWhat = what;
         if (inWhat.startsWith(QLatin1String("The ")))
@@ -858,7 +860,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         const QString value = QStringLiteral("\"") + typed + QStringLiteral("\" in ") + inWhat
             + QStringLiteral(": held by another program.\\n") + stays;
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(QStringLiteral("This value was not saved:\\n"))
+        QVERIFY2(messages.first().startsWith(heading)
                      && messages.first().endsWith(value)
                      && (!ofItem || messages.first().contains(QStringLiteral("(Bar Code = %1)\":").arg(itemKey))),
                  qPrintable(messages.first()));
@@ -927,14 +929,15 @@ void TestExitOpenCell::threeValuesOneWait()
             QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"));
         // The value of no item first, then the item's: the windows' own
         // fields, then the cells the windows store.
-        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"Barrel Length\" in Custom Field 1 "
+        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved; Arquebel stays open with them:\\n"
+                                                      "\"Barrel Length\" in Custom Field 1 "
                                                       "Heading (Firearm): held by another program.\\nItem \"")
                                        + item
                                        + QStringLiteral("\":\\n\"SN-HELD-7\" in Serial No.: held by another program.\\n"
                                                         "\"South Range\" in Location in Field Trips for Selected "
-                                                        "Firearm: held by another program.\\nArquebel stays open, each "
-                                                        "value still shown. Choose Exit again when that program has "
-                                                        "finished, or press Escape in a value to take it back.")});
+                                                        "Firearm: held by another program.\\nChoose Exit again when "
+                                                        "that program has finished, or press Escape in a value to take "
+                                                        "it back.")});
         QVERIFY(reader.end());
         child.write("exit\n");
     } else {
