@@ -39,7 +39,9 @@ arq::db::DbError cause(const QString& kind)
     if (kind == u"disk full")
         return {13, QStringLiteral("database or disk is full"),
                 QStringLiteral("/home/owner/Documents/Arquebel Collections/Main collection data folder")};
-    // The collection's own rule, in its own long words.
+    if (kind == u"rule")   // a rule of the collection, in its own words
+        return {19, QStringLiteral("Refused by the owner's rule. Not stored. (SQLite error 19)")};
+    // Such a rule in long words.
     return {19, QStringLiteral("The value does not meet the rule the owner set for this field: a serial number holds "
                                "letters, digits and dashes only, at most twenty of them, and never starts with a "
                                "dash.")};
@@ -81,6 +83,11 @@ void TestNoticeLines::noticeKeepsToFourLines_data()
             const arq::RefusedValue refused{placeOf(QLatin1String(kind)), kCaption, kTyped,
                                             cause(QLatin1String(why))};
             QTest::addRow("%s, %s", kind, why) << arq::refusedValueNotice(refused).text;
+            if (QLatin1String(why) == u"rule") {
+                const arq::RefusedValue wordy{placeOf(QLatin1String(kind)), kCaption, kTyped,
+                                              cause(QStringLiteral("long rule"))};
+                QTest::addRow("%s, long rule", kind) << arq::refusedValueNotice(wordy).text;
+            }
             // A move off the item, the end and a utility, stopped for that
             // one value.
             QTest::addRow("move, %s, %s", kind, why) << arq::moveRefusedNotice({refused}, QStringLiteral("item")).text;

@@ -44,19 +44,25 @@ constexpr int kValuesNamed = 8;
 // typed and why, so that it keeps to one line of the message box.
 constexpr int kTypedChars = 24;
 constexpr int kValueLineChars = 88;
-// Characters of the collection's own words for a cause a value's line keeps
-// at least.
-constexpr int kCauseCharsInLine = 24;
+// Characters of a typed value and of the collection's own words for a cause
+// a value's line keeps at least: a line that cannot hold them wraps (the
+// collection's words whole).
+constexpr int kTypedCharsInLine = 12;
+constexpr int kCauseCharsInLine = 28;
 
 // The text's first sentences that keep to chars characters ("Refused by the
 // rule. Not stored." of "Refused by the rule. Not stored. (SQLite error
-// 19)"); shortened in its middle when even the first is longer.
+// 19)"). When even the first is longer the text is shortened in its middle
+// if a few words still say something there (at least kCauseCharsInLine
+// and a dozen more), else kept whole: its line wraps.
 QString shortenedToSentences(const QString& text, int chars)
 {
     if (text.size() <= chars)
         return text;
     const qsizetype end = text.lastIndexOf(QLatin1String(". "), chars - 1);
-    return end > 0 ? text.left(end + 1) : shortenedInMiddle(text, chars);
+    if (end > 0)
+        return text.left(end + 1);
+    return chars >= kCauseCharsInLine + 12 ? shortenedInMiddle(text, chars) : text;
 }
 
 // A value not saved as the end's message names it under its item: the
@@ -72,7 +78,8 @@ QString valueAndCause(const RefusedValue& r)
         if (place.startsWith(QLatin1String("The ")))
             place[0] = QLatin1Char('t');
         const int causeRoom = ownWords ? int(cause.size()) : kCauseCharsInLine;
-        const int typedRoom = qBound(8, kValueLineChars - int(place.size()) - 6 - causeRoom, kTypedChars);
+        const int typedRoom = qBound(kTypedCharsInLine, kValueLineChars - int(place.size()) - 8 - causeRoom,
+                                     kTypedChars);
         place = QLatin1Char('"') + shortenedInMiddle(r.typed.toString(), typedRoom) + QStringLiteral("\" in ") + place;
     }
     place += QStringLiteral(": ");

@@ -146,7 +146,7 @@ private:
             return;
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(index, &row, &column, &rows, &columns);
-        const int besideText = height() - label->height();
+        const int aroundText = height() - label->height();
         const int labelWidth = qMax(label->width(), qtSoftLimit());
         grid->removeWidget(label);
         m_scroll = new QScrollArea(this);
@@ -160,7 +160,7 @@ private:
         // At least Qt's own limit wide, so that the box keeps the label
         // wrapped when it sizes itself again.
         const int barWidth = m_scroll->verticalScrollBar()->sizeHint().width();
-        m_scroll->setFixedSize(labelWidth + barWidth, qMax(allowed - besideText, 3 * fontMetrics().height()));
+        m_scroll->setFixedSize(labelWidth + barWidth, qMax(allowed - aroundText, 3 * fontMetrics().height()));
         grid->addWidget(m_scroll, row, column, rows, columns);
         m_scroll->show();
         QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
