@@ -363,8 +363,8 @@ QString shownIn(QWidget* target)
 // says "typed", the key of the item shown and what the box shows; then, at
 // each line "exit" on its standard input, chooses File Exit, at each line
 // "close" closes the main window as the window system does when its close
-// box is clicked, at a line "compact" chooses Compact in the utilities
-// window, and, while the main window stays, says "stays" and what the box
+// box is clicked, at a line "compact", "clear" or "restore" chooses that
+// utility in the utilities window (answering Yes to what it asks), and, while the main window stays, says "stays" and what the box
 // or cell shows (a history window's cell once the owner has looked at its
 // window).
 int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder)
@@ -409,13 +409,21 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         if (!std::fgets(line, sizeof line, stdin))
             return;
         const QPointer<frmCollection> w = arq::loadedMainWindow();
-        if (QByteArray(line).trimmed() == "compact") {
-            prompts.queueDialog([](QDialog* d) {
+        const QByteArray said = QByteArray(line).trimmed();
+        if (said == "compact" || said == "clear" || said == "restore") {
+            const int option = said == "compact" ? frmUtilities::OptCompact
+                : said == "clear"                ? frmUtilities::OptClear
+                                                 : frmUtilities::OptRestore;
+            prompts.queueDialog([option](QDialog* d) {
                 auto* utilities = qobject_cast<frmUtilities*>(d);
                 if (utilities)
-                    utilities->OptSelUtility[frmUtilities::OptCompact]->click();
+                    utilities->OptSelUtility[option]->click();
                 return utilities ? utilities->result() : 0;
             });
+            // Restore's file: a backup named, never read (the values stop
+            // it first).
+            if (option == frmUtilities::OptRestore)
+                prompts.queueFile(arq::dataPath(QStringLiteral("ARQBBU.db")));
             arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
         } else if (QByteArray(line).trimmed() == "close") {
             // The close the window system sends for the close box: a close
@@ -719,8 +727,8 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
     QTest::addColumn<QString>("stored");    // ? is the row's key, or the item's
     QTest::addColumn<QString>("what");      // the value as the message names it
     QTest::addColumn<bool>("ofItem");       // the update log names the item
-    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "compact" (Compact,
-                                            // then File Exit), "SIGTERM"
+    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "compact", "clear",
+                                            // "restore" (the utility, then File Exit), "SIGTERM"
     const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
     const QString colt = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'");
     const QString sold = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Smith & Wesson'");
@@ -731,7 +739,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
         QStringList endings;
     } values[] = {
         {"Description, Serial No.", "Description", "", "", "", "txtSerialNumber", kHeldSerial, serial, "Serial No.",
-         true, {"exit", "close", "compact", "SIGTERM"}},
+         true, {"exit", "close", "compact", "clear", "restore", "SIGTERM"}},
         {"Serial No., the help window active", "HelpSerial", "", "", "", "txtSerialNumber", kHeldSerial, serial,
          "Serial No.", true, {"exit", "close", "SIGTERM"}},
         {"Receipt, Street1", "Receipt", colt, "", "", "txtRecStreet1", "12 High St",
@@ -808,8 +816,10 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     arqtest::OutsideReader reader(fx.collectionPath(), 10);
     QVERIFY(reader.waitUntilReading());
     const QByteArray end = ending == QLatin1String("close") ? "close\n" : "exit\n";
+    const bool utility = ending == QLatin1String("compact") || ending == QLatin1String("clear")
+        || ending == QLatin1String("restore");
     if (ending != QLatin1String("SIGTERM")) {
-        child.write(ending == QLatin1String("compact") ? QByteArray("compact\n") : end);
+        child.write(utility ? ending.toUtf8() + '\n' : end);
         QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 30000, out), out.constData());
         QVERIFY(reader.running());   // no second wait for it
         // The refused save holds no lock once told: another program reads at
@@ -844,11 +854,11 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
     if (ending != QLatin1String("SIGTERM")) {
-        // The utility stops before any window closes, told in its own words.
-        const bool compact = ending == QLatin1String("compact");
-        const QString heading = compact ? QStringLiteral("This value was not saved; nothing was done, and it stays shown:\\n")
+        // The utility stops before any window closes or it asks anything
+        // (Clear's and Restore's "Are you sure"), told in its own words.
+        const QString heading = utility ? QStringLiteral("This value was not saved; nothing was done, and it stays shown:\\n")
                                         : QStringLiteral("This value was not saved; Arquebel stays open with it:\\n");
-        const QString stays = compact
+        const QString stays = utility
             ? QStringLiteral("Try the utility again when that program has finished, or press Escape in it to take it "
                              "back.")
             : QStringLiteral("Choose Exit again when that program has finished, or press Escape in it to take it "
