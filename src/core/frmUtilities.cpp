@@ -376,6 +376,10 @@ void frmUtilities::restore()
     }
     startFrame();
     QCoreApplication::processEvents();
+    if (!storeValuesFirst(CollectionWork::Restore, path)) {
+        endFrame();
+        return;
+    }
     if (msgBox(QStringLiteral("Recovering ARQB.db database from ") + path
                    + QStringLiteral(".  Are you sure you want to replace your current main database with this one?"),
                Buttons::YesNo)
@@ -446,6 +450,10 @@ void frmUtilities::clear()
 {
     startFrame();
     QCoreApplication::processEvents();
+    if (!storeValuesFirst(CollectionWork::Clear)) {
+        endFrame();
+        return;
+    }
     if (msgBox(QStringLiteral("Clearing arqb.db database.  Are you sure you want to reset your database?  You will lose your data."),
                Buttons::YesNo)
         != Answer::Yes) {
@@ -478,11 +486,24 @@ void frmUtilities::compactAndRepair()
     }});
 }
 
+bool frmUtilities::storeValuesFirst(CollectionWork work, const QString& source)
+{
+    const bool stored = m_reopener.storePendingValues();
+    // The system asked the program to end during the store: the values
+    // went to the update log, and so does the utility, which does not run.
+    if (endSignalPending()) {
+        writeUpdateLog(collectionWorkEndedLogLine(work, source, false));
+        return false;
+    }
+    return stored;
+}
+
 void frmUtilities::reopenCollection(const CollectionChange& change)
 {
     // A value still being typed that cannot be saved now stops the utility
-    // before any window closes.
-    if (!m_reopener.storePendingValues()) {
+    // before any window closes (Restore and Clear have stored them before
+    // their question already: none is pending then, unless typed since).
+    if (!storeValuesFirst(change.work, change.source)) {
         endFrame();
         return;
     }

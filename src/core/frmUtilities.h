@@ -111,6 +111,11 @@ private:
     // the main window is deleted on the way, so nothing of its menu command
     // or of this window may still be running then.
     void reopenCollection(const CollectionChange& change);
+    // Stores the values the open windows keep, before a utility that closes
+    // the main window asks or does anything: false when one was refused
+    // (told, the utility stops) or the system asked the program to end
+    // meanwhile (the values and the utility, not run, in the update log).
+    bool storeValuesFirst(arq::CollectionWork work, const QString& source = QString());
     // The waiting window (frmUtilityProgress) shows from the start of the
     // main window's closing until the main window is back; the closing's
     // own saves and the file work wait for other programs in it, and a

@@ -315,9 +315,7 @@ void PicturesPage::displayCurrentPicture()
     // a missing folder and a file that is no picture show in the caption only.
     auto failed = [this, &path](const PictureLoad& load) {
         if (load.number == PicFileNotFound || load.number == PicDeviceNotReady)
-            msgBox(QStringLiteral("Error Code:  ") + QString::number(load.number) + QLatin1Char('\n') +
-                       load.description,
-                   Buttons::Ok, Icon::None, QStringLiteral("ARQB Load Picture Error"));
+            msgBox(load.message(), Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
         showNoPicture(picPicture, QStringLiteral("Error Loading:  "), path);
     };
     // Whether the file can be read is found at once, whatever tab is shown;
@@ -478,8 +476,7 @@ void PicturesPage::addPicture()
         if (loaded.number == PicInvalidPicture)
             msgBox(QStringLiteral("Please select a picture next time!"));
         else
-            msgBox(QString::number(loaded.number) + QStringLiteral("   ") + loaded.description, Buttons::Ok,
-                   Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
+            msgBox(loaded.message(), Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
         return;
     }
 

@@ -50,6 +50,13 @@ PictureLoad openPictureFile(const QString& path, QFile* file)
 }
 } // namespace
 
+QString PictureLoad::message() const
+{
+    const qsizetype colon = description.indexOf(QLatin1String(": "));
+    const QString number = QStringLiteral(" (error %1)").arg(this->number);
+    return colon < 0 ? description + number : description.left(colon) + number + description.mid(colon);
+}
+
 PictureLoad checkPictureFile(const QString& path) { return openPictureFile(path, nullptr); }
 
 PictureLoad loadPicture(const QString& path, const QSize& fitTo)

@@ -25,6 +25,9 @@ struct PictureLoad {
     long long number = 0;   // 0 on success, else a PictureError
     QString description;
     bool ok() const { return number == 0; }
+    // The failure as a message says it, its number inside the sentence:
+    // "File not found (error 53): /home/ann/colt.jpg".
+    QString message() const;
 };
 
 // Whether the picture file at path can be read, without reading it: it

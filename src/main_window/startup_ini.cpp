@@ -110,7 +110,7 @@ bool frmCollection::writeStartupIni()
     arq::IniFile file;
     file.setLines(arq::formatStartupIni(v));
     if (!file.write(startupIniPath())) {
-        writeUpdateLog(errorLine(QStringLiteral("writeStartupIni"), 0, file.errorString()));
+        writeUpdateLog(QStringLiteral("Startup.ini was not written as the main window closed: ") + file.errorString());
         return false;
     }
     return true;

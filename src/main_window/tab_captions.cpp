@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/refused_value.h"
 #include "platform/update_log.h"
 
 #include <QTabWidget>
@@ -20,11 +21,13 @@ void TabCaptions::storeStartTab(db::Connection& conn)
     db::Recordset& rs = *m_startTabRow;
     // Refused (another program held the collection past the wait, its read
     // or the save, or the wait was cancelled): the start tab stays as it
-    // was, logged.
+    // was, and the update log says so in the program's words (the same
+    // cause as a refused value), also when the program ends on a signal.
     const auto logRefused = [&] {
-        writeUpdateLog(errorLine(QStringLiteral("storeStartTab"), rs.lastError().number,
-                                 QStringLiteral("The start tab ") + currentTabCaption()
-                                     + QStringLiteral(" was not stored: ") + rs.lastError().description));
+        RefusedValue refused;
+        refused.cause = rs.lastError();
+        writeUpdateLog(QStringLiteral("The start tab \"%1\" was not stored as the main window closed. %2")
+                           .arg(currentTabCaption(), refusedValueCause(refused)));
     };
     if (!rs.open(conn, QStringLiteral("Select defaultTab from System"))) {
         logRefused();

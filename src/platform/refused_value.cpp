@@ -28,10 +28,10 @@ QString whatInSentence(const QString& what)
 }
 
 // Characters of an item's caption a message shows, so that its line does
-// not wrap, and of a cause, so that it keeps to two lines: a longer one is
+// not wrap, and of a cause, so that it keeps to one line: a longer one is
 // shortened in its middle.
 constexpr int kItemChars = 36;
-constexpr int kCauseChars = 92;
+constexpr int kCauseChars = 80;
 
 // The item as a message names it ("item \"Colt Python (Bar Code = 3)\""),
 // its caption shortened to chars (0: whole).
@@ -95,6 +95,12 @@ QString refusedValueCause(const RefusedValue& r, bool brief)
     if (brief && description.size() > 1 && description[1].isLower())
         description[0] = description[0].toLower();
     return description;
+}
+
+bool refusedValueCauseIsOwn(const RefusedValue& r)
+{
+    return r.cause.number == db::ErrInUse || r.cause.number == kErrStoreUnderWay || r.cause.diskFull()
+        || r.cause.number == db::ErrTooLong || oneLine(r.cause.description).isEmpty();
 }
 
 bool RefusedValue::storableLater() const

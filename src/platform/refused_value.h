@@ -67,10 +67,13 @@ inline constexpr long long kErrStoreUnderWay = -1;
 RuleNotice refusedValueNotice(const RefusedValue& refused);
 
 // Why the value was not stored, in a few words (the collection's own words
-// shortened in their middle to two lines when long), as the notice and the
+// shortened in their middle to one line when long), as the notice and the
 // update log say it; brief: as a list of values says it after a value
 // ("held by another program.").
 QString refusedValueCause(const RefusedValue& refused, bool brief = false);
+// Whether that cause is said in the program's own words (a hold, a store
+// under way, a full disk, a value too long), not the collection's.
+bool refusedValueCauseIsOwn(const RefusedValue& refused);
 
 // The text shortened to at most chars characters by "…" in its middle.
 QString shortenedInMiddle(const QString& text, int chars);

@@ -19,6 +19,7 @@
 #include "support/file_bytes.h"
 #include "support/fixtures.h"
 #include "support/outside_sqlite.h"
+#include "support/description_controls.h"
 #include "support/shell_controls.h"
 
 #include <QAction>
@@ -26,7 +27,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSocketNotifier>
@@ -44,6 +47,7 @@ namespace {
 const char* kPhaseVariable = "ARQ_END_SIGNALS_PHASE";
 const char* kFolderVariable = "ARQ_END_SIGNALS_FOLDER";
 const char* kTargetVariable = "ARQ_END_SIGNALS_TARGET";
+const QString kTypedSerial = QStringLiteral("SN-SIGNAL-4");
 
 void tell(const char* line)
 {
@@ -67,7 +71,9 @@ void tellReadyFromEventLoop()
 //            the main window, "main" said; at a line on its input the
 //            utility is chosen and gone ahead with, and "ready" said once
 //            its waiting window waits for another program; "reopened"
-//            when the main window is back
+//            when the main window is back. With "+typed" after the
+//            utility's name, kTypedSerial is typed into Serial No. (and not
+//            left) before the utility is chosen: its store waits first.
 // Its exit status is main()'s.
 int runProgramChild(int argc, char** argv, const QString& phase, const QString& folder, const QString& target)
 {
@@ -98,7 +104,8 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
         });
         QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger(); });
     } else if (phase.startsWith(QLatin1String("utility-"))) {
-        const QString utility = phase.mid(8);
+        const bool typed = phase.endsWith(QLatin1String("+typed"));
+        const QString utility = phase.mid(8).remove(QStringLiteral("+typed"));
         const int option = utility == QLatin1String("compact") ? frmUtilities::OptCompact
             : utility == QLatin1String("clear")                ? frmUtilities::OptClear
             : utility == QLatin1String("backup")               ? frmUtilities::OptBackup
@@ -114,11 +121,21 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
         if (option == frmUtilities::OptRestore || option == frmUtilities::OptClear)
             prompts.queueAnswer(arq::Answer::Yes);
         auto* go = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &a);
-        QObject::connect(go, &QSocketNotifier::activated, go, [go] {
+        QObject::connect(go, &QSocketNotifier::activated, go, [go, typed] {
             go->setEnabled(false);
             char line[16];
             [[maybe_unused]] const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
-            arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger();
+            frmCollection* w = arq::loadedMainWindow();
+            if (typed) {
+                auto* serial = arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber");
+                w->activateWindow();
+                if (!QTest::qWaitForWindowActive(w))
+                    tell("not active");
+                serial->setFocus();
+                serial->selectAll();
+                QTest::keyClicks(serial, kTypedSerial);
+            }
+            arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
         });
         auto* watch = new QTimer(&a);
         QObject::connect(watch, &QTimer::timeout, watch, [watch] {
@@ -315,14 +332,23 @@ void TestEndSignals::utilityWaitEndsWithoutReopening_data()
         << "cancelled as Arquebel was asked to end; no backup file was written.";
     QTest::newRow("restore's source locked, SIGTERM")
         << "restore" << int(SIGTERM) << "source lock" << "Restoring arqb.db from <file>" << leftAsItWas;
+    // A value pending: its store waits first, before the utility asks or
+    // does anything; the signal comes into that wait.
+    QTest::newRow("compact, a value's store, SIGTERM")
+        << "compact+typed" << int(SIGTERM) << "read" << "Compacting and repairing arqb.db" << leftAsItWas;
+    QTest::newRow("clear, a value's store, SIGINT")
+        << "clear+typed" << int(SIGINT) << "lock" << "Clearing arqb.db" << leftAsItWas;
+    QTest::newRow("restore, a value's store, SIGTERM")
+        << "restore+typed" << int(SIGTERM) << "read" << "Restoring arqb.db from <file>" << leftAsItWas;
 }
 
 // The system asks the program to end while a utility waits in its waiting
 // window for another program to finish with arqb.db (its read, or its
-// write lock), or with the file restored from: the program ends within
-// about a second, without opening the main window again, arqb.db as it
-// was, no backup file made, and the update log names the utility cancelled
-// by the end.
+// write lock), or with the file restored from, or while the store of a
+// value typed waits before the utility: the program ends within about a
+// second, without opening the main window again, arqb.db as it was, no
+// backup file made, and the update log names the utility cancelled by the
+// end (and the value not stored).
 void TestEndSignals::utilityWaitEndsWithoutReopening()
 {
     QFETCH(QString, utility);
@@ -336,6 +362,7 @@ void TestEndSignals::utilityWaitEndsWithoutReopening()
     const QString saved = fx.file(QStringLiteral("ARQBBU.db"));
     QVERIFY(arq::backupDatabase(fx.collectionPath(), saved));
     const QString file = utility == QLatin1String("backup") ? fx.file(QStringLiteral("new backup.db")) : saved;
+    const bool typed = utility.endsWith(QLatin1String("+typed"));
 
     QProcess child;
     startChild(child, childEnvironment(QStringLiteral("utility-") + utility, fx.path(), file));
@@ -378,12 +405,21 @@ void TestEndSignals::utilityWaitEndsWithoutReopening()
     const QString log = QString::fromUtf8(arqtest::readAll(fx.session().logFile()));
     QCOMPARE(log.count(work.replace(QStringLiteral("<file>"), file) + QStringLiteral(": ") + became), 1);
     QVERIFY2(!log.contains(QStringLiteral("Error, CompactDB")), qPrintable(log));
+    // Every line in the program's words.
+    QVERIFY2(!log.contains(QStringLiteral("Err.Number")), qPrintable(log));
     if (hold != QLatin1String("source lock")) {
         // The main window's start tab, refused as its closing met the other
         // program's hold, is logged too.
-        QCOMPARE(log.count(QStringLiteral("Error, storeStartTab; Err.Number = 3218 Err.Description = The start tab ")),
-                 1);
+        const QRegularExpression startTab(QStringLiteral(
+            "^The start tab \"[^\"]+\" was not stored as the main window closed\\. The collection is in use by "
+            "another program\\.\r?$"),
+                                          QRegularExpression::MultilineOption);
+        QCOMPARE(log.count(startTab), 1);
     }
+    if (typed)
+        QCOMPARE(log.count(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (Serial No., "
+                                          "item \"").arg(kTypedSerial)),
+                 1);
     if (utility == QLatin1String("backup"))
         QCOMPARE(filesIn(fx.path()).filter(QStringLiteral("new backup")), QStringList());
     QVERIFY(!QFile::exists(arq::instanceLockPath()));

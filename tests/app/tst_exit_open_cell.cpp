@@ -363,8 +363,8 @@ QString shownIn(QWidget* target)
 // says "typed", the key of the item shown and what the box shows; then, at
 // each line "exit" on its standard input, chooses File Exit, at each line
 // "close" closes the main window as the window system does when its close
-// box is clicked, at a line "compact" chooses Compact in the utilities
-// window, and, while the main window stays, says "stays" and what the box
+// box is clicked, at a line "compact", "clear" or "restore" chooses that
+// utility in the utilities window (answering Yes to what it asks), and, while the main window stays, says "stays" and what the box
 // or cell shows (a history window's cell once the owner has looked at its
 // window).
 int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder)
@@ -409,13 +409,21 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         if (!std::fgets(line, sizeof line, stdin))
             return;
         const QPointer<frmCollection> w = arq::loadedMainWindow();
-        if (QByteArray(line).trimmed() == "compact") {
-            prompts.queueDialog([](QDialog* d) {
+        const QByteArray said = QByteArray(line).trimmed();
+        if (said == "compact" || said == "clear" || said == "restore") {
+            const int option = said == "compact" ? frmUtilities::OptCompact
+                : said == "clear"                ? frmUtilities::OptClear
+                                                 : frmUtilities::OptRestore;
+            prompts.queueDialog([option](QDialog* d) {
                 auto* utilities = qobject_cast<frmUtilities*>(d);
                 if (utilities)
-                    utilities->OptSelUtility[frmUtilities::OptCompact]->click();
+                    utilities->OptSelUtility[option]->click();
                 return utilities ? utilities->result() : 0;
             });
+            // Restore's file: a backup named, never read (the values stop
+            // it first).
+            if (option == frmUtilities::OptRestore)
+                prompts.queueFile(arq::dataPath(QStringLiteral("ARQBBU.db")));
             arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
         } else if (QByteArray(line).trimmed() == "close") {
             // The close the window system sends for the close box: a close
@@ -490,12 +498,11 @@ int signalNamed(const QString& name)
 // File Exit's box naming the date the grid refused, as the child tells it:
 // the end stops for it.
 const QString kRefusedDate =
-    QStringLiteral("This value was not saved:\\nItem \"")
+    QStringLiteral("This value was not saved; Arquebel stays open with it:\\nItem \"")
     + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"))
     + QStringLiteral("\":\\n\"13/45/2021\" in FieldTripDate in Field Trips for Selected Firearm: the value you "
-                     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.\\nArquebel stays open, each value "
-                     "still shown. Correct each value, or press Escape in it to take it back; then choose Exit "
-                     "again.");
+                     "entered isn't valid for the field 'fieldTrip.FieldTripDate'.\\nCorrect it, or press Escape in "
+                     "it to take it back; then choose Exit again.");
 // The same refusal at a signal (after that box, at File Exit), as the
 // update log keeps it, with the window and the item.
 const QString kRefusedDateLogged = QStringLiteral(
@@ -720,8 +727,8 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
     QTest::addColumn<QString>("stored");    // ? is the row's key, or the item's
     QTest::addColumn<QString>("what");      // the value as the message names it
     QTest::addColumn<bool>("ofItem");       // the update log names the item
-    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "compact" (Compact,
-                                            // then File Exit), "SIGTERM"
+    QTest::addColumn<QString>("ending");    // "exit" (File Exit), "close" (the close box), "compact", "clear",
+                                            // "restore" (the utility, then File Exit), "SIGTERM"
     const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
     const QString colt = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'");
     const QString sold = QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Smith & Wesson'");
@@ -732,7 +739,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram_data()
         QStringList endings;
     } values[] = {
         {"Description, Serial No.", "Description", "", "", "", "txtSerialNumber", kHeldSerial, serial, "Serial No.",
-         true, {"exit", "close", "compact", "SIGTERM"}},
+         true, {"exit", "close", "compact", "clear", "restore", "SIGTERM"}},
         {"Serial No., the help window active", "HelpSerial", "", "", "", "txtSerialNumber", kHeldSerial, serial,
          "Serial No.", true, {"exit", "close", "SIGTERM"}},
         {"Receipt, Street1", "Receipt", colt, "", "", "txtRecStreet1", "12 High St",
@@ -809,8 +816,10 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     arqtest::OutsideReader reader(fx.collectionPath(), 10);
     QVERIFY(reader.waitUntilReading());
     const QByteArray end = ending == QLatin1String("close") ? "close\n" : "exit\n";
+    const bool utility = ending == QLatin1String("compact") || ending == QLatin1String("clear")
+        || ending == QLatin1String("restore");
     if (ending != QLatin1String("SIGTERM")) {
-        child.write(ending == QLatin1String("compact") ? QByteArray("compact\n") : end);
+        child.write(utility ? ending.toUtf8() + '\n' : end);
         QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 30000, out), out.constData());
         QVERIFY(reader.running());   // no second wait for it
         // The refused save holds no lock once told: another program reads at
@@ -845,12 +854,15 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, key).toString();
     if (ending != QLatin1String("SIGTERM")) {
-        // The utility stops before any window closes, told in its own words.
-        const QString stays = ending == QLatin1String("compact")
-            ? QStringLiteral("Nothing was done, each value still shown. Try the utility again when that program has "
-                             "finished, or press Escape in a value to take it back.")
-            : QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program has "
-                             "finished, or press Escape in a value to take it back.");
+        // The utility stops before any window closes or it asks anything
+        // (Clear's and Restore's "Are you sure"), told in its own words.
+        const QString heading = utility ? QStringLiteral("This value was not saved; nothing was done, and it stays shown:\\n")
+                                        : QStringLiteral("This value was not saved; Arquebel stays open with it:\\n");
+        const QString stays = utility
+            ? QStringLiteral("Try the utility again when that program has finished, or press Escape in it to take it "
+                             "back.")
+            : QStringLiteral("Choose Exit again when that program has finished, or press Escape in it to take it "
+                             "back.");
         // The value named under its item, once.
         QString inWhat = what;
         if (inWhat.startsWith(QLatin1String("The ")))
@@ -858,7 +870,7 @@ void TestExitOpenCell::valueHeldByAnotherProgram()
         const QString value = QStringLiteral("\"") + typed + QStringLiteral("\" in ") + inWhat
             + QStringLiteral(": held by another program.\\n") + stays;
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(QStringLiteral("This value was not saved:\\n"))
+        QVERIFY2(messages.first().startsWith(heading)
                      && messages.first().endsWith(value)
                      && (!ofItem || messages.first().contains(QStringLiteral("(Bar Code = %1)\":").arg(itemKey))),
                  qPrintable(messages.first()));
@@ -927,14 +939,15 @@ void TestExitOpenCell::threeValuesOneWait()
             QStringLiteral("Colt Single Action Army Revolver .45 Colt SAA1001  (Bar Code = 1)"));
         // The value of no item first, then the item's: the windows' own
         // fields, then the cells the windows store.
-        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved:\\n\"Barrel Length\" in Custom Field 1 "
+        QCOMPARE(messages, QStringList{QStringLiteral("These values were not saved; Arquebel stays open with them:\\n"
+                                                      "\"Barrel Length\" in Custom Field 1 "
                                                       "Heading (Firearm): held by another program.\\nItem \"")
                                        + item
                                        + QStringLiteral("\":\\n\"SN-HELD-7\" in Serial No.: held by another program.\\n"
                                                         "\"South Range\" in Location in Field Trips for Selected "
-                                                        "Firearm: held by another program.\\nArquebel stays open, each "
-                                                        "value still shown. Choose Exit again when that program has "
-                                                        "finished, or press Escape in a value to take it back.")});
+                                                        "Firearm: held by another program.\\nChoose Exit again when "
+                                                        "that program has finished, or press Escape in a value to take "
+                                                        "it back.")});
         QVERIFY(reader.end());
         child.write("exit\n");
     } else {

@@ -288,11 +288,15 @@ void TestCustomWindows::refusedBoxNamedAsShown()
                                             + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
     h.prompts.clear();
     QVERIFY(!h.w()->storeOpenValues(true));
+    // The value's line keeps to one line of the box: the collection's words
+    // keep their first sentences that fit.
+    QString line = QStringLiteral("\"Blued\" in the custom field ") + shown + QStringLiteral(": r") + cause;
+    if (line.size() > 88)
+        line.chop(QStringLiteral(" (SQLite error 19)").size());
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("This value was not saved:\n") + item
-                         + QStringLiteral("\"Blued\" in the custom field ") + shown + QStringLiteral(": r") + cause
-                         + QStringLiteral("\nArquebel stays open, each value still shown. Correct each value, or press "
-                                          "Escape in it to take it back; then choose Exit again.")});
+             QStringList{QStringLiteral("This value was not saved; Arquebel stays open with it:\n") + item + line
+                         + QStringLiteral("\nCorrect it, or press Escape in it to take it back; then choose Exit "
+                                          "again.")});
     QCOMPARE(r->boxText(0), QStringLiteral("Blued"));
     for (const char* when : {"INSERT", "UPDATE"})
         QVERIFY(h.conn().execute(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(when))));
@@ -387,7 +391,7 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
              QStringList{QStringLiteral("Custom Field 2 Heading (Firearm) was not saved.\n")
                          + arq::shortenedInMiddle(QStringLiteral("Invalid character entered.  Please do not use any of "
                                                                  "the following characters in Custom Column Names: "
-                                                                 "null ` ! [ ] . \" '"), 92)
+                                                                 "null ` ! [ ] . \" '"), 80)
                          + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
@@ -425,7 +429,7 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
              QStringList{QStringLiteral("Custom Field 2 Heading (Firearm) was not saved.\n")
                          + arq::shortenedInMiddle(QStringLiteral("Invalid character entered.  Please do not use any of "
                                                                  "the following characters in Custom Column Names: "
-                                                                 "null ` ! [ ] . \" '"), 92)
+                                                                 "null ` ! [ ] . \" '"), 80)
                          + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
     QVERIFY(hw && hw->isVisible());
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));

@@ -53,11 +53,11 @@ QString moveRefused(const QString& typed, QString place, const QString& shown)
     }
     if (place.startsWith(QLatin1String("The ")))
         place[0] = u't';
-    return QStringLiteral("This value was not saved:\n")
+    return QStringLiteral("This value was not saved; the ") + shown + QStringLiteral(" stays shown with it:\n")
         + (item.isEmpty() ? QString() : QStringLiteral("Item \"%1\":\n").arg(arq::shortenedCaption(item)))
-        + u'"' + typed + QStringLiteral("\" in ") + place + QStringLiteral(": held by another program.\nThe ") + shown
-        + QStringLiteral(" stays shown, each value still shown. Try again when that program has finished, or press "
-                         "Escape in a value to take it back.");
+        + u'"' + typed + QStringLiteral("\" in ") + place
+        + QStringLiteral(": held by another program.\nTry again when that program has finished, or press Escape in it "
+                         "to take it back.");
 }
 
 QString itemPlace(const QString& what, const QString& caption)

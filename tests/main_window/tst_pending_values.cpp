@@ -86,12 +86,12 @@ QString valueIn(const QString& typed, QString what)
 // lines under their items ("Item \"...\":", or values).
 QString refusedAtExit(const QStringList& lines, int values)
 {
-    QString text = values == 1 ? QStringLiteral("This value was not saved:\n")
-                               : QStringLiteral("These values were not saved:\n");
+    QString text = values == 1 ? QStringLiteral("This value was not saved; Arquebel stays open with it:\n")
+                               : QStringLiteral("These values were not saved; Arquebel stays open with them:\n");
     for (const QString& line : lines)
         text += line + (line.startsWith(QLatin1String("Item \"")) ? QString() : kHeld) + u'\n';
-    return text + QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that program "
-                                 "has finished, or press Escape in a value to take it back.");
+    return text + QStringLiteral("Choose Exit again when that program has finished, or press Escape in ")
+        + (values == 1 ? QStringLiteral("it") : QStringLiteral("a value")) + QStringLiteral(" to take it back.");
 }
 
 // An item as the close's message heads its values.
@@ -460,11 +460,11 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QCOMPARE(hiddenWhileWaiting, 0);
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString told = h.prompts.texts().first();
-    QVERIFY2(told.startsWith(QStringLiteral("This value was not saved:\n"))
+    QVERIFY2(told.startsWith(QStringLiteral("This value was not saved; Arquebel stays open with it:\n"))
                  && told.contains(QStringLiteral("\n\"South Range\" in Location in Field Trips"))
                  && !told.contains(QStringLiteral("SN-HELD-7"))
                  && told.endsWith(QStringLiteral("Choose Exit again when that program has finished, or press Escape in "
-                                                 "a value to take it back.")),
+                                                 "it to take it back.")),
              qPrintable(told));
     QVERIFY(h.w()->isVisible());
     QCOMPARE(editor->text(), QStringLiteral("South Range"));
@@ -549,14 +549,14 @@ void TestPendingValues::endStopsForEveryRefusal()
     QVERIFY(!h.w()->storeOpenValues(true));
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString text = h.prompts.texts().first();
-    QVERIFY2(text.startsWith(QStringLiteral("This value was not saved:\nItem \"") + shortItem(h.w()->currentItem().caption().trimmed()) + QStringLiteral("\":\n\"4242\" in ")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("This value was not saved; Arquebel stays open with it:\nItem \"") + shortItem(h.w()->currentItem().caption().trimmed()) + QStringLiteral("\":\n\"4242\" in ")), qPrintable(text));
     QVERIFY2(text.contains(diskFull ? QStringLiteral(": the disk is full.\n")
                                     : QStringLiteral(": refused by the owner's rule."))
-                 && text.endsWith(QStringLiteral("\nArquebel stays open, each value still shown. ")
-                                  + (diskFull ? QStringLiteral("Free space on the full disk, or press Escape in a "
-                                                               "value to take it back; then choose Exit again.")
-                                              : QStringLiteral("Correct each value, or press Escape in it to take "
-                                                               "it back; then choose Exit again."))),
+                 && text.endsWith(QStringLiteral("\n")
+                                  + (diskFull ? QStringLiteral("Free space on the full disk, or press Escape in it "
+                                                               "to take it back; then choose Exit again.")
+                                              : QStringLiteral("Correct it, or press Escape in it to take it back; "
+                                                               "then choose Exit again."))),
              qPrintable(text));
     QCOMPARE(shownIn(box), typed);
 
@@ -622,11 +622,11 @@ void TestPendingValues::importRefreshWaitsForTheValue()
     QTest::mouseClick(import.Command1, Qt::LeftButton);
     QVERIFY(reader);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Aardvark Arms'")).toInt(), 1);
-    const QString refused = QStringLiteral("This value was not saved:\n") + itemLine(caption) + u'\n'
-        + valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")) + kHeld
-        + QStringLiteral("\nThe imported rows are saved; the lists show them once each value is saved or taken back. "
-                         "The item stays shown, each value still shown. Leave its field again when that program has "
-                         "finished, or press Escape in a value to take it back.");
+    const QString refused =
+        QStringLiteral("The imported rows are saved; this value was not, and the item stays shown:\n")
+        + itemLine(caption) + u'\n' + valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")) + kHeld
+        + QStringLiteral("\nLeave its field again when that program is done, or press Escape in it: the lists then "
+                         "show them.");
     QVERIFY2(h.prompts.texts().contains(refused), qPrintable(h.prompts.texts().join(u'|')));
     QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
     QCOMPARE(w->currentItem().key(), std::optional<qint64>(key));
@@ -705,9 +705,10 @@ void TestPendingValues::tenValuesOneBoxThatFits()
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString text = h.prompts.texts().first();
-    QVERIFY2(text.startsWith(QStringLiteral("These values were not saved:\n")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("These values were not saved; Arquebel stays open with them:\n")),
+             qPrintable(text));
     QVERIFY2(text.count(kHeld + u'\n') == 8, qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("\nand 2 more.\nArquebel stays open")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nand 2 more.\nChoose Exit again")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Appraised Value")), qPrintable(text));
     QCOMPARE(untouched->text(), appraised);
     QCOMPARE(custom->txtCustom[2]->property("text").toString(), QStringLiteral("V10"));

@@ -153,9 +153,9 @@ void TestPictures::addPicture_data()
     QTest::newRow("image") << "image" << QString() << QString() << true;
     QTest::newRow("image with an odd name") << "oddName" << QString() << QString() << true;
     QTest::newRow("not an image") << "text" << "Please select a picture next time!" << "" << false;
-    QTest::newRow("missing file") << "missing" << "53   File not found: %1"
+    QTest::newRow("missing file") << "missing" << "File not found (error 53): %1"
                                   << "ARQB Load Picture Error" << false;
-    QTest::newRow("missing folder") << "noFolder" << "76   Path not found: %1"
+    QTest::newRow("missing folder") << "noFolder" << "Path not found (error 76): %1"
                                     << "ARQB Load Picture Error" << false;
 }
 
@@ -321,7 +321,7 @@ void TestPictures::missingFileAtStartReportedOnce()
     QVERIFY(h.open());
     QCOMPARE(h.w()->currentItem().keyOrZero(), remembered);
     // The missing file is told at the load; showing the window tells it no more.
-    const QStringList told = rememberFirst ? QStringList{QStringLiteral("Error Code:  53\nFile not found: ") + missing}
+    const QStringList told = rememberFirst ? QStringList{QStringLiteral("File not found (error 53): ") + missing}
                                            : QStringList{};
     QCOMPARE(h.prompts.texts(), told);
     h.w()->show();
@@ -344,9 +344,10 @@ void TestPictures::missingFileReportedEachTimeShown()
     h.insertPictures(h.fx->data.remington, {missing, h.fx->data.picturePaths[2]});
     QVERIFY(h.openOn(h.fx->data.remington));
     frmCollection* w = h.w();
-    const QString box = QStringLiteral("Error Code:  53\nFile not found: ") + missing;
+    const QString box = QStringLiteral("File not found (error 53): ") + missing;
     QCOMPARE(h.prompts.texts(), QStringList{box});
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Load Picture Error"));
+    QCOMPARE(h.prompts.last().icon, arq::Icon::Warning);
     QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Error Loading:  ") + missing);
     QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(64, 64));
     for (int i = 0; i < 2; ++i) {
@@ -364,10 +365,10 @@ void TestPictures::fileCheckedAtItemLoad_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");   // %1 = the picture's path
-    QTest::newRow("missing file") << "missing" << "Error Code:  53\nFile not found: %1";
-    QTest::newRow("named pipe") << "fifo" << "Error Code:  71\nThe file cannot be read: %1 (it is a named pipe, not a file)";
-    QTest::newRow("folder") << "folder" << "Error Code:  71\nThe file cannot be read: %1 (it is a folder, not a file)";
-    QTest::newRow("device") << "device" << "Error Code:  71\nThe file cannot be read: %1 (it is a device, not a file)";
+    QTest::newRow("missing file") << "missing" << "File not found (error 53): %1";
+    QTest::newRow("named pipe") << "fifo" << "The file cannot be read (error 71): %1 (it is a named pipe, not a file)";
+    QTest::newRow("folder") << "folder" << "The file cannot be read (error 71): %1 (it is a folder, not a file)";
+    QTest::newRow("device") << "device" << "The file cannot be read (error 71): %1 (it is a device, not a file)";
 }
 
 // Whether the first picture's file can be read is told at the item load,

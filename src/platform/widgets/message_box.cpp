@@ -1,7 +1,16 @@
 #include "platform/widgets/message_box.h"
 
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
 
 namespace arq {
 
@@ -32,11 +41,152 @@ QMessageBox::Icon messageIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Characters of a line of text the box gives room for, as far as the screen
+// allows: wide enough for a notice's sentence to keep to its line.
+constexpr int kLineChars = 100;
+// The share of the screen's width the box may take for its text.
+constexpr qreal kScreenShare = 0.9;
+
+// Qt's message box: the text's label no narrower than a line of kLineChars
+// characters of its font (when the text needs it and the screen has the
+// room), and, when the box would be taller than the screen, the text in a
+// scroll area, so that the buttons stay on the screen.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        widenForText();
+        QMessageBox::showEvent(event);   // sizes the box and places it
+        keepOnScreen();
+    }
+
+    // The box sizes itself again whenever its layout asks: it stays on the
+    // screen.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMessageBox::resizeEvent(event);
+        if (isVisible())
+            placeOnScreen(screenRoom());
+    }
+
+private:
+    QLabel* textLabel() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+    QRect screenRoom() const
+    {
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        return shown ? shown->availableGeometry() : QRect();
+    }
+
+    // The width Qt gives a wrapped text at most by itself: half the screen,
+    // up to 500 pixels.
+    int qtSoftLimit() const { return qMin(screenRoom().width() / 2, 500); }
+
+    // The width of the text's longest line, unwrapped.
+    static int naturalWidth(const QLabel& label)
+    {
+        const QFontMetrics metrics(label.font());
+        int widest = 0;
+        for (const QString& line : label.text().split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }
+
+    void widenForText()
+    {
+        QLabel* label = textLabel();
+        if (!label || m_scroll)
+            return;
+        label->setMinimumWidth(0);
+        const int softLimit = qtSoftLimit();
+        const QFontMetrics metrics(label->font());
+        // The text's longest line with a little room, so that it is not
+        // wrapped for a pixel of rounding.
+        const int needed = naturalWidth(*label) + 2 * metrics.averageCharWidth();
+        if (needed + besideText() <= softLimit)
+            return;   // Qt's own box shows it unwrapped
+        const int room = int(screenRoom().width() * kScreenShare) - besideText();
+        const int wanted = metrics.averageCharWidth() * kLineChars;
+        // No narrower than Qt's own limit: the box is then wider than that
+        // limit, and Qt wraps the label at its width (never leaving a label
+        // narrower than its text unwrapped).
+        if (room > softLimit)
+            label->setMinimumWidth(qMax(qMin(qMin(wanted, room), needed), softLimit));
+    }
+
+    // What the box takes beside its text, at most: the icon, the gap and
+    // the margins.
+    int besideText() const
+    {
+        const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this) + 24;
+        const QPixmap pixmap = iconPixmap();
+        return margins + (pixmap.isNull() ? 0 : int(pixmap.deviceIndependentSize().width()) + 8);
+    }
+
+    void keepOnScreen()
+    {
+        const QRect room = screenRoom();
+        QLabel* label = textLabel();
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (m_scroll || room.isEmpty() || !label || !grid)
+            return;
+        // The window's frame and title take some of the screen's height.
+        const int frame = qMax(0, frameGeometry().height() - height());
+        const int allowed = room.height() - qMax(frame, 40);
+        if (height() <= allowed) {
+            QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+            placeOnScreen(room);
+            return;
+        }
+        const int index = grid->indexOf(label);
+        if (index < 0)
+            return;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        const int aroundText = height() - label->height();
+        const int labelWidth = qMax(label->width(), qtSoftLimit());
+        grid->removeWidget(label);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("arq_msgbox_scroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setWidget(label);
+        label->setMinimumWidth(0);
+        label->setWordWrap(true);
+        // At least Qt's own limit wide, so that the box keeps the label
+        // wrapped when it sizes itself again.
+        const int barWidth = m_scroll->verticalScrollBar()->sizeHint().width();
+        m_scroll->setFixedSize(labelWidth + barWidth, qMax(allowed - aroundText, 3 * fontMetrics().height()));
+        grid->addWidget(m_scroll, row, column, rows, columns);
+        m_scroll->show();
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        adjustPosition(parentWidget());
+        placeOnScreen(room);
+    }
+
+    // The whole box inside the screen's room, moved no more than needed.
+    void placeOnScreen(const QRect& room)
+    {
+        const QRect frame = frameGeometry();
+        if (room.contains(frame))
+            return;
+        const int left = qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width()));
+        const int top = qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height()));
+        move(pos() + QPoint(left - frame.left(), top - frame.top()));
+    }
+
+    QScrollArea* m_scroll = nullptr;
+};
+
 } // namespace
 
 QMessageBox* makeMessageBox(const QString& text, Buttons buttons, Icon icon, const QString& title, QWidget* parent)
 {
-    return new QMessageBox(messageIcon(icon), promptCaption(title), text, standardButtons(buttons), parent);
+    return new MessageBox(messageIcon(icon), promptCaption(title), text, standardButtons(buttons), parent);
 }
 
 } // namespace arq
