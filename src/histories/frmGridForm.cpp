@@ -99,12 +99,11 @@ void frmGridForm::openGrids()
 {
     bindGrid(*DataGrid1, m_kind.catalogue.sql);
     // The item's data sheet as stored; reading writes nothing.
-    db::DbError error;
-    const auto sheet = readItemDataSheet(connection(), m_itemID, &error);
-    if (error.isError())
-        reportWriteFailure(QStringLiteral("The data sheet of this item could not be read."), error);
-    txtDataSheet->setPlainText(sheet ? sheet->text : QString());
-    m_templateID = sheet ? sheet->dataSheetID : QVariant();
+    const db::ReadResult<ItemDataSheet> sheet = readItemDataSheet(connection(), m_itemID);
+    if (sheet.failed())
+        reportWriteFailure(QStringLiteral("The data sheet of this item could not be read."), sheet.error());
+    txtDataSheet->setPlainText(sheet.found() ? sheet.value().text : QString());
+    m_templateID = sheet.found() ? sheet.value().dataSheetID : QVariant();
 }
 
 void frmGridForm::applyAccessLevel()

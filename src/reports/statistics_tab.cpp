@@ -255,8 +255,14 @@ void StatisticsPage::fillStatistics()
     db::OrderedWindows windows;
     reports::StatisticsTotals totals;
     db::OrderedWindows::Row currentRow;
-    const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
-                          && reports::totalStatistics(rs, &windows, m_recordedKey, &totals, &currentRow);
+    bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows);
+    if (windowed) {
+        const db::ReadResult<reports::StatisticsTotals> read =
+            reports::totalStatistics(rs, &windows, m_recordedKey, &currentRow);
+        windowed = read.found();
+        if (windowed)
+            totals = read.value();
+    }
     if ((windowed ? totals.rows : rs.recordCount()) < 1) {
         wait.restore();
         msgBox(QStringLiteral("No data to display.  Please adjust criteria."));
@@ -274,12 +280,14 @@ void StatisticsPage::fillStatistics()
         showWindows(windows, rs, totals.currentRow, currentRow);
     } else {
         bindGrid(rs);
-        db::DbError error;
-        if (!reports::totalStatistics(rs, nullptr, m_recordedKey, &m_totals, nullptr, &error)) {
+        const db::ReadResult<reports::StatisticsTotals> read = reports::totalStatistics(rs, nullptr, m_recordedKey);
+        if (read.failed()) {
+            m_totals = {};
             wait.restore();
-            fillFailed(error.description);
+            fillFailed(read.error().description);
             return;
         }
+        m_totals = read.value();
     }
     formatYesNoColumns(grid);
     formatDateColumns(grid);

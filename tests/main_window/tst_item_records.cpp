@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -81,6 +82,8 @@ private slots:
     void keyRowAndCaptionAgree_data();
     void keyRowAndCaptionAgree();
     void deleteRefusedUnderAReadSaysWhy();
+    void valueKeptWhenAReadFails_data();
+    void valueKeptWhenAReadFails();
 };
 
 void TestItemRecords::addItem()
@@ -302,7 +305,7 @@ void TestItemRecords::duplicateShowsTheCopy()
     QVERIFY(h.conn().execute(QStringLiteral("UPDATE Firearm SET Manufacturer = ?, Importer = ? WHERE seqKey = ?"),
                              {manufacturer, importer.isEmpty() ? QVariant() : QVariant(importer), source}));
     qint64 position = 0;
-    QVERIFY(h.w()->loadComboItemSelect(position));   // the selector shows the new captions
+    QVERIFY(h.w()->loadComboItemSelect(position).value());   // the selector shows the new captions
     QVERIFY(h.selectItem(source));
 
     QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), Qt::LeftButton);
@@ -446,6 +449,101 @@ void TestItemRecords::deleteRefusedUnderAReadSaysWhy()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {h.fx->data.winchester}),
              qint64(1));
     QCOMPARE(h.currentKey(), h.fx->data.winchester);
+}
+
+void TestItemRecords::valueKeptWhenAReadFails_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("import's refresh") << "import";
+    QTest::newRow("Add's re-read") << "add";
+    QTest::newRow("Delete's reads") << "delete";
+}
+
+// Another program holds BEGIN EXCLUSIVE from the moment the item's row is
+// read again (an import's refresh, Add after its new row is saved) or from
+// the start of a Delete (which reads the item it shows next before it
+// deletes): the read fails, and the owner is told why. The item shown stays
+// shown, named by the selector. Serial No. typed and left during the hold is
+// refused with the read's cause and stays shown; after the hold, Exit stores
+// it on that item, telling nothing.
+void TestItemRecords::valueKeptWhenAReadFails()
+{
+    QFETCH(QString, action);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 shown = h.fx->data.winchester;
+    QVERIFY(h.selectItem(shown));
+    QCOMPARE(h.currentKey(), shown);
+    const QString caption = h.w()->currentItem().caption();
+    const qint64 newKey = maxKey(h) + 1;
+    const qint64 items = itemCount(h);
+
+    std::unique_ptr<arqtest::OutsideHold> hold;
+    bool holding = false;
+    auto holdNow = [&] {
+        hold = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+        holding = hold->holding();
+    };
+    // The hold begins as the row is read again (not at the write of a new row).
+    arq::db::Recordset& row = h.w()->currentItem().row();
+    bool armed = false;
+    const int listener = row.addResetListener([&](bool before) {
+        if (before && armed && row.editMode() == arq::db::EditMode::None) {
+            armed = false;
+            holdNow();
+        }
+    });
+    h.prompts.clear();
+    if (action == u"import") {
+        armed = true;
+        h.w()->reloadListsAfterImport();
+    } else if (action == u"add") {
+        armed = true;
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
+    } else {
+        holdNow();
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
+    }
+    row.removeResetListener(listener);
+    QVERIFY(holding);
+    // The item as the notices name it, and the read's cause.
+    const QString item = QStringLiteral("Winchester\u2026W94-2002 (Bar Code = 2)");
+    const QString inUse = QStringLiteral("The collection is in use by another program.");
+    const QStringList told = action == u"import"
+        ? QStringList{QStringLiteral("The item \"%1\" could not be read.\n%2\n\"%1\" stays shown.").arg(item, inUse)}
+        : action == u"add"
+        ? QStringList{QStringLiteral("The item with bar code %1 could not be read.\n%2\n\"%3\" stays shown.")
+                          .arg(QString::number(newKey), inUse, item)}
+        : QStringList{kDeleteQuestion, QStringLiteral("The item was not deleted.\nError 3218: The collection is in use "
+                                                      "by another program.  Try again when that program has finished "
+                                                      "with it.")};
+    QCOMPARE(h.prompts.texts(), told);
+    QCOMPARE(h.currentKey(), shown);
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), caption);
+
+    // Serial No. typed and left during the hold: refused, with the cause.
+    h.prompts.clear();
+    auto* serial = arqtest::descriptionControl<QLineEdit>(h.w(), "txtSerialNumber");
+    typeInto(serial, QStringLiteral("HELD-SN-4"));
+    leave(h.w());
+    QCOMPARE(h.prompts.texts(),
+             QStringList{QStringLiteral("Item \"%1\":\nSerial No. was not saved.\n%2\nIt stays shown; leaving it or "
+                                        "Exit saves it.")
+                             .arg(item, inUse)});
+    QCOMPARE(serial->text(), QStringLiteral("HELD-SN-4"));
+
+    // After the hold, Exit stores it on the item shown.
+    QVERIFY(hold->end());
+    QVERIFY(h.value(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?"), {shown}).toString()
+            != QStringLiteral("HELD-SN-4"));
+    h.prompts.clear();
+    QVERIFY(h.w()->storeOpenValues(true));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
+    QCOMPARE(h.value(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?"), {shown}).toString(),
+             QStringLiteral("HELD-SN-4"));
+    // Add saved its item; Delete deleted nothing. (The other program saved one.)
+    QCOMPARE(itemCount(h), items + 1 + (action == u"add" ? 1 : 0));
 }
 
 QTEST_MAIN(TestItemRecords)
