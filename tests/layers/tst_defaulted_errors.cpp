@@ -6,6 +6,8 @@
 // file work) are listed in defaulted_error_parameters.txt beside this test;
 // the test fails naming each one of src that the list lacks, and each one
 // the list names that src no longer has.
+#include "platform/db/read_result.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <type_traits>
 
 namespace {
 
@@ -152,6 +156,7 @@ private slots:
     void parametersFound();
     void plantedOneFails();
     void sourcesKeepToTheList();
+    void readResultTellsEachCase();
 };
 
 void TestDefaultedErrors::parametersFound_data()
@@ -225,6 +230,30 @@ void TestDefaultedErrors::sourcesKeepToTheList()
     QVERIFY2(told.isEmpty(), qPrintable(QStringLiteral("\n") + told.join(QLatin1Char('\n'))
                                         + QStringLiteral("\nA read returns db::ReadResult (platform/db/read_result.h); "
                                                          "a write takes its error without a default.")));
+}
+
+// A read's result is asked, never taken for a value: no conversion to
+// bool or to the value, and each of its three cases told apart.
+void TestDefaultedErrors::readResultTellsEachCase()
+{
+    using arq::db::ReadResult;
+    static_assert(!std::is_convertible_v<ReadResult<QString>, bool>);
+    static_assert(!std::is_constructible_v<bool, ReadResult<QString>>);
+    static_assert(!std::is_convertible_v<ReadResult<QString>, QString>);
+    static_assert(!std::is_constructible_v<bool, arq::db::ReadDone>);
+
+    const ReadResult<QString> found(QStringLiteral("Colt"));
+    QVERIFY(found.found() && !found.none() && !found.failed());
+    QCOMPARE(found.value(), QStringLiteral("Colt"));
+    const ReadResult<QString> none(arq::db::noneFound);
+    QVERIFY(!none.found() && none.none() && !none.failed());
+    const ReadResult<QString> failed(
+        arq::db::ReadFailed{arq::db::DbError(arq::db::ErrInUse, QStringLiteral("in use"))});
+    QVERIFY(!failed.found() && !failed.none() && failed.failed());
+    QCOMPARE(failed.error().number, qint64(arq::db::ErrInUse));
+    // A failure always tells a cause, even one given without any.
+    const arq::db::ReadDone causeless(arq::db::ReadFailed{arq::db::DbError()});
+    QVERIFY(causeless.failed() && causeless.error().isError());
 }
 
 QTEST_MAIN(TestDefaultedErrors)
