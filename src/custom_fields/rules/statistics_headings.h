@@ -56,8 +56,7 @@ public:
     // Copies an item value into the item's customStatsTable row (adding the
     // row when the item has none). A column key whose heading names no
     // column of the table writes nothing. An empty value is stored as Null.
-    bool updatecustom(qint64 seqKey, const QString& columnKey, const QString& value,
-                      db::DbError* error = nullptr);
+    bool updatecustom(qint64 seqKey, const QString& columnKey, const QString& value, db::DbError* error);
 
     // Repairs customStatsTable: reloads the headings from the heading table
     // and gives the k-th text column of the table the k-th heading (the
