@@ -50,79 +50,97 @@ void CurrentItem::closeRow()
         m_row->close();
 }
 
-bool CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption, db::DbError* error)
+db::ReadDone CurrentItem::show(db::Connection& conn, qint64 key, const QString& caption)
 {
-    if (error)
-        error->clear();
     // The row of the item shown is left alone until the other item's row
     // is read: a read that fails is no move.
     db::Recordset read;
-    if (!conn.isOpen() || !read.open(conn, rowSql(), {key})) {
-        if (error)
-            *error = conn.isOpen() ? read.lastError()
-                                   : db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."));
-        return false;
-    }
+    if (!conn.isOpen())
+        return db::ReadFailed{db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."))};
+    if (!read.open(conn, rowSql(), {key}))
+        return db::ReadFailed{read.lastError()};
     if (read.recordCount() <= 0) {
         // No item has the key: the item shown is read again, as it is now
         // (another program may have deleted it too).
         openRow(conn, m_key);
-        return false;
+        return db::noneFound;
     }
     // The same recordset, standing on the new item: who holds row() keeps it.
     m_row->takeRowsOf(read);
     m_key = key;
     m_caption = caption;
     emit changed();
-    return true;
+    return {};
 }
 
-std::optional<qint64> CurrentItem::addRow(const std::function<void(db::Recordset&)>& fill, db::DbError* error)
+std::optional<qint64> CurrentItem::addRow(const std::function<void(db::Recordset&)>& fill, db::DbError& error)
 {
-    if (!m_row->isOpen())
+    if (!m_row->isOpen()) {
+        error = m_row->lastError().isError() ? m_row->lastError()
+                                             : db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."));
         return std::nullopt;
+    }
     m_row->addNew();
     fill(*m_row);
     if (!m_row->update()) {
-        if (error)
-            *error = m_row->lastError();
+        error = m_row->lastError();
         m_row->cancelUpdate();
         return std::nullopt;
     }
     const qint64 added = m_row->value(QStringLiteral("seqKey")).toLongLong();
-    // Back on the item shown: the SELECT of its key again.
+    // Back on the item shown: the SELECT of its key again. A read that
+    // fails leaves the row closed with its cause; a write to it reads it
+    // again first, and is refused with that cause while it cannot.
     m_row->requery();
     return added;
 }
 
-bool CurrentItem::deleteShown(db::DbError* error)
+bool CurrentItem::deleteShown(qint64 nextKey, const QString& nextCaption, db::DbError& error)
 {
-    if (!m_row->deleteCurrent()) {
-        if (error)
-            *error = m_row->lastError();
+    db::Connection* conn = m_row->connection();
+    if (!m_key || !onRow() || !conn || !conn->isOpen()) {
+        error = db::DbError(db::ErrNotOpen, QStringLiteral("The item's row could not be read."));
         return false;
     }
-    forget();
-    m_row->requery();
+    // The item shown next is read before the delete: once the item is
+    // deleted, nothing is left to read that could fail.
+    db::Recordset next;
+    if (!next.open(*conn, rowSql(), {nextKey})) {
+        error = next.lastError();
+        return false;
+    }
+    if (next.recordCount() <= 0) {
+        error = db::DbError(db::ErrBofEof, QStringLiteral("The item to show next is no longer in the collection; "
+                                                          "another program may have deleted it."));
+        return false;
+    }
+    if (!m_row->deleteCurrent()) {
+        error = m_row->lastError();
+        return false;
+    }
+    m_row->takeRowsOf(next);
+    m_key = nextKey;
+    m_caption = nextCaption;
     emit changed();
     return true;
 }
 
-void CurrentItem::reread()
+db::ReadDone CurrentItem::reread()
 {
-    if (!m_row->isOpen())
-        return;
+    if (!m_row->isOpen() && !m_row->lastError().isError())
+        return db::ReadFailed{db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."))};
     // A read that fails is no item gone: the item stays the current one.
     if (!m_row->requery())
-        return;
+        return db::ReadFailed{m_row->lastError()};
     if (m_row->recordCount() > 0) {
         m_row->moveFirst();
-        return;
+        return {};
     }
     if (m_key) {
         forget();
         emit changed();
     }
+    return db::noneFound;
 }
 
 void CurrentItem::clear()

@@ -8,6 +8,8 @@
 // so the row always stands on the item of the key (or on none while no item
 // is shown). Whoever must look through the items reads them on a recordset
 // of its own.
+#include "platform/db/read_result.h"
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -54,26 +56,30 @@ public:
     static QString rowSql();
 
     // Adds a Firearm row, its columns set by fill, and returns its key; the
-    // item shown stays shown (its row is read again). Nullopt when the row
-    // was refused (error holds why; nothing was added).
-    std::optional<qint64> addRow(const std::function<void(db::Recordset&)>& fill, db::DbError* error);
-    // Deletes the item shown; no item is shown after it (changed is
-    // emitted). False when the delete was refused (error holds why; the item
-    // stays shown).
-    bool deleteShown(db::DbError* error);
+    // item shown stays shown (its row is read again; a read that fails
+    // leaves the row closed with its cause, read again at the next write).
+    // Nullopt when the row was refused (error holds why; nothing was added).
+    std::optional<qint64> addRow(const std::function<void(db::Recordset&)>& fill, db::DbError& error);
+    // Deletes the item shown and shows the item with the key next (its
+    // selector caption nextCaption) in its place, changed emitted: the next
+    // item's row is read first, so that nothing is read after the delete.
+    // False when the delete was refused (error holds why: the next item
+    // could not be read, it is gone, or the delete failed); the item stays
+    // shown then, its row as it was.
+    bool deleteShown(qint64 nextKey, const QString& nextCaption, db::DbError& error);
     // Reads the shown item's row again as another writer (an import) left
-    // it; when the item is gone no item is shown (changed is emitted). A
-    // read that fails leaves the item the current one.
-    void reread();
+    // it. Found: the item is still there. None: it is gone, and no item is
+    // shown (changed is emitted). Failed: the item stays the current one,
+    // its row closed with the read's cause until a requery reads it.
+    db::ReadDone reread();
 
     // Shows the item with that key and selector caption: reads its row on
     // a recordset of its own and, once read, renews the key, the row and
-    // the caption together, then emits changed. False when the read failed
-    // (error, when given, holds why): the key, the row and the caption stay
-    // exactly as they were. False too when no item has the key (error stays
-    // empty): nothing is renewed and the row is read again on the item it
-    // stood on.
-    bool show(db::Connection& conn, qint64 key, const QString& caption, db::DbError* error = nullptr);
+    // the caption together, then emits changed (found). Failed: the key,
+    // the row and the caption stay exactly as they were. None when no item
+    // has the key: nothing is renewed and the row is read again on the
+    // item it stood on.
+    db::ReadDone show(db::Connection& conn, qint64 key, const QString& caption);
     // No item is shown any more.
     void clear();
 
@@ -82,7 +88,8 @@ signals:
     void changed();
 
 private:
-    // Reads the row of the item with that key, or of no item.
+    // Reads the row of the item with that key, or of no item (false when
+    // the read failed or found no row).
     bool openRow(db::Connection& conn, std::optional<qint64> key);
     void forget();
 

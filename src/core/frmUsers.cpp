@@ -176,9 +176,12 @@ void frmUsers::showError(const QString& description)
 
 void frmUsers::loadAccounts()
 {
-    db::DbError error;
-    if (!m_accounts.load(&m_rows, &error))
-        showError(error.description);
+    // A read that fails keeps the accounts shown as they were, and says why.
+    db::ReadResult<QVector<UserAccount>> read = m_accounts.load();
+    if (read.failed())
+        showError(read.error().description);
+    else
+        m_rows = std::move(read).takeValue();
 }
 
 std::optional<UserAccount> frmUsers::currentAccount() const

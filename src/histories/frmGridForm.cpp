@@ -103,15 +103,14 @@ void frmGridForm::openGrids()
     txtDataSheet->setEnabled(false);
     if (readsLeftToRetry())
         return;
-    db::DbError error;
-    const auto sheet = readItemDataSheet(connection(), m_itemID, &error);
-    if (error.isError()) {
-        readFailed(error);
+    const db::ReadResult<ItemDataSheet> sheet = readItemDataSheet(connection(), m_itemID);
+    if (sheet.failed()) {
+        readFailed(sheet.error());
         return;
     }
-    txtDataSheet->setPlainText(sheet ? sheet->text : QString());
+    txtDataSheet->setPlainText(sheet.found() ? sheet.value().text : QString());
     txtDataSheet->setEnabled(true);
-    m_templateID = sheet ? sheet->dataSheetID : QVariant();
+    m_templateID = sheet.found() ? sheet.value().dataSheetID : QVariant();
 }
 
 void frmGridForm::applyAccessLevel()

@@ -108,7 +108,7 @@ void frmMaintGridArray::onActivate()
         return;
     bool changed = false;
     db::DbError error;
-    if (!updateItemMaintenance(connection(), m_itemID, true, &changed, &error)) {
+    if (!updateItemMaintenance(connection(), m_itemID, true, error, &changed)) {
         writeUpdateLog(errorLine(QStringLiteral("frmMaintGridArray.Activate"), error.number, error.description));
         if (!m_activationFailureShown) {
             m_activationFailureShown = true;
@@ -133,7 +133,7 @@ void frmMaintGridArray::itemCellEdited(const QModelIndex& index)
     QTimer::singleShot(0, this, [this, key] {
         bool changed = false;
         db::DbError error;
-        if (!updateOperationDue(connection(), key.toLongLong(), isMaintenance(), &changed, &error))
+        if (!updateOperationDue(connection(), key.toLongLong(), isMaintenance(), error, &changed))
             reportWriteFailure(QStringLiteral("The due date of this operation could not be updated."), error);
         if (changed)
             requeryGrid(*DataGrid2);
@@ -158,7 +158,7 @@ void frmMaintGridArray::add()
                 QStringLiteral("UPDATE operationHistory SET OperationDate = ? WHERE opHistoryID = ?"),
                 {QDateTime(QDate::currentDate(), QTime(0, 0)), *link}))
             reportWriteFailure(QStringLiteral("The date of the operation was not saved."), connection().lastError());
-        else if (!updateOperationDue(connection(), *link, true, nullptr, &error))
+        else if (!updateOperationDue(connection(), *link, true, error))
             reportWriteFailure(QStringLiteral("The due date of this operation could not be updated."), error);
     }
     requeryGrid(*DataGrid2);

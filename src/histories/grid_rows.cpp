@@ -63,12 +63,13 @@ bool deleteCurrentRow(HistoryFrame& window, HistoryGrid& grid)
         return grid.model->removeRows(grid.view->currentIndex().row(), 1);
 
     db::Connection& conn = window.connection();
-    db::DbError error;
-    const qint64 refs = countCatalogueReferences(conn, *cat, key.toLongLong(), &error);
-    if (refs < 0) {
-        window.reportWriteFailure(QStringLiteral("The row was not deleted."), error);
+    const db::ReadResult<qint64> counted = countCatalogueReferences(conn, *cat, key.toLongLong());
+    if (counted.failed()) {
+        window.reportWriteFailure(QStringLiteral("The row was not deleted."), counted.error());
         return false;
     }
+    const qint64 refs = counted.value();
+    db::DbError error;
     if (refs > 0
         && msgBox(deleteReferencedQuestion(*cat, refs), Buttons::YesNo, Icon::Question, QStringLiteral("ARQB Notice"))
                != Answer::Yes)

@@ -6,6 +6,7 @@
 #include "core/item_shell.h"
 #include "core/options.h"
 #include "core/rules/field_writes.h"
+#include "platform/db/read_result.h"
 #include "custom_fields/rules/statistics_headings.h"
 #include "report_wizard/frmGridArray.h"
 #include "reports/rules/classFFL.h"
@@ -124,11 +125,12 @@ public:
     // where the current item's row stands, or of the first item by maker
     // when it stands on none. It is selected and its position written into
     // fallbackPosition; with none, the entry at fallbackPosition is selected.
-    // Selecting runs the item load before this returns. False when the table
-    // has no rows or cannot be read (the selector is left empty,
-    // txtMaxSeqKey unchanged) or when the position lies outside the list
-    // (nothing selected). A failed read is told through readError when given.
-    bool loadComboItemSelect(qint64& fallbackPosition, arq::db::DbError* readError = nullptr);
+    // Selecting runs the item load before this returns. Whether an entry
+    // was selected: false when the table has no rows (the selector is left
+    // empty, txtMaxSeqKey unchanged) or when the position lies outside the
+    // list (nothing selected). Failed, with the cause, when the items could
+    // not be read: the selector's entries and selection stay as they were.
+    arq::db::ReadResult<bool> loadComboItemSelect(qint64& fallbackPosition);
 
     // ---- Items (item_records.cpp, item_load.cpp, import_refresh.cpp) -------------
     // "Add Item": adds an item "New Item". Refused for a read-only user and
@@ -331,11 +333,17 @@ private:
     void addNewItem(bool fromWishList, const QString& manufacturer, const QString& model, const QString& type,
                     const QString& calOrGauge, const QString& conditionCode, bool candR);
     void showFirstItem();
+    // The pages show the current item, its row read (item_load.cpp).
+    void showPagesOfShownItem();
+    // Deletes the item shown and shows the next; true once deleted.
+    bool deleteShownItem();
     // item_selector.cpp: the selector's model and its in-place updates.
     arq::ItemCaptionModel* selectorModel() const;
     bool reselectComboItem(qint64& fallbackPosition);
     bool selectEntry(const QString& caption, std::optional<qint64> key, qint64& fallbackPosition);
-    int addItemSelectEntry(qint64 key);
+    // The entry of the item with that key, read and put in place: its row;
+    // none when no item has the key.
+    arq::db::ReadResult<int> addItemSelectEntry(qint64 key);
     void removeItemSelectEntry(qint64 key);
     void moveItemSelectEntry();
     void renewMaxSeqKey();

@@ -5,8 +5,11 @@
 // The current item of the window stays selected when it is still there;
 // otherwise the first item is. Does nothing for recordsets that are not
 // open. The values typed are stored first; while one is refused the
-// refresh is owed, and runs as soon as each is saved or taken back.
+// refresh is owed, and runs as soon as each is saved or taken back. A read
+// of the items that fails is told with its cause, and changes nothing
+// more: the item stays shown, the selector and the lists as they were.
 #include "core/current_item.h"
+#include "core/rules/field_writes.h"
 
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
@@ -35,12 +38,32 @@ void frmCollection::reloadListsAfterImport()
     if (m_owedImportRefresh)
         m_owedImportRefresh->stop();
     // The shown item's row read again as the import left it (the first item
-    // by maker is selected when it is gone), and the selector rebuilt.
-    if (w.currentItem().row().isOpen() && w.connection()
-        && w.connection()->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)")).toBool()) {
-        w.currentItem().reread();
-        qint64 position = 0;
-        w.loadComboItemSelect(position);
+    // by maker is selected when it is gone), and the selector rebuilt. A
+    // read that fails is told with its cause: the item stays shown (its row
+    // read again at its next store or load), the selector as it was.
+    arq::db::Connection* conn = w.connection();
+    if ((w.currentItem().row().isOpen() || w.currentItem().key()) && conn && conn->isOpen()) {
+        std::optional<arq::db::DbError> failed;
+        bool read = false;
+        const bool anyItem = conn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)"), {}, &read).toBool();
+        if (!read) {
+            failed = conn->lastError();
+        } else if (anyItem) {
+            const arq::db::ReadDone row = w.currentItem().reread();
+            if (row.failed())
+                failed = row.error();
+            qint64 position = 0;
+            const arq::db::ReadResult<bool> selector = w.loadComboItemSelect(position);
+            if (selector.failed() && !failed)
+                failed = selector.error();
+        }
+        // The lists are not read while the items could not be: they keep
+        // their entries, and the owner is told once.
+        if (failed) {
+            const arq::CurrentItem& item = w.currentItem();
+            arq::showNotice(arq::itemNotReadNotice(item.caption(), item.keyOrZero(), *failed, item.caption()));
+            return;
+        }
     }
     // The lists an import adds to are read again; each page fills its own
     // boxes of them (LookupLists::changed): the page on show at once, the

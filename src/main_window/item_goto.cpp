@@ -161,20 +161,20 @@ void frmCollection::goToItem(const QString& typed)
 {
     arq::db::Connection* conn = connection();
     const std::optional<qint64> key = arq::parseItemKey(typed);
-    arq::db::DbError readError;
-    const std::optional<QString> caption =
-        key && conn && conn->isOpen() ? arq::itemCaptionOfKey(*conn, *key, &readError) : std::nullopt;
-    if (caption) {
-        if (!selectItemOfKey(*key)) {
-            arq::setComboText(comboItemSelect, *caption);
-            showItemOfKey(*key, *caption);
+    if (key && conn && conn->isOpen()) {
+        const arq::db::ReadResult<QString> caption = arq::itemCaptionOfKey(*conn, *key);
+        // The current item stays shown; its row was never left.
+        if (caption.failed()) {
+            arq::showNotice(arq::itemNotReadNotice(QString(), *key, caption.error(), currentItem().caption()));
+            return;
         }
-        return;
-    }
-    // The current item stays shown; its row was never left.
-    if (readError.isError()) {
-        arq::showNotice(arq::itemNotReadNotice(QString(), *key, readError, currentItem().caption()));
-        return;
+        if (caption.found()) {
+            if (!selectItemOfKey(*key)) {
+                arq::setComboText(comboItemSelect, caption.value());
+                showItemOfKey(*key, caption.value());
+            }
+            return;
+        }
     }
     arq::msgBox(QStringLiteral("Invalid bar code entered.  Please try again."));
     tabDescription->clearGoTo();

@@ -83,17 +83,33 @@ void frmCollection::showItemOfKey(qint64 key, const QString& caption)
     arq::db::Connection* conn = connection();
     if (!conn || !conn->isOpen())
         return;
-    arq::db::DbError readError;
-    if (!currentItem().show(*conn, key, caption, &readError)) {
-        // No item has this key: the window goes on showing its item.
-        if (!readError.isError())
-            return;
-        // The read failed: no word of the other item is left on screen.
+    const arq::db::ReadDone shown = currentItem().show(*conn, key, caption);
+    // The read failed: no word of the other item is left on screen.
+    if (shown.failed()) {
         nameShownItemInSelector();
-        arq::showNotice(arq::itemNotReadNotice(caption, key, readError, currentItem().caption()));
+        arq::showNotice(arq::itemNotReadNotice(caption, key, shown.error(), currentItem().caption()));
         return;
     }
+    // No item has this key: the window goes on showing its item.
+    if (!shown.found())
+        return;
+    showPagesOfShownItem();
+}
 
+// The pages show the current item, its row read: the Description tab shows
+// its columns and remembers the shown values, the Pictures tab points at
+// it, its receipt and disposition are read, the current tab is refreshed
+// and focused. A page whose rows could not be read shows nothing and takes
+// no entry, and the owner is told once.
+void frmCollection::showPagesOfShownItem()
+{
+    arq::startItemLoad(*this);
+    arq::db::Connection* conn = connection();
+    const std::optional<qint64> shownKey = currentItem().key();
+    if (!conn || !conn->isOpen() || !shownKey)
+        return;
+    const qint64 key = *shownKey;
+    const QString caption = currentItem().caption();
     tabDescription->showItem(currentItem().row());
     QStringList notRead;
     arq::db::DbError pageError;

@@ -87,11 +87,22 @@ std::optional<qint64> storeNewRow(frmCollection& w, const std::function<void(db:
 {
     WaitCursor wait;   // while another program's lock is waited for
     db::DbError error;
-    if (const std::optional<qint64> added = w.currentItem().addRow(fill, &error))
+    if (const std::optional<qint64> added = w.currentItem().addRow(fill, error))
         return added;
     wait.restore();
     showWriteError(QStringLiteral("The new item"), error, QStringLiteral("No item was added."));
     return std::nullopt;
+}
+
+// Whether the new item's entry could not be read (the item is saved): the
+// owner is told why, and the item shown stays shown, named by the selector.
+bool newItemNotRead(frmCollection& w, qint64 key, const db::ReadResult<int>& entry)
+{
+    if (!entry.failed())
+        return false;
+    w.nameShownItemInSelector();
+    showNotice(itemNotReadNotice(QString(), key, entry.error(), w.currentItem().caption()));
+    return true;
 }
 
 // The window without any item: its item fields emptied.
@@ -125,7 +136,10 @@ void frmCollection::showFirstItem()
         return;
     }
     arq::db::Connection* conn = connection();
-    selectEntry(QString(), conn ? arq::firstItemKey(*conn) : std::nullopt, position);
+    // The first item by maker unread: the selector's first entry, whose
+    // load reads it (and tells when it cannot).
+    const arq::db::ReadResult<qint64> first = conn ? arq::firstItemKey(*conn) : arq::db::noneFound;
+    selectEntry(QString(), first.found() ? std::optional<qint64>(first.value()) : std::nullopt, position);
 }
 
 void frmCollection::addItem()
@@ -166,8 +180,12 @@ void frmCollection::addNewItem(bool blnFrmWishList, const QString& Manufacturer,
 
     // The new row goes into the selector where a new read would put it;
     // nothing else is read again. The selection falls back on the last
-    // entry, the position of the last of all items.
-    const int added = addItemSelectEntry(*newKey);
+    // entry, the position of the last of all items. A read of its caption
+    // that fails is told, and the item shown stays shown.
+    const db::ReadResult<int> entry = addItemSelectEntry(*newKey);
+    if (newItemNotRead(w, *newKey, entry))
+        return;
+    const int added = entry.found() ? entry.value() : -1;
     CommandDeleteRecord->setEnabled(true);
     setAddedItemWaiting(true);
     qint64 position = selectorModel()->list().size() - 1;
@@ -225,7 +243,8 @@ void frmCollection::duplicateItem()
     if (!copyKey)
         return;
 
-    addItemSelectEntry(*copyKey);
+    if (newItemNotRead(w, *copyKey, addItemSelectEntry(*copyKey)))
+        return;
     CommandDeleteRecord->setEnabled(true);
     tabDescription->showNoDates(noAppraisal, noManufacture);
     // The copy is shown; without its entry the selection falls back on the
@@ -263,17 +282,8 @@ void frmCollection::deleteItem()
     const Answer answer = msgBox(QStringLiteral("Preparing to delete the current item.  Do you want to continue?"),
                                  Buttons::YesNo, Icon::Question, QStringLiteral("Delete Item?"));
     if (answer == Answer::Yes) {
-        const qint64 deleted = currentItem().keyOrZero();
-        db::DbError error;
-        if (!currentItem().deleteShown(&error)) {
-            msgBox(db::writeFailureText(QStringLiteral("The item was not deleted."), error,
-                                        QStringLiteral("The item is kept; nothing was deleted."),
-                                        db::errorDetail(error)),
-                   Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
-            return;
-        }
-        // The row leaves the selector; nothing else is read again.
-        removeItemSelectEntry(deleted);
+        deleteShownItem();
+        return;
     }
     if (selectorModel()->list().size() > 0) {
         showFirstItem();
@@ -281,6 +291,49 @@ void frmCollection::deleteItem()
         CommandDeleteRecord->setEnabled(false);
         clearItemFields(*this);
     }
+}
+
+// Deletes the item shown and shows the first item by maker of the others
+// in its place. The item shown next is read before the delete; a read
+// that fails refuses the delete, with its cause, as a write refused does.
+// True once the item is deleted.
+bool frmCollection::deleteShownItem()
+{
+    using namespace arq;
+    const qint64 deleted = currentItem().keyOrZero();
+    db::Connection* conn = connection();
+    const db::ReadResult<qint64> next = conn && conn->isOpen()
+        ? firstItemKey(*conn, deleted)
+        : db::ReadResult<qint64>(db::ReadFailed{db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."))});
+    if (next.none()) {
+        msgBox(QStringLiteral("Can not delete last item!"), Buttons::Ok, Icon::Information,
+               QStringLiteral("ARQB No Items to Delete"));
+        return false;
+    }
+    db::DbError error;
+    if (next.failed()) {
+        error = next.error();
+    } else {
+        // Its caption as the selector names it, or read when it names none.
+        const int entry = itemSelectEntryOfKey(next.value());
+        const db::ReadResult<QString> caption = entry >= 0
+            ? db::ReadResult<QString>(selectorModel()->list().caption(entry))
+            : itemCaptionOfKey(*conn, next.value());
+        if (caption.failed()) {
+            error = caption.error();
+        } else if (currentItem().deleteShown(next.value(), caption.found() ? caption.value() : QString(), error)) {
+            // The row leaves the selector; the next item, read before the
+            // delete, is named and shown without reading its row again.
+            removeItemSelectEntry(deleted);
+            nameShownItemInSelector();
+            showPagesOfShownItem();
+            return true;
+        }
+    }
+    msgBox(db::writeFailureText(QStringLiteral("The item was not deleted."), error,
+                                QStringLiteral("The item is kept; nothing was deleted."), db::errorDetail(error)),
+           Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
+    return false;
 }
 
 void frmCollection::connectItemRecords()

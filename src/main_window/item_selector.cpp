@@ -56,31 +56,30 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs)
     return entries;
 }
 
-std::optional<qint64> firstItemKey(db::Connection& conn)
+db::ReadResult<qint64> firstItemKey(db::Connection& conn, std::optional<qint64> besides)
 {
     bool ok = false;
-    const QVariant key =
-        conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm ORDER BY Manufacturer, seqKey LIMIT 1"), {}, &ok);
-    if (!ok || !key.isValid() || key.isNull())
-        return std::nullopt;
+    const QVariant key = besides
+        ? conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm WHERE seqKey <> ? ORDER BY Manufacturer, seqKey LIMIT 1"),
+                      {*besides}, &ok)
+        : conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm ORDER BY Manufacturer, seqKey LIMIT 1"), {}, &ok);
+    if (!ok)
+        return db::ReadFailed{conn.lastError()};
+    if (!key.isValid() || key.isNull())
+        return db::noneFound;
     return key.toLongLong();
 }
 
-std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key, db::DbError* error)
+db::ReadResult<QString> itemCaptionOfKey(db::Connection& conn, qint64 key)
 {
-    if (error)
-        error->clear();
     db::Recordset row;
     if (!row.open(conn,
                   QStringLiteral("SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer "
                                  "FROM Firearm WHERE seqKey = ?"),
-                  {key})) {
-        if (error)
-            *error = row.lastError();
-        return std::nullopt;
-    }
+                  {key}))
+        return db::ReadFailed{row.lastError()};
     if (row.recordCount() <= 0)
-        return std::nullopt;
+        return db::noneFound;
     return itemSelectCaption(row);
 }
 
@@ -128,7 +127,9 @@ ToSelect toSelect(frmCollection& w)
     arq::db::Connection* conn = w.connection();
     if (!conn || !conn->isOpen())
         return {};
-    return {QString(), arq::firstItemKey(*conn)};
+    // The first item by maker unread: the entry at the position given.
+    const arq::db::ReadResult<qint64> first = arq::firstItemKey(*conn);
+    return {QString(), first.found() ? std::optional<qint64>(first.value()) : std::nullopt};
 }
 
 } // namespace
@@ -146,18 +147,20 @@ bool frmCollection::selectEntry(const QString& caption, std::optional<qint64> ke
     return true;
 }
 
-bool frmCollection::loadComboItemSelect(qint64& fallbackPosition, arq::db::DbError* readError)
+arq::db::ReadResult<bool> frmCollection::loadComboItemSelect(qint64& fallbackPosition)
 {
     ItemCaptionModel* model = selectorModel();
     arq::db::Connection* conn = connection();
+    if (!conn || !conn->isOpen())
+        return arq::db::ReadFailed{arq::db::DbError(arq::db::ErrNotOpen, QStringLiteral("The collection is not open."))};
 
     const ToSelect wanted = toSelect(*this);
     {
+        // A read that fails leaves the entries and the selection as they were.
         const QSignalBlocker blocker(comboItemSelect);
-        if (!conn || !conn->isOpen() || !model->reload(*conn, readError)) {
-            model->clear();
-            return false;
-        }
+        const arq::db::ReadDone read = model->reload(*conn);
+        if (read.failed())
+            return arq::db::ReadFailed{read.error()};
         comboItemSelect->setCurrentIndex(-1);
     }
     if (model->list().size() <= 0)
@@ -201,14 +204,18 @@ void frmCollection::nameShownItemInSelector()
     arq::showFromStart(comboItemSelect);
 }
 
-int frmCollection::addItemSelectEntry(qint64 key)
+arq::db::ReadResult<int> frmCollection::addItemSelectEntry(qint64 key)
 {
     arq::db::Connection* conn = connection();
-    const std::optional<QString> caption = conn ? arq::itemCaptionOfKey(*conn, key) : std::nullopt;
-    if (!caption)
-        return -1;
+    if (!conn)
+        return arq::db::ReadFailed{arq::db::DbError(arq::db::ErrNotOpen, QStringLiteral("The collection is not open."))};
+    const arq::db::ReadResult<QString> caption = arq::itemCaptionOfKey(*conn, key);
+    if (caption.failed())
+        return arq::db::ReadFailed{caption.error()};
+    if (!caption.found())
+        return arq::db::noneFound;
     const QSignalBlocker blocker(comboItemSelect);
-    const int at = selectorModel()->insertItem(*caption, key);
+    const int at = selectorModel()->insertItem(caption.value(), key);
     renewMaxSeqKey();
     return at;
 }

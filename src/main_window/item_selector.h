@@ -9,6 +9,8 @@
 // Duplicate, Delete and the writers of the caption columns keep the list up
 // to date in place. The selector's members of the main window are defined
 // in item_selector.cpp; these are the parts that need no window.
+#include "platform/db/read_result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -17,7 +19,6 @@
 namespace arq::db {
 class Connection;
 class Recordset;
-struct DbError;
 }
 
 namespace arq {
@@ -31,11 +32,10 @@ struct ItemSelectorEntries {
 ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs);
 
 // The key of the first item by maker (rows of one maker in the order they
-// were added), nullopt when there is none or the read fails.
-std::optional<qint64> firstItemKey(db::Connection& conn);
-// The selector caption of the item with that key; nullopt when none has it
-// or the read failed (error, when given, holds why; it stays empty when no
-// item has the key).
-std::optional<QString> itemCaptionOfKey(db::Connection& conn, qint64 key, db::DbError* error = nullptr);
+// were added), leaving out the item with the key besides when given; none
+// when there is no such item.
+db::ReadResult<qint64> firstItemKey(db::Connection& conn, std::optional<qint64> besides = std::nullopt);
+// The selector caption of the item with that key; none when no item has it.
+db::ReadResult<QString> itemCaptionOfKey(db::Connection& conn, qint64 key);
 
 } // namespace arq

@@ -139,8 +139,9 @@ bool frmCollection::load()
             // first item by maker is shown.
             int entry = ok ? itemSelectEntryOfKey(key) : -1;
             if (entry < 0) {
-                const std::optional<qint64> first = arq::firstItemKey(*connection());
-                entry = first ? itemSelectEntryOfKey(*first) : -1;
+                // The first item by maker unread: the selector's first entry.
+                const arq::db::ReadResult<qint64> first = arq::firstItemKey(*connection());
+                entry = first.found() ? itemSelectEntryOfKey(first.value()) : -1;
             }
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
@@ -188,16 +189,18 @@ bool frmCollection::openCollectionRecordsets()
         // current item shows none until an entry is selected (the first item
         // by maker, then the remembered one).
         {
-            const std::optional<qint64> first = arq::firstItemKey(*connection());
+            const arq::db::ReadResult<qint64> first = arq::firstItemKey(*connection());
+            if (first.failed())
+                throw OpenFailure{QStringLiteral("openCollectionRecordsets"), first.error()};
             currentItem().closeRow();
             if (!currentItem().open(*connection()))
                 throw OpenFailure{QStringLiteral("openCollectionRecordsets"), currentItem().row().lastError()};
-            if (first) {
+            if (first.found()) {
                 m_addedItemWaiting = false;
                 qint64 position = 0;
-                arq::db::DbError error;
-                if (!loadComboItemSelect(position, &error) && error.isError())
-                    throw OpenFailure{QStringLiteral("openCollectionRecordsets"), error};
+                const arq::db::ReadResult<bool> selected = loadComboItemSelect(position);
+                if (selected.failed())
+                    throw OpenFailure{QStringLiteral("openCollectionRecordsets"), selected.error()};
                 if (!arq::userIsReadOnly(session()))
                     CommandDeleteRecord->setEnabled(true);
             }

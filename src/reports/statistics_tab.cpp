@@ -303,15 +303,20 @@ void StatisticsPage::fillStatistics()
     db::OrderedWindows windows;
     reports::StatisticsTotals totals;
     db::OrderedWindows::Row currentRow;
-    db::DbError totalsError;
-    const bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows)
-                          && reports::totalStatistics(rs, &windows, m_recordedKey, &totals, &currentRow, &totalsError);
-    // A read another program's hold refused is no empty collection: the
-    // recordset's own read would be refused the same way.
-    if (totalsError.number == db::ErrInUse) {
-        wait.restore();
-        figuresNotRead(totalsError);
-        return;
+    bool windowed = !ownOrder && openWindows(rs, reports::kDefaultStatisticsSort, &windows);
+    if (windowed) {
+        const db::ReadResult<reports::StatisticsTotals> read =
+            reports::totalStatistics(rs, &windows, m_recordedKey, &currentRow);
+        // A read another program's hold refused is no empty collection: the
+        // recordset's own read would be refused the same way.
+        if (read.failed() && read.error().number == db::ErrInUse) {
+            wait.restore();
+            figuresNotRead(read.error());
+            return;
+        }
+        windowed = read.found();
+        if (windowed)
+            totals = read.value();
     }
     const qint64 rows = windowed ? totals.rows : rs.recordCount();
     if (!windowed && rs.lastError().isError()) {
@@ -337,12 +342,14 @@ void StatisticsPage::fillStatistics()
         showWindows(windows, rs, totals.currentRow, currentRow);
     } else {
         bindGrid(rs);
-        db::DbError error;
-        if (!reports::totalStatistics(rs, nullptr, m_recordedKey, &m_totals, nullptr, &error)) {
+        const db::ReadResult<reports::StatisticsTotals> read = reports::totalStatistics(rs, nullptr, m_recordedKey);
+        if (read.failed()) {
+            m_totals = {};
             wait.restore();
-            fillFailed(error.description);
+            fillFailed(read.error().description);
             return;
         }
+        m_totals = read.value();
     }
     formatYesNoColumns(grid);
     formatDateColumns(grid);

@@ -364,7 +364,7 @@ void TestSavesBesideReaders::ownReadersNeverHoldASave()
         scrollThrough(preview->findChild<QTableView*>(QStringLiteral("DataGrid1")));
     } else if (reader == u"item selector's list") {
         qint64 position = -1;
-        QVERIFY(w->loadComboItemSelect(position));
+        QVERIFY(w->loadComboItemSelect(position).value());
         QVERIFY(m_h->selectItem(m_h->fx->data.colt));
     } else if (reader == u"wizard in the program") {
         programWizard = std::make_unique<arq::wizard::WizardHolder>(w->previewGrid());

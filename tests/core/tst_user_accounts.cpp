@@ -40,9 +40,8 @@ struct SecurityFixture {
     }
     QVector<UserAccount> rows()
     {
-        QVector<UserAccount> r;
-        UserAccounts(conn).load(&r);
-        return r;
+        db::ReadResult<QVector<UserAccount>> r = UserAccounts(conn).load();
+        return r.found() ? std::move(r).takeValue() : QVector<UserAccount>();
     }
     QStringList summary()
     {

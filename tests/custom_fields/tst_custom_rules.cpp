@@ -120,6 +120,7 @@ private slots:
 
 void TestCustomRules::valuesPerRecordAndKind()
 {
+    arq::db::DbError written;   // why a store failed
     Open o;
     QVERIFY(o.ok);
     const qint64 colt = o.fx.data.colt;
@@ -134,9 +135,9 @@ void TestCustomRules::valuesPerRecordAndKind()
     QVERIFY(!v[2]);
 
     // A new column adds one row; an existing one is updated in place.
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column3"), colt, firearm, QStringLiteral("blue")),
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column3"), colt, firearm, QStringLiteral("blue"), &written),
              arq::AuxStoreResult::Added);
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column1"), colt, firearm, QStringLiteral("Blued")),
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column1"), colt, firearm, QStringLiteral("Blued"), &written),
              arq::AuxStoreResult::Updated);
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {colt}).toInt(), 3);
     QCOMPARE(o.scalar(QStringLiteral("SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'"),
@@ -144,9 +145,9 @@ void TestCustomRules::valuesPerRecordAndKind()
 
     // The same key under another kind is another record; the disposition
     // table's capitalised column names answer all the same.
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column3"), colt, receipt, QStringLiteral("Dealer")),
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column3"), colt, receipt, QStringLiteral("Dealer"), &written),
              arq::AuxStoreResult::Added);
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column2"), colt, disposition, QStringLiteral("Sold")),
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column2"), colt, disposition, QStringLiteral("Sold"), &written),
              arq::AuxStoreResult::Added);
     arq::AuxFieldValues r, d, f;
     QVERIFY(arq::loadAuxFields(colt, receipt, &r));
@@ -169,13 +170,14 @@ void TestCustomRules::valuesPerRecordAndKind()
 
 void TestCustomRules::valueEdges()
 {
+    arq::db::DbError written;   // why a store failed
     Open o;
     QVERIFY(o.ok);
     arq::db::Recordset& rs = *o.aux.adoAuxPictureRS;
 
     // Keys are 64-bit: a key far above 32767 stores and loads.
     const qint64 big = 5000000000LL;
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column8"), big, rs, QStringLiteral("line one\nline two")),
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column8"), big, rs, QStringLiteral("line one\nline two"), &written),
              arq::AuxStoreResult::Added);
     arq::AuxFieldValues v;
     QVERIFY(arq::loadAuxFields(big, rs, &v));
@@ -183,8 +185,8 @@ void TestCustomRules::valueEdges()
 
     // An emptied value is stored as the empty text, not Null; so is a first
     // value that is empty.
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column8"), big, rs, QString()), arq::AuxStoreResult::Updated);
-    QCOMPARE(arq::auxUpdate(QStringLiteral("Column7"), big, rs, QStringLiteral("")), arq::AuxStoreResult::Added);
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column8"), big, rs, QString(), &written), arq::AuxStoreResult::Updated);
+    QCOMPARE(arq::auxUpdate(QStringLiteral("Column7"), big, rs, QStringLiteral(""), &written), arq::AuxStoreResult::Added);
     for (const char* column : {"Column8", "Column7"})
         QCOMPARE(o.scalar(QStringLiteral("SELECT typeof(columnData) || ':' || columnData FROM auxPicture "
                                          "WHERE seqKey = ? AND columnKey = ?"),
@@ -226,6 +228,7 @@ void TestCustomRules::valueEdges()
 
 void TestCustomRules::statisticsCopy()
 {
+    arq::db::DbError written;   // why a store failed
     Open o;
     QVERIFY(o.ok);
     arq::classCFHeadings& h = o.headings();
@@ -234,25 +237,25 @@ void TestCustomRules::statisticsCopy()
         return o.scalar(QStringLiteral("SELECT \"%1\" FROM customStatsTable WHERE seqKey = ?").arg(column), {item});
     };
     // The first value of an item adds its row, the other columns "  ".
-    QVERIFY(h.updatecustom(item, QStringLiteral("Column3"), QStringLiteral("blue")));
+    QVERIFY(h.updatecustom(item, QStringLiteral("Column3"), QStringLiteral("blue"), &written));
     QCOMPARE(row(QStringLiteral("Column3 Heading")).toString(), QStringLiteral("blue"));
     QCOMPARE(row(QStringLiteral("Column1 Heading")).toString(), QStringLiteral("  "));
     QCOMPARE(row(QStringLiteral("Column9 Heading")).toString(), QStringLiteral("  "));
     // A later value changes its own column only; an emptied one becomes Null,
     // so the copy never keeps a stale value.
-    QVERIFY(h.updatecustom(item, QStringLiteral("Column1"), QStringLiteral("Engraved")));
-    QVERIFY(h.updatecustom(item, QStringLiteral("Column3"), QString()));
+    QVERIFY(h.updatecustom(item, QStringLiteral("Column1"), QStringLiteral("Engraved"), &written));
+    QVERIFY(h.updatecustom(item, QStringLiteral("Column3"), QString(), &written));
     QCOMPARE(row(QStringLiteral("Column1 Heading")).toString(), QStringLiteral("Engraved"));
     QVERIFY(row(QStringLiteral("Column3 Heading")).isNull());
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM customStatsTable WHERE seqKey = ?"), {item}).toInt(), 1);
     // Another column key, or a heading that names no column: nothing written.
-    QVERIFY(h.updatecustom(o.fx.data.scope, QStringLiteral("Column9"), QStringLiteral("x")));
+    QVERIFY(h.updatecustom(o.fx.data.scope, QStringLiteral("Column9"), QStringLiteral("x"), &written));
     QVERIFY(o.conn().execute(QStringLiteral("ALTER TABLE customStatsTable RENAME COLUMN \"Column4 Heading\" TO Other")));
-    QVERIFY(h.updatecustom(o.fx.data.scope, QStringLiteral("Column4"), QStringLiteral("x")));
+    QVERIFY(h.updatecustom(o.fx.data.scope, QStringLiteral("Column4"), QStringLiteral("x"), &written));
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM customStatsTable WHERE seqKey = ?"),
                       {o.fx.data.scope}).toInt(), 0);
     // 64-bit item keys get their row too.
-    QVERIFY(h.updatecustom(70000, QStringLiteral("Column2"), QStringLiteral("far")));
+    QVERIFY(h.updatecustom(70000, QStringLiteral("Column2"), QStringLiteral("far"), &written));
     QCOMPARE(o.scalar(QStringLiteral("SELECT \"Column2 Heading\" FROM customStatsTable WHERE seqKey = 70000")).toString(),
              QStringLiteral("far"));
 }

@@ -123,7 +123,7 @@ void TestMaintenanceRules::roundsSinceADate()
         link(t, colt);
         link(t, winchester);
         usage("ammoHistory", winchester, t, 50);
-        QCOMPARE(*roundsFiredSince(conn(), since, winchester), qint64(50));
+        QCOMPARE(roundsFiredSince(conn(), since, winchester).value(), qint64(50));
     } else if (scenario == QLatin1String("linkedTwice")) {
         const qint64 t = trip(QStringLiteral("2023-04-01"));
         link(t, colt);
@@ -136,8 +136,8 @@ void TestMaintenanceRules::roundsSinceADate()
         usage("loadHistory", colt, t, 20);
     }
     const auto rounds = roundsFiredSince(conn(), since, colt);
-    QVERIFY(rounds);
-    QCOMPARE(*rounds, expected);
+    QVERIFY(rounds.found());
+    QCOMPARE(rounds.value(), expected);
 }
 
 void TestMaintenanceRules::updateWritesOnlyWhatChanged()
@@ -153,7 +153,8 @@ void TestMaintenanceRules::updateWritesOnlyWhatChanged()
     usage("ammoHistory", colt, t, 40000);   // beyond 16 bits
 
     bool changed = false;
-    QVERIFY(updateItemMaintenance(conn(), colt, true, &changed));
+    arq::db::DbError error;
+    QVERIFY(updateItemMaintenance(conn(), colt, true, error, &changed));
     QVERIFY(changed);
     QCOMPARE(storedDate(conn().scalar(QStringLiteral("SELECT OperationDueDate FROM operationHistory WHERE opHistoryID = ?"),
                                       {entry})),
@@ -164,14 +165,14 @@ void TestMaintenanceRules::updateWritesOnlyWhatChanged()
              qint64(40000));
     // Nothing differs the second time: nothing is written.
     const qint64 before = conn().scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
-    QVERIFY(updateItemMaintenance(conn(), colt, true, &changed));
+    QVERIFY(updateItemMaintenance(conn(), colt, true, error, &changed));
     QVERIFY(!changed);
     QCOMPARE(conn().scalar(QStringLiteral("SELECT total_changes()")).toLongLong(), before);
     // An empty interval leaves the due date as it was.
     QVERIFY(conn().execute(QStringLiteral("UPDATE operation SET IntervalInDays = NULL")));
     QVERIFY(conn().execute(QStringLiteral("UPDATE operationHistory SET OperationDate = '2008-01-01' WHERE opHistoryID = ?"),
                            {entry}));
-    QVERIFY(updateOperationDue(conn(), entry, true, &changed));
+    QVERIFY(updateOperationDue(conn(), entry, true, error, &changed));
     QCOMPARE(storedDate(conn().scalar(QStringLiteral("SELECT OperationDueDate FROM operationHistory WHERE opHistoryID = ?"),
                                       {entry})),
              std::optional<QDate>(QDate(2007, 4, 15)));

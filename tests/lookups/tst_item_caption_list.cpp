@@ -90,7 +90,7 @@ void TestItemCaptionList::readEqualsTheFullRead()
     const qint64 before = conn.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
 
     ItemCaptionList list;
-    QVERIFY(list.read(conn));
+    QVERIFY(list.read(conn).found());
     const QStringList expected = fullRead(conn);
     QCOMPARE(expected.size(), qsizetype(fx.data.items.size() + std::size(kItems) + 1));
     QCOMPARE(captionsOf(list), expected);
@@ -254,7 +254,7 @@ void TestItemCaptionList::emptyTable()
     QVERIFY(fx.databases().adoMainConn->execute(QStringLiteral("DELETE FROM Firearm")));
     ItemCaptionList list;
     list.assign({QStringLiteral("x (Bar Code = 1)")});
-    QVERIFY(list.read(*fx.databases().adoMainConn));
+    QVERIFY(list.read(*fx.databases().adoMainConn).found());
     QCOMPARE(list.size(), qsizetype(0));
     QCOMPARE(list.maxKey(), qint64(0));
 }

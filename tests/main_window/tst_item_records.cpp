@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -81,6 +82,8 @@ private slots:
     void keyRowAndCaptionAgree_data();
     void keyRowAndCaptionAgree();
     void deleteRefusedUnderAReadSaysWhy();
+    void valueKeptWhenAReadFails_data();
+    void valueKeptWhenAReadFails();
 };
 
 void TestItemRecords::addItem()
@@ -302,7 +305,7 @@ void TestItemRecords::duplicateShowsTheCopy()
     QVERIFY(h.conn().execute(QStringLiteral("UPDATE Firearm SET Manufacturer = ?, Importer = ? WHERE seqKey = ?"),
                              {manufacturer, importer.isEmpty() ? QVariant() : QVariant(importer), source}));
     qint64 position = 0;
-    QVERIFY(h.w()->loadComboItemSelect(position));   // the selector shows the new captions
+    QVERIFY(h.w()->loadComboItemSelect(position).value());   // the selector shows the new captions
     QVERIFY(h.selectItem(source));
 
     QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdDuplicate"), Qt::LeftButton);
@@ -446,6 +449,116 @@ void TestItemRecords::deleteRefusedUnderAReadSaysWhy()
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {h.fx->data.winchester}),
              qint64(1));
     QCOMPARE(h.currentKey(), h.fx->data.winchester);
+}
+
+void TestItemRecords::valueKeptWhenAReadFails_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("import's refresh") << "import";
+    QTest::newRow("Add's re-read") << "add";
+    QTest::newRow("Delete's re-read") << "delete";
+}
+
+// Another program takes BEGIN EXCLUSIVE as soon as the item's row is read
+// again after the action's write (an import's refresh, Add once its new row
+// is saved, Delete once its item is deleted) and holds it: what is read
+// then fails, and the owner is told why. The item shown (Delete's: the one
+// it read, before its delete, to show next) stays shown, named by the
+// selector. Serial No. typed and left during the hold is refused with the
+// cause and stays shown; after the hold, Exit stores it on that item,
+// telling nothing.
+void TestItemRecords::valueKeptWhenAReadFails()
+{
+    QFETCH(QString, action);
+    EditingHarness h;
+    QVERIFY(h.openShown());
+    const qint64 winchester = h.fx->data.winchester;
+    QVERIFY(h.selectItem(winchester));
+    const qint64 shown = action == u"delete"
+        ? h.count(QStringLiteral("SELECT seqKey FROM Firearm WHERE seqKey <> ? ORDER BY Manufacturer, seqKey LIMIT 1"),
+                  {winchester})
+        : winchester;
+    const qint64 newKey = maxKey(h) + 1;
+    const qint64 items = itemCount(h);
+    const QByteArray path = QFile::encodeName(h.fx->collectionPath());
+    // Whether the write of the action is in the file, as another program reads it.
+    auto written = [&] {
+        if (action == u"import")
+            return true;
+        sqlite3* other = nullptr;
+        sqlite3_stmt* st = nullptr;
+        qint64 n = -1;
+        if (sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(other, "SELECT count(*) FROM Firearm", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+        return n == items + (action == u"add" ? 1 : -1);
+    };
+
+    std::unique_ptr<arqtest::OutsideHold> hold;
+    bool holding = false;
+    // The hold begins as the item's row changes after the write.
+    arq::db::Recordset& row = h.w()->currentItem().row();
+    const int listener = row.addResetListener([&](bool before) {
+        if (before && !hold && written()) {
+            hold = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+            holding = hold->holding();
+        }
+    });
+    h.prompts.clear();
+    if (action == u"import") {
+        h.w()->reloadListsAfterImport();
+    } else if (action == u"add") {
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "cmdNew"), Qt::LeftButton);
+    } else {
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
+    }
+    row.removeResetListener(listener);
+    QVERIFY(holding);
+    const QString caption = h.w()->currentItem().caption();
+    // The item as the notices name it, and the read's cause.
+    const QString item = action == u"delete" ? QStringLiteral("Colt Singl\u2026t SAA1001 (Bar Code = 1)")
+                                             : QStringLiteral("Winchester\u2026W94-2002 (Bar Code = 2)");
+    const QString inUse = QStringLiteral("The collection is in use by another program.");
+    const QStringList told = action == u"import"
+        ? QStringList{QStringLiteral("The item \"%1\" could not be read.\n%2\n\"%1\" stays shown.").arg(item, inUse)}
+        : action == u"add"
+        ? QStringList{QStringLiteral("The item with bar code %1 could not be read.\n%2\n\"%3\" stays shown.")
+                          .arg(QString::number(newKey), inUse, item)}
+        : QStringList{kDeleteQuestion, QStringLiteral("The Pictures, Receipt and Disposition pages of \"%1\" could not "
+                                                      "be read.\n%2\nThey show nothing and take no entry until the "
+                                                      "item is chosen again.")
+                                           .arg(item, inUse)};
+    QCOMPARE(h.prompts.texts(), told);
+    QCOMPARE(h.currentKey(), shown);
+    QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), caption);
+    QCOMPARE(arqtest::descriptionControl<QLineEdit>(h.w(), "txtSeqKey")->text(), QString::number(shown));
+
+    // Serial No. typed and left during the hold: refused, with the cause.
+    h.prompts.clear();
+    auto* serial = arqtest::descriptionControl<QLineEdit>(h.w(), "txtSerialNumber");
+    typeInto(serial, QStringLiteral("HELD-SN-4"));
+    leave(h.w());
+    QCOMPARE(h.prompts.texts(),
+             QStringList{QStringLiteral("Item \"%1\":\nSerial No. was not saved.\n%2\nIt stays shown; leaving it or "
+                                        "Exit saves it.")
+                             .arg(item, inUse)});
+    QCOMPARE(serial->text(), QStringLiteral("HELD-SN-4"));
+
+    // After the hold, Exit stores it on the item shown.
+    QVERIFY(hold->end());
+    QVERIFY(h.value(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?"), {shown}).toString()
+            != QStringLiteral("HELD-SN-4"));
+    h.prompts.clear();
+    QVERIFY(h.w()->storeOpenValues(true));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
+    QCOMPARE(h.value(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?"), {shown}).toString(),
+             QStringLiteral("HELD-SN-4"));
+    // The action's write stands, and the other program saved one item.
+    QCOMPARE(itemCount(h), items + 1 + (action == u"add" ? 1 : action == u"delete" ? -1 : 0));
 }
 
 QTEST_MAIN(TestItemRecords)

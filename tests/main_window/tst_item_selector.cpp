@@ -141,7 +141,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
         h.w()->currentItem().clear();
     }
     qint64 position = 99;
-    QVERIFY(h.w()->loadComboItemSelect(position));
+    QVERIFY(h.w()->loadComboItemSelect(position).value());
     frmCollection* f = h.w();
     QCOMPARE(position, qint64(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentIndex()));
     QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText().startsWith(manufacturer + QLatin1Char(' ')));
@@ -158,7 +158,7 @@ void TestItemSelector::newItemTakesTheFallbackPosition()
     frmCollection* f = h.w();
     f->setAddedItemWaiting(true);
     qint64 position = 3;
-    QVERIFY(h.w()->loadComboItemSelect(position));
+    QVERIFY(h.w()->loadComboItemSelect(position).value());
     QCOMPARE(position, qint64(3));
     QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentIndex(), 3);
     QVERIFY(!f->addedItemWaiting());   // cleared by the load
@@ -172,7 +172,7 @@ void TestItemSelector::fallbackOutsideTheList()
     QVERIFY(h.open());
     h.w()->setAddedItemWaiting(true);
     qint64 position = 40;
-    QVERIFY(!h.w()->loadComboItemSelect(position));
+    QVERIFY(!h.w()->loadComboItemSelect(position).value());
     QCOMPARE(position, qint64(40));
     QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(), 5);
 }
@@ -210,7 +210,7 @@ void TestItemSelector::emptyTable()
     QVERIFY(arq::loadedMainWindow()->currentItem().row().requery());
     arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->setText(QStringLiteral("77"));
     qint64 position = 0;
-    QVERIFY(!h.w()->loadComboItemSelect(position));
+    QVERIFY(!h.w()->loadComboItemSelect(position).value());
     QCOMPARE(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count(), 0);
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->text(), QStringLiteral("77"));
 }
@@ -224,7 +224,7 @@ void TestItemSelector::changedCaptionKeepsTheItem()
     QVERIFY(h.w()->selectItemOfKey(remington));
     QVERIFY(h.exec(QStringLiteral("UPDATE Firearm SET Manufacturer = 'Zastava' WHERE seqKey = ?"), {remington}));
     qint64 position = 0;
-    QVERIFY(h.w()->loadComboItemSelect(position));
+    QVERIFY(h.w()->loadComboItemSelect(position).value());
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(f, "txtSeqKey")->text(), QString::number(remington));
     QVERIFY(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->currentText().startsWith(QStringLiteral("Zastava 870 ")));
     QCOMPARE(position, qint64(arqtest::shellControl<QComboBox>(f, "comboItemSelect")->count() - 1));   // sorted last

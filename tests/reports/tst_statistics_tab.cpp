@@ -227,8 +227,9 @@ void TestStatisticsTab::totalsOfThePartsExample()
                     "UNION ALL SELECT 2, 200, 260, 999, NULL "            // a held item's sale price is ignored
                     "UNION ALL SELECT 3, 50, 777, 80, '2015-07-04' "      // a disposed item's value is ignored
                     "UNION ALL SELECT 4, NULL, NULL, NULL, NULL"));       // empty prices count 0, the row counts
-    StatisticsTotals t;
-    QVERIFY(totalStatistics(rs, nullptr, QStringLiteral("3"), &t));
+    const auto read = totalStatistics(rs, nullptr, QStringLiteral("3"));
+    QVERIFY(read.found());
+    const StatisticsTotals t = read.value();
     QCOMPARE(t.rows, 4);
     QCOMPARE(t.currentRow, 2);
     const QChar dot(u'.');
@@ -251,8 +252,7 @@ void TestStatisticsTab::totalsAreExactInMoney()
         sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
     arq::db::Recordset rs;
     QVERIFY(rs.open(*h->fx->databases().adoMainConn, sql));
-    StatisticsTotals t;
-    QVERIFY(totalStatistics(rs, nullptr, QString(), &t));
+    StatisticsTotals t = totalStatistics(rs, nullptr, QString()).value();
     QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.2"));
     QCOMPARE(t.netValue().text(u'.'), QStringLiteral("0"));
     // Amounts a double does not hold: three items bought for 19.99, worth 0.07,
@@ -261,7 +261,7 @@ void TestStatisticsTab::totalsAreExactInMoney()
         sql += QStringLiteral(" UNION ALL SELECT %1, 19.99, 0.07, NULL, NULL").arg(i);
     sql += QStringLiteral(" UNION ALL SELECT 14, 0.07, NULL, 19.99, '2020-01-02'");
     QVERIFY(rs.open(*h->fx->databases().adoMainConn, sql));
-    QVERIFY(totalStatistics(rs, nullptr, QString(), &t));
+    t = totalStatistics(rs, nullptr, QString()).value();
     QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.41"));
     QCOMPARE(t.totalCost().text(u'.'), QStringLiteral("61.24"));
     QCOMPARE(t.netValue().text(u'.'), QStringLiteral("-59.76"));

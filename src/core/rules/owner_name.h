@@ -16,6 +16,6 @@ QString welcomeCaption(const QString& ownerName);
 // Writes the name into UserName of the System row (the collection's
 // adoSystemRS, standing on its row). On a refused write the change is
 // cancelled, the stored name stays, and false is returned with the error.
-bool writeOwnerName(db::Recordset* system, const QString& name, db::DbError* error = nullptr);
+bool writeOwnerName(db::Recordset* system, const QString& name, db::DbError* error);
 
 } // namespace arq

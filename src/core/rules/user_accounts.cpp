@@ -41,18 +41,17 @@ QString msgLastAdministrator()
                           "Deleting it or lowering its access level would lock everyone out.");
 }
 
-bool UserAccounts::load(QVector<UserAccount>* accounts, db::DbError* error) const
+db::ReadResult<QVector<UserAccount>> UserAccounts::load() const
 {
-    accounts->clear();
+    QVector<UserAccount> accounts;
     QSqlQuery q(m_conn.database());
-    if (!q.exec(QStringLiteral("SELECT rowid, userID, password, accessLevel FROM Users ORDER BY userID"))) {
-        if (error)
-            *error = db::Connection::fromSqlError(q.lastError());
-        return false;
-    }
+    if (!q.exec(QStringLiteral("SELECT rowid, userID, password, accessLevel FROM Users ORDER BY userID")))
+        return db::ReadFailed{db::Connection::fromSqlError(q.lastError())};
     while (q.next())
-        accounts->append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
-    return true;
+        accounts.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    if (q.lastError().isValid())
+        return db::ReadFailed{db::Connection::fromSqlError(q.lastError())};
+    return accounts;
 }
 
 AccountResult UserAccounts::refuse(const QString& message) const

@@ -3,6 +3,7 @@
 // that guard them: every account has a user ID of its own, a password and a
 // level, and while security is on at least one administrator remains.
 #include "platform/db/connection.h"
+#include "platform/db/read_result.h"
 #include <QString>
 #include <QVector>
 
@@ -33,7 +34,7 @@ public:
     explicit UserAccounts(db::Connection& conn) : m_conn(conn) {}
 
     // Every account, in userID order.
-    bool load(QVector<UserAccount>* accounts, db::DbError* error = nullptr) const;
+    db::ReadResult<QVector<UserAccount>> load() const;
 
     // Stores a new account (rowId 0) or the changes of a stored one. A typed
     // password replaces the stored one by its hash; an empty one keeps it.

@@ -48,6 +48,6 @@ enum class AuxStoreResult { Failed, Updated, Added };
 // Null). A failure is written to the update log, the pending change is
 // cancelled and the reason returned in error.
 AuxStoreResult auxUpdate(const QString& columnKey, qint64 ownerKey, db::Recordset& rs, const QString& value,
-                         db::DbError* error = nullptr);
+                         db::DbError* error);
 
 } // namespace arq

@@ -59,8 +59,7 @@ public:
     // Copies an item value into the item's customStatsTable row (adding the
     // row when the item has none). A column key whose heading names no
     // column of the table writes nothing. An empty value is stored as Null.
-    bool updatecustom(qint64 seqKey, const QString& columnKey, const QString& value,
-                      db::DbError* error = nullptr);
+    bool updatecustom(qint64 seqKey, const QString& columnKey, const QString& value, db::DbError* error);
 
     // Whether customStatsTable has a text column named by each item heading,
     // as the heading table and the table read now: the repair's case is a

@@ -17,9 +17,9 @@ namespace arq {
 // Links the catalogue row to the item (adding the same row twice gives two
 // links); returns the new link's key, nullopt with *error on failure.
 std::optional<qint64> addLink(db::Connection& conn, const HistoryKind& kind, qint64 catalogueKey, qint64 itemID,
-                              db::DbError* error = nullptr);
+                              db::DbError* error);
 // Deletes one link; the catalogue row stays.
-bool removeLink(db::Connection& conn, const HistoryKind& kind, qint64 linkKey, db::DbError* error = nullptr);
+bool removeLink(db::Connection& conn, const HistoryKind& kind, qint64 linkKey, db::DbError* error);
 
 // The query of an item grid: the kind's SQL narrowed to the item.
 struct BoundQuery {

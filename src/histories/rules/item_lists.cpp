@@ -76,7 +76,7 @@ std::optional<CatalogueTable> catalogueByKey(const QString& keyColumn)
     return std::nullopt;
 }
 
-qint64 countCatalogueReferences(db::Connection& conn, const CatalogueTable& cat, qint64 key, db::DbError* error)
+db::ReadResult<qint64> countCatalogueReferences(db::Connection& conn, const CatalogueTable& cat, qint64 key)
 {
     qint64 total = 0;
     for (const auto& ref : cat.references) {
@@ -84,10 +84,8 @@ qint64 countCatalogueReferences(db::Connection& conn, const CatalogueTable& cat,
         const QVariant n = conn.scalar(
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(quoted(ref.table), quoted(ref.column)), {key},
             &ok);
-        if (!ok) {
-            setError(conn, error);
-            return -1;
-        }
+        if (!ok)
+            return db::ReadFailed{conn.lastError()};
         total += n.toLongLong();
     }
     return total;
@@ -137,18 +135,16 @@ bool deleteCatalogueRow(db::Connection& conn, const CatalogueTable& cat, qint64 
     return true;
 }
 
-std::optional<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 itemID, db::DbError* error)
+db::ReadResult<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 itemID)
 {
     bool ok = false;
     const QVariant id = conn.scalar(
         QStringLiteral("SELECT dataSheetItemID FROM dataSheetItem WHERE itemID = ? ORDER BY dataSheetItemID LIMIT 1"),
         {itemID}, &ok);
-    if (!ok) {
-        setError(conn, error);
-        return std::nullopt;
-    }
+    if (!ok)
+        return db::ReadFailed{conn.lastError()};
     if (id.isNull() || !id.isValid())
-        return std::nullopt;
+        return db::noneFound;
     ItemDataSheet sheet;
     sheet.dataSheetItemID = id.toLongLong();
     // A read that fails is told as such, never shown as an empty sheet.
@@ -160,28 +156,25 @@ std::optional<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 item
         sheet.text = conn.scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE dataSheetItemID = ?"),
                                  {id}, &textRead)
                          .toString();
-    if (!templateRead || !textRead) {
-        setError(conn, error);
-        return std::nullopt;
-    }
+    if (!templateRead || !textRead)
+        return db::ReadFailed{conn.lastError()};
     return sheet;
 }
 
 bool saveItemDataSheet(db::Connection& conn, qint64 itemID, const QVariant& dataSheetID, const QString& text,
                        db::DbError* error)
 {
-    db::DbError readError;
-    const auto existing = readItemDataSheet(conn, itemID, &readError);
-    if (readError.isError()) {
+    const db::ReadResult<ItemDataSheet> existing = readItemDataSheet(conn, itemID);
+    if (existing.failed()) {
         if (error)
-            *error = readError;
+            *error = existing.error();
         return false;
     }
     const QVariant templateKey = dataSheetID.isValid() && !dataSheetID.isNull() ? dataSheetID : QVariant();
-    const bool ok = existing
+    const bool ok = existing.found()
         ? conn.execute(QStringLiteral("UPDATE dataSheetItem SET dataSheetID = ?, itemID = ?, DataSheet = ? "
                                       "WHERE dataSheetItemID = ?"),
-                       {templateKey, itemID, text, existing->dataSheetItemID})
+                       {templateKey, itemID, text, existing.value().dataSheetItemID})
         : conn.execute(QStringLiteral("INSERT INTO dataSheetItem (dataSheetID, itemID, DataSheet) VALUES (?, ?, ?)"),
                        {templateKey, itemID, text});
     if (!ok)

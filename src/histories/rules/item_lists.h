@@ -3,7 +3,7 @@
 // accessory windows that need no window: the rows Add Row starts with,
 // deleting a catalogue row that history rows still refer to, an item's one
 // data sheet, and the accessory links. Every value is bound.
-#include "platform/db/db_error.h"
+#include "platform/db/read_result.h"
 
 #include <QString>
 #include <QVariant>
@@ -49,14 +49,13 @@ struct CatalogueTable {
 // The catalogue whose key column is keyColumn (the first column of its rows).
 std::optional<CatalogueTable> catalogueByKey(const QString& keyColumn);
 
-// How many rows refer to the catalogue row; -1 with *error when unreadable.
-qint64 countCatalogueReferences(db::Connection& conn, const CatalogueTable& cat, qint64 key,
-                                db::DbError* error = nullptr);
+// How many rows refer to the catalogue row.
+db::ReadResult<qint64> countCatalogueReferences(db::Connection& conn, const CatalogueTable& cat, qint64 key);
 // The question asked before deleting a catalogue row that count rows refer to.
 QString deleteReferencedQuestion(const CatalogueTable& cat, qint64 count);
 // Deletes the catalogue row and, in the same transaction, the rows that
 // refer to it (or clears their key of origin); nothing changes on failure.
-bool deleteCatalogueRow(db::Connection& conn, const CatalogueTable& cat, qint64 key, db::DbError* error = nullptr);
+bool deleteCatalogueRow(db::Connection& conn, const CatalogueTable& cat, qint64 key, db::DbError* error);
 
 // An item's data sheet: its first row (by key), if any.
 struct ItemDataSheet {
@@ -64,19 +63,19 @@ struct ItemDataSheet {
     QVariant dataSheetID;     // the template it was copied from (may be Null)
     QString text;
 };
-std::optional<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 itemID, db::DbError* error = nullptr);
+db::ReadResult<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 itemID);
 // Writes the item's one data sheet: overwrites its first row, or adds one
 // when the item has none. False with *error when nothing was written.
 bool saveItemDataSheet(db::Connection& conn, qint64 itemID, const QVariant& dataSheetID, const QString& text,
-                       db::DbError* error = nullptr);
+                       db::DbError* error);
 
 // Links the accessory to the item (the same pair may be linked twice);
 // returns the link's key.
 std::optional<qint64> addAccessoryLink(db::Connection& conn, qint64 itemID, qint64 accessoryItemID,
-                                       db::DbError* error = nullptr);
+                                       db::DbError* error);
 // Deletes exactly that link of the item (never the accessory item), and the
 // item's links whose accessory item no longer exists, which no list shows.
 // A link already gone deletes nothing else.
-bool removeAccessoryLink(db::Connection& conn, qint64 itemID, qint64 accessoryID, db::DbError* error = nullptr);
+bool removeAccessoryLink(db::Connection& conn, qint64 itemID, qint64 accessoryID, db::DbError* error);
 
 } // namespace arq

@@ -47,8 +47,7 @@ db::DbError queryError(const QSqlQuery& q) { return db::Connection::fromSqlError
 
 } // namespace
 
-std::optional<qint64> roundsFiredSince(db::Connection& conn, const QDate& since, qint64 itemID,
-                                       db::DbError* error)
+db::ReadResult<qint64> roundsFiredSince(db::Connection& conn, const QDate& since, qint64 itemID)
 {
     qint64 total = 0;
     for (const char* table : {"ammoHistory", "loadHistory"}) {
@@ -59,18 +58,17 @@ std::optional<qint64> roundsFiredSince(db::Connection& conn, const QDate& since,
                       .arg(QLatin1String(table)));
         q.addBindValue(itemID);
         q.addBindValue(since.toString(Qt::ISODate));
-        if (!q.exec() || !q.next()) {
-            fail(error, queryError(q));
-            return std::nullopt;
-        }
+        if (!q.exec() || !q.next())
+            return db::ReadFailed{queryError(q)};
         total += q.value(0).toLongLong();
     }
     return total;
 }
 
-bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRounds, bool* changed,
-                        db::DbError* error)
+bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRounds, db::DbError& cause,
+                        bool* changed)
 {
+    db::DbError* const error = &cause;
     if (changed)
         *changed = false;
     QSqlQuery q(conn.database());
@@ -102,14 +100,13 @@ bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRound
             *changed = true;
     }
     if (withRounds) {
-        db::DbError e;
-        const auto rounds = roundsFiredSince(conn, *opDate, itemID, &e);
-        if (!rounds)
-            return fail(error, e);
-        if (storedRounds.isNull() || storedRounds.toLongLong() != *rounds) {
+        const db::ReadResult<qint64> rounds = roundsFiredSince(conn, *opDate, itemID);
+        if (rounds.failed())
+            return fail(error, rounds.error());
+        if (storedRounds.isNull() || storedRounds.toLongLong() != rounds.value()) {
             if (!conn.execute(
                     QStringLiteral("UPDATE operationHistory SET RoundsFiredSinceMaint = ? WHERE opHistoryID = ?"),
-                    {*rounds, opHistoryID}))
+                    {rounds.value(), opHistoryID}))
                 return fail(error, conn.lastError());
             if (changed)
                 *changed = true;
@@ -118,9 +115,10 @@ bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRound
     return true;
 }
 
-bool updateItemMaintenance(db::Connection& conn, qint64 itemID, bool withRounds, bool* changed,
-                           db::DbError* error)
+bool updateItemMaintenance(db::Connection& conn, qint64 itemID, bool withRounds, db::DbError& cause,
+                           bool* changed)
 {
+    db::DbError* const error = &cause;
     if (changed)
         *changed = false;
     QList<qint64> keys;
@@ -135,7 +133,7 @@ bool updateItemMaintenance(db::Connection& conn, qint64 itemID, bool withRounds,
     }
     for (qint64 key : keys) {
         bool one = false;
-        if (!updateOperationDue(conn, key, withRounds, &one, error))
+        if (!updateOperationDue(conn, key, withRounds, cause, &one))
             return false;
         if (one && changed)
             *changed = true;

@@ -3,7 +3,7 @@
 // date the operation is next due (its date plus the operation's interval in
 // days) and the rounds the item fired since that date. Dates are handled as
 // date values, never as text in a locale's order; counts are 64-bit.
-#include "platform/db/db_error.h"
+#include "platform/db/read_result.h"
 
 #include <QDate>
 #include <QVariant>
@@ -25,20 +25,18 @@ std::optional<QDate> dueDate(const QDate& operationDate, const QVariant& interva
 
 // The rounds the item fired on field trips dated on or after since: the sum
 // of RoundsFired over the item's own ammunition and load usage rows, each
-// row once (a Null count adds nothing). nullopt with *error when the
-// collection cannot be read.
-std::optional<qint64> roundsFiredSince(db::Connection& conn, const QDate& since, qint64 itemID,
-                                       db::DbError* error = nullptr);
+// row once (a Null count adds nothing).
+db::ReadResult<qint64> roundsFiredSince(db::Connection& conn, const QDate& since, qint64 itemID);
 
 // Recomputes one entry: its due date (when the operation has an interval and
 // the entry a date) and, with withRounds, its rounds since its date. Only
 // values that differ from the stored ones are written. *changed tells
-// whether anything was written. False with *error when a read or write failed.
-bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRounds, bool* changed = nullptr,
-                        db::DbError* error = nullptr);
+// whether anything was written. False with error when a read or write failed.
+bool updateOperationDue(db::Connection& conn, qint64 opHistoryID, bool withRounds, db::DbError& error,
+                        bool* changed = nullptr);
 
 // The same for every entry of the item; stops at the first failure.
-bool updateItemMaintenance(db::Connection& conn, qint64 itemID, bool withRounds, bool* changed = nullptr,
-                           db::DbError* error = nullptr);
+bool updateItemMaintenance(db::Connection& conn, qint64 itemID, bool withRounds, db::DbError& error,
+                           bool* changed = nullptr);
 
 } // namespace arq

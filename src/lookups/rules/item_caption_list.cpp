@@ -287,15 +287,14 @@ void ItemCaptionList::sortAll()
         m_entries.push_back(k.entry);
 }
 
-bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
+db::ReadDone ItemCaptionList::read(db::Connection& conn)
 {
     clear();
     sqlite3* db = conn.handle();
-    auto fail = [&](int code) {
-        if (error)
-            *error = db::Connection::fromSqlite(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    auto fail = [&](int code) -> db::ReadDone {
+        const db::DbError cause = db::Connection::fromSqlite(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
         clear();
-        return false;
+        return db::ReadFailed{cause};
     };
     if (!db)
         return fail(SQLITE_MISUSE);
@@ -375,7 +374,7 @@ bool ItemCaptionList::read(db::Connection& conn, db::DbError* error)
     if (rc != SQLITE_DONE)
         return fail(rc);
     sortAll();
-    return true;
+    return {};
 }
 
 void ItemCaptionList::assign(const QStringList& captions)
@@ -547,12 +546,17 @@ QVariant ItemCaptionModel::data(const QModelIndex& index, int role) const
     return m_list.caption(index.row());
 }
 
-bool ItemCaptionModel::reload(db::Connection& conn, db::DbError* error)
+db::ReadDone ItemCaptionModel::reload(db::Connection& conn)
 {
+    // Read beside the entries shown: a read that fails changes none.
+    ItemCaptionList read;
+    db::ReadDone done = read.read(conn);
+    if (done.failed())
+        return done;
     beginResetModel();
-    const bool ok = m_list.read(conn, error);
+    m_list = std::move(read);
     endResetModel();
-    return ok;
+    return done;
 }
 
 void ItemCaptionModel::assign(const QStringList& captions)

@@ -5,7 +5,7 @@
 // small table of positions, so that a collection of hundreds of thousands
 // of items holds no text object per item; a caption becomes a QString only
 // when it is asked for.
-#include "platform/db/db_error.h"
+#include "platform/db/read_result.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -29,9 +29,9 @@ bool lessWithoutLetterCase(const QString& a, const QString& b);
 class ItemCaptionList {
 public:
     // Reads the key and the six caption columns of every Firearm row (and
-    // nothing else) and sorts the captions once. False with error set when
-    // the read fails; the list is then empty.
-    bool read(db::Connection& conn, db::DbError* error = nullptr);
+    // nothing else) and sorts the captions once. Failed, with the cause,
+    // when the read fails; the list is then empty.
+    db::ReadDone read(db::Connection& conn);
     // Replaces the entries with the given captions (any order).
     void assign(const QStringList& captions);
     void clear();
@@ -104,9 +104,9 @@ public:
     qint64 keyAt(int row) const { return row >= 0 && row < m_list.size() ? m_list.key(row) : 0; }
     // The row of the item with that key, or -1.
     int rowOfKey(qint64 key) const { return int(m_list.findKey(key)); }
-    // Every item read again from the database; false with error set when
-    // the read fails (the list is then empty).
-    bool reload(db::Connection& conn, db::DbError* error = nullptr);
+    // Every item read again from the database. Failed, with the cause,
+    // when the read fails: the entries stay as they were.
+    db::ReadDone reload(db::Connection& conn);
     void assign(const QStringList& captions);
     void clear();
     // Inserts the entry of an item at its caption's place; returns its row.

@@ -43,7 +43,10 @@ bool Recordset::open(Connection& conn, const QString& sql, const QVariantList& p
     d->sortSpec.clear();
     d->sortNames.clear();
     d->sortDesc.clear();
-    return reopen(conn, sql, params);
+    // A read that fails leaves the recordset closed with its cause; a
+    // requery reads again.
+    d->readFailed = !reopen(conn, sql, params);
+    return !d->readFailed;
 }
 
 bool Recordset::openDeferred(Connection& conn, const QString& sql, const QVariantList& params)
@@ -66,6 +69,9 @@ bool Recordset::reopen(Connection& conn, const QString& sql, const QVariantList&
     d->mode = EditMode::None;
     d->pending.clear();
     d->conn = &conn;
+    // What a requery reads again, should this read fail.
+    d->sql = sql;
+    d->params = params;
     const bool ok = d->loadWaiting(conn, sql, params, readRows);
     if (ok) {
         d->rebuildView(*this);

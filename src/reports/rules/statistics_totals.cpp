@@ -74,17 +74,14 @@ qint64 currentRowInRecordset(const db::Recordset& rs, const QString& currentItem
 
 } // namespace
 
-bool totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows, const QString& currentItemKey,
-                     StatisticsTotals* totals, QVector<QVariant>* currentRowValues, db::DbError* error)
+db::ReadResult<StatisticsTotals> totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows,
+                                                 const QString& currentItemKey, QVector<QVariant>* currentRowValues)
 {
-    *totals = {};
+    StatisticsTotals read;
+    StatisticsTotals* const totals = &read;
     QVector<QVariant> currentRow;
     QVariantList values;
-    auto failed = [error](const db::DbError& e) {
-        if (error)
-            *error = e;
-        return false;
-    };
+    auto failed = [](const db::DbError& e) -> db::ReadResult<StatisticsTotals> { return db::ReadFailed{e}; };
     if (windows) {
         QStringList list = totalsSelectList(windows->fieldNames());
         QVariantList params;
@@ -94,7 +91,7 @@ bool totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows, const
         totals->currentRow = values.value(5).toLongLong();
     } else {
         if (!rs.isOpen() || !rs.connection())
-            return true;
+            return read;
         QStringList names;
         for (int i = 0; i < rs.fieldCount(); ++i)
             names << rs.fieldInfo(i).name;
@@ -118,7 +115,7 @@ bool totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows, const
     totals->proceeds = Money::fromTenThousandths(values.at(4).toLongLong());
     if (currentRowValues)
         *currentRowValues = currentRow;
-    return true;
+    return read;
 }
 
 QString nextHeaderSort(const QString& currentSort, const QString& field)

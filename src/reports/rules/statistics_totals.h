@@ -3,6 +3,7 @@
 // totals of the rows shown, summed exactly in ten-thousandths (Money, the
 // stored precision of money), the header-click sort and the tab a go-to
 // lands on.
+#include "platform/db/read_result.h"
 #include "platform/money.h"
 #include <QString>
 #include <QVariantList>
@@ -43,11 +44,11 @@ struct StatisticsTotals {
 // is a disposed item when DispDate holds a date; an empty price or value
 // counts 0. The rows are those the windows read, in their order
 // (currentRowValues gets the current item's row, empty when none), or,
-// without windows, those of the open recordset rs in its order. False,
-// with the error, when SQLite fails (a total beyond 64 bits among them).
-bool totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows, const QString& currentItemKey,
-                     StatisticsTotals* totals, QVector<QVariant>* currentRowValues = nullptr,
-                     db::DbError* error = nullptr);
+// without windows, those of the open recordset rs in its order. Failed,
+// with the cause, when SQLite fails (a total beyond 64 bits among them).
+db::ReadResult<StatisticsTotals> totalStatistics(const db::Recordset& rs, db::OrderedWindows* windows,
+                                                 const QString& currentItemKey,
+                                                 QVector<QVariant>* currentRowValues = nullptr);
 
 // The sort a click on a column header sets: the field ascending, or
 // descending when the recordset is already sorted ascending by it.
