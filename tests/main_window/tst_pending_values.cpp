@@ -450,7 +450,7 @@ void TestPendingValues::oneBoundForHoldsInARow()
     ticks.start();
     clock.start();
     startsSecond.armed = true;
-    arqtest::shellControl<QAction>(h.w(), "mnuExit")->trigger();
+    QVERIFY(arqtest::chooseExit(h.w()));
     const qint64 took = clock.elapsed();
     ticks.stop();
 
