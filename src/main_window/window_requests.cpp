@@ -137,8 +137,6 @@ void frmCollection::runEnd()
     if (!ended) {
         // A value refused: the window stays shown with every value.
         m_state = RequestState::Idle;
-        if (m_waitingMove)
-            runWaitingRequests();
         return;
     }
     close();
