@@ -82,6 +82,13 @@ public:
     db::ReadDone show(db::Connection& conn, qint64 key, const QString& caption);
     // No item is shown any more.
     void clear();
+    // A caption field of the item shown was stored: its caption as the row
+    // now makes it. The item stays shown (changed is not emitted).
+    void renameShown(const QString& caption)
+    {
+        if (m_key)
+            m_caption = caption;
+    }
 
 signals:
     // Another item is shown (or none).

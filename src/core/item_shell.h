@@ -33,7 +33,8 @@ public:
     // left for another (the next picture, say), as the close stores every
     // window's: one wait, one message naming each value not stored, whose
     // record (shown: "picture", ...) stays shown. False when one was
-    // refused: the move must not happen. Nothing is stored, and nothing
+    // refused, or while the end or another store is under way (told
+    // nothing): the move must not happen. Nothing is stored, and nothing
     // read, when no holder has a value pending.
     virtual bool storeBeforeLeaving(const QList<PendingHolder*>& holders, const QString& shown) = 0;
     // The main window's options (Automatic Drop Down, Tab On Return, ...),

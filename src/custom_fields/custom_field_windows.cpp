@@ -11,6 +11,7 @@
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
+#include "platform/store_under_way.h"
 #include "platform/session.h"
 #include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
@@ -467,9 +468,10 @@ void frmCustomFields::changeEvent(QEvent* event)
     // closed next) commits the edit in progress too; a box already refused
     // waits, shown and pending, for its own leaving, the close or the end,
     // rather than being refused and told again at every click elsewhere.
-    // While the main window's close stores the open windows' values (its
-    // waiting window takes the activation), the close stores and tells them.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_session.storingOpenValues())
+    // While a store is under way (the main window's store of the open
+    // windows' values, whose waiting window takes the activation), that
+    // store stores and tells them.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !arq::StoreUnderWay::running())
         commitAll(false);
 }
 

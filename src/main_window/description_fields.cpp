@@ -106,12 +106,12 @@ QList<DescriptionField> buildFields()
     constexpr auto Always = WriteWhen::Always;
     return {
         comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
-              L::Manufacturer, true, false, &F::manufacturer),
-        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer, true, false, &F::importer),
-        comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, true, false,
+              L::Manufacturer, true, true, &F::manufacturer),
+        comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer, true, true, &F::importer),
+        comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, true, true,
               &F::model),
         textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::serialNo),
-        comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, true, false,
+        comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, true, true,
               &F::type),
         comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
               L::CalOrGauge, true, true, &F::calOrGauge),

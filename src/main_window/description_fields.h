@@ -40,8 +40,8 @@ struct DescriptionField {
     QString lookupTable;
     QString lookupColumn;
     std::optional<LookupList> lookupList;
-    bool rebuildsSelector;    // a record-keeping field: selector rebuilt, item reloaded
-    bool renewsRemembered;    // the writer renews the remembered value (else the reload does)
+    bool rebuildsSelector;    // a caption field: the item's selector entry is rewritten
+    bool renewsRemembered;    // the writer renews the remembered value
     // The remembered value on the page (one of these, by kind).
     QString DescriptionValues::*rememberedText = nullptr;
     int DescriptionValues::*rememberedState = nullptr;

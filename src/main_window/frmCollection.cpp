@@ -15,6 +15,7 @@
 #include "transactions/party_page.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/description_fields.h"
+#include "lookups/rules/item_caption_list.h"
 #include "main_window/tab_captions.h"
 #include "core/options.h"
 #include "platform/widgets/twips.h"
@@ -73,9 +74,14 @@ frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reo
     // An entry chosen from the list (or with the arrow keys) puts its caption
     // into the box as typed text, which shows its end: it is shown from its
     // start, as every caption the program puts there.
-    connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this] {
+    connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this](int entry) {
         arq::showFromStart(comboItemSelect);
-        emit itemSelectClick();
+        if (entry < 0) {
+            emit itemSelectClick();
+            return;
+        }
+        const qint64 key = selectorModel()->keyAt(entry);
+        requestMove([this, key] { selectItemOfKey(key); });
     });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { runTabClick(m_lastTab); });
 
@@ -222,34 +228,11 @@ void frmCollection::buildMenus()
     mnuAbout = action(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("About Arquebel"));
     mnuCandR = action(mnuHelp, QStringLiteral("mnuCandR"), QStringLiteral("About C and R Licenses"));
 
-    connect(mnuExit, &QAction::triggered, this, [this] {
-        m_exitChosen = true;
-        close();
-        m_exitChosen = false;
-    });
+    connect(mnuExit, &QAction::triggered, this, [this] { requestEnd(); });
     connect(mnuContents, &QAction::triggered, this, [] {
         arq::msgBox(QStringLiteral("Please close this message box and then press F1 for help."), arq::Buttons::Ok,
                     arq::Icon::Information, QStringLiteral("ARQB Help Information"));
     });
-}
-
-void frmCollection::closeEvent(QCloseEvent* e)
-{
-    if (!m_unloaded) {
-        // The owner's end (File Exit, the close box) may stay: the values
-        // still being typed are stored before anything is taken down. They
-        // and the close's own saves (the start tab) share one wait for
-        // other programs.
-        arq::StoreValuesWait wait(session());
-        if (!storeOpenValues((e->spontaneous() || m_exitChosen) && !arq::endSignalPending())) {
-            e->ignore();
-            return;
-        }
-        m_unloaded = true;
-        runUnload();
-    }
-    tabDescription->stopWrites();
-    e->accept();
 }
 
 void frmCollection::resizeEvent(QResizeEvent* e)

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -230,6 +231,19 @@ public:
     int layoutWidthTwips() const { return m_layoutWidthTwips; }
     int layoutHeightTwips() const { return m_layoutHeightTwips; }
 
+    // What the window is doing: nothing asked (Idle), leaving the item or
+    // record shown for another (Moving), or ending (Ending: from the owner's
+    // request until the end stopped for a value refused, or for good).
+    enum class RequestState { Idle, Moving, Ending };
+    RequestState requestState() const { return m_endAsked ? RequestState::Ending : m_state; }
+    // The owner's end (File > Exit, the close box): decided from the event
+    // loop once every request before it returned, never inside the handler
+    // that asked. A second request while it waits is the same end; one
+    // while a move waits, an end that follows it. The values every open
+    // window keeps are stored, and the window closes only once they are;
+    // one refused stops the end and the window stays shown.
+    void requestEnd();
+
     // Stores the values every open window keeps and has not stored (its
     // pending fields, the field holding its focus, its open cell editors),
     // all within one wait for other programs, and decides once: at the
@@ -237,7 +251,9 @@ public:
     // close the window) the values refused because another program holds
     // the collection stop it, told in one message by refusedNotice naming
     // each, and left in their fields, and false is returned; every other
-    // refusal is told (in the update log after an end signal).
+    // refusal is told (in the update log after an end signal, which may
+    // come during the wait). False, with nothing stored, while another
+    // request of the window or a store is under way.
     bool storeOpenValues(bool ownerEnd,
                          arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&) = arq::exitRefusedNotice);
     // Every window and page that keeps typed values (arq::PendingHolder):
@@ -246,7 +262,8 @@ public:
     // Before the item shown is left for another (the selector, Go To, Add,
     // Duplicate, Delete, Statistics, a report, an import's refresh): the
     // values every window keeps are stored as the close stores them. False
-    // when one was refused (told in one message): the item stays shown with
+    // when one was refused (told in one message), or while the end or
+    // another store is under way (told nothing): the item stays shown with
     // every value, and the selector shows it again. refusedNotice words
     // that message (by default the move's, moveRefusedNotice).
     bool storeBeforeLeavingItem(arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&) = nullptr);
@@ -268,6 +285,16 @@ private:
                        const std::function<arq::RuleNotice(const QList<arq::RefusedValue>&)>& refusedNotice);
     // Runs the import's refresh once no value is pending (import_refresh.cpp).
     void oweImportRefresh();
+    // The one place the owner's moves (the selector, Go To, Add, Duplicate,
+    // Delete, Statistics' item) and the end run, once each: a move asked
+    // while the end or another move waits is not made (the selector names
+    // the item shown again); one asked while a field's own store is under
+    // way waits for that store to return, and is made only when it stored
+    // its value (a refusal is told once, by the field, and keeps the item).
+    void requestMove(const std::function<void()>& move);
+    // Runs what waits (requestMove, requestEnd) once nothing is under way.
+    void runWaitingRequests();
+    void runEnd();
     // ---- Above the tabs --------------------------------------------------
     QLabel* lblItem = nullptr;
     QComboBox* comboItemSelect = nullptr;
@@ -345,7 +372,7 @@ private:
     // none when no item has the key.
     arq::db::ReadResult<int> addItemSelectEntry(qint64 key);
     void removeItemSelectEntry(qint64 key);
-    void moveItemSelectEntry();
+    void renameShownItemEntry();
     void renewMaxSeqKey();
 
     void buildMenus();
@@ -370,13 +397,17 @@ private:
     QString m_lastLoadError;
     int m_lastTab = 0;
     bool m_unloaded = false;
-    bool m_exitChosen = false;   // File Exit's close is under way
+    RequestState m_state = RequestState::Idle;
+    // The end asked while a move or a store was under way, and a move
+    // waiting for a field's store (with the fields whose store ran), run
+    // from the event loop by m_waitingRequests once nothing is under way.
+    bool m_endAsked = false;
+    std::function<void()> m_waitingMove;
+    QList<QPointer<QObject>> m_storesWaitedFor;
+    QTimer* m_waitingRequests = nullptr;
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;
-    // The item shown again after a caption field of it was stored: that
-    // field's store is still running (and has stored its value).
-    bool m_reshowingWrittenItem = false;
     // An import's refresh owed while a value it stored first was refused:
     // looks, while it runs, for the moment no value is pending any more
     // (import_refresh.cpp).

@@ -19,6 +19,7 @@
 #include "platform/db/recordset.h"
 #include "platform/pending_holder.h"
 #include "platform/session.h"
+#include "platform/store_under_way.h"
 
 #include <memory>
 #include <optional>
@@ -83,7 +84,7 @@ void frmCollection::oweImportRefresh()
         m_owedImportRefresh = new QTimer(this);
         m_owedImportRefresh->setInterval(200);
         connect(m_owedImportRefresh, &QTimer::timeout, this, [this] {
-            if (session().storingOpenValues() || m_unloaded || !connection() || !connection()->isOpen()
+            if (arq::StoreUnderWay::running() || m_state != RequestState::Idle || m_unloaded || !connection() || !connection()->isOpen()
                 || arq::anyPending(pendingHolders()))
                 return;
             m_owedImportRefresh->stop();

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QPushButton>
 
 // The Utilities menu: the security switch, the users and the utilities
@@ -48,13 +47,10 @@ void frmCollection::installPages()
 {
     using namespace arq;
     frmCollection* w = this;
-    // A written caption field moves the item's entry in the selector and loads the item again.
-    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w] {
-        w->moveItemSelectEntry();
-        qint64 position = 0;
-        const QScopedValueRollback reshowing(w->m_reshowingWrittenItem, true);
-        w->reselectComboItem(position);
-    });
+    // A written caption field rewrites the item's entry in the selector,
+    // from inside the field's store: nothing is shown again, and the entry
+    // current stays current.
+    QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w] { w->renameShownItemEntry(); });
     PartyPage::pair(*w->tabReceipt, *w->tabDisposition);
     // A saved list is read again (LookupLists::changed): each page fills its
     // own boxes of it, the page on show at once, the others when next shown.

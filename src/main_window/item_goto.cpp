@@ -184,6 +184,6 @@ void frmCollection::installItemSelectionHandlers()
 {
     connect(this, &frmCollection::itemSelectClick, this, [this] { comboItemSelectClick(); });
     connect(tabDescription, &arq::DescriptionPage::goToRequested, this,
-            [this](const QString& typed) { goToItem(typed); });
+            [this](const QString& typed) { requestMove([this, typed] { goToItem(typed); }); });
     new arq::ItemSelectorGuard(comboItemSelect, options(), this);
 }

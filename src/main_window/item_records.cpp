@@ -338,7 +338,7 @@ bool frmCollection::deleteShownItem()
 
 void frmCollection::connectItemRecords()
 {
-    connect(cmdNew, &QPushButton::clicked, this, [this] { addItem(); });
-    connect(cmdDuplicate, &QPushButton::clicked, this, [this] { duplicateItem(); });
-    connect(CommandDeleteRecord, &QPushButton::clicked, this, [this] { deleteItem(); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { requestMove([this] { addItem(); }); });
+    connect(cmdDuplicate, &QPushButton::clicked, this, [this] { requestMove([this] { duplicateItem(); }); });
+    connect(CommandDeleteRecord, &QPushButton::clicked, this, [this] { requestMove([this] { deleteItem(); }); });
 }

@@ -229,14 +229,29 @@ void frmCollection::removeItemSelectEntry(qint64 key)
     renewMaxSeqKey();
 }
 
-void frmCollection::moveItemSelectEntry()
+// The shown item's caption, as its row now holds it, in its entry (moved to
+// its place in the order) and in the current item; the entry current before
+// stays current, and nothing is loaded.
+void frmCollection::renameShownItemEntry()
 {
     const std::optional<qint64> shown = currentItem().key();
     if (!shown || !currentItem().onRow())
         return;
+    const QString caption = arq::itemSelectCaption(currentItem().row());
+    currentItem().renameShown(caption);
     const QSignalBlocker blocker(comboItemSelect);
     ItemCaptionModel* model = selectorModel();
-    const qint64 key = *shown;
-    model->removeItem(key);
-    model->insertItem(arq::itemSelectCaption(currentItem().row()), key);
+    const int current = comboItemSelect->currentIndex();
+    const std::optional<qint64> currentKey = current >= 0 ? std::optional<qint64>(model->keyAt(current)) : std::nullopt;
+    const QString typedText = current >= 0 ? QString() : arq::comboText(comboItemSelect);
+    model->removeItem(*shown);
+    model->insertItem(caption, *shown);
+    if (currentKey) {
+        comboItemSelect->setCurrentIndex(model->rowOfKey(*currentKey));
+        arq::setComboText(comboItemSelect, model->list().caption(model->rowOfKey(*currentKey)));
+    } else {
+        comboItemSelect->setCurrentIndex(-1);
+        arq::setComboText(comboItemSelect, typedText);
+    }
+    arq::showFromStart(comboItemSelect);
 }

@@ -23,6 +23,7 @@
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/session.h"
+#include "platform/store_under_way.h"
 #include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -239,8 +240,16 @@ bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNoti
     // stored: its pending fields (typed, or refused by an earlier store)
     // and its cells still being typed in. At the owner's end, every value
     // refused (whatever refused it) stops it: named in one message, each
-    // left in its field, nothing closed.
-    return storeValuesOf(pendingHolders(), ownerEnd && !arq::endSignalPending(), false, refusedNotice);
+    // left in its field, nothing closed. A request of the window or a store
+    // under way goes first.
+    if (m_state != RequestState::Idle || arq::StoreUnderWay::running())
+        return false;
+    m_state = RequestState::Ending;
+    const QPointer<frmCollection> self(this);
+    const bool stored = storeValuesOf(pendingHolders(), ownerEnd, false, refusedNotice);
+    if (self && m_state == RequestState::Ending)
+        m_state = RequestState::Idle;
+    return stored;
 }
 
 QList<arq::PendingHolder*> frmCollection::pendingHolders() const
@@ -276,15 +285,13 @@ bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, boo
             if (!holder->hasPending())
                 continue;
             const arq::PendingValues refused = holder->storePending();
-            for (const arq::RefusedValue& r : refused.refused()) {
-                // The caption field whose store shows the item again has
-                // stored its value: its running store is no refusal.
-                if (!(m_reshowingWrittenItem && r.cause.number == arq::kErrStoreUnderWay))
-                    pending.add(r);
-            }
+            for (const arq::RefusedValue& r : refused.refused())
+                pending.add(r);
         }
     }
-    const QList<arq::RefusedValue> stops = pending.settle(endMayStop);
+    // An end signal that came during the wait ends the program: no one may
+    // be there to answer a box, each refusal goes to the update log.
+    const QList<arq::RefusedValue> stops = pending.settle(endMayStop && !arq::endSignalPending());
     if (!stops.isEmpty())
         arq::showNotice(refusedNotice(stops));
     return stops.isEmpty() && !(everyRefusalStops && !pending.refused().isEmpty());
@@ -292,20 +299,21 @@ bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, boo
 
 bool frmCollection::storeBeforeLeaving(const QList<arq::PendingHolder*>& holders, const QString& shown)
 {
-    return storeValuesOf(holders, !arq::endSignalPending(), true,
+    // The end, or a store under way (an event of its wait asked this
+    // move), goes first: the move is not made.
+    if (m_state == RequestState::Ending || arq::StoreUnderWay::running())
+        return false;
+    return storeValuesOf(holders, true, true,
                          [&shown](const QList<arq::RefusedValue>& refused) { return arq::moveRefusedNotice(refused, shown); });
 }
 
 bool frmCollection::storeBeforeLeavingItem(arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&))
 {
-    // The item shown again after its caption was written stays the item
-    // shown: only the pages it loads anew keep values it could drop; the
-    // windows opened over it keep theirs until they are asked.
-    const QList<arq::PendingHolder*> holders =
-        m_reshowingWrittenItem ? QList<arq::PendingHolder*>{tabDescription, tabReceipt, tabDisposition, tabPictures}
-                               : pendingHolders();
-    if (refusedNotice ? storeValuesOf(holders, !arq::endSignalPending(), true, refusedNotice)
-                      : storeBeforeLeaving(holders, QStringLiteral("item")))
+    const QList<arq::PendingHolder*> holders = pendingHolders();
+    const bool mayMove = m_state != RequestState::Ending && !arq::StoreUnderWay::running();
+    if (mayMove
+        && (refusedNotice ? storeValuesOf(holders, true, true, refusedNotice)
+                          : storeBeforeLeaving(holders, QStringLiteral("item"))))
         return true;
     nameShownItemInSelector();
     return false;

@@ -45,9 +45,11 @@ void frmCollection::installReportHandlers()
     // Go to the item of the chosen row (the current item stays when the
     // selector has none with its key), then the tab.
     QObject::connect(page, &StatisticsPage::itemChosen, w, [w](std::optional<qint64> key, int tab) {
-        if (key)
-            w->selectItemOfKey(*key);
-        w->SSTab1->setCurrentIndex(tab);
+        w->requestMove([w, key, tab] {
+            if (key)
+                w->selectItemOfKey(*key);
+            w->SSTab1->setCurrentIndex(tab);
+        });
     });
     page->setRecordsetReopener(new ShellRecordsetReopener(w));
 }

@@ -10,7 +10,6 @@ namespace arq {
 
 StoreValuesWait::StoreValuesWait(Session& session) : m_session(session)
 {
-    session.beginStoringOpenValues();
     db::Connection* conn = session.connection();
     if (conn && !conn->lockWait()) {
         conn->setLockWait(this);
@@ -25,7 +24,6 @@ StoreValuesWait::~StoreValuesWait()
     db::Connection* conn = m_session.connection();
     if (m_installed && conn && conn->lockWait() == this)
         conn->setLockWait(nullptr);
-    m_session.endStoringOpenValues();
 }
 
 bool StoreValuesWait::stillWaiting(qint64 waitedMs)

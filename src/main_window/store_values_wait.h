@@ -5,9 +5,10 @@
 // bound each. While it waits the utilities' waiting window says so, with
 // its Cancel. Installed on the connection for its lifetime, unless a
 // utility's waiting window already watches the connection's waits; for its
-// lifetime the session says that the open windows' values are being stored
-// (Session::storingOpenValues), so that no window stores its own meanwhile.
+// lifetime a store is under way (StoreUnderWay), so that no window stores
+// its own meanwhile and every request waits for it.
 #include "platform/db/lock_wait.h"
+#include "platform/store_under_way.h"
 
 #include <memory>
 
@@ -30,6 +31,7 @@ public:
 
 private:
     Session& m_session;
+    const StoreUnderWay m_underWay;
     bool m_installed = false;
     std::unique_ptr<frmUtilityProgress> m_window;
 };

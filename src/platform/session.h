@@ -81,14 +81,6 @@ public:
     // Says that the collection's connection was opened again.
     void announceReopened();
 
-    // The main window's close (or a utility before it) is storing the
-    // values the open windows keep (StoreValuesWait's lifetime): a window
-    // stores nothing of its own meanwhile (on its deactivation, say), so
-    // that each value is stored and told once, by the close.
-    bool storingOpenValues() const { return m_storingOpenValues > 0; }
-    void beginStoringOpenValues() { ++m_storingOpenValues; }
-    void endStoringOpenValues() { --m_storingOpenValues; }
-
 signals:
     void collectionReopened();
 
@@ -102,7 +94,6 @@ private:
     QString m_firearmExtraFields;
     QString m_logFile;
     bool m_upgradeFailed = false;
-    int m_storingOpenValues = 0;
 };
 
 } // namespace arq

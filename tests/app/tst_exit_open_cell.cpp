@@ -24,6 +24,7 @@
 #include "core/core_test_helpers.h"
 #include "core/current_item.h"
 #include "core/frmUtilities.h"
+#include "core/frmUtilityProgress.h"
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "lookups/list_edits_page.h"
@@ -36,6 +37,7 @@
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
+#include "platform/store_under_way.h"
 #include "platform/widgets/recordset_model.h"
 #include "main_window/help/help_viewer.h"
 #include "support/fixtures.h"
@@ -48,6 +50,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
@@ -329,9 +332,8 @@ int runChild(int argc, char** argv, const CellCase& c, const QString& folder)
             return;
         }
         if (c.ending == QLatin1String("exit")) {
-            arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
             // A value refused stops the end: the system's end then goes on.
-            if (arq::loadedMainWindow() && arq::loadedMainWindow()->isVisible())
+            if (arqtest::chooseExit(w))
                 ::raise(SIGTERM);
         } else {
             tell(QStringLiteral("ready"));
@@ -403,17 +405,81 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         prompts.typing = true;
         tell(QStringLiteral("typed %1 %2").arg(w->currentItem().keyOrZero()).arg(shownIn(target)));
     });
+    // Says "waiting" once the close's waiting window waits for another
+    // program after a request.
+    QTimer waiting;
+    waiting.setInterval(20);
+    QObject::connect(&waiting, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<frmUtilityProgress*>(top); p && p->isVisible() && p->lblWaiting->isVisible()) {
+                waiting.stop();
+                tell(QStringLiteral("waiting"));
+            }
+    });
+    // The request decided (nothing under way any more) with the main
+    // window still shown: "stays" and what the box or cell shows.
+    QTimer decided;
+    decided.setInterval(20);
+    QObject::connect(&decided, &QTimer::timeout, [&] {
+        const QPointer<frmCollection> w = arq::loadedMainWindow();
+        if (!w || !w->isVisible()) {
+            decided.stop();
+            return;
+        }
+        if (w->requestState() != frmCollection::RequestState::Idle || arq::StoreUnderWay::running())
+            return;
+        decided.stop();
+        // The owner looks at the window holding the value (a history
+        // window), then goes back to the main window.
+        if (QWidget* own = target ? target->window() : nullptr; own && own != w.data()) {
+            own->activateWindow();
+            const bool looked = QTest::qWaitForWindowActive(own);
+            w->activateWindow();
+            if (!looked || !QTest::qWaitForWindowActive(w))
+                tell(QStringLiteral("not activated"));
+        }
+        tell(QStringLiteral("stays ") + (target ? shownIn(target) : QStringLiteral("three")));
+    });
+    // The close the window system sends for the close box: a close event to
+    // the main window's platform window, not asked by the program (which
+    // makes it a spontaneous one for the widget).
+    const auto closeBox = [] {
+        if (frmCollection* w = arq::loadedMainWindow()) {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QCoreApplication::sendEvent(w->windowHandle(), &close);
+        }
+    };
+    const auto exitChosen = [] {
+        if (frmCollection* w = arq::loadedMainWindow())
+            arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
+    };
+    // Lines on its standard input: "exit", "close", "compact", "clear",
+    // "restore", "move" (Go To the item with bar code 2); a second word asks
+    // again, 1.5 s into the first request's wait, by "close" or "exit"
+    // ("second" said then).
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char line[16];
+        char line[32];
         if (!std::fgets(line, sizeof line, stdin))
             return;
+        const QList<QByteArray> words = QByteArray(line).trimmed().split(' ');
         const QPointer<frmCollection> w = arq::loadedMainWindow();
-        const QByteArray said = QByteArray(line).trimmed();
-        if (said == "compact" || said == "clear" || said == "restore") {
-            const int option = said == "compact" ? frmUtilities::OptCompact
-                : said == "clear"                ? frmUtilities::OptClear
-                                                 : frmUtilities::OptRestore;
+        if (!w)
+            return;
+        waiting.start();
+        if (words.value(1) == "close" || words.value(1) == "exit") {
+            const bool close = words.value(1) == "close";
+            QTimer::singleShot(1500, w, [close, closeBox, exitChosen] {
+                close ? closeBox() : exitChosen();
+                tell(QStringLiteral("second"));
+            });
+        }
+        const QByteArray first = words.value(0);
+        if (first == "compact" || first == "clear" || first == "restore") {
+            const int option = first == "compact" ? frmUtilities::OptCompact
+                : first == "clear"                ? frmUtilities::OptClear
+                                                  : frmUtilities::OptRestore;
             prompts.queueDialog([option](QDialog* d) {
                 auto* utilities = qobject_cast<frmUtilities*>(d);
                 if (utilities)
@@ -425,28 +491,14 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
             if (option == frmUtilities::OptRestore)
                 prompts.queueFile(arq::dataPath(QStringLiteral("ARQBBU.db")));
             arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
-        } else if (QByteArray(line).trimmed() == "close") {
-            // The close the window system sends for the close box: a close
-            // event to the main window's platform window, not asked by the
-            // program (which makes it a spontaneous one for the widget).
-            QCloseEvent close;
-            QSpontaneKeyEvent::setSpontaneous(&close);
-            QCoreApplication::sendEvent(w->windowHandle(), &close);
+        } else if (first == "close") {
+            closeBox();
+        } else if (first == "move") {
+            emit w->tabDescription->goToRequested(QStringLiteral("2"));
         } else {
-            arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
+            exitChosen();
         }
-        if (w && w->isVisible()) {
-            // The owner looks at the window holding the value (a history
-            // window), then goes back to the main window.
-            if (QWidget* own = target ? target->window() : nullptr; own && own != w.data()) {
-                own->activateWindow();
-                const bool looked = QTest::qWaitForWindowActive(own);
-                w->activateWindow();
-                if (!looked || !QTest::qWaitForWindowActive(w))
-                    tell(QStringLiteral("not activated"));
-            }
-            tell(QStringLiteral("stays ") + (target ? shownIn(target) : QStringLiteral("three")));
-        }
+        decided.start();
     });
     const int status = arq::runEventLoop();
     arq::endProgram();
@@ -550,6 +602,8 @@ private slots:
     void valueHeldByAnotherProgram();
     void threeValuesOneWait_data();
     void threeValuesOneWait();
+    void secondRequestDuringTheWait_data();
+    void secondRequestDuringTheWait();
 };
 
 void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
@@ -973,6 +1027,105 @@ void TestExitOpenCell::threeValuesOneWait()
         QVERIFY2(logged.at(0).startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (Serial No., item").arg(kHeldSerial)),
                  qPrintable(logged.join(u'\n')));
     }
+}
+
+void TestExitOpenCell::secondRequestDuringTheWait_data()
+{
+    QTest::addColumn<QString>("requests");   // the child's line: the request, and the one 1.5 s into its wait
+    QTest::addColumn<bool>("signal");        // SIGTERM once the requests were made
+    const struct {
+        const char* name;
+        const char* requests;
+    } rows[] = {{"the close box during Exit's wait", "exit close"},
+                {"Exit twice", "exit exit"},
+                {"the close box during a move's wait", "move close"}};
+    for (const auto& r : rows) {
+        QTest::addRow("%s", r.name) << r.requests << false;
+        QTest::addRow("%s, SIGTERM", r.name) << r.requests << true;
+    }
+    QTest::newRow("SIGTERM during Exit's wait") << "exit" << true;
+}
+
+// Serial No. typed while another program reads the collection, then a
+// second request while the first one waits for that program: the close box
+// or Exit again during Exit's wait is the same end, the close box during a
+// move's wait an end after it. The main window stays shown with the value,
+// each refusal told once (the move's, then the end's); after the hold Exit
+// stores the value and ends. SIGTERM during the wait ends the program at
+// once, with no box, the value in the update log.
+void TestExitOpenCell::secondRequestDuringTheWait()
+{
+    QFETCH(QString, requests);
+    QFETCH(bool, signal);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    CellCase c{QStringLiteral("Description"), 0, QString(), 0, QStringLiteral("txtSerialNumber"), kHeldSerial,
+               QStringLiteral("exit")};
+    QVERIFY(findKeys(fx.collectionPath(), QString(), QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'"), c));
+    fx.closeConnections();
+    const QString stored = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
+    QProcess child;
+    startChild(child, c, fx.path(), true);
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QVERIFY2(waitForLine(child, "typed " + QByteArray::number(c.item) + ' ' + kHeldSerial.toUtf8(), 60000, out),
+             qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
+    const QString before = coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString();
+
+    arqtest::OutsideReader reader(fx.collectionPath(), 40);
+    QVERIFY(reader.waitUntilReading());
+    child.write(requests.toUtf8() + '\n');
+    const bool second = requests.contains(u' ');
+    QElapsedTimer clock;
+    if (signal) {
+        QVERIFY2(waitForLine(child, second ? "second" : "waiting", 30000, out), out.constData());
+        clock.start();
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    } else {
+        QVERIFY2(waitForLine(child, "stays " + kHeldSerial.toUtf8(), 40000, out), out.constData());
+        QVERIFY(out.contains("second\n"));
+        QVERIFY(reader.running());
+        QCOMPARE(coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString(), before);
+        QVERIFY(reader.end());
+        child.write("exit\n");
+    }
+    const bool ended = waitForLine(child, "ended", 60000, out);
+    const qint64 took = clock.isValid() ? clock.elapsed() : 0;
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    reader.end();
+    out += child.readAllStandardOutput();
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QString::fromUtf8(out) + QString::fromUtf8(child.readAllStandardError()).right(4000)));
+    QCOMPARE(child.exitCode(), 0);
+    QStringList messages;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("message: "))
+            messages << QString::fromUtf8(line.mid(9));
+    QVERIFY(!arq::lastRunEndedUncleanly());
+    QVERIFY(arq::checkIntegrity(fx.collectionPath()));
+    const QString now = coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString();
+    const QStringList logged = refusalsLogged(fx.path());
+    if (signal) {
+        QVERIFY2(took < 1000, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(took)));
+        QCOMPARE(messages, QStringList());
+        QVERIFY(!logged.isEmpty());
+        for (const QString& line : logged)
+            QVERIFY2(line.startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (Serial No., item")
+                                         .arg(kHeldSerial)),
+                     qPrintable(line));
+        QCOMPARE(now, before);
+        return;
+    }
+    // One box per refusal: the move's, then the end's.
+    const QString stays = QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that "
+                                         "program has finished, or press Escape in a value to take it back.");
+    QCOMPARE(messages.size(), requests.startsWith(QLatin1String("move")) ? 2 : 1);
+    QVERIFY2(messages.last().startsWith(QStringLiteral("This value was not saved:\\n")) && messages.last().endsWith(stays),
+             qPrintable(messages.join(u'\n')));
+    if (messages.size() == 2)
+        QVERIFY2(messages.first().contains(QStringLiteral("The item stays shown")), qPrintable(messages.first()));
+    QCOMPARE(logged, QStringList());
+    QCOMPARE(now, kHeldSerial);
 }
 
 int main(int argc, char** argv)

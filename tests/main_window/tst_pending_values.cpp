@@ -223,6 +223,7 @@ private slots:
     void keptUntilStored_data();
     void keptUntilStored();
     void oneWaitOneMessage();
+    void oneBoundForHoldsInARow_data();
     void oneBoundForHoldsInARow();
     void endStopsForEveryRefusal_data();
     void endStopsForEveryRefusal();
@@ -377,15 +378,24 @@ void TestPendingValues::oneWaitOneMessage()
     QVERIFY(reader.end());
 }
 
+void TestPendingValues::oneBoundForHoldsInARow_data()
+{
+    QTest::addColumn<bool>("ruleRefuses");
+    QTest::newRow("Serial No. stored as the first hold ends") << false;
+    QTest::newRow("Serial No. refused by the collection's rule as the first hold ends") << true;
+}
+
 // Two holds of other programs in a row at File > Exit: Serial No. waits for
-// the first reader (3 s) and is stored as it ends; a second reader begins
-// as the close asks the windows opened over it for their values, and the
-// Field Trips cell being typed in waits for it. The close's one bound (5 s)
-// counts both waits: the box naming the cell comes within about 6.5 s of
-// Exit, not 5 s after the first hold ended. The close's waiting window
+// the first reader (3 s) and is stored as it ends (or refused then by a rule
+// of the collection: its wait ended for another cause); a second reader
+// begins as the close asks the windows opened over it for their values, and
+// the Field Trips cell being typed in waits for it. The close's one bound
+// (5 s) counts both waits: the box naming the cell comes within about 6.5 s
+// of Exit, not 5 s after the first hold ended. The close's waiting window
 // stays up for its whole length while another window of the program shows.
 void TestPendingValues::oneBoundForHoldsInARow()
 {
+    QFETCH(bool, ruleRefuses);
     PicturesHarness h;
     const QString path = h.fx->collectionPath();
     std::unique_ptr<arqtest::OutsideReader> second;
@@ -425,6 +435,13 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QWidget* serial = fieldOf(h, QStringLiteral("Serial No."));
     QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
     QCOMPARE(editor->text(), QStringLiteral("South Range"));   // kept in its open cell
+    const QString serialBefore =
+        h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).toString();
+    if (ruleRefuses)
+        QCOMPARE(arqtest::outsideOnce(path, QStringLiteral("CREATE TRIGGER refuse_serial BEFORE UPDATE ON Firearm WHEN "
+                                                           "NEW.SerialNo = 'SN-HELD-7' BEGIN SELECT RAISE(ABORT, "
+                                                           "'Refused by the owner''s rule.'); END")),
+                 QStringLiteral("ok"));
 
     arqtest::OutsideReader first(path, 3);
     QVERIFY(first.waitUntilReading());
@@ -450,7 +467,7 @@ void TestPendingValues::oneBoundForHoldsInARow()
     ticks.start();
     clock.start();
     startsSecond.armed = true;
-    arqtest::shellControl<QAction>(h.w(), "mnuExit")->trigger();
+    QVERIFY(arqtest::chooseExit(h.w()));
     const qint64 took = clock.elapsed();
     ticks.stop();
 
@@ -460,16 +477,19 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QCOMPARE(hiddenWhileWaiting, 0);
     QCOMPARE(h.prompts.texts().size(), 1);
     const QString told = h.prompts.texts().first();
-    QVERIFY2(told.startsWith(QStringLiteral("This value was not saved; Arquebel stays open with it:\n"))
+    QVERIFY2(told.startsWith(ruleRefuses ? QStringLiteral("These values were not saved; Arquebel stays open with them:\n")
+                                         : QStringLiteral("This value was not saved; Arquebel stays open with it:\n"))
                  && told.contains(QStringLiteral("\n\"South Range\" in Location in Field Trips"))
-                 && !told.contains(QStringLiteral("SN-HELD-7"))
-                 && told.endsWith(QStringLiteral("Choose Exit again when that program has finished, or press Escape in "
-                                                 "it to take it back.")),
+                 && told.contains(QStringLiteral("\"SN-HELD-7\" in Serial No.: refused by the owner's rule.")) == ruleRefuses
+                 && told.endsWith(ruleRefuses ? QStringLiteral("Correct each value, or press Escape in it to take it "
+                                                               "back; then choose Exit again.")
+                                              : QStringLiteral("Choose Exit again when that program has finished, or "
+                                                               "press Escape in it to take it back.")),
              qPrintable(told));
     QVERIFY(h.w()->isVisible());
     QCOMPARE(editor->text(), QStringLiteral("South Range"));
     QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).toString(),
-             QStringLiteral("SN-HELD-7"));
+             ruleRefuses ? serialBefore : QStringLiteral("SN-HELD-7"));
     QVERIFY(second->end());
 }
 

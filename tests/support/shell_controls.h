@@ -5,6 +5,9 @@
 // with the name, rather than failing later on a null pointer.
 #include "main_window/frmCollection.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QtGlobal>
 
 namespace arqtest {
@@ -15,6 +18,18 @@ template <class T> T* shellControl(const frmCollection* w, const char* name)
     if (!control)
         qFatal("The main window has no control \"%s\" of the type asked", name);
     return control;
+}
+
+// Chooses File > Exit as the owner does and lets the event loop run until
+// the end has decided: the window stays (a value refused) or is gone.
+// True when the window stays.
+inline bool chooseExit(frmCollection* w)
+{
+    const QPointer<frmCollection> window(w);
+    shellControl<QAction>(w, "mnuExit")->trigger();
+    while (window && window->isVisible() && window->requestState() != frmCollection::RequestState::Idle)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return window && window->isVisible();
 }
 
 } // namespace arqtest

@@ -1,5 +1,6 @@
 #include "focus_commit.h"
 
+#include "platform/store_under_way.h"
 #include "platform/widgets/nullable_date_picker.h"
 
 #include <QAbstractButton>
@@ -109,6 +110,7 @@ StoreResult FocusCommit::store()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_committing};
+    const StoreUnderWay underWay;
     StoreResult result = m_commit ? m_commit() : StoreResult();
     m_pending = !result.stored();
     m_lastRefusal = result.refusal();
@@ -123,7 +125,10 @@ void FocusCommit::storeAndTell()
     // The refusal is told while the store counts as running, so that the
     // focus its message box takes starts no second store.
     m_committing = true;
-    tellRefusedValue(result);
+    {
+        const StoreUnderWay telling;
+        tellRefusedValue(result);
+    }
     m_committing = false;
 }
 
