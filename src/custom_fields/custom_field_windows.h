@@ -152,10 +152,6 @@ public:
     // handing back what was refused, untold; a refused box keeps its text
     // and stays pending.
     arq::StoreResult commitHeading(int i);
-    // Stores every heading changed, each one whatever the others came to,
-    // and tells each refusal (the box refused gets the focus back); true
-    // when every heading is stored.
-    bool commitHeadings();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

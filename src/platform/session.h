@@ -20,10 +20,15 @@
 #include "databases.h"
 #include "platform/refused_value.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
 namespace arq {
+
+class PendingHolder;
 
 class Session : public QObject {
     Q_OBJECT
@@ -89,6 +94,28 @@ public:
     void beginStoringOpenValues() { ++m_storingOpenValues; }
     void endStoringOpenValues() { --m_storingOpenValues; }
 
+    // Every page and window that keeps values the owner types
+    // (PendingHolder), in the order the end's message names their values
+    // (by HolderPlace, then the order they joined in). A holder joins when
+    // it is made and leaves when it is destroyed; the list is no value of
+    // the run, so a holder joins through a const session too.
+    QList<PendingHolder*> pendingHolders() const;
+    void addPendingHolder(PendingHolder* holder) const;
+    void removePendingHolder(PendingHolder* holder) const;
+
+    // The one call every move, close and re-point asks the holders through
+    // before the record they show is left (the window's own close, the
+    // Pictures page's next picture, a history window pointed at another
+    // item): the main window answers it (one wait, one message naming each
+    // value not stored, whose record, shown, stays shown; false when one was
+    // refused). Without the main window each holder stores its values and
+    // each refusal is told.
+    using LeaveAsker = std::function<bool(const QList<PendingHolder*>& holders, const QString& shown)>;
+    // answerer: the window that answers (the asker is dropped with it).
+    void setLeaveAsker(const QObject* answerer, LeaveAsker asker);
+    void dropLeaveAsker(const QObject* answerer);
+    bool storeBeforeLeaving(const QList<PendingHolder*>& holders, const QString& shown) const;
+
 signals:
     void collectionReopened();
 
@@ -103,6 +130,9 @@ private:
     QString m_logFile;
     bool m_upgradeFailed = false;
     int m_storingOpenValues = 0;
+    mutable QList<PendingHolder*> m_pendingHolders;
+    LeaveAsker m_leaveAsker;
+    QPointer<const QObject> m_leaveAnswerer;
 };
 
 } // namespace arq
