@@ -14,6 +14,7 @@
 #include "transactions/select_person.h"
 #include <QComboBox>
 #include <QPushButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -65,6 +66,14 @@ protected:
             return false;
         if (event->type() == QEvent::KeyPress)
             return keyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusOut && m_leave && !m_store->isPending() && !m_store->isCommitting()) {
+            // Left with no choice pending (its store runs no more): the box
+            // shows the page's party again.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                m_leave();
+            return false;
+        }
         if (event->type() == QEvent::Wheel) {
             // Scrolling over a box without the focus changes nothing.
             if (m_combo->hasFocus()) {
