@@ -4,12 +4,12 @@
 // an earlier store), and a store of every such value on the record it was
 // typed for, handing back what was refused, untold. Each holder joins the
 // session's list when it is made (joinHolders) and leaves it when it is
-// destroyed; the main window's close, the utilities and every move off a
-// record (another item, another picture, another list, another item for a
-// history window, a window's own close) ask the holders through that list
-// alone, under one wait and with one message (Session::storeBeforeLeaving,
-// which the main window answers). No roster is kept by hand and no window
-// is searched for.
+// destroyed. The main window's close, the utilities and every move off a
+// record (another item, another picture, another list) ask the holders of
+// that list alone, under one wait and with one message
+// (frmCollection::storeValuesOf); a window's own close or re-point reaches
+// the same call through Session::storeBeforeLeaving. No roster is kept by
+// hand and no window is searched for.
 #include "platform/refused_value.h"
 
 #include <QList>

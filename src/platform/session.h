@@ -14,6 +14,7 @@
 //   setShowBasicInstructions,
 //   setFirearmExtraFields,
 //   setLogFile                  the start-up alone
+//   setLeaveAsker               the main window
 // The connection code opens and closes the databases; the program's
 // reopener announces the reopening and the main window's unload the
 // closing. Every other source only reads (tests set values too).
