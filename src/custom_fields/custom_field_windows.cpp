@@ -167,6 +167,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
                                  arq::Session& session, arq::CustomHeadingsKeeper& headings,
                                  std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
+    , arq::PendingHolder(arq::HolderPlace::Beside)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
     , m_session(session)
@@ -177,6 +178,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.fieldsWindow);
     setWindowTitle(texts.fieldsCaption);
+    joinHolders(session);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -219,6 +221,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
         grid->addWidget(txtCustom[i], row + 1, column);
         auto* store = new arq::FocusCommit(txtCustom[i], [this, i] { return storeBox(i); });
         store->takesBackWith([this, i] { setBoxText(i, m_stored[i]); });
+        store->comparedBy([this, i] { return boxText(i) == m_stored[i]; });
         store->describedBy([this, i] { return refusedBox(i, {}); });
         // Typed and not stored yet: the end stores it wherever the focus is.
         if (auto* line = qobject_cast<QLineEdit*>(txtCustom[i]))
@@ -443,9 +446,10 @@ bool frmCustomFields::commitAll(bool retryRefused)
 
 void frmCustomFields::closeEvent(QCloseEvent* event)
 {
-    // Closing commits the edit in progress; a box whose value could not be
-    // stored keeps the window open with the typed text.
-    if (!commitAll()) {
+    // Closing stores every box typed in, asked as every move asks (one
+    // wait, one message); a box whose value could not be stored keeps the
+    // window open with the typed text.
+    if (liveConnection(m_session, m_conn) && !m_session.storeBeforeLeaving({this}, QStringLiteral("window"))) {
         event->ignore();
         return;
     }
@@ -481,6 +485,7 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
                                      arq::CustomHeadingsKeeper& headings,
                                      std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
+    , arq::PendingHolder(arq::HolderPlace::Beside)
     , m_kind(kind)
     , m_session(session)
     , m_headings(headings)
@@ -490,6 +495,7 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.headingsWindow);
     setWindowTitle(texts.headingsCaption);
+    joinHolders(session);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -526,6 +532,9 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
         });
         arq::FocusCommit::of(txtCustomHeading[i])->takesBackWith([this, i] {
             arq::showValue(txtCustomHeading[i], m_stored[i].value_or(QString()));
+        });
+        arq::FocusCommit::of(txtCustomHeading[i])->comparedBy([this, i] {
+            return txtCustomHeading[i]->text() == m_stored[i].value_or(QString());
         });
         connect(txtCustomHeading[i], &QLineEdit::textEdited, this,
                 [this, i] { arq::FocusCommit::of(txtCustomHeading[i])->setPending(); });
@@ -628,24 +637,6 @@ arq::StoreResult frmCustomHeadings::storeHeading(int i)
     return {};
 }
 
-bool frmCustomHeadings::commitHeadings()
-{
-    if (!liveConnection(m_session, m_conn))
-        return true;
-    bool all = true;
-    for (int i = 0; i < arq::kCustomFieldCount; ++i) {
-        arq::FocusCommit* store = arq::FocusCommit::of(txtCustomHeading[i]);
-        store->storeAndTell();
-        if (store->isPending()) {
-            // The box refused gets the focus back once its message is answered.
-            if (all)
-                giveFocusBack(txtCustomHeading[i]);
-            all = false;
-        }
-    }
-    return all;
-}
-
 void frmCustomHeadings::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -657,7 +648,8 @@ void frmCustomHeadings::keyPressEvent(QKeyEvent* event)
 
 void frmCustomHeadings::closeEvent(QCloseEvent* event)
 {
-    if (!commitHeadings()) {
+    // As the values window's close.
+    if (liveConnection(m_session, m_conn) && !m_session.storeBeforeLeaving({this}, QStringLiteral("window"))) {
         event->ignore();
         return;
     }

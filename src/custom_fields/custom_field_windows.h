@@ -159,10 +159,6 @@ public:
     // Whether the headings were read: until they are, the boxes take no
     // typing and the window says they could not be read.
     bool headingsRead() const { return m_headingsRead; }
-    // Stores every heading changed, each one whatever the others came to,
-    // and tells each refusal (the box refused gets the focus back); true
-    // when every heading is stored.
-    bool commitHeadings();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -84,7 +84,7 @@ bool HistoryGrid::selectRow(const QString& field, const QVariant& value, int col
 // ------------------------------------------------------------------ HistoryFrame
 
 HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_formName(formName), m_conn(conn)
+    : QWidget(parent, Qt::Window), PendingHolder(HolderPlace::History), m_formName(formName), m_conn(conn)
 {
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -296,6 +296,7 @@ bool HistoryFrame::openGridsOnce(bool silent)
 void HistoryFrame::setSession(const Session& session)
 {
     m_session = &session;
+    joinHolders(session);
 }
 
 StoreResult HistoryFrame::storeOpenCell(HistoryGrid& grid)
@@ -324,6 +325,10 @@ PendingValues HistoryFrame::storePending()
 
 bool HistoryFrame::storeOpenCells()
 {
+    // Asked as every move asks (one wait, one message) when the window
+    // works for a session.
+    if (m_session)
+        return m_session->storeBeforeLeaving({this}, QStringLiteral("window"));
     const PendingValues pending = storePending();
     for (const RefusedValue& refused : pending.refused())
         tellRefusedValue(refused);

@@ -115,7 +115,8 @@ public:
     const HistorySqlTexts& sqlTexts() const { return m_sqlTexts; }
     db::Connection& connection() { return m_conn; }
     // The session whose user works in the window: its access level decides
-    // whether the grids may be changed. Without one the window only shows.
+    // whether the grids may be changed, and the window joins its list of
+    // holders of values. Without one the window only shows.
     void setSession(const Session& session);
 
     // The cell being typed in, in each of the window's grids, stored as
@@ -124,9 +125,10 @@ public:
     // ---- The values typed and not stored (PendingHolder) ----
     bool hasPending() const override;
     [[nodiscard]] PendingValues storePending() override;
-    // The same, each value refused told at once (the owner's own moves:
-    // the close box, the Close button, the window re-pointed); true when
-    // none was refused.
+    // The same for the owner's own moves (the close box, the Close button,
+    // the window re-pointed), asked through the session's one call as
+    // every move asks (Session::storeBeforeLeaving: one wait, one message
+    // naming each value refused); true when none was refused.
     bool storeOpenCells();
     // The Close button: as the close box, the window stays open with a
     // value refused.

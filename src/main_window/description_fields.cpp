@@ -65,16 +65,16 @@ DescriptionField comboField(const char* control, const char* column, const char*
                        bool rebuilds, bool renews, QString F::*remembered)
 {
     DescriptionField f{QLatin1String(control), FieldKind::Combo, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Differs, emptyRefused, QLatin1String(table), QLatin1String(listColumn), list,
+                       emptyRefused, QLatin1String(table), QLatin1String(listColumn), list,
                        rebuilds, renews};
     f.rememberedText = remembered;
     return f;
 }
 
-DescriptionField textField(const char* control, FieldKind kind, const char* column, const char* caption, WriteWhen when,
+DescriptionField textField(const char* control, FieldKind kind, const char* column, const char* caption,
                       bool rebuilds, QString F::*remembered)
 {
-    DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), when, false,
+    DescriptionField f{QLatin1String(control), kind, QLatin1String(column), QLatin1String(caption), false,
                        QString(), QString(), std::nullopt, rebuilds, true};
     f.rememberedText = remembered;
     return f;
@@ -83,8 +83,7 @@ DescriptionField textField(const char* control, FieldKind kind, const char* colu
 DescriptionField dateField(const char* control, const char* column, const char* caption, QDateTime F::*remembered,
                       bool F::*noDate)
 {
-    DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Always, false, QString(), QString(), std::nullopt, false, true};
+    DescriptionField f{QLatin1String(control), FieldKind::Date, QLatin1String(column), QLatin1String(caption), false, QString(), QString(), std::nullopt, false, true};
     f.rememberedDate = remembered;
     f.rememberedNoDate = noDate;
     return f;
@@ -92,8 +91,7 @@ DescriptionField dateField(const char* control, const char* column, const char* 
 
 DescriptionField checkField(const char* control, const char* column, const char* caption, int F::*remembered)
 {
-    DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption),
-                       WriteWhen::Differs, false, QString(), QString(), std::nullopt, false, true};
+    DescriptionField f{QLatin1String(control), FieldKind::Check, QLatin1String(column), QLatin1String(caption), false, QString(), QString(), std::nullopt, false, true};
     f.rememberedState = remembered;
     return f;
 }
@@ -102,15 +100,13 @@ QList<DescriptionField> buildFields()
 {
     constexpr auto Plain = FieldKind::PlainText;
     constexpr auto Line = FieldKind::Text;
-    constexpr auto Differs = WriteWhen::Differs;
-    constexpr auto Always = WriteWhen::Always;
     return {
         comboField("ComboManufacturer", "Manufacturer", "Manufacturer", true, "Manufacturer", "MFGCode",
               L::Manufacturer, true, true, &F::manufacturer),
         comboField("ComboImporter", "Importer", "Importer", false, "Importer", "IMPCode", L::Importer, true, true, &F::importer),
         comboField("ComboModel", "Model", "Model", false, "Model", "Model", L::Model, true, true,
               &F::model),
-        textField("txtSerialNumber", Line, "SerialNo", "Serial No.", Differs, true, &F::serialNo),
+        textField("txtSerialNumber", Line, "SerialNo", "Serial No.", true, &F::serialNo),
         comboField("ComboType", "Type", "Type", false, "Type", "Type", L::Type, true, true,
               &F::type),
         comboField("ComboCalOrGauge", "CalOrGauge", "Caliber Or Gauge", false, "CalOrGauge", "CalOrGauge",
@@ -120,22 +116,22 @@ QList<DescriptionField> buildFields()
         comboField("ComboMetalFinish", "MetalFinish", "Metal Finish", true, "MetalFinish", "Finish", L::MetalFinish, false, true, &F::metalFinish),
         comboField("comboCondition", "ConditionCode", "Condition", false, "NRAConditions", "ConditionCode",
               L::Condition, false, true, &F::condition),
-        textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", Always, false, &F::customTag),
+        textField("txtCustomTag", Line, "CustomTag", "Custom Tag No.", false, &F::customTag),
         comboField("ComboNationality", "Nationality", "Nationality", true, "Country", "LongName", L::Country, false, true, &F::nationality),
         comboField("ComboStockOrGripType", "StockOrGripType", "Stock/Grip Type", true, "StockOrGripType", "Type",
               L::StockOrGripType, false, true, &F::stockOrGripType),
-        textField("txtHeadSpace", Line, "HeadSpace", "Head Space", Always, false, &F::headSpace),
-        textField("txtAppraisedValue", Line, "curValue", "Appraised Value", Always, false, &F::appraisedValue),
+        textField("txtHeadSpace", Line, "HeadSpace", "Head Space", false, &F::headSpace),
+        textField("txtAppraisedValue", Line, "curValue", "Appraised Value", false, &F::appraisedValue),
         dateField("dtAppraised", "dateCurValue", "Appraisal Date", &F::appraised, &F::appraisedNull),
         comboField("comboAppraisedBy", "AppraisedBy", "Appraised By", false, "Appraiser", "appraiser", L::Appraiser, false, true, &F::appraisedBy),
-        textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", Always, false, &F::insuredValue),
+        textField("txtInsuredValue", Line, "InsuredValue", "Insured Value", false, &F::insuredValue),
         comboField("ComboStorageLocation", "StorageLocation", "Storage Location", true, "StorageLocation", "Location",
               L::StorageLocation, false, true, &F::storageLocation),
         checkField("ChkCandR", "CandR", "C and R?", &F::candR),
         checkField("ChkAccessory", "Accessory", "Accessory?", &F::accessory),
-        textField("txtConditionComments", Plain, "CondComments", "Condition Comments", Differs, false,
+        textField("txtConditionComments", Plain, "CondComments", "Condition Comments", false,
              &F::condComments),
-        textField("txtComments", Plain, "Comments", "Notes", Differs, false, &F::comments),
+        textField("txtComments", Plain, "Comments", "Notes", false, &F::comments),
     };
 }
 
@@ -170,6 +166,39 @@ void showText(DescriptionPage& w, const DescriptionField& f, const QString& valu
     } else if (auto* p = control<QPlainTextEdit>(w, f)) {
         const QSignalBlocker blocker(p);
         p->setPlainText(value);
+    }
+}
+
+// Whether a text shows the remembered value as the field formats it: an
+// amount as an amount ("1200.990" shows 1200.99), every other text as it
+// stands.
+bool showsSameText(const DescriptionField& f, const QString& shown, const QString& remembered)
+{
+    if (shown == remembered)
+        return true;
+    const db::ColumnDef* column = collectionColumn(QStringLiteral("Firearm"), f.column);
+    if (!column || column->type != db::FieldType::Currency)
+        return false;
+    bool ok = false;
+    shown.trimmed().toDouble(&ok);
+    return ok && moneyText(shown.trimmed()) == remembered;
+}
+
+// Whether the field shows its remembered value (stored at the item's load
+// or by its last write), as the field formats it: nothing to write.
+bool showsRemembered(DescriptionPage& w, const DescriptionValues& kept, const DescriptionField& f)
+{
+    switch (f.kind) {
+    case FieldKind::Check:
+        if (auto* box = control<QCheckBox>(w, f))
+            return (box->isChecked() ? 1 : 0) == kept.*(f.rememberedState);
+        return true;
+    case FieldKind::Date:
+        if (auto* picker = control<NullableDatePicker>(w, f))
+            return picker->shows(kept.*(f.rememberedNoDate) ? std::nullopt
+                                                             : std::optional<QDateTime>(kept.*(f.rememberedDate)));
+        return true;
+    default: return showsSameText(f, shownText(w, f), kept.*(f.rememberedText));
     }
 }
 
@@ -272,16 +301,13 @@ StoreResult writeText(DescriptionPage& w, DescriptionValues& kept, const Descrip
 {
     const QString value = shownText(w, f);
     QString& remembered = kept.*(f.rememberedText);
-    const bool unchanged = value == remembered;
-    if (f.when == WriteWhen::Differs && unchanged)
+    if (showsSameText(f, value, remembered))
         return {};
     if (f.emptyRefused && value.isEmpty()) {
         showText(w, f, remembered);
         return {};
     }
     if (userIsReadOnly(w.shell().session())) {
-        if (unchanged)
-            return {};
         requireWriteAccess(w.shell().session());
         showText(w, f, remembered);
         return {};
@@ -337,11 +363,9 @@ StoreResult writeDate(DescriptionPage& w, DescriptionValues& kept, const Descrip
     const std::optional<QDateTime> value = picker->value();
     bool& rememberedNoDate = kept.*(f.rememberedNoDate);
     QDateTime& rememberedDate = kept.*(f.rememberedDate);
+    if (showsRemembered(w, kept, f))
+        return {};
     if (userIsReadOnly(w.shell().session())) {
-        const bool unchanged = value ? (!rememberedNoDate && value->date() == rememberedDate.date())
-                                     : rememberedNoDate;
-        if (unchanged)
-            return {};
         requireWriteAccess(w.shell().session());
         picker->setValue(rememberedNoDate ? std::nullopt : std::optional<QDateTime>(rememberedDate));
         return {};
@@ -531,6 +555,7 @@ void DescriptionPage::connectFields()
         auto* store = new FocusCommit(field, [this, name] { return writeColumn(name); });
         const DescriptionField* described = &f;
         store->takesBackWith([this, described] { showRemembered(*this, m_remembered, *described); });
+        store->comparedBy([this, described] { return showsRemembered(*this, m_remembered, *described); });
         store->describedBy([this, described] {
             return RefusedValue{described->caption, m_shell.currentItem().caption().trimmed(),
                                 shownText(*this, *described), {}};

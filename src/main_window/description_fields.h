@@ -1,8 +1,10 @@
 #pragma once
 // The Description page's fields and how each writes. Every field writes
 // itself into the current item's Firearm row (CurrentItem::row) when it
-// loses the focus; combos also write when an entry is chosen, check boxes when clicked and date pickers when their value is
-// edited. The fields, their columns and their rules are one table
+// loses the focus; combos also write when an entry is chosen, check boxes
+// when clicked and date pickers when their value is edited. A field writes
+// only when it shows other than the remembered value, compared as the field
+// formats it (an amount as an amount, a date as its picker shows it). The fields, their columns and their rules are one table
 // (descriptionFields()); the writers are DescriptionPage's members.
 #include <QDateTime>
 #include <QList>
@@ -26,7 +28,6 @@ class DescriptionPage;
 struct DescriptionValues;
 
 enum class FieldKind { Combo, Text, PlainText, Date, Check };
-enum class WriteWhen { Differs, Always };
 
 // One Description field and how it writes.
 struct DescriptionField {
@@ -34,7 +35,6 @@ struct DescriptionField {
     FieldKind kind;
     QString column;           // Firearm column written
     QString caption;          // the field's label, for messages
-    WriteWhen when;
     bool emptyRefused;        // an empty text brings the remembered value back
     // The lookup list that grows by typed values (empty table: none).
     QString lookupTable;

@@ -84,12 +84,18 @@ frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reo
         requestMove([this, key] { selectItemOfKey(key); });
     });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { runTabClick(m_lastTab); });
+    // The windows' own closes and re-points ask their values through the
+    // same call as this window's moves.
+    m_session.setLeaveAsker(this, [this](const QList<arq::PendingHolder*>& holders, const QString& shown) {
+        return storeBeforeLeaving(holders, shown);
+    });
 
     resize(arq::twipsToPxX(11955, this), arq::twipsToPxY(7725, this) - menuBar()->sizeHint().height());
 }
 
 frmCollection::~frmCollection()
 {
+    m_session.dropLeaveAsker(this);
     tabDescription->stopWrites();
     // The helpers that watch this window's controls (event filters, the
     // state of its tabs) go first, and the controls stay silent while they

@@ -257,7 +257,7 @@ public:
     bool storeOpenValues(bool ownerEnd,
                          arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&) = arq::exitRefusedNotice);
     // Every window and page that keeps typed values (arq::PendingHolder):
-    // this window's pages and the windows open beside it.
+    // the session's list, which each joins as it is made.
     QList<arq::PendingHolder*> pendingHolders() const;
     // Before the item shown is left for another (the selector, Go To, Add,
     // Duplicate, Delete, Statistics, a report, an import's refresh): the

@@ -254,21 +254,11 @@ bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNoti
 
 QList<arq::PendingHolder*> frmCollection::pendingHolders() const
 {
-    // This window's pages with fields, the windows open beside it, then
-    // the Pictures and List Edits pages and the history windows: the order
-    // the message names their values in.
-    QList<arq::PendingHolder*> holders{tabDescription, tabReceipt, tabDisposition};
-    QList<arq::PendingHolder*> histories;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == this)
-            continue;
-        if (auto* history = dynamic_cast<arq::HistoryFrame*>(top))
-            histories.append(history);
-        else if (auto* holder = dynamic_cast<arq::PendingHolder*>(top))
-            holders.append(holder);
-    }
-    holders << tabPictures << tabListEdits;
-    return holders + histories;
+    // Every page and window that joined the session's list as it was made,
+    // in the order the message names their values: this window's pages
+    // with fields, the windows open beside it, then the Pictures and List
+    // Edits pages and the history windows.
+    return session().pendingHolders();
 }
 
 bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, bool endMayStop, bool everyRefusalStops,

@@ -1,5 +1,6 @@
 #include "main_window/pictures_page.h"
 
+#include "core/item_shell.h"
 #include "main_window/ado_data_control.h"
 #include "main_window/up_down_control.h"
 #include "platform/widgets/form_builders.h"
@@ -13,8 +14,10 @@
 
 namespace arq {
 
-PicturesPage::PicturesPage(ItemShell& shell, QWidget* parent) : QWidget(parent), m_shell(shell)
+PicturesPage::PicturesPage(ItemShell& shell, QWidget* parent)
+    : QWidget(parent), PendingHolder(HolderPlace::Pictures), m_shell(shell)
 {
+    joinHolders(shell.session());
     setObjectName(QStringLiteral("tabPictures"));
     buildControls();
     connectHandlers();

@@ -203,8 +203,7 @@ StoreResult PicturesPage::storeBoundFields()
     const std::optional<QDateTime> picked = DTPickerDateCaptured->value();
     const bool noteChanged = note != m_loadedNote;
     // The picker holds a day: the stored time of day stays unless the day changed.
-    const bool dateChanged = picked.has_value() != m_loadedDate.has_value() ||
-                             (picked && picked->date() != m_loadedDate->date());
+    const bool dateChanged = !DTPickerDateCaptured->shows(m_loadedDate);
     if (!noteChanged && !dateChanged)
         return {};
     if (noteChanged)
@@ -233,9 +232,7 @@ bool PicturesPage::hasPending() const
 {
     if (!m_bound)
         return false;
-    const std::optional<QDateTime> picked = DTPickerDateCaptured->value();
-    return txtPictureNote->text() != m_loadedNote || picked.has_value() != m_loadedDate.has_value()
-        || (picked && picked->date() != m_loadedDate->date());
+    return txtPictureNote->text() != m_loadedNote || !DTPickerDateCaptured->shows(m_loadedDate);
 }
 
 PendingValues PicturesPage::storePending()
@@ -629,7 +626,8 @@ void PicturesPage::connectHandlers()
         return tabOnReturn(m_shell.options(), key);
     });
     // Escape in the note takes a note typed and not stored back: the stored
-    // note is shown again.
+    // note is shown again; in the date (its box, its date or the date's
+    // text), the stored date.
     new EventHook(txtPictureNote, m_hooks, [this](QEvent* e) {
         if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape || !m_bound
             || txtPictureNote->text() == m_loadedNote)
@@ -637,6 +635,16 @@ void PicturesPage::connectHandlers()
         showValue(txtPictureNote, m_loadedNote);
         return true;
     });
+    auto takeDateBack = [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape || !m_bound
+            || DTPickerDateCaptured->shows(m_loadedDate))
+            return false;
+        DTPickerDateCaptured->setValue(m_loadedDate);
+        return true;
+    };
+    new EventHook(DTPickerDateCaptured, m_hooks, takeDateBack);
+    for (QWidget* part : DTPickerDateCaptured->findChildren<QWidget*>())
+        new EventHook(part, m_hooks, takeDateBack);
 }
 
 } // namespace arq

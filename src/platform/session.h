@@ -14,16 +14,22 @@
 //   setShowBasicInstructions,
 //   setFirearmExtraFields,
 //   setLogFile                  the start-up alone
+//   setLeaveAsker               the main window
 // The connection code opens and closes the databases; the program's
 // reopener announces the reopening and the main window's unload the
 // closing. Every other source only reads (tests set values too).
 #include "databases.h"
 #include "platform/refused_value.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
 namespace arq {
+
+class PendingHolder;
 
 class Session : public QObject {
     Q_OBJECT
@@ -81,6 +87,28 @@ public:
     // Says that the collection's connection was opened again.
     void announceReopened();
 
+    // Every page and window that keeps values the owner types
+    // (PendingHolder), in the order the end's message names their values
+    // (by HolderPlace, then the order they joined in). A holder joins when
+    // it is made and leaves when it is destroyed; the list is no value of
+    // the run, so a holder joins through a const session too.
+    QList<PendingHolder*> pendingHolders() const;
+    void addPendingHolder(PendingHolder* holder) const;
+    void removePendingHolder(PendingHolder* holder) const;
+
+    // The one call every move, close and re-point asks the holders through
+    // before the record they show is left (the window's own close, the
+    // Pictures page's next picture, a history window pointed at another
+    // item): the main window answers it (one wait, one message naming each
+    // value not stored, whose record, shown, stays shown; false when one was
+    // refused). Without the main window each holder stores its values and
+    // each refusal is told.
+    using LeaveAsker = std::function<bool(const QList<PendingHolder*>& holders, const QString& shown)>;
+    // answerer: the window that answers (the asker is dropped with it).
+    void setLeaveAsker(const QObject* answerer, LeaveAsker asker);
+    void dropLeaveAsker(const QObject* answerer);
+    bool storeBeforeLeaving(const QList<PendingHolder*>& holders, const QString& shown) const;
+
 signals:
     void collectionReopened();
 
@@ -94,6 +122,9 @@ private:
     QString m_firearmExtraFields;
     QString m_logFile;
     bool m_upgradeFailed = false;
+    mutable QList<PendingHolder*> m_pendingHolders;
+    LeaveAsker m_leaveAsker;
+    QPointer<const QObject> m_leaveAnswerer;
 };
 
 } // namespace arq

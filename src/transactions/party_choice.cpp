@@ -14,6 +14,7 @@
 #include "transactions/select_person.h"
 #include <QComboBox>
 #include <QPushButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,7 +31,7 @@ namespace {
 class PartyComboGuard : public QObject {
 public:
     PartyComboGuard(const MainWindowOptions& options, QComboBox* combo, std::function<StoreResult()> choose,
-                    std::function<void()> leave, std::function<void()> forget)
+                    std::function<void()> leave, std::function<void()> forget, std::function<void()> takeBack)
         : QObject(combo), m_options(options), m_combo(combo), m_choose(std::move(choose)), m_leave(std::move(leave)),
           m_forget(std::move(forget))
     {
@@ -47,6 +48,9 @@ public:
                 m_leave();
             return refused;
         });
+        // Escape takes the choice back: both party boxes show the party
+        // stored again, as the address beside them does.
+        m_store->takesBackWith(std::move(takeBack));
         // A click (or Enter) in the open list is a confirmed choice.
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) {
             m_forget();
@@ -62,6 +66,14 @@ protected:
             return false;
         if (event->type() == QEvent::KeyPress)
             return keyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusOut && m_leave && !m_store->isPending() && !m_store->isCommitting()) {
+            // Left with no choice pending (its store runs no more): the box
+            // shows the page's party again.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                m_leave();
+            return false;
+        }
         if (event->type() == QEvent::Wheel) {
             // Scrolling over a box without the focus changes nothing.
             if (m_combo->hasFocus()) {
@@ -98,11 +110,8 @@ private:
         case Qt::Key_Home: moveTo(0); return true;
         case Qt::Key_End: moveTo(m_combo->count() - 1); return true;
         case Qt::Key_Escape:
-            if (m_store->isPending()) {
-                m_forget();
-                m_store->takeBack();
-                setComboText(m_combo, m_before);
-            }
+            // A choice pending is taken back by the box's store (FocusCommit)
+            // before the key comes here.
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -131,10 +140,7 @@ private:
         index = qBound(0, index, count - 1);
         if (index == m_combo->currentIndex() && comboText(m_combo) == m_combo->itemText(index))
             return;
-        if (!m_store->isPending()) {
-            m_before = comboText(m_combo);
-            m_store->setPending();
-        }
+        m_store->setPending();
         m_forget();   // another entry: the person chosen before is no longer the choice
         const QSignalBlocker blocker(m_combo);
         m_combo->setCurrentIndex(index);
@@ -155,7 +161,6 @@ private:
     std::function<void()> m_leave;
     std::function<void()> m_forget;   // the page forgets the person of a choice not stored
     FocusCommit* m_store = nullptr;
-    QString m_before;   // the entry shown before the choice pending
 };
 
 } // namespace
@@ -221,6 +226,17 @@ StoreResult PartyPage::storeChosenParty()
 void PartyPage::forgetChosenParty()
 {
     m_pendingParty.reset();
+}
+
+void PartyPage::takeBackParty()
+{
+    forgetChosenParty();
+    setComboText(ComboName, m_memory.name);
+    setComboText(ComboBusName, m_memory.busName);
+    // One choice at a time: neither box keeps one.
+    for (QComboBox* box : {ComboName, ComboBusName})
+        if (FocusCommit* store = FocusCommit::of(box))
+            store->takeBack();
 }
 
 namespace {
@@ -379,9 +395,9 @@ QString partyTypingRefusalText()
 void PartyPage::installChoiceHandlers()
 {
     new PartyComboGuard(m_shell.options(), ComboName, [this] { return chooseByName(); }, [this] { leaveNameBox(); },
-                        [this] { forgetChosenParty(); });
+                        [this] { forgetChosenParty(); }, [this] { takeBackParty(); });
     new PartyComboGuard(m_shell.options(), ComboBusName, [this] { return chooseByBusName(); }, {},
-                        [this] { forgetChosenParty(); });
+                        [this] { forgetChosenParty(); }, [this] { takeBackParty(); });
     connect(cmdNewPerson, &QPushButton::clicked, this, [this] { newPerson(); });
 }
 

@@ -313,6 +313,8 @@ StoreResult PartyPage::writeDateOfBirth()
     if (!DTPickerDOB)
         return {};
     const qint64 key = m_memory.personKey;
+    if (DTPickerDOB->shows(m_memory.dateOfBirth))
+        return {};
     const std::optional<QDateTime> value = DTPickerDOB->value();
     const QDate shown = value ? value->date() : QDate();
     auto refused = [&](const db::DbError& cause) {
@@ -364,14 +366,20 @@ void PartyPage::installFieldHandlers()
         if (!box)
             continue;   // the Disposition side's documents
         limitToColumn(box, collectionColumn(kPerson, QLatin1String(ruleOf(field).column)));
-        new FocusCommit(box, [this, field] { return writeColumn(field); });
-        FocusCommit::of(box)->takesBackWith([this, field, box] { showText(box, m_memory.*(ruleOf(field).remembered)); });
+        auto* store = new FocusCommit(box, [this, field] { return writeColumn(field); });
+        store->takesBackWith([this, field, box] { showText(box, m_memory.*(ruleOf(field).remembered)); });
+        store->comparedBy([this, field, box] { return shownText(box) == m_memory.*(ruleOf(field).remembered); });
         installTabOnReturn(m_shell.options(), box);
         if (auto* combo = qobject_cast<QComboBox*>(box))
             installAutoDropDown(m_shell.options(), combo);
     }
-    if (DTPickerDOB)
-        new FocusCommit(DTPickerDOB, [this] { return writeDateOfBirth(); });
+    if (DTPickerDOB) {
+        // Escape shows the date of birth stored again; the picker is pending
+        // only while it shows another date than that.
+        auto* store = new FocusCommit(DTPickerDOB, [this] { return writeDateOfBirth(); });
+        store->takesBackWith([this] { DTPickerDOB->setValue(m_memory.dateOfBirth); });
+        store->comparedBy([this] { return DTPickerDOB->shows(m_memory.dateOfBirth); });
+    }
 }
 
 } // namespace arq

@@ -55,8 +55,10 @@ const PartyNames kDisposition{"tabDisposition",   "cmdNewDisp",       "cmdRemove
 PartyPage::~PartyPage() = default;
 
 PartyPage::PartyPage(Side side, ItemShell& shell, LookupLists& lists, QWidget* parent)
-    : QWidget(parent), m_side(side), m_shell(shell), m_lists(lists)
+    : QWidget(parent), PendingHolder(side == Side::Receipt ? HolderPlace::Receipt : HolderPlace::Disposition),
+      m_side(side), m_shell(shell), m_lists(lists)
 {
+    joinHolders(shell.session());
     // The persons' list read again (List Edits saved it, an import added
     // to it): the name lists follow at once, the Receipt page's first.
     connect(&lists, &LookupLists::changed, this, [this](LookupList list) {
@@ -296,6 +298,13 @@ bool PartyPage::editAllowed() const
 QDateTime noDateRemembered()
 {
     return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+
+std::optional<QDateTime> pickerDateOf(const QDateTime& remembered)
+{
+    if (!remembered.isValid() || remembered == noDateRemembered())
+        return std::nullopt;
+    return remembered;
 }
 
 namespace {

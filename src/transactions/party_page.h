@@ -49,6 +49,9 @@ struct PartyMemory {
     QString name, licence, busName, price, street1, street2, city, state, zip;
     QString id, alienRes;   // Disposition side
     QDateTime date;
+    // The party's date of birth as shown at the last load (Disposition side;
+    // none: no date).
+    std::optional<QDateTime> dateOfBirth;
     // The PersonSeqKey of the record the page shows (-1: no record, 0: no
     // party yet); the party's writers address its Person row by this key.
     qint64 personKey = -1;
@@ -178,6 +181,9 @@ public:
     StoreResult assignParty(qint64 personKey, const QString& chosen, bool byBusName = false);
     // A party chosen and not stored yet.
     bool partyPending() const { return m_pendingParty.has_value(); }
+    // Escape in a party box: the choice not stored is taken back, and both
+    // boxes show the party stored again, as the fields beside them do.
+    void takeBackParty();
 
     // The party's fields: each writes into the party's Person row when its
     // text differs from the remembered one, through the field's store (its
@@ -285,6 +291,8 @@ private:
 
 // The date remembered for a picker without a date.
 QDateTime noDateRemembered();
+// A remembered date as a picker shows it (none for noDateRemembered()).
+std::optional<QDateTime> pickerDateOf(const QDateTime& remembered);
 // The message of a price that is not an amount.
 QString invalidPriceText();
 // The message of a key typed into one of the name and business-name boxes.

@@ -156,6 +156,21 @@ void PartyPage::removeRecord()
     load(key);
 }
 
+namespace {
+
+// Whether a price box shows the remembered price: the same text, or the
+// same amount ("1900.00" shows 1900).
+bool samePrice(const QString& shown, const QString& remembered)
+{
+    if (shown == remembered)
+        return true;
+    const std::optional<double> amount = parseAmount(shown);
+    const std::optional<double> before = parseAmount(remembered);
+    return amount && before && *amount == *before;
+}
+
+} // namespace
+
 RefusedValue PartyPage::refusal(const QString& what, const QVariant& typed, const db::DbError& cause) const
 {
     return {what, m_shell.currentItem().caption().trimmed(), typed, cause};
@@ -164,7 +179,7 @@ RefusedValue PartyPage::refusal(const QString& what, const QVariant& typed, cons
 StoreResult PartyPage::writePrice()
 {
     const QString text = txtPrice->text();
-    if (text == m_memory.price)
+    if (samePrice(text, m_memory.price))
         return {};
     if (!requireWriteAccess(m_shell.session()))
         return {};
@@ -191,7 +206,7 @@ StoreResult PartyPage::writePrice()
 StoreResult PartyPage::writeDate()
 {
     const std::optional<QDateTime> value = DTPickerDate->value();
-    if (value && *value == m_memory.date)
+    if (DTPickerDate->shows(pickerDateOf(m_memory.date)))
         return {};
     if (!requireWriteAccess(m_shell.session()))
         return {};
@@ -221,15 +236,18 @@ void PartyPage::installRecordHandlers()
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
     connect(cmdCustom, &QPushButton::clicked, this,
             [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
-    // Escape in a pending price or date shows the stored one again.
-    (new FocusCommit(txtPrice, [this] { return writePrice(); }))->takesBackWith([this] {
+    // Escape in a pending price or date shows the stored one again; either
+    // is pending only while it shows other than the stored one (the price
+    // as an amount, the date as the picker shows it).
+    auto* price = new FocusCommit(txtPrice, [this] { return writePrice(); });
+    price->takesBackWith([this] {
         const QSignalBlocker blocker(txtPrice);
         showValue(txtPrice, m_memory.price);
     });
-    (new FocusCommit(DTPickerDate, [this] { return writeDate(); }))->takesBackWith([this] {
-        const bool none = !m_memory.date.isValid() || m_memory.date == noDateRemembered();
-        DTPickerDate->setValue(none ? std::nullopt : std::optional<QDateTime>(m_memory.date));
-    });
+    price->comparedBy([this] { return samePrice(txtPrice->text(), m_memory.price); });
+    auto* date = new FocusCommit(DTPickerDate, [this] { return writeDate(); });
+    date->takesBackWith([this] { DTPickerDate->setValue(pickerDateOf(m_memory.date)); });
+    date->comparedBy([this] { return DTPickerDate->shows(pickerDateOf(m_memory.date)); });
     installTabOnReturn(m_shell.options(), txtPrice);
 }
 

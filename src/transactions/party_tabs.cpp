@@ -236,6 +236,7 @@ void PartyPage::showParty()
     if (!isReceipt()) {
         m.id = comboText(ComboID);
         m.alienRes = comboText(ComboAlienRes);
+        m.dateOfBirth = DTPickerDOB->value();
     }
     m.price = txtPrice->text();
     findPersonRow(m.name, m.busName, m.street1, m.licence);

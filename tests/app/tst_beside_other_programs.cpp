@@ -169,6 +169,13 @@ QString tagOf(qint64 key)
     return QStringLiteral("Save %1").arg(key);
 }
 
+// The tag of the item written again, changed (a field left as it was
+// stores nothing): the "tag" command's one write.
+QString retaggedOf(qint64 key)
+{
+    return tagOf(key) + QStringLiteral(" again");
+}
+
 // One save as the owner makes it in the main window: the current item
 // duplicated (the new row's write) and the copy's Custom Tag typed and
 // written by its Description field's writer. The copy's key; 0 when either
@@ -290,7 +297,7 @@ int programRun(int argc, char** argv, const QString& folder)
             frmCollection* w = arq::loadedMainWindow();
             const qint64 key = w ? w->currentItem().keyOrZero() : 0;
             if (key != 0) {
-                arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag")->setText(tagOf(key));
+                arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag")->setText(retaggedOf(key));
                 std::printf(w->tabDescription->storeField(QStringLiteral("txtCustomTag")).stored() ? "saved %lld\n" : "failed\n",
                             static_cast<long long>(key));
             } else {
@@ -411,7 +418,7 @@ QStringList savesMissing(const QString& path, const QList<qint64>& keys)
     for (const qint64 key : keys) {
         const QString tag
             = firstColumn(path, QStringLiteral("SELECT CustomTag FROM Firearm WHERE seqKey = %1").arg(key)).value(0);
-        if (tag != tagOf(key))
+        if (tag != tagOf(key) && tag != retaggedOf(key))
             missing << QStringLiteral("%1 (\"%2\")").arg(key).arg(tag);
     }
     return missing;

@@ -228,12 +228,15 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
     editingtest::typeInto(f->txtCustom[0], QStringLiteral("Blued"));
     QVERIFY(!f->close());   // stays open with the typed text
     QCOMPARE(f->boxText(0), QStringLiteral("Blued"));
+    // The close asks as every move asks: one message naming the value.
     QCOMPARE(h.prompts.shown().size(), 1);
-    QVERIFY(h.prompts.last().text.startsWith(
-        QStringLiteral("Item \"") + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt "
-                                                                         "SAA1001  (Bar Code = 1)"))
-        + QStringLiteral("\":\nThe custom field Column1 Heading was not saved.\n")));
-    QVERIFY(h.prompts.last().text.contains(QStringLiteral("the disk is full")));
+    QCOMPARE(h.prompts.last().text,
+             QStringLiteral("This value was not saved:\nItem \"")
+                 + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt "
+                                                        "SAA1001  (Bar Code = 1)"))
+                 + QStringLiteral("\":\n\"Blued\" in the custom field Column1 Heading: the disk is full (SQLite error "
+                                  "19)\nThe window stays shown, each value still shown. Correct each value, or press "
+                                  "Escape in it to take it back; then try again."));
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Nickel"));
     QCOMPARE(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
                      {h.fx->data.colt}).toString(), QStringLiteral("Nickel"));
@@ -425,12 +428,14 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
     h.prompts.clear();
     QTest::mouseClick(hw->cmdClose, Qt::LeftButton);
     QApplication::processEvents();
+    // The close asks as every move asks: one message naming the value.
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("Custom Field 2 Heading (Firearm) was not saved.\n")
-                         + arq::shortenedInMiddle(QStringLiteral("Invalid character entered.  Please do not use any of "
-                                                                 "the following characters in Custom Column Names: "
-                                                                 "null ` ! [ ] . \" '"), 80)
-                         + QStringLiteral("\nIt stays shown: correct it or press Escape.")});
+             QStringList{QStringLiteral("This value was not saved:\n\"Barrel.Length\" in Custom Field 2 Heading "
+                                        "(Firearm): invalid character entered.  Please do not use")
+                         + QChar(0x2026)
+                         + QStringLiteral("rs in Custom Column Names: null ` ! [ ] . \" '\nThe window stays shown, each "
+                                          "value still shown. Correct each value, or press Escape in it to take it "
+                                          "back; then try again.")});
     QVERIFY(hw && hw->isVisible());
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());

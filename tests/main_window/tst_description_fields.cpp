@@ -261,15 +261,15 @@ void TestDescriptionFields::fieldTable()
 void TestDescriptionFields::leavingUnchanged_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<bool>("writes");
     for (const arq::DescriptionField& f : arq::descriptionFields())
-        QTest::newRow(qPrintable(f.control)) << f.control << (f.when == arq::WriteWhen::Always);
+        QTest::newRow(qPrintable(f.control)) << f.control;
 }
 
+// A field entered and left as it was writes nothing, whatever its kind
+// (an amount, a tag, a date included).
 void TestDescriptionFields::leavingUnchanged()
 {
     QFETCH(QString, control);
-    QFETCH(bool, writes);
     EditingHarness h;
     QVERIFY(h.openShown());
     QVERIFY(h.selectItem(h.fx->data.colt));
@@ -279,7 +279,7 @@ void TestDescriptionFields::leavingUnchanged()
     editingtest::enter(h.w()->findChild<QWidget*>(control));
     leave(h.w());
 
-    QCOMPARE(h.changes() - changes, qint64(writes ? 1 : 0));
+    QCOMPARE(h.changes() - changes, qint64(0));
     QVERIFY(!selector.rebuilt());
     QVERIFY(h.prompts.shown().isEmpty());
 }

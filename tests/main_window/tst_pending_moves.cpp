@@ -217,7 +217,7 @@ void TestPendingMoves::moveWaitsForThePendingValue_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("move");
-    QTest::addColumn<QString>("shown");   // the record the message says stays shown; "": the window tells it
+    QTest::addColumn<QString>("shown");   // the record (or window) the message says stays shown
     QTest::newRow("Serial No., Add") << "Serial No." << "Add" << "item";
     QTest::newRow("Serial No., Duplicate") << "Serial No." << "Duplicate" << "item";
     QTest::newRow("Serial No., Go To the same item") << "Serial No." << "Go To same" << "item";
@@ -228,7 +228,8 @@ void TestPendingMoves::moveWaitsForThePendingValue_data()
     QTest::newRow("picture note, selector") << "picture note" << "selector" << "item";
     QTest::newRow("custom box, Add") << "custom box" << "Add" << "item";
     QTest::newRow("history cell, Go To") << "history cell" << "Go To" << "item";
-    QTest::newRow("history cell, re-pointed") << "history cell" << "history to another item" << "";
+    // The window's re-point asks as every move does.
+    QTest::newRow("history cell, re-pointed") << "history cell" << "history to another item" << "window";
     QTest::newRow("List Edits cell, another list") << "List Edits cell" << "another list" << "list";
 }
 
@@ -263,15 +264,7 @@ void TestPendingMoves::moveWaitsForThePendingValue()
     QVERIFY(reader.waitUntilReading());
     h.prompts.clear();
     makeMove(h, move);
-    if (shown.isEmpty()) {
-        // The window's own store tells its refusal in its own words.
-        QCOMPARE(h.prompts.texts().size(), 1);
-        QVERIFY2(h.prompts.texts().first().contains(f.place.section(QStringLiteral(" (item"), 0, 0)
-                                                    + QStringLiteral(" was not saved.\n")),
-                 qPrintable(h.prompts.texts().first()));
-    } else {
-        QCOMPARE(h.prompts.texts(), QStringList{moveRefused(typed, f.place, shown)});
-    }
+    QCOMPARE(h.prompts.texts(), QStringList{moveRefused(typed, f.place, shown)});
     QVERIFY2(f.box && f.box->isVisible(), "the field typed in went");
     QCOMPARE(static_cast<QLineEdit*>(f.box.data())->text(), typed);
     QCOMPARE(h.scalar(f.stored).toString(), before);

@@ -18,6 +18,7 @@
 #include "main_window/tst_pictures_harness.h"
 #include "platform/pending_holder.h"
 #include "platform/refused_value.h"
+#include "platform/session.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -199,10 +200,15 @@ void leave(QWidget* field)
 }
 
 // A window beside the main window that keeps a value once armed: asked
-// for it, it runs what the test gives it (and stores nothing).
+// for it, it runs what the test gives it (and stores nothing). It joins
+// the session's holders as such a window does.
 class SecondHold : public QWidget, public arq::PendingHolder {
 public:
-    explicit SecondHold(std::function<void()> onAsked) : m_onAsked(std::move(onAsked)) {}
+    explicit SecondHold(std::function<void()> onAsked)
+        : arq::PendingHolder(arq::HolderPlace::Beside), m_onAsked(std::move(onAsked))
+    {
+    }
+    void join(const arq::Session& session) { joinHolders(session); }
     bool armed = false;
     bool hasPending() const override { return armed; }
     arq::PendingValues storePending() override
@@ -409,6 +415,7 @@ void TestPendingValues::oneBoundForHoldsInARow()
         QVERIFY(second->waitUntilReading());
     });
     QVERIFY(h.openOn(h.fx->data.colt));
+    startsSecond.join(h.w()->session());
     h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
     arqtest::descriptionControl<QPushButton>(h.w(), "cmdFieldItem")->click();
     QApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "platform/pending_holder.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/value_start.h"
@@ -18,10 +19,19 @@ using arq::FocusCommit;
 using arq::NullableDatePicker;
 
 namespace {
+// A window that holds the values typed in its fields, as every window
+// with fields does.
+class HoldingWindow : public QWidget, public arq::PendingHolder {
+public:
+    HoldingWindow() : arq::PendingHolder(arq::HolderPlace::Beside) {}
+    bool hasPending() const override { return FocusCommit::pendingUnder(this); }
+    arq::PendingValues storePending() override { return FocusCommit::storePendingUnder(this); }
+};
+
 // A window with two text fields, a combo box and a date picker; the first
 // field commits through a FocusCommit that counts its runs.
 struct Form {
-    QWidget window;
+    HoldingWindow window;
     QLineEdit* first = new QLineEdit(&window);
     QLineEdit* second = new QLineEdit(&window);
     QComboBox* combo = new QComboBox(&window);
@@ -62,6 +72,13 @@ bool visitAndReturn(QWidget* other, QWidget* form)
 void focus(QWidget* w)
 {
     w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+// The owner types in the field that holds the focus.
+void type(QWidget* w, const QString& text)
+{
+    QTest::keyClicks(w, text);
     QApplication::processEvents();
 }
 } // namespace
@@ -125,7 +142,12 @@ void TstWidgets::commitOnMoveWithinWindow()
 {
     Form f;
     QVERIFY(f.ready());
+    // Visited and left with nothing typed: nothing is stored.
     focus(f.first);
+    focus(f.second);
+    QCOMPARE(f.commits, 0);
+    focus(f.first);
+    type(f.first, QStringLiteral("SN-7"));
     focus(f.second);
     QCOMPARE(f.commits, 1);
     focus(f.combo);   // the field was not left again
@@ -136,6 +158,7 @@ void TstWidgets::commitOnMoveWithinWindow()
     f.combo->setEditable(true);
     new FocusCommit(f.combo, [&comboCommits] { ++comboCommits; return arq::StoreResult(); });
     focus(f.combo);
+    type(f.combo->lineEdit(), QStringLiteral("Rug"));
     focus(f.second);
     QCOMPARE(comboCommits, 1);
 
@@ -143,6 +166,7 @@ void TstWidgets::commitOnMoveWithinWindow()
     f.picker->setValue(QDateTime(QDate(2020, 1, 1), QTime()));
     focus(f.picker->checkBox());
     focus(f.picker->dateEdit());
+    QTest::keyClick(f.picker->dateEdit(), Qt::Key_Up);
     QCOMPARE(f.pickerCommits, 0);
     focus(f.first);
     QCOMPARE(f.pickerCommits, 1);
@@ -156,6 +180,7 @@ void TstWidgets::noCommitForPopupBoxOrWindow()
     Form f;
     QVERIFY(f.ready());
     focus(f.first);
+    type(f.first, QStringLiteral("SN-7"));
 
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ARQB Notice"), QStringLiteral("Saved."));
     QVERIFY(visitAndReturn(&box, &f.window));
@@ -191,6 +216,7 @@ void TstWidgets::noReentry()
         return arq::StoreResult();
     });
     focus(f.second);
+    type(f.second, QStringLiteral("SN-7"));
     focus(f.first);
     QCOMPARE(runs, 1);
     // The nested store ran nothing and does not count as stored.

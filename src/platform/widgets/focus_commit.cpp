@@ -1,5 +1,6 @@
 #include "focus_commit.h"
 
+#include "platform/pending_holder.h"
 #include "platform/store_under_way.h"
 #include "platform/widgets/nullable_date_picker.h"
 
@@ -20,6 +21,10 @@ FocusCommit::FocusCommit(QWidget* field, std::function<StoreResult()> commit)
     , m_field(field)
     , m_commit(std::move(commit))
 {
+    for (QWidget* w = field ? field->parentWidget() : nullptr; w && !m_holder; w = w->parentWidget())
+        m_holder = dynamic_cast<PendingHolder*>(w);
+    if (!m_holder)
+        qWarning("The field %s lies under no holder of values.", qPrintable(field ? field->objectName() : QString()));
     watch(field);
     followChanges();
 }
@@ -138,7 +143,7 @@ bool FocusCommit::pendingUnder(const QWidget* root)
         return false;
     const QList<FocusCommit*> fields = root->findChildren<FocusCommit*>();
     for (const FocusCommit* c : fields)
-        if (c->m_field && c->m_pending)
+        if (c->m_field && c->isPending())
             return true;
     return false;
 }
@@ -150,7 +155,7 @@ PendingValues FocusCommit::storePendingUnder(QWidget* root)
         return pending;
     const QList<FocusCommit*> fields = root->findChildren<FocusCommit*>();
     for (FocusCommit* c : fields)
-        if (c->m_field && c->m_pending)
+        if (c->m_field && c->isPending())
             pending.add(c->store());
     return pending;
 }
@@ -165,7 +170,7 @@ bool FocusCommit::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress && m_field && watched->isWidgetType()
                && static_cast<QWidget*>(watched)->window() == m_field->window()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_pending && m_restore
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isPending() && m_restore
             && !m_committing) {
             // The stored value shown again: nothing is pending.
             m_committing = true;
@@ -182,7 +187,12 @@ bool FocusCommit::eventFilter(QObject* watched, QEvent* event)
         const QWidget* next = QApplication::focusWidget();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
             && !ownsWidget(next) && next->window() == m_field->window()) {
-            storeAndTell();
+            // A field left as it was stored (visited, or typed back to its
+            // stored value) stores and tells nothing.
+            if (isPending())
+                storeAndTell();
+            else
+                takeBack();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -5,10 +5,14 @@
 // the field's own Enter or choice, and at the main window's close. The
 // field's value is the window's own until stored: a change made while the
 // field holds the focus (typed, chosen, clicked) makes it pending, and so
-// does a store the collection refused, its value shown; the next store (the
-// field's next leaving, or the end) tries it again; the main window's close
-// asks every pending field of every open window, none that holds no
-// change, through each window's or page's PendingHolder (pendingUnder,
+// does a store the collection refused, its value shown; but a field that
+// shows its stored value as the field formats it (comparedBy: money,
+// numbers, dates) is never pending, however the focus came and went, and
+// leaving a field that is not pending stores nothing. The next store (the
+// field's next leaving, or the end) tries a pending value again. The main
+// window's close asks every pending field of every open window, none that
+// holds no change, through the PendingHolder the field found when it was
+// made: the window or page it lies in (holder(); pendingUnder,
 // storePendingUnder). Escape in a pending field shows the stored value
 // again and takes the typed one back (takesBackWith). A store never
 // re-enters itself: one asked while the field's store is running is not
@@ -22,14 +26,21 @@
 
 namespace arq {
 
+class PendingHolder;
+
 class FocusCommit : public QObject {
     Q_OBJECT
 public:
-    // Watches the field and its child widgets; owned by the field.
+    // Watches the field and its child widgets; owned by the field. The
+    // field finds its holder now: the nearest window or page around it
+    // that is a PendingHolder.
     FocusCommit(QWidget* field, std::function<StoreResult()> commit);
 
     // The store of field (or of the field it belongs to), nullptr when none.
     static FocusCommit* of(QWidget* field);
+    // The holder the field found when it was made (nullptr: none, a fault
+    // the tests look for).
+    PendingHolder* holder() const { return m_holder; }
 
     // Stores the field's value now and hands back what was refused; the
     // field stays pending while its value is refused.
@@ -50,11 +61,17 @@ public:
     // Escape in the pending field runs restore (which shows the stored value
     // again) and takes the typed value back.
     void takesBackWith(std::function<void()> restore) { m_restore = std::move(restore); }
+    // showsStored tells whether the field shows its stored value, compared
+    // as the field formats it (no database work): while it does, the field
+    // is not pending.
+    void comparedBy(std::function<bool()> showsStored) { m_showsStored = std::move(showsStored); }
     // Names the field, its item and the value shown, for a store asked
     // while one of the field's runs (its cause is left empty); without it,
     // the label that names the field and its window's title do.
     void describedBy(std::function<RefusedValue()> describe) { m_describe = std::move(describe); }
-    bool isPending() const { return m_pending; }
+    // Changed by the owner (or refused) and showing other than its stored
+    // value.
+    bool isPending() const { return m_pending && !(m_showsStored && m_showsStored()); }
     // The field's last store was refused (and nothing stored it since).
     bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
     bool isCommitting() const { return m_committing; }
@@ -79,8 +96,10 @@ private:
     RefusedValue described() const;
 
     QPointer<QWidget> m_field;
+    PendingHolder* m_holder = nullptr;
     std::function<StoreResult()> m_commit;
     std::function<void()> m_restore;
+    std::function<bool()> m_showsStored;
     std::function<RefusedValue()> m_describe;
     bool m_committing = false;
     bool m_pending = false;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLocale>
 
 namespace arq {
 
@@ -54,6 +55,15 @@ std::optional<QDateTime> NullableDatePicker::value() const
 bool NullableDatePicker::isNull() const
 {
     return !m_check->isChecked();
+}
+
+bool NullableDatePicker::shows(const std::optional<QDateTime>& value) const
+{
+    if (!value || isNull())
+        return !value && isNull();
+    const QLocale locale = m_edit->locale();
+    const QString format = m_edit->displayFormat();
+    return locale.toString(value->date(), format) == locale.toString(m_edit->date(), format);
 }
 
 void NullableDatePicker::setValue(const std::optional<QDateTime>& value)

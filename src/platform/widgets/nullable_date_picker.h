@@ -21,6 +21,9 @@ public:
     // Shows a value without emitting edited().
     void setValue(const std::optional<QDateTime>& value);
     bool isNull() const;
+    // Whether the picker shows value as it formats dates (its display
+    // format: "M/yyyy" shows no day, say): no date for nullopt.
+    bool shows(const std::optional<QDateTime>& value) const;
 
     QCheckBox* checkBox() const { return m_check; }
     QDateEdit* dateEdit() const { return m_edit; }
