@@ -4,6 +4,7 @@
 #include "platform/update_log.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace arq {
 
@@ -161,7 +162,15 @@ void tellOrLogAtEnd(const RuleNotice& notice)
 void tellRefusedValue(const RefusedValue& refused)
 {
     if (endSignalPending()) {
-        writeUpdateLog(refusedValueLogLine(refused));
+        // Once the system asked the program to end, a value may be asked
+        // again (by a utility's store, then by the close): each value not
+        // stored is written once.
+        static QSet<QString> written;
+        const QString line = refusedValueLogLine(refused);
+        if (!written.contains(line)) {
+            written.insert(line);
+            writeUpdateLog(line);
+        }
         return;
     }
     showNotice(refusedValueNotice(refused));

@@ -1117,13 +1117,15 @@ void TestExitOpenCell::secondRequestDuringTheWait()
         return;
     }
     // One box per refusal: the move's, then the end's.
-    const QString stays = QStringLiteral("Arquebel stays open, each value still shown. Choose Exit again when that "
-                                         "program has finished, or press Escape in a value to take it back.");
+    const QString stays = QStringLiteral("Choose Exit again when that program has finished, or press Escape in it "
+                                         "to take it back.");
     QCOMPARE(messages.size(), requests.startsWith(QLatin1String("move")) ? 2 : 1);
-    QVERIFY2(messages.last().startsWith(QStringLiteral("This value was not saved:\\n")) && messages.last().endsWith(stays),
+    QVERIFY2(messages.last().startsWith(QStringLiteral("This value was not saved; Arquebel stays open with it:\\n"))
+                 && messages.last().endsWith(stays),
              qPrintable(messages.join(u'\n')));
     if (messages.size() == 2)
-        QVERIFY2(messages.first().contains(QStringLiteral("The item stays shown")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().startsWith(QStringLiteral("This value was not saved; the item stays shown with it:")),
+                 qPrintable(messages.first()));
     QCOMPARE(logged, QStringList());
     QCOMPARE(now, kHeldSerial);
 }

@@ -231,12 +231,11 @@ void TestCustomWindows::failedWriteIsShownAndKeepsTheText()
     // The close asks as every move asks: one message naming the value.
     QCOMPARE(h.prompts.shown().size(), 1);
     QCOMPARE(h.prompts.last().text,
-             QStringLiteral("This value was not saved:\nItem \"")
+             QStringLiteral("This value was not saved; the window stays shown with it:\nItem \"")
                  + arq::shortenedCaption(QStringLiteral("Colt Single Action Army Revolver .45 Colt "
                                                         "SAA1001  (Bar Code = 1)"))
                  + QStringLiteral("\":\n\"Blued\" in the custom field Column1 Heading: the disk is full (SQLite error "
-                                  "19)\nThe window stays shown, each value still shown. Correct each value, or press "
-                                  "Escape in it to take it back; then try again."));
+                                  "19)\nCorrect it, or press Escape in it to take it back; then try again."));
     QCOMPARE(h.stored(QStringLiteral("auxFirearm"), h.fx->data.colt, QStringLiteral("Column1")), QStringLiteral("Nickel"));
     QCOMPARE(h.value(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
                      {h.fx->data.colt}).toString(), QStringLiteral("Nickel"));
@@ -430,12 +429,9 @@ void TestCustomWindows::refusedHeadingIsToldOnce()
     QApplication::processEvents();
     // The close asks as every move asks: one message naming the value.
     QCOMPARE(h.prompts.texts(),
-             QStringList{QStringLiteral("This value was not saved:\n\"Barrel.Length\" in Custom Field 2 Heading "
-                                        "(Firearm): invalid character entered.  Please do not use")
-                         + QChar(0x2026)
-                         + QStringLiteral("rs in Custom Column Names: null ` ! [ ] . \" '\nThe window stays shown, each "
-                                          "value still shown. Correct each value, or press Escape in it to take it "
-                                          "back; then try again.")});
+             QStringList{QStringLiteral("This value was not saved; the window stays shown with it:\n\"Barrel.Length\" "
+                                        "in Custom Field 2 Heading (Firearm): invalid character entered.\nCorrect it, "
+                                        "or press Escape in it to take it back; then try again.")});
     QVERIFY(hw && hw->isVisible());
     QCOMPARE(hw->txtCustomHeading[1]->text(), QStringLiteral("Barrel.Length"));
     QTRY_VERIFY(hw->txtCustomHeading[1]->hasFocus());
