@@ -196,8 +196,6 @@ protected:
     // read now would wait in vain: the window leaves it to the retry.
     void readFailed(const db::DbError& cause);
     bool readsLeftToRetry() const;
-    // The cause of the reads left to the retry.
-    const db::DbError& heldCause() const { return m_heldCause; }
 
     // What a kind sets on the window's own controls, and how its grids open.
     virtual void applyKind() = 0;

@@ -307,7 +307,10 @@ void TestCustomRules::headingsMapByColumnKey()
     o.aux.adoAuxReceiptHeadingsRS->requery();
     const arq::AuxHeadings h = arq::classCHeadings::loadAuxHeadings(*o.aux.adoAuxReceiptHeadingsRS);
     QCOMPARE(h, headingsOf({"First", "Second", "Third"}));
-    QCOMPARE(arq::classCHeadings::readHeadings(o.conn(), CustomFieldKind::Receipt), h);
+    arq::AuxHeadings read;
+    arq::db::DbError error;
+    QVERIFY(arq::classCHeadings::readHeadings(o.conn(), CustomFieldKind::Receipt, &read, &error));
+    QCOMPARE(read, h);
 }
 
 void TestCustomRules::statisticsSelectGolden()

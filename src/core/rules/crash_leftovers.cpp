@@ -69,6 +69,9 @@ void removeLeftTrials(const QString& path)
         if (QDir(trial).removeRecursively())
             writeUpdateLog(QStringLiteral("The trial folder a stopped program left was removed: ")
                            + escapedForLog(trial));
+        else
+            writeUpdateLog(QStringLiteral("The trial folder a stopped program left could not be removed wholly: ")
+                           + escapedForLog(trial));
     }
 }
 

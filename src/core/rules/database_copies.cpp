@@ -9,6 +9,7 @@
 #include "platform/db/vacuum_copy.h"
 #include "platform/end_signals.h"
 #include "platform/file_owner.h"
+#include "platform/owner_file.h"
 #include "platform/update_log.h"
 
 #include <QDir>
@@ -85,19 +86,20 @@ struct LinkEnd {
     enum How {
         Reached,   // a file (standing or not) at the end of at most kMostLinks links
         Circle,    // the links lead round in a circle
-        TooMany    // more links than the system follows, ending or not
+        TooMany,   // more links than the system follows, ending or not
+        Unreadable // a link whose target the system does not give whole
     };
     How how = Reached;
     QString file;   // the file reached: the path itself when it is no link
 };
 
 // The target of the link at `link` as the system reads it: a relative one
-// from the link's folder. Empty when it cannot be read.
+// from the link's folder. Empty when it cannot be read, or not whole.
 QString linkTarget(const QString& link)
 {
     QByteArray target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target.data(), size_t(target.size()));
-    if (length <= 0)
+    if (length <= 0 || length >= target.size())
         return {};
     target.truncate(length);
     const QString next = QFile::decodeName(target);
@@ -133,7 +135,7 @@ LinkEnd walkLinks(const QString& path)
         seen.insert(link);
         const QString next = linkTarget(at);
         if (next.isEmpty())
-            return {LinkEnd::Reached, at};
+            return {LinkEnd::Unreadable, at};   // never renamed over: the link stays the owner's
         at = next;
     }
     return {LinkEnd::TooMany, at};
@@ -311,23 +313,6 @@ RecordRead readCopiesRecord()
     return read;
 }
 
-// Writes every byte to fd; false with errno set when the system refused one.
-bool writeAllTo(int fd, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t taken = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (taken < 0 && errno == EINTR)
-            continue;
-        if (taken <= 0) {
-            if (taken == 0)
-                errno = EIO;
-            return false;
-        }
-        done += taken;
-    }
-    return true;
-}
-
 // Writes the record whole (a new file of the owner's only beside it,
 // flushed and renamed into place, the folder flushed after), or removes it
 // when nothing is under way. What stands in its place is asked first: a
@@ -357,8 +342,14 @@ bool writeCopiesRecord(const QStringList& copies, db::DbError* error)
     }
     const QByteArray bytes =
         (QStringList{recordHeading()} + copies).join(QLatin1Char('\n')).append(QLatin1Char('\n')).toUtf8();
-    bool written = writeAllTo(fd, bytes) && ::fsync(fd) == 0;
-    int cause = errno;
+    bool written = false;
+    {
+        QFile file;
+        written = file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+            && writeWhole(file, bytes);
+    }
+    written = written && ::fsync(fd) == 0;
+    int cause = written ? 0 : (errno ? errno : EIO);
     if (::close(fd) != 0 && written) {
         written = false;
         cause = errno;
@@ -534,6 +525,7 @@ QString linksRefusal(const QString& chosen, LinkEnd::How how)
         why = QStringLiteral("it leads through more than %1 symbolic links, more than the system follows")
                   .arg(kMostLinks);
         break;
+    case LinkEnd::Unreadable: why = QStringLiteral("the system does not tell where its link leads"); break;
     }
     return QStringLiteral("The backup cannot replace ") + chosen + QStringLiteral(": ") + why
         + QStringLiteral(".  Choose another name or folder; nothing has been changed.");
@@ -696,13 +688,19 @@ CopyFate removeOwnCopy(const QString& path)
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString place = QFileInfo(folder).canonicalFilePath();
-    if (place.isEmpty())
-        return CopyFate::Gone;
+    if (place.isEmpty()) {
+        // Gone only when the folder is; one the system did not let us look
+        // into keeps its copy recorded.
+        struct stat folderThere {};
+        return ::lstat(QFile::encodeName(folder).constData(), &folderThere) != 0 && errno == ENOENT
+            ? CopyFate::Gone
+            : CopyFate::Left;
+    }
     if (place != folder)
         return CopyFate::Kept;
     const int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (at < 0)
-        return errno == ENOENT ? CopyFate::Gone : CopyFate::Kept;
+        return errno == ENOENT ? CopyFate::Gone : errno == ELOOP || errno == ENOTDIR ? CopyFate::Kept : CopyFate::Left;
     const QByteArray name = QFile::encodeName(info.fileName());
     struct stat there {};
     CopyFate fate = CopyFate::Gone;
@@ -748,7 +746,13 @@ void removeRecordedCopies()
         case CopyFate::Left: left << copy; break;
         }
     }
-    writeCopiesRecord(left, nullptr);
+    db::DbError recordError;
+    if (!writeCopiesRecord(left, &recordError))
+        writeUpdateLog(QStringLiteral("The record of copies under way was not renewed: ")
+                       + escapedForLog(recordError.description));
+    if (!left.isEmpty())
+        writeUpdateLog(QStringLiteral("Partial copies a stopped backup left could not be removed and stay recorded: ")
+                       + escapedForLog(left.join(QStringLiteral(", "))));
     if (!kept.isEmpty())
         writeUpdateLog(QStringLiteral("The record of copies under way named what is no copy Arquebel makes; it was "
                                       "left as it is and the record dropped: ")

@@ -59,14 +59,6 @@ AuxHeadings classCHeadings::loadAuxHeadings(db::Recordset& rs)
     return headings;
 }
 
-AuxHeadings classCHeadings::readHeadings(db::Connection& conn, CustomFieldKind kind)
-{
-    AuxHeadings headings;
-    db::DbError ignored;
-    readHeadings(conn, kind, &headings, &ignored);
-    return headings;
-}
-
 bool classCHeadings::readHeadings(db::Connection& conn, CustomFieldKind kind, AuxHeadings* headings,
                                   db::DbError* error)
 {
@@ -113,13 +105,24 @@ bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection
     if (kind == CustomFieldKind::Firearm && index >= 0)
         return renameStatistics(index + 1, value, message, cause);
 
-    const QString refusal = headingRefusal(value, index, readHeadings(conn, kind));
+    // The headings stored now: one that cannot be read refuses the change,
+    // never taken for no headings.
+    db::DbError error;
+    AuxHeadings headings;
+    if (!readHeadings(conn, kind, &headings, &error)) {
+        if (cause)
+            *cause = error;
+        if (message)
+            *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
+                                            kHeadingsKept, error.description);
+        return false;
+    }
+    const QString refusal = headingRefusal(value, index, headings);
     if (!refusal.isEmpty()) {
         if (message)
             *message = refusal;
         return false;
     }
-    db::DbError error;
     bool stored = false;
     {
         db::Transaction tx(conn);

@@ -46,10 +46,9 @@ class classCHeadings {
 public:
     // The headings of a shared heading recordset, mapped by column key.
     static AuxHeadings loadAuxHeadings(db::Recordset& rs);
-    // The headings as the heading table holds them now.
-    static AuxHeadings readHeadings(db::Connection& conn, CustomFieldKind kind);
-    // The same, false with the cause in *error when they could not be read
-    // (another program's hold, say): *headings is then left as it was.
+    // The headings as the heading table holds them now; false with the
+    // cause in *error when they could not be read (another program's hold,
+    // say): *headings is then left as it was.
     static bool readHeadings(db::Connection& conn, CustomFieldKind kind, AuxHeadings* headings, db::DbError* error);
 
     // Checks and stores the heading of the column key for a kind and

@@ -150,7 +150,17 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
             *message = QStringLiteral("The heading could not be stored.\n") + error.description;
         return false;
     }
-    const AuxHeadings stored = classCHeadings::readHeadings(*conn, CustomFieldKind::Firearm);
+    // The headings stored now: one that cannot be read refuses the change,
+    // never taken for no headings.
+    AuxHeadings stored;
+    if (!classCHeadings::readHeadings(*conn, CustomFieldKind::Firearm, &stored, &error)) {
+        if (cause)
+            *cause = error;
+        if (message)
+            *message = db::writeFailureText(QStringLiteral("The heading could not be changed."), error,
+                                            kHeadingsKept, error.description);
+        return false;
+    }
     const QString refusal = headingRefusal(text, index, stored);
     if (!refusal.isEmpty()) {
         if (message)
