@@ -343,11 +343,15 @@ bool frmCustomFields::reloadHeadings()
     if (!conn)
         return true;   // nothing more is read or stored on a connection gone
     arq::AuxHeadings headings;
-    if (!arq::classCHeadings::readHeadings(*conn, m_kind, &headings, &m_valuesError))
+    if (!arq::classCHeadings::readHeadings(*conn, m_kind, &headings, &m_valuesError)) {
+        // Headings not read name no box: the labels stay empty until read.
+        for (QLabel* label : lblHeading)
+            label->clear();
         return false;
+    }
+    // A box the kind has no heading for keeps its label's first caption.
     for (int i = 0; i < arq::kCustomFieldCount; ++i)
-        if (headings[i])
-            lblHeading[i]->setText(asLabelText(*headings[i]));
+        lblHeading[i]->setText(headings[i] ? asLabelText(*headings[i]) : QStringLiteral("lblHeading"));
     return true;
 }
 

@@ -85,6 +85,15 @@ private:
     // up to 500 pixels.
     int qtSoftLimit() const { return qMin(screenRoom().width() / 2, 500); }
 
+    // The width Qt never lets the box pass, whatever its text asks: the
+    // screen's on one of 1,024 pixels or less, else 480 pixels less than
+    // the screen, up to 1,000. A label wider than the box would be cut.
+    int qtHardLimit() const
+    {
+        const int screenWidth = screenRoom().width();
+        return screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+    }
+
     // The width of the text's longest line, unwrapped.
     static int naturalWidth(const QLabel& label)
     {
@@ -114,7 +123,8 @@ private:
         // limit, and Qt wraps the label at its width (never leaving a label
         // narrower than its text unwrapped).
         if (room > softLimit)
-            label->setMinimumWidth(qMax(qMin(qMin(wanted, room), needed), softLimit));
+            label->setMinimumWidth(
+                qMin(qMax(qMin(qMin(wanted, room), needed), softLimit), qMax(softLimit, qtHardLimit() - besideText())));
     }
 
     // What the box takes beside its text, at most: the icon, the gap and
