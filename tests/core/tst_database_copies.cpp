@@ -1091,6 +1091,8 @@ void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser_data()
         const char* who = superuser ? "as root" : "as a user who is not root";
         QTest::addRow("a link to the owner's notes, backup, %s", who) << "link" << "backup" << superuser;
         QTest::addRow("a link to the owner's notes, start, %s", who) << "link" << "start" << superuser;
+        QTest::addRow("a link to nothing, backup, %s", who) << "dangling link" << "backup" << superuser;
+        QTest::addRow("a link to nothing, start, %s", who) << "dangling link" << "start" << superuser;
         QTest::addRow("another user's file, backup, %s", who) << "another user's" << "backup" << superuser;
         QTest::addRow("another user's file, start, %s", who) << "another user's" << "start" << superuser;
         QTest::addRow("a record naming another user's copy, start, %s", who) << "record" << "start" << superuser;
@@ -1143,9 +1145,12 @@ void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser()
     const QString record = QDir(data).filePath(QStringLiteral("arqbCopiesUnderWay.txt"));
     const QByteArray recordText =
         (QStringLiteral("folder ") + data + u'\n' + ownCopy + u'\n' + othersCopy + u'\n').toUtf8();
+    // A link whose target is not there: followed, it would look like no
+    // record at all.
+    const QString nowhere = QDir(out).filePath(QStringLiteral("moved away.txt"));
     QString problem;
-    if (place == QLatin1String("link")) {
-        QVERIFY(QFile::link(notes, record));
+    if (place == QLatin1String("link") || place == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(place == QLatin1String("link") ? notes : nowhere, record));
         QCOMPARE(::lchown(QFile::encodeName(record).constData(), user, userGroup), 0);
         problem = QStringLiteral("it is a symbolic link");
     } else if (place == QLatin1String("pipe")) {
@@ -1216,6 +1221,10 @@ void TestDatabaseCopies::recordNeverFollowedOrTakenFromAnotherUser()
     QCOMPARE(recordAfter.st_uid, recordBefore.st_uid);
     if (place == QLatin1String("link"))
         QCOMPARE(QFileInfo(record).symLinkTarget(), notes);
+    if (place == QLatin1String("dangling link")) {
+        QCOMPARE(QFileInfo(record).symLinkTarget(), nowhere);
+        QVERIFY(!QFileInfo::exists(nowhere));
+    }
     if (place == QLatin1String("another user's"))
         QCOMPARE(readAll(record), recordText);
     QCOMPARE(readAll(ownCopy), QByteArray("a copy cut short"));
