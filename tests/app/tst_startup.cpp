@@ -199,6 +199,8 @@ private slots:
     void lockOfAnotherComputer();
     void removalLockOfStoppedStart_data();
     void removalLockOfStoppedStart();
+    void lockPlaceNeitherReadNorRemoved_data();
+    void lockPlaceNeitherReadNorRemoved();
     void upgradeWithoutBackupSaysSo_data();
     void upgradeWithoutBackupSaysSo();
 
@@ -1413,6 +1415,103 @@ void TestStartup::removalLockOfStoppedStart()
                              + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
                      .size(),
                  1);
+}
+
+void TestStartup::lockPlaceNeitherReadNorRemoved_data()
+{
+    QTest::addColumn<QString>("thing");    // what stands where arquebel.lock goes
+    QTest::addColumn<bool>("duringRun");   // put there while the program runs, else before the start
+    QTest::addColumn<QString>("problem");
+    for (const bool duringRun : {false, true}) {
+        const char* when = duringRun ? "put there during a run" : "there before the start";
+        QTest::addRow("a named pipe, %s", when) << "named pipe" << duringRun << "it is not a regular file";
+        QTest::addRow("a link to a link, %s", when) << "link to a link" << duringRun << "it is a symbolic link";
+        QTest::addRow("a folder, %s", when) << "folder" << duringRun << "it is a folder";
+    }
+}
+
+// Something other than a lock file where arquebel.lock goes: the start is
+// refused at once (a named pipe never holds it up), in a few lines that say
+// what stands there, never as a copy already running; the update log names
+// the path, and nothing is read through a link. At File Exit only the lock
+// the run made is removed: what was put under its name stays.
+void TestStartup::lockPlaceNeitherReadNorRemoved()
+{
+    QFETCH(QString, thing);
+    QFETCH(bool, duringRun);
+    QFETCH(QString, problem);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    const QString lock = arq::instanceLockPath();
+    const QByteArray native = QFile::encodeName(lock);
+    // The owner's file a link leads to reads like the lock of a copy that
+    // runs: read through the link, it would refuse the start as one.
+    QTemporaryDir owners;
+    QVERIFY(owners.isValid());
+    const QString notes = QDir(owners.path()).filePath(QStringLiteral("notes.txt"));
+    const QByteArray notesText = QByteArray::number(qint64(::getpid())) + "\nthe owner's notes\n"
+        + QSysInfo::machineHostName().toUtf8() + '\n';
+    {
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(notesText), notesText.size());
+    }
+    const QString middle = QDir(owners.path()).filePath(QStringLiteral("middle"));
+    const auto put = [&](const QString& place) {
+        if (thing == QLatin1String("named pipe"))
+            return ::mkfifo(QFile::encodeName(place).constData(), 0600) == 0;
+        if (thing == QLatin1String("folder"))
+            return QDir().mkdir(place);
+        return QFile::link(notes, middle) && QFile::link(middle, place);
+    };
+    // Ends the test program rather than let a start wait forever.
+    ::alarm(120);
+    if (duringRun) {
+        coretest::RunGuard guard;
+        arq::ScriptedPrompts prompts;
+        queueDispatcher(prompts);
+        QCOMPARE(arq::startProgram().end, End::MainWindow);
+        const QString beside = lock + QStringLiteral(".beside");
+        QVERIFY(put(beside));
+        // A folder takes no file's name: the lock goes first.
+        if (thing == QLatin1String("folder"))
+            QCOMPARE(::unlink(native.constData()), 0);
+        QCOMPARE(::rename(QFile::encodeName(beside).constData(), native.constData()), 0);
+        arq::endProgram();
+    } else {
+        QVERIFY(put(lock));
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    QCOMPARE(int(arq::startProgram().end), int(End::DataFilesFailed));
+    const QString expected = QStringLiteral("ARQB Startup Error|Arquebel cannot start: arquebel.lock in ")
+        + QFileInfo(lock).absolutePath() + QStringLiteral(" is not its lock file: ") + problem
+        + QStringLiteral(".  Move it out of that folder and start Arquebel again.");
+    QCOMPARE(coretest::messages(prompts), QStringList{expected});
+    QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login
+    QVERIFY2(linesWithLongFolder(expected) <= 4, qPrintable(expected));
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QCOMPARE(log.filter(QStringLiteral("Error, Main; ")),
+             QStringList{QStringLiteral("Error, Main; ") + expected.section(QLatin1Char('|'), 1)
+                         + QStringLiteral("  Lock file ") + lock + QStringLiteral(": ") + problem
+                         + QStringLiteral("; nothing was read through it, and it stays as it is.")});
+    QVERIFY(log.filter(QStringLiteral("the owner's notes")).isEmpty());
+    arq::endProgram();
+    ::alarm(0);
+    struct stat after {};
+    QCOMPARE(::lstat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (thing == QLatin1String("link to a link"))
+        QCOMPARE(QFile::symLinkTarget(lock), middle);
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), notesText);
 }
 
 void TestStartup::upgradeWithoutBackupSaysSo_data()

@@ -4,6 +4,7 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,8 @@ private slots:
     void uncleanEndKeptUntilChecked();
     void removalLockOfStoppedStart_data();
     void removalLockOfStoppedStart();
+    void onlyItsOwnLockFile_data();
+    void onlyItsOwnLockFile();
 };
 
 namespace {
@@ -204,6 +209,135 @@ void TestInstanceLock::removalLockOfStoppedStart()
         QCOMPARE(note, QString());
     }
     arq::releaseInstanceLock();
+}
+
+void TestInstanceLock::onlyItsOwnLockFile_data()
+{
+    QTest::addColumn<QString>("thing");    // what stands where arquebel.lock goes
+    QTest::addColumn<bool>("duringRun");   // put there while a run holds the lock, else before the start
+    for (const bool duringRun : {false, true})
+        for (const char* thing : {"named pipe", "link", "link to a link", "folder", "another user's file"})
+            QTest::addRow("%s, %s", thing, duringRun ? "put there during a run" : "there before the start")
+                << QString::fromLatin1(thing) << duringRun;
+}
+
+// Only a regular file of the user's is read or taken as the lock: a named
+// pipe where the lock goes never blocks the start, a link (to a link too) is
+// never followed, and a folder or another user's file is no copy running.
+// Each is told for what it is, and stays as it is; at the end of a run, only
+// the file the run made is removed, never what was put under its name.
+void TestInstanceLock::onlyItsOwnLockFile()
+{
+    QFETCH(QString, thing);
+    QFETCH(bool, duringRun);
+    const bool othersFile = thing == QLatin1String("another user's file");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (othersFile && (::geteuid() != 0 || !nobody || nobody->pw_uid == 0))
+        QSKIP("Only the superuser can make a file of another user's here.");
+    arqtest::TempDataFolder folder;
+    const QString lock = arq::instanceLockPath();
+    const QByteArray native = QFile::encodeName(lock);
+    // The owner's file a link leads to: it reads like the lock of a copy
+    // that runs (this test program), so that a lock read through the link
+    // would be taken for one.
+    const QString notes = folder.file(QStringLiteral("notes.txt"));
+    const QByteArray notesText = QByteArray::number(qint64(::getpid())) + '\n'
+        + QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(notesText), notesText.size());
+    }
+    const QByteArray othersText = "the other user's file\n";
+    const QString middle = folder.file(QStringLiteral("middle link"));
+    // Puts the thing at place (where the lock goes, or beside it to be
+    // renamed over it).
+    const auto put = [&](const QString& place) {
+        const QByteArray at = QFile::encodeName(place);
+        if (thing == QLatin1String("named pipe"))
+            return ::mkfifo(at.constData(), 0600) == 0;
+        if (thing == QLatin1String("link"))
+            return QFile::link(notes, place);
+        if (thing == QLatin1String("link to a link"))
+            return QFile::link(notes, middle) && QFile::link(middle, place);
+        if (thing == QLatin1String("folder"))
+            return QDir().mkdir(place) && QFile::copy(notes, place + QStringLiteral("/kept.txt"));
+        QFile file(place);
+        return file.open(QIODevice::WriteOnly) && file.write(othersText) == othersText.size()
+            && (file.close(), ::chown(at.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    };
+    // Ends the test program rather than let a start wait forever.
+    ::alarm(60);
+    if (duringRun) {
+        QVERIFY(arq::acquireInstanceLock());
+        // Put in the lock's place while the run holds it.
+        const QString beside = folder.file(QStringLiteral("beside"));
+        QVERIFY(put(beside));
+        // A folder takes no file's name: the lock goes first.
+        if (thing == QLatin1String("folder"))
+            QCOMPARE(::unlink(native.constData()), 0);
+        QCOMPARE(::rename(QFile::encodeName(beside).constData(), native.constData()), 0);
+    } else {
+        QVERIFY(put(lock));
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+    const auto unchanged = [&] {
+        struct stat after {};
+        QCOMPARE(::lstat(native.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        if (thing == QLatin1String("link"))
+            QCOMPARE(QFile::symLinkTarget(lock), notes);
+        if (thing == QLatin1String("link to a link"))
+            QCOMPARE(QFile(lock).symLinkTarget(), QFileInfo(middle).absoluteFilePath());
+        if (thing == QLatin1String("folder"))
+            QCOMPARE(QDir(lock).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("kept.txt")});
+        if (othersFile) {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), othersText);
+        }
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), notesText);
+    };
+    if (duringRun) {
+        arq::releaseInstanceLock();
+        unchanged();
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QVERIFY(!arq::acquireInstanceLock());
+    if (!othersFile)
+        QVERIFY(!arq::lastRunEndedUncleanly());   // no run's lock
+    const QString where = QStringLiteral(" in ") + folder.path();
+    if (othersFile) {
+        QCOMPARE(arq::lastInstanceLockFailure(), arq::InstanceLockFailure::LeftByAnotherAccount);
+        QCOMPARE(arq::instanceLockFailureText(arq::lastInstanceLockFailure()),
+                 QStringLiteral("Arquebel cannot start: the lock file arquebel.lock") + where
+                     + QStringLiteral(" belongs to the account nobody.  If Arquebel is not running under that "
+                                      "account, remove the file as root."));
+    } else {
+        const QString problem = thing == QLatin1String("named pipe") ? QStringLiteral("it is not a regular file")
+            : thing == QLatin1String("folder")                       ? QStringLiteral("it is a folder")
+                                                                     : QStringLiteral("it is a symbolic link");
+        QCOMPARE(arq::lastInstanceLockFailure(), arq::InstanceLockFailure::NotALockFile);
+        QCOMPARE(arq::instanceLockFailureText(arq::lastInstanceLockFailure()),
+                 QStringLiteral("Arquebel cannot start: arquebel.lock") + where
+                     + QStringLiteral(" is not its lock file: ") + problem
+                     + QStringLiteral(".  Move it out of that folder and start Arquebel again."));
+        QCOMPARE(arq::instanceLockFailureDetails(arq::lastInstanceLockFailure()),
+                 QStringLiteral("Lock file ") + lock + QStringLiteral(": ") + problem
+                     + QStringLiteral("; nothing was read through it, and it stays as it is."));
+    }
+    arq::releaseInstanceLock();
+    ::alarm(0);
+    unchanged();
+    QVERIFY(!QFileInfo::exists(lock + QStringLiteral(".rmlock")));
 }
 
 QTEST_GUILESS_MAIN(TestInstanceLock)

@@ -2,8 +2,10 @@
 
 #include "platform/data_folder.h"
 #include "platform/file_owner.h"
+#include "platform/owner_file.h"
 #include "platform/update_log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -24,15 +26,27 @@
 namespace arq {
 
 namespace {
-std::unique_ptr<QLockFile>& heldLock()
+// The lock this run holds: its file, open and held (flock) for the whole
+// run, and which file it is on disk (device and inode), so that the end
+// removes that file and never what was put under its name meanwhile.
+struct HeldLock {
+    int fd = -1;
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool held() const { return fd >= 0; }
+};
+HeldLock& heldLock()
 {
-    static std::unique_ptr<QLockFile> lock;
+    static HeldLock lock;
     return lock;
 }
-QString& heldPath()
+// Why what stands at the lock's place is not the program's lock file, as
+// the last refused start found it (notOwnRegularFile's words).
+QString& placeProblem()
 {
-    static QString path;
-    return path;
+    static QString problem;
+    return problem;
 }
 // How the last run ended, as the lock found when it was taken: whether that
 // run ended uncleanly, and the lock file it left.
@@ -75,18 +89,76 @@ bool diskFull(const QString& folder)
     return room >= 0 && room < kFullDiskBytes;
 }
 
-// The lines of the lock file at path as QLockFile writes them: process id,
-// program, host name, host id, boot id (getLockInfo hands out only the
-// first three); nullopt when it cannot be read.
+// Opens the file at path to read it, without following a link and without
+// waiting (a named pipe there never blocks the start): -1 when it cannot be
+// opened or is no regular file.
+int openRegularFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the regular file at path holds; nullopt when it cannot be read or
+// something else stands there.
+std::optional<QByteArray> regularFileBytes(const QString& path)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// The lines of the lock file at path as the program (and QLockFile) writes
+// them: process id, program, host name, host id, boot id; nullopt when it
+// cannot be read or is no regular file.
 std::optional<QList<QByteArray>> lockLines(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = regularFileBytes(path);
+    if (!bytes)
         return std::nullopt;
-    QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = bytes->split('\n');
     while (lines.size() < 5)
         lines << QByteArray();
     return lines;
+}
+
+// The process id the lock's first line names; 0 when it names none.
+qint64 lockProcess(const QList<QByteArray>& lines)
+{
+    bool numeric = false;
+    const qint64 pid = lines.value(0).toLongLong(&numeric);
+    return numeric && pid > 0 ? pid : 0;
+}
+
+// Why what stands at path, asked without following a link, is not a lock
+// file the program may read and take (notOwnRegularFile's words); empty
+// when nothing stands there or it is a regular file of the user's.
+QString lockPlaceProblem(const QString& path)
+{
+    struct stat there {};
+    if (::lstat(QFile::encodeName(path).constData(), &there) != 0)
+        return {};
+    return notOwnRegularFile(there.st_mode, there.st_uid);
+}
+
+// Whether a regular file stands at path (a link never followed).
+bool regularFileAt(const QString& path)
+{
+    struct stat there {};
+    return ::lstat(QFile::encodeName(path).constData(), &there) == 0 && S_ISREG(there.st_mode);
 }
 
 // Whether the lock's lines were written on this computer: by the host's
@@ -117,21 +189,6 @@ QString lockComputer(const QString& path)
 {
     const std::optional<QList<QByteArray>> lines = lockLines(path);
     return lines ? QString::fromUtf8(lines->value(2)) : QString();
-}
-
-// Whether the lock file at path, which could not be taken, was left by a run
-// under another account that this account cannot take it from: the file is
-// another account's, this account may not write it (so it cannot be taken
-// over), and either it cannot be read or the run it names has ended.
-bool leftByAnotherAccount(const QString& path)
-{
-    if (otherAccountOwning(path).isEmpty() || ::access(QFile::encodeName(path).constData(), W_OK) == 0)
-        return false;
-    qint64 pid = 0;
-    QString host, program;
-    if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0)
-        return true;
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 // Whether the lock file at path was written on this computer in an earlier
@@ -213,19 +270,20 @@ void addLockNote(const QString& note)
 // Removes the file at path while this process holds it locked (flock) and
 // stillLeft, asked again while held, says it is still the one judged left:
 // a file another process holds, or one put in its place meanwhile, is never
-// the one removed. What the update log tells of its writer is read before.
-// False when it was not removed; *failure has the system's cause when the
-// removal itself failed.
+// the one removed; only a regular file is, opened without following a link.
+// What the update log tells of its writer is read before. False when it was
+// not removed; *failure has the system's cause when the removal itself
+// failed.
 bool removeWhileHeld(const QString& path, const std::function<bool()>& stillLeft, QString* writer,
                      QString* failure = nullptr)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return false;
     struct stat opened {}, named {};
     const bool same = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
-        && ::stat(native.constData(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
+        && ::lstat(native.constData(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
         && stillLeft();
     *writer = lockWriter(path);
     const bool removed = same && ::unlink(native.constData()) == 0;
@@ -277,11 +335,11 @@ bool sameProgram(qint64 pid, const QByteArray& program)
     return QFileInfo(exe).fileName() == QFileInfo(QString::fromUtf8(program)).fileName();
 }
 
-// Whether another process holds the file at path locked (flock, as QLockFile
-// holds a lock it took from its creation on).
+// Whether another process holds the file at path locked (flock, as the
+// program and QLockFile hold a lock they took from its creation on).
 bool heldByAProcess(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -289,13 +347,13 @@ bool heldByAProcess(const QString& path)
     return held;
 }
 
-// Whether the start that wrote the removal lock at path still runs, judged
-// as the lock itself is: written on this computer, in this boot, by a
-// process that runs and is the program that wrote it. A file cut short
-// before its lines were written is judged by whether a process holds it.
-// One that cannot be read, or of another computer, cannot be judged here.
+// Whether the run or start that wrote the lock (or the removal lock) at
+// path still runs: written on this computer, in this boot, by a process
+// that runs and is the program that wrote it. A file cut short before its
+// lines were written is judged by whether a process holds it. One that
+// cannot be read, or of another computer, cannot be judged here.
 // flocked: this process holds the file locked itself, so no other does.
-bool removalLockWriterRuns(const QString& path, bool flocked = false)
+bool writerRuns(const QString& path, bool flocked = false)
 {
     const auto held = [&path, flocked] { return !flocked && heldByAProcess(path); };
     const std::optional<QList<QByteArray>> lines = lockLines(path);
@@ -323,13 +381,103 @@ bool removalLockWriterRuns(const QString& path, bool flocked = false)
 void removeLeftRemovalLock(const QString& path)
 {
     const QString removal = removalLockOf(path);
-    if (!QFileInfo::exists(removal) || removalLockWriterRuns(removal))
+    if (!QFileInfo::exists(removal) || writerRuns(removal))
         return;
     QString writer;
-    if (removeWhileHeld(removal, [&removal] { return !removalLockWriterRuns(removal, true); }, &writer))
+    if (removeWhileHeld(removal, [&removal] { return !writerRuns(removal, true); }, &writer))
         addLockNote(QStringLiteral("Lock file ") + removal
                     + QStringLiteral(" of a start stopped while it removed a stale lock removed (") + writer
                     + QStringLiteral(")."));
+}
+
+// Which refusal a lock file that was not taken stands for: a copy on
+// another computer, a lock of an earlier boot that could not be removed,
+// another account's file whose run has ended or cannot be told, a copy
+// that runs (or a start that is taking the lock over), or, when none of
+// these holds it, a lock of an ended run the user may not replace.
+InstanceLockFailure refusalOfLockLeft(const QString& path)
+{
+    if (writtenOnAnotherComputer(path))
+        return InstanceLockFailure::HeldOnAnotherComputer;
+    if (writtenInEarlierBoot(path))
+        return InstanceLockFailure::LeftInEarlierBoot;
+    if (!otherAccountOwning(path).isEmpty()) {
+        const std::optional<QList<QByteArray>> lines = lockLines(path);
+        if (!lines || lockProcess(*lines) == 0 || !writerRuns(path))
+            return InstanceLockFailure::LeftByAnotherAccount;
+        return InstanceLockFailure::HeldByAnotherCopy;
+    }
+    const QString removal = removalLockOf(path);
+    if (!regularFileAt(path) || writerRuns(path) || (regularFileAt(removal) && writerRuns(removal)))
+        return InstanceLockFailure::HeldByAnotherCopy;
+    return InstanceLockFailure::CannotWrite;
+}
+
+// The name of this program's executable, as a lock's second line gives it.
+QByteArray programName()
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe).fileName().toUtf8();
+}
+
+enum class Take { Taken, Held, NotWritten };
+
+// Makes the lock file at path: the owner's only from the start, never
+// through a link nor over anything that stands there (O_EXCL), held (flock)
+// from its creation on, and written whole (process id, program, host name,
+// host id, boot id, as QLockFile writes them). Held when something stands
+// there; NotWritten when it cannot be made or written (a file begun is
+// removed).
+Take createLock(const QString& path, HeldLock* lock)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno == EEXIST ? Take::Held : Take::NotWritten;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const QByteArray lines = QByteArray::number(qint64(::getpid())) + '\n' + programName() + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n';
+    struct stat made {};
+    bool written = ::fstat(fd, &made) == 0;
+    if (written) {
+        QFile file;
+        written = file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+            && writeWhole(file, lines);
+    }
+    if (!written) {
+        struct stat named {};
+        if (made.st_ino != 0 && ::lstat(native.constData(), &named) == 0 && named.st_dev == made.st_dev
+            && named.st_ino == made.st_ino)
+            ::unlink(native.constData());
+        ::close(fd);
+        return Take::NotWritten;
+    }
+    *lock = HeldLock{fd, path, made.st_dev, made.st_ino};
+    return Take::Taken;
+}
+
+// Takes the lock at path: makes it, or takes over the one a run that has
+// ended left (a regular file of the user's that no running copy holds),
+// under the removal lock beside it, as QLockFile does, so that two starts
+// never take one over both; it is judged again while held.
+Take takeLock(const QString& path, HeldLock* lock)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Take made = createLock(path, lock);
+        if (made != Take::Held)
+            return made;
+        if (!regularFileAt(path) || !otherAccountOwning(path).isEmpty() || writerRuns(path))
+            return Take::Held;
+        QLockFile removal(removalLockOf(path));
+        if (!removal.tryLock(0))
+            return Take::Held;
+        QString writer;
+        if (!removeWhileHeld(path, [&path] { return !writerRuns(path, true); }, &writer))
+            return Take::Held;
+    }
+    return Take::Held;
 }
 
 } // namespace
@@ -362,13 +510,17 @@ QString instanceLockFailureText(InstanceLockFailure failure)
             + QStringLiteral(", left by a run before the last restart, cannot be removed.  Remove it as root.");
     case InstanceLockFailure::LeftByAnotherAccount:
         // A file it can read names the run, which has ended.
-        if (QLockFile(path).getLockInfo(nullptr, nullptr, nullptr))
+        if (const auto lines = lockLines(path); lines && lockProcess(*lines) > 0)
             return QStringLiteral("Arquebel cannot start: the lock file ") + file + QStringLiteral(" in ") + folder
                 + QStringLiteral(" was left by an ended run under the account ") + otherAccountOwning(path)
                 + QStringLiteral(".  Remove it as root.");
         return QStringLiteral("Arquebel cannot start: the lock file ") + file + QStringLiteral(" in ") + folder
             + QStringLiteral(" belongs to the account ") + otherAccountOwning(path)
             + QStringLiteral(".  If Arquebel is not running under that account, remove the file as root.");
+    case InstanceLockFailure::NotALockFile:
+        return QStringLiteral("Arquebel cannot start: ") + file + QStringLiteral(" in ") + folder
+            + QStringLiteral(" is not its lock file: ") + placeProblem()
+            + QStringLiteral(".  Move it out of that folder and start Arquebel again.");
     case InstanceLockFailure::DiskFull:
         return QStringLiteral("The disk that holds ") + folder
             + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.");
@@ -385,6 +537,9 @@ QString instanceLockFailureDetails(InstanceLockFailure failure)
     QString details = QStringLiteral("Lock file ") + path;
     if (failure == InstanceLockFailure::DiskFull || failure == InstanceLockFailure::CannotWrite)
         return details;
+    if (failure == InstanceLockFailure::NotALockFile)
+        return details + QStringLiteral(": ") + placeProblem()
+            + QStringLiteral("; nothing was read through it, and it stays as it is.");
     const QString owner = otherAccountOwning(path);
     details += QStringLiteral(": ") + lockWriter(path)
         + (owner.isEmpty() ? QString() : QStringLiteral("; the file belongs to the account ") + owner);
@@ -402,54 +557,59 @@ QString instanceLockPath()
 
 bool acquireInstanceLock()
 {
-    std::unique_ptr<QLockFile>& held = heldLock();
     const QString path = instanceLockPath();
     lastFailure() = InstanceLockFailure::None;
-    if (held && held->isLocked() && heldPath() == path)
+    if (heldLock().held() && heldLock().path == path)
         return true;
     lockNote().clear();
+    placeProblem().clear();
     releaseInstanceLock();
+    // Only a regular file of the user's, or nothing, stands where the lock
+    // goes: a link, a folder, a named pipe or a device there is told for
+    // what it is and left alone, never read (nor waited on) or taken for a
+    // running copy.
+    const QString problem = lockPlaceProblem(path);
+    if (!problem.isEmpty() && !regularFileAt(path)) {
+        placeProblem() = problem;
+        lastFailure() = InstanceLockFailure::NotALockFile;
+        return false;
+    }
     // How the last run ended is read before its lock is taken over, and the
     // lock it left kept, until the data files were checked whole.
     const bool unclean = lastRunEndedUncleanly();
-    QByteArray left;
-    if (QFile file(path); unclean && file.open(QIODevice::ReadOnly))
-        left = file.readAll();
-    auto lock = std::make_unique<QLockFile>(path);
-    // A lock whose process still runs is never taken over, however old.
-    lock->setStaleLockTime(0);
+    const QByteArray left = unclean ? regularFileBytes(path).value_or(QByteArray()) : QByteArray();
     // A lock of an earlier boot is no running copy, whatever process has the
     // id it names now: it goes first, whichever account wrote it.
     removeLockOfEarlierBoot(path);
-    // A removal lock a stopped start left would make QLockFile refuse every
-    // start as a copy already running until it counts it old: one whose
-    // writer no longer runs goes.
-    removeLeftRemovalLock(path);
-    // The lock file is made owner-only from the start, like every file of the
-    // data folder, instead of being narrowed after it was created readable.
-    const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
-    const bool locked = lock->tryLock(0);
-    ::umask(oldMask);
-    if (!locked) {
-        if (lock->error() == QLockFile::LockFailedError && writtenOnAnotherComputer(path))
-            lastFailure() = InstanceLockFailure::HeldOnAnotherComputer;
-        else if (lock->error() == QLockFile::LockFailedError && writtenInEarlierBoot(path))
-            lastFailure() = InstanceLockFailure::LeftInEarlierBoot;
-        else if (lock->error() == QLockFile::LockFailedError && leftByAnotherAccount(path))
-            lastFailure() = InstanceLockFailure::LeftByAnotherAccount;
-        else if (lock->error() == QLockFile::LockFailedError)
-            lastFailure() = InstanceLockFailure::HeldByAnotherCopy;
-        else if (diskFull(QFileInfo(path).absolutePath()))
-            lastFailure() = InstanceLockFailure::DiskFull;
-        else
-            lastFailure() = InstanceLockFailure::CannotWrite;
+    // Another account's lock file is never taken over: it is told with
+    // what it names.
+    if (!otherAccountOwning(path).isEmpty() && regularFileAt(path)) {
+        lastFailure() = refusalOfLockLeft(path);
         return false;
     }
-    restrictFile(path);
-    held = std::move(lock);
-    heldPath() = path;
-    uncleanEndLock() = {unclean, left};
-    return true;
+    // A removal lock a stopped start left would make every start refuse as
+    // a copy already running: one whose writer no longer runs goes.
+    removeLeftRemovalLock(path);
+    HeldLock lock;
+    switch (takeLock(path, &lock)) {
+    case Take::Taken:
+        heldLock() = lock;
+        uncleanEndLock() = {unclean, left};
+        return true;
+    case Take::Held:
+        lastFailure() = refusalOfLockLeft(path);
+        break;
+    case Take::NotWritten:
+        lastFailure() = diskFull(QFileInfo(path).absolutePath()) ? InstanceLockFailure::DiskFull
+                                                                  : InstanceLockFailure::CannotWrite;
+        break;
+    }
+    // Something put in the lock's place as it was taken is told for what it is.
+    if (const QString now = lockPlaceProblem(path); !now.isEmpty() && !regularFileAt(path)) {
+        placeProblem() = now;
+        lastFailure() = InstanceLockFailure::NotALockFile;
+    }
+    return false;
 }
 
 void dataFilesCheckedWhole()
@@ -459,17 +619,36 @@ void dataFilesCheckedWhole()
 
 void releaseInstanceLock()
 {
-    const QString path = heldPath();
-    const bool held = heldLock() && heldLock()->isLocked();
-    heldLock().reset();
-    heldPath().clear();
+    const HeldLock lock = std::exchange(heldLock(), HeldLock{});
     // A start that ended before it checked the data files after an unclean
     // end leaves the lock as it found it: the next start checks them whole.
     const UncleanEnd unclean = std::exchange(uncleanEndLock(), UncleanEnd{});
-    if (!held || !unclean.ended)
+    if (!lock.held())
+        return;
+    // Only the file this run wrote is removed (the same device and inode),
+    // while it is still held: whatever was put under its name since (a link,
+    // a named pipe, a folder, another user's file) stays, told in the
+    // update log.
+    const QByteArray native = QFile::encodeName(lock.path);
+    struct stat there {};
+    const bool standing = ::lstat(native.constData(), &there) == 0;
+    const bool ours = standing && S_ISREG(there.st_mode) && there.st_dev == lock.device && there.st_ino == lock.inode;
+    if (ours)
+        ::unlink(native.constData());
+    ::close(lock.fd);
+    if (standing && !ours) {
+        const QString problem = lockPlaceProblem(lock.path);
+        writeUpdateLog(QStringLiteral("The lock file ") + escapedForLog(lock.path)
+                       + QStringLiteral(" was not removed at the end: what stands there now is not the file this "
+                                        "run wrote")
+                       + (problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')')
+                       + QStringLiteral("; it stays as it is."));
+        return;
+    }
+    if (!unclean.ended)
         return;
     const mode_t oldMask = ::umask(S_IRWXG | S_IRWXO);
-    QFile file(path);
+    QFile file(lock.path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         file.write(unclean.lock);
     ::umask(oldMask);
@@ -478,19 +657,17 @@ void releaseInstanceLock()
 bool lastRunEndedUncleanly()
 {
     const QString path = instanceLockPath();
-    if (heldLock() && heldLock()->isLocked() && heldPath() == path)
+    if (heldLock().held() && heldLock().path == path)
         return uncleanEndLock().ended;
-    if (!QFileInfo::exists(path))
+    // Only a regular file is a lock a run left; anything else there is no
+    // run's, and is never opened here.
+    if (!regularFileAt(path))
         return false;
-    // QLockFile reads back what it wrote: the process id, the program's name
-    // and the host's name. A file that cannot be read or is cut short was
-    // left by a run that stopped.
-    qint64 pid = 0;
-    QString host, program;
-    if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0 || host.isEmpty())
-        return true;
+    // The lock holds the process id, the program's name and the host's
+    // name, as the run wrote them. A file that cannot be read or is cut
+    // short was left by a run that stopped.
     const std::optional<QList<QByteArray>> lines = lockLines(path);
-    if (!lines)
+    if (!lines || lockProcess(*lines) == 0 || lines->value(2).isEmpty())
         return true;
     // A lock of another computer (a shared folder) cannot be judged here.
     if (!writtenOnThisComputer(*lines))
@@ -499,7 +676,7 @@ bool lastRunEndedUncleanly()
     // ended, whatever process has its id now.
     if (writtenInEarlierBoot(path))
         return true;
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return ::kill(pid_t(lockProcess(*lines)), 0) != 0 && errno == ESRCH;
 }
 
 bool dataDiskFull()

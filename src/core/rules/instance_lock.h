@@ -7,8 +7,11 @@
 namespace arq {
 
 QString instanceLockPath();       // data folder + "/arquebel.lock"
-// Takes the lock; false when another running copy holds it or the lock
-// file cannot be written (lastInstanceLockFailure tells which).
+// Takes the lock; false when another running copy holds it, the lock file
+// cannot be written, or something else stands in its place
+// (lastInstanceLockFailure tells which). The lock file is the program's own
+// file: made without following a link, read only when it is a regular file
+// (never waited on), and taken over only when it is the user's.
 bool acquireInstanceLock();
 
 // HeldOnAnotherComputer: a lock file written on another computer (its host
@@ -20,6 +23,8 @@ bool acquireInstanceLock();
 // computer was last started, which no running copy holds, that this account
 // can neither take over nor remove (it may not write its folder); one it
 // can remove is removed, with a line in the update log, and the lock taken.
+// NotALockFile: a symbolic link, a folder, a named pipe or a device stands
+// where the lock file goes; it is neither read nor removed.
 enum class InstanceLockFailure {
     None,
     HeldByAnotherCopy,
@@ -27,7 +32,8 @@ enum class InstanceLockFailure {
     DiskFull,
     CannotWrite,
     LeftByAnotherAccount,
-    LeftInEarlierBoot
+    LeftInEarlierBoot,
+    NotALockFile
 };
 InstanceLockFailure lastInstanceLockFailure();
 // What the last acquireInstanceLock did that the update log must tell (the
@@ -40,7 +46,9 @@ QString instanceLockFailureText(InstanceLockFailure failure);
 // What the update log keeps of that failure: the lock file's full path, what
 // it says of the run that wrote it, and the command that removes it.
 QString instanceLockFailureDetails(InstanceLockFailure failure);
-// Lets go of the lock. A start that took over the lock of a run that did
+// Lets go of the lock: removes the lock file only when it is still the file
+// this run made (the same device and inode); whatever was put under its
+// name meanwhile stays, with a line in the update log. A start that took over the lock of a run that did
 // not end cleanly, and that ends before dataFilesCheckedWhole, puts that
 // lock back as it found it, so that the next start checks the files whole.
 void releaseInstanceLock();
