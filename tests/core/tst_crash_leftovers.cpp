@@ -425,24 +425,32 @@ void TestCrashLeftovers::damagingJournalMovedOnlyAsJudged()
 
 // The start removes only this version's own trial folders, a stopped
 // start or restore left beside a data file: a folder of the user's by that
-// name, with a line in the update log. A symbolic link by that name to the
-// owner's folder (whose contents a removal through it would take), or
-// another user's folder, stays as it is, named in the update log. What
+// name that holds nothing but what a trial makes, with a line in the update
+// log. A symbolic link by that name to the owner's folder (whose contents a
+// removal through it would take), another user's folder, or a folder of
+// the user's that holds the owner's file (or a link to it) stays as it is,
+// named in the update log. What
 // earlier versions left of their own beside the file (records, their
 // temporaries, their trial folders) is no file this version makes: it
 // stays, as does a dated "as found" folder, the owner's.
 void TestCrashLeftovers::onlyOwnTrialFoldersRemoved_data()
 {
-    QTest::addColumn<QString>("trial");   // what stands at a trial folder's name
+    QTest::addColumn<QString>("trial");    // what stands at a trial folder's name
+    QTest::addColumn<QString>("inside");   // what the user's folder there holds besides "kept"
     QTest::addColumn<bool>("removed");
-    QTest::newRow("this version's trial folder") << "own" << true;
-    QTest::newRow("a link to the owner's folder") << "link" << false;
-    QTest::newRow("another user's folder") << "another user's" << false;
+    QTest::newRow("this version's trial folder") << "own" << "nothing" << true;
+    QTest::newRow("a trial's copies") << "own" << "copies" << true;
+    QTest::newRow("the owner's file") << "own" << "owner's file" << false;
+    QTest::newRow("a link to the owner's file") << "own" << "link" << false;
+    QTest::newRow("the owner's file named as the copy") << "own" << "owner's file as the copy" << false;
+    QTest::newRow("a link to the owner's folder") << "link" << "nothing" << false;
+    QTest::newRow("another user's folder") << "another user's" << "nothing" << false;
 }
 
 void TestCrashLeftovers::onlyOwnTrialFoldersRemoved()
 {
     QFETCH(QString, trial);
+    QFETCH(QString, inside);
     QFETCH(bool, removed);
     if (trial == QLatin1String("another user's") && ::geteuid() != 0)
         QSKIP("Only the superuser can make a folder of another user's here.");
@@ -474,6 +482,24 @@ void TestCrashLeftovers::onlyOwnTrialFoldersRemoved()
         if (trial == QLatin1String("another user's"))
             QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     }
+    // What a trial makes: the kept journal, the copy of the file (read as
+    // SQLite's) and of its journal; or the owner's in their place.
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QString letter = path + QStringLiteral("/letter to the insurer.txt");
+    if (inside == QLatin1String("copies")) {
+        QVERIFY(QFile::copy(fx.collectionPath(), path + QStringLiteral("/arqb.db")));
+        QVERIFY(write(path + QStringLiteral("/arqb.db-journal"), "journal"));
+        QVERIFY(write(path + QStringLiteral("/kept/arqb.db-journal"), "journal"));
+    } else if (inside == QLatin1String("owner's file")) {
+        QVERIFY(write(letter, "the owner's letter"));
+    } else if (inside == QLatin1String("owner's file as the copy")) {
+        QVERIFY(write(path + QStringLiteral("/arqb.db"), "the owner's letter"));
+    } else if (inside == QLatin1String("link")) {
+        QVERIFY(QFile::link(notes, path + QStringLiteral("/arqb.db")));
+    }
     QVERIFY(!updateLogPath().isEmpty());
     QFile::remove(updateLogPath());
 
@@ -484,10 +510,18 @@ void TestCrashLeftovers::onlyOwnTrialFoldersRemoved()
     const QString log = QString::fromUtf8(contentsOf(updateLogPath()));
     QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
     QCOMPARE(log,
-             (removed ? QStringLiteral("The trial folder a stopped program left was removed: ")
-                      : QStringLiteral("What is named as a trial folder but is no folder of the user's was left as it "
-                                       "is: "))
+             (removed                              ? QStringLiteral("The trial folder a stopped program left was removed: ")
+                  : inside != QLatin1String("nothing") ? QStringLiteral("What is named as a trial folder holds what no "
+                                                                      "trial makes and was left as it is: ")
+                                                   : QStringLiteral("What is named as a trial folder but is no folder of "
+                                                                    "the user's was left as it is: "))
                  + path + QStringLiteral("\r\n"));
+    if (inside == QLatin1String("owner's file"))
+        QCOMPARE(contentsOf(letter), QByteArray("the owner's letter"));
+    if (inside == QLatin1String("owner's file as the copy"))
+        QCOMPARE(contentsOf(path + QStringLiteral("/arqb.db")), QByteArray("the owner's letter"));
+    if (inside == QLatin1String("link"))
+        QCOMPARE(QFileInfo(path + QStringLiteral("/arqb.db")).symLinkTarget(), notes);
     if (trial == QLatin1String("link"))
         QCOMPARE(QFileInfo(path).symLinkTarget(), owners.path());
     if (trial == QLatin1String("another user's"))

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -44,12 +45,73 @@ bool roomFor(const QString& folder, qint64 bytes)
     return room < 0 || room >= bytes + kRoomToSpare;
 }
 
+// Whether what stands at path, asked without following a link, is of the
+// kind given (S_IFREG, S_IFDIR) and the user's.
+bool ownEntry(const QString& path, mode_t kind)
+{
+    struct stat there {};
+    return ::lstat(QFile::encodeName(path).constData(), &there) == 0 && (there.st_mode & S_IFMT) == kind
+        && there.st_uid == ::geteuid();
+}
+
+// Whether the file at path begins as SQLite's database files do (or is
+// empty, as SQLite takes an empty file).
+bool readsAsADatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return head.isEmpty() || head == QByteArrayView("SQLite format 3\0", 16);
+}
+
+// Whether the trial folder at trial holds nothing but what a trial makes,
+// each a regular file of the user's (no link, no other folder): the folder
+// "kept" with the copy of the journal, the copy of the database file (it
+// reads as one) and of its journal beside it, and a copy QFile::copy was
+// still writing (qt_temp.XXXXXX).
+bool holdsOnlyATrial(const QString& trial)
+{
+    const QDir dir(trial);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    static const QRegularExpression copyUnderWay(QStringLiteral("^qt_temp\\.[A-Za-z0-9]{6}$"));
+    QString database;
+    QStringList journals;
+    for (const QString& name : dir.entryList(all)) {
+        const QString entry = dir.filePath(name);
+        if (name == QLatin1String("kept") && ownEntry(entry, S_IFDIR)) {
+            const QStringList kept = QDir(entry).entryList(all);
+            if (kept.size() > 1 || (kept.size() == 1 && (!kept.first().endsWith(QLatin1String("-journal"))
+                                                         || !ownEntry(QDir(entry).filePath(kept.first()), S_IFREG))))
+                return false;
+            journals << kept;
+            continue;
+        }
+        if (!ownEntry(entry, S_IFREG))
+            return false;
+        if (copyUnderWay.match(name).hasMatch())
+            continue;
+        if (name.endsWith(QLatin1String("-journal")))
+            journals << name;
+        else if (database.isEmpty() && readsAsADatabase(entry))
+            database = name;
+        else
+            return false;
+    }
+    for (const QString& journal : journals)
+        if (!database.isEmpty() && journal != db::journalOf(database))
+            return false;
+    journals.removeDuplicates();
+    return !database.isEmpty() || journals.size() <= 1;
+}
+
 // The trial folders of this version a start or a restore that was stopped
 // left beside the file: its own, removed with a line of their own. Only a
 // folder of the user's who runs the program is one (asked without
-// following a link): a symbolic link by that name (whose folder the
-// removal would empty), or another user's folder, stays as it is, named
-// in the update log.
+// following a link), and only while it holds nothing but what a trial makes:
+// a symbolic link by that name (whose folder the removal would empty),
+// another user's folder, or one that holds anything else (the owner's
+// files put there) stays as it is, named in the update log.
 void removeLeftTrials(const QString& path)
 {
     const QFileInfo db(path);
@@ -62,6 +124,12 @@ void removeLeftTrials(const QString& path)
             continue;
         if (!S_ISDIR(there.st_mode) || there.st_uid != ::geteuid()) {
             writeUpdateLog(QStringLiteral("What is named as a trial folder but is no folder of the user's was left as "
+                                          "it is: ")
+                           + escapedForLog(trial));
+            continue;
+        }
+        if (!holdsOnlyATrial(trial)) {
+            writeUpdateLog(QStringLiteral("What is named as a trial folder holds what no trial makes and was left as "
                                           "it is: ")
                            + escapedForLog(trial));
             continue;
