@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -143,12 +144,15 @@ void TestNoticeLines::manyValuesKeepTheButtonOnScreen_data()
     QTest::newRow("15 values of 15 items") << 15 << 15;
     QTest::newRow("15 values of one item") << 15 << 1;
     QTest::newRow("8 values of 8 items") << 8 << 8;
+    QTest::newRow("9 values of 9 items") << 9 << 9;
 }
 
 // The end's box naming many values, each of another item, at a 175 % font:
 // the whole box and its OK button inside the screen, where the mouse
 // reaches them; and a text far longer than any screen (a list in a scroll
-// area then) the same.
+// area then) the same, its last line (what to do) below the scroll area,
+// on view with the buttons, and no line cut at the scroll area's edge,
+// first or at the end.
 void TestNoticeLines::manyValuesKeepTheButtonOnScreen()
 {
     QFETCH(int, values);
@@ -185,12 +189,34 @@ void TestNoticeLines::manyValuesKeepTheButtonOnScreen()
                                   .arg(button.x())
                                   .arg(button.y());
         QVERIFY2(screen.contains(box->frameGeometry()) && screen.contains(button), qPrintable(where));
-        // The text is all there: in the box, or in its scroll area.
+        // The text is all there: in the box, or in its scroll area and,
+        // for its last line, below it.
         const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
-        QCOMPARE(label->text(), shown);
+        const auto* scroll = box->findChild<QScrollArea*>(QStringLiteral("arq_msgbox_scroll"));
         if (shown == longest)
-            QVERIFY2(box->findChild<QScrollArea*>(), qPrintable(where));
+            QVERIFY2(scroll, qPrintable(where));
+        if (!scroll) {
+            QCOMPARE(label->text(), shown);
+        } else {
+            const auto* question = box->findChild<QLabel*>(QStringLiteral("arq_msgbox_question"));
+            QVERIFY2(question && question->isVisible(), qPrintable(where));
+            QCOMPARE(label->text() + u'\n' + question->text(), shown);
+            // The question (what to do) on view with the buttons at once.
+            const QRect asked(question->mapToGlobal(QPoint(0, 0)), question->size());
+            QVERIFY2(screen.contains(asked) && box->frameGeometry().contains(asked), qPrintable(where));
+            QVERIFY2(question->height() >= question->heightForWidth(question->width()), qPrintable(where));
+            // No line cut at the scroll area's edge: on view first, and at
+            // the end, where the last line shows whole.
+            const QStringList cut = arqtest::linesCutInScrollArea(*scroll);
+            QVERIFY2(cut.isEmpty(), qPrintable(where + u'\n' + cut.join(u'\n')));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            const QStringList cutAtEnd = arqtest::linesCutInScrollArea(*scroll);
+            QVERIFY2(cutAtEnd.isEmpty(), qPrintable(where + QStringLiteral(" at the end\n") + cutAtEnd.join(u'\n')));
+            const int lastBottom = label->mapTo(scroll->viewport(), QPoint(0, label->height())).y();
+            QVERIFY2(lastBottom <= scroll->viewport()->height(), qPrintable(where));
+        }
         // A click on OK answers it.
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(box->clickedButton(), ok);

@@ -12,6 +12,7 @@
 #include "mainwin_harness.h"
 #include "support/party_controls.h"
 #include "support/text_fit.h"
+#include "support/window_walk.h"
 #include "support/shell_controls.h"
 
 #include "core/frmChangeName.h"
@@ -139,28 +140,8 @@ struct WindowWalk {
     }
     void run(const QString& how, const std::function<void()>& command)
     {
-        const QWidgetList before = QApplication::topLevelWidgets();
-        prompts.queueDialog([this, how](QDialog* d) {
-            check(d, how);
-            d->hide();
-            return int(QDialog::Rejected);
-        });
-        command();
-        settle();
-        if (prompts.pending() > 0)   // the command opened no modal window
-            prompts.clear();
-        QList<QPointer<QWidget>> shown;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (!before.contains(t) && t->isVisible() && !qobject_cast<QMenu*>(t))
-                shown << t;
-        for (const QPointer<QWidget>& t : shown) {
-            if (!t)
-                continue;
-            check(t, how);
-            if (t)
-                t->close();
-        }
-        settle();
+        arqtest::WindowWalk(prompts, [this](QWidget* t, const QString& shownHow) { check(t, shownHow); })
+            .run(how, command);
     }
 };
 

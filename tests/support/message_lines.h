@@ -3,6 +3,9 @@
 #include "platform/prompt.h"
 
 #include <QString>
+#include <QStringList>
+
+class QScrollArea;
 
 namespace arqtest {
 
@@ -16,5 +19,10 @@ namespace arqtest {
 // N lines there takes at most N on a wider one. fontScale sizes the box's
 // font as the user's larger fonts do (1.2 for 120 %).
 int messageLinesOnScreen(const QString& text, arq::Icon icon = arq::Icon::None, qreal fontScale = 1.0);
+
+// The lines of the text in a message box's scroll area that its view shows
+// cut at its top or bottom edge, each described; none when every line on
+// view shows whole.
+QStringList linesCutInScrollArea(const QScrollArea& scroll);
 
 } // namespace arqtest

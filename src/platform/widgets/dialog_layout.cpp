@@ -1,5 +1,7 @@
 #include "platform/widgets/dialog_layout.h"
 
+#include "platform/widgets/on_screen.h"
+
 #include <QEvent>
 #include <QLayout>
 
@@ -35,15 +37,21 @@ public:
     void apply()
     {
         if (m_designTwips.isValid()) {
-            const QSize needed = contentsSize(m_window, twipsToPxX(m_designTwips.width(), m_window))
-                                     .expandedTo({0, twipsToPxY(m_designTwips.height(), m_window)});
+            QSize needed = contentsSize(m_window, twipsToPxX(m_designTwips.width(), m_window))
+                               .expandedTo({0, twipsToPxY(m_designTwips.height(), m_window)});
+            // Shown, the window keeps within its screen (its contents in a
+            // scroll area where they need more: on_screen.h).
+            if (m_window->isVisible())
+                needed = needed.boundedTo(roomForWindow(m_window));
             if (m_window->minimumSize() != needed || m_window->maximumSize() != needed)
                 m_window->setFixedSize(needed);
             return;
         }
         QLayout* layout = m_window->layout();
         if (layout && layout->hasHeightForWidth()) {
-            const int height = layout->totalHeightForWidth(m_window->width());
+            int height = layout->totalHeightForWidth(m_window->width());
+            if (m_window->isVisible())
+                height = qMin(height, roomForWindow(m_window).height());
             if (height > m_window->height())
                 m_window->resize(m_window->width(), height);
         }

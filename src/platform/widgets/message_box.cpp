@@ -1,12 +1,13 @@
 #include "platform/widgets/message_box.h"
 
+#include "platform/widgets/on_screen.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -50,7 +51,8 @@ constexpr qreal kScreenShare = 0.9;
 // Qt's message box: the text's label no narrower than a line of kLineChars
 // characters of its font (when the text needs it and the screen has the
 // room), and, when the box would be taller than the screen, the text in a
-// scroll area, so that the buttons stay on the screen.
+// scroll area of whole lines, so that the buttons stay on the screen, its
+// last line (the question, or what to do) below it with them.
 class MessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -69,28 +71,22 @@ protected:
     {
         QMessageBox::resizeEvent(event);
         if (isVisible())
-            placeOnScreen(screenRoom());
+            arq::placeOnScreen(this);
     }
 
 private:
     QLabel* textLabel() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
 
-    QRect screenRoom() const
-    {
-        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-        return shown ? shown->availableGeometry() : QRect();
-    }
-
     // The width Qt gives a wrapped text at most by itself: half the screen,
     // up to 500 pixels.
-    int qtSoftLimit() const { return qMin(screenRoom().width() / 2, 500); }
+    int qtSoftLimit() const { return qMin(arq::screenRoom(this).width() / 2, 500); }
 
     // The width Qt never lets the box pass, whatever its text asks: the
     // screen's on one of 1,024 pixels or less, else 480 pixels less than
     // the screen, up to 1,000. A label wider than the box would be cut.
     int qtHardLimit() const
     {
-        const int screenWidth = screenRoom().width();
+        const int screenWidth = arq::screenRoom(this).width();
         return screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
     }
 
@@ -117,7 +113,7 @@ private:
         const int needed = naturalWidth(*label) + 2 * metrics.averageCharWidth();
         if (needed + besideText() <= softLimit)
             return;   // Qt's own box shows it unwrapped
-        const int room = int(screenRoom().width() * kScreenShare) - besideText();
+        const int room = int(arq::screenRoom(this).width() * kScreenShare) - besideText();
         const int wanted = metrics.averageCharWidth() * kLineChars;
         // No narrower than Qt's own limit: the box is then wider than that
         // limit, and Qt wraps the label at its width (never leaving a label
@@ -138,7 +134,7 @@ private:
 
     void keepOnScreen()
     {
-        const QRect room = screenRoom();
+        const QRect room = arq::screenRoom(this);
         QLabel* label = textLabel();
         auto* grid = qobject_cast<QGridLayout*>(layout());
         if (m_scroll || room.isEmpty() || !label || !grid)
@@ -148,7 +144,7 @@ private:
         const int allowed = room.height() - qMax(frame, 40);
         if (height() <= allowed) {
             QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
-            placeOnScreen(room);
+            arq::placeOnScreen(this);
             return;
         }
         const int index = grid->indexOf(label);
@@ -164,29 +160,75 @@ private:
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidgetResizable(true);
-        m_scroll->setWidget(label);
         label->setMinimumWidth(0);
         label->setWordWrap(true);
         // At least Qt's own limit wide, so that the box keeps the label
         // wrapped when it sizes itself again.
         const int barWidth = m_scroll->verticalScrollBar()->sizeHint().width();
-        m_scroll->setFixedSize(labelWidth + barWidth, qMax(allowed - aroundText, 3 * fontMetrics().height()));
+        const int width = labelWidth + barWidth;
+        // The text's last line (the question, or what to do) below the
+        // scroll area, on view with the buttons from the start.
+        int questionHeight = 0;
+        if (QLabel* question = grid->itemAtPosition(row + rows, column) ? nullptr : splitLastLine(label, width)) {
+            grid->addWidget(question, row + rows, column, 1, columns);
+            questionHeight = question->heightForWidth(width) + qMax(0, grid->verticalSpacing());
+        }
+        m_scroll->setWidget(label);
+        const int lineStep = linesHeight(*label, 2) - linesHeight(*label, 1);
+        m_scroll->verticalScrollBar()->setSingleStep(qMax(1, lineStep));
+        m_scroll->setFixedSize(width, wholeLinesHeight(*label, allowed - aroundText - questionHeight));
         grid->addWidget(m_scroll, row, column, rows, columns);
         m_scroll->show();
         QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
         adjustPosition(parentWidget());
-        placeOnScreen(room);
+        arq::placeOnScreen(this);
     }
 
-    // The whole box inside the screen's room, moved no more than needed.
-    void placeOnScreen(const QRect& room)
+    // The label's last line in a label of its own, made like it, the label
+    // left with the lines above; none where the text is one line.
+    QLabel* splitLastLine(QLabel* label, int width)
     {
-        const QRect frame = frameGeometry();
-        if (room.contains(frame))
-            return;
-        const int left = qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width()));
-        const int top = qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height()));
-        move(pos() + QPoint(left - frame.left(), top - frame.top()));
+        const QString text = label->text();
+        const qsizetype cut = text.lastIndexOf(u'\n');
+        if (cut <= 0 || cut + 1 >= text.size())
+            return nullptr;
+        auto* question = new QLabel(text.mid(cut + 1), this);
+        question->setObjectName(QStringLiteral("arq_msgbox_question"));
+        question->setTextFormat(label->textFormat());
+        question->setTextInteractionFlags(label->textInteractionFlags());
+        question->setContentsMargins(label->contentsMargins());
+        question->setIndent(label->indent());
+        question->setWordWrap(true);
+        question->setFixedWidth(width);
+        label->setText(text.left(text.at(cut - 1) == u'\r' ? cut - 1 : cut));
+        return question;
+    }
+
+    // The height of a label like the given one that holds the given count
+    // of lines.
+    static int linesHeight(const QLabel& like, int lines)
+    {
+        QLabel probe;
+        probe.setFont(like.font());
+        probe.setTextFormat(like.textFormat());
+        probe.setContentsMargins(like.contentsMargins());
+        probe.setMargin(like.margin());
+        probe.setIndent(like.indent());
+        probe.setTextInteractionFlags(like.textInteractionFlags());
+        probe.setWordWrap(true);
+        probe.setText(QStringList(qMax(1, lines), QStringLiteral("X")).join(u'\n'));
+        return probe.sizeHint().height();
+    }
+
+    // The greatest height of whole lines of the label (at least three) that
+    // the room allows: no line on view is cut at the scroll area's edge.
+    int wholeLinesHeight(const QLabel& label, int room) const
+    {
+        const int step = qMax(1, linesHeight(label, 2) - linesHeight(label, 1));
+        int lines = qMax(3, (room - (linesHeight(label, 1) - step)) / step + 1);
+        while (lines > 3 && linesHeight(label, lines) > room)
+            --lines;
+        return linesHeight(label, lines);
     }
 
     QScrollArea* m_scroll = nullptr;

@@ -1,0 +1,187 @@
+#include "platform/widgets/on_screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace arq {
+
+namespace {
+
+const char* const kContentName = "arq_screen_fit_content";
+const char* const kScrollName = "arq_screen_fit_scroll";
+
+// The least size the window's contents take: what its layout needs at the
+// width the room gives, or, for controls placed by their coordinates, the
+// corner of the farthest one.
+QSize leastContentsSize(const QWidget* window, int roomWidth)
+{
+    if (const QLayout* own = window->layout()) {
+        QSize least = own->totalMinimumSize();
+        if (own->hasHeightForWidth())
+            least.setHeight(qMax(least.height(), own->totalMinimumHeightForWidth(qMin(window->width(), roomWidth))));
+        return least;
+    }
+    const QRect children = window->childrenRect();
+    return QSize(children.right() + 1, children.bottom() + 1).expandedTo(window->minimumSize());
+}
+
+// Puts the window's controls and layout into a scroll area that fills the
+// window: they keep their places and sizes, and the window may then be
+// smaller than they need.
+void putIntoScrollArea(QWidget* window)
+{
+    if (qobject_cast<QMainWindow*>(window)
+        || window->findChild<QScrollArea*>(QLatin1String(kScrollName), Qt::FindDirectChildrenOnly))
+        return;
+    const QSize least = leastContentsSize(window, QWIDGETSIZE_MAX);
+    auto* content = new QWidget;
+    content->setObjectName(QLatin1String(kContentName));
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (QLayout* own = window->layout())
+        content->setLayout(own);   // takes the layout and the controls it holds
+    else
+        content->setMinimumSize(least);
+    // The controls no layout holds, where they stand; those the window hid
+    // stay hidden.
+    for (QWidget* control : controls) {
+        if (control->isWindow() || control->parentWidget() != window)
+            continue;
+        const QRect place = control->geometry();
+        control->setParent(content);
+        control->setGeometry(place);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QLatin1String(kScrollName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    scroll->show();
+}
+
+bool fitsNoWindow(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SubWindow
+        || w->testAttribute(Qt::WA_DontShowOnScreen) || qobject_cast<const QMessageBox*>(w) != nullptr;
+}
+
+// Watches every window the application shows: each fits its screen as it
+// is shown, and again once its own show (a place it restores) is done.
+class ScreenFit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || fitsNoWindow(window))
+            return false;
+        fitOnScreen(window);
+        QMetaObject::invokeMethod(
+            this,
+            [shown = QPointer<QWidget>(window)] {
+                if (shown && shown->isVisible())
+                    fitOnScreen(shown);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+QRect screenRoom(const QWidget* window)
+{
+    const QScreen* shown = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry() : QRect();
+}
+
+QSize frameAllowance(const QWidget* window)
+{
+    const QSize known = window->frameGeometry().size() - window->size();
+    if (known.width() > 0 || known.height() > 0)
+        return known;
+    const int line = window->fontMetrics().height();
+    return {line / 2, 2 * line};
+}
+
+QSize roomForWindow(const QWidget* window)
+{
+    return (screenRoom(window).size() - frameAllowance(window)).expandedTo({1, 1});
+}
+
+void placeOnScreen(QWidget* window)
+{
+    const QRect room = screenRoom(window);
+    if (room.isEmpty())
+        return;
+    const QRect frame(window->frameGeometry().topLeft(), window->size() + frameAllowance(window));
+    if (room.contains(frame))
+        return;
+    const int left = qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width()));
+    const int top = qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height()));
+    window->move(window->pos() + QPoint(left - frame.left(), top - frame.top()));
+}
+
+void fitOnScreen(QWidget* window)
+{
+    // The window system sizes a maximised or full-screen window itself.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QSize room = roomForWindow(window);
+    const QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        const QSize least = leastContentsSize(window, room.width());
+        if (least.width() > room.width() || least.height() > room.height())
+            putIntoScrollArea(window);
+        const QSize fitted = size.boundedTo(room);
+        if (window->minimumSize() == window->maximumSize()) {
+            window->setFixedSize(fitted);
+        } else {
+            window->setMinimumSize(window->minimumSize().boundedTo(fitted));
+            window->resize(fitted);
+        }
+    }
+    // A window the program never placed (the main window at the first
+    // start) opens in the middle of its screen; any other moves no more
+    // than it must.
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const QRect area = screenRoom(window);
+        const QSize outer = window->size() + frameAllowance(window);
+        window->move(area.left() + qMax(0, (area.width() - outer.width()) / 2),
+                     area.top() + qMax(0, (area.height() - outer.height()) / 2));
+    }
+    placeOnScreen(window);
+}
+
+} // namespace arq
+
+namespace {
+
+// From the application's start (or at once, where it has started), every
+// window it shows is watched.
+void watchWindows()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->installEventFilter(new arq::ScreenFit(app));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchWindows)
