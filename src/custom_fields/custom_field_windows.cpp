@@ -95,23 +95,18 @@ QString shownLabelText(const QLabel* label)
     return shown;
 }
 
-// What a custom window says while its values could not be read.
+// What a custom window says while its values could not be read, above its boxes.
 QLabel* notReadLabel(QWidget* window, const QString& text)
 {
-    auto* label = makeLabel(window, QStringLiteral("lblNotRead"), text);
-    label->setWordWrap(true);
-    label->hide();
-    return label;
+    return arq::notReadLine(window, text, false);
 }
 
 // Tells, once the window shows, that what it opened with could not be read.
-void tellNotRead(QWidget* window, const QString& what, const arq::db::DbError& cause)
+void tellValuesNotRead(QWidget* window, const QString& what, const arq::db::DbError& cause)
 {
-    QTimer::singleShot(0, window, [what, cause] {
-        arq::showNotice(arq::notReadNotice(what, cause,
-                                           QStringLiteral("Nothing was changed. They take no typing until they are "
-                                                          "read; the window reads them again by itself.")));
-    });
+    arq::tellNotRead(window, arq::notReadNotice(what, cause,
+                                                QStringLiteral("Nothing was changed. They take no typing until they "
+                                                               "are read; the window reads them again by itself.")));
 }
 
 // Gives the box the focus once the message of its refusal is answered.
@@ -269,7 +264,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     m_retry = new arq::ReadRetry(this, [this] { return liveConnection(m_session, m_conn); },
                                  [this] { return readAll(); });
     if (!readAll()) {
-        tellNotRead(this, QStringLiteral("The custom fields of \"%1\"").arg(arq::shortenedCaption(description.trimmed())),
+        tellValuesNotRead(this, QStringLiteral("The custom fields of \"%1\"").arg(arq::shortenedCaption(description.trimmed())),
                     m_valuesError);
         m_retry->start();
     }
@@ -568,7 +563,7 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     });
     arq::db::DbError cause;
     if (!readHeadings(&cause)) {
-        tellNotRead(this, QStringLiteral("The custom %1 headings").arg(texts.kindWord), cause);
+        tellValuesNotRead(this, QStringLiteral("The custom %1 headings").arg(texts.kindWord), cause);
         m_retry->start();
     }
 }

@@ -80,7 +80,7 @@ void frmGridArrayAdd::openGrids()
 void frmGridArrayAdd::applyAccessLevel()
 {
     HistoryFrame::applyAccessLevel();
-    const bool writes = !readOnly();
+    const bool writes = writesAllowed();
     cmdAdd->setEnabled(writes);
     cmdRemove->setEnabled(writes);
 }

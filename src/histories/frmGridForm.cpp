@@ -116,7 +116,7 @@ void frmGridForm::openGrids()
 void frmGridForm::applyAccessLevel()
 {
     HistoryFrame::applyAccessLevel();
-    const bool writes = !readOnly();
+    const bool writes = writesAllowed();
     cmdAddRowDG1->setEnabled(writes);
     cmdCancelAddRowDG1->setEnabled(writes);
     cmdUpdate->setEnabled(writes);

@@ -94,7 +94,7 @@ void frmMaintGridArray::openGrids()
 void frmMaintGridArray::applyAccessLevel()
 {
     HistoryFrame::applyAccessLevel();
-    const bool writes = !readOnly();
+    const bool writes = writesAllowed();
     cmdAdd->setEnabled(writes);
     cmdRemove->setEnabled(writes);
 }

@@ -97,7 +97,7 @@ void frmMaintGridArray3::openGrids()
 void frmMaintGridArray3::applyAccessLevel()
 {
     HistoryFrame::applyAccessLevel();
-    const bool writes = !readOnly();
+    const bool writes = writesAllowed();
     Command1->setEnabled(writes);
     enableAddRow();
 }
@@ -164,7 +164,7 @@ void frmMaintGridArray3::narrowUsage()
 void frmMaintGridArray3::enableAddRow()
 {
     const bool catalogueRows = DataGrid1->rs->isOpen() && DataGrid1->rs->recordCount() > 0;
-    cmdAddRowDG3->setEnabled(!readOnly() && catalogueRows && DataGrid2->hasCurrentRow()
+    cmdAddRowDG3->setEnabled(writesAllowed() && catalogueRows && DataGrid2->hasCurrentRow()
                              && m_filter.catalogueKey && m_filter.fieldTripID);
     DataGrid3->view->setEnabled(DataGrid3->rs->isOpen() && DataGrid3->rs->rawRowCount() > 0);
 }

@@ -150,7 +150,7 @@ void frmMaintGridArrayPrint::openGrids()
 void frmMaintGridArrayPrint::applyAccessLevel()
 {
     HistoryFrame::applyAccessLevel();
-    const bool writes = !readOnly();
+    const bool writes = writesAllowed();
     cmdAddRowDG1->setEnabled(writes);
     cmdCancelAddRowDG1->setEnabled(writes);
     cmdAddSelRowToCol->setEnabled(writes);

@@ -9,6 +9,7 @@
 #include "platform/widgets/read_retry.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/refused_value.h"
 
 #include <QCloseEvent>
@@ -142,6 +143,9 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
     g->model = new db::RecordsetModel(this);
     g->model->setRecordset(g->rs.get());
     g->model->applyTo(g->view);
+    g->notReadLine = notReadLine(g->view->viewport(),
+                                 QStringLiteral("These rows could not be read. They take no typing until they are "
+                                                "read; the window reads them again by itself."));
     HistoryGrid* grid = g.get();
     connect(g->model, &db::RecordsetModel::headerClicked, this,
             [grid](int column) { sortByHeaderClick(*grid->rs, column); });
@@ -179,6 +183,7 @@ bool HistoryFrame::bindGrid(HistoryGrid& grid, const QString& sql, const QVarian
     for (int c = 0; c < grid.model->columnCount(); ++c)
         grid.view->setColumnHidden(c, false);
     grid.notRead = !ok;
+    grid.notReadLine->setVisible(!ok);
     grid.view->setEnabled(ok);
     if (!ok) {
         readFailed(held ? m_heldCause : grid.rs->lastError());
@@ -249,10 +254,11 @@ bool HistoryFrame::pointTo(const QString& kindName, qint64 itemID, const QString
     const bool read = openGridsOnce(false);
     show();
     raise();
+    activateWindow();
     if (!read)
         showNotice(notReadNotice(QStringLiteral("The rows of this list"), m_openFailure,
-                                 QStringLiteral("Nothing was changed. The window reads them again by itself.")));
-    activateWindow();
+                                 QStringLiteral("Nothing was changed. The window reads them again by itself.")),
+                   this);
     return true;
 }
 
@@ -270,11 +276,15 @@ void HistoryFrame::readFailed(const db::DbError& cause)
             m_openFailure = cause;
     } else if (!m_retry->active()) {
         showNotice(notReadNotice(QStringLiteral("The rows of this list"), cause,
-                                 QStringLiteral("Nothing was changed. The window reads them again by itself.")));
+                                 QStringLiteral("Nothing was changed. The window reads them again by itself.")),
+                   this);
     }
     if (!m_retry->active())
         m_heldCause = cause;
     m_retry->start();
+    // Its Add, Remove and typing are off until the rows are read.
+    if (!m_opening)
+        applyAccessLevel();
 }
 
 bool HistoryFrame::openGridsOnce(bool silent)
@@ -348,6 +358,16 @@ RefusedValue HistoryFrame::refusalOf(RefusedValue refused) const
 }
 
 bool HistoryFrame::readOnly() const { return !m_session || userIsReadOnly(*m_session); }
+
+bool HistoryFrame::writesAllowed() const
+{
+    if (readOnly())
+        return false;
+    for (const auto& g : m_grids)
+        if (g->notRead)
+            return false;
+    return true;
+}
 
 void HistoryFrame::applyAccessLevel()
 {

@@ -53,8 +53,10 @@ struct HistoryGrid {
     enum class DeferredRead { None, Requery, Bind };
     DeferredRead deferredRead = DeferredRead::None;
     // Its rows could not be read (another program's hold, say): it shows
-    // none, takes no typing, and the window reads them again by itself.
+    // none, says so across its top (notReadLine), takes no typing, and the
+    // window reads them again by itself.
     bool notRead = false;
+    QLabel* notReadLine = nullptr;
 
     // Whether a cell editor is open in the grid: being typed in, or holding
     // a value refused that waits to be stored. Its rows stay as they are
@@ -137,6 +139,9 @@ public:
     // The access level, read afresh: a Read Only user views, sorts,
     // previews and prints, but writes nothing.
     bool readOnly() const;
+    // Whether the window's Add, Remove and other writing controls work: the
+    // user may write and every grid was read.
+    bool writesAllowed() const;
 
     // Window place: applied once when the window is first shown; store is
     // told the place when the window closes.

@@ -8,11 +8,13 @@
 #include "lookups/lookup_lists.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/form_builders.h"
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/read_retry.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/widgets/twips.h"
 #include "platform/widgets/wait_cursor.h"
@@ -209,6 +211,10 @@ ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* pare
     DataGridTableEdits = make<db::RecordsetView>(p, QStringLiteral("DataGridTableEdits"));
     sizeRowsToFont(DataGridTableEdits);
     v->addWidget(DataGridTableEdits, 1);
+    m_unread = new UnreadView(DataGridTableEdits->viewport(),
+                              QStringLiteral("This list could not be read. It takes no typing until it is read; "
+                                             "the page reads it again by itself."),
+                              [this] { return m_shell.session().connection(); }, [this] { return readListAgain(); });
     connectHandlers();
 }
 
@@ -347,6 +353,7 @@ void ListEditsPage::selectTableClick()
     applyKeyColumn();
     lblHint1->setText(insertRowHint());
 
+    m_listNotRead = false;
     if (const EditableList* list = editableList(cmbSelectTable->currentText())) {
         if (list->entry == kPerson) {
             lblHint1->setText(QString());
@@ -360,12 +367,17 @@ void ListEditsPage::selectTableClick()
             rs->setSort(list->startingSort);
             m_model->refresh();
             // A list that could not be read (another program's hold, say)
-            // shows no rows and takes no typing; choosing it again reads it.
-            if (!rs->requery() && !rs->isOpen()) {
+            // shows no rows, says so and takes no typing; it is told once
+            // and read again by itself (or when it is chosen again).
+            m_listNotRead = !rs->requery() && !rs->isOpen();
+            if (m_listNotRead) {
                 m_model->setReadOnly(true);
                 m_model->setAllowAddNew(false);
-                showNotice(notReadNotice(QStringLiteral("The list %1").arg(list->entry), rs->lastError(),
-                                         QStringLiteral("Nothing was changed. It is read when you choose it again.")));
+                if (!m_retrying)
+                    showNotice(notReadNotice(QStringLiteral("The list %1").arg(list->entry), rs->lastError(),
+                                             QStringLiteral("Nothing was changed. It takes no typing until it is "
+                                                            "read; the page reads it again by itself.")),
+                               window());
             }
         }
         m_keyColumnHidden = list->keyColumnHidden;
@@ -374,6 +386,15 @@ void ListEditsPage::selectTableClick()
 
     if (db::Recordset* rs = shownRecordset())
         blankNullFields(*rs);
+    m_unread->readDone(!m_listNotRead);
+}
+
+bool ListEditsPage::readListAgain()
+{
+    m_retrying = true;
+    selectTableClick();
+    m_retrying = false;
+    return !m_listNotRead;
 }
 
 db::Recordset* ListEditsPage::listRecordset(const EditableList& list) const

@@ -22,6 +22,7 @@ class QTableView;
 namespace arq {
 
 class ItemShell;
+class UnreadView;
 class LookupLists;
 struct EditableList;
 
@@ -95,6 +96,8 @@ private:
     bool personMayBeDeleted(int row);
 
     db::Recordset* listRecordset(const EditableList& list) const;
+    // The list chosen read again by the page's retry, untold; true when read.
+    bool readListAgain();
 
     ItemShell& m_shell;
     LookupLists& m_lists;
@@ -102,6 +105,11 @@ private:
     QMap<QString, bool> m_listEdited;
     QString m_caption;
     bool m_keyColumnHidden = false;
+    // The list chosen could not be read: the grid says so and takes no
+    // typing, and the retry reads it again by itself.
+    UnreadView* m_unread = nullptr;
+    bool m_listNotRead = false;
+    bool m_retrying = false;
 };
 
 } // namespace arq

@@ -11,6 +11,7 @@
 #include "platform/session.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/own_dialog.h"
+#include "platform/prompts_about.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -97,10 +98,11 @@ void frmPicThumbs::fillThumbnails()
         // without pictures: said in the window and told once it shows.
         Label1->setText(QStringLiteral("The pictures could not be read."));
         const arq::db::DbError cause = adoThumbsRS->lastError();
-        QTimer::singleShot(0, this, [cause] {
+        QTimer::singleShot(0, this, [this, cause] {
             arq::showNotice(arq::notReadNotice(QStringLiteral("The pictures of this item"), cause,
                                                QStringLiteral("Nothing was changed. Choose Thumbnails again to read "
-                                                              "them.")));
+                                                              "them.")),
+                            this);
         });
         return;
     }

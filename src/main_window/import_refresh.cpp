@@ -20,6 +20,7 @@
 #include "platform/pending_holder.h"
 #include "platform/session.h"
 #include "platform/store_under_way.h"
+#include "platform/prompts_about.h"
 
 #include <memory>
 #include <optional>
@@ -62,7 +63,7 @@ void frmCollection::reloadListsAfterImport()
         // their entries, and the owner is told once.
         if (failed) {
             const arq::CurrentItem& item = w.currentItem();
-            arq::showNotice(arq::itemNotReadNotice(item.caption(), item.keyOrZero(), *failed, item.caption()));
+            arq::showNotice(arq::itemNotReadNotice(item.caption(), item.keyOrZero(), *failed, item.caption()), &w);
             return;
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "main_window/description_page.h"
 #include "platform/widgets/value_start.h"
+#include "platform/prompts_about.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -165,7 +166,7 @@ void frmCollection::goToItem(const QString& typed)
         const arq::db::ReadResult<QString> caption = arq::itemCaptionOfKey(*conn, *key);
         // The current item stays shown; its row was never left.
         if (caption.failed()) {
-            arq::showNotice(arq::itemNotReadNotice(QString(), *key, caption.error(), currentItem().caption()));
+            arq::showNotice(arq::itemNotReadNotice(QString(), *key, caption.error(), currentItem().caption()), this);
             return;
         }
         if (caption.found()) {

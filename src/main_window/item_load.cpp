@@ -20,6 +20,7 @@
 #include "main_window/pictures_page.h"
 #include "reports/statistics_page.h"
 #include "transactions/party_page.h"
+#include "platform/prompts_about.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +88,7 @@ void frmCollection::showItemOfKey(qint64 key, const QString& caption)
     // The read failed: no word of the other item is left on screen.
     if (shown.failed()) {
         nameShownItemInSelector();
-        arq::showNotice(arq::itemNotReadNotice(caption, key, shown.error(), currentItem().caption()));
+        arq::showNotice(arq::itemNotReadNotice(caption, key, shown.error(), currentItem().caption()), this);
         return;
     }
     // No item has this key: the window goes on showing its item.
@@ -126,7 +127,7 @@ void frmCollection::showPagesOfShownItem()
     runTabClick(0);
     focusCurrentTab();
     if (!notRead.isEmpty())
-        arq::showNotice(arq::itemPagesNotReadNotice(notRead, caption, pageError));
+        arq::showNotice(arq::itemPagesNotReadNotice(notRead, caption, pageError), this);
 }
 
 void frmCollection::focusCurrentTab()

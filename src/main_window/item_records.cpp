@@ -20,6 +20,7 @@
 #include "main_window/description_page.h"
 #include "main_window/pictures_page.h"
 #include "transactions/party_page.h"
+#include "platform/prompts_about.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,7 +102,7 @@ bool newItemNotRead(frmCollection& w, qint64 key, const db::ReadResult<int>& ent
     if (!entry.failed())
         return false;
     w.nameShownItemInSelector();
-    showNotice(itemNotReadNotice(QString(), key, entry.error(), w.currentItem().caption()));
+    showNotice(itemNotReadNotice(QString(), key, entry.error(), w.currentItem().caption()), &w);
     return true;
 }
 

@@ -31,6 +31,7 @@ namespace arq {
 
 class AdoDataControl;
 class ItemShell;
+class UnreadView;
 namespace db {
 class Connection;
 class Recordset;
@@ -53,8 +54,9 @@ public:
     // The item load: the data control on the Picture rows of the item with
     // that key, read through the connection; the first view back at its top
     // left corner. When the rows could not be read the page says so in its
-    // caption and takes no entry until a load reads them, and the read's
-    // error is returned (the shell tells it); nullopt when they were read.
+    // caption and across its top and takes no entry until they are read (the
+    // page reads them again by itself, or a load does), and the read's error
+    // is returned (the shell tells it); nullopt when they were read.
     std::optional<db::DbError> showItem(db::Connection* connection, qint64 itemKey);
     // No item is left: the placeholder, no note, no date.
     void clear();
@@ -127,6 +129,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The item's rows read again by the page's retry after showItem could
+    // not read them; true when read.
+    bool readItemAgain();
+    UnreadView* m_unread = nullptr;
+    qint64 m_unreadItemKey = 0;
     // One of the three views: its canvas, its picture box, its scroll bars.
     struct View {
         QFrame* canvas;

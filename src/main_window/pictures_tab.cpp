@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "platform/widgets/read_retry.h"
 #include "platform/widgets/wait_cursor.h"
 #include "main_window/pictures_page.h"
 #include "platform/widgets/value_start.h"
@@ -100,7 +101,21 @@ std::optional<db::DbError> PicturesPage::showItem(db::Connection* connection, qi
     picPicture->move(0, 0);
     hslPicPicture->setValue(0);
     vslPicPicture->setValue(0);
+    if (failed && !m_unread)
+        m_unread = new UnreadView(this,
+                                  QStringLiteral("The pictures could not be read. They take no entry until they are "
+                                                 "read; the page reads them again by itself."),
+                                  [this] { return m_shell.session().connection(); },
+                                  [this] { return readItemAgain(); });
+    m_unreadItemKey = failed ? itemKey : 0;
+    if (m_unread)
+        m_unread->readDone(!failed);
     return failed;
+}
+
+bool PicturesPage::readItemAgain()
+{
+    return !showItem(m_shell.session().connection(), m_unreadItemKey);
 }
 
 void PicturesPage::clear()

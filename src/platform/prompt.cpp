@@ -1,11 +1,13 @@
 // The prompt seam itself: which form answers, and the shorthands. The Qt
 // dialogs are in platform/widgets/prompt_dialogs.cpp.
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QList>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -41,6 +43,9 @@ PromptSeam& inForce();
 // The override cursors (the busy cursor of a wait) lifted while a prompt
 // is up, innermost prompt last: each list bottom first.
 QList<QList<QCursor>*> g_lifted;
+
+// The windows the PromptsAbout alive name, innermost last.
+QList<QPointer<QObject>> g_about;
 
 bool hasCursors()
 {
@@ -144,6 +149,30 @@ PromptSeam& inForce()
 }
 
 } // namespace
+
+PromptsAbout::PromptsAbout(QObject* window)
+{
+    g_about.append(QPointer<QObject>(window));
+}
+
+PromptsAbout::~PromptsAbout()
+{
+    g_about.removeLast();
+}
+
+QObject* promptsAboutWindow()
+{
+    for (qsizetype i = g_about.size() - 1; i >= 0; --i)
+        if (g_about.at(i))
+            return g_about.at(i);
+    return nullptr;
+}
+
+void showNotice(const RuleNotice& notice, QObject* about)
+{
+    const PromptsAbout on(about);
+    showNotice(notice);
+}
 
 void restoreBusyCursor()
 {

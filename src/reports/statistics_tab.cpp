@@ -19,6 +19,7 @@
 #include "reports/report_recordset.h"
 #include "reports/statistics_model.h"
 #include "platform/db/ordered_windows.h"
+#include "platform/prompts_about.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -268,7 +269,8 @@ void StatisticsPage::figuresNotRead(const db::DbError& cause)
     lblNotRead->show();
     writeUpdateLog(errorLine(QStringLiteral("fillStatistics"), cause.number, cause.description));
     showNotice(notReadNotice(QStringLiteral("The statistics"), cause,
-                             QStringLiteral("Nothing was changed. They are read when you choose this tab again.")));
+                             QStringLiteral("Nothing was changed. They are read when you choose this tab again.")),
+               window());
 }
 
 void StatisticsPage::fillStatistics()

@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/form_builders.h"
+#include "platform/widgets/read_retry.h"
 #include "platform/widgets/twips.h"
 
 #include <QAbstractItemView>
@@ -220,7 +221,24 @@ std::optional<db::DbError> PartyPage::showItem(qint64 itemKey)
         failed = m_records->lastError();
     // The controls keep their own states under the page's.
     setEnabled(!failed);
+    if (failed && !m_unread)
+        m_unread = new UnreadView(this,
+                                  QStringLiteral("This page could not be read. It takes no entry until it is read; "
+                                                 "the page reads it again by itself."),
+                                  [this] { return connection(); }, [this] { return readItemAgain(); });
+    m_unreadItemKey = failed ? itemKey : 0;
+    if (m_unread)
+        m_unread->readDone(!failed);
     return failed;
+}
+
+bool PartyPage::readItemAgain()
+{
+    const std::optional<db::DbError> failed = showItem(m_unreadItemKey);
+    // The tab shown again takes entries as it does when entered.
+    if (!failed && isVisible())
+        enterTab();
+    return !failed;
 }
 
 namespace {

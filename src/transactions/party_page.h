@@ -38,6 +38,7 @@ class QPushButton;
 namespace arq {
 
 class ItemShell;
+class UnreadView;
 struct MainWindowOptions;
 class NullableDatePicker;
 namespace db { class Connection; class Recordset; }
@@ -100,9 +101,10 @@ public:
 
     // Shows the item with this key: its record and party as load does, and
     // the item's record row read again for the writers. When either could
-    // not be read the page takes no entry until a load reads them, and the
-    // read's error is returned (the shell tells it); nullopt when both were
-    // read.
+    // not be read the page says so across its top and takes no entry until
+    // they are read (the page reads them again by itself, or a load does),
+    // and the read's error is returned (the shell tells it); nullopt when
+    // both were read.
     std::optional<db::DbError> showItem(qint64 itemKey);
     // Empties the fields of the item (no item is left to show); the fields
     // keep whether they may be edited.
@@ -245,6 +247,11 @@ private:
     void installChoiceHandlers();
     void installFieldHandlers();
     db::Connection* connection() const;
+    // The item's rows read again by the page's retry after showItem could
+    // not read them; true when read.
+    bool readItemAgain();
+    UnreadView* m_unread = nullptr;
+    qint64 m_unreadItemKey = 0;
     db::Recordset* persons() const;
     // Sets the row of the shown person in the person recordset; the name is left trimmed.
     void findPersonRow(QString& nameText, const QString& busName, const QString& street1, const QString& licenseNo);

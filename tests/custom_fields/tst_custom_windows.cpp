@@ -2,6 +2,7 @@
 // window's Custom Fields buttons: the record a window stays with, writes
 // on focus loss and on closing, the read-only lock and the heading window.
 #include "support/pictures_controls.h"
+#include "platform/prompts_about.h"
 #include "platform/refused_value.h"
 #include "app/run_session.h"
 #include "support/party_controls.h"
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QPointer>
+#include <functional>
 
 using arq::CustomFieldKind;
 using editingtest::EditingHarness;
@@ -73,6 +75,44 @@ frmCustomFields* clickCustom(QPushButton* button, CustomFieldKind kind)
     return frmCustomFields::loadedWindow(kind);
 }
 
+// A custom window opened by its button, or the headings window by the
+// fields window's button (fields given), with its boxes and how to read
+// them back; no window when none opened.
+struct OpenedWindow {
+    QWidget* window = nullptr;
+    QList<QWidget*> boxes;
+    std::function<QString(int)> shown;
+    std::function<bool()> read;
+};
+
+OpenedWindow openWindow(frmCustomFields* fields, QPushButton* button, CustomFieldKind kind)
+{
+    OpenedWindow opened;
+    if (fields) {
+        fields->cmdColumnHeadings->click();
+        QApplication::processEvents();
+        frmCustomHeadings* headings = frmCustomHeadings::loadedWindow(kind);
+        if (!headings)
+            return opened;
+        opened.window = headings;
+        for (QLineEdit* box : headings->txtCustomHeading)
+            opened.boxes << box;
+        opened.shown = [headings](int i) { return headings->txtCustomHeading[i]->text(); };
+        opened.read = [headings] { return headings->headingsRead(); };
+        return opened;
+    }
+    frmCustomFields* f = clickCustom(button, kind);
+    if (!f)
+        return opened;
+    QApplication::processEvents();
+    opened.window = f;
+    for (QWidget* box : f->txtCustom)
+        opened.boxes << box;
+    opened.shown = [f](int i) { return f->boxText(i); };
+    opened.read = [f] { return f->valuesRead(); };
+    return opened;
+}
+
 // Types into a box and moves the focus to another control of its window.
 void typeAndLeave(QWidget* window, QWidget* box, const QString& text)
 {
@@ -106,6 +146,8 @@ private slots:
     void refusedHeadingIsToldOnce();
     void openedUnderAHoldTakesNoTyping_data();
     void openedUnderAHoldTakesNoTyping();
+    void typingAfterTheReadIsKept_data();
+    void typingAfterTheReadIsKept();
 };
 
 void TestCustomWindows::itemWindowShowsItsRecord()
@@ -446,10 +488,12 @@ void TestCustomWindows::openedUnderAHoldTakesNoTyping_data()
 }
 
 // A custom window opened while another program holds the collection's
-// write lock (BEGIN EXCLUSIVE, where reads wait too): it says once that its
-// values could not be read, shows no empty value as stored and takes no
-// typing. Once that program has finished, the window reads and shows the
-// stored values by itself and takes typing; nothing was written.
+// write lock (BEGIN EXCLUSIVE, where reads wait too): it says once, in a
+// notice on itself (the headings window opened from the item's window too),
+// that its values could not be read, is on top after OK, shows no empty
+// value as stored and takes no typing. Once that program has finished, the
+// window reads and shows the stored values by itself and takes typing;
+// nothing was written.
 void TestCustomWindows::openedUnderAHoldTakesNoTyping()
 {
     QFETCH(QString, window);
@@ -484,34 +528,18 @@ void TestCustomWindows::openedUnderAHoldTakesNoTyping()
 
     auto other = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
     QVERIFY(other->holding());
-    QList<QWidget*> boxes;
-    QWidget* opened = nullptr;
-    std::function<QString(int)> shown;
-    std::function<bool()> read;
-    if (window == QLatin1String("headings")) {
-        fields->cmdColumnHeadings->click();
-        QApplication::processEvents();
-        frmCustomHeadings* headings = frmCustomHeadings::loadedWindow(kind);
-        QVERIFY(headings);
-        opened = headings;
-        for (QLineEdit* box : headings->txtCustomHeading)
-            boxes << box;
-        shown = [headings](int i) { return headings->txtCustomHeading[i]->text(); };
-        read = [headings] { return headings->headingsRead(); };
-    } else {
-        frmCustomFields* f = clickCustom(button, kind);
-        QVERIFY(f);
-        QApplication::processEvents();
-        opened = f;
-        for (QWidget* box : f->txtCustom)
-            boxes << box;
-        shown = [f](int i) { return f->boxText(i); };
-        read = [f] { return f->valuesRead(); };
-    }
+    const OpenedWindow o = openWindow(fields, button, kind);
+    QWidget* const opened = o.window;
+    QVERIFY(opened);
+    const QList<QWidget*>& boxes = o.boxes;
+    const auto& shown = o.shown;
+    const auto& read = o.read;
     QCOMPARE(h.prompts.texts(),
              QStringList{what + QStringLiteral(" could not be read.\nThe collection is in use by another program.\n"
                                                "Nothing was changed. They take no typing until they are read; the "
                                                "window reads them again by itself.")});
+    QCOMPARE(arq::shownOn(h.prompts).value(0).data(), static_cast<QObject*>(opened));
+    QTRY_COMPARE(QApplication::activeWindow(), opened);
     QVERIFY(!read());
     QVERIFY(opened->findChild<QLabel*>(QStringLiteral("lblNotRead"))->isVisible());
     for (QWidget* box : boxes)
@@ -529,6 +557,55 @@ void TestCustomWindows::openedUnderAHoldTakesNoTyping()
     QVERIFY(!opened->findChild<QLabel*>(QStringLiteral("lblNotRead"))->isVisible());
     QCOMPARE(h.prompts.shown().size(), 1);
     QCOMPARE(arqtest::ownWrites(h.conn()), writes);
+}
+
+void TestCustomWindows::typingAfterTheReadIsKept_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the item's custom fields") << "item";
+    QTest::newRow("the item headings") << "headings";
+}
+
+// A custom window opened under another program's BEGIN EXCLUSIVE reads its
+// values by itself once that program has finished, and then tries no more:
+// what the owner types afterwards stays in the box as typed, through the
+// retry's seconds and the window's activations, until it is stored.
+void TestCustomWindows::typingAfterTheReadIsKept()
+{
+    QFETCH(QString, window);
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    frmCustomFields* fields = nullptr;
+    if (window == QLatin1String("headings")) {
+        fields = clickCustom(arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
+        QVERIFY(fields);
+    }
+    auto other = std::make_unique<arqtest::OutsideHold>(h.fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(other->holding());
+    const OpenedWindow o =
+        openWindow(fields, arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm"), CustomFieldKind::Firearm);
+    QWidget* const opened = o.window;
+    QVERIFY(opened);
+    QWidget* const box = o.boxes.first();
+    const auto shown = [&o] { return o.shown(0); };
+    const auto& read = o.read;
+    QVERIFY(!read());
+    QVERIFY(other->end());
+    other.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(read(), 5000);
+    const QString stored = shown();
+
+    QApplication::setActiveWindow(opened);
+    editingtest::typeInto(box, QStringLiteral("Typed after the read"));
+    QCOMPARE(shown(), QStringLiteral("Typed after the read"));
+    // The retry's seconds pass, and the window is left and comes back.
+    QTest::qWait(1300);
+    QApplication::setActiveWindow(h.w());
+    QApplication::processEvents();
+    QApplication::setActiveWindow(opened);
+    QTest::qWait(1300);
+    QCOMPARE(shown(), QStringLiteral("Typed after the read"));
+    QVERIFY(stored != shown());
 }
 
 QTEST_MAIN(TestCustomWindows)

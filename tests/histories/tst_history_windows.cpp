@@ -21,6 +21,7 @@
 #include "platform/db/connection.h"
 #include "platform/widgets/recordset_model.h"
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/widgets/grid_format.h"
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/grid_print_panel.h"
@@ -827,11 +828,13 @@ void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter_data()
     QTest::newRow("accessories") << "frmGridArrayAdd" << "Accessories" << "winchester";
 }
 
-// A history window opened while another program holds the collection's
-// write lock (BEGIN EXCLUSIVE, where reads wait too): its rows could not be
-// read, told once for all its grids; the grids show no rows and take no
-// typing. Once that program has finished the window reads them by itself,
-// writing nothing.
+// A history window opened, from another window, while another program
+// holds the collection's write lock (BEGIN EXCLUSIVE, where reads wait too):
+// its rows could not be read, told once for all its grids in a notice on the
+// window itself, which is on top after OK; each grid shows no rows, says
+// across its top that they could not be read and takes no typing, and the
+// window's writing buttons (Add, Remove, ...) are off. Once that program has
+// finished the window reads them by itself, writing nothing.
 void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
 {
     QFETCH(QString, window);
@@ -843,8 +846,23 @@ void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
     QMap<QString, int> rows;
     for (const QTableView* grid : w->findChildren<QTableView*>())
         rows[grid->objectName()] = grid->model()->rowCount();
+    // The buttons that write, and whether they work when the rows are read.
+    const QStringList writing{"cmdAdd", "cmdRemove", "cmdAddRowDG1", "cmdCancelAddRowDG1", "cmdUpdate",
+                              "cmdAddSelRowToCol", "Command1", "cmdAddRowDG3"};
+    QMap<QString, bool> works;
+    for (const QString& name : writing)
+        if (const auto* b = w->findChild<QPushButton*>(name))
+            works[name] = b->isEnabled();
+    QVERIFY(works.values().contains(true));
     delete w;
     const QString writes = arqtest::ownWrites(conn());
+
+    // The window it is opened from is the active one.
+    QWidget opener;
+    opener.setObjectName(QStringLiteral("opener"));
+    opener.show();
+    QApplication::setActiveWindow(&opener);
+    QTRY_COMPARE(QApplication::activeWindow(), &opener);
 
     ScriptedPrompts prompts;
     auto other = std::make_unique<arqtest::OutsideHold>(m_fx->collectionPath(), QStringLiteral("writer"), 120);
@@ -856,11 +874,21 @@ void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
     QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The rows of this list could not be read.\n"
                                                         "The collection is in use by another program.\n"
                                                         "Nothing was changed. The window reads them again by itself.")});
+    QCOMPARE(arq::shownOn(prompts).value(0).data(), static_cast<QObject*>(w));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    for (const QString& name : works.keys())
+        QVERIFY2(!w->findChild<QPushButton*>(name)->isEnabled(), qPrintable(name));
+    const auto notReadLines = [](QTableView* grid) {
+        const QLabel* line = grid->viewport()->findChild<QLabel*>(QStringLiteral("lblNotRead"));
+        return line && line->isVisibleTo(grid) ? line->text() : QString();
+    };
     // One wait for the other program, not one for each grid.
     QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
     for (QTableView* grid : w->findChildren<QTableView*>()) {
         QCOMPARE(grid->model()->rowCount(), 0);
         QVERIFY(!grid->isEnabled());
+        QCOMPARE(notReadLines(grid), QStringLiteral("These rows could not be read. They take no typing until they "
+                                                    "are read; the window reads them again by itself."));
     }
     QVERIFY(other->end());
     other.reset();
@@ -871,6 +899,10 @@ void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(readAgain(), 5000);
+    for (QTableView* grid : w->findChildren<QTableView*>())
+        QCOMPARE(notReadLines(grid), QString());
+    for (auto it = works.cbegin(); it != works.cend(); ++it)
+        QCOMPARE(w->findChild<QPushButton*>(it.key())->isEnabled(), it.value());
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(arqtest::ownWrites(conn()), writes);
 }

@@ -2,6 +2,7 @@
 // its grid, the header sort, saving on leaving the grid and the refill of
 // the main window's combo boxes.
 #include "app/startup.h"
+#include "platform/prompts_about.h"
 #include "lookups/list_edits.h"
 #include "support/party_controls.h"
 #include "lookups/lookup_lists.h"
@@ -873,10 +874,11 @@ void TestListEdits::cellRefusedUnderAReadStaysPending()
 
 // The List Edits tab entered while another program holds the collection's
 // write lock (BEGIN EXCLUSIVE, where reads wait too): the list it shows
-// cannot be read again, which is told once; the grid shows no row as stored
-// and takes no typing. Choosing the list once that program has finished
-// shows its rows, the one the other program saved among them; nothing is
-// written.
+// cannot be read again, which is told once in a notice on the main window;
+// the grid shows no row as stored, says across its top that the list could
+// not be read and takes no typing. Once that program has finished the page
+// reads the list by itself and shows its rows, the one the other program
+// saved among them; nothing is written.
 void TestListEdits::listChosenUnderAHold()
 {
     MainWindowHarness h;
@@ -900,16 +902,23 @@ void TestListEdits::listChosenUnderAHold()
     QCoreApplication::processEvents();
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The list Manufacturer could not be read.\n"
                                                            "The collection is in use by another program.\n"
-                                                           "Nothing was changed. It is read when you choose it again.")});
+                                                           "Nothing was changed. It takes no typing until it is read; "
+                                                           "the page reads it again by itself.")});
     QCOMPARE(listEdits()->gridModel()->rowCount(), 0);
     QVERIFY(listEdits()->gridModel()->isReadOnly());
     QVERIFY(!listEdits()->gridModel()->allowAddNew());
+    QCOMPARE(arq::shownOn(h.prompts).value(0).data(), static_cast<QObject*>(w));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    const QLabel* line =
+        listEdits()->DataGridTableEdits->viewport()->findChild<QLabel*>(QStringLiteral("lblNotRead"));
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("This list could not be read. It takes no typing until it is read; the "
+                                          "page reads it again by itself."));
     QVERIFY(other->end());
     other.reset();
 
-    chooseList(w, QStringLiteral("Manufacturer"));
-    QCoreApplication::processEvents();
-    QCOMPARE(listEdits()->gridModel()->rowCount(), rows + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listEdits()->gridModel()->rowCount(), rows + 1, 5000);
+    QVERIFY(!line->isVisible());
     QVERIFY(rowOf(QStringLiteral("MFGCode"), QStringLiteral("Outside")) >= 0);
     QVERIFY(!listEdits()->gridModel()->isReadOnly());
     QVERIFY(listEdits()->gridModel()->allowAddNew());

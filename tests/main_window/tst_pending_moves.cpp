@@ -15,6 +15,7 @@
 #include "main_window/description_page.h"
 #include "main_window/tab_switch.h"
 #include "main_window/tst_pictures_harness.h"
+#include "platform/prompts_about.h"
 #include "platform/refused_value.h"
 #include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -375,8 +377,10 @@ void TestPendingMoves::failedReadKeepsTheItem()
 
 // The item's row reads but some of its pages' rows do not (here the
 // collection lacks what they read): the item is shown, the owner is told
-// once which pages could not be read, and those pages take no entry, the
-// others do. The next load that reads them lets them take entries again.
+// once, in a notice on the main window, which pages could not be read, and
+// those pages say so across their top and take no entry, the others do.
+// Once the collection has what they read, each page reads it by itself when
+// shown and takes entries again, as the next load does.
 void TestPendingMoves::unreadPagesTakeNoEntry_data()
 {
     QTest::addColumn<QStringList>("away");    // what the collection lacks while the item loads
@@ -425,12 +429,28 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
     makeMove(h, QStringLiteral("selector"));
     QCOMPARE(w->currentItem().key().value_or(0), other);
     const QString then = away.size() == 1
-        ? QStringLiteral("It shows nothing and takes no entry until the item is chosen again.")
-        : QStringLiteral("They show nothing and take no entry until the item is chosen again.");
+        ? QStringLiteral("It shows nothing and takes no entry until it is read; the page reads it again by itself.")
+        : QStringLiteral("They show nothing and take no entry until they are read; the pages read them again by "
+                         "themselves.");
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The %1 of \"%2\" could not be read.\n%3\n%4")
                                                 .arg(pages, arq::shortenedCaption(caption), cause, then)});
-    for (QWidget* page : {pictures, receipt, disposition})
+    QCOMPARE(arq::shownOn(h.prompts).value(0).data(), static_cast<QObject*>(w));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    const auto notReadLine = [](QWidget* page) {
+        const QLabel* line = page->findChild<QLabel*>(QStringLiteral("lblNotRead"), Qt::FindDirectChildrenOnly);
+        return line && line->isVisibleTo(page) ? line->text() : QString();
+    };
+    const QHash<QWidget*, QString> lineOf{
+        {pictures, QStringLiteral("The pictures could not be read. They take no entry until they are read; the page "
+                                  "reads them again by itself.")},
+        {receipt, QStringLiteral("This page could not be read. It takes no entry until it is read; the page reads it "
+                                 "again by itself.")},
+        {disposition, QStringLiteral("This page could not be read. It takes no entry until it is read; the page reads "
+                                     "it again by itself.")}};
+    for (QWidget* page : {pictures, receipt, disposition}) {
         QCOMPARE(page->isEnabled(), !away.contains(pageOf.key(page)));
+        QCOMPARE(notReadLine(page), away.contains(pageOf.key(page)) ? lineOf.value(page) : QString());
+    }
     if (away.contains(QStringLiteral("Picture"))) {
         QCOMPARE(arqtest::picturesData(w)->caption(), QStringLiteral("Pictures not read"));
         QVERIFY(!arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->isEnabled());
@@ -444,7 +464,16 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
         for (const QString& sql : madeAgain)
             QVERIFY(c.execute(sql));
     }
+    const QHash<QWidget*, int> tabOf{{pictures, arq::TabPictures}, {receipt, arq::TabReceipt},
+                                     {disposition, arq::TabDisposition}};
     h.prompts.clear();
+    for (const QString& name : away) {
+        QWidget* page = pageOf.value(name);
+        w->SSTab1->setCurrentIndex(tabOf.value(page));
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), 5000);
+        QCOMPARE(notReadLine(page), QString());
+    }
+    QCOMPARE(h.prompts.texts(), QStringList());
     makeMove(h, QStringLiteral("selector"));
     QCOMPARE(h.prompts.texts(), QStringList());
     for (QWidget* page : {pictures, receipt, disposition})

@@ -2,6 +2,7 @@
 // pictures, the placeholder for files that cannot be read, and the double
 // click that selects a picture on the Pictures tab.
 #include "support/pictures_controls.h"
+#include "platform/prompts_about.h"
 #include "core/current_item.h"
 #include "main_window/frmPicThumbs.h"
 #include "main_window/pictures_tab_geometry.h"
@@ -262,11 +263,15 @@ void TestThumbnails::openedUnderAHoldSaysNotRead()
         arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("writer"), 120);
         QVERIFY(other.holding());
         frmPicThumbs t(*h.w());
+        t.show();
         QCoreApplication::processEvents();
         QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The pictures of this item could not be read.\n"
                                                                "The collection is in use by another program.\n"
                                                                "Nothing was changed. Choose Thumbnails again to "
                                                                "read them.")});
+        // The notice sits on the thumbnails, which are on top after OK.
+        QCOMPARE(arq::shownOn(h.prompts).value(0).data(), static_cast<QObject*>(&t));
+        QTRY_COMPARE(QApplication::activeWindow(), &t);
         QCOMPARE(t.Label1->text(), QStringLiteral("The pictures could not be read."));
         QCOMPARE(visibleCells(t), 0);
         QVERIFY(other.end());

@@ -1,4 +1,5 @@
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/db/db_error.h"
 #include "support/close_while_modal.h"
 #include "support/cursor_prompts.h"
@@ -13,6 +14,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace arq;
 
@@ -37,6 +40,8 @@ private slots:
     void qtFileDialogsAnswer();
     void promptOfAClosedWindowIsCancelled_data();
     void promptOfAClosedWindowIsCancelled();
+    void noticeSitsOnTheWindowItIsAbout_data();
+    void noticeSitsOnTheWindowItIsAbout();
 };
 
 namespace {
@@ -355,6 +360,85 @@ void TstPrompt::promptOfAClosedWindowIsCancelled()
     QVERIFY(closer.dialogWentWithWindow());
     QVERIFY(!window);
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TstPrompt::noticeSitsOnTheWindowItIsAbout_data()
+{
+    QTest::addColumn<bool>("real");   // the Qt dialogs, or the scripted seam
+    QTest::newRow("the Qt message box") << true;
+    QTest::newRow("the scripted seam") << false;
+}
+
+// A notice about a window told while another window is active is that
+// window's child, and the window is active after OK; without a window
+// named, or with the one named gone, a prompt is the active window's.
+void TstPrompt::noticeSitsOnTheWindowItIsAbout()
+{
+    QFETCH(bool, real);
+    QWidget about;
+    about.setObjectName(QStringLiteral("about"));
+    auto field = new QLineEdit(&about);
+    auto other = new QLineEdit(&about);
+    about.show();
+    QApplication::setActiveWindow(&about);
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    other->setFocus();
+    QWidget active;
+    active.setObjectName(QStringLiteral("active"));
+    active.show();
+    QApplication::setActiveWindow(&active);
+    QVERIFY(QTest::qWaitForWindowActive(&active));
+
+    std::unique_ptr<arqtest::RealDialogs> dialogs;
+    std::unique_ptr<ScriptedPrompts> scripted;
+    QList<QObject*> parents;
+    QTimer timer;
+    if (real) {
+        dialogs = std::make_unique<arqtest::RealDialogs>();
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                parents << box->parentWidget();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start();
+    } else {
+        scripted = std::make_unique<ScriptedPrompts>();
+    }
+    const auto shownOnWindows = [&] {
+        if (!real)
+            for (const QPointer<QObject>& w : shownOn(*scripted))
+                parents << w.data();
+        return parents;
+    };
+
+    showNotice(RuleNotice{QStringLiteral("The rows of this list could not be read."), Icon::Warning, {}}, field);
+    QTRY_COMPARE(QApplication::activeWindow(), &about);
+    QCOMPARE(about.focusWidget(), other);
+    QCOMPARE(shownOnWindows(), QList<QObject*>{&about});
+
+    // No window named: the active window's.
+    parents.clear();
+    if (scripted)
+        scripted->clear();
+    active.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&active));
+    msgBox(QStringLiteral("Nothing was changed."));
+    QCOMPARE(shownOnWindows(), QList<QObject*>{&active});
+
+    // The window named is gone: the active window's.
+    parents.clear();
+    if (scripted)
+        scripted->clear();
+    auto gone = std::make_unique<QWidget>();
+    gone->show();
+    const PromptsAbout on(gone.get());
+    gone.reset();
+    active.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&active));
+    msgBox(QStringLiteral("Nothing was changed."));
+    QCOMPARE(shownOnWindows(), QList<QObject*>{&active});
 }
 
 QTEST_MAIN(TstPrompt)

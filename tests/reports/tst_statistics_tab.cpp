@@ -1,6 +1,7 @@
 // The Statistics tab: totals, sort, go-to, criteria, report and repair, on
 // the real main window over the fixture collection; and the totals rules.
 #include "app/startup.h"
+#include "platform/prompts_about.h"
 #include "app/run_session.h"
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/grid_format.h"
@@ -607,6 +608,9 @@ void TestStatisticsTab::openedUnderAHoldRepairsNothing()
                                                             "The collection is in use by another program.\n"
                                                             "Nothing was changed. They are read when you choose this "
                                                             "tab again.")});
+    // The notice is the main window's, which is on top after OK.
+    QCOMPARE(arq::shownOn(h->prompts).value(0).data(), static_cast<QObject*>(w));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
     QVERIFY(w->tabStatistics->lblNotRead->isVisible());
     QCOMPARE(w->tabStatistics->DataGridStatistics->model() ? w->tabStatistics->DataGridStatistics->model()->rowCount() : 0,
              shownBefore ? 5 : 0);

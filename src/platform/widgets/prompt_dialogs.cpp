@@ -1,6 +1,7 @@
 // The Qt form of the prompt seam (the program's dialogs) and the scripted
 // form the tests install.
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHash>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,13 +21,55 @@ namespace arq {
 
 namespace {
 
+// The window a PromptsAbout names, when it is shown.
+QWidget* namedWindow()
+{
+    auto* named = qobject_cast<QWidget*>(promptsAboutWindow());
+    return named && named->window()->isVisible() ? named->window() : nullptr;
+}
+
+// The window a prompt is shown on: the one named, else the active window.
 QWidget* dialogParent()
 {
+    if (QWidget* named = namedWindow())
+        return named;
     return QApplication::activeWindow();
 }
 
-// Runs a dialog made on the heap as a child of the active window, reads its
-// answer and deletes it. That window may be closed and destroyed while the
+// The window each prompt of a scripted seam was shown on, in its order.
+QHash<const ScriptedPrompts*, QList<QPointer<QObject>>>& scriptedParents()
+{
+    static QHash<const ScriptedPrompts*, QList<QPointer<QObject>>> parents;
+    return parents;
+}
+
+// After a prompt about a named window: that window on top, with the focus
+// where it was in it.
+void bringBack(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
+    if (QWidget* focus = window->focusWidget())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Brings the window back on top as the prompt ends.
+class BroughtBack {
+public:
+    explicit BroughtBack(QWidget* window) : m_window(window) {}
+    ~BroughtBack() { bringBack(m_window); }
+    BroughtBack(const BroughtBack&) = delete;
+    BroughtBack& operator=(const BroughtBack&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Runs a dialog made on the heap as a child of the window it is about (see
+// dialogParent), reads its answer and deletes it; the window named is then
+// brought back on top. That window may be closed and destroyed while the
 // dialog runs (the application quitting, the session ending): the dialog then
 // goes with it and the prompt is answered with `gone`. (A dialog on the stack
 // would be destroyed a second time when the function returns.)
@@ -33,6 +77,7 @@ template <typename Dialog, typename Read, typename Result>
 Result runGuarded(Dialog* dialog, Read read, Result gone)
 {
     const QPointer<Dialog> guard(dialog);
+    const BroughtBack named(namedWindow());
     const int code = dialog->exec();
     if (!guard)
         return gone;
@@ -200,6 +245,7 @@ ScriptedPrompts::~ScriptedPrompts()
 {
     if (installedPrompts() == this)
         setPrompts(m_previous);
+    scriptedParents().remove(this);
     delete d;
 }
 
@@ -226,6 +272,7 @@ PromptRecord ScriptedPrompts::last() const
 void ScriptedPrompts::clear()
 {
     m_shown.clear();
+    scriptedParents().remove(this);
     *d = Impl{};
 }
 
@@ -235,6 +282,24 @@ int ScriptedPrompts::pending() const
                + d->printers.size() + d->dialogs.size());
 }
 
+QList<QPointer<QObject>> shownOn(const ScriptedPrompts& prompts)
+{
+    return scriptedParents().value(&prompts);
+}
+
+namespace {
+
+// Records a prompt of the scripted seam with the window it is shown on;
+// answered at once, the window it is about comes back on top.
+void recordShown(const ScriptedPrompts* seam, QList<PromptRecord>& shown, const PromptRecord& r)
+{
+    shown.append(r);
+    scriptedParents()[seam].append(QPointer<QObject>(dialogParent()));
+    bringBack(namedWindow());
+}
+
+} // namespace
+
 Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
     PromptRecord r;
@@ -243,7 +308,7 @@ Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon icon,
     r.text = text;
     r.buttons = buttons;
     r.icon = icon;
-    m_shown.append(r);
+    recordShown(this, m_shown, r);
     return Impl::take(d->answers).value_or(escapeAnswer(buttons));
 }
 
@@ -255,7 +320,7 @@ std::optional<QString> ScriptedPrompts::input(const QString& text, const QString
     r.text = text;
     r.buttons = Buttons::OkCancel;
     r.defaultValue = defaultValue;
-    m_shown.append(r);
+    recordShown(this, m_shown, r);
     return Impl::take(d->inputs).value_or(std::nullopt);
 }
 
@@ -274,13 +339,13 @@ PromptRecord promptRecord(const char* kind, const QString& title, const QString&
 
 QString ScriptedPrompts::openFile(const QString& title, const QString& dir, const QString& filter)
 {
-    m_shown.append(promptRecord("openFile", title, dir, filter));
+    recordShown(this, m_shown, promptRecord("openFile", title, dir, filter));
     return Impl::take(d->files).value_or(QString());
 }
 
 QString ScriptedPrompts::saveFile(const QString& title, const QString& dir, const QString& filter)
 {
-    m_shown.append(promptRecord("saveFile", title, dir, filter));
+    recordShown(this, m_shown, promptRecord("saveFile", title, dir, filter));
     return Impl::take(d->files).value_or(QString());
 }
 
@@ -288,40 +353,43 @@ QString ScriptedPrompts::saveFileAskingNothing(const QString& title, const QStri
 {
     PromptRecord r = promptRecord("saveFile", title, dir, filter);
     r.asksToReplace = false;
-    m_shown.append(r);
+    recordShown(this, m_shown, r);
     return Impl::take(d->files).value_or(QString());
 }
 
 QString ScriptedPrompts::folder(const QString& title, const QString& dir)
 {
-    m_shown.append(promptRecord("folder", title, dir, {}));
+    recordShown(this, m_shown, promptRecord("folder", title, dir, {}));
     return Impl::take(d->files).value_or(QString());
 }
 
 std::optional<QColor> ScriptedPrompts::colour(const QColor& initial, const QString& title)
 {
     PromptRecord r = promptRecord("colour", title, initial.name(), {});
-    m_shown.append(r);
+    recordShown(this, m_shown, r);
     return Impl::take(d->colours).value_or(std::nullopt);
 }
 
 std::optional<QFont> ScriptedPrompts::font(const QFont& initial, const QString& title)
 {
     PromptRecord r = promptRecord("font", title, initial.toString(), {});
-    m_shown.append(r);
+    recordShown(this, m_shown, r);
     return std::nullopt;   // cancelled
 }
 
 bool ScriptedPrompts::printer(QPrinter*, const QString& title)
 {
-    m_shown.append(promptRecord("printer", title, {}, {}));
+    recordShown(this, m_shown, promptRecord("printer", title, {}, {}));
     return Impl::take(d->printers).value_or(false);
 }
 
 int ScriptedPrompts::exec(QDialog* dialog)
 {
+    // The program's own dialog is shown on the window it was made on.
     PromptRecord r = promptRecord("dialog", dialog->windowTitle(), dialog->objectName(), {});
     m_shown.append(r);
+    scriptedParents()[this].append(
+        QPointer<QObject>(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr));
     const auto handler = Impl::take(d->dialogs);
     const int result = handler ? (*handler)(dialog) : int(QDialog::Rejected);
     dialog->setResult(result);

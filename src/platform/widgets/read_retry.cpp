@@ -1,8 +1,12 @@
 #include "platform/widgets/read_retry.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/lock_wait.h"
+#include "platform/prompts_about.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
 namespace arq {
@@ -11,7 +15,77 @@ namespace {
 
 constexpr int kRetryMs = 1000;
 
+// Keeps an overlaid line across the top of its view.
+class TopLine : public QObject {
+public:
+    TopLine(QWidget* view, QLabel* line) : QObject(line), m_view(view), m_line(line)
+    {
+        view->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        const int width = m_view->width();
+        const int height = m_line->heightForWidth(width);
+        m_line->setGeometry(0, 0, width, height > 0 ? height : m_line->sizeHint().height());
+        m_line->raise();
+    }
+    QWidget* m_view;
+    QLabel* m_line;
+};
+
 } // namespace
+
+QLabel* notReadLine(QWidget* view, const QString& text, bool overlay)
+{
+    auto* line = new QLabel(text, view);
+    line->setObjectName(QStringLiteral("lblNotRead"));
+    line->setWordWrap(true);
+    // Said in the normal colour also on a view that takes no entry.
+    QPalette palette = line->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    line->setPalette(palette);
+    if (overlay) {
+        line->setAutoFillBackground(true);
+        line->setMargin(4);
+        new TopLine(view, line);
+    }
+    line->hide();
+    return line;
+}
+
+UnreadView::UnreadView(QWidget* view, const QString& line, std::function<db::Connection*()> connection,
+                       std::function<bool()> read)
+    : QObject(view)
+    , m_line(notReadLine(view, line))
+    , m_retry(new ReadRetry(view, std::move(connection), std::move(read)))
+{
+}
+
+void UnreadView::readDone(bool read)
+{
+    m_line->setVisible(!read);
+    if (read)
+        m_retry->stop();
+    else if (!m_retry->active())
+        m_retry->start();
+}
+
+void tellNotRead(QWidget* window, const RuleNotice& notice)
+{
+    QTimer::singleShot(0, window, [window, notice] { showNotice(notice, window); });
+}
 
 ReadRetry::ReadRetry(QWidget* window, std::function<db::Connection*()> connection, std::function<bool()> read)
     : QObject(window), m_window(window), m_connection(std::move(connection)), m_read(std::move(read))
@@ -39,7 +113,7 @@ bool ReadRetry::tryNow()
     if (!active() || m_trying)
         return false;
     db::Connection* conn = m_connection();
-    if (!conn)
+    if (!conn || !conn->isOpen())
         return false;
     m_trying = true;
     bool read = false;
@@ -55,7 +129,9 @@ bool ReadRetry::tryNow()
 
 bool ReadRetry::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::ActivationChange && m_window->isActiveWindow())
+    // A window is told its activation; a view inside one, its window's.
+    const QEvent::Type activation = m_window->isWindow() ? QEvent::ActivationChange : QEvent::WindowActivate;
+    if (watched == m_window && event->type() == activation && m_window->isActiveWindow())
         QTimer::singleShot(0, this, [this] { tryNow(); });
     return QObject::eventFilter(watched, event);
 }
