@@ -282,14 +282,21 @@ void DescriptionPage::clear()
         e->clear();
     txtComments->clear();
     txtConditionComments->clear();
+    // What the fields show now is what they hold: nothing is pending.
+    rememberShownValues();
 }
 
 void DescriptionPage::showNoDates(bool appraised, bool manufactured)
 {
-    if (appraised)
+    // A date shown without a value is remembered so: it is not pending.
+    if (appraised) {
         showNoDate(dtAppraised);
-    if (manufactured)
+        m_remembered.appraisedNull = true;
+    }
+    if (manufactured) {
         showNoDate(dtManufactured);
+        m_remembered.manufacturedNull = true;
+    }
 }
 
 void DescriptionPage::showMaxItemKey(qint64 key) { txtMaxSeqKey->setText(QString::number(key)); }
