@@ -80,6 +80,8 @@ DescriptionPage::DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* 
     lblCandRNote = label(p, QStringLiteral("NOTE: Asterisk (*) Denotes CandR record keeping requirements field"),
                          QStringLiteral("lblCandRNote"));
     lblCandRNote->hide();
+    lblNoItems = label(p, noItemsText(), QStringLiteral("lblNoItems"));
+    lblNoItems->hide();
 
     auto* top = new QHBoxLayout;
     auto* grid = new QGridLayout;
@@ -211,6 +213,7 @@ DescriptionPage::DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* 
     top->addLayout(history);
     top->addSpacing(twipsToPxX(100, this));
 
+    v->addWidget(lblNoItems);
     v->addWidget(lblCandRNote);
     v->addLayout(top);
     lblConditionComments = label(p, QStringLiteral("Condition Comments"), QStringLiteral("lblConditionComments"));
@@ -282,28 +285,54 @@ void DescriptionPage::clear()
         e->clear();
     txtComments->clear();
     txtConditionComments->clear();
+    // What the fields show now is what they hold: nothing is pending.
+    rememberShownValues();
 }
 
 void DescriptionPage::showNoDates(bool appraised, bool manufactured)
 {
-    if (appraised)
+    // A date shown without a value is remembered so: it is not pending.
+    if (appraised) {
         showNoDate(dtAppraised);
-    if (manufactured)
+        m_remembered.appraisedNull = true;
+    }
+    if (manufactured) {
         showNoDate(dtManufactured);
+        m_remembered.manufacturedNull = true;
+    }
 }
 
 void DescriptionPage::showMaxItemKey(qint64 key) { txtMaxSeqKey->setText(QString::number(key)); }
 
+QList<QWidget*> DescriptionPage::writingFields() const
+{
+    return {ComboManufacturer, ComboImporter, ComboModel, ChkCandR, ChkAccessory, ComboType, ComboCalOrGauge,
+            txtSerialNumber, txtAppraisedValue, txtInsuredValue, txtHeadSpace, txtCustomTag, dtAppraised,
+            dtManufactured, txtConditionComments, txtComments, comboAppraisedBy, comboCondition, ComboNationality,
+            ComboMetalFinish, ComboStockOrGripType, ComboStorageLocation};
+}
+
 void DescriptionPage::setReadOnly()
 {
-    const QList<QWidget*> editing = {
-        ComboManufacturer, ComboImporter, ComboModel, ChkCandR, ChkAccessory, ComboType, ComboCalOrGauge,
-        txtSerialNumber, txtAppraisedValue, txtInsuredValue, txtHeadSpace, txtCustomTag, dtAppraised,
-        dtManufactured, txtConditionComments, txtComments, comboAppraisedBy, comboCondition, ComboNationality,
-        ComboMetalFinish, ComboStockOrGripType, ComboStorageLocation};
-    for (QWidget* w : editing)
+    m_readOnly = true;
+    for (QWidget* w : writingFields())
         w->setEnabled(false);
 }
+
+void DescriptionPage::setItemShown(bool shown)
+{
+    m_itemShown = shown;
+    if (!m_readOnly)
+        for (QWidget* w : writingFields())
+            w->setEnabled(shown);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdCustomFirearm, cmdLoadDataHistory, cmdAccessories,
+                                                      cmdAmmoHistory, cmdMaintenanceHistory, cmdGunsmithHistory,
+                                                      cmdFieldItem, cmdDataSheetItem})
+        w->setEnabled(shown);
+    lblNoItems->setVisible(!shown);
+}
+
+QString noItemsText() { return QStringLiteral("There are no items yet. Add Item begins one."); }
 
 void DescriptionPage::setToolsShown(bool shown)
 {

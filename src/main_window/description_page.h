@@ -90,6 +90,11 @@ public:
     void showMaxItemKey(qint64 key);
     // The read-only mode: every field that writes is disabled.
     void setReadOnly();
+    // Whether an item is shown: while none is (an empty collection, after
+    // the last item went), its fields, the custom-field and history buttons
+    // take nothing and one line (noItemsText) says how to begin one.
+    void setItemShown(bool shown);
+    bool itemShown() const { return m_itemShown; }
     // The notes and the history and custom-field buttons, which only this
     // tab shows.
     void setToolsShown(bool shown);
@@ -136,14 +141,19 @@ private:
     FocusCommit* fieldStore(const QString& control) const;
     void rememberShownValues();
     void showKey(qint64 key);
+    // The fields that write the item's columns.
+    QList<QWidget*> writingFields() const;
 
     ItemShell& m_shell;
     LookupLists& m_lists;
     DescriptionValues m_remembered;
     bool m_fieldsConnected = false;
     bool m_writesStopped = false;
+    bool m_readOnly = false;
+    bool m_itemShown = true;
 
     // The controls, each also found by its objectName.
+    QLabel* lblNoItems = nullptr;                // noItemsText(), while no item is shown
     QLabel* lblCandRNote = nullptr;
     QComboBox* ComboManufacturer = nullptr;
     QComboBox* ComboImporter = nullptr;
@@ -185,5 +195,8 @@ private:
     QLineEdit* txtSeqKey = nullptr;              // hidden: the key shown, for display only
     QLineEdit* txtMaxSeqKey = nullptr;           // hidden: the largest key, for display only
 };
+
+// The Description page's line while no item is shown.
+QString noItemsText();
 
 } // namespace arq

@@ -362,6 +362,9 @@ private:
     void showFirstItem();
     // The pages show the current item, its row read (item_load.cpp).
     void showPagesOfShownItem();
+    // Enables the item's pages while an item is shown, disables them while
+    // none is (CurrentItem::changed, and at the load).
+    void showItemState();
     // Deletes the item shown and shows the next; true once deleted.
     bool deleteShownItem();
     // item_selector.cpp: the selector's model and its in-place updates.

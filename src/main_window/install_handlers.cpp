@@ -1,5 +1,6 @@
 // Connects every subsystem's handlers to a newly built main window.
 
+#include "core/current_item.h"
 #include "core/frmUsers.h"
 #include "core/frmUtilities.h"
 #include "core/write_access.h"
@@ -52,6 +53,9 @@ void frmCollection::installPages()
     // current stays current.
     QObject::connect(w->tabDescription, &DescriptionPage::itemCaptionWritten, w, [w] { w->renameShownItemEntry(); });
     PartyPage::pair(*w->tabReceipt, *w->tabDisposition);
+    // No item shown (an empty collection, the last item gone): its pages
+    // take nothing until Add Item makes one.
+    QObject::connect(&w->currentItem(), &CurrentItem::changed, w, [w] { w->showItemState(); });
     // A saved list is read again (LookupLists::changed): each page fills its
     // own boxes of it, the page on show at once, the others when next shown.
 }
@@ -77,4 +81,14 @@ void frmCollection::installHandlers()
     tabDescription->connectFields();
     connectItemRecords();
     connectTabSwitch();
+}
+
+// The item's pages take typing only while an item is shown; the Description
+// page says in one line how to begin one.
+void frmCollection::showItemState()
+{
+    const bool shown = currentItem().key().has_value();
+    tabDescription->setItemShown(shown);
+    for (QWidget* page : std::initializer_list<QWidget*>{tabPictures, tabReceipt, tabDisposition})
+        page->setEnabled(shown);
 }

@@ -146,6 +146,7 @@ bool frmCollection::load()
             }
             setItemSelectListIndex(entry >= 0 ? entry : 0);
         }
+        showItemState();
     }
     return opened;
 }

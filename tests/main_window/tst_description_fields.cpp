@@ -13,6 +13,8 @@
 #include "platform/db/schema_registry.h"
 #include "platform/widgets/nullable_date_picker.h"
 #include "main_window/description_page.h"
+#include "main_window/pictures_page.h"
+#include "transactions/party_page.h"
 #include "support/description_controls.h"
 #include "support/shell_controls.h"
 
@@ -20,6 +22,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
 
 using editingtest::EditingHarness;
 using editingtest::leave;
@@ -126,6 +130,7 @@ private slots:
     void enterMovesOnOnce_data();
     void enterMovesOnOnce();
     void focusedFieldIsWrittenOnClose();
+    void noItemTakesNoTyping();
 };
 
 void TestDescriptionFields::fieldTable_data()
@@ -581,6 +586,60 @@ void TestDescriptionFields::focusedFieldIsWrittenOnClose()
     QVERIFY(c.open(path));
     QCOMPARE(c.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = ?"), {key}).toString(),
              QStringLiteral("Typed before closing"));
+}
+
+// The first start on an empty collection: no item is shown, so none of its
+// fields, pages or buttons takes anything and the Description page says in
+// one line how to begin; keys typed go nowhere and Exit ends at once,
+// telling nothing. Add Item makes the first item: its fields take typing,
+// the line goes, and Exit stores what was typed on it.
+void TestDescriptionFields::noItemTakesNoTyping()
+{
+    EditingHarness h;
+    QVERIFY(h.fx->ok());
+    {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm")));
+    }
+    QVERIFY(h.openShown());
+    frmCollection* w = h.w();
+    QVERIFY(!w->currentItem().key());
+    auto* line = arqtest::descriptionControl<QLabel>(w, "lblNoItems");
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("There are no items yet. Add Item begins one."));
+    for (const arq::DescriptionField& f : arq::descriptionFields())
+        QVERIFY2(!w->tabDescription->findChild<QWidget*>(f.control)->isEnabled(), qPrintable(f.control));
+    for (const char* button : {"cmdCustomFirearm", "cmdAccessories", "cmdFieldItem", "cmdAmmoHistory",
+                               "cmdLoadDataHistory", "cmdMaintenanceHistory", "cmdGunsmithHistory",
+                               "cmdDataSheetItem"})
+        QVERIFY2(!arqtest::descriptionControl<QPushButton>(w, button)->isEnabled(), button);
+    for (QWidget* page : std::initializer_list<QWidget*>{w->tabPictures, w->tabReceipt, w->tabDisposition})
+        QVERIFY2(!page->isEnabled(), qPrintable(page->objectName()));
+
+    // Keys typed in the fields go nowhere; nothing is pending or told.
+    auto* serial = arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber");
+    auto* tag = arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag");
+    typeInto(serial, QStringLiteral("FIRSTGUN-1"));
+    typeInto(tag, QStringLiteral("TAG-1"));
+    QCOMPARE(serial->text(), QString());
+    QCOMPARE(tag->text(), QString());
+    QVERIFY(!w->tabDescription->hasPending());
+    QVERIFY(h.prompts.texts().isEmpty());
+
+    // Add Item: the first item takes typing, and Exit stores it.
+    arqtest::shellControl<QPushButton>(w, "cmdNew")->click();
+    QApplication::processEvents();
+    QVERIFY(w->currentItem().key());
+    QVERIFY(!line->isVisible());
+    QVERIFY(serial->isEnabled() && tag->isEnabled() && w->tabPictures->isEnabled() && w->tabReceipt->isEnabled());
+    QVERIFY(arqtest::descriptionControl<QPushButton>(w, "cmdFieldItem")->isEnabled());
+    typeInto(serial, QStringLiteral("FIRSTGUN-1"));
+    typeInto(tag, QStringLiteral("TAG-1"));
+    QVERIFY(!arqtest::chooseExit(w));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo || ' ' || CustomTag FROM Firearm")).toString(),
+             QStringLiteral("FIRSTGUN-1 TAG-1"));
 }
 
 QTEST_MAIN(TestDescriptionFields)

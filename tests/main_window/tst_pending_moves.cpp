@@ -18,6 +18,7 @@
 #include "platform/prompts_about.h"
 #include "platform/refused_value.h"
 #include "platform/session.h"
+#include "platform/widgets/nullable_date_picker.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/description_controls.h"
 #include "support/outside_sqlite.h"
@@ -25,15 +26,25 @@
 #include "support/shell_controls.h"
 #include "transactions/party_page.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScopedPointer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
+#include <utility>
 
 using arq::frmMaintGridArray;
 using picturestest::PicturesHarness;
@@ -96,6 +107,67 @@ struct Field {
     QString storedAfter = {};   // what stored gives once the value is stored ("": the value typed)
 };
 
+
+// The line a field's text is typed in: the box itself, or a combo's.
+QLineEdit* lineOf(QWidget* field)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(field);
+}
+
+// Runs a command of the line's own context menu ("&Paste", "&Undo"), as a
+// click on it does.
+bool runMenuCommand(QLineEdit* line, const char* caption)
+{
+    const QScopedPointer<QMenu> menu(line->createStandardContextMenu());
+    for (QAction* a : menu->actions())
+        if (a->text().section(u'\t', 0, 0) == QLatin1String(caption) && a->isEnabled()) {
+            a->trigger();
+            QApplication::processEvents();
+            return true;
+        }
+    return false;
+}
+
+// A word of the Notes box dragged with the mouse onto the target and
+// dropped there: the target takes it where it is dropped (its end), and
+// Notes loses it, as a move-drag does. Notes keeps the focus.
+void dragWordOfNotes(QPlainTextEdit* notes, const QString& word, QWidget* target)
+{
+    notes->setFocus(Qt::MouseFocusReason);
+    QTextCursor cursor = notes->document()->find(word);
+    notes->setTextCursor(cursor);
+    QMimeData mime;
+    mime.setText(cursor.selectedText());
+    const QPoint at(target->width() - 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    cursor.removeSelectedText();
+    notes->setTextCursor(cursor);
+    QApplication::processEvents();
+}
+
+// The item shown on the Description page, the window active, once the
+// collection's rows were changed by sql.
+bool openDescriptionOf(PicturesHarness& h, qint64 item, const QString& sql)
+{
+    {
+        arq::db::Connection c;
+        if (!c.open(h.fx->collectionPath()) || !c.execute(sql))
+            return false;
+    }
+    if (!h.openOn(item))
+        return false;
+    h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
+    h.w()->activateWindow();
+    return QTest::qWaitForWindowActive(h.w());
+}
+
 } // namespace
 
 class TestPendingMoves : public QObject {
@@ -107,6 +179,10 @@ private slots:
     void failedReadKeepsTheItem();
     void unreadPagesTakeNoEntry_data();
     void unreadPagesTakeNoEntry();
+    void changedHoweverItGotThere_data();
+    void changedHoweverItGotThere();
+    void amountRetypedIsNoChange_data();
+    void amountRetypedIsNoChange();
 
 private:
     Field typeInto(PicturesHarness& h, const QString& field, const QString& typed);
@@ -478,6 +554,217 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
     QCOMPARE(h.prompts.texts(), QStringList());
     for (QWidget* page : {pictures, receipt, disposition})
         QVERIFY(page->isEnabled());
+}
+
+// However a Description field came to show other than its value stored
+// (typed, pasted by keys or from its context menu, a word of Notes dropped
+// on it, an undo from its context menu), with or without the focus in it,
+// it is changed: Go To another item or Exit stores it on its own item first
+// (and Notes, which lost the dropped word), or, while another program reads
+// the collection, refuses with one box and keeps everything shown. Once
+// the reader is gone the same request stores and goes on.
+void TestPendingMoves::changedHoweverItGotThere_data()
+{
+    QTest::addColumn<QString>("field");     // objectName of the field
+    QTest::addColumn<QString>("caption");   // as the box names it
+    QTest::addColumn<QString>("column");    // of Firearm
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("value");     // typed or pasted
+    QTest::addColumn<QString>("request");   // "move" (Go To) or "end" (Exit)
+    QTest::addColumn<bool>("reader");       // another program reads the collection
+    struct Field {
+        const char* name;
+        const char* caption;
+        const char* column;
+        const char* value;
+        QStringList ways;
+    };
+    const QStringList all{QStringLiteral("keys"), QStringLiteral("paste by keys"), QStringLiteral("paste from menu"),
+                          QStringLiteral("drop"), QStringLiteral("undo")};
+    const Field fields[] = {
+        {"txtSerialNumber", "Serial No.", "SerialNo", "SN-FIELD-7", all},
+        {"txtAppraisedValue", "Appraised Value", "curValue", "1234.50", all},
+        {"ComboType", "Type", "Type", "Rifle", all},
+        {"dtAppraised", "Appraisal Date", "dateCurValue", "2019-05-01", {QStringLiteral("keys")}},
+    };
+    int n = 0;
+    for (const Field& f : fields)
+        for (const QString& way : f.ways) {
+            const char* readRequest = (n++ % 2) ? "end" : "move";
+            for (const auto& [request, reader] : {std::pair<const char*, bool>{"move", false}, {"end", false},
+                                                  {readRequest, true}})
+                QTest::addRow("%s, %s, %s%s", f.caption, qPrintable(way), request, reader ? ", reader" : "")
+                    << f.name << f.caption << f.column << way << f.value << request << reader;
+        }
+}
+
+void TestPendingMoves::changedHoweverItGotThere()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(QString, column);
+    QFETCH(QString, way);
+    QFETCH(QString, value);
+    QFETCH(QString, request);
+    QFETCH(bool, reader);
+    PicturesHarness h;
+    const qint64 colt = h.fx->data.colt;
+    const qint64 winchester = h.fx->data.winchester;
+    QVERIFY(openDescriptionOf(h, colt, QStringLiteral("UPDATE Firearm SET Comments = 'Papers 50 in the safe'")));
+    frmCollection* w = h.w();
+    QWidget* box = w->tabDescription->findChild<QWidget*>(field);
+    QVERIFY(box);
+    auto* notes = arqtest::descriptionControl<QPlainTextEdit>(w, "txtComments");
+    auto* goTo = arqtest::descriptionControl<QLineEdit>(w, "txtGoTo");
+    const bool isDate = column == QLatin1String("dateCurValue");
+    const bool isAmount = column == QLatin1String("curValue");
+    const QString storedSql = (isDate ? QStringLiteral("SELECT substr(%1, 1, 10) FROM Firearm WHERE seqKey = ?")
+                                      : QStringLiteral("SELECT %1 FROM Firearm WHERE seqKey = ?"))
+                                  .arg(column);
+    auto stored = [&](qint64 key) {
+        return h.scalar(QString(storedSql).replace(u'?', QString::number(key))).toString();
+    };
+    auto shown = [&] {
+        if (auto* picker = qobject_cast<arq::NullableDatePicker*>(box))
+            return picker->dateEdit()->date().toString(Qt::ISODate);
+        return lineOf(box)->text();
+    };
+    const QString original = shown();
+    const QString otherItem = stored(winchester);
+    QLineEdit* line = lineOf(box);
+
+    // Undo takes back a value stored before: the field shows the value
+    // stored before it again.
+    if (way == QLatin1String("undo")) {
+        line->setFocus(Qt::TabFocusReason);
+        line->selectAll();
+        QTest::keyClicks(line, value);
+        goTo->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(stored(colt), isAmount ? QStringLiteral("1234.5") : value);
+    }
+    std::optional<arqtest::OutsideReader> other;
+    if (reader) {
+        other.emplace(h.fx->collectionPath(), 60);
+        QVERIFY(other->waitUntilReading());
+    }
+    h.prompts.clear();
+    QString expected = value;   // the value stored in the end
+    if (way == QLatin1String("keys")) {
+        if (isDate) {
+            auto* edit = static_cast<arq::NullableDatePicker*>(box)->dateEdit();
+            edit->setFocus(Qt::TabFocusReason);
+            edit->setCurrentSectionIndex(0);
+            QTest::keyClick(edit, Qt::Key_Up);   // the month: 4/1/2019 becomes 5/1/2019
+            // A date is stored as it changes: under the reader its own box told the refusal.
+            h.prompts.clear();
+        } else {
+            line->setFocus(Qt::TabFocusReason);
+            line->selectAll();
+            QTest::keyClicks(line, value);
+        }
+    } else if (way == QLatin1String("paste by keys")) {
+        QApplication::clipboard()->setText(value);
+        line->setFocus(Qt::TabFocusReason);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == QLatin1String("paste from menu")) {
+        // The focus stays in another field: the pasted box never has it.
+        QApplication::clipboard()->setText(value);
+        goTo->setFocus(Qt::TabFocusReason);
+        line->selectAll();
+        QVERIFY(runMenuCommand(line, "&Paste"));
+    } else if (way == QLatin1String("drop")) {
+        dragWordOfNotes(notes, QStringLiteral("50"), line);
+        expected = original + QStringLiteral("50");
+    } else if (way == QLatin1String("undo")) {
+        QVERIFY(runMenuCommand(line, "&Undo"));
+        expected = original;
+    }
+    const QString changed = shown();
+    if (isDate)
+        expected = changed;   // the next month, as the picker formats it
+    if (way != QLatin1String("undo"))
+        QVERIFY2(changed != original, qPrintable(changed));
+    QCOMPARE(changed, expected);
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+    const QString notesAfterDrop = QStringLiteral("Papers  in the safe");
+    if (way == QLatin1String("drop"))
+        QCOMPARE(notes->toPlainText(), notesAfterDrop);
+
+    auto makeRequest = [&] {
+        if (request == QLatin1String("move")) {
+            emit w->tabDescription->goToRequested(QString::number(winchester));
+            QApplication::processEvents();
+            return w->currentItem().key().value_or(0) == winchester;
+        }
+        return !arqtest::chooseExit(w);
+    };
+    if (reader) {
+        // Refused: one box, the item stays shown with every value.
+        QVERIFY(!makeRequest());
+        QCOMPARE(h.prompts.texts().size(), 1);
+        const QString told = h.prompts.texts().first();
+        if (way == QLatin1String("drop"))
+            QVERIFY2(told.contains(QStringLiteral("\"%1\" in %2").arg(changed, caption))
+                         && told.contains(QStringLiteral("\"%1\" in Notes").arg(notesAfterDrop)),
+                     qPrintable(told));
+        else if (request == QLatin1String("move") && !isDate)
+            QCOMPARE(told, moveRefused(changed, itemPlace(caption, w->currentItem().caption().trimmed()), QStringLiteral("item")));
+        else
+            QVERIFY2(told.contains(caption), qPrintable(told));
+        QCOMPARE(w->currentItem().key().value_or(0), colt);
+        QCOMPARE(shown(), changed);
+        QVERIFY(other->end());
+        h.prompts.clear();
+    }
+    QVERIFY(makeRequest());
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+    if (isAmount)
+        QCOMPARE(stored(colt).toDouble(), expected.toDouble());
+    else
+        QCOMPARE(stored(colt), expected);
+    QCOMPARE(stored(winchester), otherItem);
+    if (way == QLatin1String("drop"))
+        QCOMPARE(h.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = %1").arg(colt)).toString(),
+                 notesAfterDrop);
+}
+
+// An amount retyped in another form ("850.50" for 850.5) is no change:
+// nothing is pending, and under another program's read Exit ends without
+// a word, the amount as it was.
+void TestPendingMoves::amountRetypedIsNoChange_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Appraised Value") << "txtAppraisedValue" << "curValue" << "850.50";
+    QTest::newRow("Insured Value") << "txtInsuredValue" << "InsuredValue" << "850.500";
+}
+
+void TestPendingMoves::amountRetypedIsNoChange()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    PicturesHarness h;
+    const qint64 colt = h.fx->data.colt;
+    QVERIFY(openDescriptionOf(h, colt, QStringLiteral("UPDATE Firearm SET %1 = 850.5").arg(column)));
+    frmCollection* w = h.w();
+    auto* box = w->tabDescription->findChild<QLineEdit*>(field);
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("850.5"));
+    arqtest::OutsideReader reader(h.fx->collectionPath(), 60);
+    QVERIFY(reader.waitUntilReading());
+    box->setFocus(Qt::TabFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    h.prompts.clear();
+    QVERIFY(!w->tabDescription->hasPending());
+    QVERIFY(!arqtest::chooseExit(w));
+    QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+    QCOMPARE(h.scalar(QStringLiteral("SELECT %1 FROM Firearm WHERE seqKey = %2").arg(column).arg(colt)).toDouble(),
+             850.5);
 }
 
 QTEST_MAIN(TestPendingMoves)

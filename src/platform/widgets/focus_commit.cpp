@@ -29,13 +29,23 @@ FocusCommit::FocusCommit(QWidget* field, std::function<StoreResult()> commit)
     followChanges();
 }
 
+bool FocusCommit::isPending() const
+{
+    if (!m_field || !m_field->isEnabledTo(m_field->window()))
+        return false;
+    if (m_showsStored)
+        return !m_showsStored();
+    return m_pending;
+}
+
 void FocusCommit::followChanges()
 {
-    // A change of the value while the field holds the focus is the owner's:
-    // typed, chosen or clicked. A window filling its fields changes them
-    // without the focus in them, or with their signals blocked.
+    // A field without a comparison takes a change of its value while it
+    // holds the focus as the owner's: typed, chosen or clicked. A window
+    // filling its fields changes them without the focus in them, or with
+    // their signals blocked.
     auto changed = [this] {
-        if (!m_committing && holdsFocus())
+        if (!m_committing && !m_showsStored && holdsFocus())
             m_pending = true;
     };
     QWidget* f = m_field;

@@ -3,13 +3,18 @@
 // field for another control of the same window (not when a popup, a combo
 // list, a calendar, a menu, a message box or another window takes it), at
 // the field's own Enter or choice, and at the main window's close. The
-// field's value is the window's own until stored: a change made while the
-// field holds the focus (typed, chosen, clicked) makes it pending, and so
-// does a store the collection refused, its value shown; but a field that
-// shows its stored value as the field formats it (comparedBy: money,
-// numbers, dates) is never pending, however the focus came and went, and
-// leaving a field that is not pending stores nothing. The next store (the
-// field's next leaving, or the end) tries a pending value again. The main
+// field's value is the window's own until stored: a field is pending while
+// it shows other than its stored value as the field formats it (comparedBy:
+// money, numbers, dates), however it came to: typed, pasted, dropped,
+// undone, chosen from its list, with or without the focus, or kept after a
+// store the collection refused. A window filling its fields shows their
+// stored values, so nothing it fills is pending; a field showing its stored
+// value is never pending, however the focus came and went, and leaving it
+// stores nothing. A field without a comparison (a choice stored by key) is
+// pending once changed while it holds the focus, or marked (setPending).
+// A field that takes no typing (disabled in its window) is never pending.
+// The next store (the field's next leaving, or the end) tries a pending
+// value again. The main
 // window's close asks every pending field of every open window, none that
 // holds no change, through the PendingHolder the field found when it was
 // made: the window or page it lies in (holder(); pendingUnder,
@@ -50,7 +55,8 @@ public:
     void storeAndTell();
 
     // Typed (or chosen) and not stored yet: the next store or the end
-    // stores it even when the focus is no longer there.
+    // stores it even when the focus is no longer there (a field compared
+    // by its stored value is pending while it shows another anyway).
     void setPending() { m_pending = true; }
     // The owner took the value back (Escape, the stored value again).
     void takeBack()
@@ -62,16 +68,16 @@ public:
     // again) and takes the typed value back.
     void takesBackWith(std::function<void()> restore) { m_restore = std::move(restore); }
     // showsStored tells whether the field shows its stored value, compared
-    // as the field formats it (no database work): while it does, the field
-    // is not pending.
+    // as the field formats it (no database work): the field is pending
+    // exactly while it does not.
     void comparedBy(std::function<bool()> showsStored) { m_showsStored = std::move(showsStored); }
     // Names the field, its item and the value shown, for a store asked
     // while one of the field's runs (its cause is left empty); without it,
     // the label that names the field and its window's title do.
     void describedBy(std::function<RefusedValue()> describe) { m_describe = std::move(describe); }
-    // Changed by the owner (or refused) and showing other than its stored
-    // value.
-    bool isPending() const { return m_pending && !(m_showsStored && m_showsStored()); }
+    // Showing other than its stored value (compared), or changed by the
+    // owner and not stored (not compared); never while it takes no typing.
+    bool isPending() const;
     // The field's last store was refused (and nothing stored it since).
     bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
     bool isCommitting() const { return m_committing; }
