@@ -24,8 +24,11 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     setWindowTitle(work == CollectionWork::StoreValues ? QStringLiteral("Arquebel")
                                                        : QStringLiteral(" Arquebel - File and Database Utilities"));
     // Over the main window while it closes, and alone once it is gone: the
-    // owner answers nothing else until the main window is back.
-    setWindowModality(Qt::ApplicationModal);
+    // owner answers nothing else until the main window is back. The store
+    // of what was entered takes the owner's input to the other windows as
+    // such a window does (eventFilter), but lets the close box of the window
+    // that waits through: the end it asks is run once the wait is done.
+    setWindowModality(work == CollectionWork::StoreValues ? Qt::NonModal : Qt::ApplicationModal);
 
     auto* top = new QVBoxLayout(this);
     lblAction = new QLabel(collectionWorkHeadline(work, source), this);
@@ -87,6 +90,21 @@ void frmUtilityProgress::showOverAll()
 
 bool frmUtilityProgress::eventFilter(QObject* watched, QEvent* e)
 {
+    if (m_work == CollectionWork::StoreValues && isVisible() && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() != this) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            return true;
+        default: break;
+        }
+    }
     if (e->type() == QEvent::Show && watched != this && isVisible()) {
         const auto* w = qobject_cast<QWidget*>(watched);
         // The close's wait stays up for its whole length whatever other

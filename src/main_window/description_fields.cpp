@@ -417,6 +417,13 @@ void connectCombo(DescriptionPage& w, QComboBox* c, const QString& name)
 {
     QObject::connect(c, qOverload<int>(&QComboBox::activated), &w, [&w, c, name](int) {
         c->setProperty(kTyped, false);
+        // The box matches the text typed to an entry of its list as the
+        // focus leaves it, and says so as a choice: a refusal of the
+        // leaving's store was told by the leaving, once.
+        const QWidget* focused = QApplication::focusWidget();
+        const FocusCommit* store = FocusCommit::of(c);
+        if (c->isEditable() && focused != c && !c->isAncestorOf(focused) && store && store->lastStoreRefused())
+            return;
         w.writeField(name);
     });
     if (QLineEdit* edit = c->lineEdit())

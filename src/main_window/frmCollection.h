@@ -407,6 +407,9 @@ private:
     bool m_endAsked = false;
     std::function<void()> m_waitingMove;
     QList<QPointer<QObject>> m_storesWaitedFor;
+    // The values refused and told since the end was asked (by a field's
+    // own store or a move it waited for): its box does not name them again.
+    QList<arq::RefusedValue> m_toldSinceEndAsked;
     QTimer* m_waitingRequests = nullptr;
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.

@@ -283,8 +283,21 @@ bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, boo
     // An end signal that came during the wait ends the program: no one may
     // be there to answer a box, each refusal goes to the update log.
     const QList<arq::RefusedValue> stops = pending.settle(endMayStop && !arq::endSignalPending());
-    if (!stops.isEmpty())
-        arq::showNotice(refusedNotice(stops));
+    // Each refused value is told once for the end the owner asked: a value
+    // its own field told since the end was asked is not named again (it
+    // still stops the end).
+    const auto toldAlready = [this](const arq::RefusedValue& r) {
+        for (const arq::RefusedValue& t : m_toldSinceEndAsked)
+            if (t.what == r.what && t.item == r.item && t.typed == r.typed)
+                return true;
+        return false;
+    };
+    QList<arq::RefusedValue> told;
+    for (const arq::RefusedValue& r : stops)
+        if (!toldAlready(r))
+            told << r;
+    if (!told.isEmpty())
+        arq::showNotice(refusedNotice(told));
     return stops.isEmpty() && !(everyRefusalStops && !pending.refused().isEmpty());
 }
 

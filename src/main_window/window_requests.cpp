@@ -68,6 +68,13 @@ void frmCollection::requestEnd()
     if (m_unloaded || m_state == RequestState::Ending)
         return;   // the same end
     m_endAsked = true;
+    if (m_state == RequestState::Idle && arq::StoreUnderWay::running()) {
+        // A field's own store runs: its refusal, told by the field, is not
+        // told again by the end.
+        for (const QPointer<QObject>& store : storesRunningUnder(pendingHolders()))
+            if (!m_storesWaitedFor.contains(store))
+                m_storesWaitedFor << store;
+    }
     runWaitingRequests();
 }
 
@@ -89,9 +96,11 @@ void frmCollection::runWaitingRequests()
             }
             if (m_endAsked) {
                 // The end goes first; a move that waited is not made.
+                for (const QPointer<QObject>& store : std::exchange(m_storesWaitedFor, {}))
+                    if (const auto* c = qobject_cast<const arq::FocusCommit*>(store.data()); c && c->lastRefusal())
+                        m_toldSinceEndAsked << *c->lastRefusal();
                 m_endAsked = false;
                 m_waitingMove = nullptr;
-                m_storesWaitedFor.clear();
                 runEnd();
                 return;
             }
@@ -134,6 +143,7 @@ void frmCollection::runEnd()
     }
     if (!self)
         return;
+    m_toldSinceEndAsked.clear();
     if (!ended) {
         // A value refused: the window stays shown with every value.
         m_state = RequestState::Idle;

@@ -26,12 +26,16 @@
 #include "support/message_lines.h"
 #include "support/outside_sqlite.h"
 #include "support/party_controls.h"
+#include "support/shell_controls.h"
 #include "support/sqlite_disk_fault.h"
+#include "support/window_system_input.h"
 #include "transactions/party_page.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -39,6 +43,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
 #include "platform/widgets/recordset_model.h"
@@ -229,6 +235,9 @@ private slots:
     void keptUntilStored_data();
     void keptUntilStored();
     void oneWaitOneMessage();
+    void inputDuringTheWaitIsKept();
+    void toldOncePerRequest_data();
+    void toldOncePerRequest();
     void oneBoundForHoldsInARow_data();
     void oneBoundForHoldsInARow();
     void endStopsForEveryRefusal_data();
@@ -384,15 +393,191 @@ void TestPendingValues::oneWaitOneMessage()
     QVERIFY(reader.end());
 }
 
+// Serial No. typed and left under another program's BEGIN EXCLUSIVE: its
+// save waits 5 s, and the window says so meanwhile. A click into Appraised
+// Value and "2223.61" typed during the wait come as the window system hands
+// them over: once the wait ends they stand in Appraised Value, before Serial
+// No.'s one notice, and the next leaving stores them once the other program
+// is done.
+void TestPendingValues::inputDuringTheWaitIsKept()
+{
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    const QString caption = itemOf(w);
+    QWidget* serial = fieldOf(h, QStringLiteral("Serial No."));
+    QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
+    auto* appraised = arqtest::descriptionControl<QLineEdit>(w, "txtAppraisedValue");
+    const QString appraisedBefore = appraised->text();
+    const QString stored = QStringLiteral("SELECT ifnull(curValue, '') FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt);
+    const QString storedBefore = h.scalar(stored).toString();
+
+    arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("writer"), 30);
+    QVERIFY(other.holding());
+    h.prompts.clear();
+    QString waitLine;
+    int toldBeforeTyped = -1;
+    QObject::connect(appraised, &QLineEdit::textChanged, appraised, [&](const QString& text) {
+        if (text == QLatin1String("2223.61"))
+            toldBeforeTyped = int(h.prompts.texts().size());
+    });
+    QTimer::singleShot(600, w, [&] {
+        for (const QLabel* line : w->findChildren<QLabel*>(QStringLiteral("lblStoreWaiting")))
+            if (line->isVisible())
+                waitLine = line->text();
+        arqtest::queueClick(appraised);
+        arqtest::queueKey(appraised, Qt::Key_End);
+        for (qsizetype i = 0; i < appraisedBefore.size(); ++i)
+            arqtest::queueKey(appraised, Qt::Key_Backspace);
+        arqtest::queueText(appraised, QStringLiteral("2223.61"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    leave(serial);   // its save waits for the other program
+    QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
+    QApplication::processEvents();
+
+    QCOMPARE(waitLine, QStringLiteral("Saving Serial No.: waiting for another program to finish with the collection\u2026"));
+    for (const QLabel* line : w->findChildren<QLabel*>(QStringLiteral("lblStoreWaiting")))
+        QVERIFY(!line->isVisible());
+    QCOMPARE(appraised->text(), QStringLiteral("2223.61"));
+    QCOMPARE(toldBeforeTyped, 0);
+    QCOMPARE(QApplication::focusWidget(), appraised);
+    QCOMPARE(h.prompts.texts(), QStringList{refusedWhenLeft(QStringLiteral("Serial No."), caption)});
+    QCOMPARE(shownIn(serial), QStringLiteral("SN-HELD-7"));
+
+    // The other program done, leaving Appraised Value stores what was typed.
+    QVERIFY(other.end());
+    QCOMPARE(h.scalar(stored).toString(), storedBefore);
+    h.prompts.clear();
+    leave(appraised);
+    QCOMPARE(h.prompts.texts(), QStringList());
+    QCOMPARE(h.scalar(stored).toDouble(), 2223.61);
+}
+
+void TestPendingValues::toldOncePerRequest_data()
+{
+    QTest::addColumn<QString>("field");      // the control typed in
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("request");    // what the owner does under the other program's hold
+    QTest::addColumn<QString>("hold");       // "reader" or "writer" (BEGIN EXCLUSIVE)
+    QTest::addColumn<int>("holdSeconds");
+    QTest::addColumn<QString>("toldStart");  // how the one message told begins
+    QTest::addColumn<bool>("closes");        // the end asked meanwhile closes the window
+    const QString whenLeft = QStringLiteral("Item \"");
+    const QString moveBox = QStringLiteral("This value was not saved; the item stays shown with it:\n");
+    // The box matches the text typed to an entry of its list as the focus
+    // leaves it: one store, one message.
+    QTest::newRow("Type left under a read")
+        << "ComboType" << "Rifle" << "leave" << "reader" << 30 << whenLeft << false;
+    QTest::newRow("Manufacturer left under a read")
+        << "ComboManufacturer" << "Walther" << "leave" << "reader" << 30 << whenLeft << false;
+    QTest::newRow("Model left under a read")
+        << "ComboModel" << "PPK" << "leave" << "reader" << 30 << whenLeft << false;
+    // The close box during the field's own wait is the end, run once the
+    // field has told its refusal; the other program done within the end's
+    // wait, the value is stored and the window closes.
+    QTest::newRow("close box during Serial No.'s wait")
+        << "txtSerialNumber" << "SN-HELD-7" << "close box while left" << "writer" << 7 << whenLeft << true;
+    // Exit during the field's second save: the field tells it; the end's
+    // box does not name it again, and the window stays.
+    QTest::newRow("Exit during Notes' second save")
+        << "txtComments" << "Engraved stock" << "Exit while left again" << "writer" << 30 << whenLeft << false;
+    // The close box during a refused move: the move's box tells it, and the
+    // end runs after it; the other program done within its wait, it closes.
+    QTest::newRow("close box during a refused move")
+        << "txtSerialNumber" << "SN-HELD-7" << "close box while moving" << "reader" << 7 << moveBox << true;
+}
+
+// Each value refused is told once for what the owner asked: one message,
+// whether the store was asked twice by one leaving, or the end was asked
+// while a field's own store or a move waited; an end asked so is never
+// forgotten.
+void TestPendingValues::toldOncePerRequest()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    QFETCH(QString, hold);
+    QFETCH(int, holdSeconds);
+    QFETCH(QString, toldStart);
+    QFETCH(bool, closes);
+    PicturesHarness h;
+    const qint64 key = h.fx->data.smithWesson;
+    QVERIFY(h.openOn(key));
+    const QPointer<frmCollection> w(h.w());
+    w->SSTab1->setCurrentIndex(arq::TabDescription);
+    QWidget* control = w->tabDescription->findChild<QWidget*>(field);
+    QVERIFY(control);
+    QVERIFY(activate(w));
+    QWidget* typedIn = control;
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        typedIn = combo->lineEdit();
+    typedIn->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(typedIn))
+        line->selectAll();
+    else
+        QTest::keyClick(typedIn, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typedIn, typed);
+    const auto leaveIt = [&] { leave(control); };
+
+    std::optional<arqtest::OutsideHold> other;
+    other.emplace(h.fx->collectionPath(), hold, holdSeconds);
+    QVERIFY(other->holding());
+    QElapsedTimer clock;
+    clock.start();
+    if (request == QLatin1String("Exit while left again")) {
+        // Left once: refused and told. The focus back in it, another tab
+        // chosen: its second save waits, and Exit is chosen meanwhile.
+        leaveIt();
+        QCOMPARE(h.prompts.texts().size(), 1);
+        typedIn->setFocus();
+        QApplication::processEvents();
+        QTimer::singleShot(600, w, [&] { arqtest::shellControl<QAction>(w, "mnuExit")->trigger(); });
+        h.prompts.clear();
+        clock.restart();
+        w->SSTab1->setCurrentIndex(0);
+    } else if (request == QLatin1String("close box while left")) {
+        QTimer::singleShot(600, w, [&] { arqtest::queueCloseBox(w); });
+        h.prompts.clear();
+        leaveIt();
+    } else if (request == QLatin1String("close box while moving")) {
+        h.prompts.clear();
+        QTimer::singleShot(600, w, [&] { arqtest::queueCloseBox(w); });
+        QComboBox* selector = arqtest::shellControl<QComboBox>(w, "comboItemSelect");
+        const int entry = w->itemSelectEntryOfKey(h.fx->data.winchester);
+        selector->setCurrentIndex(entry);
+        emit selector->activated(entry);
+    } else {
+        h.prompts.clear();
+        leaveIt();
+    }
+    // Whatever was asked is decided.
+    QTRY_VERIFY_WITH_TIMEOUT(!w || w->requestState() == frmCollection::RequestState::Idle || !w->isVisible(), 20000);
+    QTest::qWait(300);
+    QVERIFY2(h.prompts.texts().size() == 1, qPrintable(h.prompts.texts().join(QStringLiteral("\n--\n"))));
+    QVERIFY2(h.prompts.texts().first().startsWith(toldStart), qPrintable(h.prompts.texts().first()));
+    QCOMPARE(!w || !w->isVisible(), closes);
+    if (closes)
+        QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).toString(), typed);
+    if (request == QLatin1String("leave"))
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    other.reset();
+}
+
 void TestPendingValues::oneBoundForHoldsInARow_data()
 {
     QTest::addColumn<bool>("ruleRefuses");
-    QTest::newRow("Serial No. stored as the first hold ends") << false;
-    QTest::newRow("Serial No. refused by the collection's rule as the first hold ends") << true;
+    QTest::addColumn<QString>("firstHold");   // "reader", or "writer" (BEGIN EXCLUSIVE)
+    for (const QString& first : {QStringLiteral("reader"), QStringLiteral("writer")}) {
+        QTest::addRow("Serial No. stored as the first hold ends, %s", qPrintable(first)) << false << first;
+        QTest::addRow("Serial No. refused by the collection's rule as the first hold ends, %s", qPrintable(first))
+            << true << first;
+    }
 }
 
 // Two holds of other programs in a row at File > Exit: Serial No. waits for
-// the first reader (3 s) and is stored as it ends (or refused then by a rule
+// the first hold (3 s; a reader, or BEGIN EXCLUSIVE) and is stored as it ends (or refused then by a rule
 // of the collection: its wait ended for another cause); a second reader
 // begins as the close asks the windows opened over it for their values, and
 // the Field Trips cell being typed in waits for it. The close's one bound
@@ -402,6 +587,7 @@ void TestPendingValues::oneBoundForHoldsInARow_data()
 void TestPendingValues::oneBoundForHoldsInARow()
 {
     QFETCH(bool, ruleRefuses);
+    QFETCH(QString, firstHold);
     PicturesHarness h;
     const QString path = h.fx->collectionPath();
     std::unique_ptr<arqtest::OutsideReader> second;
@@ -450,8 +636,8 @@ void TestPendingValues::oneBoundForHoldsInARow()
                                                            "'Refused by the owner''s rule.'); END")),
                  QStringLiteral("ok"));
 
-    arqtest::OutsideReader first(path, 3);
-    QVERIFY(first.waitUntilReading());
+    arqtest::OutsideHold first(path, firstHold, 3);
+    QVERIFY(first.holding());
     h.prompts.clear();
     QElapsedTimer clock;
     qint64 shownAt = -1;

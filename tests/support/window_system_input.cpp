@@ -20,6 +20,8 @@ public:
     static bool handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
                                  Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers,
                                  Qt::MouseEventSource source);
+    template <typename Delivery>
+    static bool handleCloseEvent(QWindow* window);
 };
 
 namespace arqtest {
@@ -56,6 +58,23 @@ void queueKey(QWidget* widget, int key)
     QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
     QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(), false,
                                                    1);
+}
+
+void queueText(QWidget* widget, const QString& text)
+{
+    QWindow* window = windowOf(widget);
+    for (const QChar c : text) {
+        // Qt's key codes of the printable Latin-1 characters are their
+        // upper-case codes.
+        const int key = c.toUpper().unicode();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<Queued>(window, type, key, Qt::NoModifier, QString(c), false, 1);
+    }
+}
+
+void queueCloseBox(QWidget* widget)
+{
+    QWindowSystemInterface::handleCloseEvent<Queued>(windowOf(widget));
 }
 
 } // namespace arqtest

@@ -5,6 +5,7 @@
 // whatever the program's loop is doing).
 #include <QtGlobal>
 
+class QString;
 class QWidget;
 
 namespace arqtest {
@@ -13,5 +14,9 @@ namespace arqtest {
 void queueClick(QWidget* widget);
 // A press and release of key on the window of widget, queued.
 void queueKey(QWidget* widget, int key);
+// The characters of text typed on the window of widget, queued.
+void queueText(QWidget* widget, const QString& text);
+// The close box of widget's window clicked, queued.
+void queueCloseBox(QWidget* widget);
 
 } // namespace arqtest

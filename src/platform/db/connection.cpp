@@ -372,6 +372,11 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
     return ok;
 }
 
+bool waitingForAnotherProgram()
+{
+    return t_waitsRunning > 0;
+}
+
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {
     auto once = [&] { return runStatement(*this, sql, params, nullptr, nullptr); };

@@ -27,6 +27,10 @@ public:
     virtual bool cancelled() const { return false; }
 };
 
+// Whether a statement of this thread waits now for another program's lock
+// (any connection), letting the program's events run between its tries.
+bool waitingForAnotherProgram();
+
 // While alive, the connection's work gives up at the first refusal of
 // another program's lock (ErrInUse) instead of waiting for it: for a read
 // tried again from the event loop, which must not hold the program up.

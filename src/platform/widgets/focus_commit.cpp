@@ -1,5 +1,6 @@
 #include "focus_commit.h"
 
+#include "platform/db/lock_wait.h"
 #include "platform/pending_holder.h"
 #include "platform/store_under_way.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -13,8 +14,63 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace arq {
+
+namespace {
+
+// While a field's store waits for another program's hold on the
+// collection, the field's window says so in a line over its foot, naming
+// the field; the line goes as the store returns.
+class StoreWaitShown {
+public:
+    StoreWaitShown(QWidget* field, std::function<QString()> what) : m_field(field), m_what(std::move(what))
+    {
+        // The wait lets the program's events other than the owner's run:
+        // the timer looks a few times a second.
+        m_ticks.setInterval(100);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { look(); });
+        m_ticks.start();
+    }
+    ~StoreWaitShown() { delete m_line.data(); }
+    StoreWaitShown(const StoreWaitShown&) = delete;
+    StoreWaitShown& operator=(const StoreWaitShown&) = delete;
+
+private:
+    void look()
+    {
+        const bool waiting = db::waitingForAnotherProgram();
+        if (m_line) {
+            m_line->setVisible(waiting);
+            return;
+        }
+        if (!waiting || !m_field)
+            return;
+        QWidget* window = m_field->window();
+        m_line = new QLabel(storeWaitText(m_what()), window);
+        m_line->setObjectName(QStringLiteral("lblStoreWaiting"));
+        m_line->setFrameShape(QFrame::StyledPanel);
+        m_line->setAutoFillBackground(true);
+        m_line->setMargin(4);
+        const QSize size = m_line->sizeHint().boundedTo(QSize(window->width() - 16, window->height()));
+        m_line->setGeometry(8, window->height() - size.height() - 8, size.width(), size.height());
+        m_line->raise();
+        m_line->show();
+    }
+
+    QPointer<QWidget> m_field;
+    std::function<QString()> m_what;
+    QTimer m_ticks;
+    QPointer<QLabel> m_line;
+};
+
+} // namespace
+
+QString storeWaitText(const QString& what)
+{
+    return QStringLiteral("Saving %1: waiting for another program to finish with the collection\u2026").arg(what);
+}
 
 FocusCommit::FocusCommit(QWidget* field, std::function<StoreResult()> commit)
     : QObject(field)
@@ -126,6 +182,7 @@ StoreResult FocusCommit::store()
         ~Reset() { flag = false; }
     } reset{m_committing};
     const StoreUnderWay underWay;
+    const StoreWaitShown waitShown(m_field, [this] { return described().what; });
     StoreResult result = m_commit ? m_commit() : StoreResult();
     m_pending = !result.stored();
     m_lastRefusal = result.refusal();
@@ -137,14 +194,29 @@ void FocusCommit::storeAndTell()
     if (m_committing)
         return;   // the store running tells its own result
     const StoreResult result = store();
+    if (result.stored())
+        return;
     // The refusal is told while the store counts as running, so that the
     // focus its message box takes starts no second store.
+    const QPointer<FocusCommit> self(this);
     m_committing = true;
     {
         const StoreUnderWay telling;
-        tellRefusedValue(result);
+        // The keys and clicks that came while the store waited (its wait
+        // lets no input of the owner's through) reach the place they were
+        // aimed at before the message takes the focus; a click into another
+        // field leaves this one without a second store.
+        deliverWaitingInput();
+        if (self)
+            tellRefusedValue(result);
     }
-    m_committing = false;
+    if (self)
+        m_committing = false;
+}
+
+void FocusCommit::deliverWaitingInput()
+{
+    QCoreApplication::processEvents();
 }
 
 bool FocusCommit::pendingUnder(const QWidget* root)

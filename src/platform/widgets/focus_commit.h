@@ -33,6 +33,11 @@ namespace arq {
 
 class PendingHolder;
 
+// The line a window shows while a store of its field waits for another
+// program's hold: "Saving Serial No.: waiting for another program to finish
+// with the collection…".
+QString storeWaitText(const QString& what);
+
 class FocusCommit : public QObject {
     Q_OBJECT
 public:
@@ -80,8 +85,13 @@ public:
     bool isPending() const;
     // The field's last store was refused (and nothing stored it since).
     bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
+    const std::optional<RefusedValue>& lastRefusal() const { return m_lastRefusal; }
     bool isCommitting() const { return m_committing; }
     QWidget* field() const { return m_field; }
+
+    // Delivers the owner's keys and clicks held back while a store waited
+    // for another program, before its refusal is told.
+    static void deliverWaitingInput();
 
     // Whether a field under root (root included) is pending: typed, chosen
     // or refused, and not stored since. What a page's or window's
