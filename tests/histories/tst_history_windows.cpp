@@ -219,6 +219,8 @@ void TestHistoryWindows::cellBeingTypedStoredAsTheWindowGoes()
         QCloseEvent close;
         QSpontaneKeyEvent::setSpontaneous(&close);
         QApplication::sendEvent(w->windowHandle(), &close);
+        // Refused at once; the cell is stored from the event loop.
+        QCoreApplication::processEvents();
     } else {
         frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
                                   QStringLiteral("Winchester 2"));
@@ -774,6 +776,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
             QCloseEvent close;
             QSpontaneKeyEvent::setSpontaneous(&close);
             QApplication::sendEvent(w->windowHandle(), &close);
+            QCoreApplication::processEvents();
         } else if (next == QLatin1String("Close button")) {
             QTest::mouseClick(w->cmdClose, Qt::LeftButton);
             QCoreApplication::processEvents();
