@@ -1105,6 +1105,8 @@ void TestExitOpenCell::threeValuesOneWait()
 void TestExitOpenCell::secondRequestDuringTheWait_data()
 {
     QTest::addColumn<QString>("window");     // the window the value is typed in (CellCase)
+    QTest::addColumn<QString>("keyOf");      // SQL: the key of the grid row typed in ("": a box)
+    QTest::addColumn<QString>("keyColumn");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");     // SQL on the item's key: the value afterwards
@@ -1126,13 +1128,13 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
                 {"Exit twice", "exit exit", {staysOpen}},
                 {"the close box during a move's wait", "move close", {itemStays, staysOpen}}};
     for (const auto& r : ends) {
-        QTest::addRow("%s", r.name) << "Description" << "txtSerialNumber" << kHeldSerial << serial << r.requests
-                                    << false << r.told;
-        QTest::addRow("%s, SIGTERM", r.name) << "Description" << "txtSerialNumber" << kHeldSerial << serial
-                                             << r.requests << true << QStringList();
+        QTest::addRow("%s", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial << serial
+                                    << r.requests << false << r.told;
+        QTest::addRow("%s, SIGTERM", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
+                                             << serial << r.requests << true << QStringList();
     }
-    QTest::newRow("SIGTERM during Exit's wait") << "Description" << "txtSerialNumber" << kHeldSerial << serial
-                                                << "exit" << true << QStringList();
+    QTest::newRow("SIGTERM during Exit's wait") << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
+                                                << serial << "exit" << true << QStringList();
 
     // The windows that keep values beside the main window, closed by their
     // Close button or close box: a second close (the close box, Escape) is
@@ -1141,17 +1143,29 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
     const struct {
         const char* name;
         const char* window;
+        const char* keyOf;
+        const char* keyColumn;
         const char* column;
         const char* typed;
         const char* stored;
+        bool everySecond;   // every second request below, else the first two and Exit
+        bool hasClose = true;   // a Close button (the data sheets' window has its close box alone)
     } windows[] = {
-        {"custom fields", "CustomFields", "txtCustom1", "Engraved",
-         "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'"},
-        {"custom headings", "CustomHeadings", "txtCustomHeading_0", "Barrel Length",
+        {"custom fields", "CustomFields", "", "", "txtCustom1", "Engraved",
+         "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'", true},
+        {"custom headings", "CustomHeadings", "", "", "txtCustomHeading_0", "Barrel Length",
          "SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1' AND ? > 0 ORDER BY rowid "
-         "LIMIT 1"},
-        {"field trips", "FieldTrip", "Location", "South Range",
-         "SELECT Location FROM fieldTrip WHERE Location IN ('North Range', 'South Range') AND ? > 0"},
+         "LIMIT 1", true},
+        {"field trips", "FieldTrip", "SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'",
+         "fieldTripID", "Location", "South Range",
+         "SELECT Location FROM fieldTrip WHERE Location IN ('North Range', 'South Range') AND ? > 0", true},
+        {"ammunition", "Ammo", "SELECT ammoID FROM ammunition WHERE Name = '.45 Colt 250gr'", "ammoID", "Name",
+         ".45 Colt 255gr", "SELECT Name FROM ammunition WHERE Name LIKE '.45 Colt 25_gr' AND ? > 0", false},
+        {"wish list", "WishList", "SELECT seqKey FROM WishList WHERE Model = 'Python'", "seqKey", "Model",
+         "Anaconda", "SELECT Model FROM WishList WHERE Model IN ('Python', 'Anaconda') AND ? > 0", false},
+        {"data sheets", "DataSheet", "SELECT dataSheetID FROM dataSheet WHERE Name = 'Range card'", "dataSheetID",
+         "Name", "Bench card", "SELECT Name FROM dataSheet WHERE Name IN ('Range card', 'Bench card') AND ? > 0",
+         true, false},
     };
     const struct {
         const char* name;
@@ -1159,24 +1173,29 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
         bool signal;
         bool toldByEnd;
     } seconds[] = {{"Close, then the close box", "closewin closebox", false, false},
-                   {"Close, then Escape", "closewin escape", false, false},
                    {"the close box twice", "closebox closebox", false, false},
                    {"Close, then Exit", "closewin exit", false, true},
+                   {"Close, then Escape", "closewin escape", false, false},
                    {"the close box, then the main window's", "closebox close", false, true},
                    {"Close, then SIGTERM", "closewin", true, false}};
     for (const auto& w : windows)
-        for (const auto& r : seconds)
+        for (const auto& r : seconds) {
+            if (!w.everySecond && &r - seconds > 2)
+                break;
+            if (!w.hasClose && QByteArray(r.requests).startsWith("closewin"))
+                continue;
             QTest::addRow("%s: %s", w.name, r.name)
-                << w.window << w.column << w.typed << w.stored << r.requests << r.signal
+                << w.window << w.keyOf << w.keyColumn << w.column << w.typed << w.stored << r.requests << r.signal
                 << (r.signal ? QStringList() : r.toldByEnd ? QStringList{windowStays, staysOpen} : QStringList{windowStays});
+        }
     // List Edits, a page of the main window: its cell as the end stores it.
+    const QString finish = QStringLiteral("SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0");
+    const QString blued = QStringLiteral("SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'");
     QTest::newRow("List Edits: the close box during Exit's wait")
-        << "ListEdits" << "Finish" << "Parkerized"
-        << "SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0" << "exit close" << false
+        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << false
         << QStringList{staysOpen};
     QTest::newRow("List Edits: SIGTERM during Exit's wait")
-        << "ListEdits" << "Finish" << "Parkerized"
-        << "SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0" << "exit close" << true
+        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << true
         << QStringList();
 }
 
@@ -1189,6 +1208,8 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
 void TestExitOpenCell::secondRequestDuringTheWait()
 {
     QFETCH(QString, window);
+    QFETCH(QString, keyOf);
+    QFETCH(QString, keyColumn);
     QFETCH(QString, column);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
@@ -1197,15 +1218,8 @@ void TestExitOpenCell::secondRequestDuringTheWait()
     QFETCH(QStringList, told);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    CellCase c{window, 0, QString(), 0, column, typed, QStringLiteral("exit")};
-    QVERIFY(findKeys(fx.collectionPath(), QString(), QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'"), c));
-    if (window == QLatin1String("ListEdits") || window == QLatin1String("FieldTrip")) {
-        const QString keyOf = window == QLatin1String("ListEdits")
-            ? QStringLiteral("SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'")
-            : QStringLiteral("SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'");
-        c.keyColumn = window == QLatin1String("ListEdits") ? QStringLiteral("seqKey") : QStringLiteral("fieldTripID");
-        QVERIFY(findKeys(fx.collectionPath(), keyOf, QString(), c));
-    }
+    CellCase c{window, 0, keyColumn, 0, column, typed, QStringLiteral("exit")};
+    QVERIFY(findKeys(fx.collectionPath(), keyOf, QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'"), c));
     fx.closeConnections();
     QProcess child;
     startChild(child, c, fx.path(), true);
