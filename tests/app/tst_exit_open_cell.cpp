@@ -1111,7 +1111,7 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");     // SQL on the item's key: the value afterwards
     QTest::addColumn<QString>("requests");   // the child's line: the request, and the one 1.5 s into its wait
-    QTest::addColumn<bool>("signal");        // SIGTERM once the requests were made
+    QTest::addColumn<QString>("signal");     // "SIGTERM", "SIGHUP" once the requests were made; "" none
     QTest::addColumn<QStringList>("told");   // how each box told begins, in order
 
     const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
@@ -1129,12 +1129,14 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
                 {"the close box during a move's wait", "move close", {itemStays, staysOpen}}};
     for (const auto& r : ends) {
         QTest::addRow("%s", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial << serial
-                                    << r.requests << false << r.told;
+                                    << r.requests << "" << r.told;
         QTest::addRow("%s, SIGTERM", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
-                                             << serial << r.requests << true << QStringList();
+                                             << serial << r.requests << "SIGTERM" << QStringList();
     }
     QTest::newRow("SIGTERM during Exit's wait") << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
-                                                << serial << "exit" << true << QStringList();
+                                                << serial << "exit" << "SIGTERM" << QStringList();
+    QTest::newRow("SIGHUP during Exit's wait") << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
+                                               << serial << "exit" << "SIGHUP" << QStringList();
 
     // The windows that keep values beside the main window, closed by their
     // Close button or close box: a second close (the close box, Escape) is
@@ -1177,7 +1179,8 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
                    {"Close, then Exit", "closewin exit", false, true},
                    {"Close, then Escape", "closewin escape", false, false},
                    {"the close box, then the main window's", "closebox close", false, true},
-                   {"Close, then SIGTERM", "closewin", true, false}};
+                   {"Close, then SIGTERM", "closewin", true, false},
+                   {"the close box, then SIGHUP", "closebox", true, false}};
     for (const auto& w : windows)
         for (const auto& r : seconds) {
             if (!w.everySecond && &r - seconds > 2)
@@ -1185,17 +1188,18 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
             if (!w.hasClose && QByteArray(r.requests).startsWith("closewin"))
                 continue;
             QTest::addRow("%s: %s", w.name, r.name)
-                << w.window << w.keyOf << w.keyColumn << w.column << w.typed << w.stored << r.requests << r.signal
+                << w.window << w.keyOf << w.keyColumn << w.column << w.typed << w.stored << r.requests
+                << QString::fromLatin1(!r.signal ? "" : QByteArray(r.name).endsWith("SIGHUP") ? "SIGHUP" : "SIGTERM")
                 << (r.signal ? QStringList() : r.toldByEnd ? QStringList{windowStays, staysOpen} : QStringList{windowStays});
         }
     // List Edits, a page of the main window: its cell as the end stores it.
     const QString finish = QStringLiteral("SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0");
     const QString blued = QStringLiteral("SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'");
     QTest::newRow("List Edits: the close box during Exit's wait")
-        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << false
+        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << ""
         << QStringList{staysOpen};
     QTest::newRow("List Edits: SIGTERM during Exit's wait")
-        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << true
+        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << "SIGTERM"
         << QStringList();
 }
 
@@ -1203,7 +1207,7 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
 // request while the first one waits for that program. The window holding
 // the value stays shown with it, each refusal told once (a window's own
 // close's, a move's, then the end's); after the hold Exit stores the value
-// and ends. SIGTERM during the wait ends the program at once, with no box,
+// and ends. SIGTERM or SIGHUP during the wait ends the program at once, with no box,
 // the value in the update log.
 void TestExitOpenCell::secondRequestDuringTheWait()
 {
@@ -1214,7 +1218,7 @@ void TestExitOpenCell::secondRequestDuringTheWait()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, requests);
-    QFETCH(bool, signal);
+    QFETCH(QString, signal);
     QFETCH(QStringList, told);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
@@ -1235,10 +1239,10 @@ void TestExitOpenCell::secondRequestDuringTheWait()
     child.write(requests.toUtf8() + '\n');
     const bool second = requests.contains(u' ');
     QElapsedTimer clock;
-    if (signal) {
+    if (!signal.isEmpty()) {
         QVERIFY2(waitForLine(child, second ? "second" : "waiting", 30000, out), out.constData());
         clock.start();
-        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QCOMPARE(::kill(pid_t(child.processId()), signalNamed(signal)), 0);
     } else {
         QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 40000, out), out.constData());
         // Nothing went off the screen with its value.
@@ -1265,7 +1269,7 @@ void TestExitOpenCell::secondRequestDuringTheWait()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString();
     const QStringList logged = refusalsLogged(fx.path());
-    if (signal) {
+    if (!signal.isEmpty()) {
         QVERIFY2(took < 1000, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(took)));
         QCOMPARE(messages, QStringList());
         QVERIFY(!logged.isEmpty());
