@@ -48,6 +48,11 @@ bool CollectionReopener::openConnection(Databases& databases)
     return openConnectionAndTell(databases);
 }
 
+void CollectionReopener::endInsteadOfReopening()
+{
+    QCoreApplication::exit(0);
+}
+
 } // namespace arq
 
 // ---- The window ---------------------------------------------------------------
@@ -247,9 +252,34 @@ frmUtilities::~frmUtilities()
         writeUtilityFolders({backupFolder, exportFolder});
 }
 
+namespace {
+
+// The utilities window shown by showModal and the reopenings under way.
+int& utilitiesUnderWay()
+{
+    static int count = 0;
+    return count;
+}
+
+struct UtilitiesUnderWay {
+    UtilitiesUnderWay() { ++utilitiesUnderWay(); }
+    ~UtilitiesUnderWay() { --utilitiesUnderWay(); }
+    UtilitiesUnderWay(const UtilitiesUnderWay&) = delete;
+    UtilitiesUnderWay& operator=(const UtilitiesUnderWay&) = delete;
+};
+
+} // namespace
+
+bool frmUtilities::underWay()
+{
+    return utilitiesUnderWay() > 0;
+}
+
 void frmUtilities::showModal(Session& session, CollectionReopener& reopener,
                              const ExportImportLauncher& launchExportImport)
 {
+    const UtilitiesUnderWay underWay;
+    reopener.forgetEndAsked();
     // Not parented to the main window, which clear, compact and restore unload.
     QPointer<frmUtilities> w = new frmUtilities(session, reopener);
     w->m_runByShowModal = true;
@@ -306,6 +336,10 @@ void frmUtilities::OptSelUtility_Click(int index)
     case OptImport: exportOrImport(true); break;
     default: break;
     }
+    // The owner asked the program to end while the utility waited: with the
+    // utility over, the window closes and the end goes on.
+    if (m_reopener.endAsked() && !m_pendingReopen)
+        done(QDialog::Rejected);
 }
 
 void frmUtilities::exportOrImport(bool importMode)
@@ -521,6 +555,7 @@ void frmUtilities::reopenCollection(const CollectionChange& change)
 
 void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& databases, const CollectionChange& change)
 {
+    const UtilitiesUnderWay underWay;
     holdWaitCursor();
     // Between the old main window's closing and the new one's showing the
     // waiting window alone is open: the program must not end there.
@@ -575,6 +610,14 @@ void frmUtilities::runReopenSequence(CollectionReopener& reopener, Databases& da
         releaseWaitCursor();
         showNotice(*failure);
         holdWaitCursor();
+    }
+    // The owner asked the program to end while the work waited (the main
+    // window's close box as it closed): the work is over, told when it
+    // failed, and the program ends without the main window shown again.
+    if (reopener.endAsked()) {
+        endSequence();
+        reopener.endInsteadOfReopening();
+        return;
     }
     reopener.openConnection(databases);
     reopener.showMainForm();

@@ -43,6 +43,20 @@ public:
     // How long the work waits, in all, for another program to finish with
     // the collection.
     virtual std::chrono::milliseconds otherProgramWaitBound() const { return kOtherProgramWaitBound; }
+
+    // The owner asked the program to end (the main window's close box)
+    // while a utility waited: the utility goes on to its end (done, refused
+    // or cancelled), and then the program ends instead of showing the main
+    // window again (endInsteadOfReopening). Asked afresh at each opening of
+    // the utilities window.
+    void askEnd() { m_endAsked = true; }
+    bool endAsked() const { return m_endAsked; }
+    void forgetEndAsked() { m_endAsked = false; }
+    // Ends the program's loop (main() then ends the program as Exit does).
+    virtual void endInsteadOfReopening();
+
+private:
+    bool m_endAsked = false;
 };
 
 } // namespace arq
@@ -65,6 +79,11 @@ public:
     // reopened once the menu command that opened this window has returned.
     static void showModal(arq::Session& session, arq::CollectionReopener& reopener,
                           const ExportImportLauncher& launchExportImport = {});
+
+    // Whether the utilities window shown by showModal, or the reopening
+    // after its clear, compact or restore, is under way: the main window's
+    // end asked meanwhile waits for it.
+    static bool underWay();
 
     // Option indexes of OptSelUtility.
     enum Option { OptBackup = 1, OptClear = 2, OptExport = 3, OptImport = 4, OptCompact = 5, OptRestore = 6 };

@@ -15,6 +15,7 @@
 #include "platform/session.h"
 #include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
+#include "platform/widgets/owner_close.h"
 #include "platform/widgets/read_retry.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/widgets/value_start.h"
@@ -72,6 +73,17 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 arq::db::Connection* liveConnection(const arq::Session& session, arq::db::Connection* conn)
 {
     return conn && conn == session.connection() && conn->isOpen() ? conn : nullptr;
+}
+
+// The owner's close of a custom window stores its boxes as every move
+// asks (one wait, one message); false when one was refused, which keeps the
+// window shown with it.
+arq::OwnerClose* closedOnceStored(QWidget* window, arq::PendingHolder* holder, const arq::Session& session,
+                                  arq::db::Connection* const& conn)
+{
+    return new arq::OwnerClose(window, [holder, &session, &conn] {
+        return !liveConnection(session, conn) || session.storeBeforeLeaving({holder}, QStringLiteral("window"));
+    });
 }
 
 // A label with a buddy takes "&" for the mark of its shortcut letter: a
@@ -245,7 +257,8 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     outer->addLayout(grid);
     outer->addLayout(bottom);
 
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    m_close = closedOnceStored(this, this, m_session, m_conn);
+    connect(cmdClose, &QPushButton::clicked, m_close, &arq::OwnerClose::request);
     connect(cmdColumnHeadings, &QPushButton::clicked, this, [this] {
             if (liveConnection(m_session, m_conn))
                 frmCustomHeadings::showWindow(m_kind, m_session, m_headings, m_recordsets);
@@ -445,10 +458,15 @@ bool frmCustomFields::commitAll(bool retryRefused)
 
 void frmCustomFields::closeEvent(QCloseEvent* event)
 {
-    // Closing stores every box typed in, asked as every move asks (one
-    // wait, one message); a box whose value could not be stored keeps the
-    // window open with the typed text.
-    if (liveConnection(m_session, m_conn) && !m_session.storeBeforeLeaving({this}, QStringLiteral("window"))) {
+    // The owner's close (the close box too) is refused here and stores the
+    // boxes first; the window closes once they are stored. A close of the
+    // program's own stores every box typed in as well, asked as every move
+    // asks; a box whose value could not be stored keeps the window open with
+    // the typed text.
+    if (!m_close->goesOn(event))
+        return;
+    if (!m_close->storedForClose() && liveConnection(m_session, m_conn)
+        && !m_session.storeBeforeLeaving({this}, QStringLiteral("window"))) {
         event->ignore();
         return;
     }
@@ -458,7 +476,7 @@ void frmCustomFields::closeEvent(QCloseEvent* event)
 void frmCustomFields::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        m_close->request();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -549,7 +567,8 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     outer->addWidget(lblNotRead);
     outer->addLayout(grid);
     outer->addLayout(bottom);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    m_close = closedOnceStored(this, this, m_session, m_conn);
+    connect(cmdClose, &QPushButton::clicked, m_close, &arq::OwnerClose::request);
     connect(&session, &arq::Session::collectionReopened, this, [this] { m_conn = nullptr; });
     // The headings typed and not stored are stored before the collection
     // closes, as pending fields of the window.
@@ -639,7 +658,7 @@ arq::StoreResult frmCustomHeadings::storeHeading(int i)
 void frmCustomHeadings::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        m_close->request();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -648,7 +667,10 @@ void frmCustomHeadings::keyPressEvent(QKeyEvent* event)
 void frmCustomHeadings::closeEvent(QCloseEvent* event)
 {
     // As the values window's close.
-    if (liveConnection(m_session, m_conn) && !m_session.storeBeforeLeaving({this}, QStringLiteral("window"))) {
+    if (!m_close->goesOn(event))
+        return;
+    if (!m_close->storedForClose() && liveConnection(m_session, m_conn)
+        && !m_session.storeBeforeLeaving({this}, QStringLiteral("window"))) {
         event->ignore();
         return;
     }

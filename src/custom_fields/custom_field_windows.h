@@ -23,6 +23,7 @@ class QPushButton;
 namespace arq {
 class CustomHeadingsKeeper;
 class ReadRetry;
+class OwnerClose;
 class Session;
 struct AuxRecordsets;
 namespace db {
@@ -134,6 +135,7 @@ private:
     arq::db::DbError m_valuesError;   // why the values' last opening failed
     bool m_valuesRead = false;
     arq::ReadRetry* m_retry = nullptr;
+    arq::OwnerClose* m_close = nullptr;   // Close, Escape and the close box
     std::array<QString, arq::kCustomFieldCount> m_stored;
     bool m_storingAll = false;
 };
@@ -181,6 +183,7 @@ private:
     arq::AuxHeadings m_stored;
     bool m_headingsRead = false;
     arq::ReadRetry* m_retry = nullptr;
+    arq::OwnerClose* m_close = nullptr;   // as in frmCustomFields
     // Reads the headings into the boxes; false, with the cause in *error,
     // when they could not be read (the boxes then take no typing).
     bool readHeadings(arq::db::DbError* error);

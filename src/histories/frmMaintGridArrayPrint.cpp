@@ -70,12 +70,10 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* pa
 
     connect(cmdClose, &QPushButton::clicked, this, [this] {
         // As the close box: a cell's value refused keeps the window open.
-        if (!storeOpenCells())
-            return;
-        if (m_modal)
+        if (!m_modal)
+            closeByOwner();
+        else if (storeOpenCells())
             m_modal->accept();
-        else
-            close();
     });
     connect(cmdAddRowDG1, &QPushButton::clicked, this, &frmMaintGridArrayPrint::addRow);
     connect(cmdCancelAddRowDG1, &QPushButton::clicked, this, &frmMaintGridArrayPrint::cancelAddRow);

@@ -2,6 +2,7 @@
 #include "core/write_access.h"
 
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/owner_close.h"
 #include "core/rules/access_levels.h"
 #include "core/rules/field_writes.h"
 #include "platform/session.h"
@@ -102,6 +103,7 @@ HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidge
     lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
     m_retry = new ReadRetry(this, [this] { return m_conn.isOpen() ? &m_conn : nullptr; },
                             [this] { return openGridsOnce(true); });
+    m_close = new OwnerClose(this, [this] { return storeOpenCells(); });
 }
 
 HistoryFrame::~HistoryFrame()
@@ -473,19 +475,17 @@ void HistoryFrame::showEvent(QShowEvent* e)
 
 void HistoryFrame::closeByOwner()
 {
-    if (storeOpenCells())
-        close();
+    m_close->request();
 }
 
 void HistoryFrame::closeEvent(QCloseEvent* e)
 {
-    // The owner's close box: the cell being typed in is stored first, and a
-    // value refused keeps the window open with it. (The program's own
-    // closes come after the main window has stored every window's cells.)
-    if (e->spontaneous() && !storeOpenCells()) {
-        e->ignore();
+    // The owner's close box: refused here; the cell being typed in is
+    // stored first, from the event loop, and the window closes once it is,
+    // a value refused keeping it open with it. (The program's own closes
+    // come after the main window has stored every window's cells.)
+    if (!m_close->goesOn(e))
         return;
-    }
     if (m_storePlace)
         m_storePlace(currentPlace());
     QWidget::closeEvent(e);

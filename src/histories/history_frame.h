@@ -31,6 +31,7 @@ class RecordsetModel;
 
 namespace arq {
 
+class OwnerClose;
 class ReadRetry;
 class Session;
 
@@ -133,7 +134,7 @@ public:
     // naming each value refused); true when none was refused.
     bool storeOpenCells();
     // The Close button: as the close box, the window stays open with a
-    // value refused.
+    // value refused and closes once its cells are stored.
     void closeByOwner();
 
     // The access level, read afresh: a Read Only user views, sorts,
@@ -238,6 +239,8 @@ private:
     db::DbError m_openFailure;
     db::DbError m_heldCause;
     ReadRetry* m_retry = nullptr;
+    // The owner's close (Close, the close box): stored first, closed once stored.
+    OwnerClose* m_close = nullptr;
     const HistorySqlTexts m_sqlTexts = standardHistorySql();
     const Session* m_session = nullptr;
     PreviewGridKeeper* m_previewGrid = nullptr;

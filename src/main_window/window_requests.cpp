@@ -4,12 +4,15 @@
 // same end, waits for it, or is not made, and never hides the window.
 #include "main_window/frmCollection.h"
 
+#include "core/frmUtilities.h"
+
 #include "main_window/description_page.h"
 #include "main_window/store_values_wait.h"
 #include "platform/end_signals.h"
 #include "platform/pending_holder.h"
 #include "platform/store_under_way.h"
 #include "platform/widgets/focus_commit.h"
+#include "platform/widgets/owner_close.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -88,7 +91,10 @@ void frmCollection::runWaitingRequests()
         connect(m_waitingRequests, &QTimer::timeout, this, [this] {
             if (m_unloaded)
                 return;
-            const bool busy = m_state == RequestState::Moving || arq::StoreUnderWay::running();
+            // A window's close storing its values, or a utility under way,
+            // goes on to its end first.
+            const bool busy = m_state == RequestState::Moving || arq::StoreUnderWay::running()
+                || arq::OwnerClose::storing() || frmUtilities::underWay();
             if (busy || (m_state == RequestState::Ending && !m_endAsked)) {
                 if (busy)
                     m_waitingRequests->start(20);
@@ -158,13 +164,23 @@ void frmCollection::closeEvent(QCloseEvent* e)
         if (e->spontaneous()) {
             // The close box: the owner's end, run from the event loop. The
             // window stays until the values are stored; it then closes.
+            // Asked while a utility waits, the end comes once the utility is
+            // over, and the utility shows the window no more.
             e->ignore();
+            if (frmUtilities::underWay())
+                m_reopener.askEnd();
             requestEnd();
             return;
         }
         // The program's own close (after an end signal, a utility taking the
         // window down): the values are stored, each refusal told (in the
-        // update log after an end signal), and the window unloads.
+        // update log after an end signal), and the window unloads. The
+        // close box meanwhile keeps the window shown and asks the utility
+        // under way, if one is, to end the program once it is over.
+        const arq::CloseBoxHeld closeBox(this, [this] {
+            if (frmUtilities::underWay())
+                m_reopener.askEnd();
+        });
         arq::StoreValuesWait wait(session());
         if (!storeValuesOf(pendingHolders(), false, false, arq::exitRefusedNotice)) {
             e->ignore();

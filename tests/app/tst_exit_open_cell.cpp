@@ -38,6 +38,7 @@
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
 #include "platform/store_under_way.h"
+#include "platform/widgets/owner_close.h"
 #include "platform/widgets/recordset_model.h"
 #include "main_window/help/help_viewer.h"
 #include "support/fixtures.h"
@@ -52,6 +53,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QPushButton>
@@ -59,6 +61,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -379,11 +382,17 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
     if (!arq::startProgram().mainWindowShown())
         return 93;
     prompts.shownInBox = true;
-    QWidget* target = nullptr;
+    QPointer<QWidget> target;
     QTimer::singleShot(0, [&] {
         frmCollection* w = arq::loadedMainWindow();
         if (c.item && !w->selectItemOfKey(c.item)) {
             tell(QStringLiteral("no item"));
+            return;
+        }
+        if (c.window == QLatin1String("Nothing")) {
+            // Nothing typed: the requests alone.
+            prompts.typing = true;
+            tell(QStringLiteral("typed %1 nothing").arg(w->currentItem().keyOrZero()));
             return;
         }
         if (c.window == QLatin1String("Three")) {
@@ -420,13 +429,23 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
     // window still shown: "stays" and what the box or cell shows.
     QTimer decided;
     decided.setInterval(20);
+    int idleTicks = 0;
     QObject::connect(&decided, &QTimer::timeout, [&] {
         const QPointer<frmCollection> w = arq::loadedMainWindow();
         if (!w || !w->isVisible()) {
             decided.stop();
             return;
         }
-        if (w->requestState() != frmCollection::RequestState::Idle || arq::StoreUnderWay::running())
+        // Decided for a fifth of a second: no request runs or waits, the
+        // value's own window's close (its store and its box) included.
+        const QWidget* valueWindow = target ? target->window() : nullptr;
+        const auto* ownClose = valueWindow ? valueWindow->findChild<arq::OwnerClose*>() : nullptr;
+        if (w->requestState() != frmCollection::RequestState::Idle || arq::StoreUnderWay::running()
+            || (ownClose && ownClose->underWay())) {
+            idleTicks = 0;
+            return;
+        }
+        if (++idleTicks < 10)
             return;
         decided.stop();
         // The owner looks at the window holding the value (a history
@@ -454,10 +473,35 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         if (frmCollection* w = arq::loadedMainWindow())
             arqtest::shellControl<QAction>(w, "mnuExit")->trigger();
     };
+    // The window holding the value (a custom or history window): its own
+    // close box, as the window system sends it, and Escape pressed in it
+    // (on the window, not in the box typed in).
+    const auto ownWindow = [&target]() -> QWidget* {
+        QWidget* own = target ? target->window() : nullptr;
+        return own != arq::loadedMainWindow() ? own : nullptr;
+    };
+    const auto ownCloseBox = [&ownWindow] {
+        if (QWidget* own = ownWindow()) {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QCoreApplication::sendEvent(own->windowHandle(), &close);
+        }
+    };
+    const auto ownEscape = [&ownWindow] {
+        if (QWidget* own = ownWindow())
+            QTest::keyClick(own, Qt::Key_Escape);
+    };
+    // Whether a window is on screen: shown, and its platform window too.
+    const auto onScreen = [](QWidget* window) {
+        return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isVisible();
+    };
     // Lines on its standard input: "exit", "close", "compact", "clear",
-    // "restore", "move" (Go To the item with bar code 2); a second word asks
-    // again, 1.5 s into the first request's wait, by "close" or "exit"
-    // ("second" said then).
+    // "restore", "backup", "move" (Go To the item with bar code 2), the
+    // value's own window closed by its Close button ("closewin") or its
+    // close box ("closebox"); a second word asks again, 1.5 s into the first
+    // request's wait, by "close" (the main window's close box), "exit",
+    // "closebox" or "escape" (the value's own window's), "second" said then,
+    // or "second hidden" when a window went off the screen with it.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char line[32];
@@ -468,17 +512,26 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         if (!w)
             return;
         waiting.start();
-        if (words.value(1) == "close" || words.value(1) == "exit") {
-            const bool close = words.value(1) == "close";
-            QTimer::singleShot(1500, w, [close, closeBox, exitChosen] {
-                close ? closeBox() : exitChosen();
-                tell(QStringLiteral("second"));
+        if (const QByteArray again = words.value(1); !again.isEmpty()) {
+            QTimer::singleShot(1500, w, [=, &ownWindow] {
+                QWidget* own = ownWindow();
+                if (again == "close")
+                    closeBox();
+                else if (again == "closebox")
+                    ownCloseBox();
+                else if (again == "escape")
+                    ownEscape();
+                else
+                    exitChosen();
+                const bool hidden = !onScreen(w) || (own && !onScreen(own));
+                tell(QStringLiteral("second") + (hidden ? QStringLiteral(" hidden") : QString()));
             });
         }
         const QByteArray first = words.value(0);
-        if (first == "compact" || first == "clear" || first == "restore") {
+        if (first == "compact" || first == "clear" || first == "restore" || first == "backup") {
             const int option = first == "compact" ? frmUtilities::OptCompact
                 : first == "clear"                ? frmUtilities::OptClear
+                : first == "backup"               ? frmUtilities::OptBackup
                                                   : frmUtilities::OptRestore;
             prompts.queueDialog([option](QDialog* d) {
                 auto* utilities = qobject_cast<frmUtilities*>(d);
@@ -490,17 +543,35 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
             // it first).
             if (option == frmUtilities::OptRestore)
                 prompts.queueFile(arq::dataPath(QStringLiteral("ARQBBU.db")));
+            // Backup's: a new file.
+            if (option == frmUtilities::OptBackup)
+                prompts.queueFile(arq::dataPath(QStringLiteral("ARQBBU2.db")));
+            // With a second request the utility runs: its "Are you sure"
+            // (Clear's, Restore's) answered Yes.
+            if (!words.value(1).isEmpty() && (option == frmUtilities::OptClear || option == frmUtilities::OptRestore))
+                prompts.queueAnswer(arq::Answer::Yes);
             arqtest::shellControl<QAction>(w, "mnuDBUtilities")->trigger();
         } else if (first == "close") {
             closeBox();
+        } else if (first == "closewin") {
+            if (QWidget* own = ownWindow())
+                if (auto* button = own->findChild<QPushButton*>(QStringLiteral("cmdClose")))
+                    button->click();
+        } else if (first == "closebox") {
+            ownCloseBox();
         } else if (first == "move") {
             emit w->tabDescription->goToRequested(QStringLiteral("2"));
         } else {
             exitChosen();
         }
+        idleTicks = 0;
         decided.start();
     });
+    const QPointer<frmCollection> firstWindow = arq::loadedMainWindow();
     const int status = arq::runEventLoop();
+    // A main window other than the first: the program showed it again.
+    if (!firstWindow && arq::loadedMainWindow())
+        tell(QStringLiteral("reopened"));
     arq::endProgram();
     tell(QStringLiteral("ended"));
     return status;
@@ -604,6 +675,8 @@ private slots:
     void threeValuesOneWait();
     void secondRequestDuringTheWait_data();
     void secondRequestDuringTheWait();
+    void closeBoxDuringAUtilitysWait_data();
+    void closeBoxDuringAUtilitysWait();
 };
 
 void TestExitOpenCell::cellStoredOrToldAtTheEnd_data()
@@ -1031,59 +1104,149 @@ void TestExitOpenCell::threeValuesOneWait()
 
 void TestExitOpenCell::secondRequestDuringTheWait_data()
 {
+    QTest::addColumn<QString>("window");     // the window the value is typed in (CellCase)
+    QTest::addColumn<QString>("keyOf");      // SQL: the key of the grid row typed in ("": a box)
+    QTest::addColumn<QString>("keyColumn");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");     // SQL on the item's key: the value afterwards
     QTest::addColumn<QString>("requests");   // the child's line: the request, and the one 1.5 s into its wait
-    QTest::addColumn<bool>("signal");        // SIGTERM once the requests were made
+    QTest::addColumn<QString>("signal");     // "SIGTERM", "SIGHUP" once the requests were made; "" none
+    QTest::addColumn<QStringList>("told");   // how each box told begins, in order
+
+    const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
+    const QString staysOpen = QStringLiteral("This value was not saved; Arquebel stays open with it:\\n");
+    const QString windowStays = QStringLiteral("This value was not saved; the window stays shown with it:\\n");
+    const QString itemStays = QStringLiteral("This value was not saved; the item stays shown with it:");
+    // The main window: the close box or Exit again during Exit's wait is
+    // the same end, the close box during a move's wait an end after it.
     const struct {
         const char* name;
         const char* requests;
-    } rows[] = {{"the close box during Exit's wait", "exit close"},
-                {"Exit twice", "exit exit"},
-                {"the close box during a move's wait", "move close"}};
-    for (const auto& r : rows) {
-        QTest::addRow("%s", r.name) << r.requests << false;
-        QTest::addRow("%s, SIGTERM", r.name) << r.requests << true;
+        QStringList told;
+    } ends[] = {{"the close box during Exit's wait", "exit close", {staysOpen}},
+                {"Exit twice", "exit exit", {staysOpen}},
+                {"the close box during a move's wait", "move close", {itemStays, staysOpen}}};
+    for (const auto& r : ends) {
+        QTest::addRow("%s", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial << serial
+                                    << r.requests << "" << r.told;
+        QTest::addRow("%s, SIGTERM", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
+                                             << serial << r.requests << "SIGTERM" << QStringList();
     }
-    QTest::newRow("SIGTERM during Exit's wait") << "exit" << true;
+    QTest::newRow("SIGTERM during Exit's wait") << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
+                                                << serial << "exit" << "SIGTERM" << QStringList();
+    QTest::newRow("SIGHUP during Exit's wait") << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial
+                                               << serial << "exit" << "SIGHUP" << QStringList();
+
+    // The windows that keep values beside the main window, closed by their
+    // Close button or close box: a second close (the close box, Escape) is
+    // the same close, Exit an end after it; the window stays shown with the
+    // value, each refusal told once (the window's, then the end's).
+    const struct {
+        const char* name;
+        const char* window;
+        const char* keyOf;
+        const char* keyColumn;
+        const char* column;
+        const char* typed;
+        const char* stored;
+        bool everySecond;   // every second request below, else the first two and Exit
+        bool hasClose = true;   // a Close button (the data sheets' window has its close box alone)
+    } windows[] = {
+        {"custom fields", "CustomFields", "", "", "txtCustom1", "Engraved",
+         "SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'", true},
+        {"custom headings", "CustomHeadings", "", "", "txtCustomHeading_0", "Barrel Length",
+         "SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1' AND ? > 0 ORDER BY rowid "
+         "LIMIT 1", true},
+        {"field trips", "FieldTrip", "SELECT fieldTripID FROM fieldTrip WHERE Location = 'North Range'",
+         "fieldTripID", "Location", "South Range",
+         "SELECT Location FROM fieldTrip WHERE Location IN ('North Range', 'South Range') AND ? > 0", true},
+        {"ammunition", "Ammo", "SELECT ammoID FROM ammunition WHERE Name = '.45 Colt 250gr'", "ammoID", "Name",
+         ".45 Colt 255gr", "SELECT Name FROM ammunition WHERE Name LIKE '.45 Colt 25_gr' AND ? > 0", false},
+        {"wish list", "WishList", "SELECT seqKey FROM WishList WHERE Model = 'Python'", "seqKey", "Model",
+         "Anaconda", "SELECT Model FROM WishList WHERE Model IN ('Python', 'Anaconda') AND ? > 0", false},
+        {"data sheets", "DataSheet", "SELECT dataSheetID FROM dataSheet WHERE Name = 'Range card'", "dataSheetID",
+         "Name", "Bench card", "SELECT Name FROM dataSheet WHERE Name IN ('Range card', 'Bench card') AND ? > 0",
+         true, false},
+    };
+    const struct {
+        const char* name;
+        const char* requests;
+        bool signal;
+        bool toldByEnd;
+    } seconds[] = {{"Close, then the close box", "closewin closebox", false, false},
+                   {"the close box twice", "closebox closebox", false, false},
+                   {"Close, then Exit", "closewin exit", false, true},
+                   {"Close, then Escape", "closewin escape", false, false},
+                   {"the close box, then the main window's", "closebox close", false, true},
+                   {"Close, then SIGTERM", "closewin", true, false},
+                   {"the close box, then SIGHUP", "closebox", true, false}};
+    for (const auto& w : windows)
+        for (const auto& r : seconds) {
+            if (!w.everySecond && &r - seconds > 2)
+                break;
+            if (!w.hasClose && QByteArray(r.requests).startsWith("closewin"))
+                continue;
+            QTest::addRow("%s: %s", w.name, r.name)
+                << w.window << w.keyOf << w.keyColumn << w.column << w.typed << w.stored << r.requests
+                << QString::fromLatin1(!r.signal ? "" : QByteArray(r.name).endsWith("SIGHUP") ? "SIGHUP" : "SIGTERM")
+                << (r.signal ? QStringList() : r.toldByEnd ? QStringList{windowStays, staysOpen} : QStringList{windowStays});
+        }
+    // List Edits, a page of the main window: its cell as the end stores it.
+    const QString finish = QStringLiteral("SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0");
+    const QString blued = QStringLiteral("SELECT seqKey FROM MetalFinish WHERE Finish = 'Blued'");
+    QTest::newRow("List Edits: the close box during Exit's wait")
+        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << ""
+        << QStringList{staysOpen};
+    QTest::newRow("List Edits: SIGTERM during Exit's wait")
+        << "ListEdits" << blued << "seqKey" << "Finish" << "Parkerized" << finish << "exit close" << "SIGTERM"
+        << QStringList();
 }
 
-// Serial No. typed while another program reads the collection, then a
-// second request while the first one waits for that program: the close box
-// or Exit again during Exit's wait is the same end, the close box during a
-// move's wait an end after it. The main window stays shown with the value,
-// each refusal told once (the move's, then the end's); after the hold Exit
-// stores the value and ends. SIGTERM during the wait ends the program at
-// once, with no box, the value in the update log.
+// A value typed while another program reads the collection, then a second
+// request while the first one waits for that program. The window holding
+// the value stays shown with it, each refusal told once (a window's own
+// close's, a move's, then the end's); after the hold Exit stores the value
+// and ends. SIGTERM or SIGHUP during the wait ends the program at once, with no box,
+// the value in the update log.
 void TestExitOpenCell::secondRequestDuringTheWait()
 {
+    QFETCH(QString, window);
+    QFETCH(QString, keyOf);
+    QFETCH(QString, keyColumn);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
     QFETCH(QString, requests);
-    QFETCH(bool, signal);
+    QFETCH(QString, signal);
+    QFETCH(QStringList, told);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    CellCase c{QStringLiteral("Description"), 0, QString(), 0, QStringLiteral("txtSerialNumber"), kHeldSerial,
-               QStringLiteral("exit")};
-    QVERIFY(findKeys(fx.collectionPath(), QString(), QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'"), c));
+    CellCase c{window, 0, keyColumn, 0, column, typed, QStringLiteral("exit")};
+    QVERIFY(findKeys(fx.collectionPath(), keyOf, QStringLiteral("SELECT seqKey FROM Firearm WHERE Manufacturer = 'Colt'"), c));
     fx.closeConnections();
-    const QString stored = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = ?");
     QProcess child;
     startChild(child, c, fx.path(), true);
     QVERIFY(child.waitForStarted());
     QByteArray out;
-    QVERIFY2(waitForLine(child, "typed " + QByteArray::number(c.item) + ' ' + kHeldSerial.toUtf8(), 60000, out),
+    QVERIFY2(waitForLine(child, "typed " + QByteArray::number(c.item) + ' ' + typed.toUtf8(), 60000, out),
              qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
     const QString before = coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString();
+    QVERIFY(before != typed);
 
     arqtest::OutsideReader reader(fx.collectionPath(), 40);
     QVERIFY(reader.waitUntilReading());
     child.write(requests.toUtf8() + '\n');
     const bool second = requests.contains(u' ');
     QElapsedTimer clock;
-    if (signal) {
+    if (!signal.isEmpty()) {
         QVERIFY2(waitForLine(child, second ? "second" : "waiting", 30000, out), out.constData());
         clock.start();
-        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QCOMPARE(::kill(pid_t(child.processId()), signalNamed(signal)), 0);
     } else {
-        QVERIFY2(waitForLine(child, "stays " + kHeldSerial.toUtf8(), 40000, out), out.constData());
-        QVERIFY(out.contains("second\n"));
+        QVERIFY2(waitForLine(child, "stays " + typed.toUtf8(), 40000, out), out.constData());
+        // Nothing went off the screen with its value.
+        QVERIFY2(out.contains("second\n"), out.constData());
         QVERIFY(reader.running());
         QCOMPARE(coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString(), before);
         QVERIFY(reader.end());
@@ -1097,6 +1260,7 @@ void TestExitOpenCell::secondRequestDuringTheWait()
     QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit,
              qPrintable(QString::fromUtf8(out) + QString::fromUtf8(child.readAllStandardError()).right(4000)));
     QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(!out.contains("second hidden"), out.constData());
     QStringList messages;
     for (const QByteArray& line : out.split('\n'))
         if (line.startsWith("message: "))
@@ -1105,29 +1269,88 @@ void TestExitOpenCell::secondRequestDuringTheWait()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     const QString now = coretest::scalarOn(fx.collectionPath(), stored, {c.item}).toString();
     const QStringList logged = refusalsLogged(fx.path());
-    if (signal) {
+    if (!signal.isEmpty()) {
         QVERIFY2(took < 1000, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(took)));
         QCOMPARE(messages, QStringList());
         QVERIFY(!logged.isEmpty());
         for (const QString& line : logged)
-            QVERIFY2(line.startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (Serial No., item")
-                                         .arg(kHeldSerial)),
+            QVERIFY2(line.startsWith(QStringLiteral("Arquebel closes: the value typed, \"%1\", was not stored (").arg(typed)),
                      qPrintable(line));
         QCOMPARE(now, before);
         return;
     }
-    // One box per refusal: the move's, then the end's.
-    const QString stays = QStringLiteral("Choose Exit again when that program has finished, or press Escape in it "
-                                         "to take it back.");
-    QCOMPARE(messages.size(), requests.startsWith(QLatin1String("move")) ? 2 : 1);
-    QVERIFY2(messages.last().startsWith(QStringLiteral("This value was not saved; Arquebel stays open with it:\\n"))
-                 && messages.last().endsWith(stays),
-             qPrintable(messages.join(u'\n')));
-    if (messages.size() == 2)
-        QVERIFY2(messages.first().startsWith(QStringLiteral("This value was not saved; the item stays shown with it:")),
-                 qPrintable(messages.first()));
+    // One box per refusal, in order; the end's says how to go on.
+    QCOMPARE(messages.size(), told.size());
+    for (int i = 0; i < told.size(); ++i)
+        QVERIFY2(messages.at(i).startsWith(told.at(i)), qPrintable(messages.join(u'\n')));
+    if (told.last().contains(QLatin1String("Arquebel stays open")))
+        QVERIFY2(messages.last().endsWith(QStringLiteral("Choose Exit again when that program has finished, or press "
+                                                         "Escape in it to take it back.")),
+                 qPrintable(messages.last()));
     QCOMPARE(logged, QStringList());
-    QCOMPARE(now, kHeldSerial);
+    QCOMPARE(now, typed);
+}
+
+void TestExitOpenCell::closeBoxDuringAUtilitysWait_data()
+{
+    QTest::addColumn<QString>("utility");
+    QTest::addColumn<QString>("hold");   // the other program: "reader" (saves wait), "writer" (reads wait too)
+    QTest::newRow("Backup") << "backup" << "writer";
+    QTest::newRow("Restore") << "restore" << "reader";
+    QTest::newRow("Compact") << "compact" << "reader";
+    QTest::newRow("Clear") << "clear" << "reader";
+}
+
+// Each utility waiting for another program's hold on the collection, and
+// the main window's close box 1.5 s into the wait: the main window stays
+// shown while the utility waits; the utility goes on to its end once the
+// other program lets go, and then the program ends, without showing its
+// main window again.
+void TestExitOpenCell::closeBoxDuringAUtilitysWait()
+{
+    QFETCH(QString, utility);
+    QFETCH(QString, hold);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+    if (utility == QLatin1String("restore"))
+        QVERIFY(QFile::copy(fx.collectionPath(), fx.path() + QStringLiteral("/ARQBBU.db")));
+    CellCase c{QStringLiteral("Nothing"), 0, QString(), 0, QString(), QString(), QStringLiteral("exit")};
+    QProcess child;
+    startChild(child, c, fx.path(), true);
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QVERIFY2(waitForLine(child, "typed 1 nothing", 60000, out),
+             qPrintable(QString::fromUtf8(out + child.readAllStandardError())));
+
+    arqtest::OutsideHold other(fx.collectionPath(), hold, 60);
+    QVERIFY(other.holding());
+    child.write(utility.toUtf8() + " close\n");
+    QVERIFY2(waitForLine(child, "second", 30000, out), out.constData());
+    QVERIFY2(!out.contains("ended"), out.constData());
+    QVERIFY(other.end());
+    const bool ended = waitForLine(child, "ended", 60000, out);
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    out += child.readAllStandardOutput();
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QString::fromUtf8(out) + QString::fromUtf8(child.readAllStandardError()).right(4000)));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(!out.contains("second hidden") && !out.contains("reopened"), out.constData());
+    // Nothing told but the utility's own question.
+    for (const QByteArray& line : out.split('\n'))
+        QVERIFY2(!line.startsWith("message: ") || line.contains("Are you sure"), line.constData());
+    QVERIFY(!QFile::exists(arq::instanceLockPath()));
+    QVERIFY(!arq::lastRunEndedUncleanly());
+    QVERIFY(arq::checkIntegrity(fx.collectionPath()));
+    // The utility finished: the backup written, the collection cleared or
+    // restored (its question answered).
+    if (utility == QLatin1String("clear") || utility == QLatin1String("restore"))
+        QVERIFY2(out.contains("Are you sure"), out.constData());
+    if (utility == QLatin1String("backup"))
+        QVERIFY(arq::checkIntegrity(fx.path() + QStringLiteral("/ARQBBU2.db")));
+    if (utility == QLatin1String("clear"))
+        QCOMPARE(coretest::scalarOn(fx.collectionPath(), QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong(),
+                 qint64(0));
 }
 
 int main(int argc, char** argv)

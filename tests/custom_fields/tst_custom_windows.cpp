@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QPointer>
 #include <functional>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 using arq::CustomFieldKind;
 using editingtest::EditingHarness;
@@ -148,6 +151,8 @@ private slots:
     void openedUnderAHoldTakesNoTyping();
     void typingAfterTheReadIsKept_data();
     void typingAfterTheReadIsKept();
+    void secondCloseDuringTheClosesWait_data();
+    void secondCloseDuringTheClosesWait();
 };
 
 void TestCustomWindows::itemWindowShowsItsRecord()
@@ -606,6 +611,101 @@ void TestCustomWindows::typingAfterTheReadIsKept()
     QTest::qWait(1300);
     QCOMPARE(shown(), QStringLiteral("Typed after the read"));
     QVERIFY(stored != shown());
+}
+
+void TestCustomWindows::secondCloseDuringTheClosesWait_data()
+{
+    QTest::addColumn<QString>("window");   // "fields", "headings"
+    QTest::addColumn<QString>("first");    // "Close", "Escape", "close box"
+    QTest::addColumn<QString>("second");   // asked 1.5 s into the first's wait
+    for (const char* window : {"fields", "headings"}) {
+        QTest::addRow("%s: Close, then the close box", window) << window << "Close" << "close box";
+        QTest::addRow("%s: the close box twice", window) << window << "close box" << "close box";
+        QTest::addRow("%s: Escape, then Close", window) << window << "Escape" << "Close";
+    }
+}
+
+// A value typed while another program reads the collection, the window
+// closed (Close, Escape on the window, its close box), and a second close
+// 1.5 s into that close's wait: the same close. The window stays shown with
+// the value, on screen, the refusal told once; Custom Fields brings the same
+// window forward; once the other program is done, Close stores the value
+// and closes the window.
+void TestCustomWindows::secondCloseDuringTheClosesWait()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Harness h;
+    QVERIFY(h.openItem(h.fx->data.colt));
+    QPushButton* button = arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm");
+    frmCustomFields* fields = clickCustom(button, CustomFieldKind::Firearm);
+    QVERIFY(fields);
+    QPointer<QDialog> w = fields;
+    QWidget* box = fields->txtCustom[0];
+    QPushButton* close = fields->cmdClose;
+    QString stored = QStringLiteral("SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'");
+    if (window == QLatin1String("headings")) {
+        fields->cmdColumnHeadings->click();
+        QApplication::processEvents();
+        frmCustomHeadings* headings = frmCustomHeadings::loadedWindow(CustomFieldKind::Firearm);
+        QVERIFY(headings);
+        w = headings;
+        box = headings->txtCustomHeading[0];
+        close = headings->cmdClose;
+        stored = QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1' AND ? > 0 "
+                                "ORDER BY rowid LIMIT 1");
+    }
+    QApplication::setActiveWindow(w);
+    editingtest::typeInto(box, QStringLiteral("Engraved"));
+    const QString before = h.value(stored, {h.fx->data.colt}).toString();
+    h.prompts.clear();
+
+    const auto ask = [&](const QString& request) {
+        if (request == QLatin1String("Close")) {
+            close->click();
+        } else if (request == QLatin1String("Escape")) {
+            QTest::keyClick(w, Qt::Key_Escape);
+        } else {
+            QCloseEvent event;
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::sendEvent(w->windowHandle(), &event);
+            QApplication::processEvents();
+        }
+    };
+    {
+        arqtest::OutsideReader reader(h.fx->collectionPath(), 30);
+        QVERIFY(reader.waitUntilReading());
+        bool asked = false;
+        QTimer::singleShot(1500, w, [&] {
+            ask(second);
+            asked = true;
+            QVERIFY2(w && w->isVisible() && w->windowHandle()->isVisible(), "the window went off the screen");
+        });
+        ask(first);
+        QTRY_VERIFY(asked);
+        QTRY_COMPARE(h.prompts.shown().size(), 1);
+        QApplication::processEvents();
+        QVERIFY(h.prompts.last().text.startsWith(
+            QStringLiteral("This value was not saved; the window stays shown with it:\n")));
+        QCOMPARE(h.prompts.shown().size(), 1);
+        QVERIFY2(w && w->isVisible() && w->windowHandle()->isVisible(), "the window went off the screen");
+        QCOMPARE(qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box)->text() : fields->boxText(0),
+                 QStringLiteral("Engraved"));
+        QCOMPARE(h.value(stored, {h.fx->data.colt}).toString(), before);
+        // Brought forward, the same window with the value.
+        if (window == QLatin1String("fields"))
+            QCOMPARE(clickCustom(button, CustomFieldKind::Firearm), fields);
+        else
+            fields->cmdColumnHeadings->click();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(reader.end());
+    }
+    h.prompts.clear();
+    close->click();
+    QTRY_VERIFY(!w);
+    QVERIFY2(h.prompts.shown().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+    QCOMPARE(h.value(stored, {h.fx->data.colt}).toString(), QStringLiteral("Engraved"));
 }
 
 QTEST_MAIN(TestCustomWindows)

@@ -220,6 +220,8 @@ void TestHistoryWindows::cellBeingTypedStoredAsTheWindowGoes()
         QCloseEvent close;
         QSpontaneKeyEvent::setSpontaneous(&close);
         QApplication::sendEvent(w->windowHandle(), &close);
+        // Refused at once; the cell is stored from the event loop.
+        QCoreApplication::processEvents();
     } else {
         frmMaintGridArray::launch(arq::runSession(), conn(), QStringLiteral("FieldTrip"), m_fx->data.winchester,
                                   QStringLiteral("Winchester 2"));
@@ -775,6 +777,7 @@ void TestHistoryWindows::cellRefusedWhenLeftStaysPending()
             QCloseEvent close;
             QSpontaneKeyEvent::setSpontaneous(&close);
             QApplication::sendEvent(w->windowHandle(), &close);
+            QCoreApplication::processEvents();
         } else if (next == QLatin1String("Close button")) {
             QTest::mouseClick(w->cmdClose, Qt::LeftButton);
             QCoreApplication::processEvents();
