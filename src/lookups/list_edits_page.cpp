@@ -305,16 +305,14 @@ bool ListEditsPage::personMayBeDeleted(int row)
     const QVariant key = rs->rawValue(row, keyField);
     if (db::isNullValue(key))
         return true;
-    bool ok = false;
-    const qint64 uses = conn->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE PersonSeqKey = ?) "
-                                                    "+ (SELECT COUNT(*) FROM Disposition WHERE PersonSeqKey = ?)"),
-                                     {key, key}, &ok)
-                            .toLongLong();
-    if (!ok) {
-        reportWriteFailure(m_caption, conn->lastError());
+    const db::ReadResult<QVariant> uses = conn->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE PersonSeqKey = ?) "
+                                                                      "+ (SELECT COUNT(*) FROM Disposition WHERE PersonSeqKey = ?)"),
+                                                       {key, key});
+    if (uses.failed()) {
+        reportWriteFailure(m_caption, uses.error());
         return false;
     }
-    if (uses > 0) {
+    if (uses.value().toLongLong() > 0) {
         msgBox(personInUseText(), Buttons::Ok, Icon::Warning);
         return false;
     }
@@ -361,7 +359,7 @@ void ListEditsPage::selectTableClick()
             m_model->refresh();
             // A list that could not be read (another program's hold, say)
             // shows no rows and takes no typing; choosing it again reads it.
-            if (!rs->requery() && !rs->isOpen()) {
+            if (rs->requery().failed() && !rs->isOpen()) {
                 m_model->setReadOnly(true);
                 m_model->setAllowAddNew(false);
                 showNotice(notReadNotice(QStringLiteral("The list %1").arg(list->entry), rs->lastError(),

@@ -352,7 +352,7 @@ void TestLogin::switchStoredOnlyForAdministrator()
     databases.adoSecurityConn = std::make_unique<arq::db::Connection>();
     QVERIFY(databases.adoSecurityConn->open(arq::securityDbPath(), true));
     databases.adoSecurityRS = std::make_unique<arq::db::Recordset>();
-    QVERIFY(databases.adoSecurityRS->open(*databases.adoSecurityConn, QStringLiteral("select enabled from System")));
+    QVERIFY(!databases.adoSecurityRS->open(*databases.adoSecurityConn, QStringLiteral("select enabled from System")).failed());
     session.setSecurityEnabled(true);
     arq::ScriptedPrompts prompts;
     arq::closeDatabaseAndTell(session, false);
