@@ -48,6 +48,7 @@ private slots:
     void login();
     void plainPasswordIsStoredAsHash();
     void missLeavesPasswordSelected();
+    void accountsNotReadAreNoWrongPassword();
     void leavingWithoutLogin_data();
     void leavingWithoutLogin();
 
@@ -200,6 +201,27 @@ void TestLogin::missLeavesPasswordSelected()
     dlg.cmdOK->click();
     QVERIFY(dlg.LoginSucceeded);
     QCOMPARE(coretest::messages(prompts), (QStringList{kInvalid, kInvalid}));
+}
+
+// Accounts that cannot be read are no wrong password: OK reads them again
+// and says why they cannot be read; once they can, the login goes on.
+void TestLogin::accountsNotReadAreNoWrongPassword()
+{
+    QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("right"), true, QStringLiteral("2")}}));
+    QVERIFY(coretest::execOn(arq::securityDbPath(), {QStringLiteral("ALTER TABLE Users RENAME TO UsersAway")}));
+    arq::ScriptedPrompts prompts;
+    arq::Session session;
+    frmLogin dlg(session);
+    dlg.txtUserName->setText(QStringLiteral("Bob"));
+    dlg.txtPassword->setText(QStringLiteral("right"));
+    dlg.cmdOK->click();
+    QVERIFY(!dlg.LoginSucceeded);
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("Login|The user accounts cannot be read: no such table: Users")});
+    QVERIFY(coretest::execOn(arq::securityDbPath(), {QStringLiteral("ALTER TABLE UsersAway RENAME TO Users")}));
+    dlg.cmdOK->click();
+    QVERIFY(dlg.LoginSucceeded);
+    QCOMPARE(session.userId(), QStringLiteral("Bob"));
 }
 
 void TestLogin::leavingWithoutLogin_data()
