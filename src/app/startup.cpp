@@ -92,7 +92,7 @@ std::optional<bool> readSecuritySwitch()
     s.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
     if (s.adoSecurityConn->open(securityDbPath(), true)) {
         db::Recordset rs;
-        if (rs.open(*s.adoSecurityConn, QStringLiteral("select enabled from System"))) {
+        if (!rs.open(*s.adoSecurityConn, QStringLiteral("select enabled from System")).failed()) {
             rs.moveFirst();
             if (!rs.eof() && rs.fieldIndex(QStringLiteral("Enabled")) >= 0) {
                 const QVariant v = rs.value(QStringLiteral("Enabled"));

@@ -25,7 +25,7 @@ bool CurrentItem::openRow(db::Connection& conn, std::optional<qint64> key)
     if (!conn.isOpen())
         return false;
     // No key equals Null: the row opens without rows.
-    if (!m_row->open(conn, rowSql(), {key ? QVariant(*key) : QVariant()}))
+    if (m_row->open(conn, rowSql(), {key ? QVariant(*key) : QVariant()}).failed())
         return false;
     return m_row->recordCount() > 0;
 }
@@ -57,7 +57,7 @@ db::ReadDone CurrentItem::show(db::Connection& conn, qint64 key, const QString& 
     db::Recordset read;
     if (!conn.isOpen())
         return db::ReadFailed{db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."))};
-    if (!read.open(conn, rowSql(), {key}))
+    if (read.open(conn, rowSql(), {key}).failed())
         return db::ReadFailed{read.lastError()};
     if (read.recordCount() <= 0) {
         // No item has the key: the item shown is read again, as it is now
@@ -91,7 +91,7 @@ std::optional<qint64> CurrentItem::addRow(const std::function<void(db::Recordset
     // Back on the item shown: the SELECT of its key again. A read that
     // fails leaves the row closed with its cause; a write to it reads it
     // again first, and is refused with that cause while it cannot.
-    m_row->requery();
+    static_cast<void>(m_row->requery());
     return added;
 }
 
@@ -105,7 +105,7 @@ bool CurrentItem::deleteShown(qint64 nextKey, const QString& nextCaption, db::Db
     // The item shown next is read before the delete: once the item is
     // deleted, nothing is left to read that could fail.
     db::Recordset next;
-    if (!next.open(*conn, rowSql(), {nextKey})) {
+    if (next.open(*conn, rowSql(), {nextKey}).failed()) {
         error = next.lastError();
         return false;
     }
@@ -130,7 +130,7 @@ db::ReadDone CurrentItem::reread()
     if (!m_row->isOpen() && !m_row->lastError().isError())
         return db::ReadFailed{db::DbError(db::ErrNotOpen, QStringLiteral("The collection is not open."))};
     // A read that fails is no item gone: the item stays the current one.
-    if (!m_row->requery())
+    if (m_row->requery().failed())
         return db::ReadFailed{m_row->lastError()};
     if (m_row->recordCount() > 0) {
         m_row->moveFirst();

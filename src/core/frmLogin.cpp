@@ -73,9 +73,10 @@ frmLogin::frmLogin(arq::Session& session, QWidget* parent)
     dfwLoginDB = std::make_unique<arq::db::Connection>();
     dfwLoginDB->setRegistry(&arq::db::SchemaRegistry::security());
     adoPrimaryLoginRS = std::make_unique<arq::db::Recordset>();
+    // Accounts not read here (another program's hold) are read again at OK.
     if (dfwLoginDB->open(arq::securityDbPath(), true))
-        adoPrimaryLoginRS->open(*dfwLoginDB,
-                                QStringLiteral("select userID,password,accessLevel from Users Order by userID"));
+        static_cast<void>(adoPrimaryLoginRS->open(
+            *dfwLoginDB, QStringLiteral("select userID,password,accessLevel from Users Order by userID")));
 }
 
 frmLogin::~frmLogin()
@@ -94,6 +95,13 @@ void frmLogin::cmdOK_Click()
     const QString user = txtUserName->text();
     const QString password = txtPassword->text();
     arq::db::Recordset& rs = *adoPrimaryLoginRS;
+    // Accounts that could not be read are no wrong password: read again,
+    // and told with the cause while they cannot be.
+    if (const arq::db::ReadDone read = rs.isOpen() ? arq::db::ReadDone() : rs.requery(); read.failed()) {
+        arq::msgBox(QStringLiteral("The user accounts cannot be read: ") + read.error().description, arq::Buttons::Ok,
+                    arq::Icon::None, QStringLiteral("Login"));
+        return;
+    }
     if (rs.isOpen()) {
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             if (rs.text(QStringLiteral("userID")) != user)

@@ -329,9 +329,9 @@ arq::db::Recordset* frmCustomFields::values()
     }
     if (!m_values) {
         auto rs = std::make_unique<arq::db::Recordset>();
-        if (!rs->open(*conn, QStringLiteral("SELECT * FROM %1 WHERE seqKey = ?")
+        if (rs->open(*conn, QStringLiteral("SELECT * FROM %1 WHERE seqKey = ?")
                                  .arg(arq::db::quoteIdent(arq::auxValueTable(m_kind))),
-                      {m_ownerKey})) {
+                      {m_ownerKey}).failed()) {
             // Logged once, not at each try again.
             if (!m_valuesError.isError())
                 writeUpdateLog(errorLine(QStringLiteral("frmCustomFields"), rs->lastError().number,

@@ -180,7 +180,7 @@ bool HistoryFrame::bindGrid(HistoryGrid& grid, const QString& sql, const QVarian
     const bool held = readsLeftToRetry();
     if (held && grid.rs->isOpen())
         grid.rs->close();
-    const bool ok = !held && grid.rs->open(m_conn, sql, params);
+    const bool ok = !held && !grid.rs->open(m_conn, sql, params).failed();
     grid.model->refresh();
     for (int c = 0; c < grid.model->columnCount(); ++c)
         grid.view->setColumnHidden(c, false);
@@ -213,7 +213,7 @@ bool HistoryFrame::requeryGrid(HistoryGrid& grid)
     grid.deferredRead = HistoryGrid::DeferredRead::None;
     const int row = grid.view->currentIndex().isValid() ? grid.view->currentIndex().row() : 0;
     const int column = grid.view->currentIndex().isValid() ? grid.view->currentIndex().column() : 0;
-    const bool ok = grid.rs->isOpen() ? grid.rs->requery() : grid.rs->open(m_conn, grid.sql, grid.params);
+    const bool ok = grid.rs->isOpen() ? !grid.rs->requery().failed() : !grid.rs->open(m_conn, grid.sql, grid.params).failed();
     grid.model->refresh();
     if (ok && grid.rs->rawRowCount() > 0)
         grid.view->setCurrentIndex(grid.model->index(int(std::min<qint64>(row, grid.rs->rawRowCount() - 1)), column));

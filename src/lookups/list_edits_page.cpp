@@ -311,16 +311,14 @@ bool ListEditsPage::personMayBeDeleted(int row)
     const QVariant key = rs->rawValue(row, keyField);
     if (db::isNullValue(key))
         return true;
-    bool ok = false;
-    const qint64 uses = conn->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE PersonSeqKey = ?) "
-                                                    "+ (SELECT COUNT(*) FROM Disposition WHERE PersonSeqKey = ?)"),
-                                     {key, key}, &ok)
-                            .toLongLong();
-    if (!ok) {
-        reportWriteFailure(m_caption, conn->lastError());
+    const db::ReadResult<QVariant> uses = conn->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE PersonSeqKey = ?) "
+                                                                      "+ (SELECT COUNT(*) FROM Disposition WHERE PersonSeqKey = ?)"),
+                                                       {key, key});
+    if (uses.failed()) {
+        reportWriteFailure(m_caption, uses.error());
         return false;
     }
-    if (uses > 0) {
+    if (uses.value().toLongLong() > 0) {
         msgBox(personInUseText(), Buttons::Ok, Icon::Warning);
         return false;
     }
@@ -369,7 +367,7 @@ void ListEditsPage::selectTableClick()
             // A list that could not be read (another program's hold, say)
             // shows no rows, says so and takes no typing; it is told once
             // and read again by itself (or when it is chosen again).
-            m_listNotRead = !rs->requery() && !rs->isOpen();
+            m_listNotRead = rs->requery().failed() && !rs->isOpen();
             if (m_listNotRead) {
                 m_model->setReadOnly(true);
                 m_model->setAllowAddNew(false);

@@ -69,13 +69,13 @@ bool LookupLists::open(LookupList list, db::Connection& conn)
     std::unique_ptr<db::Recordset>& rs = slot(list);
     if (!rs)
         rs = std::make_unique<db::Recordset>();
-    return rs->open(conn, sql(list));
+    return !rs->open(conn, sql(list)).failed();
 }
 
 bool LookupLists::refresh(LookupList list)
 {
     db::Recordset* rs = recordset(list);
-    if (!rs || !rs->isOpen() || !rs->requery())
+    if (!rs || !rs->isOpen() || rs->requery().failed())
         return false;
     emit changed(list);
     return true;

@@ -99,7 +99,7 @@ bool AdoDataControl::refresh()
     m_lastError.clear();
     db::Connection* conn = m_conn;
     auto rs = std::make_unique<db::Recordset>();
-    bool ok = conn && conn->isOpen() && rs->open(*conn, m_source, m_params);
+    bool ok = conn && conn->isOpen() && !rs->open(*conn, m_source, m_params).failed();
     if (!ok)
         m_lastError = conn && conn->isOpen() ? rs->lastError().description
                                              : QStringLiteral("The database is not open.");

@@ -222,7 +222,7 @@ db::Recordset* currentItemRow(DescriptionPage& w, db::DbError& cause)
     if (!item.key())
         return nullptr;
     // A row closed by a read that failed is read again.
-    if (!rs->isOpen() && !rs->requery()) {
+    if (!rs->isOpen() && rs->requery().failed()) {
         cause = rs->lastError();
         return nullptr;
     }
@@ -292,7 +292,10 @@ void growLookupList(DescriptionPage& w, const DescriptionField& f, const QString
         rs->cancelUpdate();
         showWriteError(QStringLiteral("The new entry of the %1 list").arg(f.caption), error, kListKept);
     }
-    rs->requery();
+    // A list not read again keeps the entries its combo box shows; its
+    // recordset stays closed with the cause until its next read.
+    if (rs->requery().failed())
+        return;
     if (f.lookupList)
         w.fillList(*f.lookupList);
 }

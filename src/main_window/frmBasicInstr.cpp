@@ -135,7 +135,7 @@ void frmBasicInstr::loadSwitch()
     if (rs.isOpen())
         rs.close();
     arq::db::Connection* conn = m_session.connection();
-    if (conn && conn->isOpen() && rs.open(*conn, QStringLiteral("Select * from System")) && rs.recordCount() > 0)
+    if (conn && conn->isOpen() && !rs.open(*conn, QStringLiteral("Select * from System")).failed() && rs.recordCount() > 0)
         rs.moveFirst();
     const bool shown = rs.isOpen() && !rs.eof() && rs.value(QStringLiteral("numInstalls")).toLongLong() == 0;
     chkDisplayAtStartup->setChecked(shown);

@@ -93,7 +93,7 @@ void frmPicThumbs::fillThumbnails()
     arq::db::Connection* conn = m_owner.connection();
     if (!conn || !conn->isOpen())
         return;
-    if (!adoThumbsRS->open(*conn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {itemKey})) {
+    if (adoThumbsRS->open(*conn, QStringLiteral("Select * from Picture Where ItemSeqKey = ?"), {itemKey}).failed()) {
         // Pictures not read (another program's hold, say) are no item
         // without pictures: said in the window and told once it shows.
         Label1->setText(QStringLiteral("The pictures could not be read."));

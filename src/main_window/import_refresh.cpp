@@ -46,11 +46,10 @@ void frmCollection::reloadListsAfterImport()
     arq::db::Connection* conn = w.connection();
     if ((w.currentItem().row().isOpen() || w.currentItem().key()) && conn && conn->isOpen()) {
         std::optional<arq::db::DbError> failed;
-        bool read = false;
-        const bool anyItem = conn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)"), {}, &read).toBool();
-        if (!read) {
-            failed = conn->lastError();
-        } else if (anyItem) {
+        const arq::db::ReadResult<QVariant> anyItem = conn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Firearm)"));
+        if (anyItem.failed()) {
+            failed = anyItem.error();
+        } else if (anyItem.value().toBool()) {
             const arq::db::ReadDone row = w.currentItem().reread();
             if (row.failed())
                 failed = row.error();

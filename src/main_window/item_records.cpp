@@ -263,7 +263,7 @@ void frmCollection::deleteItem()
     // The item's row closed by a read that failed is read again; a read
     // that fails again refuses the delete, with its cause.
     db::Recordset& row = currentItem().row();
-    if (!row.isOpen() && !row.requery()) {
+    if (!row.isOpen() && row.requery().failed()) {
         const db::DbError error = row.lastError();
         if (error.number != db::ErrNotOpen)
             msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),

@@ -58,25 +58,24 @@ ItemSelectorEntries buildItemSelectorEntries(db::Recordset& rs)
 
 db::ReadResult<qint64> firstItemKey(db::Connection& conn, std::optional<qint64> besides)
 {
-    bool ok = false;
-    const QVariant key = besides
+    const db::ReadResult<QVariant> key = besides
         ? conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm WHERE seqKey <> ? ORDER BY Manufacturer, seqKey LIMIT 1"),
-                      {*besides}, &ok)
-        : conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm ORDER BY Manufacturer, seqKey LIMIT 1"), {}, &ok);
-    if (!ok)
-        return db::ReadFailed{conn.lastError()};
-    if (!key.isValid() || key.isNull())
+                      {*besides})
+        : conn.scalar(QStringLiteral("SELECT seqKey FROM Firearm ORDER BY Manufacturer, seqKey LIMIT 1"));
+    if (key.failed())
+        return db::ReadFailed{key.error()};
+    if (!key.value().isValid() || key.value().isNull())
         return db::noneFound;
-    return key.toLongLong();
+    return key.value().toLongLong();
 }
 
 db::ReadResult<QString> itemCaptionOfKey(db::Connection& conn, qint64 key)
 {
     db::Recordset row;
-    if (!row.open(conn,
+    if (row.open(conn,
                   QStringLiteral("SELECT seqKey, Manufacturer, Model, Type, CalOrGauge, SerialNo, Importer "
                                  "FROM Firearm WHERE seqKey = ?"),
-                  {key}))
+                  {key}).failed())
         return db::ReadFailed{row.lastError()};
     if (row.recordCount() <= 0)
         return db::noneFound;
@@ -103,10 +102,10 @@ void frmCollection::renewMaxSeqKey()
     arq::db::Connection* conn = connection();
     if (!conn)
         return;
-    bool ok = false;
-    const QVariant max = conn->scalar(QStringLiteral("SELECT max(0, ifnull(max(seqKey), 0)) FROM Firearm"), {}, &ok);
-    if (ok)
-        tabDescription->showMaxItemKey(max.toLongLong());
+    const arq::db::ReadResult<QVariant> max =
+        conn->scalar(QStringLiteral("SELECT max(0, ifnull(max(seqKey), 0)) FROM Firearm"));
+    if (!max.failed())
+        tabDescription->showMaxItemKey(max.value().toLongLong());
 }
 
 namespace {

@@ -29,7 +29,7 @@ void TabCaptions::storeStartTab(db::Connection& conn)
         writeUpdateLog(QStringLiteral("The start tab \"%1\" was not stored as the main window closed. %2")
                            .arg(currentTabCaption(), refusedValueCause(refused)));
     };
-    if (!rs.open(conn, QStringLiteral("Select defaultTab from System"))) {
+    if (rs.open(conn, QStringLiteral("Select defaultTab from System")).failed()) {
         logRefused();
         return;
     }

@@ -173,7 +173,7 @@ ReportPreview* runDescriptionSingle(const ReportRun& run, std::shared_ptr<db::Re
         const qint64 picKey = rs.value(QStringLiteral("PicSeqKey")).toLongLong();
         rs.close();
         if (!session.connection()
-            || !rs.open(*session.connection(), singleItemByPictureSQL(session.firearmExtraFields()), {picKey})) {
+            || rs.open(*session.connection(), singleItemByPictureSQL(session.firearmExtraFields()), {picKey}).failed()) {
             msgBox(rs.lastError().description, Buttons::Ok, Icon::Critical);
             return nullptr;
         }
@@ -213,7 +213,7 @@ bool openBoundBook(const Session& session, std::shared_ptr<db::Recordset>& bound
     boundBook = std::make_shared<db::Recordset>();
     db::Recordset& rs = *boundBook;
     db::Connection* conn = session.connection();
-    if (conn && rs.open(*conn, sql))
+    if (conn && !rs.open(*conn, sql).failed())
         return true;
     const db::DbError e = conn ? rs.lastError()
                                             : db::DbError{db::ErrNotOpen, QStringLiteral("The collection is not open.")};
@@ -252,8 +252,10 @@ ReportPreview* runBlankForm(const ReportRun& run, std::shared_ptr<db::Recordset>
     // The form prints from no rows; its query is only opened to check that the collection answers.
     db::Recordset& rs = ensure(boundBook);
     rs.close();
+    // A read that fails leaves the recordset closed with its cause; the
+    // form prints from no rows all the same.
     if (db::Connection* conn = run.session->connection())
-        rs.open(*conn, blankFormSQL());
+        static_cast<void>(rs.open(*conn, blankFormSQL()));
     Report r = rptCRBlank(currentLayoutContext(run));
     setOrientation(r, true);
     return showReport(r, nullptr);

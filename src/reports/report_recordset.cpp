@@ -34,7 +34,7 @@ Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvi
         return Opened::No;
     }
     bool opened = false;
-    if (!runInterruptible(*conn, [&] { opened = rs.open(*conn, q.sql, q.params); })) {
+    if (!runInterruptible(*conn, [&] { opened = !rs.open(*conn, q.sql, q.params).failed(); })) {
         rs.close();
         return Opened::Cancelled;
     }

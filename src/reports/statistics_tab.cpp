@@ -373,7 +373,7 @@ void StatisticsPage::fillStatistics()
 bool StatisticsPage::refreshStatistics()
 {
     db::Recordset* rs = statisticsRS();
-    if (!rs || !rs->requery())
+    if (!rs || rs->requery().failed())
         return false;
     fillStatistics();
     rs = statisticsRS();

@@ -38,13 +38,12 @@ bool copyValues(db::Connection& conn, CustomFieldKind kind, const QList<ModelVal
 {
     const QString table = db::quoteIdent(auxValueTable(kind));
     for (const ModelValueRow& r : rows) {
-        bool ok = false;
-        const QVariant present = conn.scalar(
+        const db::ReadResult<QVariant> present = conn.scalar(
             QStringLiteral("SELECT count(*) FROM %1 WHERE seqKey IS ? AND columnKey = ? COLLATE BINARY").arg(table),
-            {r.seqKey, r.columnKey}, &ok);
-        if (!ok)
-            return failure(QStringLiteral("addRecords"), conn.lastError());
-        if (present.toLongLong() > 0)
+            {r.seqKey, r.columnKey});
+        if (present.failed())
+            return failure(QStringLiteral("addRecords"), present.error());
+        if (present.value().toLongLong() > 0)
             continue;
         if (writeLog)
             writeUpdateLog(QStringLiteral("Add Record; %1, %2, %3")
@@ -61,13 +60,11 @@ bool copyHeadings(db::Connection& conn, CustomFieldKind kind, const QList<ModelH
 {
     const QString table = db::quoteIdent(auxHeadingTable(kind));
     for (const ModelHeadingRow& r : rows) {
-        bool ok = false;
-        const QVariant present = conn.scalar(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE columnKey = ? COLLATE BINARY").arg(table), {r.columnKey},
-            &ok);
-        if (!ok)
-            return failure(QStringLiteral("addHeaderRecords"), conn.lastError());
-        if (present.toLongLong() > 0)
+        const db::ReadResult<QVariant> present = conn.scalar(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE columnKey = ? COLLATE BINARY").arg(table), {r.columnKey});
+        if (present.failed())
+            return failure(QStringLiteral("addHeaderRecords"), present.error());
+        if (present.value().toLongLong() > 0)
             continue;
         if (writeLog)
             writeUpdateLog(QStringLiteral("Add Heading Record; %1, %2").arg(text(r.columnKey), text(r.columnHeading)));

@@ -60,12 +60,11 @@ bool populateCountryTable(db::Connection& conn, bool writeLog, db::DbError* erro
     log(QStringLiteral("Call addCountryRecords"));
     log(QStringLiteral("Begin addCountryRecords"));
     for (const CountryRow& r : rows) {
-        bool ok = false;
-        const QVariant present = conn.scalar(QStringLiteral("SELECT count(*) FROM Country WHERE seqKey = ?"),
-                                             {r.seqKey}, &ok);
-        if (!ok)
-            return failed(QStringLiteral("addCountryRecords"), conn.lastError());
-        if (present.toLongLong() > 0)
+        const db::ReadResult<QVariant> present =
+            conn.scalar(QStringLiteral("SELECT count(*) FROM Country WHERE seqKey = ?"), {r.seqKey});
+        if (present.failed())
+            return failed(QStringLiteral("addCountryRecords"), present.error());
+        if (present.value().toLongLong() > 0)
             continue;
         log(QStringLiteral("Add Record; %1, %2, %3").arg(r.seqKey).arg(r.shortName, r.longName));
         if (!conn.execute(QStringLiteral("INSERT INTO Country (seqKey, ShortName, LongName) VALUES (?, ?, ?)"),

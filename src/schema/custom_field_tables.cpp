@@ -73,11 +73,13 @@ bool createCustomFieldTables(db::Connection& conn, bool writeLog, db::DbError* e
     if (writeLog)
         writeUpdateLog(QStringLiteral("CreateTables for auxillay"));
     for (const TableDef& t : customFieldTables()) {
-        if (conn.tableExists(t.name))
+        const db::ReadDone exists = conn.tableExists(t.name);
+        if (exists.found())
             continue;
-        if (writeLog)
+        if (writeLog && exists.none())
             writeUpdateLog(QStringLiteral("preparing to add ") + t.name);
-        if (!schema::ensureTable(conn, t)) {
+        // A schema that could not be read refuses with its cause.
+        if (exists.failed() ? !schema::fail(conn, exists.error()) : !schema::ensureTable(conn, t)) {
             if (error)
                 *error = conn.lastError();
             if (writeLog)

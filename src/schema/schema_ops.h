@@ -18,5 +18,7 @@ bool ensureView(db::Connection& conn, const db::ViewDef& view, bool* changed = n
 
 // A failure of our own, set on the connection so callers read it like any other.
 bool fail(db::Connection& conn, long long number, const QString& description);
+// The same for the cause of a read that failed.
+bool fail(db::Connection& conn, const db::DbError& cause);
 
 } // namespace arq::schema

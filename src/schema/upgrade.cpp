@@ -56,7 +56,8 @@ bool runStep(UpgradeHost& host, const QString& step, const std::function<bool(db
         logError(step, error);
     // The settings row is read through adoSystemRS: show it the stored version.
     if (auto& rs = host.session().databases().adoSystemRS; rs && rs->isOpen())
-        rs->requery();
+        if (const db::ReadDone read = rs->requery(); read.failed())
+            logError(step, read.error());
     return ok;
 }
 
@@ -91,10 +92,13 @@ bool createVersion6Tables(UpgradeHost& host, db::Connection& conn)
     const db::SchemaRegistry& reg = db::SchemaRegistry::collection();
     writeUpdateLog(QStringLiteral("CreateTables for upgradeTo6"));
     for (const QString& name : schema::version6TableNames()) {
-        if (conn.tableExists(name))
+        const db::ReadDone exists = conn.tableExists(name);
+        if (exists.found())
             continue;
-        writeUpdateLog(QStringLiteral("preparing to add ") + name);
-        if (!schema::ensureTable(conn, *reg.table(name))) {
+        if (exists.none())
+            writeUpdateLog(QStringLiteral("preparing to add ") + name);
+        // A schema that could not be read refuses with its cause.
+        if (exists.failed() ? !schema::fail(conn, exists.error()) : !schema::ensureTable(conn, *reg.table(name))) {
             logError(QStringLiteral("CreateMaintenanceMDB"), conn.lastError());
             return false;
         }
@@ -195,15 +199,17 @@ bool largestPersonKey(db::Connection& conn, qint64* largest)
                                                    {QStringLiteral("Disposition"), QStringLiteral("PersonSeqKey")},
                                                    {auxValueTable(CustomFieldKind::Person), QStringLiteral("seqKey")}};
     for (const auto& [table, column] : namers) {
-        if (!conn.tableExists(table))
+        const db::ReadDone exists = conn.tableExists(table);
+        if (exists.failed())
+            return schema::fail(conn, exists.error());
+        if (exists.none())
             continue;
-        bool ok = false;
-        const QVariant v = conn.scalar(
-            QStringLiteral("SELECT max(%1) FROM %2").arg(db::quoteIdent(column), db::quoteIdent(table)), {}, &ok);
-        if (!ok)
+        const db::ReadResult<QVariant> v = conn.scalar(
+            QStringLiteral("SELECT max(%1) FROM %2").arg(db::quoteIdent(column), db::quoteIdent(table)));
+        if (v.failed())
             return false;
-        if (!v.isNull())
-            *largest = qMax(*largest, v.toLongLong());
+        if (!v.value().isNull())
+            *largest = qMax(*largest, v.value().toLongLong());
     }
     return true;
 }
@@ -213,14 +219,13 @@ bool largestPersonKey(db::Connection& conn, qint64* largest)
 // renamed into place.
 bool renameInPlace(db::Connection& conn, const QString& from, const QString& to)
 {
-    bool ok = false;
-    const QVariant legacy = conn.scalar(QStringLiteral("PRAGMA legacy_alter_table"), {}, &ok);
-    if (!ok || !conn.execute(QStringLiteral("PRAGMA legacy_alter_table = ON")))
+    const db::ReadResult<QVariant> legacy = conn.scalar(QStringLiteral("PRAGMA legacy_alter_table"));
+    if (legacy.failed() || !conn.execute(QStringLiteral("PRAGMA legacy_alter_table = ON")))
         return false;
     const bool renamed = conn.execute(
         QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(db::quoteIdent(from), db::quoteIdent(to)));
     const db::DbError error = conn.lastError();
-    conn.execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy.toInt() ? 1 : 0));
+    conn.execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy.value().toInt() ? 1 : 0));
     conn.setLastError(renamed ? db::DbError{} : error);
     return renamed;
 }
@@ -232,17 +237,23 @@ bool renameInPlace(db::Connection& conn, const QString& from, const QString& to)
 bool rebuildPerson(db::Connection& conn)
 {
     const db::TableDef* def = db::SchemaRegistry::collection().table(kPerson);
+    const db::ReadResult<QStringList> present = conn.columnNames(kPerson);
+    if (present.failed())
+        return schema::fail(conn, present.error());
+    if (present.none())
+        return schema::fail(conn, db::ErrItemNotFound, QStringLiteral("Table 'Person' not found."));
     QStringList columns;
-    for (const QString& c : conn.columnNames(kPerson)) {
+    for (const QString& c : present.value()) {
         // A column this program does not know would be lost by the copy.
         if (!def->column(c))
             return schema::fail(conn, db::ErrValidation,
                                 QStringLiteral("Person holds the column %1, which this version does not know.").arg(c));
         columns << db::quoteIdent(c);
     }
-    if (columns.isEmpty())
-        return schema::fail(conn, db::ErrItemNotFound, QStringLiteral("Table 'Person' not found."));
-    if (conn.tableExists(kPersonRebuilt))
+    const db::ReadDone inTheWay = conn.tableExists(kPersonRebuilt);
+    if (inTheWay.failed())
+        return schema::fail(conn, inTheWay.error());
+    if (inTheWay.found())
         return schema::fail(conn, db::ErrValidation,
                             QStringLiteral("A table named %1 is in the way.").arg(kPersonRebuilt));
     QStringList indexes;
@@ -295,27 +306,28 @@ bool columnsWithoutEmptyTextRule(db::Connection& conn, QList<NonEmptyColumn>* ou
         {QStringLiteral("Picture"), schema::pictureColumns6()},
         {kPerson, schema::personColumns6()}};
     for (const auto& [table, columns] : adders) {
-        if (!conn.tableExists(table))
+        const db::ReadResult<QStringList> columnsRead = conn.columnNames(table);
+        if (columnsRead.failed())
+            return schema::fail(conn, columnsRead.error());
+        if (columnsRead.none())
             continue;
-        bool ok = false;
-        const QString create = conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
-                                                          "name = ? COLLATE NOCASE"),
-                                           {table}, &ok)
-                                   .toString();
-        if (!ok)
+        const QStringList& present = columnsRead.value();
+        const db::ReadResult<QVariant> create = conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
+                                                                           "name = ? COLLATE NOCASE"),
+                                                            {table});
+        if (create.failed())
             return false;
-        const QStringList present = conn.columnNames(table);
         for (const db::ColumnDef& c : columns) {
             if (c.allowZeroLength || !present.contains(c.name, Qt::CaseInsensitive)
-                || create.contains(db::quoteIdent(QStringLiteral("nz_") + c.name), Qt::CaseInsensitive))
+                || create.value().toString().contains(db::quoteIdent(QStringLiteral("nz_") + c.name), Qt::CaseInsensitive))
                 continue;
             const NonEmptyColumn col{table, c.name};
-            const QVariant triggers = conn.scalar(
+            const db::ReadResult<QVariant> triggers = conn.scalar(
                 QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?)"),
-                {triggerName(col, "insert"), triggerName(col, "update")}, &ok);
-            if (!ok)
+                {triggerName(col, "insert"), triggerName(col, "update")});
+            if (triggers.failed())
                 return false;
-            if (triggers.toLongLong() < 2)
+            if (triggers.value().toLongLong() < 2)
                 *out << col;
         }
     }
@@ -346,15 +358,17 @@ struct DateColumn {
     QString column;
 };
 
-QList<DateColumn> storedDateColumns(db::Connection& conn)
+db::ReadResult<QList<DateColumn>> storedDateColumns(db::Connection& conn)
 {
     QList<DateColumn> out;
     for (const db::TableDef& t : db::SchemaRegistry::collection().tables()) {
-        if (!conn.tableExists(t.name))
+        const db::ReadResult<QStringList> present = conn.columnNames(t.name);
+        if (present.failed())
+            return db::ReadFailed{present.error()};
+        if (present.none())
             continue;
-        const QStringList present = conn.columnNames(t.name);
         for (const db::ColumnDef& c : t.columns)
-            if (c.type == db::FieldType::Date && present.contains(c.name, Qt::CaseInsensitive))
+            if (c.type == db::FieldType::Date && present.value().contains(c.name, Qt::CaseInsensitive))
                 out << DateColumn{t.name, c.name};
     }
     return out;
@@ -401,17 +415,23 @@ bool rewriteDateForms(db::Connection& conn, const DateColumn& c, qint64* rewritt
 // holds 0, runs them.
 enum class OneTimeStep : qint64 { DateForms = 1 };
 
-bool stepRecorded(db::Connection& conn, OneTimeStep step, bool* ok)
+// found() when the step is recorded, none() when it is not.
+db::ReadDone stepRecorded(db::Connection& conn, OneTimeStep step)
 {
-    return (conn.scalar(QStringLiteral("PRAGMA user_version"), {}, ok).toLongLong() & qint64(step)) != 0;
+    const db::ReadResult<QVariant> version = conn.scalar(QStringLiteral("PRAGMA user_version"));
+    if (version.failed())
+        return db::ReadFailed{version.error()};
+    if ((version.value().toLongLong() & qint64(step)) != 0)
+        return {};
+    return db::noneFound;
 }
 
 // Records the step in the file (inside the caller's transaction, if any).
 bool recordStep(db::Connection& conn, OneTimeStep step)
 {
-    bool ok = false;
-    const qint64 recorded = conn.scalar(QStringLiteral("PRAGMA user_version"), {}, &ok).toLongLong();
-    return ok && conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(recorded | qint64(step)));
+    const db::ReadResult<QVariant> recorded = conn.scalar(QStringLiteral("PRAGMA user_version"));
+    return !recorded.failed()
+           && conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(recorded.value().toLongLong() | qint64(step)));
 }
 
 void versionSixFailed(UpgradeHost& host)
@@ -460,13 +480,15 @@ bool PlainUpgradeHost::openConnection()
         a.adoSecurityConn->setRegistry(&db::SchemaRegistry::security());
         a.adoSecurityRS = std::make_unique<db::Recordset>();
         ok = a.adoSecurityConn->open(security)
-             && a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"));
+             && !a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System")).failed();
     }
     a.adoMainConn = std::make_unique<db::Connection>();
     a.adoMainConn->setRegistry(&db::SchemaRegistry::collection());
     a.adoSystemRS = std::make_unique<db::Recordset>();
     if (a.adoMainConn->open(a.collectionPath))
-        a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
+        if (const db::ReadDone read = a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
+            read.failed())
+            logError(QStringLiteral("openConnection"), read.error());
     return ok;
 }
 
@@ -477,14 +499,15 @@ QString getVersion(UpgradeHost& host, bool* ok)
     db::Connection* conn = mainConnection(host);
     if (!conn)
         return {};
-    bool read = false;
-    const QVariant count = conn->scalar(QStringLiteral("SELECT count(*) FROM System"), {}, &read);
-    if (!read || count.toLongLong() < 1)
+    const db::ReadResult<QVariant> count = conn->scalar(QStringLiteral("SELECT count(*) FROM System"));
+    if (count.failed() || count.value().toLongLong() < 1)
         return {};
-    const QVariant v = conn->scalar(QStringLiteral("SELECT Version FROM System LIMIT 1"), {}, &read);
+    const db::ReadResult<QVariant> v = conn->scalar(QStringLiteral("SELECT Version FROM System LIMIT 1"));
+    if (v.failed())
+        return {};
     if (ok)
-        *ok = read;
-    return v.isNull() ? QString() : v.toString();
+        *ok = true;
+    return v.value().isNull() ? QString() : v.value().toString();
 }
 
 bool setVersion(UpgradeHost& host, const QString& version)
@@ -495,9 +518,13 @@ bool setVersion(UpgradeHost& host, const QString& version)
         return false;
     }
     bool ok = conn->execute(QStringLiteral("UPDATE System SET Version = ?"), {version});
-    if (ok && conn->scalar(QStringLiteral("SELECT changes()")).toLongLong() < 1) {
-        conn->setLastError({db::ErrBofEof, QStringLiteral("The System row is missing.")});
-        ok = false;
+    if (ok) {
+        const db::ReadResult<QVariant> changed = conn->scalar(QStringLiteral("SELECT changes()"));
+        if (changed.failed() || changed.value().toLongLong() < 1) {
+            if (!changed.failed())
+                conn->setLastError({db::ErrBofEof, QStringLiteral("The System row is missing.")});
+            ok = false;
+        }
     }
     if (!ok)
         logError(QStringLiteral("setVersion"), conn->lastError());
@@ -631,17 +658,15 @@ bool upgradePersonKey(UpgradeHost& host)
     if (!atCurrentVersion(host, step))
         return false;
     db::Connection* conn = mainConnection(host);
-    bool read = false;
-    const QVariant create = conn->scalar(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {kPerson},
-        &read);
-    if (!read) {
-        logError(step, conn->lastError());
+    const db::ReadResult<QVariant> create = conn->scalar(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {kPerson});
+    if (create.failed()) {
+        logError(step, create.error());
         return false;
     }
     static const QRegularExpression autoIncrement(QStringLiteral("\\bAUTOINCREMENT\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
-    if (create.isValid() && autoIncrement.match(create.toString()).hasMatch())
+    if (create.value().isValid() && autoIncrement.match(create.value().toString()).hasMatch())
         return false;
     writeUpdateLog(QStringLiteral("Rebuild Person with an AutoIncrement key"));
     return runStep(host, step, [](db::Connection& c) { return rebuildPerson(c); });
@@ -656,9 +681,15 @@ bool addMissingIndexes(UpgradeHost& host, const QString& step, const QList<db::I
         return false;
     const db::Connection* conn = mainConnection(host);
     QList<db::IndexDef> missing;
-    for (const db::IndexDef& i : indexes)
-        if (!conn->indexExists(i.name))
+    for (const db::IndexDef& i : indexes) {
+        const db::ReadDone exists = conn->indexExists(i.name);
+        if (exists.failed()) {
+            logError(step, exists.error());
+            return false;
+        }
+        if (exists.none())
             missing << i;
+    }
     if (missing.isEmpty())
         return false;
     writeUpdateLog(logLine);
@@ -714,26 +745,28 @@ bool upgradeDateForms(UpgradeHost& host)
     db::Connection* conn = mainConnection(host);
     // The search reads every date of the collection: it runs once, and the
     // collection records that it ran.
-    bool read = false;
-    const bool done = stepRecorded(*conn, OneTimeStep::DateForms, &read);
-    if (!read) {
-        logError(step, conn->lastError());
+    const db::ReadDone done = stepRecorded(*conn, OneTimeStep::DateForms);
+    if (done.failed()) {
+        logError(step, done.error());
         return false;
     }
-    if (done)
+    if (done.found())
         return false;
     // Only a collection that holds dates of another form is rewritten.
+    const db::ReadResult<QList<DateColumn>> columns = storedDateColumns(*conn);
+    if (columns.failed()) {
+        logError(step, columns.error());
+        return false;
+    }
     bool any = false;
-    for (const DateColumn& c : storedDateColumns(*conn)) {
-        bool ok = false;
-        const QVariant found = conn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
-                                                .arg(db::quoteIdent(c.table), otherDateFormsWhere(c)),
-                                            {}, &ok);
-        if (!ok) {
-            logError(step, conn->lastError());
+    for (const DateColumn& c : columns.value()) {
+        const db::ReadResult<QVariant> found = conn->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                                                .arg(db::quoteIdent(c.table), otherDateFormsWhere(c)));
+        if (found.failed()) {
+            logError(step, found.error());
             return false;
         }
-        if (found.toLongLong() != 0) {
+        if (found.value().toLongLong() != 0) {
             any = true;
             break;
         }
@@ -745,7 +778,10 @@ bool upgradeDateForms(UpgradeHost& host)
     }
     qint64 rewritten = 0;
     const bool ok = runStep(host, step, [&rewritten](db::Connection& c) {
-        for (const DateColumn& col : storedDateColumns(c))
+        const db::ReadResult<QList<DateColumn>> read = storedDateColumns(c);
+        if (read.failed())
+            return schema::fail(c, read.error());
+        for (const DateColumn& col : read.value())
             if (!rewriteDateForms(c, col, &rewritten))
                 return false;
         return recordStep(c, OneTimeStep::DateForms);

@@ -193,15 +193,18 @@ StoreResult PartyPage::storeChosenParty()
     // The record of the item the choice was made for, whichever item is shown.
     db::Recordset* rs = shownItem ? records() : nullptr;
     db::Recordset own;
-    if (!shownItem && connection())
-        own.open(*connection(),
-                 isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
-                             : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
-                 {chosen.itemKey});
+    const bool read = shownItem
+        ? rs && !rs->requery().failed()
+        : connection()
+              && !own.open(*connection(),
+                           isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
+                                       : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
+                           {chosen.itemKey})
+                      .failed();
     if (!shownItem)
         rs = &own;
     // A read that fails refuses the store: it is no missing record.
-    if (!rs || (shownItem ? !rs->requery() : !rs->isOpen())) {
+    if (!read) {
         const db::DbError e = rs ? rs->lastError() : db::DbError();
         return refused(e.isError() ? e
                                    : db::DbError(db::ErrNotOpen,

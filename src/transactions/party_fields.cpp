@@ -102,13 +102,12 @@ std::optional<QVariant> readPerson(db::Connection* conn, const QString& select, 
         cause = {db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")};
         return std::nullopt;
     }
-    bool ok = false;
-    const QVariant read = conn->scalar(select, {key}, &ok);
-    if (!ok) {
-        cause = conn->lastError();
+    const db::ReadResult<QVariant> read = conn->scalar(select, {key});
+    if (read.failed()) {
+        cause = read.error();
         return std::nullopt;
     }
-    return read;
+    return read.value();
 }
 
 // Whether the Person row with this key is there; nullopt when the read failed.
@@ -208,7 +207,10 @@ void PartyPage::growList(PartyField field)
         rs->cancelUpdate();
         showWriteError(QStringLiteral("The new entry of the %1 list").arg(QLatin1String(rule.caption)), e, kListKept);
     }
-    rs->requery();
+    // A list not read again keeps the entries its combo boxes show; its
+    // recordset stays closed with the cause until its next read.
+    if (rs->requery().failed())
+        return;
     // The list's combo boxes on both pages, the Receipt side's first.
     PartyPage* partner = m_partner.data();
     for (PartyPage* page : {isReceipt() ? this : partner, isReceipt() ? partner : this})

@@ -213,10 +213,10 @@ std::optional<db::DbError> PartyPage::showItem(qint64 itemKey)
         m_records = std::make_unique<db::Recordset>();
     if (m_records->isOpen())
         m_records->close();
-    if (!m_records->open(*conn,
+    if (m_records->open(*conn,
                          isReceipt() ? QStringLiteral("Select * from Receipt Where Receipt.ItemSeqKey = ?")
                                      : QStringLiteral("Select * from Disposition Where Disposition.ItemSeqKey = ?"),
-                         {itemKey})
+                         {itemKey}).failed()
         && !failed)
         failed = m_records->lastError();
     // The controls keep their own states under the page's.

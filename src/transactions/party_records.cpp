@@ -41,7 +41,7 @@ std::optional<db::DbError> toRecordRow(db::Recordset* rs, bool receipt)
 {
     if (!rs)
         return db::DbError(db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
-    if (!rs->requery())
+    if (rs->requery().failed())
         return rs->lastError();   // closed, or its read failed
     if (rs->recordCount() <= 0)
         return db::DbError(0, receipt ? QStringLiteral("The item has no receipt.")
@@ -52,8 +52,10 @@ std::optional<db::DbError> toRecordRow(db::Recordset* rs, bool receipt)
 
 void requeryQuery(db::Recordset* query)
 {
+    // A re-read that fails leaves the query closed with its cause, which
+    // its readers tell and read again.
     if (query && query->isOpen())
-        query->requery();
+        static_cast<void>(query->requery());
 }
 
 // The key field of the current row of a recordset; 0 when there is none.
@@ -133,7 +135,7 @@ void PartyPage::removeRecord()
         fail({db::ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")});
         return;
     }
-    if (!rs->requery()) {
+    if (rs->requery().failed()) {
         fail(rs->lastError());
         return;
     }
@@ -149,7 +151,9 @@ void PartyPage::removeRecord()
         fail(rs->lastError());
         return;
     }
-    rs->requery();
+    // A re-read that fails leaves the record closed with its cause until
+    // its next read.
+    static_cast<void>(rs->requery());
     requeryQuery(query());
     setRecordButtons(false);
     clearFields();

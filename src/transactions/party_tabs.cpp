@@ -67,7 +67,7 @@ bool openRecord(std::unique_ptr<db::Recordset>& rs, db::Connection* conn, const 
         rs = std::make_unique<db::Recordset>();
     if (rs->isOpen())
         rs->close();
-    if (!conn || !rs->open(*conn, query, {itemKey}))
+    if (!conn || rs->open(*conn, query, {itemKey}).failed())
         return false;
     if (rs->recordCount() <= 0)
         return false;

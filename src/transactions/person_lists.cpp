@@ -24,7 +24,7 @@ QString personDisplayName(db::Recordset* persons, const QVariant& seqKey)
     } else if (seqKey.isNull() || !keyOk) {
         failure = QStringLiteral("Arguments are of the wrong type, are out of acceptable range, "
                                  "or are in conflict with one another.");
-    } else if (!persons->rowsCurrent() && !persons->requery()) {
+    } else if (!persons->rowsCurrent() && persons->requery().failed()) {
         // The persons not read: told as such, never as a person not there.
         failure = persons->lastError().description;
     } else {

@@ -28,7 +28,7 @@ qint64 lookUp(db::Recordset& persons, const RowTest& matches)
     auto dialog = std::make_unique<frmSelectPerson>();
     qint64 result = -1;
     // The persons not read again: nobody is chosen, and nobody is "not found".
-    if (!persons.requery())
+    if (persons.requery().failed())
         return kPersonsUnread;
     const qint64 count = persons.recordCount();
     if (count <= 0)

@@ -656,9 +656,9 @@ bool findKeys(const QString& path, const QString& keyOf, const QString& item, Ce
     if (!conn.open(path))
         return false;
     if (!keyOf.isEmpty())
-        c.key = conn.scalar(keyOf).toLongLong();
+        c.key = conn.scalar(keyOf).value().toLongLong();
     if (!item.isEmpty())
-        c.item = conn.scalar(item).toLongLong();
+        c.item = conn.scalar(item).value().toLongLong();
     return keyOf.isEmpty() || c.key > 0;
 }
 
@@ -839,7 +839,7 @@ void TestExitOpenCell::cellStoredOrToldAtTheEnd()
     QVERIFY(arq::checkIntegrity(fx.collectionPath()));
     arq::db::Connection conn;
     QVERIFY(conn.open(fx.collectionPath()));
-    const QString value = conn.scalar(stored, stored.contains(u'?') ? QVariantList{c.key} : QVariantList{}).toString();
+    const QString value = conn.scalar(stored, stored.contains(u'?') ? QVariantList{c.key} : QVariantList{}).value().toString();
     QVERIFY2(value.startsWith(expected), qPrintable(value));
 }
 

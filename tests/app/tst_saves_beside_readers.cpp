@@ -290,8 +290,7 @@ void TestSavesBesideReaders::saveWaitsForAnOutsideReader()
         if (!duringWait.isEmpty() || watch.firstWaitCursorMs < 0)
             return;
         arq::db::Connection& conn = m_h->conn();
-        bool read = false;
-        conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm"), {}, &read);
+        const bool read = !conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).failed();
         const bool wrote = conn.execute(QStringLiteral("UPDATE Firearm SET Comments = 'event' WHERE seqKey = ?"),
                                         {m_h->fx->data.colt});
         duringWait = QStringLiteral("read %1, wrote %2: %3").arg(read).arg(wrote).arg(conn.lastError().number);

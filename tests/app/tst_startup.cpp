@@ -690,7 +690,7 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
         // A collection an earlier version left keeps the write-ahead log in its header.
         arq::db::Connection c;
         QVERIFY(c.open(path));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).value().toString(), QStringLiteral("wal"));
     }
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     std::unique_ptr<arqtest::WriteProtection> protection;
@@ -737,15 +737,15 @@ void TestStartup::readOnlyCollectionLeavesNoTrap()
     queueDispatcher(prompts);
     QCOMPARE(int(arq::startProgram().end), int(End::MainWindow));
     frmCollection* w = arq::loadedMainWindow();
-    const qint64 items = fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong();
+    const qint64 items = fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toLongLong();
     w->addItem();
     arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->setText(QStringLiteral("RO-0400"));
     QVERIFY(w->tabDescription->storeField(QStringLiteral("txtSerialNumber")).stored());
     QCOMPARE(coretest::messages(prompts), QStringList());
     arq::db::Connection reader;
     QVERIFY(reader.open(path));
-    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong(), items + 1);
-    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'RO-0400'")).toLongLong(),
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toLongLong(), items + 1);
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'RO-0400'")).value().toLongLong(),
              qint64(1));
 }
 
@@ -798,11 +798,11 @@ void TestStartup::unfinishedWriteRolledBackAtStart()
     // SQLite rolls back the journal, or applies the log and the file goes
     // back on the journal, without a word.
     QCOMPARE(coretest::messages(prompts), QStringList());
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("PRAGMA journal_mode")).value().toString(),
              QStringLiteral("delete"));
     QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-wal")));
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(),
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(),
              fx.data.items.size());
 }
 
@@ -914,10 +914,10 @@ void TestStartup::unfinishedSecurityWriteRolledBackAtStart()
     QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
     QCOMPARE(fx.databases().adoSecurityConn
                  ->scalar(QStringLiteral("SELECT group_concat(userID || ' ' || accessLevel, ', ') FROM "
-                                         "(SELECT userID, accessLevel FROM Users ORDER BY userID)"))
+                                         "(SELECT userID, accessLevel FROM Users ORDER BY userID)")).value()
                  .toString(),
              QStringLiteral("Bob 3, Committed 1"));
-    QCOMPARE(fx.databases().adoSecurityConn->scalar(QStringLiteral("SELECT Enabled FROM System")).toInt(), 1);
+    QCOMPARE(fx.databases().adoSecurityConn->scalar(QStringLiteral("SELECT Enabled FROM System")).value().toInt(), 1);
 }
 
 void TestStartup::wholeFileReadAfterUncleanEnd_data()

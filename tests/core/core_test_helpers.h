@@ -40,7 +40,7 @@ inline QVariant scalarOn(const QString& path, const QString& sql, const QVariant
     arq::db::Connection conn;
     if (!conn.open(path, true))
         return {};
-    const QVariant v = conn.scalar(sql, params);
+    const QVariant v = conn.scalar(sql, params).value();
     conn.close();
     return v;
 }

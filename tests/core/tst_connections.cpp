@@ -72,7 +72,7 @@ void TestConnections::opensBoth()
     // The System recordset holds the settings row with every field of it.
     QCOMPARE(fx.databases().adoSystemRS->recordCount(), qint64(1));
     QCOMPARE(fx.databases().adoSystemRS->fieldCount(),
-             fx.databases().adoMainConn->columnNames(QStringLiteral("System")).size());
+             fx.databases().adoMainConn->columnNames(QStringLiteral("System")).value().size());
     QCOMPARE(openConnectionErrorLines(fx.session()), 0);
 }
 
@@ -126,10 +126,10 @@ void TestConnections::closeDatabaseClosesEverything()
     arq::Databases& s = fx.databases();
     // A row the main window holds, closed through its owner at its place.
     arq::db::Recordset items;
-    QVERIFY(items.open(*s.adoMainConn, QStringLiteral("select * from Firearm")));
+    QVERIFY(!items.open(*s.adoMainConn, QStringLiteral("select * from Firearm")).failed());
     // A look-up list the main window holds, closed through its owner after the window's rows.
     arq::db::Recordset manufacturers;
-    QVERIFY(manufacturers.open(*s.adoMainConn, QStringLiteral("select * from Manufacturer")));
+    QVERIFY(!manufacturers.open(*s.adoMainConn, QStringLiteral("select * from Manufacturer")).failed());
     QVERIFY(s.adoSystemRS && s.adoSystemRS->isOpen());
     arq::AuxRecordsets aux;   // the custom-field recordsets, as the main window holds them
     arq::openAuxRecordsets(aux, *s.adoMainConn);
@@ -178,9 +178,7 @@ void TestConnections::closeDatabaseKeepsConnections()
     QVERIFY(!fx.databases().adoSystemRS);
     QVERIFY(fx.databases().adoMainConn && fx.databases().adoMainConn->isOpen());
     QVERIFY(fx.databases().adoSecurityConn && fx.databases().adoSecurityConn->isOpen());
-    bool ok = false;
-    fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm"), {}, &ok);
-    QVERIFY(ok);
+    QVERIFY(!fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).failed());
 }
 
 void TestConnections::refusedSwitchIsReported()
@@ -242,8 +240,8 @@ void TestConnections::dataFilesOnRollbackJournal()
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnectionAndTell(fx.databases()));
     for (arq::db::Connection* c : {fx.databases().adoMainConn.get(), fx.databases().adoSecurityConn.get()}) {
-        QCOMPARE(c->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-        QCOMPARE(c->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 3);   // EXTRA
+        QCOMPARE(c->scalar(QStringLiteral("PRAGMA journal_mode")).value().toString(), QStringLiteral("delete"));
+        QCOMPARE(c->scalar(QStringLiteral("PRAGMA synchronous")).value().toInt(), 3);   // EXTRA
     }
     QVERIFY(fx.databases().adoMainConn->execute(
         QStringLiteral("INSERT INTO Manufacturer (MFGCode) VALUES ('Journaled Arms')")));
@@ -292,7 +290,7 @@ void TestConnections::fileLeftWithWriteAheadLog()
     arq::ScriptedPrompts prompts;
     QVERIFY(arq::openConnectionAndTell(fx.databases()));
     arq::db::Connection& c = *fx.databases().adoMainConn;
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).value().toString(), QStringLiteral("delete"));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
     QVERIFY(arq::closeConnections(fx.databases()));
@@ -353,7 +351,7 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
     QVERIFY(coretest::execOn(path, {QStringLiteral("PRAGMA journal_mode = WAL")}));
     QVERIFY(save(QStringLiteral("Saved 0")));
     auto onRollbackJournal = [&] {
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).value().toString(), QStringLiteral("delete"));
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
         QFile file(path);
@@ -371,7 +369,7 @@ void TestConnections::fileSwitchedToWriteAheadLogBetweenSaves()
              SQLITE_OK);
     for (int i = 1; i <= 3; ++i)
         QVERIFY2(save(QStringLiteral("Saved %1").arg(i)), qPrintable(c.lastError().description));
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).value().toString(), QStringLiteral("wal"));
     QCOMPARE(journalLines(), 1);
     QVERIFY2(longestSaveMs < arq::db::kBusyTimeoutMs,
              qPrintable(QStringLiteral("a save took %1 ms beside the program that keeps the log").arg(longestSaveMs)));

@@ -111,7 +111,7 @@ QString headerVersions(const QString& path)
 qint64 itemsIn(const QString& path)
 {
     db::Connection c;
-    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toLongLong() : -1;
 }
 
 // Adds `items` items made by SQLite from a counter, with text enough that a
@@ -359,7 +359,7 @@ void TestDatabaseCopies::backupOfOpenDatabase()
 
     // The database stays open (and inside an open read) while it is copied.
     QVERIFY(fx.databases().adoMainConn->beginTransaction());
-    QVERIFY(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt() == 5);
+    QVERIFY(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt() == 5);
     const QString target = fx.file(QStringLiteral("out/ARQBBU.db"));
     QVERIFY(QDir().mkpath(fx.file(QStringLiteral("out"))));
     writeFile(target, "an older backup");
@@ -454,8 +454,8 @@ void TestDatabaseCopies::clearThenReopenShowsEmptyCollection()
     db::DbError error;
     QVERIFY2(replaceCollectionDatabase(fx.clearPath(), &error), qPrintable(error.description));
     QVERIFY(fx.openConnections());
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 0);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 0);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Person")).value().toInt(), 0);
     QVERIFY(!fx.databases().adoSystemRS->eof());
     fx.closeConnections();
     QCOMPARE(readAll(fx.clearPath()), clearBefore);   // the shipped empty collection is never changed
@@ -1701,7 +1701,7 @@ void TestDatabaseCopies::copyWaitsForASaveBegunAsItStarts()
     QVERIFY(holder.committed());
     db::Connection c;
     QVERIFY(c.open(target));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'HELD'")).toLongLong(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'HELD'")).value().toLongLong(), 1);
 }
 
 // A Compact over an earlier safety copy (in the data folder) and a Backup

@@ -48,6 +48,7 @@ private slots:
     void login();
     void plainPasswordIsStoredAsHash();
     void missLeavesPasswordSelected();
+    void accountsNotReadAreNoWrongPassword();
     void leavingWithoutLogin_data();
     void leavingWithoutLogin();
 
@@ -202,6 +203,27 @@ void TestLogin::missLeavesPasswordSelected()
     QCOMPARE(coretest::messages(prompts), (QStringList{kInvalid, kInvalid}));
 }
 
+// Accounts that cannot be read are no wrong password: OK reads them again
+// and says why they cannot be read; once they can, the login goes on.
+void TestLogin::accountsNotReadAreNoWrongPassword()
+{
+    QVERIFY(makeAccounts({{QStringLiteral("Bob"), QStringLiteral("right"), true, QStringLiteral("2")}}));
+    QVERIFY(coretest::execOn(arq::securityDbPath(), {QStringLiteral("ALTER TABLE Users RENAME TO UsersAway")}));
+    arq::ScriptedPrompts prompts;
+    arq::Session session;
+    frmLogin dlg(session);
+    dlg.txtUserName->setText(QStringLiteral("Bob"));
+    dlg.txtPassword->setText(QStringLiteral("right"));
+    dlg.cmdOK->click();
+    QVERIFY(!dlg.LoginSucceeded);
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("Login|The user accounts cannot be read: no such table: Users")});
+    QVERIFY(coretest::execOn(arq::securityDbPath(), {QStringLiteral("ALTER TABLE UsersAway RENAME TO Users")}));
+    dlg.cmdOK->click();
+    QVERIFY(dlg.LoginSucceeded);
+    QCOMPARE(session.userId(), QStringLiteral("Bob"));
+}
+
 void TestLogin::leavingWithoutLogin_data()
 {
     QTest::addColumn<int>("how");
@@ -352,7 +374,7 @@ void TestLogin::switchStoredOnlyForAdministrator()
     databases.adoSecurityConn = std::make_unique<arq::db::Connection>();
     QVERIFY(databases.adoSecurityConn->open(arq::securityDbPath(), true));
     databases.adoSecurityRS = std::make_unique<arq::db::Recordset>();
-    QVERIFY(databases.adoSecurityRS->open(*databases.adoSecurityConn, QStringLiteral("select enabled from System")));
+    QVERIFY(!databases.adoSecurityRS->open(*databases.adoSecurityConn, QStringLiteral("select enabled from System")).failed());
     session.setSecurityEnabled(true);
     arq::ScriptedPrompts prompts;
     arq::closeDatabaseAndTell(session, false);

@@ -31,7 +31,7 @@ QVariant valueIn(const QString& path, const QString& sql)
     db::Connection c;
     if (!c.open(path))
         return {};
-    return c.scalar(sql);
+    return c.scalar(sql).value();
 }
 
 qint64 itemsIn(const QString& path)

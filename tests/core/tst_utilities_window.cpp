@@ -59,13 +59,13 @@ using arqtest::readAll;
 qint64 itemCount(const QString& path)
 {
     db::Connection c;
-    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong() : -1;
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toLongLong() : -1;
 }
 
 qint64 itemsWithSerial(const QString& path, const QString& serial)
 {
     db::Connection c;
-    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"), {serial}).toLongLong()
+    return c.open(path) ? c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"), {serial}).value().toLongLong()
                         : -1;
 }
 
@@ -572,7 +572,7 @@ void TestUtilitiesWindow::restoreBringsBackupBack()
     QVERIFY(reopener.steps.isEmpty());   // not before the menu command has returned
     QTRY_COMPARE(reopener.steps, kReopened);
     QCOMPARE(itemCount(fx.collectionPath()), 5);
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 5);
     QVERIFY(QFile::exists(arqbIniPath()));
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(ownerOnly(fx.collectionPath()));
@@ -599,8 +599,8 @@ void TestUtilitiesWindow::restoreReadsRowsStillInTheJournal()
     runFromMenu(prompts, b.reopener, frmUtilities::OptRestore);
     QTRY_COMPARE(reopener.steps, kReopened);
     writer.close();
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 6);
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Journal Only'"))
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 6);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Journal Only'")).value()
                  .toInt(),
              1);
 }
@@ -710,7 +710,7 @@ void TestUtilitiesWindow::restoreRollsBackOnACopy()
 
     QCOMPARE(messages(prompts).size(), 1);   // the question alone
     QCOMPARE(arqtest::writerRowsIn(fx.collectionPath()), QStringLiteral("committed 1, unfinished 0"));
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 5);
     QCOMPARE(readAll(saved), savedBefore);
     QCOMPARE(readAll(journal), journalBefore);
     QCOMPARE(QDir(fx.path()).entryList({QStringLiteral(".arqb.db.rollback-trial-*")}, QDir::Dirs | QDir::Hidden),
@@ -856,7 +856,7 @@ void TestUtilitiesWindow::clear()
     QCOMPARE(prompts.last().buttons, Buttons::YesNo);
     QTRY_COMPARE(reopener.steps, confirm ? kReopened : QStringList());
     QCOMPARE(w.isVisible(), !confirm);
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), confirm ? 0 : 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), confirm ? 0 : 5);
     QVERIFY(w.anmAVI->isHidden());
     QVERIFY(ownerOnly(fx.collectionPath()));
 }
@@ -904,7 +904,7 @@ void TestUtilitiesWindow::readOnlyUserReplacesNothing()
     QCOMPARE(reopener.steps, QStringList());
     QVERIFY(w.isVisible());
     QVERIFY(!w.OptSelUtility[option]->isChecked());
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 5);
 }
 
 void TestUtilitiesWindow::compact()
@@ -917,7 +917,7 @@ void TestUtilitiesWindow::compact()
     QTRY_COMPARE(reopener.steps, kReopened);
     QCOMPARE(messages(prompts), QStringList());
     QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
-    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
+    QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 5);
     // The compacted collection and its safety copy are the owner's only.
     QVERIFY(ownerOnly(fx.collectionPath()));
     QVERIFY(ownerOnly(compactionFiles(fx.collectionPath()).safetyCopy));
@@ -951,7 +951,7 @@ void TestUtilitiesWindow::clearFromTheRealMainWindow()
     // The main window works on the collection opened again, emptied.
     arq::db::Connection* reopened = arq::loadedMainWindow()->connection();
     QVERIFY(reopened && reopened->isOpen());
-    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 0);
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 0);
     QCOMPARE(arqtest::shellControl<QComboBox>(arq::loadedMainWindow(), "comboItemSelect")->count(), 0);
     // The windows that outlive the reopening are told once it is done.
     QTRY_COMPARE(reopenedNotice.count(), 1);
@@ -993,8 +993,8 @@ void TestUtilitiesWindow::otherProgramKeepsItsConnection()
     QCOMPARE(keeper.ask("count"), QString::number(items));
     QCOMPARE(keeper.ask("save KEPT"), QStringLiteral("saved"));
     arq::db::Connection* reopened = arq::loadedMainWindow()->connection();
-    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items + 1);
-    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'KEPT'")).toInt(), 1);
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), items + 1);
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = 'KEPT'")).value().toInt(), 1);
     arq::unloadMainWindow();
     fx.closeConnections();
     QVERIFY(!QFileInfo::exists(fx.collectionPath() + QStringLiteral("-journal")));
@@ -1057,7 +1057,7 @@ void TestUtilitiesWindow::windowWhileAnotherProgramReads()
     QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
     QVERIFY(progressWindow() == nullptr || !progressWindow()->isVisible());
     arq::db::Connection* reopened = arq::loadedMainWindow()->connection();
-    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);
+    QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), items);
 }
 
 void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram_data()
@@ -1160,7 +1160,7 @@ void TestUtilitiesWindow::fileWorkWaitsForAnotherProgram()
         QTRY_VERIFY_WITH_TIMEOUT(reader.ended(), 10000);
         QVERIFY2(backAt - reader.endedAt() < 2000, qPrintable(QString::number(backAt - reader.endedAt())));
         QCOMPARE(messages(prompts).filter(QStringLiteral("rror")), QStringList());
-        QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), items);
+        QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), items);
         return;
     }
     QVERIFY(!reader.ended());   // given up while the other program still read
@@ -1304,7 +1304,7 @@ void TestUtilitiesWindow::backupAndRestoreWaitForAHeldFile()
         // (its item "HELD").
         QVERIFY2(doneAt >= holdMs - 500, qPrintable(QString::number(doneAt)));
         if (restore)
-            QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT SerialNo FROM Firearm")).toString(),
+            QCOMPARE(fx.databases().adoMainConn->scalar(QStringLiteral("SELECT SerialNo FROM Firearm")).value().toString(),
                      QStringLiteral("HELD"));
         else
             QCOMPARE(itemsWithSerial(target, QStringLiteral("HELD")), 1);

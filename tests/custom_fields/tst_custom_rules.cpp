@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "support/fixtures.h"
+#include "support/outside_sqlite.h"
 
 #include <QFile>
 #include <QtTest>
@@ -50,8 +51,8 @@ struct Open {
         h.followStatisticsRows(statistics);
         return h;
     }
-    QVariant scalar(const QString& sql, const QVariantList& p = {}) { return conn().scalar(sql, p); }
-    QStringList statsColumns() { return conn().columnNames(QStringLiteral("customStatsTable")); }
+    arq::db::ReadResult<QVariant> scalar(const QString& sql, const QVariantList& p = {}) { return conn().scalar(sql, p); }
+    QStringList statsColumns() { return conn().columnNames(QStringLiteral("customStatsTable")).value(); }
     QStringList log()
     {
         QFile f(fx.session().logFile());
@@ -114,6 +115,8 @@ private slots:
     void renameThenReopen();
     void noOpRename();
     void refusedRenameChangesNothing();
+    void readsRefusedUnderHold_data();
+    void readsRefusedUnderHold();
     void otherKindHeadings();
     void repairScrambledTable();
 };
@@ -139,9 +142,9 @@ void TestCustomRules::valuesPerRecordAndKind()
              arq::AuxStoreResult::Added);
     QCOMPARE(arq::auxUpdate(QStringLiteral("Column1"), colt, firearm, QStringLiteral("Blued"), &written),
              arq::AuxStoreResult::Updated);
-    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {colt}).toInt(), 3);
+    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxFirearm WHERE seqKey = ?"), {colt}).value().toInt(), 3);
     QCOMPARE(o.scalar(QStringLiteral("SELECT columnData FROM auxFirearm WHERE seqKey = ? AND columnKey = 'Column1'"),
-                      {colt}).toString(), QStringLiteral("Blued"));
+                      {colt}).value().toString(), QStringLiteral("Blued"));
 
     // The same key under another kind is another record; the disposition
     // table's capitalised column names answer all the same.
@@ -190,22 +193,22 @@ void TestCustomRules::valueEdges()
     for (const char* column : {"Column8", "Column7"})
         QCOMPARE(o.scalar(QStringLiteral("SELECT typeof(columnData) || ':' || columnData FROM auxPicture "
                                          "WHERE seqKey = ? AND columnKey = ?"),
-                          {big, QLatin1String(column)}).toString(),
+                          {big, QLatin1String(column)}).value().toString(),
                  QStringLiteral("text:"));
 
     // No record to store under: refused, logged, nothing written.
     arq::db::DbError e;
-    const qint64 before = o.scalar(QStringLiteral("SELECT count(*) FROM auxPicture")).toLongLong();
+    const qint64 before = o.scalar(QStringLiteral("SELECT count(*) FROM auxPicture")).value().toLongLong();
     QCOMPARE(arq::auxUpdate(QStringLiteral("Column1"), 0, rs, QStringLiteral("x"), &e), arq::AuxStoreResult::Failed);
     QVERIFY(e.isError());
-    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxPicture")).toLongLong(), before);
+    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxPicture")).value().toLongLong(), before);
     QCOMPARE(o.logLines(QStringLiteral("Error, auxUpdate; Err.Number = ")).size(), 1);
 
     // A value of 51 characters does not fit: refused, the row keeps its value.
     const qint64 picture = o.fx.data.pictures.first();
     QCOMPARE(arq::auxUpdate(QStringLiteral("Column1"), picture, rs, QString(51, u'x'), &e),
              arq::AuxStoreResult::Failed);
-    QCOMPARE(o.scalar(QStringLiteral("SELECT columnData FROM auxPicture WHERE seqKey = ?"), {picture}).toString(),
+    QCOMPARE(o.scalar(QStringLiteral("SELECT columnData FROM auxPicture WHERE seqKey = ?"), {picture}).value().toString(),
              QStringLiteral("Left side"));
     QCOMPARE(rs.editMode(), arq::db::EditMode::None);
 
@@ -215,7 +218,7 @@ void TestCustomRules::valueEdges()
     QVERIFY(o.conn().execute(QStringLiteral("INSERT INTO auxPicture (seqKey, columnKey, columnData) "
                                             "VALUES (?, 'Column1', 'Second'), (?, 'Column9', 'Hidden')"),
                              {picture, picture}));
-    rs.requery();
+    QVERIFY(!rs.requery().failed());
     arq::AuxFieldValues two;
     QVERIFY(arq::loadAuxFields(picture, rs, &two));
     QCOMPARE(*two[0], QStringLiteral("Second"));
@@ -234,7 +237,7 @@ void TestCustomRules::statisticsCopy()
     arq::classCFHeadings& h = o.headings();
     const qint64 item = o.fx.data.winchester;
     auto row = [&](const QString& column) {
-        return o.scalar(QStringLiteral("SELECT \"%1\" FROM customStatsTable WHERE seqKey = ?").arg(column), {item});
+        return o.scalar(QStringLiteral("SELECT \"%1\" FROM customStatsTable WHERE seqKey = ?").arg(column), {item}).value();
     };
     // The first value of an item adds its row, the other columns "  ".
     QVERIFY(h.updatecustom(item, QStringLiteral("Column3"), QStringLiteral("blue"), &written));
@@ -247,16 +250,16 @@ void TestCustomRules::statisticsCopy()
     QVERIFY(h.updatecustom(item, QStringLiteral("Column3"), QString(), &written));
     QCOMPARE(row(QStringLiteral("Column1 Heading")).toString(), QStringLiteral("Engraved"));
     QVERIFY(row(QStringLiteral("Column3 Heading")).isNull());
-    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM customStatsTable WHERE seqKey = ?"), {item}).toInt(), 1);
+    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM customStatsTable WHERE seqKey = ?"), {item}).value().toInt(), 1);
     // Another column key, or a heading that names no column: nothing written.
     QVERIFY(h.updatecustom(o.fx.data.scope, QStringLiteral("Column9"), QStringLiteral("x"), &written));
     QVERIFY(o.conn().execute(QStringLiteral("ALTER TABLE customStatsTable RENAME COLUMN \"Column4 Heading\" TO Other")));
     QVERIFY(h.updatecustom(o.fx.data.scope, QStringLiteral("Column4"), QStringLiteral("x"), &written));
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM customStatsTable WHERE seqKey = ?"),
-                      {o.fx.data.scope}).toInt(), 0);
+                      {o.fx.data.scope}).value().toInt(), 0);
     // 64-bit item keys get their row too.
     QVERIFY(h.updatecustom(70000, QStringLiteral("Column2"), QStringLiteral("far"), &written));
-    QCOMPARE(o.scalar(QStringLiteral("SELECT \"Column2 Heading\" FROM customStatsTable WHERE seqKey = 70000")).toString(),
+    QCOMPARE(o.scalar(QStringLiteral("SELECT \"Column2 Heading\" FROM customStatsTable WHERE seqKey = 70000")).value().toString(),
              QStringLiteral("far"));
 }
 
@@ -304,7 +307,7 @@ void TestCustomRules::headingsMapByColumnKey()
     QVERIFY(o.conn().execute(QStringLiteral("DELETE FROM auxReceiptHeadings")));
     QVERIFY(o.conn().execute(QStringLiteral("INSERT INTO auxReceiptHeadings (columnKey, columnHeading) VALUES "
                                             "('Column3', 'Third'), ('Column1', 'First'), ('Column2', 'Second')")));
-    o.aux.adoAuxReceiptHeadingsRS->requery();
+    QVERIFY(!o.aux.adoAuxReceiptHeadingsRS->requery().failed());
     const arq::AuxHeadings h = arq::classCHeadings::loadAuxHeadings(*o.aux.adoAuxReceiptHeadingsRS);
     QCOMPARE(h, headingsOf({"First", "Second", "Third"}));
     arq::AuxHeadings read;
@@ -367,7 +370,7 @@ void TestCustomRules::renameThenReopen()
     QString message;
     QVERIFY2(h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message, &o.aux), qPrintable(message));
     QCOMPARE(o.statsColumns().value(2), QStringLiteral("Barrel Length"));
-    QCOMPARE(o.scalar(QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column2'"))
+    QCOMPARE(o.scalar(QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column2'")).value()
                  .toString(), QStringLiteral("Barrel Length"));
     QCOMPARE(o.logLines(QStringLiteral("Column ")),
              QStringList{QStringLiteral("Column Column2 Heading name changed to Barrel Length")});
@@ -404,7 +407,7 @@ void TestCustomRules::noOpRename()
     QVERIFY(o.logLines(QStringLiteral("Column ")).isEmpty());
     QVERIFY(o.logLines(QStringLiteral("Error")).isEmpty());
     QVERIFY(o.statistics->isOpen());
-    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxFirearmHeadings")).toInt(), 8);
+    QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxFirearmHeadings")).value().toInt(), 8);
 }
 
 void TestCustomRules::refusedRenameChangesNothing()
@@ -422,10 +425,57 @@ void TestCustomRules::refusedRenameChangesNothing()
     QVERIFY(!h.setColumnHeading(1, QStringLiteral("Column9 Heading"), &message, &o.aux));
     QVERIFY2(message.startsWith(QStringLiteral("The heading could not be changed.")), qPrintable(message));
     QCOMPARE(o.statsColumns(), columns);
-    QCOMPARE(o.scalar(QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1'"))
+    QCOMPARE(o.scalar(QStringLiteral("SELECT columnHeading FROM auxFirearmHeadings WHERE columnKey = 'Column1'")).value()
                  .toString(), QStringLiteral("Column1 Heading"));
     QCOMPARE(h.columnHeading(1), QStringLiteral("Column1 Heading"));
     QCOMPARE(o.logLines(QStringLiteral("Error, column1Heading; Err.Number = ")).size(), 1);
+    QVERIFY(o.logLines(QStringLiteral("Column ")).isEmpty());
+}
+
+void TestCustomRules::readsRefusedUnderHold_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("heading rename") << "rename";
+    QTest::newRow("statistics value") << "value";
+}
+
+// Another program holding the collection (BEGIN EXCLUSIVE) refuses the
+// reads of the stored headings and of customStatsTable's columns: the
+// heading rename and the statistics copy are refused with that cause, and
+// nothing is changed (a column list that could not be read is no empty one).
+void TestCustomRules::readsRefusedUnderHold()
+{
+    QFETCH(QString, change);
+    Open o;
+    QVERIFY(o.ok);
+    arq::classCFHeadings& h = o.headings();
+    const QStringList columns = o.statsColumns();
+    auto stored = [&] {
+        return o.scalar(QStringLiteral("SELECT group_concat(columnKey || '=' || columnHeading, '|') FROM "
+                                       "(SELECT * FROM auxFirearmHeadings ORDER BY rowid)")).value().toString()
+               + QStringLiteral(" / rows ")
+               + o.scalar(QStringLiteral("SELECT count(*) FROM customStatsTable")).value().toString();
+    };
+    const QString before = stored();
+
+    auto other = std::make_unique<arqtest::OutsideHold>(o.fx.collectionPath(), QStringLiteral("writer"), 60);
+    QVERIFY(other->holding());
+    arq::db::DbError cause;
+    if (change == QLatin1String("rename")) {
+        QString message;
+        QVERIFY(!h.setColumnHeading(2, QStringLiteral("Barrel Length"), &message, &o.aux, &cause));
+        QVERIFY2(message.startsWith(QStringLiteral("The heading could not be changed.")), qPrintable(message));
+        QVERIFY2(message.contains(cause.description), qPrintable(message));
+    } else {
+        QVERIFY(!h.updatecustom(o.fx.data.winchester, QStringLiteral("Column3"), QStringLiteral("blue"), &cause));
+    }
+    QCOMPARE(cause.number, qint64(arq::db::ErrInUse));
+    QVERIFY(other->end());
+    other.reset();
+
+    QCOMPARE(o.statsColumns(), columns);
+    QCOMPARE(stored(), before);
+    QCOMPARE(h.columnHeading(2), QStringLiteral("Column2 Heading"));
     QVERIFY(o.logLines(QStringLiteral("Column ")).isEmpty());
 }
 
@@ -454,7 +504,7 @@ void TestCustomRules::otherKindHeadings()
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Disposition,
                                                    QStringLiteral("Column5"), QStringLiteral("Carrier"), &message, renamer));
     QCOMPARE(o.scalar(QStringLiteral("SELECT count(*) FROM auxDispositionHeadings WHERE columnKey = 'Column5' "
-                                     "AND columnHeading = 'Carrier'")).toInt(), 1);
+                                     "AND columnHeading = 'Carrier'")).value().toInt(), 1);
     // Item headings through the same door rename their column.
     QVERIFY(arq::classCHeadings::auxUpdateHeadings(&o.aux, o.conn(), CustomFieldKind::Firearm, QStringLiteral("Column8"),
                                                    QStringLiteral("Provenance"), &message, renamer));
@@ -486,7 +536,7 @@ void TestCustomRules::repairScrambledTable()
     QCOMPARE(h.columnHeading(3), QStringLiteral("Finish"));
     // The k-th column keeps its values under the k-th heading.
     QCOMPARE(o.scalar(QStringLiteral("SELECT \"Column1 Heading\" FROM customStatsTable WHERE seqKey = ?"),
-                      {o.fx.data.colt}).toString(), QStringLiteral("Nickel"));
+                      {o.fx.data.colt}).value().toString(), QStringLiteral("Nickel"));
     arq::db::Recordset& rs = *o.statistics;
     QVERIFY(rs.isOpen());
     QCOMPARE(o.fieldNames(rs), kFixedFields + expected);

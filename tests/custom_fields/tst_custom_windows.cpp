@@ -451,7 +451,7 @@ void TestCustomWindows::headingWindowRenamesAndRefuses()
     typeAndLeave(hw, hw->txtCustomHeading[1], QStringLiteral("Barrel Length"));
     QVERIFY(h.prompts.shown().isEmpty());
     QCOMPARE(f->lblHeading[1]->text(), QStringLiteral("Barrel Length"));
-    QCOMPARE(h.conn().columnNames(QStringLiteral("customStatsTable")).value(2), QStringLiteral("Barrel Length"));
+    QCOMPARE(h.conn().columnNames(QStringLiteral("customStatsTable")).value().value(2), QStringLiteral("Barrel Length"));
     QVERIFY(h.w()->customHeadings().headings().strCustomStatsSQL().contains(QStringLiteral("customStatsTable.\"Barrel Length\"")));
     QCOMPARE(statisticsHeading(h, 27), QStringLiteral("Barrel Length"));
 }

@@ -180,7 +180,7 @@ private slots:
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         QVERIFY(messages(b.prompts).last().startsWith(QStringLiteral("Import Error at line 2 [].")));
         QCOMPARE(imported.size(), 1);
-        QCOMPARE(b.fx.databases().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Type WHERE Type = 'Musket'")).toInt(), 0);
+        QCOMPARE(b.fx.databases().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Type WHERE Type = 'Musket'")).value().toInt(), 0);
 
         w.cmbData->setCurrentText(QStringLiteral("Firearms"));
         b.prompts.queueAnswer(Answer::No);

@@ -42,7 +42,7 @@ QVariantList row(db::Connection& conn, const QString& sql, const QVariantList& p
 
 qint64 count(db::Connection& conn, const QString& table)
 {
-    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).value().toLongLong();
 }
 
 } // namespace
@@ -435,7 +435,7 @@ private slots:
     // keys from the database, an empty birth date as Null.
     void persons()
     {
-        const qint64 maxKey = conn().scalar(QStringLiteral("SELECT MAX(seqKey) FROM Person")).toLongLong();
+        const qint64 maxKey = conn().scalar(QStringLiteral("SELECT MAX(seqKey) FROM Person")).value().toLongLong();
         const QString text = QStringLiteral(
             // prefix;last;first;mi;suffix;bus;street1;street2;city;state;zip;country;licence;id;dob;alien;known
             ";Other;Name;;;;Far Away;;;;;;1-23-456-01-2a-12345 ;;;;False\n"        // licence of John Smith 1

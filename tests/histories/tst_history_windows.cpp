@@ -80,7 +80,7 @@ private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     qint64 count(const QString& sql, const QVariantList& params = {})
     {
-        return conn().scalar(sql, params).toLongLong();
+        return conn().scalar(sql, params).value().toLongLong();
     }
     // Opens (or points again) the history window of the class named window
     // on the kind, for the fixture's item named item ("" for none).
@@ -320,12 +320,12 @@ void TestHistoryWindows::activationRecomputesOnlyWhatChanged()
     QVERIFY(conn().execute(QStringLiteral("UPDATE operation SET IntervalInDays = 10")));
     w->activate();
     const QVariant opDate = conn().scalar(QStringLiteral("SELECT OperationDate FROM operationHistory WHERE itemID = ?"),
-                                          {m_fx->data.colt});
+                                          {m_fx->data.colt}).value();
     const QDate done = QDate::fromString(opDate.toString().left(10), Qt::ISODate);
     QCOMPARE(QDate::fromString(conn()
                                        .scalar(QStringLiteral("SELECT OperationDueDate FROM operationHistory "
                                                               "WHERE itemID = ?"),
-                                               {m_fx->data.colt})
+                                               {m_fx->data.colt}).value()
                                        .toString()
                                        .left(10),
                                    Qt::ISODate),

@@ -67,7 +67,7 @@ private:
     db::Connection& conn() { return *m_fx->databases().adoMainConn; }
     qint64 count(const QString& sql, const QVariantList& params = {})
     {
-        return conn().scalar(sql, params).toLongLong();
+        return conn().scalar(sql, params).value().toLongLong();
     }
     struct Buttons3 {
         bool viewAll, addRow, addToCollection;
@@ -307,7 +307,7 @@ void TestItemLists::dataSheetSavedOncePerItem()
     w->txtDataSheet->setPlainText(QStringLiteral("Date: 2026-12-15"));
     QVERIFY(w->saveChanges());
     QCOMPARE(count(rows, {item}), 1);
-    QCOMPARE(conn().scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE itemID = ?"), {item}).toString(),
+    QCOMPARE(conn().scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE itemID = ?"), {item}).value().toString(),
              QStringLiteral("Date: 2026-12-15"));
     // The Colt's sheet is untouched.
     QCOMPARE(count(rows, {m_fx->data.colt}), 1);
@@ -483,7 +483,7 @@ void TestItemLists::deletingAReferencedCatalogueRow()
         QCOMPARE(count(c), 0);
     if (!trip)   // the item's data sheet keeps its text
         QCOMPARE(conn().scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE itemID = ?"),
-                               {m_fx->data.colt}).toString(),
+                               {m_fx->data.colt}).value().toString(),
                  QStringLiteral("Date: 2020-06-01"));
 }
 

@@ -157,24 +157,24 @@ void TestMaintenanceRules::updateWritesOnlyWhatChanged()
     QVERIFY(updateItemMaintenance(conn(), colt, true, error, &changed));
     QVERIFY(changed);
     QCOMPARE(storedDate(conn().scalar(QStringLiteral("SELECT OperationDueDate FROM operationHistory WHERE opHistoryID = ?"),
-                                      {entry})),
+                                      {entry}).value()),
              std::optional<QDate>(QDate(2007, 4, 15)));
     QCOMPARE(conn().scalar(QStringLiteral("SELECT RoundsFiredSinceMaint FROM operationHistory WHERE opHistoryID = ?"),
-                           {entry})
+                           {entry}).value()
                  .toLongLong(),
              qint64(40000));
     // Nothing differs the second time: nothing is written.
-    const qint64 before = conn().scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+    const qint64 before = conn().scalar(QStringLiteral("SELECT total_changes()")).value().toLongLong();
     QVERIFY(updateItemMaintenance(conn(), colt, true, error, &changed));
     QVERIFY(!changed);
-    QCOMPARE(conn().scalar(QStringLiteral("SELECT total_changes()")).toLongLong(), before);
+    QCOMPARE(conn().scalar(QStringLiteral("SELECT total_changes()")).value().toLongLong(), before);
     // An empty interval leaves the due date as it was.
     QVERIFY(conn().execute(QStringLiteral("UPDATE operation SET IntervalInDays = NULL")));
     QVERIFY(conn().execute(QStringLiteral("UPDATE operationHistory SET OperationDate = '2008-01-01' WHERE opHistoryID = ?"),
                            {entry}));
     QVERIFY(updateOperationDue(conn(), entry, true, error, &changed));
     QCOMPARE(storedDate(conn().scalar(QStringLiteral("SELECT OperationDueDate FROM operationHistory WHERE opHistoryID = ?"),
-                                      {entry})),
+                                      {entry}).value()),
              std::optional<QDate>(QDate(2007, 4, 15)));
 }
 

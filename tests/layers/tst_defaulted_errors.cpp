@@ -1,11 +1,11 @@
-// No new function takes an error out-parameter that defaults to nothing
-// (`db::DbError* error = nullptr`, `QString* error = nullptr`, any pointer
-// parameter of an error type or whose name holds "err"): a caller could
-// leave it out and take a failed read for "none". Reads give a
-// db::ReadResult instead. The few such parameters that remain (writes and
-// file work) are listed in defaulted_error_parameters.txt beside this test;
-// the test fails naming each one of src that the list lacks, and each one
-// the list names that src no longer has.
+// No new function takes an out-parameter that defaults to nothing
+// (`db::DbError* error = nullptr`, `bool* ok = nullptr`, `QStringList*
+// added = nullptr`: any pointer to what is not const, whatever its type or
+// name, but a widget's parent): a caller could leave it out and take a
+// failed read for "none" or lose what it tells. Reads give a db::ReadResult
+// instead. Those that remain are listed in defaulted_error_parameters.txt
+// beside this test; the test fails naming each one of src that the list
+// lacks, and each one the list names that src no longer has.
 #include "platform/db/read_result.h"
 
 #include <QDir>
@@ -70,20 +70,20 @@ QString functionAround(const QString& text, qsizetype at)
     return text.mid(start, end - start);
 }
 
-// Each defaulted error out-parameter of a source's text, as
+// Each defaulted out-parameter of a source's text, as
 // "function(Type* name)".
 QStringList defaultedErrorParameters(const QString& source)
 {
     const QString text = withoutComments(source);
     static const QRegularExpression parameter(
-        QStringLiteral(R"(([A-Za-z_][\w:]*(?:<[^<>;(){}]*>)?)\s*\*\s*([A-Za-z_]\w*)\s*=\s*(?:nullptr|NULL|0)\s*[,)])"));
-    static const QRegularExpression errName(QStringLiteral("(?:^err|_err|Err)"));
+        QStringLiteral(R"((\bconst\s+)?([A-Za-z_][\w:]*(?:<[^<>;(){}]*>)?)\s*\*\s*([A-Za-z_]\w*)\s*=\s*(?:nullptr|NULL|0)\s*[,)])"));
     QStringList found;
     for (auto it = parameter.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString type = m.captured(1);
-        const QString name = m.captured(2);
-        if (!type.contains(QLatin1String("error"), Qt::CaseInsensitive) && !errName.match(name).hasMatch())
+        const QString type = m.captured(2);
+        const QString name = m.captured(3);
+        // A pointer to const gives nothing back; a widget's parent is no result.
+        if (!m.captured(1).isEmpty() || type == QLatin1String("const") || name == QLatin1String("parent"))
             continue;
         const QString type0 = type.section(QStringLiteral("::"), -1);
         found << QStringLiteral("%1(%2* %3)").arg(functionAround(text, m.capturedStart()), type0, name);
@@ -133,7 +133,7 @@ QStringList checkAgainst(const QStringList& found, const QStringList& kept)
     QStringList told;
     for (const QString& f : found)
         if (!kept.contains(f))
-            told << QStringLiteral("new defaulted error out-parameter: ") + f;
+            told << QStringLiteral("new defaulted out-parameter: ") + f;
     for (const QString& k : kept)
         if (!found.contains(k))
             told << QStringLiteral("listed but no longer in the sources: ") + k;
@@ -180,8 +180,13 @@ void TestDefaultedErrors::parametersFound_data()
         << QStringList{"f(QString* err)", "f(DbError* error2)"};
     QTest::newRow("not defaulted") << "bool read(db::Connection& conn, db::DbError* error);" << QStringList{};
     QTest::newRow("a reference") << "bool read(db::DbError& error);" << QStringList{};
-    QTest::newRow("another out-parameter") << "bool f(bool* changed = nullptr, int* deferred = nullptr);"
-                                           << QStringList{};
+    QTest::newRow("any other out-parameter") << "bool f(bool* changed = nullptr, int* deferred = nullptr);"
+                                             << QStringList{"f(bool* changed)", "f(int* deferred)"};
+    QTest::newRow("any name, a read's flag")
+        << "QString getVersion(UpgradeHost& host,\n    bool* ok = nullptr);" << QStringList{"getVersion(bool* ok)"};
+    QTest::newRow("a pointer to const") << "void f(const QVector<int>* tables = nullptr, const QWidget* w = 0);"
+                                        << QStringList{};
+    QTest::newRow("a widget's parent") << "explicit Page(QWidget* parent = nullptr);" << QStringList{};
     QTest::newRow("in a comment") << "// read(DbError* error = nullptr) is gone\nint x;" << QStringList{};
 }
 
@@ -209,12 +214,12 @@ void TestDefaultedErrors::plantedOneFails()
                       "std::optional<QString> captionOf(db::Connection& conn, qint64 key,\n"
                       "                                 db::DbError* error = nullptr);\n}\n"));
     QCOMPARE(checkAgainst(defaultedErrorParametersUnder(root), kept),
-             QStringList{QStringLiteral("new defaulted error out-parameter: lookups/rules/new_read.h: "
+             QStringList{QStringLiteral("new defaulted out-parameter: lookups/rules/new_read.h: "
                                         "captionOf(DbError* error)")});
 
     QVERIFY(QFile::remove(root + QStringLiteral("/platform/file_work.h")));
     QCOMPARE(checkAgainst(defaultedErrorParametersUnder(root), kept),
-             (QStringList{QStringLiteral("new defaulted error out-parameter: lookups/rules/new_read.h: "
+             (QStringList{QStringLiteral("new defaulted out-parameter: lookups/rules/new_read.h: "
                                          "captionOf(DbError* error)"),
                           QStringLiteral("listed but no longer in the sources: ") + kept.first()}));
 }
@@ -229,7 +234,7 @@ void TestDefaultedErrors::sourcesKeepToTheList()
     const QStringList told = checkAgainst(defaultedErrorParametersUnder(root), kept);
     QVERIFY2(told.isEmpty(), qPrintable(QStringLiteral("\n") + told.join(QLatin1Char('\n'))
                                         + QStringLiteral("\nA read returns db::ReadResult (platform/db/read_result.h); "
-                                                         "a write takes its error without a default.")));
+                                                         "an out-parameter takes no default.")));
 }
 
 // A read's result is asked, never taken for a value: no conversion to

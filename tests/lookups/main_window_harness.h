@@ -73,7 +73,7 @@ inline QString databaseData(arq::db::Connection& conn)
 // Rows changed through the connection since it opened.
 inline qint64 totalChanges(arq::db::Connection& conn)
 {
-    return conn.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+    return conn.scalar(QStringLiteral("SELECT total_changes()")).value().toLongLong();
 }
 
 } // namespace lookupstest

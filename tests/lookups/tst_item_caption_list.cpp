@@ -23,7 +23,7 @@ namespace {
 QStringList fullRead(arq::db::Connection& conn)
 {
     arq::db::Recordset rs;
-    if (!rs.open(conn, QStringLiteral("Select * From Firearm Order by Manufacturer")))
+    if (rs.open(conn, QStringLiteral("Select * From Firearm Order by Manufacturer")).failed())
         return {};
     arq::ItemSelectorEntries entries = arq::buildItemSelectorEntries(rs);
     arq::sortWithoutLetterCase(entries.captions);
@@ -87,7 +87,7 @@ void TestItemCaptionList::readEqualsTheFullRead()
     }
     // Keys of several lengths: 9 and 10 sort as text, by their digits.
     QVERIFY(conn.execute(QStringLiteral("INSERT INTO Firearm (seqKey, Manufacturer) VALUES (5000000000, 'Colt')")));
-    const qint64 before = conn.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+    const qint64 before = conn.scalar(QStringLiteral("SELECT total_changes()")).value().toLongLong();
 
     ItemCaptionList list;
     QVERIFY(list.read(conn).found());
@@ -98,7 +98,7 @@ void TestItemCaptionList::readEqualsTheFullRead()
         QCOMPARE(list.key(i), arq::keyOfItemCaption(list.caption(i)).value_or(-1));
     QCOMPARE(list.maxKey(), qint64(5000000000));
     // Reading writes nothing.
-    QCOMPARE(conn.scalar(QStringLiteral("SELECT total_changes()")).toLongLong(), before);
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT total_changes()")).value().toLongLong(), before);
 
     // The same list made from the captions themselves, in any order.
     QStringList shuffled = expected;

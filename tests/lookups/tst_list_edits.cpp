@@ -112,7 +112,7 @@ void leaveGrid(frmCollection* w)
 qint64 count(MainWindowHarness& h, const QString& table, const QString& col, const QString& value)
 {
     return h.conn()
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, col), {value})
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, col), {value}).value()
         .toLongLong();
 }
 
@@ -237,7 +237,7 @@ void TestListEdits::chooseEachList()
     QCOMPARE(captionsFit(), QString());
 
     // A requery (as after a save) keeps the key column hidden.
-    rs->requery();
+    QVERIFY(!rs->requery().failed());
     QCOMPARE(w->tabListEdits->DataGridTableEdits->isColumnHidden(0), keyHidden);
     QCOMPARE(captionsFit(), QString());
 
@@ -375,7 +375,7 @@ void TestListEdits::changesReachDatabaseAndCombos()
     // The pages showing it are hidden: their boxes wait until they are shown.
     for (const QString& name : combos)
         QVERIFY(!items(w->findChild<QComboBox*>(name)).contains(newValue) || newValue.isEmpty());
-    QCOMPARE(rs->recordCount(), h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong());
+    QCOMPARE(rs->recordCount(), h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).value().toLongLong());
 
     w->SSTab1->setCurrentIndex(kDescriptionTab);
     for (const QString& name : combos) {
@@ -401,7 +401,7 @@ void TestListEdits::personChangeRefillsPersonCombosAtOnce()
     arq::db::RecordsetModel* m = listEdits()->gridModel();
     QVERIFY(typeIntoCell(w->tabListEdits->DataGridTableEdits, m->index(rowOf("lastName", "Jones"), column("lastName")),
                          QStringLiteral("Jonas")));
-    QCOMPARE(h.conn().scalar(QStringLiteral("SELECT lastName FROM Person WHERE seqKey = ?"), {h.fx->data.maryJones})
+    QCOMPARE(h.conn().scalar(QStringLiteral("SELECT lastName FROM Person WHERE seqKey = ?"), {h.fx->data.maryJones}).value()
                  .toString(),
              QStringLiteral("Jonas"));
     QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
@@ -492,7 +492,7 @@ void TestListEdits::referencedPersonIsNotDeleted()
     h.prompts.clear();
     deleteRow(grid, rowOf("lastName", "Unused"));
     QVERIFY(h.prompts.texts().isEmpty());
-    QCOMPARE(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Person WHERE seqKey = 5")).toLongLong(), 0);
+    QCOMPARE(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Person WHERE seqKey = 5")).value().toLongLong(), 0);
     QVERIFY(listEdits()->listEdited(QStringLiteral("Person")));
     leaveGrid(w);
     QVERIFY(!items(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecName")).contains(QStringLiteral("Unused, , Walter, , ")));
@@ -633,7 +633,7 @@ void TestListEdits::longListComesAsTheGridScrolls()
                                      {QStringLiteral("List %1").arg(i, 4, 10, QLatin1Char('0'))}));
         QVERIFY(tx.commit());
     }
-    QVERIFY(w->lookupLists().recordset(arq::LookupList::Model)->requery());
+    QVERIFY(!w->lookupLists().recordset(arq::LookupList::Model)->requery().failed());
     QVERIFY(enterListEdits(w));
     chooseList(w, QStringLiteral("Model"));
     QTableView* grid = w->tabListEdits->DataGridTableEdits;

@@ -141,7 +141,7 @@ void TestLookupFillers::fillers()
                               QVariant(QStringLiteral("yankee")), QVariant(QStringLiteral("Yankee")), QVariant()})
         QVERIFY2(h.exec(insert, {v}), qPrintable(h.conn().lastError().description));
     arq::db::Recordset& rs = *h.w()->lookupLists().recordset(c.list);
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     const qint64 rows = rs.recordCount();
 
     QComboBox* combo = c.combo(h.w());
@@ -183,7 +183,7 @@ void TestLookupFillers::conditionListAndToolTip()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Antique', 'Old')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('antique', 'Other case')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, NULL)")));
-    QVERIFY(h.w()->lookupLists().recordset(LL::Condition)->requery());
+    QVERIFY(!h.w()->lookupLists().recordset(LL::Condition)->requery().failed());
     QComboBox* combo = arqtest::descriptionControl<QComboBox>(h.w(), "comboCondition");
     combo->setEditText(QStringLiteral("Antique"));
     combo->setToolTip(QStringLiteral("before"));
@@ -230,7 +230,7 @@ void TestLookupFillers::conditionDescription()
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES ('Blank', 'Second')")));
     QVERIFY(h.exec(QStringLiteral("INSERT INTO NRAConditions (ConditionCode, Description) VALUES (NULL, 'No code')")));
     arq::db::Recordset& rs = *h.w()->lookupLists().recordset(LL::Condition);
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(arq::getConditionDescription(rs, code), description);
     if (description.isEmpty())
         QVERIFY(rs.eof());

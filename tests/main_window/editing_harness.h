@@ -34,7 +34,7 @@ struct EditingHarness : mainwintest::Harness {
         return active;
     }
     arq::db::Connection& conn() const { return *fx->session().connection(); }
-    QVariant value(const QString& sql, const QVariantList& params = {}) const { return conn().scalar(sql, params); }
+    QVariant value(const QString& sql, const QVariantList& params = {}) const { return conn().scalar(sql, params).value(); }
     qint64 count(const QString& sql, const QVariantList& params = {}) const
     {
         return value(sql, params).toLongLong();

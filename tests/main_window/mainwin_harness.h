@@ -71,11 +71,11 @@ struct Harness {
         return lines;
     }
     // A value read straight from the collection file (the window's connection may be closed).
-    QVariant scalar(const QString& sql) const
+    arq::db::ReadResult<QVariant> scalar(const QString& sql) const
     {
         arq::db::Connection c;
         if (!c.open(fx->collectionPath()))
-            return {};
+            return arq::db::ReadFailed{c.lastError()};
         return c.scalar(sql);
     }
 };

@@ -121,8 +121,8 @@ void TstAccessLevels::readOnlyWriteRefusedWithControlForcedEnabled()
     Harness h;
     QVERIFY(h.open(QStringLiteral("1")));
     frmCollection* w = h.w();
-    const qint64 receipts = h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toLongLong();
-    const qint64 dispositions = h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).toLongLong();
+    const qint64 receipts = h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).value().toLongLong();
+    const qint64 dispositions = h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).value().toLongLong();
     w->show();
     w->SSTab1->setCurrentIndex(2);
     h.prompts.clear();
@@ -131,8 +131,8 @@ void TstAccessLevels::readOnlyWriteRefusedWithControlForcedEnabled()
     w->SSTab1->setCurrentIndex(3);
     arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdNewDisp")->setEnabled(true);
     QTest::mouseClick(arqtest::partyControl<QPushButton>(w->tabDisposition, "cmdNewDisp"), Qt::LeftButton);
-    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toLongLong(), receipts);
-    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).toLongLong(), dispositions);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).value().toLongLong(), receipts);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Disposition")).value().toLongLong(), dispositions);
     QCOMPARE(h.prompts.texts(), QStringList({arq::readOnlyRefusalText(), arq::readOnlyRefusalText()}));
 }
 

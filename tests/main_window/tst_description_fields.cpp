@@ -584,7 +584,7 @@ void TestDescriptionFields::focusedFieldIsWrittenOnClose()
     arq::unloadMainWindow();
     arq::db::Connection c;
     QVERIFY(c.open(path));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = ?"), {key}).toString(),
+    QCOMPARE(c.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = ?"), {key}).value().toString(),
              QStringLiteral("Typed before closing"));
 }
 

@@ -87,7 +87,7 @@ void TestFullDisk::causeOfFailedWrite()
     else
         QCOMPARE(out.message, QStringLiteral("Import Error at line 1 []: the collection refused the row: ") + description
                                   + QStringLiteral(".  Nothing was imported."));
-    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Type WHERE Type = 'Musket'")).toLongLong(), qint64(0));
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Type WHERE Type = 'Musket'")).value().toLongLong(), qint64(0));
 }
 
 void TestFullDisk::writeOnFullDisk_data()

@@ -82,10 +82,10 @@ void TestHelpWindows::numInstallsRoundTrip()
     b->chkDisplayAtStartup->click();
     QCOMPARE(h.prompts.texts(), QStringList{kNotAtStartup});
     QCOMPARE(h.prompts.last().title, arq::applicationTitle());
-    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 0);   // nothing written yet
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).value().toInt(), 0);   // nothing written yet
     QTest::mouseClick(b->cmdCancel, Qt::LeftButton);
     QTRY_VERIFY(!frmBasicInstr::current());
-    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 1);
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).value().toInt(), 1);
 
     h.prompts.clear();
     b = frmBasicInstr::showModeless(h.fx->session(), nullptr);
@@ -94,7 +94,7 @@ void TestHelpWindows::numInstallsRoundTrip()
     QVERIFY(h.prompts.shown().isEmpty());
     b->close();
     QTRY_VERIFY(!frmBasicInstr::current());
-    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 0);
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).value().toInt(), 0);
 }
 
 void TestHelpWindows::unchangedSwitchWritesNothing()
@@ -106,7 +106,7 @@ void TestHelpWindows::unchangedSwitchWritesNothing()
     QVERIFY(!b->chkDisplayAtStartup->isChecked());
     b->close();
     QTRY_VERIFY(!frmBasicInstr::current());
-    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 7);
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).value().toInt(), 7);
 }
 
 void TestHelpWindows::closingMainWindowDiscardsOpenChange()
@@ -121,7 +121,7 @@ void TestHelpWindows::closingMainWindowDiscardsOpenChange()
     b->chkDisplayAtStartup->click();
     arq::unloadMainWindow();
     QTRY_VERIFY(!frmBasicInstr::current());
-    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 0);
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).value().toInt(), 0);
     QCOMPARE(h.prompts.texts(), QStringList{kNotAtStartup});
 }
 
@@ -365,7 +365,7 @@ void TestHelpWindows::unloadingTheMainWindowWhileItsDialogIsOpenIsSafe()
     QVERIFY(closer.dialogWentWithWindow());
     QVERIFY(!w);
     QVERIFY(!frmBasicInstr::current());
-    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).toInt(), 1);
+    QCOMPARE(h.scalar(QStringLiteral("select numInstalls from System")).value().toInt(), 1);
     QVERIFY(!h.readStartupIni().join(QLatin1Char('\n')).contains(QLatin1String("Typed Caption")));
 }
 

@@ -36,7 +36,8 @@ QList<qint64> keysInOrder(const arq::db::Recordset& rs)
 QList<qint64> itemsByMaker(EditingHarness& h)
 {
     arq::db::Recordset fresh;
-    fresh.open(h.conn(), kItemsSql);
+    if (fresh.open(h.conn(), kItemsSql).failed())
+        return {-1};
     return keysInOrder(fresh);
 }
 
@@ -45,7 +46,7 @@ QList<qint64> itemsByMaker(EditingHarness& h)
 void compareWithNewRead(EditingHarness& h)
 {
     arq::db::Recordset fresh;
-    QVERIFY(fresh.open(h.conn(), kItemsSql));
+    QVERIFY(!fresh.open(h.conn(), kItemsSql).failed());
     const arq::db::Recordset& shown = arq::loadedMainWindow()->currentItem().row();
     QCOMPARE(shown.recordCount(), qint64(1));
     QCOMPARE(keysInOrder(shown), QList<qint64>{h.currentKey()});
@@ -62,7 +63,8 @@ void compareWithNewRead(EditingHarness& h)
 qint64 firstItemOfNewRead(EditingHarness& h)
 {
     arq::db::Recordset fresh;
-    fresh.open(h.conn(), kItemsSql);
+    if (fresh.open(h.conn(), kItemsSql).failed())
+        return -1;
     fresh.moveFirst();
     return fresh.value(QStringLiteral("seqKey")).toLongLong();
 }

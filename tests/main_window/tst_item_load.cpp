@@ -465,8 +465,8 @@ void TestItemLoad::showReadsTheShownRowAlone()
         const arq::db::Recordset& rs = arq::loadedMainWindow()->currentItem().row();
         QCOMPARE(rs.recordCount(), qint64(1));
         arq::db::Recordset stored;
-        QVERIFY(stored.open(h.conn(), QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"),
-                            {f->currentItem().keyOrZero()}));
+        QVERIFY(!stored.open(h.conn(), QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"),
+                            {f->currentItem().keyOrZero()}).failed());
         QCOMPARE(stored.recordCount(), qint64(1));
         QCOMPARE(rs.fieldCount(), stored.fieldCount());
         for (int i = 0; i < rs.fieldCount(); ++i)

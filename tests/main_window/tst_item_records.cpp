@@ -266,7 +266,7 @@ void TestItemRecords::duplicate()
                        "CondComments = 'Worn bluing', Comments = 'Family piece', HeadSpace = '1.630', "
                        "CustomTag = 'T-1', DateManufactured = '1950-06-01' WHERE seqKey = ?"),
         {source}));
-    arq::loadedMainWindow()->currentItem().row().requery();
+    QVERIFY(!arq::loadedMainWindow()->currentItem().row().requery().failed());
     QVERIFY(h.selectItem(source));
     const QStringList original = itemColumns(h, source, true);
 

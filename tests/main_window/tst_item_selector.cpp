@@ -60,7 +60,7 @@ void TestItemSelector::captions()
                          row));
     const qint64 key = conn.lastInsertId();
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"), {key}));
+    QVERIFY(!rs.open(conn, QStringLiteral("SELECT * FROM Firearm WHERE seqKey = ?"), {key}).failed());
     QCOMPARE(arq::itemSelectCaption(rs), expected.arg(key));
     QCOMPARE(arq::keyOfItemCaption(expected.arg(key)).value_or(-1), key);
 }
@@ -71,7 +71,7 @@ void TestItemSelector::captionMovesOffTheEnds()
     QVERIFY(fx.ok() && fx.openConnections());
     arq::db::Connection& conn = *fx.databases().adoMainConn;
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("SELECT * FROM Firearm ORDER BY Manufacturer")));
+    QVERIFY(!rs.open(conn, QStringLiteral("SELECT * FROM Firearm ORDER BY Manufacturer")).failed());
     const QString first = arq::itemSelectCaption(rs);
     QVERIFY(first.startsWith(QStringLiteral("Colt ")));
 
@@ -91,7 +91,7 @@ void TestItemSelector::captionMovesOffTheEnds()
     QVERIFY(arq::itemSelectCaption(rs).startsWith(QStringLiteral("Winchester ")));
 
     arq::db::Recordset none;
-    QVERIFY(none.open(conn, QStringLiteral("SELECT * FROM Firearm WHERE seqKey < 0")));
+    QVERIFY(!none.open(conn, QStringLiteral("SELECT * FROM Firearm WHERE seqKey < 0")).failed());
     QCOMPARE(arq::itemSelectCaption(none), QString());
 }
 
@@ -106,7 +106,7 @@ void TestItemSelector::fillListsEveryItemSortedWithoutCase()
     h.fx->session().setAccessLevel(QStringLiteral("3"));
     QVERIFY(h.w()->load());
     QComboBox* combo = arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect");
-    QCOMPARE(qint64(combo->count()), h.conn().scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toLongLong());
+    QCOMPARE(qint64(combo->count()), h.conn().scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toLongLong());
     QStringList manufacturers;
     for (int i = 0; i < combo->count(); ++i)
         manufacturers << combo->itemText(i).section(QLatin1Char(' '), 0, 0);
@@ -133,7 +133,7 @@ void TestItemSelector::fillReselectsTheCurrentRow()
     if (rowPosition > 0) {
         // The item at that place of the items by maker.
         arq::db::Recordset byMaker;
-        QVERIFY(byMaker.open(h.conn(), QStringLiteral("Select seqKey From Firearm Order by Manufacturer, seqKey")));
+        QVERIFY(!byMaker.open(h.conn(), QStringLiteral("Select seqKey From Firearm Order by Manufacturer, seqKey")).failed());
         byMaker.setAbsolutePosition(rowPosition);
         QVERIFY(h.w()->selectItemOfKey(byMaker.value(QStringLiteral("seqKey")).toLongLong()));
     } else {
@@ -207,7 +207,7 @@ void TestItemSelector::emptyTable()
     QVERIFY(h.open());
     frmCollection* f = h.w();
     QVERIFY(h.exec(QStringLiteral("DELETE FROM Firearm")));
-    QVERIFY(arq::loadedMainWindow()->currentItem().row().requery());
+    QVERIFY(!arq::loadedMainWindow()->currentItem().row().requery().failed());
     arqtest::descriptionControl<QLineEdit>(f, "txtMaxSeqKey")->setText(QStringLiteral("77"));
     qint64 position = 0;
     QVERIFY(!h.w()->loadComboItemSelect(position).value());

@@ -150,7 +150,7 @@ void TestItemShown::selectorNamesTheItemShown()
     w->SSTab1->setCurrentIndex(arq::TabDescription);
     QCOMPARE(w->currentItem().key().value_or(0), typedFor);
     const auto storedOn = [&](qint64 key) {
-        return h.scalar(QStringLiteral("SELECT ifnull(%1, '') FROM Firearm WHERE seqKey = %2").arg(column).arg(key)).toString();
+        return h.scalar(QStringLiteral("SELECT ifnull(%1, '') FROM Firearm WHERE seqKey = %2").arg(column).arg(key)).value().toString();
     };
 
     typeIn(lineOf(w, control), typed);
@@ -184,15 +184,15 @@ void TestItemShown::selectorNamesTheItemShown()
              qPrintable(selector(w)->currentText()));
     QCOMPARE(w->currentItem().caption().trimmed(), selector(w)->currentText().trimmed());
     QCOMPARE(arqtest::descriptionControl<QLineEdit>(w, "txtSerialNumber")->text(),
-             h.scalar(QStringLiteral("SELECT ifnull(SerialNo, '') FROM Firearm WHERE seqKey = %1").arg(shown)).toString());
+             h.scalar(QStringLiteral("SELECT ifnull(SerialNo, '') FROM Firearm WHERE seqKey = %1").arg(shown)).value().toString());
 
     // The next value typed is stored on the item shown, and nowhere else.
     typeIn(arqtest::descriptionControl<QLineEdit>(w, "txtCustomTag"), QStringLiteral("TAG-NEXT-9"));
     leave(w);
     QCOMPARE(h.prompts.texts(), QStringList());
-    QCOMPARE(h.scalar(QStringLiteral("SELECT ifnull(CustomTag, '') FROM Firearm WHERE seqKey = %1").arg(shown)).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("SELECT ifnull(CustomTag, '') FROM Firearm WHERE seqKey = %1").arg(shown)).value().toString(),
              QStringLiteral("TAG-NEXT-9"));
-    QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm WHERE CustomTag = 'TAG-NEXT-9'")).toLongLong(),
+    QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm WHERE CustomTag = 'TAG-NEXT-9'")).value().toLongLong(),
              qint64(1));
     QCOMPARE(selectorKey(w), shown);
     QCOMPARE(w->currentItem().key().value_or(0), shown);
@@ -237,7 +237,7 @@ void TestItemShown::moveDuringTheFieldsSave()
     QTRY_VERIFY(w->requestState() == frmCollection::RequestState::Idle);
     QTest::qWait(100);
     const QString stored =
-        h.scalar(QStringLiteral("SELECT ifnull(SerialNo, '') FROM Firearm WHERE seqKey = %1").arg(typedFor)).toString();
+        h.scalar(QStringLiteral("SELECT ifnull(SerialNo, '') FROM Firearm WHERE seqKey = %1").arg(typedFor)).value().toString();
     if (holdSeconds < 5) {
         QCOMPARE(h.prompts.texts(), QStringList());
         QCOMPARE(stored, QStringLiteral("HOLD13-SN2"));

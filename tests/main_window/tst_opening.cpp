@@ -132,7 +132,7 @@ void TstOpening::everySqlTextRuns()
     QVERIFY(h.fx->ok());
     QVERIFY(h.fx->openConnections());
     arq::db::Recordset rs;
-    QVERIFY2(rs.open(*h.fx->databases().adoMainConn, sql), qPrintable(rs.lastError().description));
+    QVERIFY2(!rs.open(*h.fx->databases().adoMainConn, sql).failed(), qPrintable(rs.lastError().description));
     QVERIFY(rs.fieldCount() > 0);
 }
 
@@ -228,7 +228,7 @@ void TstOpening::unloadStoresSettingsAndStartTab()
     });
     arq::unloadMainWindow();
 
-    QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).toString(), QStringLiteral("My = Guns"));
+    QCOMPARE(h.scalar(QStringLiteral("SELECT defaultTab FROM System")).value().toString(), QStringLiteral("My = Guns"));
     const QStringList lines = h.readStartupIni();
     QCOMPARE(lines.size(), 29);
     QCOMPARE(lines.at(0), QStringLiteral("[Startup Options]"));

@@ -330,11 +330,11 @@ void TestPendingMoves::moveWaitsForThePendingValue()
     m_pictures = h.insertPictures(colt, {one, two});
     QVERIFY(h.openOn(colt));
     frmCollection* w = h.w();
-    const qint64 items = h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toLongLong();
+    const qint64 items = h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).value().toLongLong();
     const QString typed = field == QLatin1String("Purchase Price") ? QStringLiteral("1987") : QStringLiteral("Typed-7");
     const Field f = typeInto(h, field, typed);
     QVERIFY(f.box);
-    const QString before = h.scalar(f.stored).toString();
+    const QString before = h.scalar(f.stored).value().toString();
     const qint64 pictureShown = h.currentPictureKey();
 
     // Another program reads: the store is refused, the move does not happen.
@@ -345,10 +345,10 @@ void TestPendingMoves::moveWaitsForThePendingValue()
     QCOMPARE(h.prompts.texts(), QStringList{moveRefused(typed, f.place, shown)});
     QVERIFY2(f.box && f.box->isVisible(), "the field typed in went");
     QCOMPARE(static_cast<QLineEdit*>(f.box.data())->text(), typed);
-    QCOMPARE(h.scalar(f.stored).toString(), before);
+    QCOMPARE(h.scalar(f.stored).value().toString(), before);
     QCOMPARE(w->currentItem().key().value_or(0), colt);
     QCOMPARE(selector(w)->currentIndex(), w->itemSelectEntryOfKey(colt));
-    QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toLongLong(), items);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).value().toLongLong(), items);
     QCOMPARE(h.currentPictureKey(), pictureShown);
     if (m_history)
         QCOMPARE(m_history->itemID(), colt);
@@ -366,9 +366,9 @@ void TestPendingMoves::moveWaitsForThePendingValue()
         ? QStringList{QStringLiteral("Preparing to delete the current item.  Do you want to continue?")}
         : QStringList();
     QCOMPARE(h.prompts.texts(), asked);
-    QCOMPARE(h.scalar(f.stored).toString(), f.storedAfter.isEmpty() ? typed : f.storedAfter);
+    QCOMPARE(h.scalar(f.stored).value().toString(), f.storedAfter.isEmpty() ? typed : f.storedAfter);
     if (move == QLatin1String("Add") || move == QLatin1String("Duplicate")) {
-        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toLongLong(), items + 1);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).value().toLongLong(), items + 1);
         QVERIFY(w->currentItem().key().value_or(0) != colt);
     } else if (move == QLatin1String("Delete") || move == QLatin1String("Go To same")) {
         QCOMPARE(w->currentItem().key().value_or(0), colt);
@@ -386,13 +386,13 @@ void TestPendingMoves::moveWaitsForThePendingValue()
     }
     // The value is on its own record only.
     if (field == QLatin1String("Serial No.") && move != QLatin1String("Duplicate"))
-        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm WHERE SerialNo = '%1'").arg(typed)).toLongLong(),
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm WHERE SerialNo = '%1'").arg(typed)).value().toLongLong(),
                  qint64(1));
     if (field == QLatin1String("picture note"))
-        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Picture WHERE PictureNote = '%1'").arg(typed)).toLongLong(),
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Picture WHERE PictureNote = '%1'").arg(typed)).value().toLongLong(),
                  qint64(1));
     if (field == QLatin1String("Purchase Price"))
-        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE purchPrice = 1987")).toLongLong(), qint64(1));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE purchPrice = 1987")).value().toLongLong(), qint64(1));
     if (m_history)
         m_history->close();
 }
@@ -448,7 +448,7 @@ void TestPendingMoves::failedReadKeepsTheItem()
     QCOMPARE(h.prompts.texts(), QStringList());
     QCOMPARE(w->currentItem().key().value_or(0), other);
     QCOMPARE(selector(w)->currentIndex(), w->itemSelectEntryOfKey(other));
-    QCOMPARE(serial->text(), h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(other)).toString());
+    QCOMPARE(serial->text(), h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(other)).value().toString());
 }
 
 // The item's row reads but some of its pages' rows do not (here the
@@ -491,9 +491,9 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
         QVERIFY(c.open(h.fx->collectionPath()));
         for (const QString& name : away) {
             const QString type =
-                c.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {name}).toString();
+                c.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {name}).value().toString();
             madeAgain << (type == QLatin1String("view")
-                              ? c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name}).toString()
+                              ? c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name}).value().toString()
                               : QStringLiteral("ALTER TABLE \"%1_away\" RENAME TO \"%1\"").arg(name));
             QVERIFY(c.execute(type == QLatin1String("view")
                                   ? QStringLiteral("DROP VIEW \"%1\"").arg(name)

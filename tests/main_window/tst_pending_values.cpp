@@ -302,7 +302,7 @@ void TestPendingValues::keptUntilStored()
     QWidget* box = fieldOf(h, field);
     QVERIFY(box);
     const QString caption = itemOf(h.w());
-    const QString before = h.scalar(QString(stored).replace(u'?', QString::number(key))).toString();
+    const QString before = h.scalar(QString(stored).replace(u'?', QString::number(key))).value().toString();
 
     // Another program holds the collection: a save (and, under a writer's
     // lock, a read) waits for it, then is refused.
@@ -339,12 +339,12 @@ void TestPendingValues::keptUntilStored()
     // The other program gone, the row is as it was, and the next close
     // stores the value, telling nothing.
     QVERIFY(other.end());
-    QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).toString(), before);
+    QCOMPARE(h.scalar(QString(stored).replace(u'?', QString::number(key))).value().toString(), before);
     h.prompts.clear();
     const bool ended = h.w()->storeOpenValues(true);
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
     QVERIFY(ended);
-    const QString now = h.scalar(QString(stored).replace(u'?', QString::number(key))).toString();
+    const QString now = h.scalar(QString(stored).replace(u'?', QString::number(key))).value().toString();
     if (typed.isEmpty())
         QVERIFY2(now != before && !now.isEmpty(), qPrintable(now));
     else
@@ -629,7 +629,7 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
     QCOMPARE(editor->text(), QStringLiteral("South Range"));   // kept in its open cell
     const QString serialBefore =
-        h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).toString();
+        h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).value().toString();
     if (ruleRefuses)
         QCOMPARE(arqtest::outsideOnce(path, QStringLiteral("CREATE TRIGGER refuse_serial BEFORE UPDATE ON Firearm WHEN "
                                                            "NEW.SerialNo = 'SN-HELD-7' BEGIN SELECT RAISE(ABORT, "
@@ -681,7 +681,7 @@ void TestPendingValues::oneBoundForHoldsInARow()
              qPrintable(told));
     QVERIFY(h.w()->isVisible());
     QCOMPARE(editor->text(), QStringLiteral("South Range"));
-    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).value().toString(),
              ruleRefuses ? serialBefore : QStringLiteral("SN-HELD-7"));
     QVERIFY(second->end());
 }
@@ -730,7 +730,7 @@ void TestPendingValues::endStopsForEveryRefusal()
     QWidget* box = fieldOf(h, field);
     QVERIFY(box);
     const QString query = QString(stored).replace(u'?', QString::number(key));
-    const QString before = h.scalar(query).toString();
+    const QString before = h.scalar(query).value().toString();
     const QString typed = QStringLiteral("4242");
     for (const char* when : {"INSERT", "UPDATE"})
         if (!diskFull)
@@ -783,7 +783,7 @@ void TestPendingValues::endStopsForEveryRefusal()
     h.prompts.clear();
     QVERIFY(h.w()->storeOpenValues(true));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
-    QCOMPARE(h.scalar(query).toString(), before);
+    QCOMPARE(h.scalar(query).value().toString(), before);
 }
 
 // An import's refresh stores the value typed for the item shown first:
@@ -810,7 +810,7 @@ void TestPendingValues::importRefreshWaitsForTheValue()
     const QString shownEntry = selector->currentText();
     const int entries = selector->count();
     const QString caption = itemOf(w);
-    const QString before = h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).toString();
+    const QString before = h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).value().toString();
     QWidget* serial = fieldOf(h, QStringLiteral("Serial No."));
     QCOMPARE(typeIn(serial, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
 
@@ -834,7 +834,7 @@ void TestPendingValues::importRefreshWaitsForTheValue()
     h.prompts.queueAnswer(arq::Answer::Yes);
     QTest::mouseClick(import.Command1, Qt::LeftButton);
     QVERIFY(reader);
-    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Aardvark Arms'")).toInt(), 1);
+    QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Aardvark Arms'")).value().toInt(), 1);
     const QString refused =
         QStringLiteral("The imported rows are saved; this value was not, and the item stays shown:\n")
         + itemLine(caption) + u'\n' + valueIn(QStringLiteral("SN-HELD-7"), QStringLiteral("Serial No.")) + kHeld
@@ -861,7 +861,7 @@ void TestPendingValues::importRefreshWaitsForTheValue()
     QVERIFY(selector->findText(QStringLiteral("Aardvark Arms"), Qt::MatchStartsWith) >= 0);
     QCOMPARE(arq::keyOfItemCaption(selector->currentText()), std::optional<qint64>(key));
     QCOMPARE(w->currentItem().key(), std::optional<qint64>(key));
-    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).value().toString(),
              takenBack ? before : QStringLiteral("SN-HELD-7"));
     QCOMPARE(shownIn(serial), takenBack ? before : QStringLiteral("SN-HELD-7"));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
@@ -1038,11 +1038,11 @@ void TestPendingValues::partyChoiceKeepsItsPerson()
     QVERIFY(h.w()->storeOpenValues(true));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'\n')));
     const QString colt = QString::number(d.colt);
-    QCOMPARE(h.scalar("SELECT SerialNo FROM Firearm WHERE seqKey = " + colt).toString(), QStringLiteral("SN-HELD-9"));
-    QCOMPARE(h.scalar("SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = " + colt).toLongLong(), d.maryJones);
-    QCOMPARE(h.scalar("SELECT Street1 FROM Person WHERE seqKey = " + QString::number(d.johnSmith1)).toString(),
+    QCOMPARE(h.scalar("SELECT SerialNo FROM Firearm WHERE seqKey = " + colt).value().toString(), QStringLiteral("SN-HELD-9"));
+    QCOMPARE(h.scalar("SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = " + colt).value().toLongLong(), d.maryJones);
+    QCOMPARE(h.scalar("SELECT Street1 FROM Person WHERE seqKey = " + QString::number(d.johnSmith1)).value().toString(),
              QStringLiteral("12 Held Rd"));
-    QCOMPARE(h.scalar("SELECT Street1 FROM Person WHERE seqKey = " + QString::number(d.maryJones)).toString(),
+    QCOMPARE(h.scalar("SELECT Street1 FROM Person WHERE seqKey = " + QString::number(d.maryJones)).value().toString(),
              QStringLiteral("7 Elm St"));
     QCOMPARE(names->currentText().trimmed(), chosen.trimmed());
 }

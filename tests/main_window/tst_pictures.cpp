@@ -101,20 +101,20 @@ void TestPictures::noteSavedWhenMovingToAnotherPicture()
     arqtest::picturesControl<arq::NullableDatePicker>(w, "DTPickerDateCaptured")->setValue(QDateTime(QDate(2019, 5, 6), QTime(0, 0)));
     arqtest::picturesData(w)->moveNext();
     const qint64 key = h.fx->data.pictures[0];
-    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).value().toString(),
              QStringLiteral("Engraved side"));
-    QCOMPARE(h.scalar(QStringLiteral("select date(DateCaptured) from Picture where seqKey = %1").arg(key)).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("select date(DateCaptured) from Picture where seqKey = %1").arg(key)).value().toString(),
              QStringLiteral("2019-05-06"));
     // Back on the row, the saved values show; the other row is unchanged.
     arqtest::picturesData(w)->movePrevious();
     QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->text(), QStringLiteral("Engraved side"));
-    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[1]))
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[1])).value()
                  .toString(),
              QStringLiteral("Note of colt-right.png"));
     // Choosing another item saves the row too.
     arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->setText(QStringLiteral("Left, again"));
     QVERIFY(picturestest::selectItem(w, h.fx->data.winchester));
-    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(key)).value().toString(),
              QStringLiteral("Left, again"));
     QVERIFY(h.prompts.shown().isEmpty());
 }
@@ -125,7 +125,7 @@ void TestPictures::noteSavedWhenWindowCloses()
     QVERIFY(h.openOn(h.fx->data.colt));
     arqtest::picturesControl<QLineEdit>(h.w(), "txtPictureNote")->setText(QStringLiteral("Kept at closing"));
     arq::unloadMainWindow();
-    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0])).value()
                  .toString(),
              QStringLiteral("Kept at closing"));
 }
@@ -140,7 +140,7 @@ void TestPictures::movingWithoutEditsWritesNothing()
     QVERIFY(picturestest::selectItem(w, h.fx->data.colt));
     QVERIFY(h.scalar(QStringLiteral("select PictureNote is null and DateCaptured = '2021-03-04 10:11:12' "
                                     "from Picture where seqKey = %1")
-                         .arg(keys[0]))
+                         .arg(keys[0])).value()
                 .toBool());
 }
 
@@ -197,11 +197,11 @@ void TestPictures::addPicture()
         QCOMPARE(arqtest::picturesControl<QLineEdit>(w, "txtPath")->text(), path);
         QCOMPARE(arqtest::picturesControl<QLabel>(w, "picPicture")->size(), QSize(40, 30));
         const QString row = h.scalar(QStringLiteral("select ItemSeqKey || '|' || ItemPicture from Picture where "
-                                                    "seqKey = (select max(seqKey) from Picture)"))
+                                                    "seqKey = (select max(seqKey) from Picture)")).value()
                                 .toString();
         QCOMPARE(row, QString::number(h.fx->data.winchester) + QLatin1Char('|') + path);
         const QDateTime captured =
-            h.scalar(QStringLiteral("select DateCaptured from Picture where seqKey = (select max(seqKey) from Picture)"))
+            h.scalar(QStringLiteral("select DateCaptured from Picture where seqKey = (select max(seqKey) from Picture)")).value()
                 .toDateTime();
         QVERIFY(qAbs(captured.secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(arqtest::picturesControl<QPushButton>(w, "CommandDeletePicture")->isEnabled());
@@ -262,7 +262,7 @@ void TestPictures::removePicture()
     // Files and the picture's custom values stay.
     for (const QString& p : h.fx->data.picturePaths)
         QVERIFY(QFileInfo::exists(p));
-    QCOMPARE(h.scalar(QStringLiteral("select count(*) from auxPicture where seqKey = %1").arg(h.fx->data.pictures[0]))
+    QCOMPARE(h.scalar(QStringLiteral("select count(*) from auxPicture where seqKey = %1").arg(h.fx->data.pictures[0])).value()
                  .toInt(),
              1);
     QVERIFY(h.prompts.shown().isEmpty());
@@ -316,7 +316,7 @@ void TestPictures::missingFileAtStartReportedOnce()
     h.w()->SSTab1->setCurrentIndex(0);
     arq::unloadMainWindow();   // remembers the item and the tab shown
     const QString missing = h.fx->file(QStringLiteral("gone.png"));
-    h.scalar(QStringLiteral("update Picture set ItemPicture = '%1' where ItemSeqKey = %2").arg(missing).arg(first));
+    h.scalar(QStringLiteral("update Picture set ItemPicture = '%1' where ItemSeqKey = %2").arg(missing).arg(first)).value();
     h.prompts.clear();
     QVERIFY(h.open());
     QCOMPARE(h.w()->currentItem().keyOrZero(), remembered);
@@ -609,7 +609,7 @@ void TestPictures::readOnlyUserCannotChangePictures()
     // A note set by code is not written either.
     arqtest::picturesControl<QLineEdit>(w, "txtPictureNote")->setText(QStringLiteral("not mine to write"));
     arqtest::picturesData(w)->moveNext();
-    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0]))
+    QCOMPARE(h.scalar(QStringLiteral("select PictureNote from Picture where seqKey = %1").arg(h.fx->data.pictures[0])).value()
                  .toString(),
              QStringLiteral("Note of colt-left.png"));
     QCOMPARE(h.pictureCount(h.fx->data.colt), 2);

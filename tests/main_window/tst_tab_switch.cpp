@@ -213,7 +213,7 @@ void TestTabSwitch::listEditsReloads()
     page->selectTableClick();
     QCOMPARE(page->listCaption(), QStringLiteral("Zip"));
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Zip (Zip) VALUES ('99999')")));
-    w->lookupLists().recordset(arq::LookupList::Zip)->requery();
+    QVERIFY(!w->lookupLists().recordset(arq::LookupList::Zip)->requery().failed());
     page->afterColUpdate();   // as when the grid accepts a cell of the list
     RefillCounter recZip(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecZip")), dispZip(arqtest::partyControl<QComboBox>(w->tabDisposition, "ComboDispZip")), state(arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecState"));
     showTab(w, arq::TabDescription);
@@ -256,7 +256,7 @@ void TestTabSwitch::listEditsSaveRefillsDescriptionWhenShown()
     page->cmbSelectTable->setCurrentIndex(page->cmbSelectTable->findText(QStringLiteral("Model")));
     page->selectTableClick();
     QVERIFY(h.conn().execute(QStringLiteral("INSERT INTO Model (Model) VALUES ('Model 1917')")));
-    w->lookupLists().recordset(arq::LookupList::Model)->requery();
+    QVERIFY(!w->lookupLists().recordset(arq::LookupList::Model)->requery().failed());
     page->afterColUpdate();
     auto* model = arqtest::descriptionControl<QComboBox>(w, "ComboModel");
     RefillCounter refills(model);

@@ -155,7 +155,7 @@ void TestThumbnails::doubleClickSelectsAndCloses()
     h.insertPictures(h.fx->data.colt, {other});
     // A key beyond 16 bits selects its picture like any other.
     const qint64 bigKey = 70000;
-    QVERIFY(h.scalar(QStringLiteral("select count(*) from Picture where ItemPicture = '%1'").arg(other)).toInt() == 1);
+    QVERIFY(h.scalar(QStringLiteral("select count(*) from Picture where ItemPicture = '%1'").arg(other)).value().toInt() == 1);
     {
         arq::db::Connection c;
         QVERIFY(c.open(h.fx->collectionPath()));

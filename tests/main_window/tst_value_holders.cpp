@@ -475,7 +475,7 @@ void TestValueHolders::escapeTakesBack()
     QVERIFY(box);
     QVERIFY(box->isVisible() && box->isEnabled());
     const QString query = QString(stored).replace(u'?', QString::number(item));
-    const QVariant before = h.scalar(query);
+    const QVariant before = h.scalar(query).value();
     auto* picker = qobject_cast<arq::NullableDatePicker*>(box);
     auto* names = qobject_cast<QComboBox*>(box);
     QLineEdit* street = names ? w->findChild<QLineEdit*>(field == QLatin1String("ComboRecName")
@@ -541,7 +541,7 @@ void TestValueHolders::escapeTakesBack()
     h.prompts.clear();
     QVERIFY(w->storeOpenValues(true));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
-    QCOMPARE(h.scalar(query), before);
+    QCOMPARE(h.scalar(query).value(), before);
     QCOMPARE(shown(), shownBefore);
 }
 

@@ -264,9 +264,9 @@ void TestGridFormat::recordsetGridUnderLocales()
                                         "DateManufactured = '2022-11-25', CandR = NULL WHERE seqKey = ?"),
                          {fx.data.remington}));
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("SELECT Firearm.seqKey, Manufacturer, CandR, dateCurValue, DateManufactured, "
+    QVERIFY(!rs.open(conn, QStringLiteral("SELECT Firearm.seqKey, Manufacturer, CandR, dateCurValue, DateManufactured, "
                                          "Receipt.\"Date\" AS RecDate FROM Firearm LEFT JOIN Receipt "
-                                         "ON Receipt.ItemSeqKey = Firearm.seqKey ORDER BY Firearm.seqKey")));
+                                         "ON Receipt.ItemSeqKey = Firearm.seqKey ORDER BY Firearm.seqKey")).failed());
     arq::db::RecordsetModel model;
     model.setRecordset(&rs);
     QTableView view;
@@ -293,9 +293,9 @@ void TestGridFormat::addLineShowsNothingUntilItsRowExists()
     arq::db::Connection& conn = *fx.databases().adoMainConn;
     QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CandR = NULL WHERE seqKey = ?"), {fx.data.remington}));
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("SELECT seqKey, Manufacturer, CandR, Accessory, curValue, dateCurValue "
+    QVERIFY(!rs.open(conn, QStringLiteral("SELECT seqKey, Manufacturer, CandR, Accessory, curValue, dateCurValue "
                                          "FROM Firearm WHERE seqKey = ?"),
-                    {fx.data.remington}));
+                    {fx.data.remington}).failed());
     arq::db::RecordsetModel model;
     model.setRecordset(&rs);
     model.setAllowAddNew(true);
@@ -343,12 +343,12 @@ void TestGridFormat::blankNullFieldsWritesNothing()
     const QString path = conn.path();
     const QByteArray before = fileHash(path);
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("SELECT * FROM Manufacturer ORDER BY MFGCode")));
+    QVERIFY(!rs.open(conn, QStringLiteral("SELECT * FROM Manufacturer ORDER BY MFGCode")).failed());
     arq::blankNullFields(rs);
     QVERIFY(!rs.bof());
     QCOMPARE(rs.absolutePosition(), qint64(1));
     rs.close();
-    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE Description IS NULL")).toLongLong() > 0,
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE Description IS NULL")).value().toLongLong() > 0,
              true);
     QCOMPARE(fileHash(path), before);
 }

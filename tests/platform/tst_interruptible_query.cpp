@@ -54,13 +54,13 @@ void TestInterruptibleQuery::progressWatchStopsTheStatement()
     arq::db::Recordset rs;
     {
         arq::db::QueryProgress watch(*m_conn, [&] { return ++asked < 3; });
-        QVERIFY(!rs.open(*m_conn, kEndless));
+        QVERIFY(rs.open(*m_conn, kEndless).failed());
         QVERIFY(watch.cancelled());
     }
     QCOMPARE(asked, 3);
     QVERIFY(rs.lastError().description.contains(QStringLiteral("interrupt")));
     // The watch is gone with its scope; the connection reads again.
-    QVERIFY(rs.open(*m_conn, QStringLiteral("SELECT n FROM t")));
+    QVERIFY(!rs.open(*m_conn, QStringLiteral("SELECT n FROM t")).failed());
     QCOMPARE(rs.recordCount(), 3);
 }
 
@@ -70,7 +70,7 @@ void TestInterruptibleQuery::normalQueryShowsNoWindow()
     arq::ScriptedProgress progress;
     arq::db::Recordset rs;
     bool opened = false;
-    QVERIFY(arq::runInterruptible(*m_conn, [&] { opened = rs.open(*m_conn, QStringLiteral("SELECT n FROM t")); }));
+    QVERIFY(arq::runInterruptible(*m_conn, [&] { opened = !rs.open(*m_conn, QStringLiteral("SELECT n FROM t")).failed(); }));
     QVERIFY(opened);
     QCOMPARE(rs.recordCount(), 3);
     QVERIFY(progress.shown().isEmpty());
@@ -86,14 +86,14 @@ void TestInterruptibleQuery::cancelStopsTheQueryAndTells()
     arq::db::Recordset rs;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!arq::runInterruptible(*m_conn, [&] { rs.open(*m_conn, kEndless); }));
+    QVERIFY(!arq::runInterruptible(*m_conn, [&] { QVERIFY(rs.open(*m_conn, kEndless).failed()); }));
     QVERIFY(clock.elapsed() >= 500);   // the window waits half a second
     QVERIFY(!rs.isOpen());
     QCOMPARE(progress.shown(), QStringList{arq::kQueryRunning});
     QCOMPARE(progress.pending(), 0);
     QCOMPARE(prompts.texts(), QStringList{"The query was cancelled."});
     // The connection is usable: it reads and writes.
-    QVERIFY(rs.open(*m_conn, QStringLiteral("SELECT n FROM t")));
+    QVERIFY(!rs.open(*m_conn, QStringLiteral("SELECT n FROM t")).failed());
     QCOMPARE(rs.recordCount(), 3);
     QVERIFY(m_conn->execute(QStringLiteral("INSERT INTO t VALUES (4)")));
 }
@@ -109,7 +109,7 @@ void TestInterruptibleQuery::statementAfterCancelRunsToItsEnd()
         "FROM c");
     auto runsToItsEnd = [&](const char* when) {
         arq::db::Recordset rs;
-        QVERIFY2(rs.open(*m_conn, longCount), when);
+        QVERIFY2(!rs.open(*m_conn, longCount).failed(), when);
         QCOMPARE(rs.value(0).toLongLong(), qint64(200000));
         QCOMPARE(rs.value(1).toLongLong(), qint64(20000100000));
     };
@@ -119,13 +119,13 @@ void TestInterruptibleQuery::statementAfterCancelRunsToItsEnd()
     arq::db::Recordset endless;
     bool stopped = false;
     QVERIFY(!arq::runInterruptible(*m_conn, [&] {
-        stopped = !endless.open(*m_conn, kEndless);
+        stopped = endless.open(*m_conn, kEndless).failed();
         runsToItsEnd("in the same work");
         QVERIFY(m_conn->execute(QStringLiteral("INSERT INTO t SELECT n + 10 FROM t")));
     }));
     QVERIFY(stopped);
     QCOMPARE(prompts.texts(), QStringList{arq::kQueryCancelled});
-    QCOMPARE(m_conn->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 6);
+    QCOMPARE(m_conn->scalar(QStringLiteral("SELECT count(*) FROM t")).value().toInt(), 6);
     runsToItsEnd("after the work");
 }
 
@@ -153,7 +153,7 @@ void TestInterruptibleQuery::qtProgressWindowCancels()
     });
     user.start(100);
     arq::db::Recordset rs;
-    QVERIFY(!arq::runInterruptible(*m_conn, [&] { rs.open(*m_conn, kEndless); }));
+    QVERIFY(!arq::runInterruptible(*m_conn, [&] { QVERIFY(rs.open(*m_conn, kEndless).failed()); }));
     user.stop();
     arq::setDefaultPrompts(nullptr);
     QVERIFY(!seen.isEmpty());

@@ -109,16 +109,16 @@ void TestOrderedWindows::cacheSizedOncePerConnection()
     const QString sql = QStringLiteral("SELECT Maker FROM Item");
     OrderedWindows w;
     QVERIFY(w.open(*m_conn, sql, {}, QString()));
-    const qint64 sized = m_conn->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    const qint64 sized = m_conn->scalar(QStringLiteral("PRAGMA cache_size")).value().toLongLong();
     QVERIFY2(sized <= -1024, qPrintable(QString::number(sized)));   // at least 1 MiB, in KiB
     QVERIFY(m_conn->execute(QStringLiteral("PRAGMA cache_size = -100")));
     QVERIFY(w.open(*m_conn, sql, {}, QStringLiteral("Maker")));
-    QCOMPARE(m_conn->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), qint64(-100));
+    QCOMPARE(m_conn->scalar(QStringLiteral("PRAGMA cache_size")).value().toLongLong(), qint64(-100));
     // A connection opened again is sized again.
     QVERIFY(openConnection());
     QVERIFY(m_conn->execute(QStringLiteral("PRAGMA cache_size = -100")));
     QVERIFY(w.open(*m_conn, sql, {}, QString()));
-    QVERIFY(m_conn->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong() <= -1024);
+    QVERIFY(m_conn->scalar(QStringLiteral("PRAGMA cache_size")).value().toLongLong() <= -1024);
 }
 
 QTEST_GUILESS_MAIN(TestOrderedWindows)

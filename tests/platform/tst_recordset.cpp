@@ -2,6 +2,7 @@
 // writes through tables, joins and views, refused writes, value forms.
 #include "tst_recordset_fixture.h"
 #include "platform/widgets/recordset_model.h"
+#include "support/outside_sqlite.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void requeryOfUnchangedRowsStartsOver();
     void requeryKeepsRowsWhenOtherTablesChange();
     void takenRowsKeepTheHolder();
+    void readsRefusedWhereTheyStart();
 };
 
 void TstRecordset::navigation_data()
@@ -94,7 +96,7 @@ void TstRecordset::findFromCurrentRow()
 {
     RecordsetDb db({QStringLiteral("ash"), QStringLiteral("Birch"), QStringLiteral("cedar"), QStringLiteral("birch")});
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey")).failed());
     QVERIFY(rs.find(QStringLiteral("LastName"), QStringLiteral("="), QStringLiteral("BIRCH")));
     QCOMPARE(rs.absolutePosition(), 2);
     QVERIFY(rs.find(QStringLiteral("LastName"), QStringLiteral("="), QStringLiteral("birch")));   // the current row matches
@@ -117,7 +119,7 @@ void TstRecordset::sortIsStableWithoutCaseNullFirst()
     for (const auto& n : notes)
         QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES (?)"), {n}));
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT rowid AS id, note FROM Notes")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT rowid AS id, note FROM Notes")).failed());
     auto order = [&] {
         QStringList ids;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
@@ -145,7 +147,7 @@ void TstRecordset::sortOfManyRowsKeepsEqualRowsInOrder()
                                 {(i * 7) % 3 == 0 ? QStringLiteral("beta") : QStringLiteral("Alpha")}));
     QVERIFY(db.conn.commit());
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT rowid AS id, note FROM Notes ORDER BY rowid")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT rowid AS id, note FROM Notes ORDER BY rowid")).failed());
     for (const QString& spec : {QStringLiteral("note"), QStringLiteral("note DESC")}) {
         rs.setSort(spec);
         QString lastNote;
@@ -176,9 +178,9 @@ void TstRecordset::cancelledValueIsNeverWritten()
     QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
     rs.setValue(QStringLiteral("FirstName"), QStringLiteral("John"));
     QVERIFY(rs.update());
-    QCOMPARE(db.conn.scalar(QStringLiteral("SELECT LastName || '/' || FirstName FROM Person")).toString(),
+    QCOMPARE(db.conn.scalar(QStringLiteral("SELECT LastName || '/' || FirstName FROM Person")).value().toString(),
              QStringLiteral("Adams/John"));
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
 }
 
@@ -213,7 +215,7 @@ void TstRecordset::moneyTypedWithSeparatorsOrOutOfRange()
         QCOMPARE(rs.lastError().number, qint64(ErrTypeMismatch));
         rs.cancelUpdate();
     }
-    const double value = db.conn.scalar(QStringLiteral("SELECT Balance FROM Person")).toDouble();
+    const double value = db.conn.scalar(QStringLiteral("SELECT Balance FROM Person")).value().toDouble();
     QCOMPARE(value, accepted ? stored : 10.0);
 }
 
@@ -226,7 +228,7 @@ void TstRecordset::filterAndRequeryKeepOrder()
     rs.setFilter(QStringLiteral("LastName"), QStringLiteral("BAKER"));
     QCOMPARE(rs.recordCount(), 2);
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Baker')")));
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(rs.sort(), QStringLiteral("LastName DESC, seqKey"));
     QCOMPARE(rs.recordCount(), 3);
     QStringList keys;
@@ -252,13 +254,13 @@ void TstRecordset::addNewGivesNewKey()
     QCOMPARE(rs.value(QStringLiteral("seqKey")).toLongLong(), 2);
     QCOMPARE(rs.value(QStringLiteral("Active")).toInt(), 0);   // the column default, read back
     QCOMPARE(rs.recordCount(), 1);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).toString(), QStringLiteral("Cole"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).value().toString(), QStringLiteral("Cole"));
     // An add that is cancelled writes nothing and leaves the position alone.
     rs.addNew();
     rs.setValue(QStringLiteral("LastName"), QStringLiteral("Dunn"));
     rs.cancelUpdate();
     QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Cole"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person")).value().toInt(), 1);
 }
 
 void TstRecordset::refusedUpdateStaysPending_data()
@@ -293,7 +295,7 @@ void TstRecordset::refusedUpdateStaysPending()
     rs.cancelUpdate();
     QCOMPARE(rs.editMode(), EditMode::None);
     QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person")).toString(), QStringLiteral("Adams"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person")).value().toString(), QStringLiteral("Adams"));
 }
 
 void TstRecordset::joinEditsLandInTheirBaseTables()
@@ -302,8 +304,8 @@ void TstRecordset::joinEditsLandInTheirBaseTables()
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) VALUES (7, 2, 10)")));
     Recordset rs;
     // Neither key is selected: the rows are found by hidden rowids.
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT r.purchPrice AS Price, p.LastName FROM Receipt AS r "
-                                            "INNER JOIN Person p ON p.seqKey = r.PersonSeqKey")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT r.purchPrice AS Price, p.LastName FROM Receipt AS r "
+                                            "INNER JOIN Person p ON p.seqKey = r.PersonSeqKey")).failed());
     QCOMPARE(rs.fieldCount(), 2);
     QCOMPARE(rs.fieldInfo(0).baseTable, QStringLiteral("Receipt"));
     QCOMPARE(rs.fieldInfo(0).baseColumn, QStringLiteral("purchPrice"));
@@ -311,19 +313,19 @@ void TstRecordset::joinEditsLandInTheirBaseTables()
     rs.setValue(QStringLiteral("LastName"), QStringLiteral("Brown"));
     rs.setValue(QStringLiteral("Price"), 12.5);
     QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams,Brown"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt")).toDouble(), 12.5);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(), QStringLiteral("Adams,Brown"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt")).value().toDouble(), 12.5);
 
     // The same table twice: each column writes the row of its own alias.
     Recordset self;
-    QVERIFY(self.open(db.conn, QStringLiteral("SELECT a.LastName, b.LastName AS Other FROM Person a, Person b "
-                                              "WHERE b.seqKey = a.seqKey + 1")));
+    QVERIFY(!self.open(db.conn, QStringLiteral("SELECT a.LastName, b.LastName AS Other FROM Person a, Person b "
+                                              "WHERE b.seqKey = a.seqKey + 1")).failed());
     self.setValue(QStringLiteral("Other"), QStringLiteral("Carter"));
     QVERIFY(self.update());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams,Carter"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(), QStringLiteral("Adams,Carter"));
     // A computed column has no base table.
     Recordset calc;
-    QVERIFY(calc.open(db.conn, QStringLiteral("SELECT LastName || '!' AS Shout FROM Person")));
+    QVERIFY(!calc.open(db.conn, QStringLiteral("SELECT LastName || '!' AS Shout FROM Person")).failed());
     QVERIFY(!calc.isFieldUpdatable(0));
     calc.setValue(0, QStringLiteral("x"));
     QVERIFY(!calc.update());
@@ -336,22 +338,22 @@ void TstRecordset::viewWritesGoToBaseTable()
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) VALUES (7, 1, 10)")));
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) VALUES (8, 1, 20)")));
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM qryReceipts WHERE ItemSeqKey = ?"), {8}));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM qryReceipts WHERE ItemSeqKey = ?"), {8}).failed());
     QCOMPARE(rs.recordCount(), 1);
     QVERIFY(rs.isFieldUpdatable(rs.fieldIndex(QStringLiteral("purchPrice"))));
     QVERIFY(!rs.isFieldUpdatable(rs.fieldIndex(QStringLiteral("LastName"))));   // Person's key is not in the view
     rs.setValue(QStringLiteral("purchPrice"), 25);
     QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = 8")).toDouble(), 25.0);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = 7")).toDouble(), 10.0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = 8")).value().toDouble(), 25.0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT purchPrice FROM Receipt WHERE ItemSeqKey = 7")).value().toDouble(), 10.0);
 }
 
 void TstRecordset::duplicateFieldNames()
 {
     RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT p.LastName, q.LastName FROM Person p JOIN Person q "
-                                            "ON q.seqKey = p.seqKey + 1")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT p.LastName, q.LastName FROM Person p JOIN Person q "
+                                            "ON q.seqKey = p.seqKey + 1")).failed());
     QCOMPARE(rs.fieldCount(), 2);
     QCOMPARE(rs.fieldInfo(1).name, QStringLiteral("LastName"));
     QCOMPARE(rs.fieldIndex(QStringLiteral("LASTNAME")), 0);
@@ -359,7 +361,7 @@ void TstRecordset::duplicateFieldNames()
     QCOMPARE(rs.value(1).toString(), QStringLiteral("Baker"));
     rs.setValue(1, QStringLiteral("Bell"));
     QVERIFY(rs.update());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).toString(), QStringLiteral("Bell"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).value().toString(), QStringLiteral("Bell"));
     QVERIFY(isNullValue(rs.value(QStringLiteral("NoSuchField"))));
     QCOMPARE(rs.lastError().number, qint64(ErrItemNotFound));
 }
@@ -369,7 +371,7 @@ void TstRecordset::nullDistinctFromEmpty()
     RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
     QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET FirstName = '' WHERE seqKey = 2")));
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey")).failed());
     QVERIFY(rs.isNull(QStringLiteral("FirstName")));
     QCOMPARE(rs.text(QStringLiteral("FirstName")), QString());
     rs.moveNext();
@@ -381,7 +383,7 @@ void TstRecordset::nullDistinctFromEmpty()
     rs.moveFirst();
     rs.setValue(QStringLiteral("FirstName"), QLatin1String(""));
     QVERIFY(rs.update());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ifnull(FirstName, 'NULL'), '|') FROM Person")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ifnull(FirstName, 'NULL'), '|') FROM Person")).value().toString(),
              QStringLiteral("|NULL"));
 }
 
@@ -433,9 +435,9 @@ void TstRecordset::storedForms()
         return;
     }
     QVERIFY2(rs.update(), qPrintable(rs.lastError().description));
-    const QVariant inFile = db.scalar(QStringLiteral("SELECT %1 FROM Person").arg(quoteIdent(column)));
+    const QVariant inFile = db.scalar(QStringLiteral("SELECT %1 FROM Person").arg(quoteIdent(column))).value();
     QCOMPARE(inFile.toString(), stored.toString());
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(rs.value(column), readBack);
     const int f = rs.fieldIndex(column);
     QCOMPARE(RecordsetModel::displayText(rs.fieldInfo(f).type, rs.value(f)), shown);
@@ -456,7 +458,7 @@ void TstRecordset::deleteKeepsAdoPosition()
     QVERIFY(rs.deleteCurrent());
     rs.moveNext();
     QVERIFY(rs.eof());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Adams"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(), QStringLiteral("Adams"));
 }
 
 void TstRecordset::deleteWithoutDeclaredKey()
@@ -471,7 +473,7 @@ void TstRecordset::deleteWithoutDeclaredKey()
     rs.moveFirst();
     rs.setValue(QStringLiteral("note"), QStringLiteral("first"));
     QVERIFY(rs.update());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).toString(), QStringLiteral("first,two"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).value().toString(), QStringLiteral("first,two"));
 }
 
 void TstRecordset::openRefusesMissingAndForeignFiles()
@@ -491,7 +493,7 @@ void TstRecordset::openRefusesMissingAndForeignFiles()
     QVERIFY(!c.isOpen());
     QVERIFY(c.open(dir.filePath(QStringLiteral("new.db")), false));
     Recordset rs;
-    QVERIFY(!rs.open(c, QStringLiteral("SELECT * FROM NoSuchTable")));
+    QVERIFY(rs.open(c, QStringLiteral("SELECT * FROM NoSuchTable")).failed());
     QVERIFY(rs.lastError().description.contains(QStringLiteral("NoSuchTable")));
     QCOMPARE(rs.state(), RecordsetState::Closed);
 }
@@ -508,7 +510,7 @@ void TstRecordset::nestedTransactions()
     }   // not committed: rolled back to its savepoint
     QVERIFY(db.conn.commit());
     QVERIFY(!db.conn.inTransaction());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).toString(), QStringLiteral("kept"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(note) FROM Notes")).value().toString(), QStringLiteral("kept"));
 }
 
 namespace {
@@ -575,7 +577,7 @@ void TstRecordset::requeryReadsEveryChange()
         QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Carter')")));
     }
     Recordset rs;
-    QVERIFY(rs.open(db.conn, sql));
+    QVERIFY(!rs.open(db.conn, sql).failed());
     const QStringList before = rowsOf(rs);
 
     switch (Change(change)) {
@@ -612,7 +614,7 @@ void TstRecordset::requeryReadsEveryChange()
     case Change::ThroughView:
     case Change::ByRecordset: {
         Recordset writer;
-        QVERIFY(writer.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE seqKey = 1")));
+        QVERIFY(!writer.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE seqKey = 1")).failed());
         writer.setValue(QStringLiteral("LastName"), QStringLiteral("Allen"));
         QVERIFY(writer.update());
         break;
@@ -627,12 +629,12 @@ void TstRecordset::requeryReadsEveryChange()
         QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Tags (tag) VALUES ('new')")));
         break;
     }
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     const QStringList after = rowsOf(rs);
     QVERIFY2(after != before, qPrintable(after.join(u',')));
     if (Change(change) != Change::RandomValue && Change(change) != Change::RandomInView) {
         Recordset fresh;
-        QVERIFY(fresh.open(db.conn, sql));
+        QVERIFY(!fresh.open(db.conn, sql).failed());
         QCOMPARE(after, rowsOf(fresh));
     }
 }
@@ -643,7 +645,7 @@ void TstRecordset::requeryKeepsRowsWhenOtherTablesChange()
 {
     RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT seqKey, LastName FROM Person ORDER BY seqKey")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT seqKey, LastName FROM Person ORDER BY seqKey")).failed());
     const quint64 version = rs.rowsVersion();
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Notes (note) VALUES ('n')")));
     QVERIFY(db.conn.execute(QStringLiteral("DELETE FROM Notes WHERE note = 'n'")));
@@ -652,10 +654,10 @@ void TstRecordset::requeryKeepsRowsWhenOtherTablesChange()
     receipts.addNew();
     receipts.setValue(QStringLiteral("ItemSeqKey"), 3);
     QVERIFY(receipts.update());
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(rs.rowsVersion(), version);   // not read again
     QVERIFY(db.conn.execute(QStringLiteral("UPDATE Person SET LastName = LastName WHERE seqKey = 2")));
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QVERIFY(rs.rowsVersion() != version);
     QCOMPARE(rowsOf(rs), QStringList({QStringLiteral("1|Adams"), QStringLiteral("2|Baker")}));
 }
@@ -672,12 +674,12 @@ void TstRecordset::requeryOfUnchangedRowsStartsOver()
     rs.moveLast();
     rs.setValue(QStringLiteral("LastName"), QStringLiteral("Zorn"));
     QCOMPARE(rs.editMode(), EditMode::InProgress);
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(rs.editMode(), EditMode::None);
     QCOMPARE(rs.absolutePosition(), 1);
     QCOMPARE(rs.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
     QCOMPARE(rowsOf(rs), before);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName = 'Zorn'")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName = 'Zorn'")).value().toInt(), 0);
 }
 
 void TstRecordset::computedColumnsTypedFromWhatTheyCompute_data()
@@ -733,7 +735,7 @@ void TstRecordset::computedColumnsTypedFromWhatTheyCompute()
         QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey, purchPrice) "
                                                "VALUES (?, 1, ?)"), {item, price}));
     Recordset rs;
-    QVERIFY2(rs.open(db.conn, sql), qPrintable(rs.lastError().description));
+    QVERIFY2(!rs.open(db.conn, sql).failed(), qPrintable(rs.lastError().description));
     QCOMPARE(rs.fieldInfo(0).type, type);
     QStringList read;
     for (qint64 r = 0; r < rs.recordCount(); ++r)
@@ -749,13 +751,13 @@ void TstRecordset::takenRowsKeepTheHolder()
     RecordsetDb db({QStringLiteral("Adams"), QStringLiteral("Baker")});
     QStringList told;   // outlives the recordset, whose end is told too
     Recordset held;
-    QVERIFY(held.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE LastName = ?"), {QStringLiteral("Adams")}));
+    QVERIFY(!held.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE LastName = ?"), {QStringLiteral("Adams")}).failed());
     held.addResetListener([&told](bool before) { told << (before ? QStringLiteral("before") : QStringLiteral("after")); });
     const std::weak_ptr<const void> token = held.lifeToken();
     const quint64 version = held.rowsVersion();
 
     Recordset read;
-    QVERIFY(read.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE LastName = ?"), {QStringLiteral("Baker")}));
+    QVERIFY(!read.open(db.conn, QStringLiteral("SELECT * FROM Person WHERE LastName = ?"), {QStringLiteral("Baker")}).failed());
     held.takeRowsOf(read);
     QCOMPARE(held.text(QStringLiteral("LastName")), QStringLiteral("Baker"));
     QCOMPARE(held.parameters(), QVariantList{QStringLiteral("Baker")});
@@ -765,8 +767,56 @@ void TstRecordset::takenRowsKeepTheHolder()
     QVERIFY(!(token.owner_before(held.lifeToken()) || held.lifeToken().owner_before(token)));
     QCOMPARE(read.text(QStringLiteral("LastName")), QStringLiteral("Adams"));
     // A requery reads the rows taken again.
-    QVERIFY(held.requery());
+    QVERIFY(!held.requery().failed());
     QCOMPARE(held.text(QStringLiteral("LastName")), QStringLiteral("Baker"));
+}
+
+// Another program holding the file (BEGIN EXCLUSIVE) refuses each read
+// where it starts: the open, the requery, the single value and the schema
+// reads give the cause, never "none", an empty list or no value; once the
+// hold is gone each reads again.
+void TstRecordset::readsRefusedWhereTheyStart()
+{
+    RecordsetDb db({QStringLiteral("Adams")});
+    // The other program saves an item while it holds the file.
+    QVERIFY(db.conn.execute(QStringLiteral(
+        "CREATE TABLE Firearm (Manufacturer TEXT, Model TEXT, Type TEXT, CalOrGauge TEXT, SerialNo TEXT)")));
+    Recordset held;
+    QVERIFY(!held.open(db.conn, QStringLiteral("SELECT * FROM Person")).failed());
+    QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Baker')")));   // to be read again
+
+    auto other = std::make_unique<arqtest::OutsideHold>(db.dir.filePath(QStringLiteral("test.db")),
+                                                        QStringLiteral("writer"), 60);
+    QVERIFY(other->holding());
+    Recordset fresh;
+    const ReadDone opened = fresh.open(db.conn, QStringLiteral("SELECT * FROM Person"));
+    const ReadDone requeried = held.requery();
+    const ReadResult<QVariant> count = db.conn.scalar(QStringLiteral("SELECT count(*) FROM Person"));
+    const ReadDone table = db.conn.tableExists(QStringLiteral("Person"));
+    const ReadDone view = db.conn.viewExists(QStringLiteral("qryReceipts"));
+    const ReadDone index = db.conn.indexExists(QStringLiteral("Person_none"));
+    const ReadResult<QStringList> columns = db.conn.columnNames(QStringLiteral("Person"));
+    QVERIFY(other->end());
+    other.reset();
+
+    auto causeOf = [](const auto& read) {
+        return read.failed() ? QString::number(read.error().number) : QStringLiteral("read");
+    };
+    QCOMPARE((QStringList{causeOf(opened), causeOf(requeried), causeOf(count), causeOf(table), causeOf(view),
+                          causeOf(index), causeOf(columns)}),
+             QStringList(7, QString::number(ErrInUse)));
+    QCOMPARE(fresh.lastError().number, qint64(ErrInUse));
+    QVERIFY(!held.isOpen());
+
+    QVERIFY(!held.requery().failed());
+    QCOMPARE(held.recordCount(), qint64(2));
+    QCOMPARE(db.conn.scalar(QStringLiteral("SELECT count(*) FROM Person")).value().toInt(), 2);
+    QVERIFY(db.conn.tableExists(QStringLiteral("Person")).found());
+    QVERIFY(db.conn.viewExists(QStringLiteral("qryReceipts")).found());
+    QVERIFY(db.conn.indexExists(QStringLiteral("Person_none")).none());
+    QCOMPARE(db.conn.columnNames(QStringLiteral("Person")).value(),
+             (QStringList{"seqKey", "LastName", "FirstName", "Balance", "Born", "Active"}));
+    QVERIFY(db.conn.columnNames(QStringLiteral("Nothing")).none());
 }
 
 QTEST_MAIN(TstRecordset)

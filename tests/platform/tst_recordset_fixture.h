@@ -64,7 +64,7 @@ struct RecordsetDb {
         if (useRegistry)
             conn.setRegistry(&registry);
     }
-    QVariant scalar(const QString& sql, const QVariantList& p = {}) { return conn.scalar(sql, p); }
+    arq::db::ReadResult<QVariant> scalar(const QString& sql, const QVariantList& p = {}) { return conn.scalar(sql, p); }
 };
 
 } // namespace arqtest

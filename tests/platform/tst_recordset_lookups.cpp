@@ -62,8 +62,8 @@ void TestRecordsetLookups::findByKeyAnswersAsTheWalk()
         QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey) VALUES (?, ?)"),
                                 {i, i % 4}));
     Recordset walk, index;
-    QVERIFY(walk.open(db.conn, QStringLiteral("SELECT * FROM Receipt ORDER BY ItemSeqKey DESC")));
-    QVERIFY(index.open(db.conn, QStringLiteral("SELECT * FROM Receipt ORDER BY ItemSeqKey DESC")));
+    QVERIFY(!walk.open(db.conn, QStringLiteral("SELECT * FROM Receipt ORDER BY ItemSeqKey DESC")).failed());
+    QVERIFY(!index.open(db.conn, QStringLiteral("SELECT * FROM Receipt ORDER BY ItemSeqKey DESC")).failed());
     for (qint64 start = 1; start <= walk.recordCount(); ++start)
         for (const QVariant& v : {QVariant(qint64(0)), QVariant(3), QVariant(QStringLiteral("2")), QVariant(qint64(9))})
             for (bool skip : {false, true}) {
@@ -84,7 +84,7 @@ void TestRecordsetLookups::findByKeyAfterChanges()
 {
     RecordsetDb db({"Smith", "Jones", "Brown", "Adams"});
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Person")).failed());
     const QList<qint64> keys = keysInOrder(rs);
     rs.moveFirst();
     QVERIFY(rs.find(QStringLiteral("seqKey"), QStringLiteral("="), keys[2]));   // the table is made
@@ -129,7 +129,7 @@ void TestRecordsetLookups::findByKeyAfterChanges()
     // A number written anew is found by its new value.
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, PersonSeqKey) VALUES (1, 3), (2, 4)")));
     Recordset receipts;
-    QVERIFY(receipts.open(db.conn, QStringLiteral("SELECT * FROM Receipt")));
+    QVERIFY(!receipts.open(db.conn, QStringLiteral("SELECT * FROM Receipt")).failed());
     receipts.moveFirst();
     QVERIFY(receipts.find(QStringLiteral("PersonSeqKey"), QStringLiteral("="), 3));
     receipts.setValue(QStringLiteral("PersonSeqKey"), 8);
@@ -150,11 +150,11 @@ void TestRecordsetLookups::findInFieldOfMixedValuesWalks()
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey) VALUES (5.0)")));
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey) VALUES (5)")));
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Receipt")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Receipt")).failed());
     for (bool skip : {false, true}) {
         rs.moveFirst();
         Recordset walk;
-        QVERIFY(walk.open(db.conn, QStringLiteral("SELECT * FROM Receipt")));
+        QVERIFY(!walk.open(db.conn, QStringLiteral("SELECT * FROM Receipt")).failed());
         walk.moveFirst();
         QCOMPARE(indexFind(rs, QStringLiteral("ItemSeqKey"), qint64(5), skip),
                  walkFind(walk, QStringLiteral("ItemSeqKey"), qint64(5), skip));
@@ -165,14 +165,14 @@ void TestRecordsetLookups::lookupsAfterReadingAgain()
 {
     RecordsetDb db({"a", "b"});
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey DESC")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Person ORDER BY seqKey DESC")).failed());
     QCOMPARE(rs.positionOf(QStringLiteral("seqKey"), 1), qint64(1));
     // Changed elsewhere: the requery reads the rows, and the look-ups follow them.
     arq::db::Connection other;
     QVERIFY(other.open(db.dir.filePath(QStringLiteral("test.db")), false));
     QVERIFY(other.execute(QStringLiteral("INSERT INTO Person (seqKey, LastName) VALUES (90, 'c')")));
     QVERIFY(other.execute(QStringLiteral("DELETE FROM Person WHERE seqKey = 2")));
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(rs.positionOf(QStringLiteral("seqKey"), 90), qint64(0));
     QCOMPARE(rs.positionOf(QStringLiteral("seqKey"), 2), qint64(-1));
     QCOMPARE(rs.positionOf(QStringLiteral("seqKey"), 1), qint64(1));
@@ -201,10 +201,11 @@ void TestRecordsetLookups::placedRowStandsWhereANewReadPutsIt()
                                 {last[i], first[i], balance[i]}));
     const QString sql = QStringLiteral("SELECT * FROM Person ORDER BY ") + orderBy;
     Recordset rs;
-    QVERIFY(rs.open(db.conn, sql));
+    QVERIFY(!rs.open(db.conn, sql).failed());
     auto freshOrder = [&] {
         Recordset fresh;
-        fresh.open(db.conn, sql);
+        if (fresh.open(db.conn, sql).failed())
+            return QList<qint64>{-1};
         return keysInOrder(fresh);
     };
     QCOMPARE(keysInOrder(rs), freshOrder());
@@ -259,7 +260,7 @@ void TestRecordsetLookups::sortWithFoldedKeysOrdersAsTheComparison()
                                  gen.bounded(5) == 0 ? QVariant() : QVariant(stems[gen.bounded(int(stems.size()))])}));
     }
     Recordset rs;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Person")).failed());
     rs.setSort(QStringLiteral("FirstName DESC, LastName"));
     // Each neighbour pair in order by the full comparison; equal rows in key order (the sort is stable).
     const int fn = rs.fieldIndex(QStringLiteral("FirstName")), ln = rs.fieldIndex(QStringLiteral("LastName"));
@@ -279,11 +280,11 @@ void TestRecordsetLookups::rowsVersionFollowsTheRows()
 {
     RecordsetDb db({"a", "b", "c"});
     Recordset rs, other;
-    QVERIFY(rs.open(db.conn, QStringLiteral("SELECT * FROM Person")));
-    QVERIFY(other.open(db.conn, QStringLiteral("SELECT * FROM Person")));
+    QVERIFY(!rs.open(db.conn, QStringLiteral("SELECT * FROM Person")).failed());
+    QVERIFY(!other.open(db.conn, QStringLiteral("SELECT * FROM Person")).failed());
     QVERIFY(rs.rowsVersion() != other.rowsVersion());
     quint64 v = rs.rowsVersion();
-    QVERIFY(rs.requery());   // the same rows: the same version
+    QVERIFY(!rs.requery().failed());   // the same rows: the same version
     QCOMPARE(rs.rowsVersion(), v);
     rs.moveFirst();
     rs.setValue(QStringLiteral("LastName"), QStringLiteral("z"));

@@ -60,7 +60,7 @@ void TstRecordsetModel::editWritesThrough()
     QCOMPARE(model.data(last).toString(), QStringLiteral("Brown"));
     QVERIFY(model.setData(model.index(1, col(rs, "Balance")), 1234.5));
     QCOMPARE(model.data(model.index(1, col(rs, "Balance"))).toString(), QStringLiteral("$1,234.50"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName || ' ' || Balance FROM Person WHERE seqKey = 2")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName || ' ' || Balance FROM Person WHERE seqKey = 2")).value().toString(),
              QStringLiteral("Brown 1234.5"));
     model.setReadOnly(true);
     QVERIFY(!(model.flags(last) & Qt::ItemIsEditable));
@@ -82,7 +82,7 @@ void TstRecordsetModel::newRowLineAdds()
     QVERIFY(model.isNewRowLine(2));
     QCOMPARE(model.data(model.index(1, col(rs, "seqKey"))).toLongLong(), 2);
     QCOMPARE(model.data(model.index(1, col(rs, "LastName"))).toString(), QStringLiteral("Cole"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).toString(), QStringLiteral("Cole"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastName FROM Person WHERE seqKey = 2")).value().toString(), QStringLiteral("Cole"));
 }
 
 void TstRecordsetModel::removeRowsDeletes()
@@ -92,7 +92,7 @@ void TstRecordsetModel::removeRowsDeletes()
     QVERIFY(model.removeRows(0, 2));
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("Cole"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Cole"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(), QStringLiteral("Cole"));
 }
 
 void TstRecordsetModel::refusedEditReports()
@@ -121,7 +121,7 @@ void TstRecordsetModel::refusedEditReports()
     QCOMPARE(failed.count(), 2);
     QCOMPARE(failed.at(1).at(0).value<arq::RefusedValue>().cause.number, qint64(ErrRequired));
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(), QStringLiteral("Able"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(), QStringLiteral("Able"));
 }
 
 void TstRecordsetModel::followsRequeryAndSort()
@@ -141,7 +141,7 @@ void TstRecordsetModel::followsRequeryAndSort()
     QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("Adams"));
     QVERIFY(db.conn.execute(QStringLiteral("INSERT INTO Person (LastName) VALUES ('Able')")));
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    QVERIFY(rs.requery());
+    QVERIFY(!rs.requery().failed());
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.data(model.index(0, col(rs, "LastName"))).toString(), QStringLiteral("Able"));
@@ -166,7 +166,7 @@ void TstRecordsetModel::delegateEditsTypedText()
     QCOMPARE(edit->text(), QStringLiteral("7/4/2001"));
     edit->setText(QStringLiteral("12/25/2010"));
     delegate.setModelData(edit, &model, born);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(), QStringLiteral("2010-12-25 00:00:00"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).value().toString(), QStringLiteral("2010-12-25 00:00:00"));
     {
         // Where the user's short date puts the day first, the grid shows and reads dates that way.
         const arqtest::DefaultLocaleGuard dayFirstLocale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
@@ -174,7 +174,7 @@ void TstRecordsetModel::delegateEditsTypedText()
         std::unique_ptr<QWidget> dayFirst(delegate.createEditor(&parent, {}, born));
         qobject_cast<QLineEdit*>(dayFirst.get())->setText(QStringLiteral("03/04/2011"));
         delegate.setModelData(dayFirst.get(), &model, born);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).toString(),
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Born FROM Person")).value().toString(),
                  QStringLiteral("2011-04-03 00:00:00"));
     }
     // An editor left unchanged writes nothing: the stored 4 places stay.
@@ -182,10 +182,10 @@ void TstRecordsetModel::delegateEditsTypedText()
     std::unique_ptr<QWidget> money(delegate.createEditor(&parent, {}, balance));
     delegate.setEditorData(money.get(), balance);
     delegate.setModelData(money.get(), &model, balance);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT Balance FROM Person")).toDouble(), 2.1235);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Balance FROM Person")).value().toDouble(), 2.1235);
     qobject_cast<QLineEdit*>(money.get())->clear();   // empty text is Null
     delegate.setModelData(money.get(), &model, balance);
-    QVERIFY(isNullValue(db.scalar(QStringLiteral("SELECT Balance FROM Person"))));
+    QVERIFY(isNullValue(db.scalar(QStringLiteral("SELECT Balance FROM Person")).value()));
 }
 
 void TstRecordsetModel::outlivesItsRecordset()
@@ -234,7 +234,7 @@ void TstRecordsetModel::rowsComeInBatches()
     QCOMPARE(model.rowCount(), 5);
     QVERIFY(model.setData(model.index(4, col(rs, "LastName")), QStringLiteral("F")));
     QCOMPARE(model.rowCount(), 6);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName IN ('E', 'F')")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LastName IN ('E', 'F')")).value().toInt(), 1);
     model.setRecordset(&rs);
     QCOMPARE(model.rowCount(), 2);
 }
@@ -291,7 +291,7 @@ void TstRecordsetModel::openEditorStoredAndClosed()
     for (const QLineEdit* open : view.findChildren<QLineEdit*>())
         QVERIFY(!open->isVisible());
     QVERIFY(!commitOpenCellEditor(&view));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(seqKey || ' ' || LastName, ', ') FROM Person")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(seqKey || ' ' || LastName, ', ') FROM Person")).value().toString(),
              stored);
     QCOMPARE(failed.count(), 0);
 }
@@ -323,10 +323,10 @@ void TstRecordsetModel::editorKeepsItsTextOnItsRow()
     model.setReadOnly(false);
     QCOMPARE(view.indexWidget(cell), editor);
     QCOMPARE(editor->text(), QStringLiteral("Brown"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(),
              QStringLiteral("Adams,Baker"));
     QVERIFY(!commitOpenCellEditor(&view));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(),
              QStringLiteral("Brown,Baker"));
     QVERIFY(!hasOpenCellEditor(&view));
 }
@@ -383,7 +383,7 @@ void TstRecordsetModel::secondCellToldWhichCellWaits()
     QCOMPARE(view.indexWidget(cell), editor);
     QCOMPARE(editor->text(), QStringLiteral("13/45/2021"));
     QVERIFY(arqtest::messageLinesOnScreen(notice, arq::Icon::Information) <= 4);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(LastName) FROM Person")).value().toString(),
              QStringLiteral("Adams,Baker"));
 }
 

@@ -64,7 +64,7 @@ class tst_ExportWriters : public QObject {
     QByteArray write(const QString& format, bool headings, const QString& where = {})
     {
         db::Recordset rs;
-        if (!rs.open(m_conn, m_select + where + QStringLiteral(" ORDER BY seqKey")))
+        if (rs.open(m_conn, m_select + where + QStringLiteral(" ORDER BY seqKey")).failed())
             return "open failed: " + rs.lastError().description.toUtf8();
         RecordsetRowSource rows(rs);
         QBuffer buffer;
@@ -139,7 +139,7 @@ private slots:
                                            "WHERE Price IS NOT NULL ORDER BY seqKey");
         const QByteArray expected = "Twice;Less\r\n2469;1234.49\r\n0.0002;-0.0099\r\n-199.98;-100\r\n";
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, sql));
+        QVERIFY(!rs.open(m_conn, sql).failed());
         QCOMPARE(rs.fieldInfo(0).type, db::FieldType::Currency);
         RecordsetRowSource fromRecordset(rs);
         QueryRowSource fromQuery(m_conn, sql);
@@ -182,7 +182,7 @@ private slots:
             f.write("earlier export\r\n");
         }
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, m_select));
+        QVERIFY(!rs.open(m_conn, m_select).failed());
         RecordsetRowSource rows(rs);
         const ExportResult r = exportToFile(path, [&](QIODevice& out) {
             return exportDelimitedText(out, QStringLiteral("|"), rows, true, DelimitedValues::Refuse);
@@ -204,7 +204,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, m_select));
+        QVERIFY(!rs.open(m_conn, m_select).failed());
         for (const QString& path : {notAFolder + QStringLiteral("/out.csv"), m_dir.filePath(QStringLiteral("no/such/out.csv"))}) {
             RecordsetRowSource rows(rs);
             const ExportResult r = exportToFile(path, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
@@ -224,7 +224,7 @@ private slots:
         if (QFileInfo(full).isFile() || !QFileInfo::exists(full))
             QSKIP("no /dev/full device here");
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, m_select));
+        QVERIFY(!rs.open(m_conn, m_select).failed());
         RecordsetRowSource rows(rs);
         const ExportResult r = exportToFile(full, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
         QVERIFY(!r.completed);
@@ -247,7 +247,7 @@ private slots:
         QFETCH(QString, format);
         const QString path = m_dir.filePath(QStringLiteral("short.txt"));
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, m_select));
+        QVERIFY(!rs.open(m_conn, m_select).failed());
         RecordsetRowSource rows(rs);
         ExportResult r;
         {
@@ -274,7 +274,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("owner.csv"));
         for (int pass = 0; pass < 2; ++pass) {
             db::Recordset rs;
-            QVERIFY(rs.open(m_conn, m_select));
+            QVERIFY(!rs.open(m_conn, m_select).failed());
             RecordsetRowSource rows(rs);
             const ExportResult r = exportToFile(path, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
             QVERIFY2(r.completed, qPrintable(r.message));
@@ -291,7 +291,7 @@ private slots:
         for (int i = 0; i < 2500; ++i)
             QVERIFY(m_conn.execute(QStringLiteral("INSERT INTO Sample (Name, Known) VALUES (?, 0)"), {QString::number(i)}));
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, m_select));
+        QVERIFY(!rs.open(m_conn, m_select).failed());
         QVERIFY(m_conn.rollback());
         RecordsetRowSource rows(rs);
         qint64 seenTotal = 0;
@@ -316,7 +316,7 @@ private slots:
         QVERIFY(m_conn.execute(QStringLiteral("INSERT INTO Sample (Name, Known) VALUES (?, 0)"),
                                {QStringLiteral("bell\x07 and tab\t")}));
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, QStringLiteral("SELECT Name FROM Sample WHERE Name LIKE 'bell%'")));
+        QVERIFY(!rs.open(m_conn, QStringLiteral("SELECT Name FROM Sample WHERE Name LIKE 'bell%'")).failed());
         RecordsetRowSource rows(rs);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -331,7 +331,7 @@ private slots:
     void quotedValuesAreReported()
     {
         db::Recordset rs;
-        QVERIFY(rs.open(m_conn, m_select + QStringLiteral(" ORDER BY seqKey")));
+        QVERIFY(!rs.open(m_conn, m_select + QStringLiteral(" ORDER BY seqKey")).failed());
         RecordsetRowSource rows(rs);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);

@@ -88,7 +88,7 @@ void TestPreviewRows::endlessJoinShowsItsFirstRowsAndHoldsAWindowOfThem()
     QVERIFY(!rows.allRowsKnown());
     // Each row as SQLite yields it.
     auto expected = [&](qint64 row, const QString& field) {
-        return conn().scalar(QStringLiteral("SELECT %1 FROM (%2) LIMIT 1 OFFSET %3").arg(field, sql).arg(row));
+        return conn().scalar(QStringLiteral("SELECT %1 FROM (%2) LIMIT 1 OFFSET %3").arg(field, sql).arg(row)).value();
     };
     QCOMPARE(w->DataGrid1->model()->data(w->DataGrid1->model()->index(0, 0)).toString(),
              expected(0, QStringLiteral("Model")).toString());
@@ -178,7 +178,7 @@ void TestPreviewRows::printoutReadsEveryRowInTheShownOrder()
     QCOMPARE(printed, shown);
     // Sorted indeed: the first maker printed is the last in order.
     const QString lastMaker =
-        conn().scalar(QStringLiteral("SELECT max(Manufacturer COLLATE NOCASE) FROM Firearm")).toString();
+        conn().scalar(QStringLiteral("SELECT max(Manufacturer COLLATE NOCASE) FROM Firearm")).value().toString();
     QCOMPARE(rows.value(0, 1).toString(), lastMaker);
     QVERIFY(text.contains(QStringLiteral("Page 1 of ")));
 }

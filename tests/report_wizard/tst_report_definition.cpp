@@ -387,8 +387,8 @@ void TestReportDefinition::hostileQueriesAreRefused()
     QCOMPARE(r.objReportFormat.title, QStringLiteral("Current"));
     QCOMPARE(r.objReportFields.strCustomReportSQL, QStringLiteral("SELECT current"));
     QCOMPARE(r.strReportWhere, QStringLiteral("Where x"));
-    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 5);
-    QVERIFY(conn.tableExists(QStringLiteral("Firearm")));
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 5);
+    QVERIFY(conn.tableExists(QStringLiteral("Firearm")).found());
     // Even a writing statement that got past the check would meet a read-only connection.
     arq::db::Recordset rs;
     QVERIFY(!openReportQuery(conn, QStringLiteral("DELETE FROM Firearm"), rs, &why));

@@ -130,7 +130,7 @@ void TestWizardRules::headingsFromTheHeadingRows()
         QVERIFY(conn.execute(QStringLiteral("INSERT INTO auxFirearmHeadings (columnKey, columnHeading) VALUES (?, ?)"),
                              {QStringLiteral("Column%1").arg(i + 1), rows.at(i)}));
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("select * from auxFirearmHeadings")));
+    QVERIFY(!rs.open(conn, QStringLiteral("select * from auxFirearmHeadings")).failed());
     classReportFields f;
     f.loadCustomFirearmHeadings(rs);
     QStringList got;
@@ -282,7 +282,7 @@ void TestWizardRules::catalogueRunsOnTheCollection()
     const QString catalogue = m_wizard.context.report.objReportFields.strCustomReportSQL;
     QVERIFY(catalogue.contains(QStringLiteral("customStatsTable.[Column1 Heading]")));
     arq::db::Recordset rs;
-    QVERIFY2(rs.open(*fx.databases().adoMainConn, catalogue), qPrintable(rs.lastError().description));
+    QVERIFY2(!rs.open(*fx.databases().adoMainConn, catalogue).failed(), qPrintable(rs.lastError().description));
     QCOMPARE(rs.recordCount(), qint64(5));
     QCOMPARE(rs.fieldCount(), 57);
     // Opening it left the custom-field recordsets open on the one connection.

@@ -468,13 +468,13 @@ void TestReportCommands::listReportsKeepToTheirRules()
     ReportPreview* p = nullptr;
     arq::db::Recordset statistics;
     if (control == QLatin1String("statistics")) {
-        QVERIFY(statistics.open(
+        QVERIFY(!statistics.open(
             *m_fx->databases().adoMainConn,
             QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
                            "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
                            "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                            "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
-                           "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
+                           "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")).failed());
         p = showStatisticsReport(statistics, m_fx->session().ownerName());
     } else {
         m_prompts->queueDialog(okAll());
@@ -503,7 +503,7 @@ void TestReportCommands::reportMissingAColumnIsRefused()
     arq::db::Recordset rs;
     const QString sql = boundBookSQL(BoundBookRows::All, m_fx->session().firearmExtraFields())
                             .replace(QStringLiteral("viewDispositions.AlienResidenceDoc AS DispAlienResDoc, "), QString());
-    QVERIFY(rs.open(*m_fx->databases().adoMainConn, sql));
+    QVERIFY(!rs.open(*m_fx->databases().adoMainConn, sql).failed());
     QVERIFY(rs.fieldIndex(QStringLiteral("DispAlienResDoc")) < 0);
     QVERIFY(!showReport(rptCR1(currentLayoutContext(m_run)), &rs));
     QVERIFY(!ReportPreview::openPreview(QStringLiteral("rptCR1")));
@@ -721,12 +721,12 @@ void TestReportCommands::customFieldsShowTheHeadings()
 void TestReportCommands::statisticsReport()
 {
     arq::db::Recordset rs;
-    QVERIFY(rs.open(*m_fx->databases().adoMainConn,
+    QVERIFY(!rs.open(*m_fx->databases().adoMainConn,
                     QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
                                    "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
                                    "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                                    "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
-                                   "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")));
+                                   "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey")).failed());
     ReportPreview* p = showStatisticsReport(rs, m_fx->session().ownerName());
     QVERIFY(p);
     QCOMPARE(p->windowTitle(), QStringLiteral(" Statistics Report"));
@@ -753,12 +753,12 @@ void TestReportCommands::statisticsReportKeepsCents()
     QVERIFY(conn.execute(QStringLiteral("UPDATE Receipt SET purchPrice = 349.93 WHERE ItemSeqKey = ?"),
                          {d.remington}));
     arq::db::Recordset rs;
-    QVERIFY(rs.open(conn, QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
+    QVERIFY(!rs.open(conn, QStringLiteral("SELECT Manufacturer, Model, Type, CalOrGauge, SerialNo, ConditionCode, "
                                          "Receipt.purchPrice AS purchPrice, curValue, (curValue - purchPrice) AS netValue, "
                                          "Disposition.salePrice AS salePrice, (salePrice - purchPrice) AS realizedValue "
                                          "FROM (Firearm LEFT JOIN Receipt ON Firearm.seqKey = Receipt.ItemSeqKey) "
                                          "LEFT JOIN Disposition ON Firearm.seqKey = Disposition.ItemSeqKey "
-                                         "ORDER BY Manufacturer")));
+                                         "ORDER BY Manufacturer")).failed());
     const QString text =
         arqtest::pdfText(render(showStatisticsReport(rs, m_fx->session().ownerName()), QStringLiteral("cents")));
     for (const char* shown : {"700.00", "0.07", "200.07", "19.99", "$1,050.14", "$169.99"})
@@ -820,7 +820,7 @@ void TestReportCommands::reportRowsOutliveTheirRecordset()
         "INSERT INTO Firearm (Manufacturer, Model, SerialNo, CandR) SELECT 'Extra' || i, 'M' || i, 'X-' || i, 0 FROM n")));
     const QString sql = QStringLiteral("SELECT Manufacturer, SerialNo FROM Firearm ORDER BY seqKey");
     auto rs = std::make_unique<arq::db::Recordset>();
-    QVERIFY(rs->open(conn, sql));
+    QVERIFY(!rs->open(conn, sql).failed());
     const auto rows = arq::report::rowsOf(*rs, {QStringLiteral("SerialNo"), QStringLiteral("Model")});
     QCOMPARE(rows->rowCount(), qint64(1000));
     QCOMPARE(rows->fieldIndex(QStringLiteral("Model")), -1);   // not in the recordset
@@ -828,7 +828,7 @@ void TestReportCommands::reportRowsOutliveTheirRecordset()
     QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("SAA1001"));
     QVERIFY(rows->rowsCopied() < 1000);
     if (change == QLatin1String("reopened"))
-        QVERIFY(rs->open(conn, QStringLiteral("SELECT 'other' AS SerialNo")));
+        QVERIFY(!rs->open(conn, QStringLiteral("SELECT 'other' AS SerialNo")).failed());
     else if (change == QLatin1String("sorted"))
         rs->setSort(QStringLiteral("SerialNo DESC"));
     else if (change == QLatin1String("closed"))
@@ -844,7 +844,7 @@ void TestReportCommands::reportRowsOutliveTheirRecordset()
         auto more = arq::report::rowsOf(*rs, {QStringLiteral("SerialNo")});
         more.reset();
         rs->close();
-        QVERIFY(rs->open(conn, sql));
+        QVERIFY(!rs->open(conn, sql).failed());
     }
 }
 

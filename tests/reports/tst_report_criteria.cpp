@@ -97,7 +97,7 @@ void TestReportCriteria::cleanup()
 QStringList TestReportCriteria::serials(const ReportQuery& q, bool* ok)
 {
     arq::db::Recordset rs;
-    const bool opened = rs.open(*m_fx->databases().adoMainConn, q.sql, q.params);
+    const bool opened = !rs.open(*m_fx->databases().adoMainConn, q.sql, q.params).failed();
     if (ok)
         *ok = opened;
     if (!opened) {
@@ -133,7 +133,7 @@ void TestReportCriteria::everyBaseSelectRuns()
     QFETCH(QStringList, someFields);
     const ReportQuery q = reportBaseSelect(caller, inputs());
     arq::db::Recordset rs;
-    QVERIFY2(rs.open(*m_fx->databases().adoMainConn, q.sql, q.params), qPrintable(rs.lastError().description));
+    QVERIFY2(!rs.open(*m_fx->databases().adoMainConn, q.sql, q.params).failed(), qPrintable(rs.lastError().description));
     QCOMPARE(rs.recordCount(), rows);
     for (const QString& f : someFields)
         QVERIFY2(rs.fieldIndex(f) >= 0, qPrintable(f));
@@ -224,8 +224,9 @@ void TestReportCriteria::clausesSelectRows()
     const ReportQuery base = reportBaseSelect(caller, inputs());
     const QStringList offered = criteriaFieldNames(caller, [&] {
         arq::db::Recordset rs;
-        rs.open(*m_fx->databases().adoMainConn, base.sql, base.params);
         QStringList f;
+        if (rs.open(*m_fx->databases().adoMainConn, base.sql, base.params).failed())
+            return QStringList{QStringLiteral("not read: ") + rs.lastError().description};
         for (int i = 0; i < rs.fieldCount(); ++i)
             f << rs.fieldInfo(i).name;
         return f;
@@ -347,8 +348,8 @@ void TestReportCriteria::hostileValuesSelectByText()
     bool ok = false;
     QCOMPARE(serials(q, &ok), expected);
     QVERIFY(ok);
-    QVERIFY(m_fx->databases().adoMainConn->tableExists(QStringLiteral("Firearm")));
-    QCOMPARE(m_fx->databases().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).toInt(), 5);
+    QVERIFY(m_fx->databases().adoMainConn->tableExists(QStringLiteral("Firearm")).found());
+    QCOMPARE(m_fx->databases().adoMainConn->scalar(QStringLiteral("SELECT COUNT(*) FROM Firearm")).value().toInt(), 5);
 }
 
 void TestReportCriteria::sortOrders_data()

@@ -361,7 +361,7 @@ void TestReportRecordset::endlessQueryIsCancelled()
     const qint64 rows = caller == kCallerDescription
                             ? 5
                             : m_fx->databases()
-                                  .adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM customStatsTable"))
+                                  .adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM customStatsTable")).value()
                                   .toLongLong();
     QCOMPARE(rs.recordCount(), rows);
     QCOMPARE(p.shown().size(), 1);

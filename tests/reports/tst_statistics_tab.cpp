@@ -223,11 +223,11 @@ void TestStatisticsTab::totalsOfThePartsExample()
 {
     QVERIFY(h->fx->openConnections());
     arq::db::Recordset rs;
-    QVERIFY(rs.open(*h->fx->databases().adoMainConn,
+    QVERIFY(!rs.open(*h->fx->databases().adoMainConn,
                     "SELECT 1 AS BarCodeValue, 100 AS purchPrice, 150 AS curValue, NULL AS salePrice, NULL AS DispDate "
                     "UNION ALL SELECT 2, 200, 260, 999, NULL "            // a held item's sale price is ignored
                     "UNION ALL SELECT 3, 50, 777, 80, '2015-07-04' "      // a disposed item's value is ignored
-                    "UNION ALL SELECT 4, NULL, NULL, NULL, NULL"));       // empty prices count 0, the row counts
+                    "UNION ALL SELECT 4, NULL, NULL, NULL, NULL").failed());       // empty prices count 0, the row counts
     const auto read = totalStatistics(rs, nullptr, QStringLiteral("3"));
     QVERIFY(read.found());
     const StatisticsTotals t = read.value();
@@ -252,7 +252,7 @@ void TestStatisticsTab::totalsAreExactInMoney()
     for (int i = 1; i <= 10; ++i)
         sql += QStringLiteral(" UNION ALL SELECT %1, 0.1, 0.1, NULL, NULL").arg(i);
     arq::db::Recordset rs;
-    QVERIFY(rs.open(*h->fx->databases().adoMainConn, sql));
+    QVERIFY(!rs.open(*h->fx->databases().adoMainConn, sql).failed());
     StatisticsTotals t = totalStatistics(rs, nullptr, QString()).value();
     QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.2"));
     QCOMPARE(t.netValue().text(u'.'), QStringLiteral("0"));
@@ -261,7 +261,7 @@ void TestStatisticsTab::totalsAreExactInMoney()
     for (int i = 11; i <= 13; ++i)
         sql += QStringLiteral(" UNION ALL SELECT %1, 19.99, 0.07, NULL, NULL").arg(i);
     sql += QStringLiteral(" UNION ALL SELECT 14, 0.07, NULL, 19.99, '2020-01-02'");
-    QVERIFY(rs.open(*h->fx->databases().adoMainConn, sql));
+    QVERIFY(!rs.open(*h->fx->databases().adoMainConn, sql).failed());
     t = totalStatistics(rs, nullptr, QString()).value();
     QCOMPARE(t.totalValue().text(u'.'), QStringLiteral("1.41"));
     QCOMPARE(t.totalCost().text(u'.'), QStringLiteral("61.24"));
@@ -685,7 +685,7 @@ QStringList TestStatisticsTab::recordsetRows(StatisticsTotals* totals, const QSt
     arq::db::Recordset rs;
     const arq::StatisticsPage* page = h->w()->tabStatistics;
     const QVariantList params = page->statisticsSql().isEmpty() ? QVariantList() : page->statisticsParams();
-    if (!rs.open(*h->fx->databases().adoMainConn, page->shownStatisticsSql(), params))
+    if (rs.open(*h->fx->databases().adoMainConn, page->shownStatisticsSql(), params).failed())
         return {};
     rs.setSort(shownRows()->sort());
     QStringList rows;

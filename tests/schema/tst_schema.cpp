@@ -220,7 +220,7 @@ private slots:
         QStringList names;
         for (const ExpectedColumn& c : expected)
             names << c.name;
-        QCOMPARE(m_conn.columnNames(table), names);
+        QCOMPARE(m_conn.columnNames(table).value(), names);
 
         const db::TableDef* def = db::SchemaRegistry::collection().table(table);
         QVERIFY(def);
@@ -272,10 +272,10 @@ private slots:
     {
         QVERIFY(m_conn.execute(QStringLiteral("SAVEPOINT p")));
         QVERIFY(m_conn.execute(QStringLiteral("INSERT INTO ammunition (Name) VALUES ('x')")));
-        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT Corrosive FROM ammunition")).toInt(), 0);
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT Corrosive FROM ammunition")).value().toInt(), 0);
         QVERIFY(m_conn.execute(QStringLiteral("INSERT INTO fieldItem (itemID) VALUES (1)")));
-        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT Cleaned FROM fieldItem")).toInt(), 0);
-        QVERIFY(m_conn.scalar(QStringLiteral("SELECT fieldTripItemID FROM fieldItem")).toLongLong() > 0);
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT Cleaned FROM fieldItem")).value().toInt(), 0);
+        QVERIFY(m_conn.scalar(QStringLiteral("SELECT fieldTripItemID FROM fieldItem")).value().toLongLong() > 0);
         QVERIFY(m_conn.execute(QStringLiteral("ROLLBACK TO p")));
         QVERIFY(m_conn.execute(QStringLiteral("RELEASE p")));
     }
@@ -328,9 +328,9 @@ private slots:
     {
         QFETCH(QString, view);
         QFETCH(QString, columns);
-        QVERIFY(m_conn.viewExists(view));
+        QVERIFY(m_conn.viewExists(view).found());
         db::Recordset rs;
-        QVERIFY2(rs.open(m_conn, QStringLiteral("Select * From %1 Where 1 = 0").arg(view)),
+        QVERIFY2(!rs.open(m_conn, QStringLiteral("Select * From %1 Where 1 = 0").arg(view)).failed(),
                  qPrintable(rs.lastError().description));
         QCOMPARE(rs.recordCount(), 0);
         if (columns.isEmpty())
@@ -354,7 +354,7 @@ private slots:
 
         // Eight heading rows per kind in column-key order; the item headings
         // are the names customStatsTable's columns were made with.
-        const QStringList statsColumns = m_conn.columnNames(kCustomStatsTable);
+        const QStringList statsColumns = m_conn.columnNames(kCustomStatsTable).value();
         for (CustomFieldKind kind : customFieldKinds()) {
             QVERIFY(q.exec(QStringLiteral("SELECT columnKey, columnHeading FROM %1 ORDER BY rowid").arg(auxHeadingTable(kind))));
             for (int i = 1; i <= 8; ++i) {
@@ -364,18 +364,18 @@ private slots:
                     QCOMPARE(q.value(1).toString(), statsColumns.value(i));
             }
             QVERIFY(!q.next());
-            QCOMPARE(m_conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(auxValueTable(kind))).toInt(), 0);
+            QCOMPARE(m_conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(auxValueTable(kind))).value().toInt(), 0);
         }
 
         QList<CountryRow> countries;
         QVERIFY(loadCountryList(&countries));
         QCOMPARE(countries.size(), 249);
-        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
-        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT LongName FROM Country WHERE seqKey = 840")).toString(),
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).value().toInt(), 249);
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT LongName FROM Country WHERE seqKey = 840")).value().toString(),
                  QStringLiteral("United States"));
-        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT ShortName FROM Country WHERE seqKey = 276")).toString(),
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT ShortName FROM Country WHERE seqKey = 276")).value().toString(),
                  QStringLiteral("DEU"));
-        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT max(length(LongName)) <= 50 FROM Country")).toInt(), 1);
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT max(length(LongName)) <= 50 FROM Country")).value().toInt(), 1);
     }
 
     void securityDatabase()
@@ -385,11 +385,11 @@ private slots:
         QVERIFY(createSecurityDatabase(path));
         db::Connection conn;
         QVERIFY(conn.open(path));
-        QCOMPARE(conn.columnNames(QStringLiteral("Users")),
+        QCOMPARE(conn.columnNames(QStringLiteral("Users")).value(),
                  QStringList({"userID", "password", "accessLevel"}));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 1);
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Users")).toInt(), 0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM System")).value().toInt(), 1);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT Enabled FROM System")).value().toInt(), 0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Users")).value().toInt(), 0);
         QVERIFY(!createSecurityDatabase(path));   // never over an existing file
     }
 
@@ -415,7 +415,7 @@ private slots:
         QVERIFY(QFileInfo::exists(folder.file(kClearFile)));
         db::Connection conn;
         QVERIFY(conn.open(folder.file(kCollectionFile)));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT UserName FROM System")).toString(), QStringLiteral("Kept"));
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT UserName FROM System")).value().toString(), QStringLiteral("Kept"));
     }
 
     // The stored queries: one row per record, a record without a party
@@ -426,21 +426,21 @@ private slots:
         QVERIFY2(fx.ok(), qPrintable(fx.error()));
         db::Connection conn;
         QVERIFY(conn.open(fx.collectionPath()));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM qryReceipts")).toInt(),
-                 conn.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).toInt());
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM viewDispositions")).toInt(), 2);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM qryReceipts")).value().toInt(),
+                 conn.scalar(QStringLiteral("SELECT count(*) FROM Receipt")).value().toInt());
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM viewDispositions")).value().toInt(), 2);
         db::Recordset rs;
-        QVERIFY(rs.open(conn, QStringLiteral("Select * from qryReceipts Where ItemSeqKey = ?"), {fx.data.remington}));
+        QVERIFY(!rs.open(conn, QStringLiteral("Select * from qryReceipts Where ItemSeqKey = ?"), {fx.data.remington}).failed());
         QCOMPARE(rs.recordCount(), 1);
         QVERIFY(rs.isNull(QStringLiteral("lastName")));
         QCOMPARE(rs.value(QStringLiteral("ItemSeqKey")).toLongLong(), fx.data.remington);
-        QVERIFY(rs.open(conn, QStringLiteral("Select * from qryDispositions Where ItemSeqKey = ?"), {fx.data.smithWesson}));
+        QVERIFY(!rs.open(conn, QStringLiteral("Select * from qryDispositions Where ItemSeqKey = ?"), {fx.data.smithWesson}).failed());
         QCOMPARE(rs.text(QStringLiteral("lastName")), QStringLiteral("Jones"));
         QCOMPARE(rs.text(QStringLiteral("BusName")), QString());
-        QVERIFY(rs.open(conn, QStringLiteral("Select * from rptCandR1 Where SerialNo = 'SAA1001'")));
+        QVERIFY(!rs.open(conn, QStringLiteral("Select * from rptCandR1 Where SerialNo = 'SAA1001'")).failed());
         QCOMPARE(rs.text(QStringLiteral("RecName")),
                  QStringLiteral(" John A Smith,  , 1-23-456-01-2A-12345, 1 Main St, , Springfield, OH, 45402"));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM rptCandR1")).toInt(), fx.data.items.size());
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM rptCandR1")).value().toInt(), fx.data.items.size());
     }
 };
 

@@ -4,17 +4,23 @@
 #include "app/run_session.h"
 #include "support/fixtures.h"
 #include "support/file_faults.h"
+#include "support/outside_sqlite.h"
 #include "schema/aux_seed.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 #include "schema/countries.h"
 #include "schema/create_databases.h"
 #include "schema/schema.h"
+#include "schema/schema_ops.h"
 #include "schema/upgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace arq;
 
@@ -55,7 +61,7 @@ struct TestHost : UpgradeHost {
         d.adoMainConn = std::make_unique<db::Connection>();
         d.adoSystemRS = std::make_unique<db::Recordset>();
         return d.adoMainConn->open(d.collectionPath)
-               && d.adoSystemRS->open(*d.adoMainConn, QStringLiteral("Select * from System"));
+               && !d.adoSystemRS->open(*d.adoMainConn, QStringLiteral("Select * from System")).failed();
     }
     QString supportEmail() const override { return QStringLiteral("support@example.org"); }
 };
@@ -102,20 +108,18 @@ QString logText(const Session& session)
 
 QString personCreateSql(db::Connection& conn)
 {
-    return conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Person'"))
+    return conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Person'")).value()
         .toString();
 }
 
 // What the views of receipts and dispositions read, as text.
 QString viewRows(db::Connection& conn)
 {
-    bool ok = false;
-    const QVariant v = conn.scalar(
+    const db::ReadResult<QVariant> v = conn.scalar(
         QStringLiteral("SELECT (SELECT group_concat(ifnull(lastName, '') || ifnull(busName, ''), ',') FROM viewReceipts)"
                        " || '/' || (SELECT group_concat(ifnull(lastName, '') || ifnull(busName, ''), ',') "
-                       "FROM viewDispositions)"),
-        {}, &ok);
-    return ok ? v.toString() : QStringLiteral("cannot read");
+                       "FROM viewDispositions)"));
+    return v.failed() ? QStringLiteral("cannot read") : v.value().toString();
 }
 
 // The key counters, which the snapshots leave out.
@@ -126,7 +130,7 @@ QString sequenceOf(const QString& path)
         return QStringLiteral("cannot open");
     return QStringLiteral("\nsequences: ")
            + conn.scalar(QStringLiteral("SELECT group_concat(name || '=' || seq, ',') "
-                                        "FROM (SELECT * FROM sqlite_sequence ORDER BY name)"))
+                                        "FROM (SELECT * FROM sqlite_sequence ORDER BY name)")).value()
                  .toString();
 }
 
@@ -254,9 +258,9 @@ private slots:
             db::Connection conn;
             QVERIFY(conn.open(s.path));
             if (version != u"6.0")
-                QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt(), 2);
-            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
-            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM auxFirearmHeadings")).toInt(), 8);
+                QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt(), 2);
+            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).value().toInt(), 249);
+            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM auxFirearmHeadings")).value().toInt(), 8);
         }
 
         s.open();
@@ -395,9 +399,9 @@ private slots:
             QVERIFY2(!log.contains(QString::fromLatin1(kept)), kept);
         db::Connection& upgraded = *s.databases().adoMainConn;   // the version-6 step opened it again
         QCOMPARE(upgraded.scalar(QStringLiteral("SELECT group_concat(HeadSpace || '/' || InsuredValue) "
-                                                "FROM Firearm")).toString(),
+                                                "FROM Firearm")).value().toString(),
                  QStringLiteral("1.63/900,1.63/900"));
-        QCOMPARE(upgraded.columnNames(QStringLiteral("Firearm")).count(QStringLiteral("HeadSpace")), 1);
+        QCOMPARE(upgraded.columnNames(QStringLiteral("Firearm")).value().count(QStringLiteral("HeadSpace")), 1);
     }
 
     // The text columns the version-6 step adds refuse the empty text: in a
@@ -414,7 +418,7 @@ private slots:
                 {"Person", "TransactionComments"}, {"Picture", "PictureNote"}};
             for (const auto& [table, column] : columns) {
                 const QString t = table, c = column;
-                if (conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt() == 0
+                if (conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).value().toInt() == 0
                     && !conn.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)))
                     accepted << t + QStringLiteral(" takes no row: ") + conn.lastError().description;
                 if (conn.execute(QStringLiteral("UPDATE %1 SET %2 = ''").arg(t, c)))
@@ -459,9 +463,9 @@ private slots:
             QVERIFY(upgradeEmptyTextRules(s.host));
             QVERIFY(!upgradeEmptyTextRules(s.host));   // a second start changes nothing
             db::Connection& after = *s.databases().adoMainConn;
-            QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag IS NULL")).toInt(),
-                     after.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt());
-            QCOMPARE(after.scalar(QStringLiteral("SELECT max(HeadSpace) FROM Firearm")).toString(), QStringLiteral("1.63"));
+            QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE CustomTag IS NULL")).value().toInt(),
+                     after.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt());
+            QCOMPARE(after.scalar(QStringLiteral("SELECT max(HeadSpace) FROM Firearm")).value().toString(), QStringLiteral("1.63"));
             QCOMPARE(refuses(after), QStringList());
         }
     }
@@ -479,10 +483,10 @@ private slots:
         QVERIFY(conn.execute(QStringLiteral("INSERT INTO Firearm (Manufacturer, dateCurValue) VALUES ('Colt', '2001-02-03')")));
         QVERIFY(upgradeDateForms(s.host));
         QCOMPARE(conn.scalar(QStringLiteral("SELECT group_concat(Date, '|') FROM (SELECT Date FROM Receipt "
-                                            "WHERE ItemSeqKey = 999 ORDER BY rowid)")).toString(),
+                                            "WHERE ItemSeqKey = 999 ORDER BY rowid)")).value().toString(),
                  QStringLiteral("2019-04-01 00:00:00|2019-04-02 00:00:00|2019-04-03 00:00:00|2019-04-04 13:05:00|"
                                 "not a date"));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT DISTINCT dateCurValue FROM Firearm")).toString(),
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT DISTINCT dateCurValue FROM Firearm")).value().toString(),
                  QStringLiteral("2001-02-03 00:00:00"));
         s.close();
         const QString after = snapshotOf(s.path, true);
@@ -514,7 +518,7 @@ private slots:
         s.open();
         QVERIFY(s.databases().adoMainConn->execute(insert, {999}));
         QVERIFY(!upgradeDateForms(s.host));
-        QCOMPARE(s.databases().adoMainConn->scalar(QStringLiteral("SELECT Date FROM Receipt WHERE ItemSeqKey = 999"))
+        QCOMPARE(s.databases().adoMainConn->scalar(QStringLiteral("SELECT Date FROM Receipt WHERE ItemSeqKey = 999")).value()
                      .toString(),
                  QStringLiteral("4/2/2019"));
         QVERIFY(!logText(s.session()).contains(QLatin1String("Error, upgradeDateForms")));
@@ -551,13 +555,13 @@ private slots:
         Start s(QStringLiteral("6.0"));
         db::Connection& conn = *s.databases().adoMainConn;
         QVERIFY(conn.execute(QStringLiteral("DELETE FROM Country WHERE seqKey > 400")));
-        const int kept = conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt();
+        const int kept = conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).value().toInt();
         QVERIFY(kept > 0 && kept < 249);
         QVERIFY(populateCountryTable(conn, false));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).value().toInt(), 249);
         QVERIFY(populateCountryTable(conn, false));
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).toInt(), 249);
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(DISTINCT LongName) FROM Country")).toInt(), 249);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Country")).value().toInt(), 249);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT count(DISTINCT LongName) FROM Country")).value().toInt(), 249);
     }
 
     // A version-6 collection the earlier program left keeps a plain Person
@@ -600,7 +604,7 @@ private slots:
         QVERIFY(personCreateSql(conn).contains(QStringLiteral("AUTOINCREMENT")));
         QCOMPARE(arqtest::dataSnapshot(conn), rows);   // every row, with its key
         QCOMPARE(viewRows(conn), parties);             // the views read the new table
-        QVERIFY(conn.indexExists(QStringLiteral("PersonLastName")));
+        QVERIFY(conn.indexExists(QStringLiteral("PersonLastName")).found());
         QVERIFY(logText(s.session()).contains(QStringLiteral("Rebuild Person with an AutoIncrement key\r\n")));
         QVERIFY(!logText(s.session()).contains(QStringLiteral("Error")));
 
@@ -747,6 +751,72 @@ private slots:
         QCOMPARE(snapshotOf(s.path, true), after);
     }
 
+    // Another program holding the collection (BEGIN EXCLUSIVE) refuses the
+    // reads of its schema: a table, view or index whose presence could not
+    // be read is neither there nor missing, and a column list that could not
+    // be read is no empty one. Each schema operation and each step is
+    // refused with that cause and changes nothing; once the hold is gone
+    // the step does its work.
+    void schemaReadsRefusedUnderHold_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("table") << "table";
+        QTest::newRow("columns") << "columns";
+        QTest::newRow("index") << "index";
+        QTest::newRow("view") << "view";
+        QTest::newRow("Person key step") << "upgradePersonKey";
+        QTest::newRow("item key indexes step") << "upgradeItemKeyIndexes";
+        QTest::newRow("date forms step") << "upgradeDateForms";
+    }
+    void schemaReadsRefusedUnderHold()
+    {
+        QFETCH(QString, operation);
+        const QMap<QString, std::function<bool(UpgradeHost&)>> steps = {
+            {QStringLiteral("upgradePersonKey"), upgradePersonKey},
+            {QStringLiteral("upgradeItemKeyIndexes"), upgradeItemKeyIndexes},
+            {QStringLiteral("upgradeDateForms"), upgradeDateForms}};
+        Start s(QStringLiteral("5.2"));
+        ScriptedPrompts p;
+        leftByEarlierProgram(s.host);
+        db::Connection& conn = *s.databases().adoMainConn;
+        // Work for each step: Person's old key, an item key index missing,
+        // a date of another form.
+        QVERIFY(conn.execute(QStringLiteral("DROP INDEX Receipt_ItemSeqKey")));
+        QVERIFY(conn.execute(QStringLiteral("INSERT INTO Receipt (ItemSeqKey, Date) VALUES (999, '4/2/2019')")));
+        auto stored = [&] {
+            return arqtest::schemaSnapshot(conn) + QStringLiteral("\nuser_version ")
+                   + conn.scalar(QStringLiteral("PRAGMA user_version")).value().toString();
+        };
+        const QString before = stored();
+
+        auto other = std::make_unique<arqtest::OutsideHold>(s.path, QStringLiteral("writer"), 60);
+        QVERIFY(other->holding());
+        const db::SchemaRegistry& reg = db::SchemaRegistry::collection();
+        bool done = true;
+        if (operation == u"table")
+            done = schema::ensureTable(conn, *reg.table(QStringLiteral("WishList")));
+        else if (operation == u"columns")
+            done = schema::ensureColumns(conn, QStringLiteral("Person"), schema::personColumns6());
+        else if (operation == u"index")
+            done = schema::ensureIndex(conn, schema::itemKeyIndexes().first());
+        else if (operation == u"view")
+            done = schema::ensureView(conn, schema::viewReceipts());
+        else
+            done = steps.value(operation)(s.host);
+        QVERIFY(!done);
+        if (steps.contains(operation))
+            QVERIFY2(logText(s.session()).contains(QStringLiteral("Error, %1; Err.Number = %2 ").arg(operation).arg(db::ErrInUse)),
+                     qPrintable(logText(s.session())));
+        else
+            QCOMPARE(conn.lastError().number, qint64(db::ErrInUse));
+        QVERIFY(other->end());
+        other.reset();
+        QCOMPARE(stored(), before);
+
+        if (steps.contains(operation))
+            QVERIFY(steps.value(operation)(s.host));
+    }
+
     // Stamping needs the System row; without it nothing runs.
     void noSystemRow()
     {
@@ -756,7 +826,7 @@ private slots:
         QVERIFY(!setVersion(s.host, QStringLiteral("5.2")));
         QCOMPARE(runUpgrades(s.host), QList<bool>({false, false, false, false, false}));
         QVERIFY(p.texts().isEmpty());
-        QCOMPARE(s.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).toInt(), 0);
+        QCOMPARE(s.databases().adoMainConn->scalar(QStringLiteral("SELECT count(*) FROM System")).value().toInt(), 0);
     }
 };
 

@@ -124,10 +124,10 @@ QString writerRowsIn(const QString& path)
     if (!c.open(path, true))
         return c.lastError().description;
     const QVariant committed
-        = c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'"));
+        = c.scalar(QStringLiteral("SELECT count(*) FROM Manufacturer WHERE MFGCode = 'Committed Arms'")).value();
     const QVariant unfinished = c.scalar(
         QStringLiteral("SELECT (SELECT count(*) FROM Manufacturer WHERE MFGCode LIKE 'Unfinished %') "
-                       "+ (SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED')"));
+                       "+ (SELECT count(*) FROM Firearm WHERE Model = 'UNFINISHED')")).value();
     return QStringLiteral("committed %1, unfinished %2").arg(committed.toLongLong()).arg(unfinished.toLongLong());
 }
 

@@ -233,9 +233,9 @@ bool openAppConnections(const QString& collectionPath, const QString& securityPa
     a.adoMainConn->setRegistry(&arq::db::SchemaRegistry::collection());
     a.adoSystemRS = std::make_unique<arq::db::Recordset>();
     return a.adoSecurityConn->open(securityPath)
-           && a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System"))
+           && !a.adoSecurityRS->open(*a.adoSecurityConn, QStringLiteral("select enabled from System")).failed()
            && a.adoMainConn->open(collectionPath)
-           && a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System"));
+           && !a.adoSystemRS->open(*a.adoMainConn, QStringLiteral("Select * from System")).failed();
 }
 
 bool CollectionFixture::openConnections() { return openAppConnections(collectionPath(), securityPath()); }
@@ -426,7 +426,7 @@ QString schemaSnapshot(Connection& conn)
                 required << c.value(1).toString();
         // Whether the key is never issued again, which table_info does not tell.
         const QString create =
-            conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {t})
+            conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {t}).value()
                 .toString();
         if (create.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
             out << QStringLiteral("table %1: autoincrement").arg(t);
@@ -441,7 +441,7 @@ QString schemaSnapshot(Connection& conn)
     }
     for (const QString& i : objects(conn, QStringLiteral("index"))) {
         const QString table =
-            conn.scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = ?"), {i}).toString();
+            conn.scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = ?"), {i}).value().toString();
         QStringList cols;
         for (const QVariantList& c : rows(conn, QStringLiteral("PRAGMA index_info(%1)").arg(arq::db::quoteIdent(i))))
             cols << c.value(2).toString();
@@ -454,7 +454,7 @@ QString schemaSnapshot(Connection& conn)
     }
     for (const QString& v : objects(conn, QStringLiteral("view"))) {
         out << QStringLiteral("view %1: %2").arg(
-            v, conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {v}).toString());
+            v, conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {v}).value().toString());
         QStringList cols;
         for (const QVariantList& c : rows(conn, QStringLiteral("PRAGMA table_info(%1)").arg(arq::db::quoteIdent(v))))
             cols << c.value(1).toString();

@@ -65,7 +65,7 @@ QStringList OutsideWriter::missingIn(const QString& path) const
     QStringList missing;
     for (long n : told)
         if (c.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE SerialNo = ?"),
-                     {QStringLiteral("%1-%2").arg(m_tag).arg(n)})
+                     {QStringLiteral("%1-%2").arg(m_tag).arg(n)}).value()
                 .toLongLong()
             != 1)
             missing << QString::number(n);

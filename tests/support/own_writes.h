@@ -11,13 +11,11 @@ namespace arqtest {
 
 inline QString ownWrites(arq::db::Connection& conn)
 {
-    bool changesRead = false;
-    bool schemaRead = false;
-    const QString changes = conn.scalar(QStringLiteral("SELECT total_changes()"), {}, &changesRead).toString();
-    const QString schema = conn.scalar(QStringLiteral("PRAGMA schema_version"), {}, &schemaRead).toString();
-    if (!changesRead || !schemaRead)
+    const arq::db::ReadResult<QVariant> changes = conn.scalar(QStringLiteral("SELECT total_changes()"));
+    const arq::db::ReadResult<QVariant> schema = conn.scalar(QStringLiteral("PRAGMA schema_version"));
+    if (changes.failed() || schema.failed())
         return QStringLiteral("not read: ") + conn.lastError().description;
-    return QStringLiteral("%1 rows changed, schema %2").arg(changes, schema);
+    return QStringLiteral("%1 rows changed, schema %2").arg(changes.value().toString(), schema.value().toString());
 }
 
 } // namespace arqtest

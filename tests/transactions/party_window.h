@@ -48,19 +48,19 @@ inline bool activate(MainWindowHarness& h)
 // The person lists of both tabs after rows were added behind the window's back.
 inline void reloadPersonLists(MainWindowHarness& h)
 {
-    h.w()->lookupLists().recordset(arq::LookupList::Person)->requery();
+    QVERIFY(!h.w()->lookupLists().recordset(arq::LookupList::Person)->requery().failed());
     h.w()->tabReceipt->loadPersonLists();
     h.w()->tabDisposition->loadPersonLists();
 }
 
 inline QVariant personValue(MainWindowHarness& h, qint64 key, const QString& column)
 {
-    return h.conn().scalar(QStringLiteral("SELECT \"%1\" FROM Person WHERE seqKey = ?").arg(column), {key});
+    return h.conn().scalar(QStringLiteral("SELECT \"%1\" FROM Person WHERE seqKey = ?").arg(column), {key}).value();
 }
 
 inline QVariant partyOf(MainWindowHarness& h, const QString& table, qint64 item)
 {
-    return h.conn().scalar(QStringLiteral("SELECT PersonSeqKey FROM \"%1\" WHERE ItemSeqKey = ?").arg(table), {item});
+    return h.conn().scalar(QStringLiteral("SELECT PersonSeqKey FROM \"%1\" WHERE ItemSeqKey = ?").arg(table), {item}).value();
 }
 
 inline QStringList entries(const QComboBox* c)

@@ -32,7 +32,7 @@ void typeAndPressOk(arq::ScriptedPrompts& prompts, const QStringList& values, QS
 
 qint64 personCount(PersonDb& db)
 {
-    return db.conn().scalar("SELECT count(*) FROM Person").toLongLong();
+    return db.conn().scalar("SELECT count(*) FROM Person").value().toLongLong();
 }
 
 } // namespace

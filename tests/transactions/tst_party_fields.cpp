@@ -59,7 +59,7 @@ void leave(MainWindowHarness& h, const QString& control)
 
 qint64 zipRows(MainWindowHarness& h, const QString& zip)
 {
-    return h.conn().scalar("SELECT count(*) FROM Zip WHERE Zip = ?", {zip}).toLongLong();
+    return h.conn().scalar("SELECT count(*) FROM Zip WHERE Zip = ?", {zip}).value().toLongLong();
 }
 
 } // namespace
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(h.conn()
                      .scalar(QStringLiteral("SELECT %1 FROM Person WHERE seqKey = (SELECT PersonSeqKey FROM Receipt "
                                             "WHERE ItemSeqKey = ?)").arg(column),
-                             {d.smithWesson})
+                             {d.smithWesson}).value()
                      .toString(),
                  QString(length - 1, QChar('x')));
     }

@@ -98,7 +98,7 @@ private slots:
         h.w()->tabReceipt->newPerson();
         QCOMPARE(h.prompts.shown().size(), 1);   // the dialog only
         QCOMPARE(h.prompts.pending(), 0);
-        const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
+        const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").value().toLongLong();
         QCOMPARE(key, qint64(5));
         QCOMPARE(partyOf(h, "Receipt", d.smithWesson).toLongLong(), key);
         QCOMPARE(h.w()->tabReceipt->remembered().personKey, key);
@@ -158,7 +158,7 @@ private slots:
         frmCollection* f = h.w();
         typeAndPressOk(h.prompts, {"", "", "", "", "", " Gun Shop ", "", "7-77"});
         h.w()->tabDisposition->newPerson();
-        const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong();
+        const qint64 key = h.conn().scalar("SELECT max(seqKey) FROM Person").value().toLongLong();
         QCOMPARE(partyOf(h, "Disposition", d.smithWesson).toLongLong(), key);
         QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispBusName")->currentText(), QString("Gun Shop"));
         QCOMPARE(arqtest::partyControl<QComboBox>(f->tabDisposition, "ComboDispName")->currentText(), QString());
@@ -203,7 +203,7 @@ private slots:
         MainWindowHarness h;
         QVERIFY(openWindow(h));
         const auto& d = h.fx->data;
-        QCOMPARE(h.conn().scalar("SELECT max(seqKey) FROM Person").toLongLong(), d.maryJones);
+        QCOMPARE(h.conn().scalar("SELECT max(seqKey) FROM Person").value().toLongLong(), d.maryJones);
         if (!stillNamed)
             QVERIFY(h.exec("DELETE FROM Disposition WHERE PersonSeqKey = ?", {d.maryJones}));
         QVERIFY(h.exec("DELETE FROM Person WHERE seqKey = ?", {d.maryJones}));
@@ -239,7 +239,7 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f));
         const QString persons = QStringLiteral("SELECT count(*) FROM Person");
-        const qint64 before = h.conn().scalar(persons).toLongLong();
+        const qint64 before = h.conn().scalar(persons).value().toLongLong();
         const QVariant party = partyOf(h, receipt ? "Receipt" : "Disposition", d.smithWesson);
         arq::setPrompts(nullptr);
         const arqtest::RealDialogs dialogs;
@@ -258,10 +258,10 @@ private slots:
         QVERIFY(!f);
         arq::db::Connection file;   // the window's connection closed with it
         QVERIFY(file.open(h.fx->collectionPath()));
-        QCOMPARE(file.scalar(persons).toLongLong(), before);
-        QCOMPARE(file.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE lastName = 'Lee'")).toLongLong(), qint64(0));
+        QCOMPARE(file.scalar(persons).value().toLongLong(), before);
+        QCOMPARE(file.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE lastName = 'Lee'")).value().toLongLong(), qint64(0));
         QCOMPARE(file.scalar(QStringLiteral("SELECT PersonSeqKey FROM \"%1\" WHERE ItemSeqKey = ?")
-                                 .arg(receipt ? "Receipt" : "Disposition"), {d.smithWesson}), party);
+                                 .arg(receipt ? "Receipt" : "Disposition"), {d.smithWesson}).value(), party);
     }
 };
 

@@ -38,7 +38,7 @@ QString comboText(QComboBox* c) { return c->currentText(); }
 
 QVariant stored(MainWindowHarness& h, const QString& sql, qint64 key)
 {
-    return h.conn().scalar(sql, {key});
+    return h.conn().scalar(sql, {key}).value();
 }
 
 } // namespace

@@ -205,7 +205,7 @@ private slots:
             QCOMPARE(arq::findPerson(db.persons(), "Jones", "Comer", "", "1 Road", "", "", "", ""), db.rowOfKey(late));
             if (path == "recordset") {
                 arq::db::Recordset editor;
-                QVERIFY(editor.open(db.conn(), "SELECT * FROM Person WHERE seqKey = ?", {late}));
+                QVERIFY(!editor.open(db.conn(), "SELECT * FROM Person WHERE seqKey = ?", {late}).failed());
                 editor.setValue("lastName", "Late");
                 QVERIFY(editor.update());
             } else {

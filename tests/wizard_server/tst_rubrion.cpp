@@ -259,7 +259,7 @@ void TestRubrion::startOpensTheWizardOnTheCollection()
 
     arq::db::Connection c;
     QVERIFY(c.open(m_fx->collectionPath()));
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from Firearm")).toInt(), m_fx->data.items.size());
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from Firearm")).value().toInt(), m_fx->data.items.size());
 }
 
 void TestRubrion::startAgainKeepsOneWindow()
@@ -552,7 +552,7 @@ void TestRubrion::logLeftBesideCollectionApplied()
     QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
     arq::db::Connection c;
     QVERIFY(c.open(path));
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA journal_mode")).value().toString(), QStringLiteral("delete"));
 }
 
 int main(int argc, char** argv)

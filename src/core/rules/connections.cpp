@@ -30,7 +30,7 @@ db::DbError notOpenError()
 // is the recordset's own or, when it gave none, the closed connection's.
 bool openRecordset(db::Recordset& rs, db::Connection* conn, const QString& sql, db::DbError* error)
 {
-    if (conn && conn->isOpen() && rs.open(*conn, sql))
+    if (conn && conn->isOpen() && !rs.open(*conn, sql).failed())
         return true;
     *error = (conn && conn->isOpen() && rs.lastError().isError()) ? rs.lastError() : notOpenError();
     return false;

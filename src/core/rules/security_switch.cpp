@@ -24,7 +24,7 @@ std::optional<QStringList> administrators(const QString& securityDb, QString* fa
     conn.setRegistry(&db::SchemaRegistry::security());
     db::Recordset rs;
     if (!conn.open(securityDb, true)
-        || !rs.open(conn, QStringLiteral("select userID,password,accessLevel from Users Order by userID"))) {
+        || rs.open(conn, QStringLiteral("select userID,password,accessLevel from Users Order by userID")).failed()) {
         const db::DbError& e = conn.isOpen() ? rs.lastError() : conn.lastError();
         *failure = QStringLiteral("The user accounts cannot be read: ") + e.description;
         return std::nullopt;

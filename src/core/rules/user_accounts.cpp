@@ -82,7 +82,9 @@ qint64 UserAccounts::otherAdministrators(qint64 rowId) const
 
 QString UserAccounts::storedLevel(qint64 rowId, bool* ok) const
 {
-    return m_conn.scalar(QStringLiteral("SELECT accessLevel FROM Users WHERE rowid = ?"), {rowId}, ok).toString();
+    const db::ReadResult<QVariant> level = m_conn.scalar(QStringLiteral("SELECT accessLevel FROM Users WHERE rowid = ?"), {rowId});
+    *ok = !level.failed();
+    return *ok ? level.value().toString() : QString();
 }
 
 AccountResult UserAccounts::save(UserAccount& account, const QString& typedPassword, bool securityEnabled) const
@@ -102,11 +104,11 @@ AccountResult UserAccounts::save(UserAccount& account, const QString& typedPassw
         return failure(kSaveKept);
     bool ok = false;
     // User IDs are told apart exactly, letter case included.
-    const qint64 sameId = m_conn.scalar(QStringLiteral("SELECT count(*) FROM Users WHERE userID = ? COLLATE BINARY AND rowid <> ?"),
-                                        {account.userID, account.rowId}, &ok).toLongLong();
-    if (!ok)
+    const db::ReadResult<QVariant> sameId = m_conn.scalar(QStringLiteral("SELECT count(*) FROM Users WHERE userID = ? COLLATE BINARY AND rowid <> ?"),
+                                                          {account.userID, account.rowId});
+    if (sameId.failed())
         return failure(kSaveKept);
-    if (sameId > 0)
+    if (sameId.value().toLongLong() > 0)
         return refuse(msgUserIdTaken(account.userID));
 
     if (!adding && securityEnabled && !isAdministratorLevel(account.accessLevel)) {

@@ -74,7 +74,7 @@ void openAuxRecordsets(AuxRecordsets& recordsets, db::Connection& conn)
         db::Recordset& rs = **slot.recordset;
         if (rs.isOpen())
             continue;
-        if (!rs.open(conn, QStringLiteral("select * from ") + slot.table))
+        if (rs.open(conn, QStringLiteral("select * from ") + slot.table).failed())
             log.failed(rs.lastError().number, rs.lastError().description);
     }
 }

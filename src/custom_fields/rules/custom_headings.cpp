@@ -63,9 +63,10 @@ bool classCHeadings::readHeadings(db::Connection& conn, CustomFieldKind kind, Au
                                   db::DbError* error)
 {
     db::Recordset rs;
-    if (!rs.open(conn, QStringLiteral("SELECT columnKey, columnHeading FROM %1 ORDER BY rowid")
-                           .arg(db::quoteIdent(auxHeadingTable(kind))))) {
-        *error = rs.lastError();
+    const db::ReadDone read = rs.open(conn, QStringLiteral("SELECT columnKey, columnHeading FROM %1 ORDER BY rowid")
+                                                .arg(db::quoteIdent(auxHeadingTable(kind))));
+    if (read.failed()) {
+        *error = read.error();
         return false;
     }
     *headings = loadAuxHeadings(rs);
@@ -80,7 +81,9 @@ bool classCHeadings::writeHeadingRow(db::Connection& conn, CustomFieldKind kind,
                                           "(SELECT min(rowid) FROM %1 WHERE columnKey = ?)")
                                .arg(table),
                            {value, columnKey});
-    if (ok && conn.scalar(QStringLiteral("SELECT changes()")).toLongLong() == 0)
+    const db::ReadResult<QVariant> changed = ok ? conn.scalar(QStringLiteral("SELECT changes()")) : QVariant();
+    ok = ok && !changed.failed();
+    if (ok && changed.value().toLongLong() == 0)
         ok = conn.execute(QStringLiteral("INSERT INTO %1 (columnKey, columnHeading) VALUES (?, ?)").arg(table),
                           {columnKey, value});
     if (!ok && error)
@@ -93,8 +96,11 @@ void classCHeadings::requeryHeadings(AuxRecordsets* recordsets, CustomFieldKind 
     if (!recordsets)
         return;
     std::unique_ptr<db::Recordset>& rs = auxHeadingRecordset(*recordsets, kind);
+    // A re-read that fails leaves the recordset closed with its cause, which
+    // the next requery reads again; the log keeps it.
     if (rs && rs->isOpen())
-        rs->requery();
+        if (const db::ReadDone read = rs->requery(); read.failed())
+            writeUpdateLog(errorLine(QStringLiteral("requeryHeadings"), read.error().number, read.error().description));
 }
 
 bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection& conn, CustomFieldKind kind, const QString& columnKey,

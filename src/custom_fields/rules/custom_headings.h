@@ -66,7 +66,8 @@ public:
     // the key has none) inside the caller's transaction.
     static bool writeHeadingRow(db::Connection& conn, CustomFieldKind kind, const QString& columnKey,
                                 const QString& value, db::DbError* error);
-    // Re-reads the kind's heading recordset of the set when it is open.
+    // Re-reads the kind's heading recordset of the set when it is open; a
+    // re-read that fails is logged.
     static void requeryHeadings(AuxRecordsets* recordsets, CustomFieldKind kind);
 };
 

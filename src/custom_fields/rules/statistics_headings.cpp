@@ -22,11 +22,15 @@ bool isKeyColumn(const QString& name)
     return name.compare(kKeyColumn, Qt::CaseInsensitive) == 0;
 }
 
-// The text columns of customStatsTable, in table order.
-QStringList statsTextColumns(db::Connection& conn)
+// The text columns of customStatsTable, in table order (none without the
+// table), or why they could not be read.
+db::ReadResult<QStringList> statsTextColumns(db::Connection& conn)
 {
+    const db::ReadResult<QStringList> columns = conn.columnNames(kCustomStatsTable);
+    if (columns.failed())
+        return db::ReadFailed{columns.error()};
     QStringList out;
-    for (const QString& c : conn.columnNames(kCustomStatsTable))
+    for (const QString& c : columns.found() ? columns.value() : QStringList())
         if (!isKeyColumn(c))
             out << c;
     return out;
@@ -175,7 +179,14 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
         db::Transaction tx(*conn);
         done = tx.ok();
         if (done && old != text) {
-            renamedFrom = statsColumnNamed(statsTextColumns(*conn), old);
+            // Columns that could not be read refuse the change with the cause.
+            const db::ReadResult<QStringList> columns = statsTextColumns(*conn);
+            if (columns.failed()) {
+                error = columns.error();
+                done = false;
+            } else {
+                renamedFrom = statsColumnNamed(columns.value(), old);
+            }
             if (!renamedFrom.isEmpty())
                 done = renameStatsColumn(*conn, renamedFrom, text, &error);
         }
@@ -213,7 +224,13 @@ bool classCFHeadings::updatecustom(qint64 seqKey, const QString& columnKey, cons
     db::Connection* conn = connection(error);
     if (index < 0 || !conn)
         return index < 0;
-    const QStringList columns = statsTextColumns(*conn);
+    const db::ReadResult<QStringList> read = statsTextColumns(*conn);
+    if (read.failed()) {
+        if (error)
+            *error = read.error();
+        return false;
+    }
+    const QStringList& columns = read.value();
     const QString column = statsColumnNamed(columns, columnHeading(index + 1));
     if (column.isEmpty())
         return true;   // the table is out of step; the repair renames its columns
@@ -222,7 +239,9 @@ bool classCFHeadings::updatecustom(qint64 seqKey, const QString& columnKey, cons
     bool ok = conn->execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, db::quoteIdent(column), kKeyColumn),
         {stored, seqKey});
-    if (ok && conn->scalar(QStringLiteral("SELECT changes()")).toLongLong() == 0) {
+    const db::ReadResult<QVariant> changed = ok ? conn->scalar(QStringLiteral("SELECT changes()")) : QVariant();
+    ok = ok && !changed.failed();
+    if (ok && changed.value().toLongLong() == 0) {
         QStringList names{kKeyColumn};
         QStringList marks{QStringLiteral("?")};
         QVariantList values{seqKey};
@@ -253,16 +272,14 @@ classCFHeadings::TableState classCFHeadings::statsTableState(db::DbError* error)
         for (const auto& heading : *set) {
             if (!heading || heading->isEmpty())
                 continue;
-            bool read = false;
-            const qint64 found = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) "
-                                                             "WHERE name = ? COLLATE NOCASE"),
-                                              {kCustomStatsTable, *heading}, &read)
-                                     .toLongLong();
-            if (!read) {
-                *error = conn->lastError();
+            const db::ReadResult<QVariant> found = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) "
+                                                                               "WHERE name = ? COLLATE NOCASE"),
+                                                                {kCustomStatsTable, *heading});
+            if (found.failed()) {
+                *error = found.error();
                 return TableState::NotRead;
             }
-            if (found == 0)
+            if (found.value().toLongLong() == 0)
                 return TableState::OutOfStep;
         }
     }
@@ -281,7 +298,13 @@ bool classCFHeadings::synchCustomStatsTable(db::Recordset& statistics, db::DbErr
         return false;
     }
 
-    const QStringList columns = statsTextColumns(*conn);
+    const db::ReadResult<QStringList> read = statsTextColumns(*conn);
+    if (read.failed()) {
+        if (error)
+            *error = read.error();
+        return false;
+    }
+    const QStringList& columns = read.value();
     // The target name of each text column: the k-th heading, then names
     // that no heading uses.
     QSet<QString> used;
@@ -354,10 +377,11 @@ bool classCFHeadings::refreshAdoStatisticsRS(db::Recordset& rs, const QString& s
         rs.close();
     if (!conn)
         return false;
-    if (rs.open(*conn, sql))
+    const db::ReadDone read = rs.open(*conn, sql);
+    if (!read.failed())
         return true;
     if (error)
-        *error = rs.lastError();
+        *error = read.error();
     return false;
 }
 

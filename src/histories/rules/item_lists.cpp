@@ -80,13 +80,11 @@ db::ReadResult<qint64> countCatalogueReferences(db::Connection& conn, const Cata
 {
     qint64 total = 0;
     for (const auto& ref : cat.references) {
-        bool ok = false;
-        const QVariant n = conn.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(quoted(ref.table), quoted(ref.column)), {key},
-            &ok);
-        if (!ok)
-            return db::ReadFailed{conn.lastError()};
-        total += n.toLongLong();
+        const db::ReadResult<QVariant> n = conn.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(quoted(ref.table), quoted(ref.column)), {key});
+        if (n.failed())
+            return db::ReadFailed{n.error()};
+        total += n.value().toLongLong();
     }
     return total;
 }
@@ -137,27 +135,27 @@ bool deleteCatalogueRow(db::Connection& conn, const CatalogueTable& cat, qint64 
 
 db::ReadResult<ItemDataSheet> readItemDataSheet(db::Connection& conn, qint64 itemID)
 {
-    bool ok = false;
-    const QVariant id = conn.scalar(
+    const db::ReadResult<QVariant> idRead = conn.scalar(
         QStringLiteral("SELECT dataSheetItemID FROM dataSheetItem WHERE itemID = ? ORDER BY dataSheetItemID LIMIT 1"),
-        {itemID}, &ok);
-    if (!ok)
-        return db::ReadFailed{conn.lastError()};
+        {itemID});
+    if (idRead.failed())
+        return db::ReadFailed{idRead.error()};
+    const QVariant id = idRead.value();
     if (id.isNull() || !id.isValid())
         return db::noneFound;
     ItemDataSheet sheet;
     sheet.dataSheetItemID = id.toLongLong();
     // A read that fails is told as such, never shown as an empty sheet.
-    bool templateRead = false;
-    bool textRead = false;
-    sheet.dataSheetID = conn.scalar(QStringLiteral("SELECT dataSheetID FROM dataSheetItem WHERE dataSheetItemID = ?"),
-                                    {id}, &templateRead);
-    if (templateRead)
-        sheet.text = conn.scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE dataSheetItemID = ?"),
-                                 {id}, &textRead)
-                         .toString();
-    if (!templateRead || !textRead)
-        return db::ReadFailed{conn.lastError()};
+    const db::ReadResult<QVariant> templateRead =
+        conn.scalar(QStringLiteral("SELECT dataSheetID FROM dataSheetItem WHERE dataSheetItemID = ?"), {id});
+    if (templateRead.failed())
+        return db::ReadFailed{templateRead.error()};
+    sheet.dataSheetID = templateRead.value();
+    const db::ReadResult<QVariant> textRead =
+        conn.scalar(QStringLiteral("SELECT DataSheet FROM dataSheetItem WHERE dataSheetItemID = ?"), {id});
+    if (textRead.failed())
+        return db::ReadFailed{textRead.error()};
+    sheet.text = textRead.value().toString();
     return sheet;
 }
 
@@ -203,7 +201,9 @@ bool removeAccessoryLink(db::Connection& conn, qint64 itemID, qint64 accessoryID
                            {accessoryID, itemID});
     // Only when that link was there: the item's links to accessory items
     // that no longer exist go with it, since no list shows them.
-    const bool removed = ok && conn.scalar(QStringLiteral("SELECT changes()")).toLongLong() > 0;
+    const db::ReadResult<QVariant> changed = ok ? conn.scalar(QStringLiteral("SELECT changes()")) : QVariant();
+    ok = ok && !changed.failed();
+    const bool removed = ok && changed.value().toLongLong() > 0;
     if (removed)
         ok = conn.execute(QStringLiteral("DELETE FROM Accesories WHERE seqKey1 = ? AND seqKey2 NOT IN "
                                          "(SELECT seqKey FROM Firearm)"),

@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -117,10 +119,8 @@ bool Connection::open(const QString& path, bool mustExist)
     // A file that is not an SQLite database opens without complaint; the
     // first read of the schema tells. A file another program holds past the
     // wait is told as in use.
-    bool ok = false;
-    scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &ok);
-    if (!ok) {
-        DbError e = m_lastError;
+    if (const ReadResult<QVariant> read = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")); read.failed()) {
+        DbError e = read.error();
         if (e.number != ErrInUse)
             e.description = QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description).trimmed();
         close();
@@ -398,21 +398,17 @@ bool Connection::readWaiting(const std::function<bool()>& attempt)
     return m_txDepth > 0 ? attempt() : waitWhileInUse(Use::Read, attempt);
 }
 
-QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok)
+ReadResult<QVariant> Connection::scalar(const QString& sql, const QVariantList& params)
 {
-    if (ok)
-        *ok = false;
     QVariant v;
     bool hadRow = false;
     auto once = [&] { return runStatement(*this, sql, params, &v, &hadRow); };
     if (!(m_txDepth > 0 ? once() : waitWhileInUse(Use::Read, once)))
-        return QVariant();
+        return ReadFailed{m_lastError};
     if (!hadRow || v.isNull())
         v = QVariant();
     else if (v.typeId() == QMetaType::QString && v.toString().isNull())
         v = QString(QLatin1String(""));
-    if (ok)
-        *ok = true;
     return v;
 }
 
@@ -456,7 +452,8 @@ QString Connection::keepRollbackJournal()
     m_keepsRollbackJournal = true;
     m_journalRefusalLogged = false;
     if (QFileInfo::exists(journalOf(m_path)))
-        scalar(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+        // The switch below tells a refusal of this one too.
+        static_cast<void>(scalar(QStringLiteral("PRAGMA journal_mode = PERSIST")));
     return switchToRollbackJournal(true);
 }
 
@@ -528,46 +525,54 @@ bool Connection::rollback()
     return ok;
 }
 
-bool Connection::tableExists(const QString& table) const
+// Whether sqlite_master holds an entry of the type and name; lastError() is kept.
+ReadDone Connection::schemaEntryExists(const char* type, const QString& name) const
 {
     auto* self = const_cast<Connection*>(this);
     const DbError keep = m_lastError;
-    const QVariant v = self->scalar(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
+    const ReadResult<QVariant> v = self->scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE"),
+        {QLatin1String(type), name});
     self->m_lastError = keep;
-    return v.toLongLong() > 0;
+    if (v.failed())
+        return ReadFailed{v.error()};
+    if (v.value().toLongLong() > 0)
+        return {};
+    return noneFound;
 }
 
-bool Connection::viewExists(const QString& view) const
+ReadDone Connection::tableExists(const QString& table) const
 {
-    auto* self = const_cast<Connection*>(this);
-    const DbError keep = m_lastError;
-    const QVariant v = self->scalar(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {view});
-    self->m_lastError = keep;
-    return v.toLongLong() > 0;
+    return schemaEntryExists("table", table);
 }
 
-bool Connection::indexExists(const QString& index) const
+ReadDone Connection::viewExists(const QString& view) const
 {
-    auto* self = const_cast<Connection*>(this);
-    const DbError keep = m_lastError;
-    const QVariant v = self->scalar(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"), {index});
-    self->m_lastError = keep;
-    return v.toLongLong() > 0;
+    return schemaEntryExists("view", view);
 }
 
-QStringList Connection::columnNames(const QString& table) const
+ReadDone Connection::indexExists(const QString& index) const
 {
-    QStringList names;
+    return schemaEntryExists("index", index);
+}
+
+ReadResult<QStringList> Connection::columnNames(const QString& table) const
+{
     if (!isOpen())
-        return names;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table))))
-        while (q.next())
-            names << q.value(1).toString();
+        return ReadFailed{{ErrNotOpen, QStringLiteral("Operation is not allowed when the object is closed.")}};
+    auto* self = const_cast<Connection*>(this);
+    const DbError keep = m_lastError;
+    const ReadResult<QVariant> v = self->scalar(
+        QStringLiteral("SELECT json_group_array(name) FROM (SELECT name FROM pragma_table_info(?) ORDER BY cid)"),
+        {table});
+    self->m_lastError = keep;
+    if (v.failed())
+        return ReadFailed{v.error()};
+    QStringList names;
+    for (const QJsonValue& name : QJsonDocument::fromJson(v.value().toString().toUtf8()).array())
+        names << name.toString();
+    if (names.isEmpty())
+        return noneFound;
     return names;
 }
 

@@ -2,6 +2,7 @@
 // A connection to one SQLite database file through Qt SQL. Each instance
 // owns its own QSqlDatabase connection name.
 #include "platform/db/db_error.h"
+#include "platform/db/read_result.h"
 #include "platform/db/schema_registry.h"
 #include <QSqlDatabase>
 #include <QVariantList>
@@ -47,8 +48,10 @@ public:
 
     // Runs one statement with bound parameters. Returns false and sets lastError().
     bool execute(const QString& sql, const QVariantList& params = {});
-    // Runs a statement returning one value (first column of the first row); invalid QVariant when no row.
-    QVariant scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+    // Runs a statement returning one value (first column of the first row):
+    // a read that succeeded holds it (an invalid QVariant when no row or
+    // Null), one that failed holds its cause (also in lastError()).
+    [[nodiscard]] ReadResult<QVariant> scalar(const QString& sql, const QVariantList& params = {});
     // The rowid of the last insert of this connection.
     qint64 lastInsertId() const;
 
@@ -68,10 +71,16 @@ public:
     bool rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
-    bool tableExists(const QString& table) const;
-    bool viewExists(const QString& view) const;
-    bool indexExists(const QString& index) const;
-    QStringList columnNames(const QString& table) const; // in table order
+    // Whether the database holds a table (view, index) of that name:
+    // found() when it does, none() when it does not, failed() with the
+    // cause when its schema could not be read. lastError() is kept.
+    [[nodiscard]] ReadDone tableExists(const QString& table) const;
+    [[nodiscard]] ReadDone viewExists(const QString& view) const;
+    [[nodiscard]] ReadDone indexExists(const QString& index) const;
+    // The table's column names in table order; none() when the database
+    // holds no table of that name, failed() with the cause when its schema
+    // could not be read.
+    [[nodiscard]] ReadResult<QStringList> columnNames(const QString& table) const;
 
     const DbError& lastError() const { return m_lastError; }
     void setLastError(const DbError& e) { m_lastError = e; }
@@ -129,6 +138,7 @@ public:
 
 private:
     void watchChanges();
+    ReadDone schemaEntryExists(const char* type, const QString& name) const;
     // Runs attempt again while another program's lock refuses it, up to the
     // bound, the wait shown (connection.cpp).
     enum class Use { Read, Write };

@@ -69,9 +69,11 @@ QString withEveryRowid(Connection& conn, const QString& sql, int* rowids)
         return {};
     QStringList extra;
     for (const FromTable& f : parsed.from) {
-        const QVariant type =
+        const ReadResult<QVariant> type =
             conn.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table});
-        if (type.toString() != u"table")
+        // A schema not read leaves the rows numbered as read, whose read
+        // then tells the cause.
+        if (type.failed() || type.value().toString() != u"table")
             return {};
         extra << QStringLiteral("%1.rowid AS %2").arg(quoteIdent(f.alias), quoteIdent(kHiddenPrefix + QString::number(extra.size())));
     }
@@ -90,11 +92,17 @@ void keepPagesInCache(Connection& conn)
     static QSet<quint64> sized;
     if (sized.contains(conn.openSerial()))
         return;
-    sized.insert(conn.openSerial());
     constexpr qint64 kMostKiB = 128 * 1024;
-    const qint64 pages = conn.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
-    const qint64 pageSize = conn.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    const qint64 cache = conn.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    const ReadResult<QVariant> pagesRead = conn.scalar(QStringLiteral("PRAGMA page_count"));
+    const ReadResult<QVariant> pageSizeRead = conn.scalar(QStringLiteral("PRAGMA page_size"));
+    const ReadResult<QVariant> cacheRead = conn.scalar(QStringLiteral("PRAGMA cache_size"));
+    // Sizes not read leave the cache as it is until the next read.
+    if (pagesRead.failed() || pageSizeRead.failed() || cacheRead.failed())
+        return;
+    sized.insert(conn.openSerial());
+    const qint64 pages = pagesRead.value().toLongLong();
+    const qint64 pageSize = pageSizeRead.value().toLongLong();
+    const qint64 cache = cacheRead.value().toLongLong();
     const qint64 wantKiB = std::min(kMostKiB, pages * pageSize / 1024 + 1024);
     const qint64 haveKiB = cache < 0 ? -cache : cache * pageSize / 1024;
     if (haveKiB < wantKiB)
@@ -384,9 +392,9 @@ bool OrderedWindows::openRow(Recordset& rs, const QVariantList& key) const
     }
     if (!m_conn || equal.isEmpty())
         return false;
-    return rs.open(*m_conn, QStringLiteral("SELECT * FROM (") + m_inner + QStringLiteral(") WHERE ")
+    return !rs.open(*m_conn, QStringLiteral("SELECT * FROM (") + m_inner + QStringLiteral(") WHERE ")
                                 + equal.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
-                   params);
+                   params).failed();
 }
 
 bool OrderedWindows::aggregate(const QString& selectList, const QVariantList& params, QVariantList* values)

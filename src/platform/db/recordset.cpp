@@ -36,7 +36,7 @@ void Recordset::takeRowsOf(Recordset& read)
 std::weak_ptr<const void> Recordset::lifeToken() const { return d->token; }
 quint64 Recordset::rowsVersion() const { return d->version; }
 
-bool Recordset::open(Connection& conn, const QString& sql, const QVariantList& params)
+ReadDone Recordset::open(Connection& conn, const QString& sql, const QVariantList& params)
 {
     d->readFailed = false;
     d->filter = nullptr;
@@ -46,7 +46,7 @@ bool Recordset::open(Connection& conn, const QString& sql, const QVariantList& p
     // A read that fails leaves the recordset closed with its cause; a
     // requery reads again.
     d->readFailed = !reopen(conn, sql, params);
-    return !d->readFailed;
+    return readDone();
 }
 
 bool Recordset::openDeferred(Connection& conn, const QString& sql, const QVariantList& params)
@@ -89,22 +89,32 @@ bool Recordset::reopen(Connection& conn, const QString& sql, const QVariantList&
 
 bool Recordset::openTable(Connection& conn, const QString& table)
 {
-    return open(conn, QStringLiteral("SELECT * FROM ") + quoteIdent(table));
+    return !open(conn, QStringLiteral("SELECT * FROM ") + quoteIdent(table)).failed();
 }
 
-bool Recordset::requery()
+ReadDone Recordset::readDone() const
+{
+    if (d->readFailed)
+        return ReadFailed{d->err};
+    return {};
+}
+
+ReadDone Recordset::requery()
 {
     if (!d->open) {
         if (d->readFailed && d->conn) {
             d->readFailed = !reopen(*d->conn, d->sql, d->params);
-            return !d->readFailed;
+            return readDone();
         }
         d->err = closedError();
-        return false;
+        return ReadFailed{d->err};
     }
     // A recordset whose rows were never read stays so: it is opened again.
-    if (d->deferred)
-        return reopen(*d->conn, d->sql, d->params, false);
+    if (d->deferred) {
+        if (reopen(*d->conn, d->sql, d->params, false))
+            return {};
+        return ReadFailed{d->err};
+    }
     // Rows read while the database stood as it stands now are the rows a
     // new read would give: only the edit state and the order are renewed.
     if (d->readAt && d->readAt == d->stampNow()) {
@@ -115,11 +125,11 @@ bool Recordset::requery()
         d->conn->setLastError({});
         d->rebuildView(*this);
         d->notify(false);
-        return true;
+        return {};
     }
     // Fields of the old snapshot name the Sort; they must exist after too.
     d->readFailed = !reopen(*d->conn, d->sql, d->params);
-    return !d->readFailed;
+    return readDone();
 }
 
 bool Recordset::rowsCurrent() const

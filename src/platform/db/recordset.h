@@ -5,6 +5,7 @@
 // table of each column by its key with bound parameters.
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/read_result.h"
 #include "platform/db/schema_registry.h"
 #include <QString>
 #include <QVariant>
@@ -33,8 +34,9 @@ public:
     Recordset();
     ~Recordset();
 
-    // Opens over a SELECT with bound parameters. Returns false and sets lastError().
-    bool open(Connection& conn, const QString& sql, const QVariantList& params = {});
+    // Opens over a SELECT with bound parameters: done, or failed with the
+    // cause (also in lastError()).
+    ReadDone open(Connection& conn, const QString& sql, const QVariantList& params = {});
     // Opens as open() does, but reads no row yet: the fields, the source and
     // the Sort are known at once; the rows are read at the first call that
     // needs them (a count, a move, a value, a Filter, an edit). For a reader
@@ -55,7 +57,8 @@ public:
     void takeRowsOf(Recordset& read);
     // Re-runs the SELECT; keeps Sort and Filter. A read that fails leaves
     // the recordset closed, with the error; the next requery reads again.
-    bool requery();
+    // Done, or failed with the cause (also in lastError()).
+    ReadDone requery();
     // True while the rows are those a requery would read: read outside a
     // transaction, and the tables they come from not changed since.
     bool rowsCurrent() const;
@@ -159,6 +162,8 @@ public:
     quint64 rowsVersion() const;
 
 private:
+    // Done, or failed with the cause of the last read.
+    ReadDone readDone() const;
     bool reopen(Connection& conn, const QString& sql, const QVariantList& params, bool readRows = true);
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -185,16 +185,15 @@ bool Recordset::Impl::load(Connection& c, const QString& sqlText, const QVariant
                 fromRef.append(-1);
                 continue;
             }
-            bool typeRead = false;
-            const QVariant type = c.scalar(
-                QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table}, &typeRead);
+            const ReadResult<QVariant> type = c.scalar(
+                QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {f.table});
             // A schema another program's lock keeps unread is no table:
             // the read is refused (and tried again by its wait).
-            if (!typeRead) {
-                err = c.lastError();
+            if (type.failed()) {
+                err = type.error();
                 return false;
             }
-            if (type.toString() == u"table") {
+            if (type.value().toString() == u"table") {
                 fromRef.append(int(extra.size()));
                 extra << QStringLiteral("%1.rowid AS %2").arg(quoteIdent(f.alias), quoteIdent(kHiddenPrefix + QString::number(extra.size())));
             } else {

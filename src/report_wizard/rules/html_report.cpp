@@ -55,7 +55,7 @@ PictureLookup pictureLookup(db::Connection& conn)
     db::Connection* c = &conn;
     return [c](qint64 key, QStringList* paths, QString* error) {
         db::Recordset rs;
-        if (!rs.open(*c, QStringLiteral("SELECT ItemPicture FROM Picture WHERE ItemSeqKey = ?"), {key})) {
+        if (rs.open(*c, QStringLiteral("SELECT ItemPicture FROM Picture WHERE ItemSeqKey = ?"), {key}).failed()) {
             if (error)
                 *error = rs.lastError().description;
             return false;

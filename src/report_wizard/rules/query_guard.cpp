@@ -68,8 +68,8 @@ QString checkReportQuery(db::Connection& conn, const QString& sql)
     GuardState st;
     {
         db::Recordset names;
-        if (names.open(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                                            "AND name NOT LIKE 'sqlite%'")))
+        if (!names.open(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                            "AND name NOT LIKE 'sqlite%'")).failed())
             for (qint64 i = 0; i < names.recordCount(); ++i)
                 st.tables << names.valueAt(i, 0).toString();
     }
@@ -102,7 +102,7 @@ bool openReportQuery(db::Connection& conn, const QString& sql, db::Recordset& rs
         return false;
     }
     conn.execute(QStringLiteral("PRAGMA query_only = ON"));
-    const bool ok = rs.open(conn, sql.trimmed());
+    const bool ok = !rs.open(conn, sql.trimmed()).failed();
     if (!ok && error)
         *error = rs.lastError().description;
     conn.execute(QStringLiteral("PRAGMA query_only = OFF"));

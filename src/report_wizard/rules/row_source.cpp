@@ -127,10 +127,9 @@ QueryRowSource::QueryRowSource(db::Connection& conn, const QString& sql, const Q
         m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
     for (const db::ColumnType& type : db::resultColumnTypes(m_stmt, sql, conn.registry(), columns))
         m_types << type.type;
-    bool ok = false;
-    const QVariant rows =
-        conn.scalar(countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')' : countSql, {}, &ok);
-    if (!ok) {
+    const db::ReadResult<QVariant> rows =
+        conn.scalar(countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')' : countSql);
+    if (rows.failed()) {
         // A count that failed (or that the user stopped) leaves nothing to
         // read: the rows after it would be written without their count.
         m_error = conn.lastError();
@@ -138,7 +137,7 @@ QueryRowSource::QueryRowSource(db::Connection& conn, const QString& sql, const Q
         m_stmt = nullptr;
         return;
     }
-    m_rows = rows.toLongLong();
+    m_rows = rows.value().toLongLong();
 }
 
 QueryRowSource::~QueryRowSource() { sqlite3_finalize(m_stmt); }

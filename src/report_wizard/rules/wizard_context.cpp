@@ -62,7 +62,7 @@ bool openXTAuxRecordsets(WizardContext& context, QString* error, RuleNotices* no
             continue;
         if (!conn)
             return fail(closed);
-        if (!rs.open(*conn, QStringLiteral("select * from ") + slot.table))
+        if (rs.open(*conn, QStringLiteral("select * from ") + slot.table).failed())
             return fail(rs.lastError());
     }
     return true;
@@ -76,7 +76,7 @@ void rebuildCatalogue(const WizardContext& context, ReportDescription& r)
         r.objReportFields.loadCustomFirearmHeadings(*headings);
     } else if (db::Connection* conn = wizardConnection(context)) {
         db::Recordset rs;
-        if (rs.open(*conn, QStringLiteral("select * from auxFirearmHeadings")))
+        if (!rs.open(*conn, QStringLiteral("select * from auxFirearmHeadings")).failed())
             r.objReportFields.loadCustomFirearmHeadings(rs);
     }
     const WizardContext& c = context;

@@ -97,10 +97,11 @@ db::ReadResult<StatisticsTotals> totalStatistics(const db::Recordset& rs, db::Or
             names << rs.fieldInfo(i).name;
         // The select list's values come first, then the SELECT's own.
         db::Recordset sums;
-        if (!sums.open(*rs.connection(),
+        if (sums.open(*rs.connection(),
                        QStringLiteral("SELECT ") + totalsSelectList(names).join(QStringLiteral(", "))
                            + QStringLiteral(" FROM (") + rs.source() + u')',
-                       rs.parameters()))
+                       rs.parameters())
+                .failed())
             return failed(sums.lastError());
         for (int i = 0; i < sums.fieldCount() && sums.recordCount() > 0; ++i)
             values << sums.valueAt(0, i);

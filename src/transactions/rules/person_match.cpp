@@ -70,10 +70,10 @@ qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString
 {
     if (!persons.isOpen())
         return -1;
-    // Read again only when the persons changed; a failed requery leaves the
-    // rows it had.
-    if (!persons.rowsCurrent())
-        persons.requery();
+    // Read again only when the persons changed; a requery that fails leaves
+    // the recordset closed with its cause, and nothing is found.
+    if (!persons.rowsCurrent() && persons.requery().failed())
+        return -1;
     const qint64 count = persons.recordCount();
     if (count <= 0)
         return -1;
