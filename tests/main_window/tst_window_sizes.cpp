@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -156,8 +157,8 @@ void TestWindowSizes::windowWithinTheScreen_data()
 }
 
 // The window's frame lies within the screen's available area; the main
-// window's pages scroll where they need more room, with no more than one
-// scroll bar each way.
+// window, at the first start, opens so, and its pages scroll where they
+// need more room, with no more than one scroll bar each way.
 void TestWindowSizes::windowWithinTheScreen()
 {
     QFETCH(QString, how);
@@ -169,6 +170,8 @@ void TestWindowSizes::windowWithinTheScreen()
     frmCollection* w = h.w();
     Opened opened(h.prompts);
     if (how == u"main") {
+        // The first start: no place kept yet.
+        QVERIFY(!QFile::exists(h.startupIni()));
         opened.check(w);
         for (int i = 0; i < w->SSTab1->count(); ++i) {
             w->SSTab1->setCurrentIndex(i);
