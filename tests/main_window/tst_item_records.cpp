@@ -529,8 +529,8 @@ void TestItemRecords::valueKeptWhenAReadFails()
         ? QStringList{QStringLiteral("The item with bar code %1 could not be read.\n%2\n\"%3\" stays shown.")
                           .arg(QString::number(newKey), inUse, item)}
         : QStringList{kDeleteQuestion, QStringLiteral("The Pictures, Receipt and Disposition pages of \"%1\" could not "
-                                                      "be read.\n%2\nThey show nothing and take no entry until "
-                                                      "they are read; the pages read them again by themselves.")
+                                                      "be read.\n%2\nThey show nothing and take no entry; they "
+                                                      "read again by themselves.")
                                            .arg(item, inUse)};
     QCOMPARE(h.prompts.texts(), told);
     QCOMPARE(h.currentKey(), shown);

@@ -505,9 +505,8 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
     makeMove(h, QStringLiteral("selector"));
     QCOMPARE(w->currentItem().key().value_or(0), other);
     const QString then = away.size() == 1
-        ? QStringLiteral("It shows nothing and takes no entry until it is read; the page reads it again by itself.")
-        : QStringLiteral("They show nothing and take no entry until they are read; the pages read them again by "
-                         "themselves.");
+        ? QStringLiteral("It shows nothing and takes no entry; it reads again by itself.")
+        : QStringLiteral("They show nothing and take no entry; they read again by themselves.");
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The %1 of \"%2\" could not be read.\n%3\n%4")
                                                 .arg(pages, arq::shortenedCaption(caption), cause, then)});
     QCOMPARE(arq::shownOn(h.prompts).value(0).data(), static_cast<QObject*>(w));

@@ -220,10 +220,8 @@ RuleNotice itemPagesNotReadNotice(const QStringList& pages, const QString& capti
     const QString lead = QStringLiteral("The %1 %2 of \"%3\" could not be read.")
                              .arg(named, one ? QStringLiteral("page") : QStringLiteral("pages"),
                                   shortenedCaption(caption.trimmed()));
-    const QString then = one ? QStringLiteral("It shows nothing and takes no entry until it is read; the page reads "
-                                              "it again by itself.")
-                             : QStringLiteral("They show nothing and take no entry until they are read; the pages "
-                                              "read them again by themselves.");
+    const QString then = one ? QStringLiteral("It shows nothing and takes no entry; it reads again by itself.")
+                             : QStringLiteral("They show nothing and take no entry; they read again by themselves.");
     return {lead + QLatin1Char('\n') + readCause(error) + QLatin1Char('\n') + then, Icon::Warning,
             QStringLiteral("ARQB Read Error")};
 }
