@@ -59,7 +59,7 @@ struct PicturesHarness : mainwintest::Harness {
     }
     qint64 pictureCount(qint64 item) const
     {
-        return scalar(QStringLiteral("select count(*) from Picture where ItemSeqKey = %1").arg(item)).toLongLong();
+        return scalar(QStringLiteral("select count(*) from Picture where ItemSeqKey = %1").arg(item)).value().toLongLong();
     }
     // Adds picture rows for an item straight into the database; returns their keys.
     QList<qint64> insertPictures(qint64 item, const QStringList& paths) const
