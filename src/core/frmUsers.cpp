@@ -46,7 +46,7 @@ frmUsers::frmUsers(const Session& session, QWidget* parent)
 
     // Load: the window's own connection to the security database.
     if (!m_conn.open(securityDbPath()))
-        showError(m_conn.lastError().description);
+        showError(usersDatabaseError(m_conn.lastError()).description);
     else
         loadAccounts();
     lblEnabled->setText(m_session.securityEnabled() ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
@@ -243,7 +243,7 @@ void frmUsers::levelBox_Change(const QString& text)
 void frmUsers::cmdAdd_Click()
 {
     if (!m_conn.isOpen()) {
-        showError(m_conn.lastError().description);
+        showError(usersDatabaseError(m_conn.lastError()).description);
         return;
     }
     if (const auto account = currentAccount())
@@ -341,7 +341,7 @@ void frmUsers::cmdDelete_Click()
 void frmUsers::cmdRefresh_Click()
 {
     if (!m_conn.isOpen()) {
-        showError(m_conn.lastError().description);
+        showError(usersDatabaseError(m_conn.lastError()).description);
         return;
     }
     loadAccounts();

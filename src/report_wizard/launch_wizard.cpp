@@ -5,6 +5,7 @@
 #include "platform/widgets/interruptible_query.h"
 #include "report_wizard/frmWizard.h"
 #include "report_wizard/report_windows.h"
+#include "report_wizard/rules/export_writers.h"
 #include "report_wizard/rules/html_report.h"
 #include "report_wizard/rules/query_guard.h"
 #include "report_wizard/rules/row_source.h"
@@ -35,10 +36,7 @@ void launchWizard(Session& session, WizardHolder& holder, QWidget* parent, std::
 
 QString abortMessage(const QString& reason, const QString& abandoned)
 {
-    QString r = reason.trimmed();
-    if (r.endsWith(QLatin1Char('.')))
-        r.chop(1);
-    return QStringLiteral("Error: ") + r + QStringLiteral(" occurred.") + abandoned;
+    return abortedText(reason, abandoned);
 }
 
 namespace {

@@ -77,8 +77,8 @@ bool showReportPreview(PreviewGridKeeper& previewGrid, const WizardContext& cont
 // they were) or when refused.
 std::optional<QString> setReportCriteria(WizardContext& context, const QStringList& columns, QWidget* parent);
 
-// The message of an output that stopped: "Error: ", the reason, " occurred."
-// and what was abandoned ("  Export aborted.").
+// The message of an output that stopped: the reason, as a sentence, and
+// what was abandoned ("  Export aborted."), as abortedText says it.
 QString abortMessage(const QString& reason, const QString& abandoned);
 
 // The format window over the context's report, modal.

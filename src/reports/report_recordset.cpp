@@ -22,15 +22,16 @@ void logFailure(const db::DbError& e) { writeUpdateLog(errorLine(QStringLiteral(
 enum class Opened { Yes, No, Cancelled };
 
 // The user can stop the query (runInterruptible), and has then been told.
-Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvironment& env)
+// Not opened: why, in *error.
+Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvironment& env, db::DbError* error)
 {
     if (rs.isOpen())
         rs.close();
     db::Connection* conn = env.session ? env.session->connection() : nullptr;
     if (q.isEmpty() || !conn || !conn->isOpen()) {
-        writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), db::ErrNotOpen,
-                                 q.isEmpty() ? QStringLiteral("no SELECT for this report")
-                                             : QStringLiteral("the collection is not open")));
+        *error = {db::ErrNotOpen, q.isEmpty() ? QStringLiteral("no SELECT for this report")
+                                              : QStringLiteral("the collection is not open")};
+        writeUpdateLog(errorLine(QStringLiteral("openReportRecordset"), error->number, error->description));
         return Opened::No;
     }
     bool opened = false;
@@ -40,8 +41,26 @@ Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvi
     }
     if (opened)
         return Opened::Yes;
-    logFailure(rs.lastError());
+    *error = rs.lastError();
+    logFailure(*error);
     return Opened::No;
+}
+
+// What the user is told when the report's rows were not read, the cause
+// on screen: another program's hold and a collection not open in the
+// program's words; any other cause (the collection's own words, for
+// support) is in the update log, and the message says where.
+void tellRowsNotRead(const db::DbError& error, const ReportEnvironment& env)
+{
+    QString cause;
+    if (error.number == db::ErrInUse)
+        cause = error.description;
+    else if (error.number == db::ErrNotOpen)
+        cause = QStringLiteral("The collection is not open.");
+    else
+        cause = QStringLiteral("The reason is written to ") + (env.session ? env.session->logFile() : QString())
+            + QLatin1Char('.');
+    msgBox(QStringLiteral("The rows of this report cannot be read.\n") + cause);
 }
 
 QStringList headings(const ReportEnvironment& env)
@@ -77,7 +96,8 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
                                : env.statisticsSQL;
 
     const reports::ReportQuery base = reports::reportBaseSelect(caller, in);
-    const Opened baseOpened = openOn(rs, base, env);
+    db::DbError notRead;
+    const Opened baseOpened = openOn(rs, base, env, &notRead);
     if (baseOpened == Opened::Cancelled) {
         result.interrupted = true;
         return result;
@@ -86,8 +106,7 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         // Not the user's criteria: the report's own rows cannot be read (a
         // custom heading that names no column, a locked or damaged file).
         rs.close();
-        msgBox(QStringLiteral("The rows of this report cannot be read.  The reason is written to ")
-               + (env.session ? env.session->logFile() : QString()) + QLatin1Char('.'));
+        tellRowsNotRead(notRead, env);
         return result;
     }
     result.query = base;
@@ -134,14 +153,18 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
     }
     result.query = final;
     result.finalQueryBuilt = true;
-    const Opened finalOpened = openOn(rs, final, env);
+    const Opened finalOpened = openOn(rs, final, env, &notRead);
     if (finalOpened == Opened::Cancelled) {
         result.interrupted = true;
         return result;
     }
     if (finalOpened == Opened::No) {
         rs.close();
-        tellInvalidCriteria();
+        // A hold or a closed collection is no fault of the criteria.
+        if (notRead.number == db::ErrInUse || notRead.number == db::ErrNotOpen)
+            tellRowsNotRead(notRead, env);
+        else
+            tellInvalidCriteria();
         return result;
     }
     result.opened = true;

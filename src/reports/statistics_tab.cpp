@@ -267,10 +267,16 @@ void StatisticsPage::figuresNotRead(const db::DbError& cause)
 {
     // The rows shown before stay, for Go To Item, with the totals of them.
     lblNotRead->show();
-    writeUpdateLog(errorLine(QStringLiteral("fillStatistics"), cause.number, cause.description));
-    showNotice(notReadNotice(QStringLiteral("The statistics"), cause,
-                             QStringLiteral("Nothing was changed. They are read when you choose this tab again.")),
-               window());
+    const RuleNotice notice = notReadNotice(QStringLiteral("The statistics"), cause,
+                                            QStringLiteral("Nothing was changed. They are read when you choose this "
+                                                           "tab again."));
+    // Another program's hold is no fault to report: the update log says it
+    // as the notice does.
+    if (cause.number == db::ErrInUse)
+        writeUpdateLog(QString(notice.text).replace(u'\n', u' '));
+    else
+        writeUpdateLog(errorLine(QStringLiteral("fillStatistics"), cause.number, cause.description));
+    showNotice(notice, window());
 }
 
 void StatisticsPage::fillStatistics()

@@ -4,6 +4,7 @@
 #include "platform/widgets/dialog_layout.h"
 #include "platform/db/recordset.h"
 #include "platform/db/connection.h"
+#include "platform/db/lock_wait.h"
 #include "platform/prompt.h"
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <memory>
+#include <optional>
 
 
 namespace {
@@ -129,15 +131,33 @@ void frmNewName::OKButton_Click()
         txtStreet1->setFocus();
         return;
     }
-    if (m_persons && arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(), txtStreet1->text(),
-                        txtLicNo->text(), txtPrefix->text(), txtMI->text(), txtSuffix->text()) >= 0) {
+    // The OK's read of the persons and its save wait for another program's
+    // hold once, within one bound, not one bound each; what is told is
+    // told once the wait is over.
+    bool known = false;
+    std::optional<QString> refused;
+    {
+        std::optional<arq::db::OneRequestWait> oneWait;
+        if (m_connection && m_connection->isOpen())
+            oneWait.emplace(*m_connection);
+        known = m_persons
+            && arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(),
+                               txtStreet1->text(), txtLicNo->text(), txtPrefix->text(), txtMI->text(),
+                               txtSuffix->text())
+                >= 0;
+        if (!known)
+            refused = insertPerson();
+    }
+    if (known) {
         arq::msgBox(QStringLiteral("System detected that this person has already been entered."),
                     arq::Buttons::Ok, arq::Icon::None, kErrorCaption);
         return;
     }
     // A failed insert is told to the user and the dialog keeps the entries.
-    if (!insertPerson())
+    if (refused) {
+        arq::msgBox(*refused, arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
         return;
+    }
     accept();
 }
 
@@ -147,15 +167,12 @@ void frmNewName::setSources(arq::db::Connection* connection, arq::db::Recordset*
     m_persons = persons;
 }
 
-bool frmNewName::insertPerson()
+std::optional<QString> frmNewName::insertPerson()
 {
     using arq::trimBlanks;
     arq::db::Connection* conn = m_connection;
-    if (!conn || !conn->isOpen()) {
-        arq::msgBox(QStringLiteral("The collection database is not open."), arq::Buttons::Ok,
-                    arq::Icon::Critical, kErrorCaption);
-        return false;
-    }
+    if (!conn || !conn->isOpen())
+        return QStringLiteral("The collection database is not open.");
     // The database gives the key; Person's AutoIncrement key never hands out
     // one it gave before.
     const bool ok = conn->execute(
@@ -166,14 +183,12 @@ bool frmNewName::insertPerson()
          trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())});
     if (!ok) {
         const arq::db::DbError& error = conn->lastError();
-        arq::msgBox(arq::db::writeFailureText(QString(), error,
-                                              QStringLiteral("No person was added; the window keeps what you entered."),
-                                              error.description),
-                    arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
-        return false;
+        return arq::db::writeFailureText(QStringLiteral("The new person was not saved."), error,
+                                         QStringLiteral("No person was added; the window keeps what you entered."),
+                                         arq::db::errorDetail(error));
     }
     newSeqKey = conn->lastInsertId();
-    return true;
+    return std::nullopt;
 }
 
 namespace arq {

@@ -46,7 +46,8 @@ public:
 
 private:
     void OKButton_Click();
-    bool insertPerson();
+    // Saves the person typed: nothing when saved, else what the user is told.
+    std::optional<QString> insertPerson();
 
     arq::db::Connection* m_connection = nullptr;
     arq::db::Recordset* m_persons = nullptr;

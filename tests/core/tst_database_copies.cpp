@@ -648,18 +648,31 @@ void TestDatabaseCopies::compactFailureLeavesOriginal()
     QCOMPARE(readAll(fx.collectionPath()), before);
     QVERIFY(!QFile::exists(files.safetyCopy));
 
+    // What was not done, under the title of the step that failed, then the
+    // cause: no error number first, no "occurred", no "ERROR LOCATION".
     QCOMPARE(prompts.shown().size(), 1);
     const PromptRecord box = prompts.last();
-    QCOMPARE(box.title, QStringLiteral("Error Encountered While Checking Database Integrity"));
-    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].startsWith(QLatin1String("Error ")), qPrintable(lines[0]));
+    const bool checked = box.title == QLatin1String("Error Encountered While Checking Database Integrity");
+    QVERIFY2(checked || box.title == QLatin1String("Error Encountered While Compacting the Collection"),
+             qPrintable(box.title));
+    if (cause == QLatin1String("read"))
+        QVERIFY(!checked);
+    if (cause == QLatin1String("unused pages"))
+        QVERIFY(checked);
+    // The cause may take more than one line (each damaged page its own).
+    QStringList lines = box.text.split(u'\n');
+    QVERIFY2(lines.size() >= 2, qPrintable(box.text));
+    lines = QStringList{lines[0], lines.mid(1).join(u'\n')};
     QCOMPARE(box.icon, Icon::Critical);
-    QVERIFY2(lines[0].endsWith(QStringLiteral(" occurred while attempting to compress database: ") + fx.collectionPath()
-                               + QStringLiteral(".")),
-             qPrintable(lines[0]));
-    QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
-    QVERIFY(lines[2].startsWith(QLatin1String("DESCRIPTION: ")) && lines[2].size() > 13);
+    QCOMPARE(lines[0], checked ? QStringLiteral("The collection ") + fx.collectionPath()
+                                     + QStringLiteral(" did not pass its check; it was not compacted.")
+                               : QStringLiteral("The collection ") + fx.collectionPath()
+                                     + QStringLiteral(" could not be compacted; it is kept as it was."));
+    QVERIFY2(lines[1].size() > 5 && !lines[1].startsWith(QLatin1String("Error"))
+                 && !lines[1].contains(QLatin1String("occurred")),
+             qPrintable(lines[1]));
+    if (cause == QLatin1String("read"))
+        QCOMPARE(lines[1], arq::db::kInUseByAnotherProgram);
     QVERIFY(readAll(fx.session().logFile()).contains((QStringLiteral("Error, CompactDB; ") + box.text).toUtf8()));
 }
 
@@ -682,6 +695,7 @@ void TestDatabaseCopies::compactNeverWritesItsSafetyCopyThroughALink_data()
     QTest::addColumn<QString>("place");
     QTest::newRow("a link to the owner's file") << "link";
     QTest::newRow("another user's file") << "another user's";
+    QTest::newRow("a link at the record of copies under way") << "record link";
 }
 
 void TestDatabaseCopies::compactNeverWritesItsSafetyCopyThroughALink()
@@ -699,9 +713,12 @@ void TestDatabaseCopies::compactNeverWritesItsSafetyCopyThroughALink()
     const QString notes = owners.filePath(QStringLiteral("notes.db"));
     writeFile(notes, "the owner's");
     QCOMPARE(::chmod(QFile::encodeName(notes).constData(), 0644), 0);
+    const QString record = fx.file(QStringLiteral("arqbCopiesUnderWay.txt"));   // the record of copies under way
     QString problem = QStringLiteral("it is a symbolic link");
     if (place == QLatin1String("link")) {
         QVERIFY(QFile::link(notes, files.safetyCopy));
+    } else if (place == QLatin1String("record link")) {
+        QVERIFY(QFile::link(notes, record));
     } else {
         writeFile(files.safetyCopy, "the owner's");
         QCOMPARE(::chown(QFile::encodeName(files.safetyCopy).constData(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -711,19 +728,30 @@ void TestDatabaseCopies::compactNeverWritesItsSafetyCopyThroughALink()
 
     QVERIFY(!CompactDB());
 
+    // Told in the program's words, under a title that names the step that
+    // ran: no error number, no "occurred", no "ERROR LOCATION".
+    const QString cause = place == QLatin1String("record link")
+        ? QStringLiteral("The record of copies under way ") + record
+              + QStringLiteral(" cannot be used: it is a symbolic link.  Arquebel writes nothing through it; move it "
+                               "out of the data folder and try again.")
+        : QStringLiteral("The safety copy ") + files.safetyCopy + QStringLiteral(" is not written: ") + problem
+              + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data folder and compact "
+                               "again.");
     QCOMPARE(prompts.texts(),
-             QStringList{QStringLiteral("Error 70 occurred while copying database: ") + fx.collectionPath()
-                         + QStringLiteral(" to safety copy: ") + files.safetyCopy
-                         + QStringLiteral(".\r\nERROR LOCATION: 1\r\nDESCRIPTION: The safety copy ") + files.safetyCopy
-                         + QStringLiteral(" is not written: ") + problem
-                         + QStringLiteral(".  Arquebel writes nothing through it; move it out of the data folder and "
-                                          "compact again.")});
+             QStringList{QStringLiteral("The safety copy ") + files.safetyCopy
+                         + QStringLiteral(" could not be made; the collection was not compacted.\n") + cause});
+    QCOMPARE(prompts.last().title, QStringLiteral("Error Encountered While Making the Safety Copy"));
     QCOMPARE(readAll(fx.collectionPath()), before);
     QCOMPARE(readAll(notes), QByteArray("the owner's"));
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(notes).constData(), &after), 0);
     QCOMPARE(int(after.st_mode & 07777), 0644);
-    QCOMPARE(readAll(files.safetyCopy), QByteArray("the owner's"));
+    if (place == QLatin1String("record link")) {
+        QVERIFY(!QFileInfo::exists(files.safetyCopy));
+        QCOMPARE(QFileInfo(record).symLinkTarget(), notes);
+    } else {
+        QCOMPARE(readAll(files.safetyCopy), QByteArray("the owner's"));
+    }
     if (place == QLatin1String("link"))
         QCOMPARE(QFileInfo(files.safetyCopy).symLinkTarget(), notes);
     QCOMPARE(filesIn(fx.path()).filter(QLatin1String(".tmp")), QStringList());
@@ -1000,11 +1028,14 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite_data()
     QTest::addColumn<int>("mode");            // the existing file's
     QTest::addColumn<bool>("anotherUsers");   // the superuser's file, the backup run as "nobody"
     QTest::addColumn<bool>("link");           // chosen through a symbolic link beside it
+    QTest::addColumn<bool>("closed");         // the file in a folder the user may not look into
     QTest::addColumn<bool>("refused");
-    QTest::newRow("another user's, 0644") << 0644 << true << false << true;
-    QTest::newRow("another user's, 0644, through a link") << 0644 << true << true << true;
-    QTest::newRow("read-only to all, 0444") << 0444 << false << false << true;
-    QTest::newRow("writable by all, 0666") << 0666 << false << false << false;
+    QTest::newRow("another user's, 0644") << 0644 << true << false << false << true;
+    QTest::newRow("another user's, 0644, through a link") << 0644 << true << true << false << true;
+    QTest::newRow("read-only to all, 0444") << 0444 << false << false << false << true;
+    QTest::newRow("writable by all, 0666") << 0666 << false << false << false << false;
+    QTest::newRow("the user's, through a link into a folder they may not look into")
+        << 0644 << false << true << true << true;
 }
 
 void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
@@ -1012,6 +1043,7 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
     QFETCH(int, mode);
     QFETCH(bool, anotherUsers);
     QFETCH(bool, link);
+    QFETCH(bool, closed);
     QFETCH(bool, refused);
     const bool superuser = ::geteuid() == 0;
     if (anotherUsers && !superuser)
@@ -1029,7 +1061,12 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
     const QString& data = folders.data;
     const QString& out = folders.out;
     const QString& source = folders.source;
-    const QString file = QDir(out).filePath(QStringLiteral("ARQBBU.db"));
+    const QString closedFolder = QDir(out).filePath(QStringLiteral("closed"));
+    if (closed) {
+        QVERIFY(QDir(out).mkdir(QStringLiteral("closed")));
+        QCOMPARE(::chown(QFile::encodeName(closedFolder).constData(), user, userGroup), 0);
+    }
+    const QString file = QDir(closed ? closedFolder : out).filePath(QStringLiteral("ARQBBU.db"));
     const QString chosen = link ? QDir(out).filePath(QStringLiteral("chosen.db")) : file;
     writeFile(file, "an older backup");
     if (!anotherUsers)
@@ -1039,6 +1076,8 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
         QVERIFY(QFile::link(file, chosen));
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+    if (closed)   // the user may read and write the folder's list, not look into it
+        QCOMPARE(::chmod(QFile::encodeName(closedFolder).constData(), 0600), 0);
 
     const ChildAnswer answer = runInChild(superuser ? std::optional(std::pair(user, userGroup)) : std::nullopt,
                                           [&](QString* words) {
@@ -1055,9 +1094,10 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
     if (refused) {
         QCOMPARE(answer.words,
-                 QStringLiteral("The backup cannot replace %1: you may not write to that file.  Choose another name "
-                                "or folder; nothing has been changed.")
-                     .arg(file));
+                 QStringLiteral("The backup cannot replace %1: %2.  Choose another name or folder; nothing has been "
+                                "changed.")
+                     .arg(file, closed ? QStringLiteral("you may not look into the folder ") + closedFolder
+                                       : QStringLiteral("you may not write to that file")));
         QCOMPARE(readAll(file), QByteArray("an older backup"));
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_uid, before.st_uid);
@@ -1068,6 +1108,12 @@ void TestDatabaseCopies::backupRefusesAFileTheUserMayNotWrite()
         QCOMPARE(int(after.st_mode & 07777), mode);
     }
     QCOMPARE(partialCopiesIn(out), QStringList());
+    if (closed) {
+        QCOMPARE(::chmod(QFile::encodeName(closedFolder).constData(), 0700), 0);
+        QCOMPARE(filesIn(closedFolder), QStringList{QStringLiteral("ARQBBU.db")});
+        QCOMPARE(filesIn(out), (QStringList{QStringLiteral("chosen.db"), QStringLiteral("closed")}));
+        return;
+    }
     QCOMPARE(filesIn(out), link ? (QStringList{QStringLiteral("ARQBBU.db"), QStringLiteral("chosen.db")})
                                 : QStringList{QStringLiteral("ARQBBU.db")});
 }
@@ -1947,16 +1993,18 @@ void TestDatabaseCopies::compactOutOfRoomNamesBothFolders()
     QVERIFY(!CompactDB());
 
     QCOMPARE(prompts.shown().size(), 1);
-    const QStringList lines = prompts.last().text.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], QStringLiteral("ERROR LOCATION: 2"));
-    QVERIFY2(lines[2].startsWith(QStringLiteral("DESCRIPTION: ")), qPrintable(lines[2]));
-    QVERIFY2(lines[2].endsWith(QStringLiteral(": compacting needs about ") + sizeText(size)
+    const QStringList lines = prompts.last().text.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("The collection ") + fx.collectionPath()
+                           + QStringLiteral(" could not be compacted; it is kept as it was."));
+    QCOMPARE(prompts.last().title, QStringLiteral("Error Encountered While Compacting the Collection"));
+    QVERIFY2(!lines[1].startsWith(QStringLiteral("Error")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(": compacting needs about ") + sizeText(size)
                                + QStringLiteral(" in SQLite's temporary folder ") + disk.path()
                                + QStringLiteral(" and about ") + sizeText(2 * size)   // a new safety copy, the journal
                                + QStringLiteral(" in the data folder ")
                                + fx.path() + QStringLiteral(".  Free some space there and compact again.")),
-             qPrintable(lines[2]));
+             qPrintable(lines[1]));
     QCOMPARE(readAll(fx.collectionPath()), before);
     QVERIFY(!QFileInfo::exists(compactionFiles(fx.collectionPath()).safetyCopy));
     QCOMPARE(filesIn(disk.path()), QStringList());

@@ -9,6 +9,7 @@
 #include "platform/prompt.h"
 #include "platform/session.h"
 #include "schema/create_databases.h"
+#include "support/outside_sqlite.h"
 #include "support/test_env.h"
 
 #include <QComboBox>
@@ -82,6 +83,8 @@ private slots:
     void nonAsciiPasswordLogsIn();
     void windowRefusesDeletingLastAdministrator();
     void windowReportsFailedUpdate();
+    void windowNamesTheUsersDatabaseHeld_data();
+    void windowNamesTheUsersDatabaseHeld();
     void windowMoveButtonsStopAtTheEnds();
     void windowCancelReturns_data();
     void windowCancelReturns();
@@ -368,6 +371,43 @@ void TestUserAccounts::windowReportsFailedUpdate()
     QVERIFY(w.adding());
     QCOMPARE(w.txtFields[0]->text(), QStringLiteral("clerk"));
     QCOMPARE(fx.rows().size(), 1);
+}
+
+void TestUserAccounts::windowNamesTheUsersDatabaseHeld_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Update of a new account") << "update";
+    QTest::newRow("Delete") << "delete";
+}
+
+// Another program reads the users' database: a save or a delete is
+// refused, told as that database's hold, not the collection's, with no
+// error number; nothing changes.
+void TestUserAccounts::windowNamesTheUsersDatabaseHeld()
+{
+    QFETCH(QString, button);
+    SecurityFixture fx({QStringLiteral("alice:1"), QStringLiteral("boss:3")});
+    QVERIFY(fx.ok);
+    // The table the other program reads.
+    QVERIFY(fx.conn.execute(QStringLiteral("CREATE TABLE Firearm (seqKey INTEGER PRIMARY KEY)")));
+    ScriptedPrompts prompts;
+    frmUsers w(arq::runSession());
+    w.show();
+    arqtest::OutsideReader reader(securityDbPath(), 30);
+    QVERIFY(reader.waitUntilReading());
+    if (button == u"update") {
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        QTest::keyClicks(w.txtFields[0], QStringLiteral("clerk"));
+        QTest::keyClicks(w.txtFields[1], QStringLiteral("pw"));
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    }
+    QVERIFY(reader.end());
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The users' database is in use by another program.  Try "
+                                                         "again when that program has finished with it.")});
+    QCOMPARE(prompts.last().title, applicationTitle());
+    QCOMPARE(fx.summary(), (QStringList{QStringLiteral("alice:1"), QStringLiteral("boss:3")}));
 }
 
 void TestUserAccounts::windowMoveButtonsStopAtTheEnds()

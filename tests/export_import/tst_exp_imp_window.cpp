@@ -11,6 +11,7 @@
 #include "platform/session.h"
 #include "platform/prompt.h"
 #include "support/file_bytes.h"
+#include "support/outside_sqlite.h"
 #include "support/fixtures.h"
 #include "support/program_window.h"
 #include "support/description_controls.h"
@@ -156,6 +157,39 @@ private slots:
         w.cmbData->setCurrentText(QStringLiteral("Widgets"));
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         QCOMPARE(messages(b.prompts).last(), QStringLiteral("Widgets Export not implemented yet."));
+    }
+
+    void exportUnderAHoldSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a list") << "City";
+        QTest::newRow("the items") << "Firearms";
+    }
+
+    // An export while another program holds the collection (BEGIN
+    // EXCLUSIVE) is told in the program's words: the hold, then that the
+    // export was abandoned; no error number, nothing "occurred", no file.
+    void exportUnderAHoldSaysWhy()
+    {
+        QFETCH(QString, kind);
+        Bench b;
+        QVERIFY(b.ok);
+        frmExpImp w(*b.fx.databases().adoMainConn, frmExpImp::Mode::Export, b.fx.path());
+        w.show();
+        w.cmbData->setCurrentText(kind);
+        QCOMPARE(w.cmbData->currentText(), kind);
+        QTest::mouseClick(w.optCSV2, Qt::LeftButton, {}, QPoint(8, w.optCSV2->height() / 2));
+        const QString path = b.fx.file(QStringLiteral("held.csv"));
+        w.txtFileName->setText(path);
+        arqtest::OutsideHold hold(b.fx.collectionPath(), QStringLiteral("writer"), 30);
+        QVERIFY(hold.holding());
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QVERIFY(hold.end());
+        QCOMPARE(messages(b.prompts),
+                 QStringList{QStringLiteral("The collection is in use by another program.  Try again when that "
+                                            "program has finished with it.  Export aborted.")});
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(w.isVisible());
     }
 
     // An import through the window: its message with the counts, the signal

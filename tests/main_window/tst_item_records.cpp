@@ -81,7 +81,8 @@ private slots:
     void deleteThenAddShowsNothingOld();
     void keyRowAndCaptionAgree_data();
     void keyRowAndCaptionAgree();
-    void deleteRefusedUnderAReadSaysWhy();
+    void deleteRefusedUnderAHoldSaysWhy_data();
+    void deleteRefusedUnderAHoldSaysWhy();
     void valueKeptWhenAReadFails_data();
     void valueKeptWhenAReadFails();
 };
@@ -429,25 +430,38 @@ void TestItemRecords::keyRowAndCaptionAgree()
         QCOMPARE(*item.key(), h.fx->data.winchester);
 }
 
-// A Delete refused while another program reads the collection says so in
-// sentences (no error number alone on a line), and the item stays.
-void TestItemRecords::deleteRefusedUnderAReadSaysWhy()
+void TestItemRecords::deleteRefusedUnderAHoldSaysWhy_data()
 {
+    QTest::addColumn<QString>("kind");   // OutsideHold's: "reader" or "writer"
+    QTest::newRow("another program's read: the delete refused") << "reader";
+    QTest::newRow("BEGIN EXCLUSIVE: the next item's read refused") << "writer";
+}
+
+// A Delete refused while another program holds the collection says so in
+// the program's words (no error number first, no bare number on a line),
+// and the item stays. Under BEGIN EXCLUSIVE the read of the item to show
+// next is refused, with every item still there: no "last item" is told.
+void TestItemRecords::deleteRefusedUnderAHoldSaysWhy()
+{
+    QFETCH(QString, kind);
     EditingHarness h;
     QVERIFY(h.openShown());
     QVERIFY(h.selectItem(h.fx->data.winchester));
-    arqtest::OutsideReader reader(h.fx->collectionPath(), 30);
-    QVERIFY(reader.waitUntilReading());
+    const qint64 items = itemCount(h);
+    QVERIFY(items > 2);
+    arqtest::OutsideHold hold(h.fx->collectionPath(), kind, 30);
+    QVERIFY(hold.holding());
     h.prompts.queueAnswer(arq::Answer::Yes);
     QTest::mouseClick(arqtest::shellControl<QPushButton>(h.w(), "CommandDeleteRecord"), Qt::LeftButton);
-    QVERIFY(reader.end());
+    QVERIFY(hold.end());
     QCOMPARE(h.prompts.texts(),
              (QStringList{kDeleteQuestion,
-                          QStringLiteral("The item was not deleted.\nError 3218: The collection is in use by another "
+                          QStringLiteral("The item was not deleted.\nThe collection is in use by another "
                                          "program.  Try again when that program has finished with it.")}));
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Delete Error"));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {h.fx->data.winchester}),
              qint64(1));
+    QCOMPARE(itemCount(h), items + (kind == u"writer" ? 1 : 0));   // the holder saved one item
     QCOMPARE(h.currentKey(), h.fx->data.winchester);
 }
 

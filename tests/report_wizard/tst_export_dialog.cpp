@@ -236,7 +236,9 @@ void TestExportDialog::unwritablePathLeavesNothing()
     prompts.queueFile(path);
     dlg.chooseFile();
     QVERIFY(!dlg.runExport());
-    QVERIFY2(prompts.texts().last().endsWith(QStringLiteral(" occurred.  Export aborted.")),
+    QVERIFY2(prompts.texts().last().endsWith(QStringLiteral(".  Export aborted."))
+                 && !prompts.texts().last().startsWith(QStringLiteral("Error"))
+                 && !prompts.texts().last().contains(QStringLiteral("occurred")),
              qPrintable(prompts.texts().last()));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(m_fx->path()).entryList({QStringLiteral("*.csv*")}, QDir::Files), QStringList());

@@ -188,9 +188,10 @@ private slots:
             return exportDelimitedText(out, QStringLiteral("|"), rows, true, DelimitedValues::Refuse);
         });
         QVERIFY(!r.completed);
-        QVERIFY2(r.message.startsWith(QStringLiteral("Error 5: The value \"Line one")), qPrintable(r.message));
+        QVERIFY2(r.message.startsWith(QStringLiteral("The value \"Line one")), qPrintable(r.message));
         QVERIFY(r.message.contains(QStringLiteral("Name & Kind in row 3")));
-        QVERIFY(r.message.endsWith(QStringLiteral(" occurred.  Export aborted.")));
+        QVERIFY(r.message.endsWith(QStringLiteral(".  Export aborted.")));
+        QVERIFY(!r.message.contains(QStringLiteral("occurred")));
         QCOMPARE(readFile(path), QByteArray("earlier export\r\n"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);   // sample.db and kept.txt: no temporary left
     }
@@ -209,7 +210,8 @@ private slots:
             RecordsetRowSource rows(rs);
             const ExportResult r = exportToFile(path, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
             QVERIFY(!r.completed);
-            QVERIFY2(r.message.startsWith(QStringLiteral("Error ")) && r.message.endsWith(QStringLiteral(" occurred.  Export aborted.")),
+            QVERIFY2(!r.message.startsWith(QStringLiteral("Error")) && r.message.endsWith(QStringLiteral(".  Export aborted."))
+                         && !r.message.contains(QStringLiteral("occurred")),
                      qPrintable(r.message));
             QVERIFY(r.message.contains(path));
             QVERIFY(!QFile::exists(path));
@@ -228,7 +230,7 @@ private slots:
         RecordsetRowSource rows(rs);
         const ExportResult r = exportToFile(full, [&](QIODevice& out) { return exportQuotedCsv(out, rows, true); });
         QVERIFY(!r.completed);
-        QCOMPARE(r.message, QStringLiteral("Error 61: No space left on device (/dev/full) occurred.  Export aborted."));
+        QCOMPARE(r.message, QStringLiteral("No space left on device (/dev/full).  Export aborted."));
         QVERIFY(!QFileInfo(full).isFile());
     }
 
@@ -262,7 +264,7 @@ private slots:
             });
         }
         QVERIFY(!r.completed);
-        QCOMPARE(r.message, QStringLiteral("Error 61: File too large (") + path + QStringLiteral(") occurred.  Export aborted."));
+        QCOMPARE(r.message, QStringLiteral("File too large (") + path + QStringLiteral(").  Export aborted."));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("short*")}, QDir::Files | QDir::Hidden), QStringList());
     }

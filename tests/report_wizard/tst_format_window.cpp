@@ -259,7 +259,7 @@ void TestFormatWindow::viewReportWritesAndOpensThePage()
     // A format whose title size is no number stops the page with its message.
     r.objReportFormat.titleFontSize = QStringLiteral("big");
     QVERIFY(!w.viewReport());
-    QCOMPARE(prompts.texts(), QStringList{"Error: The title font size \"big\" is not a number occurred.  HTML "
+    QCOMPARE(prompts.texts(), QStringList{"The title font size \"big\" is not a number.  HTML "
                                           "Report Preview aborted."});
 }
 

@@ -9,11 +9,14 @@
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
 #include "support/fixtures.h"
+#include "support/outside_sqlite.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <memory>
 
 using namespace arq::reports;
 
@@ -74,6 +77,8 @@ private slots:
     void singleItemShowsNoDialog();
     void customReportOffersHeadings();
     void unreadableRowsSaySo();
+    void heldRowsSayWhy_data();
+    void heldRowsSayWhy();
     void endlessQueryIsCancelled_data();
     void endlessQueryIsCancelled();
 
@@ -320,6 +325,52 @@ void TestReportRecordset::unreadableRowsSaySo()
     QCOMPARE(p.shown().size(), 1);
     QVERIFY(p.texts().first().startsWith(QStringLiteral("The rows of this report cannot be read.")));
     QVERIFY(!p.texts().first().contains(QStringLiteral("no such column")));
+}
+
+void TestReportRecordset::heldRowsSayWhy_data()
+{
+    QTest::addColumn<bool>("afterCriteria");   // the hold begins as the criteria's OK is pressed
+    QTest::newRow("the report's own rows") << false;
+    QTest::newRow("the rows the criteria choose") << true;
+}
+
+// Another program holds the collection (BEGIN EXCLUSIVE) as the report's
+// rows are read: the message says so on screen, in the program's words,
+// not as criteria refused nor only in the update log.
+void TestReportRecordset::heldRowsSayWhy()
+{
+    QFETCH(bool, afterCriteria);
+    arq::ScriptedPrompts p;
+    arq::ScriptedProgress progress;   // the wait runs past half a second
+    std::unique_ptr<arqtest::OutsideHold> hold;
+    bool holding = false;
+    const auto holdNow = [&] {
+        hold = std::make_unique<arqtest::OutsideHold>(m_fx->collectionPath(), QStringLiteral("writer"), 30);
+        holding = hold->holding();
+        return holding;
+    };
+    if (afterCriteria) {
+        p.queueDialog([&](QDialog* d) {
+            holdNow();
+            return answer({"Manufacturer|=|Colt"})(d);
+        });
+    } else {
+        QVERIFY(holdNow());
+    }
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescription, m_env);
+    QVERIFY(holding);
+    QVERIFY(hold->end());
+    QVERIFY(!r.opened);
+    QVERIFY(!rs.isOpen());
+    QStringList messages;
+    for (const arq::PromptRecord& shown : p.shown())
+        if (shown.kind == QLatin1String("message"))
+            messages << shown.text;
+    QVERIFY2(messages
+                 == QStringList{QStringLiteral("The rows of this report cannot be read.\nThe collection is in use by "
+                                               "another program.  Try again when that program has finished with it.")},
+             qPrintable(messages.join(u'|')));
 }
 
 void TestReportRecordset::endlessQueryIsCancelled_data()

@@ -18,6 +18,7 @@
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
 #include "reports/rules/statistics_totals.h"
+#include "support/file_bytes.h"
 #include "support/locale_guard.h"
 #include "platform/session.h"
 #include "support/outside_sqlite.h"
@@ -611,6 +612,13 @@ void TestStatisticsTab::openedUnderAHoldRepairsNothing()
     // The notice is the main window's, which is on top after OK.
     QCOMPARE(arq::shownOn(h->prompts).value(0).data(), static_cast<QObject*>(w));
     QTRY_COMPARE(QApplication::activeWindow(), w);
+    // The update log says it in the same words, as no error line.
+    const QString log = QString::fromUtf8(arqtest::readAll(h->fx->session().logFile()));
+    QVERIFY2(log.contains(QStringLiteral("The statistics could not be read. The collection is in use by another "
+                                         "program. Nothing was changed. They are read when you choose this tab "
+                                         "again.")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("Error, fillStatistics")), qPrintable(log));
     QVERIFY(w->tabStatistics->lblNotRead->isVisible());
     QCOMPARE(w->tabStatistics->DataGridStatistics->model() ? w->tabStatistics->DataGridStatistics->model()->rowCount() : 0,
              shownBefore ? 5 : 0);

@@ -4,6 +4,8 @@
 #include "person_fixture.h"
 #include "transactions/frmNewName.h"
 #include "platform/prompt.h"
+#include "support/outside_sqlite.h"
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -213,6 +215,47 @@ private slots:
         QCOMPARE(prompts.shown().size(), 2);
         QVERIFY2(prompts.last().text.contains("person table is locked"), qPrintable(prompts.last().text));
         QCOMPARE(prompts.last().title, QString("ARQB Error"));
+    }
+
+    // OK while another program holds the collection (BEGIN EXCLUSIVE): its
+    // read of the persons and its save wait once, within one bound (5 s),
+    // not a bound each; then the notice names what was not saved and the
+    // hold in the program's words, and the dialog keeps the entries.
+    void okUnderAHoldWaitsOnceAndSaysWhatWasNotSaved()
+    {
+        PersonDb db;
+        db.add({"Lee", "Bo", null(), null(), null(), null(), "9 Lane", null()});
+        db.openPersons();
+        // The other program saves an item as it holds the file.
+        QVERIFY(db.conn().execute("CREATE TABLE Firearm (seqKey INTEGER PRIMARY KEY, Manufacturer TEXT, Model TEXT, "
+                                  "Type TEXT, CalOrGauge TEXT, SerialNo TEXT)"));
+        // The persons changed since they were read: OK reads them again.
+        db.add({"Kay", "Al", null(), null(), null(), null(), "2 Road", null()});
+        arqtest::OutsideHold hold(db.path, QStringLiteral("writer"), 30);
+        QVERIFY(hold.holding());
+        arq::ScriptedPrompts prompts;
+        QString typed;
+        qint64 okTook = -1;
+        prompts.queueDialog([&](QDialog* d) {
+            d->findChild<QLineEdit*>("txtFirstName")->setText("Ann");
+            d->findChild<QLineEdit*>("txtLastName")->setText("Lee");
+            d->findChild<QLineEdit*>("txtStreet1")->setText("1 Road");
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(d->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+            okTook = clock.elapsed();
+            typed = d->findChild<QLineEdit*>("txtFirstName")->text();
+            return d->result();
+        });
+        QVERIFY(!arq::enterNewPerson(&db.conn(), &db.persons()).has_value());
+        QVERIFY(hold.end());
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.last().text, QString("The new person was not saved.\nThe collection is in use by another "
+                                              "program.  Try again when that program has finished with it."));
+        QCOMPARE(prompts.last().title, QString("ARQB Error"));
+        QCOMPARE(typed, QString("Ann"));
+        QVERIFY2(okTook >= 4500 && okTook < 8000, qPrintable(QString::number(okTook)));
+        QCOMPARE(personCount(db), qint64(2));
     }
 
     void dialogLayout()

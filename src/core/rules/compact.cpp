@@ -35,33 +35,40 @@ CompactionFiles compactionFiles(const QString& databasePath)
 
 namespace {
 
-// Where a compaction failed: the safety copy, the compaction.
-enum Location { SafetyCopy = 1, Compaction = 2 };
-
-QString locationText(Location at, const CompactionFiles& f)
-{
-    switch (at) {
-    case SafetyCopy:
-        return QStringLiteral("occurred while copying database: ") + f.database + QStringLiteral(" to safety copy: ")
-            + f.safetyCopy + QStringLiteral(".");
-    case Compaction:
-        return QStringLiteral("occurred while attempting to compress database: ") + f.database + QStringLiteral(".");
-    }
-    return {};
-}
+// Where a compaction failed: the safety copy, the check of the collection,
+// the compaction itself.
+enum Location { SafetyCopy = 1, Check, Compaction };
 
 // What the failure did to the safety copy: one made by this run is of no
 // more use once SQLite has rolled back what the compaction began; one of an
 // earlier run stays.
 enum class MadeSafetyCopy { No, Yes };
 
+// The failure told in the program's words: what was not done, the cause,
+// under a title that names the step that ran; written to the update log
+// as it is told.
 bool reportFailure(Location at, const CompactionFiles& f, const db::DbError& error, RuleNotice* failure,
                    MadeSafetyCopy made)
 {
-    const QString message = QStringLiteral("Error ") + QString::number(error.number) + QLatin1Char(' ')
-        + locationText(at, f) + QStringLiteral("\r\n") + QStringLiteral("ERROR LOCATION: ") + QString::number(at)
-        + QStringLiteral("\r\n") + QStringLiteral("DESCRIPTION: ") + error.description;
-    *failure = {message, Icon::Critical, QStringLiteral("Error Encountered While Checking Database Integrity")};
+    QString lead;
+    QString title;
+    switch (at) {
+    case SafetyCopy:
+        lead = QStringLiteral("The safety copy %1 could not be made; the collection was not compacted.")
+                   .arg(f.safetyCopy);
+        title = QStringLiteral("Error Encountered While Making the Safety Copy");
+        break;
+    case Check:
+        lead = QStringLiteral("The collection %1 did not pass its check; it was not compacted.").arg(f.database);
+        title = QStringLiteral("Error Encountered While Checking Database Integrity");
+        break;
+    case Compaction:
+        lead = QStringLiteral("The collection %1 could not be compacted; it is kept as it was.").arg(f.database);
+        title = QStringLiteral("Error Encountered While Compacting the Collection");
+        break;
+    }
+    const QString message = lead + QLatin1Char('\n') + db::errorDetail(error);
+    *failure = {message, Icon::Critical, title};
     writeUpdateLog(QStringLiteral("Error, CompactDB; ") + message);
     if (made == MadeSafetyCopy::Yes)
         QFile::remove(f.safetyCopy);
@@ -207,7 +214,7 @@ bool compactDatabase(RuleNotice* failure, db::LockWait* lockWait)
         return reportFailure(SafetyCopy, files, error, failure, MadeSafetyCopy::No);
 
     if (!checkIntegrity(files.database, &error))
-        return reportFailure(Compaction, files, error, failure, MadeSafetyCopy::Yes);
+        return reportFailure(Check, files, error, failure, MadeSafetyCopy::Yes);
     if (conn.execute(QStringLiteral("VACUUM")))
         return true;
     if (lockWait && lockWait->cancelled()) {

@@ -540,9 +540,24 @@ QString replaceRefusal(const QString& target)
 {
     if (::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
         return {};
-    return QStringLiteral("The backup cannot replace ") + target
-        + QStringLiteral(": you may not write to that file.  Choose another name or folder; nothing has been "
-                         "changed.");
+    const int cause = errno;
+    QString why = QStringLiteral("you may not write to that file");
+    if (cause == EACCES) {
+        // A folder on the way that the user may not look into refuses the
+        // file's check too: that folder is named, the outermost first.
+        const QString absolute = QFileInfo(target).absoluteFilePath();
+        for (qsizetype at = absolute.indexOf(u'/', 1); at > 0; at = absolute.indexOf(u'/', at + 1)) {
+            const QString folder = absolute.left(at);
+            if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0) {
+                why = QStringLiteral("you may not look into the folder ") + folder;
+                break;
+            }
+        }
+    } else {
+        why = systemWords(cause);
+    }
+    return QStringLiteral("The backup cannot replace ") + target + QStringLiteral(": ") + why
+        + QStringLiteral(".  Choose another name or folder; nothing has been changed.");
 }
 
 // Copies source into a hidden temporary file beside target (beside the

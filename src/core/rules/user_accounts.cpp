@@ -41,16 +41,21 @@ QString msgLastAdministrator()
                           "Deleting it or lowering its access level would lock everyone out.");
 }
 
+db::DbError usersDatabaseError(const db::DbError& error)
+{
+    return db::heldAs(error, QStringLiteral("The users' database"));
+}
+
 db::ReadResult<QVector<UserAccount>> UserAccounts::load() const
 {
     QVector<UserAccount> accounts;
     QSqlQuery q(m_conn.database());
     if (!q.exec(QStringLiteral("SELECT rowid, userID, password, accessLevel FROM Users ORDER BY userID")))
-        return db::ReadFailed{db::Connection::fromSqlError(q.lastError())};
+        return db::ReadFailed{usersDatabaseError(db::Connection::fromSqlError(q.lastError()))};
     while (q.next())
         accounts.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     if (q.lastError().isValid())
-        return db::ReadFailed{db::Connection::fromSqlError(q.lastError())};
+        return db::ReadFailed{usersDatabaseError(db::Connection::fromSqlError(q.lastError()))};
     return accounts;
 }
 
@@ -61,7 +66,7 @@ AccountResult UserAccounts::refuse(const QString& message) const
 
 AccountResult UserAccounts::failure(const QString& kept) const
 {
-    const db::DbError& error = m_conn.lastError();
+    const db::DbError error = usersDatabaseError(m_conn.lastError());
     return {false, false, db::writeFailureText(QString(), error, kept, error.description)};
 }
 

@@ -22,6 +22,9 @@ QString msgUserIdTaken(const QString& userID);
 QString msgLevelRequired();
 QString msgPasswordRequired();
 QString msgLastAdministrator();
+// The error of a read or write of the users' database, another program's
+// hold told as the users' database's (not the collection's).
+db::DbError usersDatabaseError(const db::DbError& error);
 
 struct AccountResult {
     bool ok = true;

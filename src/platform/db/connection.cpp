@@ -457,6 +457,19 @@ QString Connection::keepRollbackJournal()
     return switchToRollbackJournal(true);
 }
 
+bool Connection::withoutWaiting(const std::function<bool()>& probe) const
+{
+    BusyWait* w = m_busyWait.get();
+    if (!w || w->refuseAtOnce)
+        return probe();
+    w->refuseAtOnce = true;
+    const bool ok = probe();
+    // The probe may have closed the connection.
+    if (BusyWait* still = m_busyWait.get())
+        still->refuseAtOnce = false;
+    return ok;
+}
+
 QString Connection::switchToRollbackJournal(bool waitForLock)
 {
     const DbError kept = m_lastError;

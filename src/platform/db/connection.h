@@ -131,6 +131,11 @@ public:
     // open(), it watches the open's first read too; cleared by close().
     void setLockWait(LockWait* wait) { m_lockWait = wait; }
     LockWait* lockWait() const { return m_lockWait; }
+    // Runs probe (a look at the file's state, such as whether rows read
+    // before are still current) without waiting for another program's
+    // lock: a statement the lock refuses fails at once. The read that
+    // follows such a failure waits as every read does.
+    bool withoutWaiting(const std::function<bool()>& probe) const;
 
     // Moves whenever rows changed that no table count shows: a DELETE
     // without WHERE empties a table in one step, without naming its rows.

@@ -24,12 +24,18 @@ QString diskFullText(const DbError& error, const QString& kept)
     return text + QStringLiteral("Free some space on that disk, then try again.");
 }
 
+DbError heldAs(const DbError& error, const QString& held)
+{
+    if (error.number != ErrInUse)
+        return error;
+    return {error.number, inUseText(held), error.fullDiskFolder};
+}
+
 QString errorDetail(const DbError& error)
 {
-    if (!error.number)
-        return error.description;
-    const QString number = QStringLiteral("Error %1").arg(error.number);
-    return error.description.isEmpty() ? number : number + QStringLiteral(": ") + error.description;
+    if (!error.description.trimmed().isEmpty() || !error.number)
+        return error.description.trimmed();
+    return QStringLiteral("The collection refused it (error %1).").arg(error.number);
 }
 
 QString writeFailureText(const QString& lead, const DbError& error, const QString& kept, const QString& detail)

@@ -41,10 +41,18 @@ enum ErrorNumber : long long {
     ErrSqlite = -2147467259     // generic provider failure (SQLite's code in the text)
 };
 
-// What a write says when another program held the file's write lock for
-// longer than the connection waits (ErrInUse).
-inline const QString kInUseByAnotherProgram = QStringLiteral(
-    "The collection is in use by another program.  Try again when that program has finished with it.");
+// What a read or write says when another program held the database named
+// by held ("The collection", "The users' database") for longer than the
+// connection waits (ErrInUse).
+inline QString inUseText(const QString& held)
+{
+    return held + QStringLiteral(" is in use by another program.  Try again when that program has finished with it.");
+}
+inline const QString kInUseByAnotherProgram = inUseText(QStringLiteral("The collection"));
+
+// The error with another program's hold told as held's (inUseText); any
+// other error as it is.
+DbError heldAs(const DbError& error, const QString& held);
 
 // Whether SQLite's result code (extended or not) and the system's error
 // number of the failed call say the disk ran out of room: SQLITE_FULL (a
@@ -61,8 +69,9 @@ bool isDiskFullCode(int sqliteCode, int systemErrno);
 //    is full.  No item was added.  Free some space on that disk, then try again."
 QString diskFullText(const DbError& error, const QString& kept);
 
-// The error told in one sentence: "Error 3218: The collection is in use by
-// another program.  ...", or the description alone when it has no number.
+// The error told in the program's words, no number first: its description
+// ("The collection is in use by another program.  ..."), or, when it has
+// none, "The collection refused it (error 75)."
 QString errorDetail(const DbError& error);
 
 // The message of a failed write: the lead ("The new item could not be

@@ -49,4 +49,34 @@ private:
     LockWait* m_was;
 };
 
+// While alive, the connection's work that makes one request (an OK's reads
+// and its save) shares one bound for other programs' holds (the save's
+// own, kBusyTimeoutMs), not one bound each: each wait counts against what
+// the earlier ones waited, and once the bound is spent every later wait
+// gives up at once. It waits as the connection does without a watcher:
+// the wait cursor shows and the program's events other than the user's
+// run. A watcher the connection has already (a utility's waiting window,
+// the close's wait) keeps the waits.
+class OneRequestWait : public LockWait {
+public:
+    explicit OneRequestWait(Connection& conn, qint64 boundMs = kBusyTimeoutMs);
+    ~OneRequestWait() override;
+    OneRequestWait(const OneRequestWait&) = delete;
+    OneRequestWait& operator=(const OneRequestWait&) = delete;
+    bool stillWaiting(qint64 waitedMs) override;
+    void lockHad() override;
+
+private:
+    void endCursor();
+
+    Connection& m_conn;
+    LockWait* m_was;
+    bool m_installed = false;
+    const qint64 m_bound;
+    qint64 m_waitedBefore = 0;   // by the waits that ended
+    qint64 m_waitedNow = 0;      // by the wait under way
+    bool m_gaveUp = false;
+    bool m_cursor = false;
+};
+
 } // namespace arq::db

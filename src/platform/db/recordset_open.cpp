@@ -68,8 +68,13 @@ std::optional<DataStamp> detail::dataStamp(const Connection& c, const QVector<Re
         *out = sqlite3_column_int64(st.st, 0);
         return true;
     };
-    if (!pragma("PRAGMA main.data_version", &s.dataVersion) || !pragma("PRAGMA main.schema_version", &s.schemaVersion)
-        || !pragma("PRAGMA temp.schema_version", &s.tempSchemaVersion))
+    // Another program's lock makes the stamp unknown at once: the rows
+    // count as not current, and their read waits for the lock as any read.
+    const bool read = c.withoutWaiting([&] {
+        return pragma("PRAGMA main.data_version", &s.dataVersion) && pragma("PRAGMA main.schema_version", &s.schemaVersion)
+            && pragma("PRAGMA temp.schema_version", &s.tempSchemaVersion);
+    });
+    if (!read)
         return std::nullopt;
     return s;
 }

@@ -131,10 +131,20 @@ bool holdsLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u
 
 } // namespace
 
+QString abortedText(const QString& cause, const QString& abandoned)
+{
+    QString text = cause.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
+        text += u'.';
+    const QString then = abandoned.trimmed();
+    if (text.isEmpty() || then.isEmpty())
+        return text + then;
+    return text + QStringLiteral("  ") + then;
+}
+
 QString exportErrorMessage(long long number, const QString& description)
 {
-    return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description
-        + QStringLiteral(" occurred.  Export aborted.");
+    return abortedText(db::errorDetail(db::DbError(number, description)), QStringLiteral("Export aborted."));
 }
 
 ExportResult exportXml(QIODevice& out, RowSource& rows, bool headings, const ExportProgress& progress)

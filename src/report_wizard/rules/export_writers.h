@@ -49,8 +49,14 @@ ExportResult exportDelimitedText(QIODevice& out, const QString& separator, RowSo
 // file untouched.
 ExportResult exportToFile(const QString& path, const std::function<ExportResult(QIODevice&)>& writer);
 
-// The message of a failed export: "Error " number ": " description
-// " occurred.  Export aborted."
+// The message of an output that stopped: why, as a sentence in the
+// program's words (no error number first), then what was abandoned
+// ("Export aborted."), or why alone when nothing is named.
+//   "The collection is in use by another program.  Try again when that
+//    program has finished with it.  Export aborted."
+QString abortedText(const QString& cause, const QString& abandoned);
+// The message of a failed export: the error's description (db::errorDetail)
+// then "Export aborted."
 QString exportErrorMessage(long long number, const QString& description);
 
 } // namespace arq::wizard

@@ -1,0 +1,66 @@
+#include "platform/db/lock_wait.h"
+
+#include "platform/end_signals.h"
+#include "platform/prompt.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace arq::db {
+
+OneRequestWait::OneRequestWait(Connection& conn, qint64 boundMs)
+    : m_conn(conn), m_was(conn.lockWait()), m_bound(boundMs)
+{
+    if (!m_was) {
+        conn.setLockWait(this);
+        m_installed = true;
+    }
+}
+
+OneRequestWait::~OneRequestWait()
+{
+    endCursor();
+    // Closing the connection takes the watcher off.
+    if (m_installed && m_conn.lockWait() == this)
+        m_conn.setLockWait(m_was);
+}
+
+bool OneRequestWait::stillWaiting(qint64 waitedMs)
+{
+    if (m_gaveUp)
+        return false;
+    if (!m_cursor && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_cursor = true;
+    }
+    // A wait that ended without the lock (its statement refused for
+    // another cause) counts as one that ended.
+    if (waitedMs < m_waitedNow)
+        m_waitedBefore += m_waitedNow;
+    m_waitedNow = waitedMs;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (endSignalPending() || m_waitedBefore + m_waitedNow >= m_bound) {
+        m_gaveUp = true;
+        endCursor();
+        return false;
+    }
+    return true;
+}
+
+void OneRequestWait::lockHad()
+{
+    m_waitedBefore += m_waitedNow;
+    m_waitedNow = 0;
+    endCursor();
+}
+
+void OneRequestWait::endCursor()
+{
+    if (!m_cursor)
+        return;
+    m_cursor = false;
+    restoreBusyCursor();
+}
+
+} // namespace arq::db
