@@ -168,7 +168,7 @@ bool buildCollection(const QString& path, int items, const QStringList& pictures
     static const char* const types[] = {"Revolver", "Rifle", "Shotgun", "Pistol", "Scope"};
     static const char* const calibers[] = {".45 Colt", ".30-30", ".38 Special", "12 Gauge", "9mm", ".22 LR"};
     static const char* const grades[] = {"Excellent", "Very Good", "Good", "Fair", "Poor"};
-    const qint64 firstItem = conn.scalar(QStringLiteral("SELECT ifnull(max(seqKey), 0) + 1 FROM Firearm")).toLongLong();
+    const qint64 firstItem = conn.scalar(QStringLiteral("SELECT ifnull(max(seqKey), 0) + 1 FROM Firearm")).value().toLongLong();
     for (int i = 0; i < items; ++i) {
         const qint64 key = firstItem + i;
         const QString date
@@ -403,7 +403,7 @@ void reportPasswordCheck(const QString& folder, int runs)
     if (!c.open(QDir(folder).filePath(QStringLiteral("security.db"))))
         return;
     const QString stored
-        = c.scalar(QStringLiteral("SELECT password FROM Users WHERE userID = ?"), {kBenchUser}).toString();
+        = c.scalar(QStringLiteral("SELECT password FROM Users WHERE userID = ?"), {kBenchUser}).value().toString();
     c.close();
     Figures checking;
     Stopwatch timer;
@@ -568,7 +568,7 @@ int roundsMain(const QString& folder, int rounds)
     Connection c;
     if (!c.open(QDir(folder).filePath(QStringLiteral("arqb.db"))))
         return fail(QStringLiteral("cannot open the kept collection"));
-    const int items = c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).toInt();
+    const int items = c.scalar(QStringLiteral("SELECT count(*) FROM Firearm")).value().toInt();
     c.close();
     reportPasswordCheck(folder, rounds);
     const ProcessRounds pr = runProcessRounds(folder, rounds, items);
@@ -841,7 +841,8 @@ int main(int argc, char** argv)
             model.run({QStringLiteral("List model %1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Listed")});
         if (!model.ok || !tx.commit())
             return fail(QStringLiteral("topping up the Model list: ") + model.error);
-        w->lookupLists().recordset(arq::LookupList::Model)->requery();
+        if (const arq::db::ReadDone read = w->lookupLists().recordset(arq::LookupList::Model)->requery(); read.failed())
+            return fail(QStringLiteral("reading the Model list: ") + read.error().description);
     }
     w->SSTab1->setCurrentIndex(4);
     QApplication::processEvents();

@@ -94,7 +94,8 @@ double recordsetOpen(Connection& conn, qint64* rows)
     QElapsedTimer timer;
     timer.start();
     Recordset rs;
-    rs.open(conn, QStringLiteral("SELECT * FROM Wide"));
+    if (rs.open(conn, QStringLiteral("SELECT * FROM Wide")).failed())
+        return -1;
     *rows = rs.recordCount();
     const double ms = timer.nsecsElapsed() / 1e6;
     return ms;   // the snapshot's release is not part of opening
@@ -103,7 +104,8 @@ double recordsetOpen(Connection& conn, qint64* rows)
 double recordsetReadAll(Connection& conn, qint64* cells)
 {
     Recordset rs;
-    rs.open(conn, QStringLiteral("SELECT * FROM Wide"));
+    if (rs.open(conn, QStringLiteral("SELECT * FROM Wide")).failed())
+        return -1;
     QElapsedTimer timer;
     timer.start();
     qint64 count = 0;

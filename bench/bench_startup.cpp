@@ -148,8 +148,8 @@ double commitCost(arq::Session& session, int commits)
 {
     arq::openConnectionAndTell(session.databases());
     Connection& c = *session.databases().adoMainConn;
-    const QString mode = c.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
-    const int sync = c.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+    const QString mode = c.scalar(QStringLiteral("PRAGMA journal_mode")).value().toString();
+    const int sync = c.scalar(QStringLiteral("PRAGMA synchronous")).value().toInt();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < commits; ++i) {
