@@ -841,8 +841,8 @@ int main(int argc, char** argv)
             model.run({QStringLiteral("List model %1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Listed")});
         if (!model.ok || !tx.commit())
             return fail(QStringLiteral("topping up the Model list: ") + model.error);
-        if (w->lookupLists().recordset(arq::LookupList::Model)->requery().failed())
-            return fail(QStringLiteral("reading the Model list again"));
+        if (const arq::db::ReadDone read = w->lookupLists().recordset(arq::LookupList::Model)->requery(); read.failed())
+            return fail(QStringLiteral("reading the Model list: ") + read.error().description);
     }
     w->SSTab1->setCurrentIndex(4);
     QApplication::processEvents();

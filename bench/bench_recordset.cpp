@@ -95,7 +95,7 @@ double recordsetOpen(Connection& conn, qint64* rows)
     timer.start();
     Recordset rs;
     if (rs.open(conn, QStringLiteral("SELECT * FROM Wide")).failed())
-        qFatal("the rows of Wide could not be read");
+        return -1;
     *rows = rs.recordCount();
     const double ms = timer.nsecsElapsed() / 1e6;
     return ms;   // the snapshot's release is not part of opening
@@ -105,7 +105,7 @@ double recordsetReadAll(Connection& conn, qint64* cells)
 {
     Recordset rs;
     if (rs.open(conn, QStringLiteral("SELECT * FROM Wide")).failed())
-        qFatal("the rows of Wide could not be read");
+        return -1;
     QElapsedTimer timer;
     timer.start();
     qint64 count = 0;
