@@ -638,7 +638,7 @@ void TestDescriptionFields::noItemTakesNoTyping()
     typeInto(tag, QStringLiteral("TAG-1"));
     QVERIFY(!arqtest::chooseExit(w));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
-    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo || ' ' || CustomTag FROM Firearm")).toString(),
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo || ' ' || CustomTag FROM Firearm")).value().toString(),
              QStringLiteral("FIRSTGUN-1 TAG-1"));
 }
 

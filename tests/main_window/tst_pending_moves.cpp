@@ -621,7 +621,7 @@ void TestPendingMoves::changedHoweverItGotThere()
                                       : QStringLiteral("SELECT %1 FROM Firearm WHERE seqKey = ?"))
                                   .arg(column);
     auto stored = [&](qint64 key) {
-        return h.scalar(QString(storedSql).replace(u'?', QString::number(key))).toString();
+        return h.scalar(QString(storedSql).replace(u'?', QString::number(key))).value().toString();
     };
     auto shown = [&] {
         if (auto* picker = qobject_cast<arq::NullableDatePicker*>(box))
@@ -725,7 +725,7 @@ void TestPendingMoves::changedHoweverItGotThere()
         QCOMPARE(stored(colt), expected);
     QCOMPARE(stored(winchester), otherItem);
     if (way == QLatin1String("drop"))
-        QCOMPARE(h.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = %1").arg(colt)).toString(),
+        QCOMPARE(h.scalar(QStringLiteral("SELECT Comments FROM Firearm WHERE seqKey = %1").arg(colt)).value().toString(),
                  notesAfterDrop);
 }
 
@@ -762,7 +762,7 @@ void TestPendingMoves::amountRetypedIsNoChange()
     QVERIFY(!w->tabDescription->hasPending());
     QVERIFY(!arqtest::chooseExit(w));
     QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
-    QCOMPARE(h.scalar(QStringLiteral("SELECT %1 FROM Firearm WHERE seqKey = %2").arg(column).arg(colt)).toDouble(),
+    QCOMPARE(h.scalar(QStringLiteral("SELECT %1 FROM Firearm WHERE seqKey = %2").arg(column).arg(colt)).value().toDouble(),
              850.5);
 }
 

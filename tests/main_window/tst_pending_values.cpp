@@ -410,7 +410,7 @@ void TestPendingValues::inputDuringTheWaitIsKept()
     auto* appraised = arqtest::descriptionControl<QLineEdit>(w, "txtAppraisedValue");
     const QString appraisedBefore = appraised->text();
     const QString stored = QStringLiteral("SELECT ifnull(curValue, '') FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt);
-    const QString storedBefore = h.scalar(stored).toString();
+    const QString storedBefore = h.scalar(stored).value().toString();
 
     arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("writer"), 30);
     QVERIFY(other.holding());
@@ -448,11 +448,11 @@ void TestPendingValues::inputDuringTheWaitIsKept()
 
     // The other program done, leaving Appraised Value stores what was typed.
     QVERIFY(other.end());
-    QCOMPARE(h.scalar(stored).toString(), storedBefore);
+    QCOMPARE(h.scalar(stored).value().toString(), storedBefore);
     h.prompts.clear();
     leave(appraised);
     QCOMPARE(h.prompts.texts(), QStringList());
-    QCOMPARE(h.scalar(stored).toDouble(), 2223.61);
+    QCOMPARE(h.scalar(stored).value().toDouble(), 2223.61);
 }
 
 void TestPendingValues::toldOncePerRequest_data()
@@ -559,7 +559,7 @@ void TestPendingValues::toldOncePerRequest()
     QVERIFY2(h.prompts.texts().first().startsWith(toldStart), qPrintable(h.prompts.texts().first()));
     QCOMPARE(!w || !w->isVisible(), closes);
     if (closes)
-        QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).toString(), typed);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(key)).value().toString(), typed);
     if (request == QLatin1String("leave"))
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     other.reset();
