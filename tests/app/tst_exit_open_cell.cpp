@@ -1174,7 +1174,10 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
         const char* requests;
         bool signal;
         bool toldByEnd;
-    } seconds[] = {{"Close, then the close box", "closewin closebox", false, false},
+    } seconds[] = {
+        // toldByEnd: the end that waited for the window's close names the value
+        // again. A custom window's close tells its value, and the end asked
+        // during that close does not name it a second time.{"Close, then the close box", "closewin closebox", false, false},
                    {"the close box twice", "closebox closebox", false, false},
                    {"Close, then Exit", "closewin exit", false, true},
                    {"Close, then Escape", "closewin escape", false, false},
@@ -1190,7 +1193,9 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
             QTest::addRow("%s: %s", w.name, r.name)
                 << w.window << w.keyOf << w.keyColumn << w.column << w.typed << w.stored << r.requests
                 << QString::fromLatin1(!r.signal ? "" : QByteArray(r.name).endsWith("SIGHUP") ? "SIGHUP" : "SIGTERM")
-                << (r.signal ? QStringList() : r.toldByEnd ? QStringList{windowStays, staysOpen} : QStringList{windowStays});
+                << (r.signal                                                           ? QStringList()
+                    : r.toldByEnd && !QByteArray(w.window).startsWith("Custom") ? QStringList{windowStays, staysOpen}
+                                                                                 : QStringList{windowStays});
         }
     // List Edits, a page of the main window: its cell as the end stores it.
     const QString finish = QStringLiteral("SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0");

@@ -217,7 +217,7 @@ void TestLogin::accountsNotReadAreNoWrongPassword()
     dlg.cmdOK->click();
     QVERIFY(!dlg.LoginSucceeded);
     QCOMPARE(coretest::messages(prompts),
-             QStringList{QStringLiteral("Login|The user accounts cannot be read: no such table: Users")});
+             QStringList{QStringLiteral("Login|The user accounts cannot be read: no such table: Users (SQLite error 1)")});
     QVERIFY(coretest::execOn(arq::securityDbPath(), {QStringLiteral("ALTER TABLE UsersAway RENAME TO Users")}));
     dlg.cmdOK->click();
     QVERIFY(dlg.LoginSucceeded);

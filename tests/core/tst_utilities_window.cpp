@@ -1377,9 +1377,9 @@ void TestUtilitiesWindow::compactWaitsForAnExclusiveHold()
         QVERIFY(QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
     } else {
         QCOMPARE(messages(prompts).size(), 1);
-        QVERIFY2(messages(prompts).last().endsWith(
-                     QStringLiteral("\r\nERROR LOCATION: 2\r\nDESCRIPTION: The collection is in use by another "
-                                    "program.  Try again when that program has finished with it.")),
+        // What was not done, then the hold, in the program's words.
+        QVERIFY2(messages(prompts).last().endsWith(QStringLiteral(" could not be compacted; it is kept as it was.\n")
+                                                   + arq::db::kInUseByAnotherProgram),
                  qPrintable(messages(prompts).last()));
         QVERIFY(!QFile::exists(compactionFiles(fx.collectionPath()).safetyCopy));
     }

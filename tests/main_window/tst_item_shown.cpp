@@ -236,6 +236,10 @@ void TestItemShown::moveDuringTheFieldsSave()
     QVERIFY(clicked);
     QTRY_VERIFY(w->requestState() == frmCollection::RequestState::Idle);
     QTest::qWait(100);
+    // The stored value is read once the other program has let go: under its
+    // hold the read is refused.
+    if (holdSeconds >= 5)
+        QVERIFY(hold->end());
     const QString stored =
         h.scalar(QStringLiteral("SELECT ifnull(SerialNo, '') FROM Firearm WHERE seqKey = %1").arg(typedFor)).value().toString();
     if (holdSeconds < 5) {
@@ -250,7 +254,6 @@ void TestItemShown::moveDuringTheFieldsSave()
         QVERIFY(stored != QStringLiteral("HOLD13-SN2"));
         QCOMPARE(w->currentItem().key().value_or(0), typedFor);
         QCOMPARE(serial->text(), QStringLiteral("HOLD13-SN2"));
-        QVERIFY(hold->end());
     }
     const qint64 shown = w->currentItem().key().value_or(0);
     QCOMPARE(selectorKey(w), shown);
