@@ -3,6 +3,8 @@
 
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
+#include "platform/db/lock_wait.h"
+#include "platform/widgets/read_retry.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/prompt.h"
 #include "platform/session.h"
@@ -44,15 +46,24 @@ frmUsers::frmUsers(const Session& session, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildLayout();
 
-    // Load: the window's own connection to the security database.
+    // Load: the window's own connection to the security database. Accounts
+    // that could not be read (another program's hold, say) are told once the
+    // window shows, on it; the window says so above the fields, takes no
+    // Add, Edit or Delete, and reads them again by itself.
+    m_retry = new ReadRetry(this, [this] { return openConnection(); }, [this] { return readAccounts(); });
     if (!m_conn.open(securityDbPath()))
-        showError(usersDatabaseError(m_conn.lastError()).description);
+        m_readError = usersDatabaseError(m_conn.lastError());
     else
-        loadAccounts();
+        readAccounts();
     lblEnabled->setText(m_session.securityEnabled() ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     setBrowseMode(true);
     enableFields(false);
     moveTo(m_rows.isEmpty() ? -1 : 0);
+    showReadState();
+    if (!m_accountsRead) {
+        tellNotRead(this, RuleNotice{m_readError.description, Icon::None, QString()});
+        m_retry->start();
+    }
 
     // The window sees the keys before its controls.
     for (QWidget* w : findChildren<QWidget*>())
@@ -89,6 +100,11 @@ void frmUsers::buildLayout()
     securityRow->addWidget(lblEnabled);
     securityRow->addStretch();
     top->addLayout(securityRow);
+    lblNotRead = notReadLine(this,
+                             QStringLiteral("The accounts could not be read. They take no changes until they are "
+                                            "read; the window reads them again by itself."),
+                             false);
+    top->addWidget(lblNotRead);
 
     auto* grid = new QGridLayout;
     const QString captions[3] = {QStringLiteral("User ID:"), QStringLiteral("Password:"), QStringLiteral("Access Level:")};
@@ -177,11 +193,41 @@ void frmUsers::showError(const QString& description)
 void frmUsers::loadAccounts()
 {
     // A read that fails keeps the accounts shown as they were, and says why.
+    if (!readAccounts())
+        showError(m_readError.description);
+}
+
+bool frmUsers::readAccounts()
+{
     db::ReadResult<QVector<UserAccount>> read = m_accounts.load();
-    if (read.failed())
-        showError(read.error().description);
-    else
-        m_rows = std::move(read).takeValue();
+    if (read.failed()) {
+        m_readError = read.error();
+        return false;
+    }
+    m_rows = std::move(read).takeValue();
+    m_accountsRead = true;
+    moveTo(m_rows.isEmpty() ? -1 : 0);
+    showReadState();
+    return true;
+}
+
+db::Connection* frmUsers::openConnection()
+{
+    if (!m_conn.isOpen()) {
+        db::NoLockWait noWait(m_conn);
+        if (!m_conn.open(securityDbPath()))
+            m_readError = usersDatabaseError(m_conn.lastError());
+    }
+    return m_conn.isOpen() ? &m_conn : nullptr;
+}
+
+void frmUsers::showReadState()
+{
+    lblNotRead->setVisible(!m_accountsRead);
+    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete})
+        b->setEnabled(m_accountsRead);
+    if (m_accountsRead)
+        m_retry->stop();
 }
 
 std::optional<UserAccount> frmUsers::currentAccount() const

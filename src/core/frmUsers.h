@@ -14,6 +14,7 @@ class QPushButton;
 class QWidget;
 
 namespace arq {
+class ReadRetry;
 class Session;
 }
 
@@ -30,6 +31,7 @@ public:
 
     QLabel* Label1 = nullptr;
     QLabel* lblEnabled = nullptr;
+    QLabel* lblNotRead = nullptr;   // shown while the accounts could not be read
     QLabel* lblLabels[3] = {};
     QLineEdit* txtFields[3] = {};   // user ID, password (never shows a stored value), hidden level
     QComboBox* cmbAccessLevel = nullptr;
@@ -62,6 +64,13 @@ protected:
 private:
     void buildLayout();
     void loadAccounts();
+    // Reads the accounts and shows the first; false (m_readError says why)
+    // leaves the accounts shown as they were.
+    bool readAccounts();
+    // The window's connection, opened again (without waiting for another
+    // program's lock) when its opening failed; nullptr when not open.
+    arq::db::Connection* openConnection();
+    void showReadState();
     void showRecord();
     void moveTo(qsizetype pos);
     void enableFields(bool on);
@@ -90,4 +99,7 @@ private:
     bool blnEditing = false;
     std::optional<qint64> varReturnBookmark;   // row id of the record shown at the last Add
     bool blnLevelFromList = false;
+    bool m_accountsRead = false;
+    arq::db::DbError m_readError;
+    arq::ReadRetry* m_retry = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "reports/frmReportCriteria.h"
 
 #include "platform/widgets/grid_format.h"
+#include "platform/widgets/read_retry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -180,6 +181,28 @@ arq::reports::CriteriaRows frmReportCriteria::rows() const
         r.sorts.append({cmbSortField[i]->currentText(), cmbSortOrder[i]->currentText()});
     }
     return r;
+}
+
+void frmReportCriteria::fieldsNotRead(const arq::RuleNotice& notice, std::function<arq::db::Connection*()> connection,
+                                      std::function<std::optional<QStringList>()> read)
+{
+    startDisabled(cmbSortField[0]);
+    startDisabled(cmbFilterField[0]);
+    m_unread = new arq::UnreadView(this,
+                                   QStringLiteral("The fields of this report could not be read. They cannot be "
+                                                  "chosen until they are read; the window reads them again by itself."),
+                                   std::move(connection), [this, read = std::move(read)] {
+                                       const std::optional<QStringList> names = read();
+                                       if (!names)
+                                           return false;
+                                       setFieldNames(*names);
+                                       openControl(cmbSortField[0]);
+                                       openControl(cmbFilterField[0]);
+                                       m_unread->readDone(true);
+                                       return true;
+                                   });
+    m_unread->readDone(false);
+    arq::tellNotRead(this, notice);
 }
 
 void frmReportCriteria::keyPressEvent(QKeyEvent* e)

@@ -4,14 +4,24 @@
 // sort rows (field, ascending or descending). Each row opens step by step as
 // the one before it is filled. The report recordset builder makes a fresh
 // dialog for every use, fills its field lists, runs it and reads its rows.
+#include "platform/rule_notice.h"
 #include "reports/rules/report_criteria.h"
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace arq {
+class UnreadView;
+namespace db {
+class Connection;
+}
+} // namespace arq
 
 class frmReportCriteria : public QDialog {
     Q_OBJECT
@@ -25,6 +35,12 @@ public:
     void setFieldNames(const QStringList& names);
     // The rows as the user left them.
     arq::reports::CriteriaRows rows() const;
+    // The names to offer could not be read (another program's hold): the
+    // notice is told on the dialog once it shows, the dialog says so across
+    // its top and takes no choice of field until read() gives the names,
+    // tried again by itself on the connection (nullopt: still not read).
+    void fieldsNotRead(const arq::RuleNotice& notice, std::function<arq::db::Connection*()> connection,
+                       std::function<std::optional<QStringList>()> read);
 
     static constexpr int kRows = 4;
 
@@ -53,4 +69,6 @@ private:
     void cmbSortField_Click(int i);
     void cmbSortOrder_Click(int i);
     void OKButton_Click();
+
+    arq::UnreadView* m_unread = nullptr;
 };

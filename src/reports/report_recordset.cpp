@@ -50,7 +50,7 @@ Opened openOn(db::Recordset& rs, const reports::ReportQuery& q, const ReportEnvi
 // on screen: another program's hold and a collection not open in the
 // program's words; any other cause (the collection's own words, for
 // support) is in the update log, and the message says where.
-void tellRowsNotRead(const db::DbError& error, const ReportEnvironment& env)
+RuleNotice rowsNotReadNotice(const db::DbError& error, const ReportEnvironment& env)
 {
     QString cause;
     if (error.number == db::ErrInUse)
@@ -60,7 +60,12 @@ void tellRowsNotRead(const db::DbError& error, const ReportEnvironment& env)
     else
         cause = QStringLiteral("The reason is written to ") + (env.session ? env.session->logFile() : QString())
             + QLatin1Char('.');
-    msgBox(QStringLiteral("The rows of this report cannot be read.\n") + cause);
+    return RuleNotice{QStringLiteral("The rows of this report cannot be read.\n") + cause, Icon::None, QString()};
+}
+
+void tellRowsNotRead(const db::DbError& error, const ReportEnvironment& env)
+{
+    showNotice(rowsNotReadNotice(error, env));
 }
 
 QStringList headings(const ReportEnvironment& env)
@@ -102,12 +107,18 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         result.interrupted = true;
         return result;
     }
+    // Another program's hold on the rows whose fields the criteria offer: the
+    // dialog opens all the same, says so and reads them again by itself.
+    const bool held =
+        baseOpened == Opened::No && notRead.number == db::ErrInUse && reports::callerShowsCriteria(caller);
     if (baseOpened == Opened::No) {
-        // Not the user's criteria: the report's own rows cannot be read (a
-        // custom heading that names no column, a locked or damaged file).
         rs.close();
-        tellRowsNotRead(notRead, env);
-        return result;
+        if (!held) {
+            // Not the user's criteria: the report's own rows cannot be read (a
+            // custom heading that names no column, a damaged file).
+            tellRowsNotRead(notRead, env);
+            return result;
+        }
     }
     result.query = base;
     if (!reports::callerShowsCriteria(caller)) {
@@ -115,17 +126,33 @@ ReportRecordsetResult openReportRecordset(db::Recordset& rs, const QString& call
         return result;
     }
 
-    QStringList fields;
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        fields << rs.fieldInfo(i).name;
-    const QStringList offered = reports::criteriaFieldNames(caller, fields, in.itemHeadings);
+    const auto offeredFields = [&] {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << rs.fieldInfo(i).name;
+        return reports::criteriaFieldNames(caller, fields, in.itemHeadings);
+    };
+    QStringList offered;
 
     // A fresh dialog at every use: no rows or names left from an earlier call.
     // On the heap: the window it belongs to takes it with it when that window
     // is closed and destroyed while the dialog is open.
     OwnDialog<frmReportCriteria> dialog(env.dialogParent);
     dialog->blnCancel = true;
-    dialog->setFieldNames(offered);
+    const auto connection = [&env] { return env.session ? env.session->connection() : nullptr; };
+    if (held) {
+        dialog->fieldsNotRead(rowsNotReadNotice(notRead, env), connection, [&]() -> std::optional<QStringList> {
+            if (rs.open(*connection(), base.sql, base.params).failed()) {
+                rs.close();
+                return std::nullopt;
+            }
+            offered = offeredFields();
+            return offered;
+        });
+    } else {
+        offered = offeredFields();
+        dialog->setFieldNames(offered);
+    }
     dialog.exec();
     if (dialog.gone()) {
         // Its window went away: Cancel, and nothing more is read.

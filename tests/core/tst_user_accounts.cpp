@@ -7,12 +7,16 @@
 #include "core/rules/user_accounts.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/session.h"
 #include "schema/create_databases.h"
+#include "support/active_opener.h"
+#include "support/file_bytes.h"
 #include "support/outside_sqlite.h"
 #include "support/test_env.h"
 
 #include <QComboBox>
+#include <QtEndian>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +93,7 @@ private slots:
     void windowCancelReturns_data();
     void windowCancelReturns();
     void windowEscape();
+    void windowOpenedUnderAHoldTellsOnceAndReadsAfter();
 };
 
 void TestUserAccounts::rules_data()
@@ -473,6 +478,63 @@ void TestUserAccounts::windowEscape()
     QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
+}
+
+// The window opened, from another window, while another program holds the
+// users' database (BEGIN EXCLUSIVE, where reads wait too): the accounts could
+// not be read, told once in the users' database's words on the window
+// itself, which is on top after OK; it says so above its fields and takes no
+// Add, Edit or Delete. Once that program has finished the window reads them
+// by itself, writing nothing.
+void TestUserAccounts::windowOpenedUnderAHoldTellsOnceAndReadsAfter()
+{
+    SecurityFixture fx({QStringLiteral("alice:1"), QStringLiteral("boss:3")});
+    QVERIFY(fx.ok);
+    // The table the other program saves into while it holds the file.
+    QVERIFY(fx.conn.execute(QStringLiteral(
+        "CREATE TABLE Firearm (Manufacturer TEXT, Model TEXT, Type TEXT, CalOrGauge TEXT, SerialNo TEXT)")));
+    fx.conn.close();
+    // The file's change counter: the other program's save is the one write.
+    const auto writes = [] {
+        const QByteArray bytes = arqtest::readAll(securityDbPath());
+        return bytes.size() >= 28 ? qFromBigEndian<quint32>(bytes.constData() + 24) : 0u;
+    };
+    const quint32 writesBefore = writes();
+    QVERIFY(writesBefore > 0);
+
+    arqtest::ActiveOpener opener;
+    QVERIFY(opener.active());
+
+    ScriptedPrompts prompts;
+    auto other = std::make_unique<arqtest::OutsideHold>(securityDbPath(), QStringLiteral("writer"), 120);
+    QVERIFY(other->holding());
+    frmUsers w(arq::runSession());
+    w.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The users' database is in use by another program.  Try "
+                                                         "again when that program has finished with it.")});
+    QCOMPARE(prompts.last().title, applicationTitle());
+    QCOMPARE(arq::shownOn(prompts).value(0).data(), static_cast<QObject*>(&w));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&w));
+    QVERIFY(w.lblNotRead->isVisibleTo(&w));
+    QCOMPARE(w.lblNotRead->text(), QStringLiteral("The accounts could not be read. They take no changes until they "
+                                                  "are read; the window reads them again by itself."));
+    for (QPushButton* b : {w.cmdAdd, w.cmdEdit, w.cmdDelete})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(!w.txtFields[0]->isEnabled());
+    QCOMPARE(w.txtFields[0]->text(), QString());
+
+    QVERIFY(other->end());
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(w.txtFields[0]->text(), QStringLiteral("alice"), 5000);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Record: 1"));
+    QVERIFY(!w.lblNotRead->isVisibleTo(&w));
+    for (QPushButton* b : {w.cmdAdd, w.cmdEdit, w.cmdDelete})
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(writes(), writesBefore + 1);
+    QVERIFY(fx.conn.open(securityDbPath()));
+    QCOMPARE(fx.summary(), (QStringList{QStringLiteral("alice:1"), QStringLiteral("boss:3")}));
 }
 
 QTEST_MAIN(TestUserAccounts)

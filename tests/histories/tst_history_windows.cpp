@@ -10,6 +10,7 @@
 #include "histories/frmMaintGridArray3.h"
 #include "histories/frmMaintGridArrayPrint.h"
 #include "histories/rules/window_place.h"
+#include "support/active_opener.h"
 #include "support/fixtures.h"
 #include "support/grid_cells.h"
 #include "support/outside_sqlite.h"
@@ -861,11 +862,8 @@ void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
     const QString writes = arqtest::ownWrites(conn());
 
     // The window it is opened from is the active one.
-    QWidget opener;
-    opener.setObjectName(QStringLiteral("opener"));
-    opener.show();
-    QApplication::setActiveWindow(&opener);
-    QTRY_COMPARE(QApplication::activeWindow(), &opener);
+    arqtest::ActiveOpener opener;
+    QVERIFY(opener.active());
 
     ScriptedPrompts prompts;
     auto other = std::make_unique<arqtest::OutsideHold>(m_fx->collectionPath(), QStringLiteral("writer"), 120);

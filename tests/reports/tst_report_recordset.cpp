@@ -5,13 +5,18 @@
 #include "custom_fields/rules/statistics_headings.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/prompts_about.h"
 #include "platform/widgets/interruptible_query.h"
 #include "reports/frmReportCriteria.h"
 #include "reports/report_recordset.h"
+#include "support/active_opener.h"
 #include "support/fixtures.h"
 #include "support/outside_sqlite.h"
+#include "support/own_writes.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -79,6 +84,7 @@ private slots:
     void unreadableRowsSaySo();
     void heldRowsSayWhy_data();
     void heldRowsSayWhy();
+    void criteriaOpenedUnderAHoldTellsOnceAndReadsAfter();
     void endlessQueryIsCancelled_data();
     void endlessQueryIsCancelled();
 
@@ -330,13 +336,14 @@ void TestReportRecordset::unreadableRowsSaySo()
 void TestReportRecordset::heldRowsSayWhy_data()
 {
     QTest::addColumn<bool>("afterCriteria");   // the hold begins as the criteria's OK is pressed
-    QTest::newRow("the report's own rows") << false;
+    QTest::newRow("the report's own rows (a single item's)") << false;
     QTest::newRow("the rows the criteria choose") << true;
 }
 
 // Another program holds the collection (BEGIN EXCLUSIVE) as the report's
 // rows are read: the message says so on screen, in the program's words,
-// not as criteria refused nor only in the update log.
+// not as criteria refused nor only in the update log. (Rows held before a
+// criteria dialog: criteriaOpenedUnderAHoldTellsOnceAndReadsAfter.)
 void TestReportRecordset::heldRowsSayWhy()
 {
     QFETCH(bool, afterCriteria);
@@ -357,8 +364,10 @@ void TestReportRecordset::heldRowsSayWhy()
     } else {
         QVERIFY(holdNow());
     }
+    if (!afterCriteria)
+        m_env.currentItemKey = m_fx->data.colt;
     arq::db::Recordset rs;
-    const auto r = arq::openReportRecordset(rs, kCallerDescription, m_env);
+    const auto r = arq::openReportRecordset(rs, afterCriteria ? kCallerDescription : kCallerDescriptionSingle, m_env);
     QVERIFY(holding);
     QVERIFY(hold->end());
     QVERIFY(!r.opened);
@@ -371,6 +380,75 @@ void TestReportRecordset::heldRowsSayWhy()
                  == QStringList{QStringLiteral("The rows of this report cannot be read.\nThe collection is in use by "
                                                "another program.  Try again when that program has finished with it.")},
              qPrintable(messages.join(u'|')));
+}
+
+// The criteria dialog opened, from another window, while another program
+// holds the collection (BEGIN EXCLUSIVE, where reads wait too): the fields to
+// offer could not be read, told once on the dialog itself, which is on top
+// after OK; it says so across its top and offers no field to choose. Once
+// that program has finished it reads them by itself, writing nothing, and
+// the criteria chosen then select the rows.
+void TestReportRecordset::criteriaOpenedUnderAHoldTellsOnceAndReadsAfter()
+{
+    arq::db::Connection& conn = *m_env.session->connection();
+    const QString writes = arqtest::ownWrites(conn);
+    arqtest::ActiveOpener opener;
+    QVERIFY(opener.active());
+    m_env.dialogParent = &opener;
+
+    arq::ScriptedPrompts p;
+    arq::ScriptedProgress progress;   // the wait runs past half a second
+    auto hold = std::make_unique<arqtest::OutsideHold>(m_fx->collectionPath(), QStringLiteral("writer"), 120);
+    QVERIFY(hold->holding());
+    // What the dialog shows under the hold and after it.
+    QStringList toldThen;
+    QObject* toldOn = nullptr;
+    bool onTop = false, offeredThen = true, lineThen = false, ended = false, readAfter = false, lineAfter = true;
+    QString line;
+    const frmReportCriteria* dialog = nullptr;
+    p.queueDialog([&](QDialog* d) {
+        auto* f = qobject_cast<frmReportCriteria*>(d);
+        if (!f)
+            return 0;
+        dialog = f;
+        f->show();
+        QCoreApplication::processEvents();
+        for (const arq::PromptRecord& shown : p.shown())
+            if (shown.kind == QLatin1String("message"))
+                toldThen << shown.text;
+        toldOn = arq::shownOn(p).value(1).data();
+        onTop = QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }, 2000);
+        const QLabel* notRead = f->findChild<QLabel*>(QStringLiteral("lblNotRead"));
+        lineThen = notRead && notRead->isVisibleTo(f);
+        line = notRead ? notRead->text() : QString();
+        offeredThen = f->cmbFilterField[0]->isEnabled() || f->cmbSortField[0]->isEnabled()
+            || f->cmbFilterField[0]->count() > 0;
+        ended = hold->end();
+        readAfter = QTest::qWaitFor(
+            [f] { return f->cmbFilterField[0]->isEnabled() && f->cmbFilterField[0]->count() > 0; }, 5000);
+        lineAfter = notRead && notRead->isVisibleTo(f);
+        return answer({"Manufacturer|=|Colt"})(d);
+    });
+    arq::db::Recordset rs;
+    const auto r = arq::openReportRecordset(rs, kCallerDescription, m_env);
+    QVERIFY(dialog);
+    QCOMPARE(toldThen, QStringList{QStringLiteral("The rows of this report cannot be read.\nThe collection is in use "
+                                                  "by another program.  Try again when that program has finished "
+                                                  "with it.")});
+    QCOMPARE(toldOn, static_cast<const QObject*>(dialog));
+    QVERIFY(onTop);
+    QVERIFY(lineThen);
+    QCOMPARE(line, QStringLiteral("The fields of this report could not be read. They cannot be chosen until they are "
+                                  "read; the window reads them again by itself."));
+    QVERIFY(!offeredThen);
+    QVERIFY(ended);
+    QVERIFY(readAfter);
+    QVERIFY(!lineAfter);
+    QVERIFY(r.opened);
+    QVERIFY(rs.isOpen());
+    QVERIFY(rs.recordCount() > 0);
+    QCOMPARE(p.texts().size(), 2);   // the dialog and the one notice
+    QCOMPARE(arqtest::ownWrites(conn), writes);
 }
 
 void TestReportRecordset::endlessQueryIsCancelled_data()
