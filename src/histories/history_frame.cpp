@@ -224,6 +224,10 @@ void HistoryFrame::readDeferredRows(HistoryGrid& grid)
 {
     if (grid.deferredRead == HistoryGrid::DeferredRead::None || grid.typing())
         return;
+    // The end stores a cell and then closes the collection before this
+    // window goes: rows are read again only on the connection still open.
+    if (m_session && m_session->connection() != &m_conn)
+        return;
     if (grid.deferredRead == HistoryGrid::DeferredRead::Bind)
         bindGrid(grid, grid.sql, grid.params);
     else
