@@ -19,6 +19,8 @@
 #include "platform/pending_holder.h"
 #include "platform/refused_value.h"
 #include "platform/session.h"
+#include "platform/db/lock_wait.h"
+#include "main_window/store_values_wait.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -240,6 +242,8 @@ private slots:
     void toldOncePerRequest();
     void oneBoundForHoldsInARow_data();
     void oneBoundForHoldsInARow();
+    void waitEndedByARuleCountsInTheBound_data();
+    void waitEndedByARuleCountsInTheBound();
     void endStopsForEveryRefusal_data();
     void endStopsForEveryRefusal();
     void tenValuesOneBoxThatFits();
@@ -263,7 +267,7 @@ void TestPendingValues::keptUntilStored_data()
                                            "(SELECT PersonSeqKey FROM Receipt WHERE ItemSeqKey = ?)");
     const QString dob = QStringLiteral("SELECT nonLicenseDOB FROM Person WHERE seqKey = "
                                        "(SELECT PersonSeqKey FROM Disposition WHERE ItemSeqKey = ?)");
-    for (const QString hold : {QStringLiteral("reader"), QStringLiteral("writer")}) {
+    for (const QString& hold : {QStringLiteral("reader"), QStringLiteral("writer")}) {
         auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", name, qPrintable(hold)); };
         // Left while another program holds the collection: refused, told once, kept.
         row("Serial No., left") << "Serial No." << "colt" << "SN-HELD-7" << true
@@ -684,6 +688,62 @@ void TestPendingValues::oneBoundForHoldsInARow()
     QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt)).value().toString(),
              ruleRefuses ? serialBefore : QStringLiteral("SN-HELD-7"));
     QVERIFY(second->end());
+}
+
+// A save that waited for another program's BEGIN EXCLUSIVE and was then
+// refused by a rule of the collection ended its wait without the lock; the
+// next save waits for a second program's read. Both waits count against
+// the one bound of the request (5 s): the second gives up about 2 s after
+// it began, not 5 s, whether the end's wait or an OK's watches them.
+void TestPendingValues::waitEndedByARuleCountsInTheBound_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("the end's wait") << "end";
+    QTest::newRow("an OK's wait") << "ok";
+}
+
+void TestPendingValues::waitEndedByARuleCountsInTheBound()
+{
+    QFETCH(QString, request);
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    const QString path = h.fx->collectionPath();
+    QCOMPARE(arqtest::outsideOnce(path, QStringLiteral("CREATE TRIGGER refuse_serial BEFORE UPDATE ON Firearm WHEN "
+                                                       "NEW.SerialNo = 'SN-RULE' BEGIN SELECT RAISE(ABORT, "
+                                                       "'Refused by the owner''s rule.'); END")),
+             QStringLiteral("ok"));
+    arq::db::Connection* conn = h.w()->session().connection();
+    QVERIFY(conn);
+    const QString update = QStringLiteral("UPDATE Firearm SET SerialNo = ? WHERE seqKey = ?");
+
+    arqtest::OutsideHold first(path, QStringLiteral("writer"), 3);
+    QVERIFY(first.holding());
+    std::unique_ptr<arqtest::OutsideReader> second;
+    QElapsedTimer clock;
+    qint64 firstEnded = -1;
+    {
+        std::unique_ptr<arq::StoreValuesWait> endWait;
+        std::unique_ptr<arq::db::OneRequestWait> okWait;
+        if (request == QLatin1String("end"))
+            endWait = std::make_unique<arq::StoreValuesWait>(h.w()->session());
+        else
+            okWait = std::make_unique<arq::db::OneRequestWait>(*conn);
+        clock.start();
+        // Waits for the writer, then the rule refuses it: no lock had.
+        QVERIFY(!conn->execute(update, {QStringLiteral("SN-RULE"), h.fx->data.colt}));
+        firstEnded = clock.elapsed();
+        QVERIFY2(conn->lastError().number != arq::db::ErrInUse, qPrintable(conn->lastError().description));
+        second = std::make_unique<arqtest::OutsideReader>(path, 40);
+        QVERIFY(second->waitUntilReading());
+        QVERIFY(!conn->execute(update, {QStringLiteral("SN-2"), h.fx->data.colt}));
+        QCOMPARE(conn->lastError().number, arq::db::ErrInUse);
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(firstEnded >= 2500 && firstEnded < 4000, qPrintable(QString::number(firstEnded)));
+    QVERIFY2(took >= 4500 && took < 6500, qPrintable(QStringLiteral("given up at %1 ms").arg(took)));
+    QVERIFY(second->end());
+    QCOMPARE(h.scalar(QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1").arg(h.fx->data.colt))
+                 .value().toString() == QLatin1String("SN-RULE"), false);
 }
 
 // A value the collection itself refuses (a rule another program added to
