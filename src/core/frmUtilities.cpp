@@ -289,9 +289,12 @@ void frmUtilities::showModal(Session& session, CollectionReopener& reopener,
     std::optional<CollectionChange> pending = w ? w->m_pendingReopen : std::nullopt;
     Databases& databases = session.databases();
     delete w.data();
+    // The reopening is the rest of the utility's request: it runs next,
+    // before any request asked meanwhile.
     if (pending)
-        QTimer::singleShot(0, qApp,
-                           [&reopener, &databases, change = *pending] { runReopenSequence(reopener, databases, change); });
+        session.requests().continueWith(arq::RequestKind::Utility, nullptr, [&reopener, &databases, change = *pending] {
+            runReopenSequence(reopener, databases, change);
+        });
 }
 
 void frmUtilities::done(int r)

@@ -11,7 +11,7 @@
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
 #include "platform/session.h"
 #include "platform/update_log.h"
 #include "platform/widgets/focus_commit.h"
@@ -81,7 +81,7 @@ arq::db::Connection* liveConnection(const arq::Session& session, arq::db::Connec
 arq::OwnerClose* closedOnceStored(QWidget* window, arq::PendingHolder* holder, const arq::Session& session,
                                   arq::db::Connection* const& conn)
 {
-    return new arq::OwnerClose(window, [holder, &session, &conn] {
+    return new arq::OwnerClose(window, session.requests(), [holder, &session, &conn] {
         return !liveConnection(session, conn) || session.storeBeforeLeaving({holder}, QStringLiteral("window"));
     });
 }
@@ -174,7 +174,7 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
                                  arq::Session& session, arq::CustomHeadingsKeeper& headings,
                                  std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
-    , arq::PendingHolder(arq::HolderPlace::Beside)
+    , arq::PendingHolder(arq::HolderPlace::Beside, session)
     , m_kind(kind)
     , m_ownerKey(ownerKey)
     , m_session(session)
@@ -185,7 +185,6 @@ frmCustomFields::frmCustomFields(CustomFieldKind kind, qint64 ownerKey, const QS
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.fieldsWindow);
     setWindowTitle(texts.fieldsCaption);
-    joinHolders(session);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -492,7 +491,8 @@ void frmCustomFields::changeEvent(QEvent* event)
     // While a store is under way (the main window's store of the open
     // windows' values, whose waiting window takes the activation), that
     // store stores and tells them.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !arq::StoreUnderWay::running())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()
+        && !(holderSession() && holderSession()->requests().running()))
         commitAll(false);
 }
 
@@ -502,7 +502,7 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
                                      arq::CustomHeadingsKeeper& headings,
                                      std::shared_ptr<arq::AuxRecordsets> recordsets, QWidget* parent)
     : QDialog(parent)
-    , arq::PendingHolder(arq::HolderPlace::Beside)
+    , arq::PendingHolder(arq::HolderPlace::Beside, session)
     , m_kind(kind)
     , m_session(session)
     , m_headings(headings)
@@ -512,7 +512,6 @@ frmCustomHeadings::frmCustomHeadings(CustomFieldKind kind, arq::Session& session
     const CustomKindTexts texts = customKindTexts(kind);
     setObjectName(texts.headingsWindow);
     setWindowTitle(texts.headingsCaption);
-    joinHolders(session);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 

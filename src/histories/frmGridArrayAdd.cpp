@@ -15,8 +15,8 @@
 
 namespace arq {
 
-frmGridArrayAdd::frmGridArrayAdd(db::Connection& conn, QWidget* parent)
-    : SingleHistoryWindow(conn, QStringLiteral("frmGridArrayAdd"), parent)
+frmGridArrayAdd::frmGridArrayAdd(const Session& session, db::Connection& conn, QWidget* parent)
+    : SingleHistoryWindow(session, conn, QStringLiteral("frmGridArrayAdd"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Grid Array"));
     cmdPrintPreview = button("cmdPrintPreview", "Print Preview");

@@ -14,7 +14,7 @@ namespace arq {
 class frmGridArrayAdd : public SingleHistoryWindow<frmGridArrayAdd> {
     Q_OBJECT
 public:
-    explicit frmGridArrayAdd(db::Connection& conn, QWidget* parent = nullptr);
+    frmGridArrayAdd(const Session& session, db::Connection& conn, QWidget* parent = nullptr);
 
     // previewGrid keeps the preview grid window its Print Preview shows in.
     static frmGridArrayAdd* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,

@@ -21,8 +21,8 @@
 
 namespace arq {
 
-frmGridForm::frmGridForm(db::Connection& conn, QWidget* parent)
-    : SingleHistoryWindow(conn, QStringLiteral("frmGridForm"), parent)
+frmGridForm::frmGridForm(const Session& session, db::Connection& conn, QWidget* parent)
+    : SingleHistoryWindow(session, conn, QStringLiteral("frmGridForm"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Grid Form"));
     cmdPrintAll = button("cmdPrintAll", "Print All");

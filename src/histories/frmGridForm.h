@@ -15,7 +15,7 @@ namespace arq {
 class frmGridForm : public SingleHistoryWindow<frmGridForm> {
     Q_OBJECT
 public:
-    explicit frmGridForm(db::Connection& conn, QWidget* parent = nullptr);
+    frmGridForm(const Session& session, db::Connection& conn, QWidget* parent = nullptr);
 
     static frmGridForm* launch(const Session& session, db::Connection& conn, qint64 itemID, const QString& itemCaption,
                                const WindowPlace& saved = {}, std::function<void(const WindowPlace&)> store = {},

@@ -19,8 +19,8 @@
 
 namespace arq {
 
-frmMaintGridArray::frmMaintGridArray(db::Connection& conn, QWidget* parent)
-    : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArray"), parent)
+frmMaintGridArray::frmMaintGridArray(const Session& session, db::Connection& conn, QWidget* parent)
+    : SingleHistoryWindow(session, conn, QStringLiteral("frmMaintGridArray"), parent)
 {
     cmdPrintAll = button("cmdPrintAll", "View/Edit/Print All");
     cmdPrintPreview = button("cmdPrintPreview", "Print Preview");

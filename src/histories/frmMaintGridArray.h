@@ -14,7 +14,7 @@ namespace arq {
 class frmMaintGridArray : public SingleHistoryWindow<frmMaintGridArray> {
     Q_OBJECT
 public:
-    explicit frmMaintGridArray(db::Connection& conn, QWidget* parent = nullptr);
+    frmMaintGridArray(const Session& session, db::Connection& conn, QWidget* parent = nullptr);
 
 
     void add();      // cmdAdd

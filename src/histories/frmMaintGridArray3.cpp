@@ -15,8 +15,8 @@
 
 namespace arq {
 
-frmMaintGridArray3::frmMaintGridArray3(db::Connection& conn, QWidget* parent)
-    : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArray3"), parent)
+frmMaintGridArray3::frmMaintGridArray3(const Session& session, db::Connection& conn, QWidget* parent)
+    : SingleHistoryWindow(session, conn, QStringLiteral("frmMaintGridArray3"), parent)
 {
     cmdClose = button("cmdClose", "Close");
     cmdPrintAll = button("cmdPrintAll", "View/Edit/Print All");

@@ -15,7 +15,7 @@ namespace arq {
 class frmMaintGridArray3 : public SingleHistoryWindow<frmMaintGridArray3> {
     Q_OBJECT
 public:
-    explicit frmMaintGridArray3(db::Connection& conn, QWidget* parent = nullptr);
+    frmMaintGridArray3(const Session& session, db::Connection& conn, QWidget* parent = nullptr);
 
 
     // What narrows the usage grid now.

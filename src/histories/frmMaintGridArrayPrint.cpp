@@ -21,8 +21,8 @@
 
 namespace arq {
 
-frmMaintGridArrayPrint::frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent)
-    : SingleHistoryWindow(conn, QStringLiteral("frmMaintGridArrayPrint"), parent)
+frmMaintGridArrayPrint::frmMaintGridArrayPrint(const Session& session, db::Connection& conn, QWidget* parent)
+    : SingleHistoryWindow(session, conn, QStringLiteral("frmMaintGridArrayPrint"), parent)
 {
     setWindowTitle(QStringLiteral(" Arquebel - Item Grid Array"));
     cmdViewAllGunsmithing = button("cmdViewAllGunsmithing", "View All");
@@ -95,13 +95,11 @@ frmMaintGridArrayPrint::~frmMaintGridArrayPrint()
 
 void frmMaintGridArrayPrint::showModalView(const AllItemsRequest& request)
 {
-    if (!request.conn)
+    if (!request.conn || !request.session)
         return;
     auto* dialog = new QDialog(request.parent);
     dialog->setObjectName(QStringLiteral("frmMaintGridArrayPrintModal"));
-    auto* view = new frmMaintGridArrayPrint(*request.conn, dialog);
-    if (request.session)
-        view->setSession(*request.session);
+    auto* view = new frmMaintGridArrayPrint(*request.session, *request.conn, dialog);
     view->setWindowFlags(Qt::Widget);
     view->setAttribute(Qt::WA_DeleteOnClose, false);
     view->m_modal = dialog;

@@ -25,7 +25,7 @@ struct WishListPick {
 class frmMaintGridArrayPrint : public SingleHistoryWindow<frmMaintGridArrayPrint> {
     Q_OBJECT
 public:
-    explicit frmMaintGridArrayPrint(db::Connection& conn, QWidget* parent = nullptr);
+    frmMaintGridArrayPrint(const Session& session, db::Connection& conn, QWidget* parent = nullptr);
     ~frmMaintGridArrayPrint() override;
 
     // A modal all-items view of its own on the request's rows; returns when

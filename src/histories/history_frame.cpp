@@ -85,8 +85,9 @@ bool HistoryGrid::selectRow(const QString& field, const QVariant& value, int col
 
 // ------------------------------------------------------------------ HistoryFrame
 
-HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent)
-    : QWidget(parent, Qt::Window), PendingHolder(HolderPlace::History), m_formName(formName), m_conn(conn)
+HistoryFrame::HistoryFrame(const Session& session, db::Connection& conn, const QString& formName, QWidget* parent)
+    : QWidget(parent, Qt::Window), PendingHolder(HolderPlace::History, session), m_formName(formName), m_conn(conn),
+      m_session(&session)
 {
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -103,7 +104,7 @@ HistoryFrame::HistoryFrame(db::Connection& conn, const QString& formName, QWidge
     lblSortMsg->setObjectName(QStringLiteral("lblSortMsg"));
     m_retry = new ReadRetry(this, [this] { return m_conn.isOpen() ? &m_conn : nullptr; },
                             [this] { return openGridsOnce(true); });
-    m_close = new OwnerClose(this, [this] { return storeOpenCells(); });
+    m_close = new OwnerClose(this, session.requests(), [this] { return storeOpenCells(); });
 }
 
 HistoryFrame::~HistoryFrame()
@@ -307,12 +308,6 @@ bool HistoryFrame::openGridsOnce(bool silent)
         m_openFailure.clear();
     m_retry->start();
     return false;
-}
-
-void HistoryFrame::setSession(const Session& session)
-{
-    m_session = &session;
-    joinHolders(session);
 }
 
 StoreResult HistoryFrame::storeOpenCell(HistoryGrid& grid)

@@ -97,7 +97,10 @@ inline std::function<void(const WindowPlace&)> rememberIn(WindowPlace& place)
 class HistoryFrame : public QWidget, public PendingHolder {
     Q_OBJECT
 public:
-    HistoryFrame(db::Connection& conn, const QString& formName, QWidget* parent = nullptr);
+    // session: whose user works in the window (its access level decides
+    // whether the grids may be changed); the window joins its list of
+    // holders of values as it is made.
+    HistoryFrame(const Session& session, db::Connection& conn, const QString& formName, QWidget* parent = nullptr);
     // Reports a refused write (what tells what was not done); the caller
     // leaves the row as it was typed.
     void reportWriteFailure(const QString& what, const db::DbError& error);
@@ -117,10 +120,6 @@ public:
     // The SQL texts the window's kinds read (the standard ones).
     const HistorySqlTexts& sqlTexts() const { return m_sqlTexts; }
     db::Connection& connection() { return m_conn; }
-    // The session whose user works in the window: its access level decides
-    // whether the grids may be changed, and the window joins its list of
-    // holders of values. Without one the window only shows.
-    void setSession(const Session& session);
 
     // The cell being typed in, in each of the window's grids, stored as
     // Enter does, on the row it was opened on; a value the grid refuses
@@ -242,7 +241,7 @@ private:
     // The owner's close (Close, the close box): stored first, closed once stored.
     OwnerClose* m_close = nullptr;
     const HistorySqlTexts m_sqlTexts = standardHistorySql();
-    const Session* m_session = nullptr;
+    const Session* m_session;
     PreviewGridKeeper* m_previewGrid = nullptr;
     AllItemsOpener m_allItemsOpener;
     std::vector<std::unique_ptr<HistoryGrid>> m_grids;
@@ -271,13 +270,12 @@ public:
                      AllItemsOpener allItems = {}, PreviewGridKeeper* previewGrid = nullptr)
     {
         QPointer<W>& open = instance();
-        if (!open || &open->connection() != &conn) {
+        if (!open || &open->connection() != &conn || open->holderSession() != &session) {
             if (open)
                 open->close();
-            open = new W(conn);
+            open = new W(session, conn);
             open->setPlace(saved, std::move(store));
         }
-        open->setSession(session);
         open->setAllItemsOpener(std::move(allItems));
         open->setPreviewGrid(previewGrid);
         open->pointTo(kind, itemID, itemCaption);

@@ -156,10 +156,9 @@ ListEditsPage::~ListEditsPage()
 }
 
 ListEditsPage::ListEditsPage(ItemShell& shell, LookupLists& lists, QWidget* parent)
-    : QWidget(parent), PendingHolder(HolderPlace::ListEdits), m_shell(shell), m_lists(lists)
+    : QWidget(parent), PendingHolder(HolderPlace::ListEdits, shell.session()), m_shell(shell), m_lists(lists)
 {
     setObjectName(QStringLiteral("tabListEdits"));
-    joinHolders(shell.session());
     using namespace forms;
     QWidget* p = this;
     auto* v = new QVBoxLayout(p);

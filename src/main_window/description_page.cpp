@@ -66,10 +66,9 @@ void showNoDate(NullableDatePicker* picker)
 } // namespace
 
 DescriptionPage::DescriptionPage(ItemShell& shell, LookupLists& lists, QWidget* parent)
-    : QWidget(parent), PendingHolder(HolderPlace::Description), m_shell(shell), m_lists(lists)
+    : QWidget(parent), PendingHolder(HolderPlace::Description, shell.session()), m_shell(shell), m_lists(lists)
 {
     setObjectName(QStringLiteral("tabDescription"));
-    joinHolders(shell.session());
     new ListRefills(*this, lists, [this](LookupList list) { return fillList(list); });
     using namespace forms;
     QWidget* p = this;

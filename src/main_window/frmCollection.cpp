@@ -71,16 +71,19 @@ frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reo
     buildTopRow(central);
     connectOptionMenus();
 
-    // An entry chosen from the list (or with the arrow keys) puts its caption
-    // into the box as typed text, which shows its end: it is shown from its
-    // start, as every caption the program puts there.
+    // The selector is a view of the item shown: it names the item the
+    // current item holds, through this one connection, whatever showed it.
+    connect(m_currentItem, &arq::CurrentItem::changed, this, &frmCollection::nameShownItemInSelector);
+    // An entry chosen from the list (or with the arrow keys) is a move
+    // request for its item's key; the selector names the item shown until
+    // the move is made.
     connect(comboItemSelect, qOverload<int>(&QComboBox::activated), this, [this](int entry) {
-        arq::showFromStart(comboItemSelect);
         if (entry < 0) {
-            emit itemSelectClick();
+            showEntry(entry);
             return;
         }
         const qint64 key = selectorModel()->keyAt(entry);
+        nameShownItemInSelector();
         requestMove([this, key] { selectItemOfKey(key); });
     });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { runTabClick(m_lastTab); });

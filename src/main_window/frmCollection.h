@@ -48,6 +48,7 @@ struct DbError;
 }
 class CollectionReopener;
 class ItemCaptionModel;
+class RequestRunner;
 class CurrentItem;
 struct AuxRecordsets;
 class DescriptionPage;
@@ -107,18 +108,16 @@ public:
     void applyAccessLevel();
 
     // ---- Item selector (item_selector.cpp) -----------------------------------
-    // Selects an entry of comboItemSelect by code and raises its Click
-    // (itemSelectClick), also when the entry was already selected.
+    // Shows the item of an entry of comboItemSelect (by its key), also when
+    // it is shown already; the selector then names it. While the window's
+    // load fills the selector, the entry is only selected.
     void setItemSelectListIndex(int index);
     // The first entry equal to the text (exact, case-sensitive), or -1.
     int findItemSelectEntry(const QString& caption) const;
     // The entry of the item with that key, or -1.
     int itemSelectEntryOfKey(qint64 key) const;
-    // The selector names the item shown again, without loading it (a move
-    // off it refused or failed); nothing changes while no item is shown.
-    void nameShownItemInSelector();
-    // Selects the entry of the item with that key (the item load runs);
-    // false, with nothing selected, when the selector has none.
+    // Shows the item with that key, when the selector has an entry for it
+    // (the item load runs); false, with nothing shown, when it has none.
     bool selectItemOfKey(qint64 key);
     // Rebuilds comboItemSelect from the Firearm table and sets txtMaxSeqKey.
     // The entry to select again is the first equal to "New Item" (letter
@@ -199,8 +198,6 @@ public:
     arq::LookupLists& lookupLists() const;
 
 signals:
-    // The selector's Click: the item load connects here.
-    void itemSelectClick();
     // The tab control's Click with the previous tab: the tab switch connects here.
     void tabClick(int previousTab);
     // The window is unloading: emitted after the database was closed, just
@@ -285,16 +282,17 @@ private:
                        const std::function<arq::RuleNotice(const QList<arq::RefusedValue>&)>& refusedNotice);
     // Runs the import's refresh once no value is pending (import_refresh.cpp).
     void oweImportRefresh();
-    // The one place the owner's moves (the selector, Go To, Add, Duplicate,
-    // Delete, Statistics' item) and the end run, once each: a move asked
-    // while the end or another move waits is not made (the selector names
-    // the item shown again); one asked while a field's own store is under
-    // way waits for that store to return, and is made only when it stored
+    // The owner's moves (the selector, Go To, Add, Duplicate, Delete,
+    // Statistics' item), each a request of the session's runner: a move
+    // asked after the end is not made; one asked while another request runs
+    // waits its turn (the last move asked in place of one still waiting),
+    // and after a field's own store it is made only when that store stored
     // its value (a refusal is told once, by the field, and keeps the item).
     void requestMove(const std::function<void()>& move);
-    // Runs what waits (requestMove, requestEnd) once nothing is under way.
-    void runWaitingRequests();
+    void runMove(const std::function<void()>& move, const QList<QPointer<QObject>>& waited);
     void runEnd();
+    // The session's runner of the owner's requests.
+    arq::RequestRunner& requests() const;
     // ---- Above the tabs --------------------------------------------------
     QLabel* lblItem = nullptr;
     QComboBox* comboItemSelect = nullptr;
@@ -352,8 +350,13 @@ private:
     // item_goto.cpp: the selector's Click, its keyboard guard and the go-to.
     void installItemSelectionHandlers();
     void goToItem(const QString& typed);
-    // item_load.cpp: the item load of the selected entry, and of a key.
-    void comboItemSelectClick();
+    // The selector names the item shown, without loading it: the view of
+    // the current item (its changed signal), and after a choice in it that
+    // is a request yet. Nothing changes while no item is shown.
+    void nameShownItemInSelector();
+    // item_load.cpp: the item load of an entry of the selector (none: -1),
+    // by its key, and of a key.
+    void showEntry(int entry);
     void showItemOfKey(qint64 key, const QString& caption);
     // item_records.cpp: the three item buttons.
     void connectItemRecords();
@@ -401,16 +404,12 @@ private:
     int m_lastTab = 0;
     bool m_unloaded = false;
     RequestState m_state = RequestState::Idle;
-    // The end asked while a move or a store was under way, and a move
-    // waiting for a field's store (with the fields whose store ran), run
-    // from the event loop by m_waitingRequests once nothing is under way.
+    // The end asked and waiting its turn in the runner.
     bool m_endAsked = false;
-    std::function<void()> m_waitingMove;
-    QList<QPointer<QObject>> m_storesWaitedFor;
     // The values refused and told since the end was asked (by a field's
-    // own store or a move it waited for): its box does not name them again.
+    // own store, a move or a window's close it waited for): its box does
+    // not name them again.
     QList<arq::RefusedValue> m_toldSinceEndAsked;
-    QTimer* m_waitingRequests = nullptr;
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;

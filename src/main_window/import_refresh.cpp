@@ -19,7 +19,8 @@
 #include "platform/db/recordset.h"
 #include "platform/pending_holder.h"
 #include "platform/session.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "platform/prompts_about.h"
 
 #include <memory>
@@ -84,7 +85,7 @@ void frmCollection::oweImportRefresh()
         m_owedImportRefresh = new QTimer(this);
         m_owedImportRefresh->setInterval(200);
         connect(m_owedImportRefresh, &QTimer::timeout, this, [this] {
-            if (arq::StoreUnderWay::running() || m_state != RequestState::Idle || m_unloaded || !connection() || !connection()->isOpen()
+            if (requests().running() || m_state != RequestState::Idle || m_unloaded || !connection() || !connection()->isOpen()
                 || arq::anyPending(pendingHolders()))
                 return;
             m_owedImportRefresh->stop();

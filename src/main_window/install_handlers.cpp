@@ -30,14 +30,19 @@ void frmCollection::installUtilitiesMenu()
         w->mnuEnableSecurity->setChecked(w->session().securityEnabled());
     });
     connect(mnuUserMgt, &QAction::triggered, this, [w] { frmUsers::showModal(w->session(), w); });
+    // The utilities are a request: asked while a store runs, they wait
+    // their turn.
     connect(mnuDBUtilities, &QAction::triggered, this, [w] {
-        frmUtilities::showModal(w->session(), w->reopener(), [win = QPointer<frmCollection>(w)](QWidget* parent, bool importMode,
-                                                                                              const QString& folder) {
-            if (!win)
-                return;
-            arq::showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {
-                if (win)
-                    win->reloadListsAfterImport();
+        w->requests().runOrQueue(arq::RequestKind::Utility, w, [w] {
+            frmUtilities::showModal(w->session(), w->reopener(), [win = QPointer<frmCollection>(w)](QWidget* parent,
+                                                                                                  bool importMode,
+                                                                                                  const QString& folder) {
+                if (!win)
+                    return;
+                arq::showExpImpModal(win->session(), parent, importMode, folder, [win](const QString&) {
+                    if (win)
+                        win->reloadListsAfterImport();
+                });
             });
         });
     });

@@ -170,10 +170,8 @@ void frmCollection::goToItem(const QString& typed)
             return;
         }
         if (caption.found()) {
-            if (!selectItemOfKey(*key)) {
-                arq::setComboText(comboItemSelect, caption.value());
+            if (!selectItemOfKey(*key))
                 showItemOfKey(*key, caption.value());
-            }
             return;
         }
     }
@@ -183,7 +181,6 @@ void frmCollection::goToItem(const QString& typed)
 
 void frmCollection::installItemSelectionHandlers()
 {
-    connect(this, &frmCollection::itemSelectClick, this, [this] { comboItemSelectClick(); });
     connect(tabDescription, &arq::DescriptionPage::goToRequested, this,
             [this](const QString& typed) { requestMove([this, typed] { goToItem(typed); }); });
     new arq::ItemSelectorGuard(comboItemSelect, options(), this);

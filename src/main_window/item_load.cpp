@@ -50,12 +50,11 @@ void startItemLoad(frmCollection& w)
 
 } // namespace arq
 
-// The item load of the selector's entry: showItemOfKey with the key and
-// the caption of the entry selected (nothing when none is).
-void frmCollection::comboItemSelectClick()
+// The item load of an entry of the selector: showItemOfKey with the key and
+// the caption of the entry (nothing when it is none).
+void frmCollection::showEntry(int entry)
 {
-    const int entry = comboItemSelect->currentIndex();
-    if (entry >= 0) {
+    if (entry >= 0 && entry < comboItemSelect->count()) {
         const arq::ItemCaptionModel* model = selectorModel();
         showItemOfKey(model->keyAt(entry), model->list().caption(entry));
     } else {
@@ -87,7 +86,6 @@ void frmCollection::showItemOfKey(qint64 key, const QString& caption)
     const arq::db::ReadDone shown = currentItem().show(*conn, key, caption);
     // The read failed: no word of the other item is left on screen.
     if (shown.failed()) {
-        nameShownItemInSelector();
         arq::showNotice(arq::itemNotReadNotice(caption, key, shown.error(), currentItem().caption()), this);
         return;
     }

@@ -101,7 +101,6 @@ bool newItemNotRead(frmCollection& w, qint64 key, const db::ReadResult<int>& ent
 {
     if (!entry.failed())
         return false;
-    w.nameShownItemInSelector();
     showNotice(itemNotReadNotice(QString(), key, entry.error(), w.currentItem().caption()), &w);
     return true;
 }
@@ -326,7 +325,6 @@ bool frmCollection::deleteShownItem()
             // The row leaves the selector; the next item, read before the
             // delete, is named and shown without reading its row again.
             removeItemSelectEntry(deleted);
-            nameShownItemInSelector();
             showPagesOfShownItem();
             return true;
         }

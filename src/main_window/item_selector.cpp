@@ -18,13 +18,13 @@ using arq::ItemCaptionModel;
 
 void frmCollection::setItemSelectListIndex(int index)
 {
-    {
-        const QSignalBlocker block(comboItemSelect);
-        comboItemSelect->setCurrentIndex(index);
-        arq::showFromStart(comboItemSelect);
+    if (!m_holdItemLoad) {
+        showEntry(index);
+        return;
     }
-    if (!m_holdItemLoad)
-        emit itemSelectClick();
+    const QSignalBlocker block(comboItemSelect);
+    comboItemSelect->setCurrentIndex(index);
+    arq::showFromStart(comboItemSelect);
 }
 
 int frmCollection::findItemSelectEntry(const QString& caption) const

@@ -23,7 +23,8 @@
 #include "core/options.h"
 #include "core/rules/access_levels.h"
 #include "platform/session.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "reports/rules/classFFL.h"
 #include "platform/db/recordset.h"
 #include "platform/update_log.h"
@@ -243,7 +244,7 @@ bool frmCollection::storeOpenValues(bool ownerEnd, arq::RuleNotice (*refusedNoti
     // refused (whatever refused it) stops it: named in one message, each
     // left in its field, nothing closed. A request of the window or a store
     // under way goes first.
-    if (m_state != RequestState::Idle || arq::StoreUnderWay::running())
+    if (m_state != RequestState::Idle || requests().running(arq::RequestKind::Store))
         return false;
     m_state = RequestState::Ending;
     const QPointer<frmCollection> self(this);
@@ -296,16 +297,26 @@ bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, boo
     for (const arq::RefusedValue& r : stops)
         if (!toldAlready(r))
             told << r;
-    if (!told.isEmpty())
+    if (!told.isEmpty()) {
+        // Told while the end waits its turn (a window's close, a move it
+        // came during): the end's box does not name them again.
+        if (m_endAsked)
+            m_toldSinceEndAsked << told;
         arq::showNotice(refusedNotice(told));
-    return stops.isEmpty() && !(everyRefusalStops && !pending.refused().isEmpty());
+    }
+    const bool stored = stops.isEmpty() && !(everyRefusalStops && !pending.refused().isEmpty());
+    // A move refused keeps the item: the moves asked during its wait are
+    // not made either (its box said why).
+    if (!stored && everyRefusalStops)
+        requests().dropQueued(arq::RequestKind::Move);
+    return stored;
 }
 
 bool frmCollection::storeBeforeLeaving(const QList<arq::PendingHolder*>& holders, const QString& shown)
 {
     // The end, or a store under way (an event of its wait asked this
     // move), goes first: the move is not made.
-    if (m_state == RequestState::Ending || arq::StoreUnderWay::running())
+    if (m_state == RequestState::Ending || requests().running(arq::RequestKind::Store))
         return false;
     return storeValuesOf(holders, true, true,
                          [&shown](const QList<arq::RefusedValue>& refused) { return arq::moveRefusedNotice(refused, shown); });
@@ -314,13 +325,10 @@ bool frmCollection::storeBeforeLeaving(const QList<arq::PendingHolder*>& holders
 bool frmCollection::storeBeforeLeavingItem(arq::RuleNotice (*refusedNotice)(const QList<arq::RefusedValue>&))
 {
     const QList<arq::PendingHolder*> holders = pendingHolders();
-    const bool mayMove = m_state != RequestState::Ending && !arq::StoreUnderWay::running();
-    if (mayMove
+    const bool mayMove = m_state != RequestState::Ending && !requests().running(arq::RequestKind::Store);
+    return mayMove
         && (refusedNotice ? storeValuesOf(holders, true, true, refusedNotice)
-                          : storeBeforeLeaving(holders, QStringLiteral("item"))))
-        return true;
-    nameShownItemInSelector();
-    return false;
+                          : storeBeforeLeaving(holders, QStringLiteral("item")));
 }
 
 void frmCollection::runUnload()

@@ -15,9 +15,8 @@
 namespace arq {
 
 PicturesPage::PicturesPage(ItemShell& shell, QWidget* parent)
-    : QWidget(parent), PendingHolder(HolderPlace::Pictures), m_shell(shell)
+    : QWidget(parent), PendingHolder(HolderPlace::Pictures, shell.session()), m_shell(shell)
 {
-    joinHolders(shell.session());
     setObjectName(QStringLiteral("tabPictures"));
     buildControls();
     connectHandlers();

@@ -8,7 +8,8 @@
 
 namespace arq {
 
-StoreValuesWait::StoreValuesWait(Session& session) : m_session(session)
+StoreValuesWait::StoreValuesWait(Session& session)
+    : m_session(session), m_running(session.requests(), RequestKind::Store)
 {
     db::Connection* conn = session.connection();
     if (conn && !conn->lockWait()) {

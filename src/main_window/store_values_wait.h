@@ -5,10 +5,10 @@
 // bound each. While it waits the utilities' waiting window says so, with
 // its Cancel. Installed on the connection for its lifetime, unless a
 // utility's waiting window already watches the connection's waits; for its
-// lifetime a store is under way (StoreUnderWay), so that no window stores
-// its own meanwhile and every request waits for it.
+// lifetime a store runs in the session's runner, so that no window stores
+// its own meanwhile and every request waits its turn.
 #include "platform/db/lock_wait.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
 
 #include <memory>
 
@@ -31,7 +31,7 @@ public:
 
 private:
     Session& m_session;
-    const StoreUnderWay m_underWay;
+    const RequestRunner::Running m_running;
     bool m_installed = false;
     std::unique_ptr<frmUtilityProgress> m_window;
 };

@@ -1,7 +1,8 @@
-// The one place the owner's requests run: the moves off the item shown and
-// the end. Each runs once, from the event loop; a request that comes while
-// another waits (an event of its wait for another program) is taken as the
-// same end, waits for it, or is not made, and never hides the window.
+// The main window's requests: the moves off the item shown and the end,
+// each run once by the session's runner of requests. A request that comes
+// while another runs (an event of its wait for another program) is the
+// same end, waits its turn, or (a move after the end) is not made; none
+// hides the window.
 #include "main_window/frmCollection.h"
 
 #include "core/frmUtilities.h"
@@ -10,13 +11,13 @@
 #include "main_window/store_values_wait.h"
 #include "platform/end_signals.h"
 #include "platform/pending_holder.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/owner_close.h"
 
 #include <QCloseEvent>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -37,98 +38,65 @@ QList<QPointer<QObject>> storesRunningUnder(const QList<arq::PendingHolder*>& ho
 
 } // namespace
 
+arq::RequestRunner& frmCollection::requests() const { return m_session.requests(); }
+
 void frmCollection::requestMove(const std::function<void()>& move)
 {
     if (m_unloaded)
         return;
-    if (m_state != RequestState::Idle || m_waitingMove) {
-        // The end, or another move, is under way: this one is not made.
-        nameShownItemInSelector();
+    arq::RequestRunner& runner = requests();
+    if (m_state == RequestState::Ending || m_endAsked) {
+        // The end goes first: this move is not made.
         return;
     }
-    if (arq::StoreUnderWay::running()) {
-        // A field's own store runs (it waits for another program, or its
-        // message for the owner): the move waits for it to return.
-        m_waitingMove = move;
-        m_storesWaitedFor = storesRunningUnder(pendingHolders());
-        nameShownItemInSelector();
-        runWaitingRequests();
+    // A field's own store runs (it waits for another program, or its
+    // message waits for the owner): its refusal, told by the field, keeps
+    // the item shown.
+    const QList<QPointer<QObject>> waited = storesRunningUnder(pendingHolders());
+    // The last move asked takes the place of one still waiting its turn.
+    runner.dropQueued(arq::RequestKind::Move);
+    runner.runOrQueue(arq::RequestKind::Move, this, [this, move, waited] { runMove(move, waited); });
+}
+
+void frmCollection::runMove(const std::function<void()>& move, const QList<QPointer<QObject>>& waited)
+{
+    if (m_unloaded || m_state != RequestState::Idle || m_endAsked)
         return;
+    for (const QPointer<QObject>& store : waited) {
+        // The store waited for was refused and told: the item stays.
+        const auto* c = qobject_cast<const arq::FocusCommit*>(store.data());
+        if (c && c->lastStoreRefused())
+            return;
     }
     const QPointer<frmCollection> self(this);
     m_state = RequestState::Moving;
     move();
-    if (!self)
-        return;
-    if (m_state == RequestState::Moving)
+    if (self && m_state == RequestState::Moving)
         m_state = RequestState::Idle;
-    if (m_endAsked)
-        runWaitingRequests();
 }
 
 void frmCollection::requestEnd()
 {
-    if (m_unloaded || m_state == RequestState::Ending)
+    if (m_unloaded || m_state == RequestState::Ending || m_endAsked)
         return;   // the same end
     m_endAsked = true;
-    if (m_state == RequestState::Idle && arq::StoreUnderWay::running()) {
-        // A field's own store runs: its refusal, told by the field, is not
-        // told again by the end.
-        for (const QPointer<QObject>& store : storesRunningUnder(pendingHolders()))
-            if (!m_storesWaitedFor.contains(store))
-                m_storesWaitedFor << store;
-    }
-    runWaitingRequests();
-}
-
-void frmCollection::runWaitingRequests()
-{
-    if (!m_waitingRequests) {
-        // Asked from the event loop, a few times a second while something
-        // is under way: nothing is read.
-        m_waitingRequests = new QTimer(this);
-        m_waitingRequests->setSingleShot(true);
-        connect(m_waitingRequests, &QTimer::timeout, this, [this] {
-            if (m_unloaded)
-                return;
-            // A window's close storing its values, or a utility under way,
-            // goes on to its end first.
-            const bool busy = m_state == RequestState::Moving || arq::StoreUnderWay::running()
-                || arq::OwnerClose::storing() || frmUtilities::underWay();
-            if (busy || (m_state == RequestState::Ending && !m_endAsked)) {
-                if (busy)
-                    m_waitingRequests->start(20);
-                return;
-            }
-            if (m_endAsked) {
-                // The end goes first; a move that waited is not made.
-                for (const QPointer<QObject>& store : std::exchange(m_storesWaitedFor, {}))
-                    if (const auto* c = qobject_cast<const arq::FocusCommit*>(store.data()); c && c->lastRefusal())
-                        m_toldSinceEndAsked << *c->lastRefusal();
-                m_endAsked = false;
-                m_waitingMove = nullptr;
-                runEnd();
-                return;
-            }
-            if (!m_waitingMove)
-                return;
-            const std::function<void()> move = std::exchange(m_waitingMove, nullptr);
-            const QList<QPointer<QObject>> waited = std::exchange(m_storesWaitedFor, {});
-            for (const QPointer<QObject>& store : waited) {
-                // The store waited for was refused and told: the item stays.
-                const auto* c = qobject_cast<const arq::FocusCommit*>(store.data());
-                if (c && c->lastStoreRefused()) {
-                    nameShownItemInSelector();
-                    return;
-                }
-            }
-            requestMove(move);
-        });
-    }
-    // Queued: the request runs once the handler that asked has returned.
-    if (m_endAsked && m_state == RequestState::Idle && !arq::StoreUnderWay::running())
-        m_state = RequestState::Ending;
-    m_waitingRequests->start(0);
+    // A field's own store runs: its refusal, told by the field, is not told
+    // again by the end.
+    const QList<QPointer<QObject>> waited = storesRunningUnder(pendingHolders());
+    // The end goes first: a move still waiting its turn is not made.
+    arq::RequestRunner& runner = requests();
+    runner.dropQueued(arq::RequestKind::Move);
+    // Queued: the end runs once the handler that asked has returned, after
+    // the requests before it.
+    runner.queue(arq::RequestKind::End, this, [this, waited] {
+        for (const QPointer<QObject>& store : waited)
+            if (const auto* c = qobject_cast<const arq::FocusCommit*>(store.data()); c && c->lastRefusal())
+                m_toldSinceEndAsked << *c->lastRefusal();
+        m_endAsked = false;
+        if (m_unloaded)
+            return;
+        runEnd();
+    });
 }
 
 void frmCollection::runEnd()

@@ -3,8 +3,8 @@
 // here: whether it keeps any value typed and not stored yet (or refused by
 // an earlier store), and a store of every such value on the record it was
 // typed for, handing back what was refused, untold. Each holder joins the
-// session's list when it is made (joinHolders) and leaves it when it is
-// destroyed. The main window's close, the utilities and every move off a
+// session's list as it is made (the constructor here takes the session)
+// and leaves it when it is destroyed. The main window's close, the utilities and every move off a
 // record (another item, another picture, another list) ask the holders of
 // that list alone, under one wait and with one message
 // (frmCollection::storeValuesOf); a window's own close or re-point reaches
@@ -38,19 +38,18 @@ public:
     [[nodiscard]] virtual PendingValues storePending() = 0;
 
     HolderPlace holderPlace() const { return m_place; }
-    // The session whose list the holder joined (nullptr: none yet, or gone).
+    // The session whose list the holder joined (nullptr: gone).
     const Session* holderSession() const;
 
     PendingHolder(const PendingHolder&) = delete;
     PendingHolder& operator=(const PendingHolder&) = delete;
 
 protected:
-    explicit PendingHolder(HolderPlace place) : m_place(place) {}
+    // Joins the session's list of holders, at its place: before any field
+    // of the holder is made, so that each finds its listed holder.
+    PendingHolder(HolderPlace place, const Session& session);
     // Leaves the session's list.
     ~PendingHolder();
-    // Joins the session's list of holders; a holder joins one session, once
-    // (a later call with the same session does nothing).
-    void joinHolders(const Session& session);
 
 private:
     HolderPlace m_place;

@@ -92,13 +92,9 @@ PendingHolder::~PendingHolder()
 
 const Session* PendingHolder::holderSession() const { return static_cast<const Session*>(m_session.data()); }
 
-void PendingHolder::joinHolders(const Session& session)
+PendingHolder::PendingHolder(HolderPlace place, const Session& session)
+    : m_place(place), m_session(const_cast<Session*>(&session))
 {
-    if (holderSession() == &session)
-        return;
-    if (const Session* before = holderSession())
-        before->removePendingHolder(this);
-    m_session = const_cast<Session*>(&session);
     session.addPendingHolder(this);
 }
 

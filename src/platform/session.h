@@ -20,6 +20,7 @@
 // closing. Every other source only reads (tests set values too).
 #include "databases.h"
 #include "platform/refused_value.h"
+#include "platform/request_runner.h"
 
 #include <QList>
 #include <QObject>
@@ -109,6 +110,12 @@ public:
     void dropLeaveAsker(const QObject* answerer);
     bool storeBeforeLeaving(const QList<PendingHolder*>& holders, const QString& shown) const;
 
+    // The run's one runner of the owner's requests (a field's store, a
+    // move, a window's close, the end, a utility): one at a time, a request
+    // asked while another runs waiting its turn. It is no value of the run:
+    // a window handed a const session runs its requests through it too.
+    RequestRunner& requests() const { return m_requests; }
+
 signals:
     void collectionReopened();
 
@@ -123,6 +130,7 @@ private:
     QString m_logFile;
     bool m_upgradeFailed = false;
     mutable QList<PendingHolder*> m_pendingHolders;
+    mutable RequestRunner m_requests;
     LeaveAsker m_leaveAsker;
     QPointer<const QObject> m_leaveAnswerer;
 };

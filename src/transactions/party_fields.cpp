@@ -300,12 +300,14 @@ void PartyPage::mirrorFromPartner(int column)
     if (key <= 0 || key != m_memory.personKey || !cmdRemove->isEnabled())
         return;
     m_mirroring = true;
+    // The copy is stored as a part of the partner's store, the request
+    // running now.
     if (column == CacheStreet1) {
         showValue(txtStreet1, m_partner->txtStreet1->text());
-        writeField(PartyField::Street1);
+        tellRefusedValue(storeField(PartyField::Street1));
     } else if (column == CacheLicenseNo) {
         showValue(txtLic, m_partner->txtLic->text());
-        writeField(PartyField::Licence);
+        tellRefusedValue(storeField(PartyField::Licence));
     }
     m_mirroring = false;
 }

@@ -56,10 +56,9 @@ const PartyNames kDisposition{"tabDisposition",   "cmdNewDisp",       "cmdRemove
 PartyPage::~PartyPage() = default;
 
 PartyPage::PartyPage(Side side, ItemShell& shell, LookupLists& lists, QWidget* parent)
-    : QWidget(parent), PendingHolder(side == Side::Receipt ? HolderPlace::Receipt : HolderPlace::Disposition),
+    : QWidget(parent), PendingHolder(side == Side::Receipt ? HolderPlace::Receipt : HolderPlace::Disposition, shell.session()),
       m_side(side), m_shell(shell), m_lists(lists)
 {
-    joinHolders(shell.session());
     // The persons' list read again (List Edits saved it, an import added
     // to it): the name lists follow at once, the Receipt page's first.
     connect(&lists, &LookupLists::changed, this, [this](LookupList list) {

@@ -37,7 +37,8 @@
 #include "platform/db/db_error.h"
 #include "platform/prompt.h"
 #include "platform/refused_value.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "platform/widgets/owner_close.h"
 #include "platform/widgets/recordset_model.h"
 #include "main_window/help/help_viewer.h"
@@ -440,7 +441,7 @@ int runHeldChild(int argc, char** argv, const CellCase& c, const QString& folder
         // value's own window's close (its store and its box) included.
         const QWidget* valueWindow = target ? target->window() : nullptr;
         const auto* ownClose = valueWindow ? valueWindow->findChild<arq::OwnerClose*>() : nullptr;
-        if (w->requestState() != frmCollection::RequestState::Idle || arq::StoreUnderWay::running()
+        if (w->requestState() != frmCollection::RequestState::Idle || w->session().requests().busy()
             || (ownClose && ownClose->underWay())) {
             idleTicks = 0;
             return;
@@ -1119,14 +1120,15 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
     const QString windowStays = QStringLiteral("This value was not saved; the window stays shown with it:\\n");
     const QString itemStays = QStringLiteral("This value was not saved; the item stays shown with it:");
     // The main window: the close box or Exit again during Exit's wait is
-    // the same end, the close box during a move's wait an end after it.
+    // the same end, the close box during a move's wait an end after it,
+    // which does not name again the value the move's box told.
     const struct {
         const char* name;
         const char* requests;
         QStringList told;
     } ends[] = {{"the close box during Exit's wait", "exit close", {staysOpen}},
                 {"Exit twice", "exit exit", {staysOpen}},
-                {"the close box during a move's wait", "move close", {itemStays, staysOpen}}};
+                {"the close box during a move's wait", "move close", {itemStays}}};
     for (const auto& r : ends) {
         QTest::addRow("%s", r.name) << "Description" << "" << "" << "txtSerialNumber" << kHeldSerial << serial
                                     << r.requests << "" << r.told;
@@ -1169,21 +1171,19 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
          "Name", "Bench card", "SELECT Name FROM dataSheet WHERE Name IN ('Range card', 'Bench card') AND ? > 0",
          true, false},
     };
+    // An end asked during the window's close (Exit, the main window's close
+    // box) does not name again the value the close told.
     const struct {
         const char* name;
         const char* requests;
         bool signal;
-        bool toldByEnd;
-    } seconds[] = {
-        // toldByEnd: the end that waited for the window's close names the value
-        // again. A custom window's close tells its value, and the end asked
-        // during that close does not name it a second time.{"Close, then the close box", "closewin closebox", false, false},
-                   {"the close box twice", "closebox closebox", false, false},
-                   {"Close, then Exit", "closewin exit", false, true},
-                   {"Close, then Escape", "closewin escape", false, false},
-                   {"the close box, then the main window's", "closebox close", false, true},
-                   {"Close, then SIGTERM", "closewin", true, false},
-                   {"the close box, then SIGHUP", "closebox", true, false}};
+    } seconds[] = {{"Close, then the close box", "closewin closebox", false},
+                   {"the close box twice", "closebox closebox", false},
+                   {"Close, then Exit", "closewin exit", false},
+                   {"Close, then Escape", "closewin escape", false},
+                   {"the close box, then the main window's", "closebox close", false},
+                   {"Close, then SIGTERM", "closewin", true},
+                   {"the close box, then SIGHUP", "closebox", true}};
     for (const auto& w : windows)
         for (const auto& r : seconds) {
             if (!w.everySecond && &r - seconds > 2)
@@ -1193,9 +1193,7 @@ void TestExitOpenCell::secondRequestDuringTheWait_data()
             QTest::addRow("%s: %s", w.name, r.name)
                 << w.window << w.keyOf << w.keyColumn << w.column << w.typed << w.stored << r.requests
                 << QString::fromLatin1(!r.signal ? "" : QByteArray(r.name).endsWith("SIGHUP") ? "SIGHUP" : "SIGTERM")
-                << (r.signal                                                           ? QStringList()
-                    : r.toldByEnd && !QByteArray(w.window).startsWith("Custom") ? QStringList{windowStays, staysOpen}
-                                                                                 : QStringList{windowStays});
+                << (r.signal ? QStringList() : QStringList{windowStays});
         }
     // List Edits, a page of the main window: its cell as the end stores it.
     const QString finish = QStringLiteral("SELECT Finish FROM MetalFinish WHERE Finish IN ('Blued', 'Parkerized') AND ? > 0");

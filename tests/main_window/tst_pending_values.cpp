@@ -212,11 +212,10 @@ void leave(QWidget* field)
 // the session's holders as such a window does.
 class SecondHold : public QWidget, public arq::PendingHolder {
 public:
-    explicit SecondHold(std::function<void()> onAsked)
-        : arq::PendingHolder(arq::HolderPlace::Beside), m_onAsked(std::move(onAsked))
+    SecondHold(const arq::Session& session, std::function<void()> onAsked)
+        : arq::PendingHolder(arq::HolderPlace::Beside, session), m_onAsked(std::move(onAsked))
     {
     }
-    void join(const arq::Session& session) { joinHolders(session); }
     bool armed = false;
     bool hasPending() const override { return armed; }
     arq::PendingValues storePending() override
@@ -598,14 +597,13 @@ void TestPendingValues::oneBoundForHoldsInARow()
     // A window open beside the main window is asked before the history
     // windows: the second hold begins as it is, before the Field Trips
     // window is asked for its cell.
-    SecondHold startsSecond([&] {
+    QVERIFY(h.openOn(h.fx->data.colt));
+    SecondHold startsSecond(h.w()->session(), [&] {
         if (second)
             return;
         second = std::make_unique<arqtest::OutsideReader>(path, 40);
         QVERIFY(second->waitUntilReading());
     });
-    QVERIFY(h.openOn(h.fx->data.colt));
-    startsSecond.join(h.w()->session());
     h.w()->SSTab1->setCurrentIndex(arq::TabDescription);
     arqtest::descriptionControl<QPushButton>(h.w(), "cmdFieldItem")->click();
     QApplication::processEvents();

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include "platform/session.h"
 #include <QtTest>
 
 using arq::FocusCommit;
@@ -23,7 +24,13 @@ namespace {
 // with fields does.
 class HoldingWindow : public QWidget, public arq::PendingHolder {
 public:
-    HoldingWindow() : arq::PendingHolder(arq::HolderPlace::Beside) {}
+    HoldingWindow() : arq::PendingHolder(arq::HolderPlace::Beside, session()) {}
+    // The run's session the window joins (a window tried alone).
+    static arq::Session& session()
+    {
+        static auto* run = new arq::Session;
+        return *run;
+    }
     bool hasPending() const override { return FocusCommit::pendingUnder(this); }
     arq::PendingValues storePending() override { return FocusCommit::storePendingUnder(this); }
 };

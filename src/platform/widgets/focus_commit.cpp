@@ -2,7 +2,8 @@
 
 #include "platform/db/lock_wait.h"
 #include "platform/pending_holder.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "platform/widgets/nullable_date_picker.h"
 
 #include <QAbstractButton>
@@ -181,7 +182,10 @@ StoreResult FocusCommit::store()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_committing};
-    const StoreUnderWay underWay;
+    // A store runs: a request asked meanwhile waits its turn.
+    std::optional<RequestRunner::Running> running;
+    if (RequestRunner* requests = runner())
+        running.emplace(*requests, RequestKind::Store);
     const StoreWaitShown waitShown(m_field, [this] { return described().what; });
     StoreResult result = m_commit ? m_commit() : StoreResult();
     m_pending = !result.stored();
@@ -189,19 +193,44 @@ StoreResult FocusCommit::store()
     return result;
 }
 
+RequestRunner* FocusCommit::runner() const
+{
+    const Session* session = m_holder ? m_holder->holderSession() : nullptr;
+    return session ? &session->requests() : nullptr;
+}
+
 void FocusCommit::storeAndTell()
 {
     if (m_committing)
         return;   // the store running tells its own result
+    RequestRunner* requests = runner();
+    if (requests && requests->busy()) {
+        // Its turn comes after the requests before it, which may store the
+        // value (the end, a move) or take it back: it is stored then only
+        // when still pending.
+        requests->queue(RequestKind::Store, this, [this] {
+            if (!m_committing && isPending())
+                runStoreAndTell();
+        });
+        return;
+    }
+    if (requests)
+        requests->runOrQueue(RequestKind::Store, this, [this] { runStoreAndTell(); });
+    else
+        runStoreAndTell();
+}
+
+void FocusCommit::runStoreAndTell()
+{
     const StoreResult result = store();
     if (result.stored())
         return;
-    // The refusal is told while the store counts as running, so that the
-    // focus its message box takes starts no second store.
+    // The refusal is told while the store counts as running (the request
+    // runs until it is told), so that the focus its message box takes
+    // starts no second store.
     const QPointer<FocusCommit> self(this);
     m_committing = true;
     {
-        const StoreUnderWay telling;
         // The keys and clicks that came while the store waited (its wait
         // lets no input of the owner's through) reach the place they were
         // aimed at before the message takes the focus; a click into another

@@ -19,7 +19,9 @@
 // holds no change, through the PendingHolder the field found when it was
 // made: the window or page it lies in (holder(); pendingUnder,
 // storePendingUnder). Escape in a pending field shows the stored value
-// again and takes the typed one back (takesBackWith). A store never
+// again and takes the typed one back (takesBackWith). The field's own store
+// (its leaving, Enter, a choice) is a request of the session's runner:
+// asked while another request runs, it waits its turn. A store never
 // re-enters itself: one asked while the field's store is running is not
 // stored (StoreResult::underWay, naming the field and its item).
 #include "platform/refused_value.h"
@@ -32,6 +34,7 @@
 namespace arq {
 
 class PendingHolder;
+class RequestRunner;
 
 // The line a window shows while a store of its field waits for another
 // program's hold: "Saving Serial No.: waiting for another program to finish
@@ -55,8 +58,9 @@ public:
     // Stores the field's value now and hands back what was refused; the
     // field stays pending while its value is refused.
     StoreResult store();
-    // Stores it and tells a refusal at once: the field's own Enter, a
-    // choice from its list, its focus loss.
+    // Stores it and tells a refusal: the field's own Enter, a choice from
+    // its list, its focus loss. A request of the runner: at once when no
+    // other runs, else once those before it have run.
     void storeAndTell();
 
     // Typed (or chosen) and not stored yet: the next store or the end
@@ -110,6 +114,9 @@ private:
     bool ownsWidget(const QWidget* widget) const;
     bool holdsFocus() const;
     RefusedValue described() const;
+    // The runner of the session the field's holder joined (nullptr: none).
+    RequestRunner* runner() const;
+    void runStoreAndTell();
 
     QPointer<QWidget> m_field;
     PendingHolder* m_holder = nullptr;

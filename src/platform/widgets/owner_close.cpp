@@ -1,7 +1,6 @@
 #include "platform/widgets/owner_close.h"
 
-#include "platform/end_signals.h"
-#include "platform/store_under_way.h"
+#include "platform/request_runner.h"
 
 #include <QCloseEvent>
 #include <QWidget>
@@ -9,34 +8,21 @@
 
 namespace arq {
 
-namespace {
-
-// How often a close waiting for another store asks again (nothing is read).
-constexpr int kWaitingMs = 20;
-
-int& closesStoring()
+OwnerClose::OwnerClose(QWidget* window, RequestRunner& requests, std::function<bool()> store)
+    : QObject(window), m_window(window), m_requests(&requests), m_store(std::move(store))
 {
-    static int count = 0;
-    return count;
-}
-
-} // namespace
-
-bool OwnerClose::storing()
-{
-    return closesStoring() > 0;
-}
-
-OwnerClose::OwnerClose(QWidget* window, std::function<bool()> store)
-    : QObject(window), m_window(window), m_store(std::move(store))
-{
-    m_next.setSingleShot(true);
-    connect(&m_next, &QTimer::timeout, this, &OwnerClose::run);
 }
 
 void OwnerClose::request()
 {
-    run();
+    if (m_storing || m_stored || m_asked)
+        return;   // the same close
+    if (!m_requests) {
+        run();
+        return;
+    }
+    m_asked = true;
+    m_requests->runOrQueue(RequestKind::Close, this, [this] { run(); });
 }
 
 bool OwnerClose::goesOn(QCloseEvent* event)
@@ -50,9 +36,14 @@ bool OwnerClose::goesOn(QCloseEvent* event)
     }
     if (event->spontaneous()) {
         // The close box: refused now, so that nothing hides the window
-        // while its values wait; asked from the event loop.
+        // while its values wait; the close runs from the event loop.
         event->ignore();
-        m_next.start(0);
+        if (m_requests) {
+            m_asked = true;
+            m_requests->queue(RequestKind::Close, this, [this] { run(); });
+        } else {
+            run();
+        }
         return false;
     }
     return true;
@@ -60,21 +51,12 @@ bool OwnerClose::goesOn(QCloseEvent* event)
 
 void OwnerClose::run()
 {
+    m_asked = false;
     if (m_storing || m_stored || !m_window)
         return;
-    if (StoreUnderWay::running()) {
-        // Another store waits (a field's own, the main window's move or
-        // end): this close runs after it, unless the program ends.
-        if (!endSignalPending())
-            m_next.start(kWaitingMs);
-        return;
-    }
-    m_next.stop();
     m_storing = true;
-    ++closesStoring();
     const QPointer<OwnerClose> self(this);
     const bool stored = m_store();
-    --closesStoring();
     if (!self)
         return;
     m_storing = false;

@@ -4,13 +4,13 @@
 // the window's values from the event loop, and closes the window once they
 // are stored; a value refused keeps the window shown with it. A close asked
 // while that store waits (the close box again, Escape, Close) is the same
-// close; one asked while another store is under way (a field's own, the
-// main window's move or end) waits for it and runs after it. No close ever
+// close. The close is a request of the session's runner: asked while
+// another request runs (a field's own store, the main window's move or
+// end), it waits its turn and runs after it. No close ever
 // hides the window before its values are stored: the close event the
 // window system sends for the close box is refused while the store runs.
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 
 class QCloseEvent;
@@ -19,12 +19,15 @@ class QWindow;
 
 namespace arq {
 
+class RequestRunner;
+
 class OwnerClose : public QObject {
     Q_OBJECT
 public:
     // store: stores the window's values as every move asks (one wait, one
     // message); true when none is left unstored.
-    OwnerClose(QWidget* window, std::function<bool()> store);
+    // requests: the runner the close runs through.
+    OwnerClose(QWidget* window, RequestRunner& requests, std::function<bool()> store);
 
     // The owner's close asked by the window's own controls (Close, Escape).
     void request();
@@ -39,19 +42,15 @@ public:
     // The values were stored by the owner's close, which closes the window.
     bool storedForClose() const { return m_stored; }
     // The owner's close is asked and not yet decided.
-    bool underWay() const { return m_storing || m_next.isActive(); }
-    // Whether a window's close stores its values now (its wait, or its
-    // message waiting for the owner): the main window's end waits for it.
-    static bool storing();
+    bool underWay() const { return m_storing || m_asked; }
 
 private:
     void run();
 
     QPointer<QWidget> m_window;
+    QPointer<RequestRunner> m_requests;
     std::function<bool()> m_store;
-    // The close asked from the event loop: queued after the close box, or
-    // again a few times a second while another store is under way.
-    QTimer m_next;
+    bool m_asked = false;     // waiting its turn in the runner
     bool m_storing = false;
     bool m_stored = false;
 };

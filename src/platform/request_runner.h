@@ -1,0 +1,90 @@
+#pragma once
+// The owner's requests that store values run here, one at a time: a
+// field's store as it is left, a move off the item shown (another item,
+// another picture, another list), a window's close or re-point, the end and
+// the utilities. A request asked while none runs runs at once; one asked
+// while another runs (an event of that one's wait for another program, or
+// of its message for the owner) is queued, and runs in its turn from the
+// event loop once the one before has returned. Nothing is polled for, and
+// no store starts inside another: the place a store waits is a request
+// this runner runs.
+//
+// The session holds the run's one runner (the main window is taken down and
+// made again by the utilities, the session is not); the main window runs
+// its moves and its end through it, the windows beside it their closes,
+// the fields their stores.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace arq {
+
+enum class RequestKind { Store, Move, Close, End, Utility };
+
+class RequestRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit RequestRunner(QObject* parent = nullptr);
+    ~RequestRunner() override;
+
+    // Whether a request runs now: the caller is then an event of its wait
+    // or of its message.
+    bool running() const { return !m_running.isEmpty(); }
+    // Whether a request of that kind runs now (up the stack).
+    bool running(RequestKind kind) const { return m_running.contains(kind); }
+    // Whether a request runs or waits its turn.
+    bool busy() const { return running() || !m_queue.isEmpty(); }
+    // Whether a store runs now: any request but a utility, or a store a
+    // utility itself runs (its own store of the values typed).
+    bool storing() const { return !m_running.isEmpty() && m_running.last() != RequestKind::Utility; }
+
+    // While alive, a request of that kind runs: a request asked meanwhile
+    // waits its turn. A request runs inside another only as a part of it
+    // (a utility's own store of the values).
+    class Running {
+    public:
+        Running(RequestRunner& runner, RequestKind kind);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        QPointer<RequestRunner> m_runner;
+    };
+
+    // Runs the request at once when none runs, else queues it to run once
+    // those before it have run. by: whose request it is; one whose asker
+    // has gone is not run. True when it ran at once.
+    bool runOrQueue(RequestKind kind, const QObject* by, std::function<void()> run);
+    // Queues it to run from the event loop, after those before it.
+    void queue(RequestKind kind, const QObject* by, std::function<void()> run);
+    // Queues it to run next, before every request waiting: the rest of the
+    // request running now (a utility's reopening of the collection).
+    void continueWith(RequestKind kind, const QObject* by, std::function<void()> run);
+    // Whether a request of that kind waits its turn.
+    bool queued(RequestKind kind) const;
+    // Drops the requests of that kind that wait their turn: one asked later
+    // takes their place (the end those of the moves, a move an older move).
+    void dropQueued(RequestKind kind);
+
+private:
+    struct Request {
+        RequestKind kind;
+        QPointer<const QObject> by;
+        bool hasAsker;
+        std::function<void()> run;
+    };
+    void begin(RequestKind kind) { m_running << kind; }
+    void end();
+    void postNext();
+    void runNext();
+    void runNow(Request request);
+
+    QList<RequestKind> m_running;   // the requests running, innermost last
+    QList<Request> m_queue;
+    bool m_nextPosted = false;
+};
+
+} // namespace arq
