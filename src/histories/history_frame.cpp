@@ -154,8 +154,12 @@ HistoryGrid& HistoryFrame::addGrid(const QString& name)
             [grid](int column) { sortByHeaderClick(*grid->rs, column); });
     // A cell's value refused: told in a box, or in the update log when the
     // system is ending the program (no one may be there to answer).
-    connect(g->model, &db::RecordsetModel::writeFailed, this,
-            [this](const RefusedValue& refused) { tellRefusedValue(refusalOf(refused)); });
+    g->model->setRequests(&m_session->requests());
+    connect(g->model, &db::RecordsetModel::writeFailed, this, [this](const RefusedValue& refused) {
+        const RefusedValue told = refusalOf(refused);
+        m_session->requests().noteTold({told});
+        tellRefusedValue(told);
+    });
     // The rows read again while a cell was being typed in, once it is stored
     // or taken back.
     connect(view, &db::RecordsetView::editorClosed, this, [this, grid] {

@@ -244,8 +244,13 @@ void ListEditsPage::connectHandlers()
             if (!grid->isColumnHidden(c))
                 grid->setColumnWidth(c, qMax(grid->columnWidth(c), qMin(widest, view->sizeHintForColumn(c))));
     });
+    m_model->setRequests(&m_shell.session().requests());
     connect(m_model, &db::RecordsetModel::writeFailed, this,
-            [this](const RefusedValue& refused) { tellRefusedValue(listRefusal(m_caption, refused)); },
+            [this](const RefusedValue& refused) {
+                const RefusedValue told = listRefusal(m_caption, refused);
+                m_shell.session().requests().noteTold({told});
+                tellRefusedValue(told);
+            },
             Qt::QueuedConnection);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
     connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });

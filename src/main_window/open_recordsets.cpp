@@ -298,10 +298,9 @@ bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, boo
         if (!toldAlready(r))
             told << r;
     if (!told.isEmpty()) {
-        // Told while the end waits its turn (a window's close, a move it
-        // came during): the end's box does not name them again.
-        if (m_endAsked)
-            m_toldSinceEndAsked << told;
+        // An end asked meanwhile (during a window's close, a move) does not
+        // name them again.
+        requests().noteTold(told);
         arq::showNotice(refusedNotice(told));
     }
     const bool stored = stops.isEmpty() && !(everyRefusalStops && !pending.refused().isEmpty());

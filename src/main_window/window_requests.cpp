@@ -80,18 +80,15 @@ void frmCollection::requestEnd()
     if (m_unloaded || m_state == RequestState::Ending || m_endAsked)
         return;   // the same end
     m_endAsked = true;
-    // A field's own store runs: its refusal, told by the field, is not told
-    // again by the end.
-    const QList<QPointer<QObject>> waited = storesRunningUnder(pendingHolders());
     // The end goes first: a move still waiting its turn is not made.
     arq::RequestRunner& runner = requests();
     runner.dropQueued(arq::RequestKind::Move);
     // Queued: the end runs once the handler that asked has returned, after
-    // the requests before it.
-    runner.queue(arq::RequestKind::End, this, [this, waited] {
-        for (const QPointer<QObject>& store : waited)
-            if (const auto* c = qobject_cast<const arq::FocusCommit*>(store.data()); c && c->lastRefusal())
-                m_toldSinceEndAsked << *c->lastRefusal();
+    // the requests before it. A value told as not saved since it was asked
+    // (by a field's own store running now, a move's box, a window's close)
+    // stops it but is not named again in its box.
+    runner.queue(arq::RequestKind::End, this, [this, mark = runner.toldMark()] {
+        m_toldSinceEndAsked = requests().toldSince(mark);
         m_endAsked = false;
         if (m_unloaded)
             return;

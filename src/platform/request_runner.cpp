@@ -66,6 +66,23 @@ void RequestRunner::dropQueued(RequestKind kind)
     m_queue.removeIf([kind](const Request& r) { return r.kind == kind; });
 }
 
+void RequestRunner::noteTold(const QList<RefusedValue>& told)
+{
+    constexpr qsizetype kKept = 256;
+    m_told << told;
+    if (m_told.size() > kKept) {
+        const qsizetype drop = m_told.size() - kKept;
+        m_told.remove(0, drop);
+        m_toldBefore += drop;
+    }
+}
+
+QList<RefusedValue> RequestRunner::toldSince(qint64 mark) const
+{
+    const qint64 from = qMax<qint64>(0, mark - m_toldBefore);
+    return from >= m_told.size() ? QList<RefusedValue>() : m_told.mid(from);
+}
+
 void RequestRunner::postNext()
 {
     // The next request runs once the handler that returned to the event

@@ -13,6 +13,8 @@
 // made again by the utilities, the session is not); the main window runs
 // its moves and its end through it, the windows beside it their closes,
 // the fields their stores.
+#include "platform/refused_value.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -69,6 +71,14 @@ public:
     // takes their place (the end those of the moves, a move an older move).
     void dropQueued(RequestKind kind);
 
+    // The values told to the owner as not saved, in order (a field's own
+    // message, a move's or a window's close's box): a request asks which
+    // were told since it was asked (toldMark, then toldSince), so that its
+    // own box names none of them again. The last few hundred are kept.
+    void noteTold(const QList<RefusedValue>& told);
+    qint64 toldMark() const { return m_toldBefore + m_told.size(); }
+    QList<RefusedValue> toldSince(qint64 mark) const;
+
 private:
     struct Request {
         RequestKind kind;
@@ -85,6 +95,8 @@ private:
     QList<RequestKind> m_running;   // the requests running, innermost last
     QList<Request> m_queue;
     bool m_nextPosted = false;
+    QList<RefusedValue> m_told;
+    qint64 m_toldBefore = 0;   // told before the first kept
 };
 
 } // namespace arq

@@ -450,11 +450,11 @@ private slots:
             // Columns added without the rule, some holding the empty text.
             Start s(QStringLiteral("5.2"));
             db::Connection& conn = *s.databases().adoMainConn;
-            for (const QString& c : {"CustomTag", "Nationality", "MetalFinish", "DateManufactured", "StockOrGripType",
+            for (const char* c : {"CustomTag", "Nationality", "MetalFinish", "DateManufactured", "StockOrGripType",
                                      "StorageLocation", "HeadSpace"})
-                QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Firearm ADD COLUMN %1 TEXT").arg(c)));
-            for (const QString& c : {"Email", "Web", "TransactionComments"})
-                QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Person ADD COLUMN %1 TEXT").arg(c)));
+                QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Firearm ADD COLUMN %1 TEXT").arg(QLatin1String(c))));
+            for (const char* c : {"Email", "Web", "TransactionComments"})
+                QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Person ADD COLUMN %1 TEXT").arg(QLatin1String(c))));
             QVERIFY(conn.execute(QStringLiteral("ALTER TABLE Picture ADD COLUMN PictureNote TEXT")));
             QVERIFY(conn.execute(QStringLiteral("UPDATE Firearm SET CustomTag = '', HeadSpace = '1.63'")));
             ScriptedPrompts p;

@@ -236,8 +236,11 @@ void FocusCommit::runStoreAndTell()
         // aimed at before the message takes the focus; a click into another
         // field leaves this one without a second store.
         deliverWaitingInput();
-        if (self)
+        if (self) {
+            if (RequestRunner* requests = runner(); requests && result.refusal())
+                requests->noteTold({*result.refusal()});
             tellRefusedValue(result);
+        }
     }
     if (self)
         m_committing = false;

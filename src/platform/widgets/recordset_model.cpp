@@ -252,6 +252,10 @@ StoreResult RecordsetModel::store(const QModelIndex& index, const QVariant& valu
 {
     if (!recordset() || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return {};
+    // A store runs: a request asked during its wait waits its turn.
+    std::optional<RequestRunner::Running> running;
+    if (m_requests)
+        running.emplace(*m_requests, RequestKind::Store);
     const int row = index.row();
     const int col = index.column();
     // The refusal names the column as its heading shows it; the window adds

@@ -11,12 +11,15 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <memory>
 
 class QAbstractItemView;
+
+#include "platform/request_runner.h"
 
 namespace arq::db {
 
@@ -59,6 +62,10 @@ public:
     // grid's window names itself and the item. Told to no one: setData
     // tells its refusals (writeFailed).
     virtual StoreResult store(const QModelIndex& index, const QVariant& value);
+    // The runner of the owner's requests a cell's write runs under (a
+    // request asked during its wait waits its turn); none: the grid only
+    // shows, or is tried alone.
+    void setRequests(arq::RequestRunner* requests) { m_requests = requests; }
 
     // Text of a value as the grid shows it: short date, "Yes"/"No",
     // currency as "$1,234.50" (negative in parentheses).
@@ -92,6 +99,7 @@ private:
     bool addLineShown() const { return m_allowAdd && !m_readOnly && m_rows == m_total; }
 
     Recordset* m_rs = nullptr;
+    QPointer<arq::RequestRunner> m_requests;
     std::weak_ptr<const void> m_token;   // expires with the recordset
     int m_listener = 0;
     int m_rows = 0;                      // rows handed to the view
