@@ -253,7 +253,10 @@ void ListEditsPage::connectHandlers()
             },
             Qt::QueuedConnection);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListEditsPage::headClick);
-    connect(cmbSelectTable, &QComboBox::activated, this, [this] { selectTableClick(); });
+    // Another list chosen: a request, in its turn after a store that runs.
+    connect(cmbSelectTable, &QComboBox::activated, this, [this] {
+        m_shell.session().requests().runOrQueue(RequestKind::Repoint, this, [this] { selectTableClick(); });
+    });
     connect(qApp, &QApplication::focusChanged, this, &ListEditsPage::focusChanged);
 }
 

@@ -42,10 +42,24 @@ AdoDataControl::AdoDataControl(QWidget* parent) : QWidget(parent)
     m_next = makeButton(Qt::RightArrow, QStringLiteral("cmdNext"), false);
     m_last = makeButton(Qt::RightArrow, QStringLiteral("cmdLast"), true);
 
-    connect(m_first, &QToolButton::clicked, this, &AdoDataControl::moveFirst);
-    connect(m_prev, &QToolButton::clicked, this, &AdoDataControl::movePrevious);
-    connect(m_next, &QToolButton::clicked, this, &AdoDataControl::moveNext);
-    connect(m_last, &QToolButton::clicked, this, &AdoDataControl::moveLast);
+    // Each arrow asks for its move: run in its turn by the requester.
+    const auto ask = [this](void (AdoDataControl::*move)()) {
+        return [this, move] {
+            if (!m_requestMove) {
+                (this->*move)();
+                return;
+            }
+            const QPointer<AdoDataControl> self(this);
+            m_requestMove([self, move] {
+                if (self)
+                    (self.data()->*move)();
+            });
+        };
+    };
+    connect(m_first, &QToolButton::clicked, this, ask(&AdoDataControl::moveFirst));
+    connect(m_prev, &QToolButton::clicked, this, ask(&AdoDataControl::movePrevious));
+    connect(m_next, &QToolButton::clicked, this, ask(&AdoDataControl::moveNext));
+    connect(m_last, &QToolButton::clicked, this, ask(&AdoDataControl::moveLast));
 }
 
 AdoDataControl::~AdoDataControl() = default;

@@ -58,6 +58,12 @@ public:
     // Asked before each move off the current row (the arrows, find): false
     // keeps the control on its row, no move made. A refresh is not asked.
     void setMayLeaveRow(std::function<bool()> mayLeave) { m_mayLeave = std::move(mayLeave); }
+    // How the arrows' moves are asked: handed to the requester, which runs
+    // each in its turn (without one they run at once).
+    void setMoveRequester(std::function<void(std::function<void()>)> requester)
+    {
+        m_requestMove = std::move(requester);
+    }
 
     QToolButton* firstButton() const { return m_first; }
     QToolButton* previousButton() const { return m_prev; }
@@ -91,6 +97,7 @@ private:
     db::Connection* m_conn = nullptr;
     std::unique_ptr<db::Recordset> m_rs;
     std::function<bool()> m_mayLeave;
+    std::function<void(std::function<void()>)> m_requestMove;
 };
 
 } // namespace arq

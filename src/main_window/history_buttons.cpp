@@ -14,6 +14,8 @@
 #include "core/current_item.h"
 #include "platform/prompt.h"
 
+#include "platform/request_runner.h"
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -62,15 +64,19 @@ void frmCollection::connectHistoryButtons()
 {
     using namespace arq;
     frmCollection& w = *this;
+    // Each opens or re-points its window as a request: in its turn, after
+    // a store that runs.
     QObject::connect(w.tabDescription, &DescriptionPage::historyRequested, &w, [&w](const QString& kind) {
-        if (kind == QLatin1String("FieldTrip") || kind == QLatin1String("Maintenance")) {
-            launchMaint(w, kind);
-        } else if (kind == QLatin1String("LoadData") || kind == QLatin1String("Ammo")) {
-            launchUsage(w, kind);
-        } else if (kind == QLatin1String("Gunsmithing")) {
-            if (const auto key = currentItemKey(w))
-                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption());
-        }
+        w.requests().runOrQueue(RequestKind::Repoint, &w, [&w, kind] {
+            if (kind == QLatin1String("FieldTrip") || kind == QLatin1String("Maintenance")) {
+                launchMaint(w, kind);
+            } else if (kind == QLatin1String("LoadData") || kind == QLatin1String("Ammo")) {
+                launchUsage(w, kind);
+            } else if (kind == QLatin1String("Gunsmithing")) {
+                if (const auto key = currentItemKey(w))
+                    frmMaintGridArrayPrint::launch(w.session(), *w.connection(), kind, *key, w.currentItem().caption());
+            }
+        });
     });
     connectItemListButtons();
 }
@@ -82,28 +88,38 @@ void frmCollection::connectItemListButtons()
     using namespace arq;
     frmCollection& w = *this;
     QObject::connect(w.cmdWishlist, &QPushButton::clicked, &w, [&w] {
-        if (!w.connection())
-            return;
-        frmMaintGridArrayPrint* list =
-            frmMaintGridArrayPrint::launch(w.session(), *w.connection(), QStringLiteral("WishList"), 0, QString());
-        if (!list)
-            return;
-        // The wish list adds its chosen row to this window.
-        QObject::disconnect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, nullptr);
-        QObject::connect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, [&w](const WishListPick& p) {
-            w.addItemFromWishList(p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+        w.requests().runOrQueue(RequestKind::Repoint, &w, [&w] {
+            if (!w.connection())
+                return;
+            frmMaintGridArrayPrint* list =
+                frmMaintGridArrayPrint::launch(w.session(), *w.connection(), QStringLiteral("WishList"), 0, QString());
+            if (!list)
+                return;
+            // The wish list adds its chosen row to this window: a move off
+            // the item shown, as Add is.
+            QObject::disconnect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, nullptr);
+            QObject::connect(list, &frmMaintGridArrayPrint::addToCollectionRequested, &w, [&w](const WishListPick& p) {
+                w.requestMove([&w, p] {
+                    w.addItemFromWishList(p.manufacturer, p.model, p.type, p.calOrGauge, p.conditionCode, p.candR);
+                });
+            });
         });
     });
     QObject::connect(w.tabDescription, &DescriptionPage::dataSheetsRequested, &w, [&w] {
-        const auto key = currentItemKey(w);
-        if (!key)
-            return;
-        WindowPlace& place = frmGridForm::rememberedPlace();
-        frmGridForm::launch(w.session(), *w.connection(), *key, w.currentItem().caption(), place, rememberIn(place),
-                            &frmMaintGridArrayPrint::showModalView);
+        w.requests().runOrQueue(RequestKind::Repoint, &w, [&w] {
+            const auto key = currentItemKey(w);
+            if (!key)
+                return;
+            WindowPlace& place = frmGridForm::rememberedPlace();
+            frmGridForm::launch(w.session(), *w.connection(), *key, w.currentItem().caption(), place,
+                                rememberIn(place), &frmMaintGridArrayPrint::showModalView);
+        });
     });
     QObject::connect(w.tabDescription, &DescriptionPage::accessoriesRequested, &w, [&w] {
-        if (const auto key = currentItemKey(w))
-            frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption(), &w.previewGrid());
+        w.requests().runOrQueue(RequestKind::Repoint, &w, [&w] {
+            if (const auto key = currentItemKey(w))
+                frmGridArrayAdd::launch(w.session(), *w.connection(), *key, w.currentItem().caption(),
+                                        &w.previewGrid());
+        });
     });
 }

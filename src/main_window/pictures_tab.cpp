@@ -625,6 +625,9 @@ void PicturesPage::connectHandlers()
     // The note and date typed for the picture shown are stored on it before
     // another is shown; one refused keeps that picture shown with them.
     AdoPictures->setMayLeaveRow([tab] { return tab->m_shell.storeBeforeLeaving({tab}, QStringLiteral("picture")); });
+    AdoPictures->setMoveRequester([tab](std::function<void()> move) {
+        tab->m_shell.session().requests().runOrQueue(RequestKind::Repoint, tab, std::move(move));
+    });
     QObject::connect(AdoPictures, &AdoDataControl::willMove, this, [tab] { tab->saveBoundFields(); });
     QObject::connect(AdoPictures, &AdoDataControl::moveComplete, this, [tab] { tab->displayCurrentPicture(); });
     QObject::connect(cmdCustomPicture, &QPushButton::clicked, this, &PicturesPage::customFieldsRequested);

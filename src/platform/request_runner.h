@@ -23,7 +23,12 @@
 
 namespace arq {
 
-enum class RequestKind { Store, Move, Close, End, Utility };
+// Store: a field's own store (or a cell's); Move: the main window leaving
+// the item shown; Repoint: a window or page pointed at another record (a
+// history window at another item, the next picture, another list); Close:
+// a window's close; End: the program's; Utility: a utility and its
+// reopening of the collection.
+enum class RequestKind { Store, Move, Repoint, Close, End, Utility };
 
 class RequestRunner : public QObject {
     Q_OBJECT
