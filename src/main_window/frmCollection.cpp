@@ -84,7 +84,14 @@ frmCollection::frmCollection(arq::Session& session, arq::CollectionReopener& reo
         }
         const qint64 key = selectorModel()->keyAt(entry);
         nameShownItemInSelector();
-        requestMove([this, key] { selectItemOfKey(key); });
+        // The entry still holding the key when the move is made is shown;
+        // else the item is looked for by its key.
+        requestMove([this, key, entry] {
+            if (selectorModel()->keyAt(entry) == key)
+                showEntry(entry);
+            else
+                selectItemOfKey(key);
+        });
     });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { runTabClick(m_lastTab); });
     // The windows' own closes and re-points ask their values through the

@@ -286,10 +286,10 @@ private:
     // Statistics' item), each a request of the session's runner: a move
     // asked after the end is not made; one asked while another request runs
     // waits its turn (the last move asked in place of one still waiting),
-    // and after a field's own store it is made only when that store stored
-    // its value (a refusal is told once, by the field, and keeps the item).
+    // and is not made when a value was told as not saved meanwhile (a
+    // field's own store refused: told once, by the field, it keeps the item).
     void requestMove(const std::function<void()>& move);
-    void runMove(const std::function<void()>& move, const QList<QPointer<QObject>>& waited);
+    void runMove(const std::function<void()>& move, qint64 toldMark);
     void runEnd();
     // The session's runner of the owner's requests.
     arq::RequestRunner& requests() const;
@@ -410,6 +410,9 @@ private:
     // own store, a move or a window's close it waited for): its box does
     // not name them again.
     QList<arq::RefusedValue> m_toldSinceEndAsked;
+    // The entry an item is being shown from, or the one that named the item
+    // shown last: where the selector looks first for the item's key.
+    int m_selectorEntryHint = -1;
     // While the window's load opens its recordsets, the selector is filled
     // without showing an item: the load shows the remembered one after.
     bool m_holdItemLoad = false;

@@ -55,6 +55,7 @@ void startItemLoad(frmCollection& w)
 void frmCollection::showEntry(int entry)
 {
     if (entry >= 0 && entry < comboItemSelect->count()) {
+        m_selectorEntryHint = entry;
         const arq::ItemCaptionModel* model = selectorModel();
         showItemOfKey(model->keyAt(entry), model->list().caption(entry));
     } else {

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <utility>
+
 using arq::ItemCaptionModel;
 
 void frmCollection::setItemSelectListIndex(int index)
@@ -195,7 +197,13 @@ void frmCollection::nameShownItemInSelector()
     const std::optional<qint64> shown = currentItem().key();
     if (!shown)
         return;
-    const int entry = itemSelectEntryOfKey(*shown);
+    // The entry the item was shown from (or named at last) when it still
+    // holds the item's key; else the entry is looked for by the key.
+    const ItemCaptionModel* model = selectorModel();
+    const int hint = std::exchange(m_selectorEntryHint, -1);
+    const int entry = hint >= 0 && hint < model->rowCount() && model->keyAt(hint) == *shown
+        ? hint : itemSelectEntryOfKey(*shown);
+    m_selectorEntryHint = entry;
     const QSignalBlocker block(comboItemSelect);
     comboItemSelect->setCurrentIndex(entry);
     if (entry < 0)

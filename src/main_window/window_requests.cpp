@@ -13,30 +13,10 @@
 #include "platform/pending_holder.h"
 #include "platform/request_runner.h"
 #include "platform/session.h"
-#include "platform/widgets/focus_commit.h"
 #include "platform/widgets/owner_close.h"
 
 #include <QCloseEvent>
 #include <QPointer>
-
-namespace {
-
-// The fields whose own store is running now, under the holders.
-QList<QPointer<QObject>> storesRunningUnder(const QList<arq::PendingHolder*>& holders)
-{
-    QList<QPointer<QObject>> running;
-    for (arq::PendingHolder* holder : holders) {
-        auto* root = dynamic_cast<QWidget*>(holder);
-        if (!root)
-            continue;
-        for (arq::FocusCommit* c : root->findChildren<arq::FocusCommit*>())
-            if (c->isCommitting())
-                running << QPointer<QObject>(c);
-    }
-    return running;
-}
-
-} // namespace
 
 arq::RequestRunner& frmCollection::requests() const { return m_session.requests(); }
 
@@ -49,25 +29,21 @@ void frmCollection::requestMove(const std::function<void()>& move)
         // The end goes first: this move is not made.
         return;
     }
-    // A field's own store runs (it waits for another program, or its
-    // message waits for the owner): its refusal, told by the field, keeps
-    // the item shown.
-    const QList<QPointer<QObject>> waited = storesRunningUnder(pendingHolders());
     // The last move asked takes the place of one still waiting its turn.
     runner.dropQueued(arq::RequestKind::Move);
-    runner.runOrQueue(arq::RequestKind::Move, this, [this, move, waited] { runMove(move, waited); });
+    runner.runOrQueue(arq::RequestKind::Move, this, [this, move, mark = runner.toldMark()] { runMove(move, mark); });
 }
 
-void frmCollection::runMove(const std::function<void()>& move, const QList<QPointer<QObject>>& waited)
+void frmCollection::runMove(const std::function<void()>& move, qint64 toldMark)
 {
     if (m_unloaded || m_state != RequestState::Idle || m_endAsked)
         return;
-    for (const QPointer<QObject>& store : waited) {
-        // The store waited for was refused and told: the item stays.
-        const auto* c = qobject_cast<const arq::FocusCommit*>(store.data());
-        if (c && c->lastStoreRefused())
-            return;
-    }
+    // A value told as not saved since the move was asked (a field's own
+    // store running then, or waiting its turn before it): the item stays
+    // shown with it, and its box said why; the move would only refuse it
+    // again.
+    if (!requests().toldSince(toldMark).isEmpty())
+        return;
     const QPointer<frmCollection> self(this);
     m_state = RequestState::Moving;
     move();
