@@ -140,12 +140,19 @@ void frmNewName::OKButton_Click()
         std::optional<arq::db::OneRequestWait> oneWait;
         if (m_connection && m_connection->isOpen())
             oneWait.emplace(*m_connection);
-        known = m_persons
-            && arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(),
-                               txtStreet1->text(), txtLicNo->text(), txtPrefix->text(), txtMI->text(),
-                               txtSuffix->text())
-                >= 0;
-        if (!known)
+        const arq::db::ReadResult<qint64> found = m_persons
+            ? arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(),
+                              txtStreet1->text(), txtLicNo->text(), txtPrefix->text(), txtMI->text(),
+                              txtSuffix->text())
+            : arq::db::ReadResult<qint64>(arq::db::noneFound);
+        known = found.found();
+        // The persons could not be read: whether the person is known is not
+        // known, and nothing is added.
+        if (found.failed())
+            refused = arq::db::writeFailureText(QStringLiteral("The new person was not saved."), found.error(),
+                                                QStringLiteral("No person was added; the window keeps what you entered."),
+                                                arq::db::errorDetail(found.error()));
+        else if (!known)
             refused = insertPerson();
     }
     if (known) {

@@ -365,10 +365,14 @@ void PartyPage::newPerson()
         return;   // cancelled, or the window went: the page's party and person row stay
 
     // The person row of the page; the look-up also requeries the persons for the lists.
+    // A read of the persons that failed leaves the row unknown (-1) until
+    // the next load reads them: the person itself was saved.
     db::Recordset* rs = persons();
-    m_memory.personRow = rs ? findPerson(*rs, entry->lastName, entry->firstName, entry->busName, entry->street1,
-                                         entry->licenseNo, entry->prefix, entry->mi, entry->suffix)
-                            : -1;
+    const db::ReadResult<qint64> row = rs ? findPerson(*rs, entry->lastName, entry->firstName, entry->busName,
+                                                       entry->street1, entry->licenseNo, entry->prefix, entry->mi,
+                                                       entry->suffix)
+                                          : db::ReadResult<qint64>(db::noneFound);
+    m_memory.personRow = row.found() ? row.value() : -1;
     setComboText(ComboName, entry->displayText());
     setComboText(ComboBusName, entry->busName);
     loadPersonLists();

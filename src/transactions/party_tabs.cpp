@@ -255,7 +255,10 @@ void PartyPage::findPersonRow(QString& nameText, const QString& busName, const Q
         m_memory.personRow = -1;
         return;
     }
-    m_memory.personRow = findPartyRow(*rs, nameText, busName, street1, licenseNo);
+    // A read of the persons that failed leaves the row unknown (-1) until
+    // the next load; the page's load tells a read it could not make.
+    const db::ReadResult<qint64> row = findPartyRow(*rs, nameText, busName, street1, licenseNo);
+    m_memory.personRow = row.found() ? row.value() : -1;
 }
 
 void PartyPage::loadPersonLists()

@@ -45,8 +45,8 @@ QString personDisplayName(db::Recordset* persons, const QVariant& seqKey)
     return {};
 }
 
-qint64 findPartyRow(db::Recordset& persons, QString& nameText, const QString& busName,
-                    const QString& street1, const QString& licenseNo)
+db::ReadResult<qint64> findPartyRow(db::Recordset& persons, QString& nameText, const QString& busName,
+                                    const QString& street1, const QString& licenseNo)
 {
     QString lastName, prefix, firstName, mi, suffix;
     extractNames(nameText, lastName, prefix, firstName, mi, suffix);
@@ -129,7 +129,10 @@ qint64 fillPersonLists(db::Recordset& persons, const PersonListsRead& read, cons
     };
     refill(targets.nameCombo, targets.sortNames ? read.sortedNames : read.names, shownName);
     refill(targets.busNameCombo, read.sortedBusNames, shownBusName);
-    return findPartyRow(persons, shownName, shownBusName, targets.street1, targets.licenseNo);
+    // The row stays unknown (-1) when the persons could not be read again,
+    // as when none is the shown one.
+    const db::ReadResult<qint64> row = findPartyRow(persons, shownName, shownBusName, targets.street1, targets.licenseNo);
+    return row.found() ? row.value() : -1;
 }
 
 } // namespace arq

@@ -2,6 +2,8 @@
 // The person lists of the Receipt and Disposition tabs: the person display
 // name, the name and business-name combo boxes, and each tab's person cache
 // with the row number of the person the tab shows.
+#include "platform/db/read_result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,7 +40,7 @@ QString personDisplayName(db::Recordset* persons, const QVariant& seqKey);
 // The row number of the person identified by a shown display name, business
 // name, street 1 and licence number (findPerson over the name parts; an
 // empty name gives empty parts). nameText is left trimmed.
-qint64 findPartyRow(db::Recordset& persons, QString& nameText, const QString& busName,
+db::ReadResult<qint64> findPartyRow(db::Recordset& persons, QString& nameText, const QString& busName,
                     const QString& street1, const QString& licenseNo);
 
 // How a tab lists its persons.
@@ -80,7 +82,8 @@ private:
 
 // Rebuilds a tab's two combo boxes and its cache from the person recordset
 // (opened or requeried by the caller), keeps the texts the combo boxes
-// showed, and returns the row number of the shown person. Reads only.
+// showed, and returns the row number of the shown person (-1: none, or the
+// persons could not be read again). Reads only.
 qint64 fillPersonLists(db::Recordset& persons, const PersonListTargets& targets, PersonCache& cache);
 // The same from lists already read from the recordset.
 qint64 fillPersonLists(db::Recordset& persons, const PersonListsRead& read, const PersonListTargets& targets,

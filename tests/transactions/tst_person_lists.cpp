@@ -134,7 +134,10 @@ private slots:
             const arq::PersonCacheRow& r = cache[i];
             if (i == db.rowOfKey(p.zeller))
                 continue;   // shares its licence with a person listed earlier
-            QCOMPARE(arq::findPerson(db.persons(), r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]), i);
+            const arq::db::ReadResult<qint64> found =
+                arq::findPerson(db.persons(), r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
+            QVERIFY(found.found());
+            QCOMPARE(found.value(), i);
         }
     }
 
@@ -202,9 +205,10 @@ private slots:
         arq::PersonCache cache;
         arq::fillPersonLists(db.persons(), {&rec.name, true, &rec.busName, {}, {}}, cache);
         QString shown = "  Jones, , Mary, ,  ";
-        const qint64 row = arq::findPartyRow(db.persons(), shown, "", "", "");
+        const arq::db::ReadResult<qint64> row = arq::findPartyRow(db.persons(), shown, "", "", "");
         QCOMPARE(shown, QString("Jones, , Mary, ,"));
-        QCOMPARE(row, db.rowOfKey(p.jones));
+        QVERIFY(row.found());
+        QCOMPARE(row.value(), db.rowOfKey(p.jones));
         QCOMPARE(db.dump(), before);
     }
 };

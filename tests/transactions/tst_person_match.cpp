@@ -3,11 +3,22 @@
 #include "person_fixture.h"
 #include "transactions/rules/person_match.h"
 #include "platform/update_log.h"
+#include "platform/db/lock_wait.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 
 using namespace arqtest;
+
+namespace {
+
+// The row found, -1 when none matches, -2 when the persons could not be read.
+qint64 rowOf(const arq::db::ReadResult<qint64>& found)
+{
+    return found.failed() ? -2 : found.found() ? found.value() : -1;
+}
+
+} // namespace
 
 class TestPersonMatch : public QObject {
     Q_OBJECT
@@ -132,8 +143,8 @@ private slots:
         db.openPersons();
         const QHash<QString, qint64> keys = p.byName();
 
-        const qint64 row = arq::findPerson(db.persons(), given[0], given[1], given[2], given[3], given[4], given[5],
-                                           given[6], given[7]);
+        const qint64 row = rowOf(arq::findPerson(db.persons(), given[0], given[1], given[2], given[3], given[4], given[5],
+                                           given[6], given[7]));
         if (expected.isEmpty()) {
             QCOMPARE(row, qint64(-1));
             QVERIFY(db.persons().eof());
@@ -147,7 +158,29 @@ private slots:
     {
         PersonDb db;
         db.openPersons();
-        QCOMPARE(arq::findPerson(db.persons(), "", "", "", "", "", "", "", ""), qint64(-1));
+        QCOMPARE(rowOf(arq::findPerson(db.persons(), "", "", "", "", "", "", "", "")), qint64(-1));
+    }
+
+    // A read of the persons that fails (another program holds the file as
+    // the rows are read again) is handed back with its cause, never taken
+    // for "no such person".
+    void findPersonRefusedWhenNotRead()
+    {
+        PersonDb db;
+        addPeople(db);
+        db.openPersons();
+        db.add({"Late", "Comer", "", "", "", "", "1 Road", ""});   // read again at the next match
+        arq::db::Connection other;
+        QVERIFY(other.open(db.path, false));
+        QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+        {
+            arq::db::NoLockWait noWait(db.conn());
+            const arq::db::ReadResult<qint64> found =
+                arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", "");
+            QVERIFY(found.failed());
+            QCOMPARE(found.error().number, arq::db::ErrInUse);
+        }
+        QVERIFY(other.execute(QStringLiteral("COMMIT")));
     }
 
     void findPersonSeesRowsAddedSinceOpening()
@@ -155,7 +188,7 @@ private slots:
         PersonDb db;
         db.openPersons();
         const qint64 key = db.add({"Late", "Comer", "", "", "", "", "1 Road", ""});
-        QCOMPARE(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(1));
+        QCOMPARE(rowOf(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", "")), qint64(1));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), key);
     }
 
@@ -183,12 +216,12 @@ private slots:
                                   "BEGIN UPDATE Person SET lastName = 'Late' WHERE seqKey = "
                                   + QString::number(p.jones) + "; END"));
         db.openPersons();
-        QCOMPARE(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
-        QCOMPARE(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
+        QCOMPARE(rowOf(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", "")), db.rowOfKey(p.jones));
+        QCOMPARE(rowOf(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", "")), qint64(-1));
         // A write to another table leaves the persons' snapshot and tables as they are.
         const quint64 version = db.persons().rowsVersion();
         QVERIFY(db.conn().execute("INSERT INTO Item (name) VALUES ('other')"));
-        QCOMPARE(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""), db.rowOfKey(p.jones));
+        QCOMPARE(rowOf(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", "")), db.rowOfKey(p.jones));
         QCOMPARE(db.persons().rowsVersion(), version);
 
         qint64 late = 0;   // the key the new or renamed person has
@@ -202,7 +235,7 @@ private slots:
             late = p.jones;
             QVERIFY(db.conn().execute("UPDATE Person SET firstName = 'Comer', Street1 = '1 Road' WHERE seqKey = ?",
                                       {late}));
-            QCOMPARE(arq::findPerson(db.persons(), "Jones", "Comer", "", "1 Road", "", "", "", ""), db.rowOfKey(late));
+            QCOMPARE(rowOf(arq::findPerson(db.persons(), "Jones", "Comer", "", "1 Road", "", "", "", "")), db.rowOfKey(late));
             if (path == "recordset") {
                 arq::db::Recordset editor;
                 QVERIFY(!editor.open(db.conn(), "SELECT * FROM Person WHERE seqKey = ?", {late}).failed());
@@ -218,12 +251,12 @@ private slots:
             late = other.lastInsertId();
         } else if (path == "delete all") {
             QVERIFY(db.conn().execute("DELETE FROM Person"));
-            QCOMPARE(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""), qint64(-1));
-            QCOMPARE(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""), qint64(-1));
+            QCOMPARE(rowOf(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", "")), qint64(-1));
+            QCOMPARE(rowOf(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", "")), qint64(-1));
             return;
         }
         QVERIFY(late > 0);
-        const qint64 row = arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", "");
+        const qint64 row = rowOf(arq::findPerson(db.persons(), "Late", "Comer", "", "1 Road", "", "", "", ""));
         QCOMPARE(row, db.rowOfKey(late));
         QCOMPARE(db.persons().value("seqKey").toLongLong(), late);
     }
@@ -235,8 +268,8 @@ private slots:
         db.openPersons();
         const QString before = db.dump();
         QVERIFY(before.contains("<null>"));
-        arq::findPerson(db.persons(), "", "", "", "", "", "", "", "");          // scans every row
-        arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", "");
+        rowOf(arq::findPerson(db.persons(), "", "", "", "", "", "", "", ""));          // scans every row
+        rowOf(arq::findPerson(db.persons(), "Jones", "Mary", "", "", "", "", "", ""));
         QCOMPARE(db.dump(), before);
     }
 };

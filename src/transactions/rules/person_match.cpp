@@ -64,19 +64,19 @@ const PersonTables& personTables(const db::Recordset& persons)
 
 } // namespace
 
-qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
-                  const QString& busName, const QString& street1, const QString& licenseNo,
-                  const QString& prefix, const QString& mi, const QString& suffix)
+db::ReadResult<qint64> findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
+                                  const QString& busName, const QString& street1, const QString& licenseNo,
+                                  const QString& prefix, const QString& mi, const QString& suffix)
 {
     if (!persons.isOpen())
-        return -1;
+        return db::ReadFailed{persons.lastError()};
     // Read again only when the persons changed; a requery that fails leaves
-    // the recordset closed with its cause, and nothing is found.
+    // the recordset closed with its cause, which is handed back.
     if (!persons.rowsCurrent() && persons.requery().failed())
-        return -1;
+        return db::ReadFailed{persons.lastError()};
     const qint64 count = persons.recordCount();
     if (count <= 0)
-        return -1;
+        return db::noneFound;
     // Only rows with the licence number or the last name can match: they are
     // found through tables kept until the rows change, then tried in order.
     const PersonTables& tables = personTables(persons);
@@ -101,7 +101,7 @@ qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString
     }
     persons.moveLast();
     persons.moveNext();
-    return -1;
+    return db::noneFound;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // Person matching and name parts: finding a Person row again from the values
 // that identify it, and splitting a person display name into its five parts.
+#include "platform/db/read_result.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -19,9 +21,12 @@ bool samePersonText(const QString& a, const QString& b);
 // rows changed, in its own order) whose non-empty licence number equals the given one, or whose prefix,
 // first name, middle initial, last name, suffix, business name and street 1
 // all equal the given ones. Returns the 1-based row number and leaves the
-// recordset on that row; -1 and the recordset after its last row when none
-// matches. Null columns count as empty text; nothing is written.
-qint64 findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
+// recordset on that row; none found, and the recordset after its last row,
+// when none matches. A read of the persons that failed (the recordset
+// closed with its cause, or its requery refused) is no "no match": its
+// cause is handed back. Null columns count as empty text; nothing is
+// written.
+db::ReadResult<qint64> findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
                   const QString& busName, const QString& street1, const QString& licenseNo,
                   const QString& prefix, const QString& mi, const QString& suffix);
 
