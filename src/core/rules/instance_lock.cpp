@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSysInfo>
 #include <QStorageInfo>
 #include <memory>
@@ -316,8 +315,9 @@ bool removeLockOfEarlierBoot(const QString& path)
     return removed;
 }
 
-// The helper lock QLockFile takes beside a lock while it removes that lock
-// as stale, so that two starts never remove it both.
+// The removal lock a start takes beside a lock while it removes that lock
+// as stale (the name QLockFile gives its own), so that two starts never
+// remove it both.
 QString removalLockOf(const QString& path)
 {
     return path + QStringLiteral(".rmlock");
@@ -374,8 +374,8 @@ bool writerRuns(const QString& path, bool flocked = false)
 
 // Removes the removal lock beside the lock at path that a start left when it
 // was stopped while it removed a stale lock: its writer no longer runs.
-// QLockFile would otherwise take it for another start's for as long as it
-// counts it young, and refuse every start as a copy already running. It is
+// Every later start would otherwise take it for another start's, and
+// refuse as a copy already running. It is
 // held (flock) and judged again while held, so that the removal lock of a
 // start that runs is never the one removed.
 void removeLeftRemovalLock(const QString& path)
@@ -458,10 +458,26 @@ Take createLock(const QString& path, HeldLock* lock)
     return Take::Taken;
 }
 
+// Removes a lock file this run made, while it still holds it: only the
+// file it wrote (the same device and inode), never what was put under its
+// name since.
+void removeOwnLock(const HeldLock& lock)
+{
+    if (!lock.held())
+        return;
+    const QByteArray native = QFile::encodeName(lock.path);
+    struct stat there {};
+    if (::lstat(native.constData(), &there) == 0 && S_ISREG(there.st_mode) && there.st_dev == lock.device
+        && there.st_ino == lock.inode)
+        ::unlink(native.constData());
+    ::close(lock.fd);
+}
+
 // Takes the lock at path: makes it, or takes over the one a run that has
 // ended left (a regular file of the user's that no running copy holds),
-// under the removal lock beside it, as QLockFile does, so that two starts
-// never take one over both; it is judged again while held.
+// under the removal lock beside it, made as the lock itself is (never
+// through a link nor over anything there), so that two starts never take
+// one over both; it is judged again while held.
 Take takeLock(const QString& path, HeldLock* lock)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -470,11 +486,13 @@ Take takeLock(const QString& path, HeldLock* lock)
             return made;
         if (!regularFileAt(path) || !otherAccountOwning(path).isEmpty() || writerRuns(path))
             return Take::Held;
-        QLockFile removal(removalLockOf(path));
-        if (!removal.tryLock(0))
+        HeldLock removal;
+        if (createLock(removalLockOf(path), &removal) != Take::Taken)
             return Take::Held;
         QString writer;
-        if (!removeWhileHeld(path, [&path] { return !writerRuns(path, true); }, &writer))
+        const bool removed = removeWhileHeld(path, [&path] { return !writerRuns(path, true); }, &writer);
+        removeOwnLock(removal);
+        if (!removed)
             return Take::Held;
     }
     return Take::Held;
