@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -28,6 +29,7 @@ private slots:
     void uncleanEndKeptUntilChecked();
     void removalLockOfStoppedStart_data();
     void removalLockOfStoppedStart();
+    void removalLockNeverThroughALink();
     void onlyItsOwnLockFile_data();
     void onlyItsOwnLockFile();
 };
@@ -209,6 +211,36 @@ void TestInstanceLock::removalLockOfStoppedStart()
         QCOMPARE(note, QString());
     }
     arq::releaseInstanceLock();
+}
+
+// A link standing where the removal lock goes, beside the lock of a killed
+// run: the start neither writes through it nor removes it, and the file it
+// points to stays as it was.
+void TestInstanceLock::removalLockNeverThroughALink()
+{
+    arqtest::TempDataFolder folder;
+    const QString lock = arq::instanceLockPath();
+    const QString removal = lock + QStringLiteral(".rmlock");
+    QString error;
+    QVERIFY2(arqtest::leaveLockOfKilledRun(lock, &error), qPrintable(error));
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("the owner's notes\n"), qint64(18));
+    }
+    QVERIFY(QFile::link(victim, removal));
+    (void)arq::takeInstanceLockNote();
+
+    const bool taken = arq::acquireInstanceLock();
+    (void)arq::takeInstanceLockNote();
+    QVERIFY(QFileInfo(removal).isSymLink());
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the owner's notes\n"));
+    if (taken)
+        arq::releaseInstanceLock();
 }
 
 void TestInstanceLock::onlyItsOwnLockFile_data()
