@@ -43,9 +43,6 @@ public:
     bool running(RequestKind kind) const { return m_running.contains(kind); }
     // Whether a request runs or waits its turn.
     bool busy() const { return running() || !m_queue.isEmpty(); }
-    // Whether a store runs now: any request but a utility, or a store a
-    // utility itself runs (its own store of the values typed).
-    bool storing() const { return !m_running.isEmpty() && m_running.last() != RequestKind::Utility; }
 
     // While alive, a request of that kind runs: a request asked meanwhile
     // waits its turn. A request runs inside another only as a part of it

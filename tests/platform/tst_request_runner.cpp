@@ -31,7 +31,6 @@ void TestRequestRunner::oneAtATimeInTurn()
     bool ranAtOnce = runner.runOrQueue(RequestKind::Store, nullptr, [&] {
         ran << QStringLiteral("store");
         QVERIFY(runner.running(RequestKind::Store));
-        QVERIFY(runner.storing());
         // Asked during the store's wait.
         QVERIFY(!runner.runOrQueue(RequestKind::Move, nullptr, [&] { ran << QStringLiteral("move"); }));
         runner.queue(RequestKind::End, nullptr, [&] { ran << QStringLiteral("end"); });
@@ -53,9 +52,9 @@ void TestRequestRunner::oneAtATimeInTurn()
     // A utility is no store; a store it runs itself is.
     {
         const RequestRunner::Running utility(runner, RequestKind::Utility);
-        QVERIFY(runner.running() && !runner.storing());
+        QVERIFY(runner.running() && !runner.running(RequestKind::Store));
         const RequestRunner::Running store(runner, RequestKind::Store);
-        QVERIFY(runner.storing());
+        QVERIFY(runner.running(RequestKind::Store));
     }
     QVERIFY(!runner.running());
 }

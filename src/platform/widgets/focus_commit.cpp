@@ -204,20 +204,18 @@ void FocusCommit::storeAndTell()
     if (m_committing)
         return;   // the store running tells its own result
     RequestRunner* requests = runner();
-    if (requests && requests->busy()) {
-        // Its turn comes after the requests before it, which may store the
-        // value (the end, a move) or take it back: it is stored then only
-        // when still pending.
-        requests->queue(RequestKind::Store, this, [this] {
-            if (!m_committing && isPending())
-                runStoreAndTell();
-        });
+    if (!requests) {
+        runStoreAndTell();
         return;
     }
-    if (requests)
-        requests->runOrQueue(RequestKind::Store, this, [this] { runStoreAndTell(); });
-    else
-        runStoreAndTell();
+    // Asked while others run or wait, its turn comes after them, and they
+    // may store the value (the end, a move) or take it back: it is stored
+    // then only when still pending.
+    const bool waitsItsTurn = requests->busy();
+    requests->runOrQueue(RequestKind::Store, this, [this, waitsItsTurn] {
+        if (!waitsItsTurn || (!m_committing && isPending()))
+            runStoreAndTell();
+    });
 }
 
 void FocusCommit::runStoreAndTell()

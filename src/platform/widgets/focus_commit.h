@@ -89,7 +89,6 @@ public:
     bool isPending() const;
     // The field's last store was refused (and nothing stored it since).
     bool lastStoreRefused() const { return m_lastRefusal.has_value(); }
-    const std::optional<RefusedValue>& lastRefusal() const { return m_lastRefusal; }
     bool isCommitting() const { return m_committing; }
     QWidget* field() const { return m_field; }
 
