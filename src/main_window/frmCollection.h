@@ -272,6 +272,10 @@ protected:
     frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // At its first show without a size kept in Startup.ini, the window
+    // grows as its screen allows until the Description page shows whole
+    // (layout.cpp).
+    void showEvent(QShowEvent* e) override;
 
 private:
     // The one store of the values the holders keep: nothing (and nothing
