@@ -84,15 +84,18 @@ void frmCollection::showEvent(QShowEvent* e)
     m_sizeToPages = false;
     // Shown, the pages' room is laid out: every page's scroll area has the
     // room of the one on show. The Description page needs no scroll bar
-    // where the room is at least what its scroll area asks of its page: the
-    // page's least size, and the height its layout takes at that width.
+    // where the room is at least its page's least size; the page gets the
+    // height its layout would have at that width, so that Notes shows
+    // several lines rather than its least one.
     const QWidget* room = SSTab1->currentWidget();
     const QWidget* holder = tabDescription->parentWidget();
-    if (!room || !holder)
+    if (!room || !holder || !holder->layout())
         return;
+    const QLayout* column = holder->layout();
     const QSize least = holder->minimumSizeHint().expandedTo(holder->minimumSize());
     const int width = qMax(room->width(), least.width());
-    const int height = qMax(least.height(), holder->hasHeightForWidth() ? holder->heightForWidth(width) : 0);
+    const int height = qMax(least.height(), column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                                                        : column->totalSizeHint().height());
     const QSize grown = size() + QSize(width - room->width(), qMax(0, height - room->height()));
     const QSize fitted = grown.boundedTo(arq::roomForWindow(this)).expandedTo(size());
     if (fitted == size())
