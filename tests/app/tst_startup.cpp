@@ -1221,8 +1221,12 @@ void TestStartup::lockOfEarlierBoot_data()
                                                << int(End::DataFilesFailed) << kept;
     QTest::newRow("root's, this boot, copy runs") << true << 0644 << false << "test" << "this"
                                                   << int(End::AlreadyRunning) << running;
-    QTest::newRow("root's, no boot id") << true << 0644 << false << "init" << "none" << int(End::AlreadyRunning)
-                                        << running;
+    // Without a boot id the run is judged by its process: process 1 is
+    // another program, so the run has ended; root's file stays root's.
+    QTest::newRow("root's, no boot id") << true << 0644 << false << "init" << "none" << int(End::DataFilesFailed)
+                                        << QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file "
+                                                          "arquebel.lock in {folder} was left by an ended run under "
+                                                          "the account root.  Remove it as root.");
     QTest::newRow("root's, another computer") << true << 0644 << false << "init" << "another computer"
                                               << int(End::AlreadyRunning) << elsewhere;
 }
