@@ -5,6 +5,7 @@
 #include "main_window/item_records.h"
 
 #include "core/frmLogin.h"
+#include "core/frmUtilityProgress.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/passwords.h"
 #include "app/startup.h"
@@ -17,10 +18,13 @@
 #include "support/file_faults.h"
 #include "support/description_controls.h"
 #include "support/message_lines.h"
+#include "support/outside_sqlite.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -175,6 +180,8 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void startUnderAnotherProgramsHold_data();
+    void startUnderAnotherProgramsHold();
     void readOnlyCollectionLeavesNoTrap_data();
     void readOnlyCollectionLeavesNoTrap();
     void dataFolderThatCannotBeMadePrivate();
@@ -635,6 +642,103 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::startUnderAnotherProgramsHold_data()
+{
+    QTest::addColumn<QString>("file");   // the data file another program holds
+    QTest::addColumn<bool>("saving");    // its lock is a save's (with its journal), else BEGIN EXCLUSIVE alone
+    QTest::addColumn<QString>("end");    // how the hold ends for the start
+    QTest::newRow("arqb.db, BEGIN EXCLUSIVE, let go after 2 s") << "arqb.db" << false << "let go";
+    QTest::newRow("arqb.db, a save's lock, let go after 2 s") << "arqb.db" << true << "let go";
+    QTest::newRow("arqb.db, BEGIN EXCLUSIVE, held past the wait") << "arqb.db" << false << "past the wait";
+    QTest::newRow("arqb.db, a save's lock, held past the wait") << "arqb.db" << true << "past the wait";
+    QTest::newRow("arqb.db, BEGIN EXCLUSIVE, the wait cancelled") << "arqb.db" << false << "cancelled";
+    QTest::newRow("security.db, BEGIN EXCLUSIVE, let go after 2 s") << "security.db" << false << "let go";
+    QTest::newRow("security.db, BEGIN EXCLUSIVE, held past the wait") << "security.db" << false << "past the wait";
+}
+
+// A start while another program holds a data file waits for it as a save
+// does: the waiting window, with its Cancel and its bound, from the first
+// hold. Let go within the wait, the start goes on as ever; held past it, or
+// cancelled, the start says the file is in use and to start again, never
+// that it is damaged, and the file and the other program's save in its
+// journal stay as they were (the other program's commit goes through).
+void TestStartup::startUnderAnotherProgramsHold()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, saving);
+    QFETCH(QString, end);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = arq::dataPath(file);
+    const bool letGo = end == QLatin1String("let go");
+    arqtest::OutsideHolder holder(path, letGo ? 2000 : 30000,
+                                  saving ? arqtest::OutsideHolder::Work::SaveItem
+                                         : arqtest::OutsideHolder::Work::Nothing);
+    QVERIFY(holder.holding());
+    const QMap<QString, QByteArray> held = arqtest::filesAsTheyAre(path);
+    QCOMPARE(held.contains(QFileInfo(path).fileName() + QStringLiteral("-journal")), saving);
+    const std::chrono::milliseconds bound = end == QLatin1String("past the wait") ? std::chrono::milliseconds(3000)
+                                                                                  : arq::kOtherProgramWaitBound;
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    // The waiting window a second in, and its Cancel when the row cancels.
+    QStringList window;
+    QTimer::singleShot(1000, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<frmUtilityProgress*>(top); w && w->isVisible()) {
+                window << w->windowTitle() << w->lblAction->text() << w->lblStep->text();
+                if (w->lblWaiting->isVisible())
+                    window << w->lblWaiting->text() << w->lblBound->text();
+                if (end == QLatin1String("cancelled"))
+                    w->cmdCancel->click();
+            }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const StartupOutcome outcome = arq::startProgram({}, bound);
+    const qint64 took = clock.elapsed();
+    const QString waitingFor = file == QLatin1String("arqb.db") ? QStringLiteral("the collection") : file;
+    QCOMPARE(window, (QStringList{QStringLiteral("Arquebel"), QStringLiteral("Starting Arquebel"),
+                                  QStringLiteral("Checking arqb.db and security.db\u2026"),
+                                  QStringLiteral("Waiting for another program to finish with ") + waitingFor
+                                      + QStringLiteral("\u2026"),
+                                  QStringLiteral("Arquebel waits up to ")
+                                      + (bound == arq::kOtherProgramWaitBound ? QStringLiteral("1 minute")
+                                                                              : QStringLiteral("3 seconds"))
+                                      + QStringLiteral(".  If that program is still using it then, or if you cancel, "
+                                                       "Arquebel does not start, and nothing is changed.")}));
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QCOMPARE(log.filter(QStringLiteral("damaged")), QStringList());
+    if (letGo) {
+        QCOMPARE(int(outcome.end), int(End::MainWindow));
+        QCOMPARE(coretest::messages(prompts), QStringList());
+        QVERIFY2(took >= 1500, qPrintable(QString::number(took)));
+        QVERIFY(holder.committed());
+        return;
+    }
+    QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
+    const QString subject = file == QLatin1String("arqb.db") ? QStringLiteral("The collection database ")
+                                                             : QStringLiteral("The security database ");
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("ARQB Startup Error|") + subject + path
+                         + QStringLiteral(" is in use by another program.  Start Arquebel again when that program "
+                                          "has finished with it.")});
+    if (end == QLatin1String("past the wait"))
+        QVERIFY2(took >= 2900 && took < 10000, qPrintable(QString::number(took)));
+    else
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+    QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login, no splash
+    QCOMPARE(log.filter(QStringLiteral("The start waited for another program")),
+             QStringList{QStringLiteral("The start waited for another program that held ") + path
+                         + (end == QLatin1String("cancelled") ? QStringLiteral(" until the owner cancelled the wait")
+                                                              : QStringLiteral(" for 3 s, the whole of its wait"))});
+    // Nothing was written: the file and the other program's journal are as
+    // they were, and its save goes through.
+    QCOMPARE(arqtest::filesAsTheyAre(path), held);
+    QVERIFY(holder.end());
 }
 
 void TestStartup::readOnlyCollectionLeavesNoTrap_data()
