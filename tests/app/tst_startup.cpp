@@ -1484,29 +1484,35 @@ void TestStartup::lockOfAnotherComputer()
 
 void TestStartup::removalLockOfStoppedStart_data()
 {
-    QTest::addColumn<bool>("writerRuns");   // the start that wrote arquebel.lock.rmlock still runs
-    QTest::newRow("left by a start killed while removing") << false;
-    QTest::newRow("of a start removing now") << true;
+    QTest::addColumn<QString>("removal");   // what stands where arquebel.lock.rmlock goes
+    QTest::newRow("left by a start killed while removing") << "ended start's";
+    QTest::newRow("of a start removing now") << "running start's";
+    QTest::newRow("a folder") << "folder";
 }
 
 // A start killed while it removed the lock of a killed run left QLockFile's
 // removal lock, before it wrote its lines. The next start opens at once,
 // with a line in the update log, instead of saying a copy is already running
 // until the file is 30 s old; the removal lock of a start that runs is
-// respected.
+// respected. A folder in its place stays, and the refusal names it in a few
+// lines, not the folder's write permission.
 void TestStartup::removalLockOfStoppedStart()
 {
-    QFETCH(bool, writerRuns);
+    QFETCH(QString, removal);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    const QString removal = arq::instanceLockPath() + QStringLiteral(".rmlock");
+    const QString removalLock = arq::instanceLockPath() + QStringLiteral(".rmlock");
     QString error;
     QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
-    QLockFile otherStart(removal);
+    QLockFile otherStart(removalLock);
+    const bool writerRuns = removal == QLatin1String("running start's");
+    const bool folder = removal == QLatin1String("folder");
     if (writerRuns) {
         QVERIFY(otherStart.tryLock(0));
+    } else if (folder) {
+        QVERIFY(QDir().mkdir(removalLock));
     } else {
-        QFile cutShort(removal);
+        QFile cutShort(removalLock);
         QVERIFY(cutShort.open(QIODevice::WriteOnly));
     }
     coretest::RunGuard guard;
@@ -1514,13 +1520,24 @@ void TestStartup::removalLockOfStoppedStart()
     queueDispatcher(prompts);
     const End end = arq::startProgram().end;
     arq::endProgram();
-    QCOMPARE(int(end), int(writerRuns ? End::AlreadyRunning : End::MainWindow));
-    QCOMPARE(coretest::messages(prompts), writerRuns ? QStringList{kAlreadyRunning} : QStringList());
-    QCOMPARE(QFile::exists(removal), writerRuns);
-    if (!writerRuns)
-        QCOMPARE(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
-                     .filter(QStringLiteral("Lock file ") + removal
-                             + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
+    const QString inTheWay = QStringLiteral("ARQB Startup Error|Arquebel cannot start: arquebel.lock.rmlock in ")
+        + fx.path() + QStringLiteral(" is in the way of its lock: it is a folder.  Move it out of that folder and "
+                                     "start Arquebel again.");
+    QCOMPARE(int(end), int(writerRuns ? End::AlreadyRunning : folder ? End::DataFilesFailed : End::MainWindow));
+    QCOMPARE(coretest::messages(prompts), writerRuns ? QStringList{kAlreadyRunning}
+                                          : folder   ? QStringList{inTheWay}
+                                                     : QStringList());
+    QCOMPARE(QFile::exists(removalLock), writerRuns || folder);
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    if (folder) {
+        QVERIFY(QFileInfo(removalLock).isDir());
+        QVERIFY2(linesWithLongFolder(inTheWay) <= 4, qPrintable(inTheWay));
+        QVERIFY(log.filter(QStringLiteral("Error, Main; ")).value(0).contains(QStringLiteral("Lock file ") + removalLock
+                                                                               + QStringLiteral(": it is a folder")));
+    }
+    if (!writerRuns && !folder)
+        QCOMPARE(log.filter(QStringLiteral("Lock file ") + removalLock
+                            + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
                      .size(),
                  1);
 }
