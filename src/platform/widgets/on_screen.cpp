@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -12,6 +13,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
 
 namespace arq {
 
@@ -75,11 +79,28 @@ bool fitsNoWindow(const QWidget* w)
 {
     const Qt::WindowType type = w->windowType();
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SubWindow
-        || w->testAttribute(Qt::WA_DontShowOnScreen) || qobject_cast<const QMessageBox*>(w) != nullptr;
+        || w->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// The frame the window system last gave one of the program's windows: what
+// a window not yet framed will most likely get.
+std::optional<QMargins>& lastFrameSeen()
+{
+    static std::optional<QMargins> seen;
+    return seen;
+}
+
+// Moves the window so that its inside's top left corner is at the point.
+void moveInsideTo(QWidget* window, const QPoint& inside)
+{
+    window->move(window->pos() + inside - window->geometry().topLeft());
 }
 
 // Watches every window the application shows: each fits its screen as it
 // is shown, and again once its own show (a place it restores) is done.
+// When the window system has framed it (its first exposure), it fits once
+// more where its frame is not the one it was placed with; never after that,
+// so a window the owner moves or sizes stays as the owner left it.
 class ScreenFit : public QObject {
 public:
     using QObject::QObject;
@@ -87,11 +108,22 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Expose) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && m_toFrame.contains(handle))
+                fitFramed(m_toFrame.take(handle));
+            return false;
+        }
         if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || fitsNoWindow(window))
             return false;
+        m_toFrame.removeIf([](const auto& entry) { return entry.value().window.isNull(); });
+        if (QWindow* handle = window->windowHandle())
+            m_toFrame.insert(handle, {window, frameMargins(window)});
+        if (qobject_cast<QMessageBox*>(window))
+            return false;   // it places itself as it is shown (message_box.cpp)
         fitOnScreen(window);
         QMetaObject::invokeMethod(
             this,
@@ -102,6 +134,26 @@ protected:
             Qt::QueuedConnection);
         return false;
     }
+
+private:
+    struct Shown {
+        QPointer<QWidget> window;
+        QMargins frame;   // the frame it was placed with
+    };
+
+    static void fitFramed(const Shown& shown)
+    {
+        QWidget* window = shown.window;
+        if (!window || !window->isVisible() || frameMargins(window) == shown.frame)
+            return;
+        if (qobject_cast<QMessageBox*>(window))
+            placeOnScreen(window);
+        else
+            fitOnScreen(window);
+    }
+
+    // The windows shown and not yet exposed, by their window-system window.
+    QHash<QObject*, Shown> m_toFrame;
 };
 
 } // namespace
@@ -112,13 +164,25 @@ QRect screenRoom(const QWidget* window)
     return shown ? shown->availableGeometry() : QRect();
 }
 
+QMargins frameMargins(const QWidget* window)
+{
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins known = handle->frameMargins();
+        if (!known.isNull()) {
+            lastFrameSeen() = known;
+            return known;
+        }
+    }
+    if (lastFrameSeen())
+        return *lastFrameSeen();
+    const int line = window->fontMetrics().height();
+    return {line / 4, 2 * line - line / 4, line / 4, line / 4};
+}
+
 QSize frameAllowance(const QWidget* window)
 {
-    const QSize known = window->frameGeometry().size() - window->size();
-    if (known.width() > 0 || known.height() > 0)
-        return known;
-    const int line = window->fontMetrics().height();
-    return {line / 2, 2 * line};
+    const QMargins frame = frameMargins(window);
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
 QSize roomForWindow(const QWidget* window)
@@ -131,12 +195,13 @@ void placeOnScreen(QWidget* window)
     const QRect room = screenRoom(window);
     if (room.isEmpty())
         return;
-    const QRect frame(window->frameGeometry().topLeft(), window->size() + frameAllowance(window));
+    const QMargins margins = frameMargins(window);
+    const QRect frame = window->geometry().marginsAdded(margins);
     if (room.contains(frame))
         return;
     const int left = qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width()));
     const int top = qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height()));
-    window->move(window->pos() + QPoint(left - frame.left(), top - frame.top()));
+    moveInsideTo(window, QPoint(left + margins.left(), top + margins.top()));
 }
 
 void fitOnScreen(QWidget* window)
@@ -163,9 +228,10 @@ void fitOnScreen(QWidget* window)
     // than it must.
     if (!window->testAttribute(Qt::WA_Moved)) {
         const QRect area = screenRoom(window);
+        const QMargins margins = frameMargins(window);
         const QSize outer = window->size() + frameAllowance(window);
-        window->move(area.left() + qMax(0, (area.width() - outer.width()) / 2),
-                     area.top() + qMax(0, (area.height() - outer.height()) / 2));
+        moveInsideTo(window, QPoint(area.left() + qMax(0, (area.width() - outer.width()) / 2) + margins.left(),
+                                    area.top() + qMax(0, (area.height() - outer.height()) / 2) + margins.top()));
     }
     placeOnScreen(window);
 }
