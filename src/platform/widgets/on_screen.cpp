@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLayout>
+#include <QtMath>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -98,9 +99,10 @@ void moveInsideTo(QWidget* window, const QPoint& inside)
 
 // Watches every window the application shows: each fits its screen as it
 // is shown, and again once its own show (a place it restores) is done.
-// When the window system has framed it (its first exposure), it fits once
-// more where its frame is not the one it was placed with; never after that,
-// so a window the owner moves or sizes stays as the owner left it.
+// When the window system has framed it (its first exposure: its frame and
+// where the window manager put it are known), it fits once more; never
+// after that, so a window the owner moves or sizes stays as the owner left
+// it.
 class ScreenFit : public QObject {
 public:
     using QObject::QObject;
@@ -119,9 +121,9 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || fitsNoWindow(window))
             return false;
-        m_toFrame.removeIf([](const auto& entry) { return entry.value().window.isNull(); });
+        m_toFrame.removeIf([](const auto& entry) { return entry.value().isNull(); });
         if (QWindow* handle = window->windowHandle())
-            m_toFrame.insert(handle, {window, frameMargins(window)});
+            m_toFrame.insert(handle, window);
         if (qobject_cast<QMessageBox*>(window))
             return false;   // it places itself as it is shown (message_box.cpp)
         fitOnScreen(window);
@@ -136,15 +138,9 @@ protected:
     }
 
 private:
-    struct Shown {
-        QPointer<QWidget> window;
-        QMargins frame;   // the frame it was placed with
-    };
-
-    static void fitFramed(const Shown& shown)
+    static void fitFramed(QWidget* window)
     {
-        QWidget* window = shown.window;
-        if (!window || !window->isVisible() || frameMargins(window) == shown.frame)
+        if (!window || !window->isVisible())
             return;
         if (qobject_cast<QMessageBox*>(window))
             placeOnScreen(window);
@@ -153,7 +149,7 @@ private:
     }
 
     // The windows shown and not yet exposed, by their window-system window.
-    QHash<QObject*, Shown> m_toFrame;
+    QHash<QObject*, QPointer<QWidget>> m_toFrame;
 };
 
 } // namespace
@@ -161,7 +157,14 @@ private:
 QRect screenRoom(const QWidget* window)
 {
     const QScreen* shown = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return shown ? shown->availableGeometry() : QRect();
+    if (!shown)
+        return {};
+    const QRect room = shown->availableGeometry();
+    // Where the program's pixels are a fraction of the screen's (fonts at
+    // 175 %), a place or size rounds to the screen's pixels either way: a
+    // pixel kept free on each side takes that in.
+    const qreal ratio = shown->devicePixelRatio();
+    return ratio == qFloor(ratio) ? room : room.adjusted(1, 1, -1, -1);
 }
 
 QMargins frameMargins(const QWidget* window)
