@@ -33,7 +33,7 @@ struct CheckSpy {
     {
         return [this](const QString& path, FileScan scan) {
             scans << scan;
-            return collectionFileProblem(path, scan);
+            return collectionFileProblem(path, scan, nullptr);
         };
     }
 };

@@ -507,13 +507,13 @@ void TestDatabaseCopies::unfinishedWriteRolledBackBeforeCheck()
             + QStringLiteral(".  Give your user account read and write access to the folder ") + fx.path()
             + QStringLiteral(" and its files and start Arquebel again.  Do not remove ") + left
             + QStringLiteral(": it is needed to make the database whole.");
-        QCOMPARE(collectionFileProblem(path), want);
+        QCOMPARE(collectionFileProblem(path, FileScan::Quick, nullptr), want);
         QVERIFY(QFileInfo(left).size() > 0);
         if (protect == QLatin1String("file"))
             QCOMPARE(readAll(path), before);
         protection.reset();
     }
-    QCOMPARE(collectionFileProblem(path), QString());
+    QCOMPARE(collectionFileProblem(path, FileScan::Quick, nullptr), QString());
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
     QCOMPARE(arqtest::writerRowsIn(path), QStringLiteral("committed 1, unfinished 0"));
     QCOMPARE(itemRows(path).size(), 5);
@@ -1892,7 +1892,7 @@ void TestDatabaseCopies::killedWhileCopyingLeavesWholeFile()
         QCOMPARE(items, oldItems);   // the old backup kept
     // The collection as the start finds it: a compaction cut short is
     // rolled back by SQLite.
-    QCOMPARE(collectionFileProblem(path, FileScan::Whole), QString());
+    QCOMPARE(collectionFileProblem(path, FileScan::Whole, nullptr), QString());
     QCOMPARE(itemsIn(path), newItems);
 
     removeRecordedCopies();

@@ -53,12 +53,12 @@ QString readCollectionVersion(const QString& path);
 // start again once that program has finished. With held, the caller waits
 // for that program itself: a read waits only a moment for the lock, and
 // *held tells whether the file was in use (the message then says so).
-QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* held = nullptr);
+QString collectionFileProblem(const QString& path, FileScan scan, bool* held);
 
 // Likewise for the security database: unreadable, not an Arquebel security
 // database, damaged, with unfinished changes or in use, with the ways to
 // recover. A missing file is not looked at here (securityFileMissingQuestion).
-QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* held = nullptr);
+QString securityFileProblem(const QString& path, FileScan scan, bool* held);
 // What a read of every page finds wrong in the database at path as SQLite
 // sees it with the log beside it, read only: a write-ahead log is read but
 // not copied into the file; a rollback journal is rolled back only when
