@@ -482,6 +482,10 @@ void TestPendingValues::toldOncePerRequest_data()
     // wait, the value is stored and the window closes.
     QTest::newRow("close box during Serial No.'s wait")
         << "txtSerialNumber" << "SN-HELD-7" << "close box while left" << "writer" << 7 << whenLeft << true;
+    // The close box twice during the field's wait is one end: one wait of
+    // its own after the field's, its box not naming the value again.
+    QTest::newRow("close box twice during Serial No.'s wait")
+        << "txtSerialNumber" << "SN-HELD-7" << "close box twice while left" << "reader" << 30 << whenLeft << false;
     // Exit during the field's second save: the field tells it; the end's
     // box does not name it again, and the window stays.
     QTest::newRow("Exit during Notes' second save")
@@ -540,8 +544,10 @@ void TestPendingValues::toldOncePerRequest()
         h.prompts.clear();
         clock.restart();
         w->SSTab1->setCurrentIndex(0);
-    } else if (request == QLatin1String("close box while left")) {
+    } else if (request.startsWith(QLatin1String("close box")) && request.endsWith(QLatin1String("while left"))) {
         QTimer::singleShot(600, w, [&] { arqtest::queueCloseBox(w); });
+        if (request.contains(QLatin1String("twice")))
+            QTimer::singleShot(1200, w, [&] { arqtest::queueCloseBox(w); });
         h.prompts.clear();
         leaveIt();
     } else if (request == QLatin1String("close box while moving")) {
@@ -555,8 +561,14 @@ void TestPendingValues::toldOncePerRequest()
         h.prompts.clear();
         leaveIt();
     }
-    // Whatever was asked is decided.
-    QTRY_VERIFY_WITH_TIMEOUT(!w || w->requestState() == frmCollection::RequestState::Idle || !w->isVisible(), 20000);
+    // Whatever was asked is decided, and nothing waits its turn: the
+    // field's wait and the one of the end asked meanwhile, no more.
+    arq::RequestRunner& runner = w->session().requests();
+    QTRY_VERIFY_WITH_TIMEOUT(!w || !w->isVisible()
+                                 || (w->requestState() == frmCollection::RequestState::Idle && !runner.busy()),
+                             20000);
+    if (w && w->isVisible())
+        QVERIFY2(clock.elapsed() < 12500, qPrintable(QStringLiteral("busy for %1 ms").arg(clock.elapsed())));
     QTest::qWait(300);
     QVERIFY2(h.prompts.texts().size() == 1, qPrintable(h.prompts.texts().join(QStringLiteral("\n--\n"))));
     QVERIFY2(h.prompts.texts().first().startsWith(toldStart), qPrintable(h.prompts.texts().first()));
