@@ -2,6 +2,7 @@
 // dialogs are in platform/widgets/prompt_dialogs.cpp.
 #include "platform/prompt.h"
 #include "platform/prompts_about.h"
+#include "platform/db/lock_wait.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -59,6 +60,9 @@ class CursorsLifted {
 public:
     CursorsLifted()
     {
+        // The owner's input held by a wait reaches where it was aimed
+        // before the box takes the focus.
+        db::deliverHeldInput();
         if (!hasCursors())
             return;
         while (const QCursor* cursor = QGuiApplication::overrideCursor()) {

@@ -352,7 +352,7 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     do {
         if (!watcher)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            runEventsHoldingInput();
         else if (!watcher->stillWaiting(waited.elapsed()))
             break;
         if (endSignalPending())

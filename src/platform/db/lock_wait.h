@@ -31,6 +31,18 @@ public:
 // (any connection), letting the program's events run between its tries.
 bool waitingForAnotherProgram();
 
+// What every wait for another program runs between its tries: the
+// program's events other than the owner's input, for at most maxMs (0:
+// those pending). The owner's keys and clicks stay queued, in the order
+// they came, for the windows they were aimed at.
+void runEventsHoldingInput(int maxMs = 0);
+// Hands the owner's input held by a wait that is over to where it was
+// aimed: the field typed in, the field clicked and the keys after it.
+// Asked before every prompt (prompts()) and before a field's refusal is
+// told, so that no box takes input aimed elsewhere; nothing while a wait
+// runs, or when no wait ran since the input was last handed on.
+void deliverHeldInput();
+
 // While alive, the connection's work gives up at the first refusal of
 // another program's lock (ErrInUse) instead of waiting for it: for a read
 // tried again from the event loop, which must not hold the program up.
