@@ -616,26 +616,37 @@ void TestCustomWindows::typingAfterTheReadIsKept()
 void TestCustomWindows::secondCloseDuringTheClosesWait_data()
 {
     QTest::addColumn<QString>("window");   // "fields", "headings"
-    QTest::addColumn<QString>("first");    // "Close", "Escape", "close box"
+    QTest::addColumn<QString>("first");    // "Close", "Escape", "close box"; "leave": the box left
     QTest::addColumn<QString>("second");   // asked 1.5 s into the first's wait
+    QTest::addColumn<QStringList>("told"); // how each box told begins, in order
+    const QString windowStays = QStringLiteral("This value was not saved; the window stays shown with it:\n");
     for (const char* window : {"fields", "headings"}) {
-        QTest::addRow("%s: Close, then the close box", window) << window << "Close" << "close box";
-        QTest::addRow("%s: the close box twice", window) << window << "close box" << "close box";
-        QTest::addRow("%s: Escape, then Close", window) << window << "Escape" << "Close";
+        QTest::addRow("%s: Close, then the close box", window) << window << "Close" << "close box" << QStringList{windowStays};
+        QTest::addRow("%s: the close box twice", window) << window << "close box" << "close box" << QStringList{windowStays};
+        QTest::addRow("%s: Escape, then Close", window) << window << "Escape" << "Close" << QStringList{windowStays};
+        // Close twice during the box's own wait: one close after it, its
+        // refusal told once after the box's own.
+        const QString ownRefusal = QByteArray(window) == "fields"
+            ? QStringLiteral("Item \"")
+            : QStringLiteral("Custom Field 1 Heading (Firearm) was not saved.\n");
+        QTest::addRow("%s: Close twice during the box's wait", window)
+            << window << "leave" << "Close twice" << QStringList{ownRefusal, windowStays};
     }
 }
 
 // A value typed while another program reads the collection, the window
 // closed (Close, Escape on the window, its close box), and a second close
-// 1.5 s into that close's wait: the same close. The window stays shown with
-// the value, on screen, the refusal told once; Custom Fields brings the same
-// window forward; once the other program is done, Close stores the value
-// and closes the window.
+// 1.5 s into that close's wait: the same close; or the box left and the
+// window closed twice during the box's own wait: one close. The window
+// stays shown with the value, on screen, each refusal told once; Custom
+// Fields brings the same window forward; once the other program is done,
+// Close stores the value and closes the window.
 void TestCustomWindows::secondCloseDuringTheClosesWait()
 {
     QFETCH(QString, window);
     QFETCH(QString, first);
     QFETCH(QString, second);
+    QFETCH(QStringList, told);
     Harness h;
     QVERIFY(h.openItem(h.fx->data.colt));
     QPushButton* button = arqtest::descriptionControl<QPushButton>(h.w(), "cmdCustomFirearm");
@@ -664,6 +675,12 @@ void TestCustomWindows::secondCloseDuringTheClosesWait()
     const auto ask = [&](const QString& request) {
         if (request == QLatin1String("Close")) {
             close->click();
+        } else if (request == QLatin1String("Close twice")) {
+            close->click();
+            close->click();
+        } else if (request == QLatin1String("leave")) {
+            close->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
         } else if (request == QLatin1String("Escape")) {
             QTest::keyClick(w, Qt::Key_Escape);
         } else {
@@ -684,11 +701,12 @@ void TestCustomWindows::secondCloseDuringTheClosesWait()
         });
         ask(first);
         QTRY_VERIFY(asked);
-        QTRY_COMPARE(h.prompts.shown().size(), 1);
+        // Every request asked is decided, none waits its turn.
+        QTRY_VERIFY_WITH_TIMEOUT(!h.fx->session().requests().busy() && h.prompts.shown().size() >= told.size(), 20000);
         QApplication::processEvents();
-        QVERIFY(h.prompts.last().text.startsWith(
-            QStringLiteral("This value was not saved; the window stays shown with it:\n")));
-        QCOMPARE(h.prompts.shown().size(), 1);
+        QCOMPARE(h.prompts.shown().size(), told.size());
+        for (qsizetype i = 0; i < told.size(); ++i)
+            QVERIFY2(h.prompts.texts().at(i).startsWith(told.at(i)), qPrintable(h.prompts.texts().join(u'|')));
         QVERIFY2(w && w->isVisible() && w->windowHandle()->isVisible(), "the window went off the screen");
         QCOMPARE(qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box)->text() : fields->boxText(0),
                  QStringLiteral("Engraved"));

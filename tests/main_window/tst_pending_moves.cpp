@@ -456,16 +456,24 @@ void TestPendingMoves::failedReadKeepsTheItem()
 // once, in a notice on the main window, which pages could not be read, and
 // those pages say so across their top and take no entry, the others do.
 // Once the collection has what they read, each page reads it by itself when
-// shown and takes entries again, as the next load does.
+// shown and takes entries again, as the next load does. A page the next
+// item's load read while it was hidden is not read again by itself when it
+// is shown: it keeps the item's values and entries.
 void TestPendingMoves::unreadPagesTakeNoEntry_data()
 {
     QTest::addColumn<QStringList>("away");    // what the collection lacks while the item loads
     QTest::addColumn<QString>("pages");       // the pages as the notice names them
     QTest::addColumn<QString>("cause");
-    QTest::newRow("Receipt") << QStringList{"qryReceipts"} << "Receipt page" << "no such table: qryReceipts (SQLite error 1)";
+    QTest::addColumn<bool>("readByALoad");    // read again by the next item's load, the page hidden
+    QTest::newRow("Receipt") << QStringList{"qryReceipts"} << "Receipt page" << "no such table: qryReceipts (SQLite error 1)"
+                             << false;
     QTest::newRow("Receipt and Disposition") << QStringList{"qryReceipts", "qryDispositions"}
-                                             << "Receipt and Disposition pages" << "no such table: qryReceipts (SQLite error 1)";
-    QTest::newRow("Pictures") << QStringList{"Picture"} << "Pictures page" << "no such table: Picture (SQLite error 1)";
+                                             << "Receipt and Disposition pages" << "no such table: qryReceipts (SQLite error 1)"
+                                             << false;
+    QTest::newRow("Pictures") << QStringList{"Picture"} << "Pictures page" << "no such table: Picture (SQLite error 1)"
+                              << false;
+    QTest::newRow("Receipt, read by the next load")
+        << QStringList{"qryReceipts"} << "Receipt page" << "no such table: qryReceipts (SQLite error 1)" << true;
 }
 
 void TestPendingMoves::unreadPagesTakeNoEntry()
@@ -473,6 +481,7 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
     QFETCH(QStringList, away);
     QFETCH(QString, pages);
     QFETCH(QString, cause);
+    QFETCH(bool, readByALoad);
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
@@ -542,6 +551,29 @@ void TestPendingMoves::unreadPagesTakeNoEntry()
     const QHash<QWidget*, int> tabOf{{pictures, arq::TabPictures}, {receipt, arq::TabReceipt},
                                      {disposition, arq::TabDisposition}};
     h.prompts.clear();
+    if (readByALoad) {
+        // Another item loaded while the page is hidden reads it; shown, the
+        // page keeps that item's receipt and takes entries, past the time
+        // its retry would have read it again.
+        w->SSTab1->setCurrentIndex(arq::TabDescription);
+        makeMove(h, QStringLiteral("Go To"));
+        QCOMPARE(w->currentItem().key().value_or(0), h.fx->data.winchester);
+        QVERIFY(receipt->isEnabled());
+        w->SSTab1->setCurrentIndex(arq::TabReceipt);
+        QApplication::processEvents();
+        auto* price = arqtest::partyControl<QLineEdit>(w->tabReceipt, "txtPurchPrice");
+        auto* name = arqtest::partyControl<QComboBox>(w->tabReceipt, "ComboRecBusName");
+        const QString priceShown = price->text();
+        const QString nameShown = name->currentText();
+        QVERIFY2(!priceShown.isEmpty() && !nameShown.isEmpty(), qPrintable(priceShown + u'|' + nameShown));
+        QTest::qWait(3000);
+        QCOMPARE(price->text(), priceShown);
+        QCOMPARE(name->currentText(), nameShown);
+        QVERIFY(price->isEnabled());
+        QCOMPARE(notReadLine(receipt), QString());
+        QCOMPARE(h.prompts.texts(), QStringList());
+        return;
+    }
     for (const QString& name : away) {
         QWidget* page = pageOf.value(name);
         w->SSTab1->setCurrentIndex(tabOf.value(page));

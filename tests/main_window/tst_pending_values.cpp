@@ -12,6 +12,12 @@
 #include "core/current_item.h"
 #include "core/rules/field_writes.h"
 #include "export_import/frmExpImp.h"
+#include "histories/frmGridArrayAdd.h"
+#include "histories/frmGridForm.h"
+#include "histories/frmMaintGridArray.h"
+#include "histories/frmMaintGridArray3.h"
+#include "histories/frmMaintGridArrayPrint.h"
+#include "lookups/list_edits_page.h"
 #include "lookups/rules/item_caption.h"
 #include "main_window/description_page.h"
 #include "main_window/tab_switch.h"
@@ -51,6 +57,8 @@
 #include <QTableView>
 #include "platform/widgets/recordset_model.h"
 #include <QtTest>
+
+#include <QScopeGuard>
 
 #include <optional>
 #include <sqlite3.h>
@@ -239,6 +247,8 @@ private slots:
     void inputDuringTheWaitIsKept();
     void inputDuringEveryWaitIsKept_data();
     void inputDuringEveryWaitIsKept();
+    void gridCellKeptThroughAClickDuringTheWait_data();
+    void gridCellKeptThroughAClickDuringTheWait();
     void toldOncePerRequest_data();
     void toldOncePerRequest();
     void oneBoundForHoldsInARow_data();
@@ -600,6 +610,169 @@ void TestPendingValues::inputDuringEveryWaitIsKept()
     QVERIFY(focusKept);
 }
 
+void TestPendingValues::gridCellKeptThroughAClickDuringTheWait_data()
+{
+    QTest::addColumn<QString>("window");   // the history window's class, or "ListEdits"
+    QTest::addColumn<QString>("kind");     // its kind, or the list
+    QTest::addColumn<QString>("item");     // "colt", "winchester", "" (none)
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("typedIn");  // the field of the cell typed in and left open
+    QTest::addColumn<QString>("clicked");  // the field of the cell clicked during the wait, same row
+    QTest::addColumn<QString>("table");    // where both are stored
+    const struct {
+        const char* name;
+        const char* window;
+        const char* kind;
+        const char* item;
+        const char* grid;
+        const char* typedIn;
+        const char* clicked;
+        const char* table;
+    } rows[] = {
+        {"field trips", "frmMaintGridArray", "FieldTrip", "colt", "DataGrid1", "Notes", "Location", "fieldTrip"},
+        {"maintenance", "frmMaintGridArray", "Maintenance", "colt", "DataGrid1", "OperationDescription", "Name",
+         "operation"},
+        {"ammunition", "frmMaintGridArray3", "Ammo", "colt", "DataGrid1", "Description", "Name", "ammunition"},
+        {"load data", "frmMaintGridArray3", "LoadData", "winchester", "DataGrid1", "Reloader", "Name", "load"},
+        {"gunsmithing", "frmMaintGridArrayPrint", "Gunsmithing", "winchester", "DataGrid1", "Notes", "Gunsmith",
+         "gunsmithHistory"},
+        {"wish list", "frmMaintGridArrayPrint", "WishList", "", "DataGrid1", "Type", "Model", "WishList"},
+        {"data sheets", "frmGridForm", "DataSheet", "colt", "DataGrid1", "Description", "Name", "dataSheet"},
+        {"accessories", "frmGridArrayAdd", "Accessories", "winchester", "DataGrid2", "Comments", "Model", "Firearm"},
+        {"List Edits", "ListEdits", "MetalFinish", "", "DataGridTableEdits", "Notes", "Finish", "MetalFinish"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << r.window << r.kind << r.item << r.grid << r.typedIn << r.clicked << r.table;
+}
+
+// A grid cell typed in and left open while another program reads the
+// collection; the close box (the history window's, or the main window's
+// for List Edits), and 1.5 s into its wait a click on another cell of the
+// grid and keys typed, as the window system hands them over. The value
+// belongs to its cell: the one box says so in exact words, the cell still
+// shows it, and once the other program is done the next close stores it;
+// the keys typed after the click are in the cell clicked, stored with it.
+void TestPendingValues::gridCellKeptThroughAClickDuringTheWait()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, kind);
+    QFETCH(QString, item);
+    QFETCH(QString, grid);
+    QFETCH(QString, typedIn);
+    QFETCH(QString, clicked);
+    QFETCH(QString, table);
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    const qint64 key = item == QLatin1String("colt")         ? h.fx->data.colt
+                       : item == QLatin1String("winchester") ? h.fx->data.winchester
+                                                             : 0;
+    const QString caption = item.isEmpty() ? QString() : item == QLatin1String("colt") ? QStringLiteral("Colt 1")
+                                                                                       : QStringLiteral("Winchester 2");
+    const bool listEdits = window == QLatin1String("ListEdits");
+    const auto closeWindows = qScopeGuard([] {
+        delete arq::frmMaintGridArray::existing();
+        delete arq::frmMaintGridArray3::existing();
+        delete arq::frmMaintGridArrayPrint::existing();
+        delete arq::frmGridForm::existing();
+        delete arq::frmGridArrayAdd::existing();
+    });
+    QPointer<QWidget> shown;
+    if (listEdits) {
+        w->SSTab1->setCurrentIndex(arq::TabListEdits);
+        QComboBox* lists = w->tabListEdits->cmbSelectTable;
+        lists->setCurrentIndex(lists->findText(kind));
+        emit lists->activated(lists->currentIndex());
+        QApplication::processEvents();
+        shown = w;
+    } else if (window == QLatin1String("frmMaintGridArray")) {
+        shown = arq::frmMaintGridArray::launch(w->session(), *w->connection(), kind, key, caption);
+    } else if (window == QLatin1String("frmMaintGridArray3")) {
+        shown = arq::frmMaintGridArray3::launch(w->session(), *w->connection(), kind, key, caption);
+    } else if (window == QLatin1String("frmMaintGridArrayPrint")) {
+        shown = arq::frmMaintGridArrayPrint::launch(w->session(), *w->connection(), kind, key, caption);
+    } else if (window == QLatin1String("frmGridForm")) {
+        shown = arq::frmGridForm::launch(w->session(), *w->connection(), key, caption);
+    } else {
+        shown = arq::frmGridArrayAdd::launch(w->session(), *w->connection(), key, caption);
+    }
+    QVERIFY(shown);
+    auto* view = shown->findChild<QTableView*>(grid);
+    QVERIFY(view);
+    auto* model = qobject_cast<arq::db::RecordsetModel*>(view->model());
+    QVERIFY(model && model->recordset() && model->recordset()->recordCount() > 0);
+    const QModelIndex typedCell = model->index(0, model->recordset()->fieldIndex(typedIn));
+    const QModelIndex clickedCell = model->index(0, model->recordset()->fieldIndex(clicked));
+    QVERIFY(typedCell.isValid() && clickedCell.isValid());
+    QVERIFY(activate(shown));
+    const QString typed = QStringLiteral("Kept note");
+    const QString keys = QStringLiteral("Keys after");
+    view->setFocus();
+    view->scrollTo(clickedCell);
+    view->setCurrentIndex(typedCell);
+    view->edit(typedCell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(typedCell));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QVERIFY2(view->viewport()->rect().contains(view->visualRect(clickedCell).center()), "the cell to click is out of view");
+    const auto storedCount = [&](const QString& field, const QString& value) {
+        return h.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = '%3'").arg(table, field, value))
+            .value()
+            .toLongLong();
+    };
+    // What a cell shows: its editor's text, or its value.
+    const auto shownInCell = [&](const QModelIndex& cell) {
+        if (const auto* open = qobject_cast<const QLineEdit*>(view->indexWidget(cell)))
+            return open->text();
+        return cell.data(Qt::DisplayRole).toString();
+    };
+    // The box, as the close tells the value another program's hold kept.
+    QString what = model->headerData(typedCell.column(), Qt::Horizontal).toString();
+    QString told;
+    if (listEdits) {
+        told = refusedAtExit({valueIn(typed, QStringLiteral("The change to the MetalFinish list"))}, 1);
+    } else {
+        what += QStringLiteral(" in ") + shown->windowTitle().remove(QStringLiteral("Arquebel - "));
+        told = QStringLiteral("This value was not saved; the window stays shown with it:\n")
+            + (caption.isEmpty() ? QString() : itemLine(caption) + u'\n') + valueIn(typed, what) + kHeld
+            + QStringLiteral("\nTry again when that program has finished, or press Escape in it to take it back.");
+    }
+
+    arqtest::OutsideReader other(h.fx->collectionPath(), 30);
+    QVERIFY(other.waitUntilReading());
+    h.prompts.clear();
+    QTimer::singleShot(1500, shown, [&] {
+        // The click activates the window, as a window manager does.
+        shown->activateWindow();
+        arqtest::queueClick(view->viewport(), view->visualRect(clickedCell).center());
+        arqtest::queueText(view, keys);
+    });
+    arqtest::queueCloseBox(shown);
+    arq::RequestRunner& runner = w->session().requests();
+    QTRY_VERIFY_WITH_TIMEOUT(!h.prompts.shown().isEmpty() && !runner.busy(), 20000);
+    QTest::qWait(200);
+    QVERIFY2(h.prompts.texts() == QStringList{told}, qPrintable(h.prompts.texts().join(QStringLiteral("\n--\n"))));
+    QVERIFY2(shown && shown->isVisible(), "the window went with the value");
+    QCOMPARE(shownInCell(typedCell), typed);
+    QCOMPARE(shownInCell(clickedCell), keys);
+    QCOMPARE(storedCount(typedIn, typed), 0);
+
+    // The other program done, the close asked again stores both, telling nothing.
+    QVERIFY(other.end());
+    h.prompts.clear();
+    if (listEdits) {
+        QVERIFY(w->storeOpenValues(true));
+    } else {
+        arqtest::queueCloseBox(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown, 10000);
+    }
+    QCOMPARE(h.prompts.texts(), QStringList());
+    QCOMPARE(storedCount(typedIn, typed), 1);
+    QCOMPARE(storedCount(clicked, keys), 1);
+}
+
 void TestPendingValues::toldOncePerRequest_data()
 {
     QTest::addColumn<QString>("field");      // the control typed in
@@ -624,6 +797,10 @@ void TestPendingValues::toldOncePerRequest_data()
     // wait, the value is stored and the window closes.
     QTest::newRow("close box during Serial No.'s wait")
         << "txtSerialNumber" << "SN-HELD-7" << "close box while left" << "writer" << 7 << whenLeft << true;
+    // The close box twice during the field's wait is one end: one wait of
+    // its own after the field's, its box not naming the value again.
+    QTest::newRow("close box twice during Serial No.'s wait")
+        << "txtSerialNumber" << "SN-HELD-7" << "close box twice while left" << "reader" << 30 << whenLeft << false;
     // Exit during the field's second save: the field tells it; the end's
     // box does not name it again, and the window stays.
     QTest::newRow("Exit during Notes' second save")
@@ -682,8 +859,10 @@ void TestPendingValues::toldOncePerRequest()
         h.prompts.clear();
         clock.restart();
         w->SSTab1->setCurrentIndex(0);
-    } else if (request == QLatin1String("close box while left")) {
+    } else if (request.startsWith(QLatin1String("close box")) && request.endsWith(QLatin1String("while left"))) {
         QTimer::singleShot(600, w, [&] { arqtest::queueCloseBox(w); });
+        if (request.contains(QLatin1String("twice")))
+            QTimer::singleShot(1200, w, [&] { arqtest::queueCloseBox(w); });
         h.prompts.clear();
         leaveIt();
     } else if (request == QLatin1String("close box while moving")) {
@@ -697,8 +876,14 @@ void TestPendingValues::toldOncePerRequest()
         h.prompts.clear();
         leaveIt();
     }
-    // Whatever was asked is decided.
-    QTRY_VERIFY_WITH_TIMEOUT(!w || w->requestState() == frmCollection::RequestState::Idle || !w->isVisible(), 20000);
+    // Whatever was asked is decided, and nothing waits its turn: the
+    // field's wait and the one of the end asked meanwhile, no more.
+    arq::RequestRunner& runner = w->session().requests();
+    QTRY_VERIFY_WITH_TIMEOUT(!w || !w->isVisible()
+                                 || (w->requestState() == frmCollection::RequestState::Idle && !runner.busy()),
+                             20000);
+    if (w && w->isVisible())
+        QVERIFY2(clock.elapsed() < 12500, qPrintable(QStringLiteral("busy for %1 ms").arg(clock.elapsed())));
     QTest::qWait(300);
     QVERIFY2(h.prompts.texts().size() == 1, qPrintable(h.prompts.texts().join(QStringLiteral("\n--\n"))));
     QVERIFY2(h.prompts.texts().first().startsWith(toldStart), qPrintable(h.prompts.texts().first()));

@@ -41,9 +41,14 @@ QWindow* windowOf(QWidget* widget)
 
 void queueClick(QWidget* widget)
 {
+    queueClick(widget, widget->rect().center());
+}
+
+void queueClick(QWidget* widget, const QPoint& at)
+{
     QWindow* window = windowOf(widget);
-    const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
-    const QPoint global = widget->mapToGlobal(widget->rect().center());
+    const QPoint local = widget->mapTo(widget->window(), at);
+    const QPoint global = widget->mapToGlobal(at);
     QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::LeftButton, Qt::LeftButton,
                                                      QEvent::MouseButtonPress, Qt::NoModifier,
                                                      Qt::MouseEventNotSynthesized);

@@ -5,6 +5,7 @@
 // whatever the program's loop is doing).
 #include <QtGlobal>
 
+class QPoint;
 class QString;
 class QWidget;
 
@@ -12,6 +13,8 @@ namespace arqtest {
 
 // A click of the left button in the middle of widget, queued.
 void queueClick(QWidget* widget);
+// A click of the left button at the point of widget (its coordinates), queued.
+void queueClick(QWidget* widget, const QPoint& at);
 // A press and release of key on the window of widget, queued.
 void queueKey(QWidget* widget, int key);
 // The characters of text typed on the window of widget, queued.

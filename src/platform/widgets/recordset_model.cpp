@@ -354,6 +354,9 @@ namespace {
 // The value an editor showed when it was opened (or last given the stored
 // value): its text, or a Yes/No box's choice.
 const char* const kShownValue = "arqShownValue";
+// Set on an editor whose value was refused as the owner left it (and told):
+// it waits there for its next Enter or leaving.
+const char* const kRefusedWhenLeft = "arqRefusedWhenLeft";
 
 QVariant editorValue(const QWidget* editor)
 {
@@ -499,6 +502,7 @@ bool RecordsetDelegate::leaveEditor(QWidget* editor, QAbstractItemDelegate::EndE
     auto* model = qobject_cast<RecordsetModel*>(const_cast<QAbstractItemModel*>(place.model()));
     StoreResult refused = storeEditor(editor);
     if (refused) {
+        editor->setProperty(kRefusedWhenLeft, true);
         if (model)
             emit model->writeFailed(*refused);
         return false;
@@ -554,6 +558,12 @@ bool RecordsetDelegate::eventFilter(QObject* object, QEvent* event)
         // what it holds too: the owner did not leave the cell, and a
         // refusal is not told again.
         if (!editor->isVisible())
+            return false;
+        // Left while a request runs (a click into another cell during a
+        // close's wait, or as its message comes): the value stays in its
+        // editor for that request or the next store.
+        const auto* model = qobject_cast<const RecordsetModel*>(placeOf(editor).model());
+        if (model && model->requests() && model->requests()->running())
             return false;
         leaveEditor(editor, NoHint);
         return false;
@@ -652,10 +662,15 @@ bool RecordsetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     constexpr EditTriggers owners = DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed;
     auto* delegate = index.isValid() ? qobject_cast<RecordsetDelegate*>(itemDelegateForIndex(index)) : nullptr;
     if (delegate && (trigger & owners) && (editTriggers() & trigger) && !indexWidget(index)) {
+        bool othersKept = false;
         for (QWidget* waiting : delegate->openEditors(this)) {
             const QPersistentModelIndex place(delegate->placeOf(waiting));
             if (place == index)
                 continue;
+            if (!waiting->property(kRefusedWhenLeft).toBool()) {
+                othersKept = true;
+                continue;
+            }
             const auto* box = qobject_cast<const QComboBox*>(waiting);
             const auto* line = qobject_cast<const QLineEdit*>(waiting);
             const QPointer<QWidget> editor(waiting);
@@ -667,6 +682,10 @@ bool RecordsetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
             }
             return false;
         }
+        // The editors kept open elsewhere leave the view editing: this cell
+        // opens beside them.
+        if (othersKept && state() == EditingState)
+            setState(NoState);
     }
     return QTableView::edit(index, trigger, event);
 }

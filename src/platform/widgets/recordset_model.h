@@ -66,6 +66,7 @@ public:
     // request asked during its wait waits its turn); none: the grid only
     // shows, or is tried alone.
     void setRequests(arq::RequestRunner* requests) { m_requests = requests; }
+    arq::RequestRunner* requests() const { return m_requests; }
 
     // Text of a value as the grid shows it: short date, "Yes"/"No",
     // currency as "$1,234.50" (negative in parentheses).
@@ -123,7 +124,10 @@ private:
 // its window's end. Escape, or the stored text typed again, takes it back.
 // While another window, a message box or a popup has the focus nothing is
 // written, and the model's rows read again never put the stored text over
-// the typed one.
+// the typed one. Left while a request of the grid's runner runs (a close,
+// a move or the end storing it, or its message), the editor keeps its
+// value for that request or the next store, and the owner goes on in
+// another cell: nothing is stored inside the request under way.
 class RecordsetDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -180,10 +184,12 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // The owner starts typing in (or opens) a cell while another cell's
-    // value, refused, waits in its open editor: the owner is told which
-    // cell waits, its column and value (waitingCellNotice), and the focus
-    // goes back to it; the other cell opens once it is stored or taken
-    // back.
+    // value, refused as its editor was left, waits in its open editor: the
+    // owner is told which cell waits, its column and value
+    // (waitingCellNotice), and the focus goes back to it; the other cell
+    // opens once it is stored or taken back. An editor that keeps its value
+    // for a request (left while one ran, or named by its message) stays
+    // open beside the cell the owner goes on in.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 };
 
