@@ -298,7 +298,9 @@ bool ListEditsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DataGridTableEdits && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        deleteSelectedRows();
+        // The rows' removal is a save of the owner's: a request, after the
+        // one running.
+        m_shell.session().requests().runOrQueue(RequestKind::Save, this, [this] { deleteSelectedRows(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

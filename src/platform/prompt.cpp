@@ -1,6 +1,7 @@
 // The prompt seam itself: which form answers, and the shorthands. The Qt
 // dialogs are in platform/widgets/prompt_dialogs.cpp.
 #include "platform/prompt.h"
+#include "platform/db/lock_wait.h"
 #include "platform/prompts_about.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,9 @@ Answer escapeAnswer(Buttons buttons)
 
 PromptSeam& prompts()
 {
+    // What the owner did while a wait held it back (a key, a click, the
+    // close box) reaches its place before the prompt can block it.
+    db::deliverInputHeldByWaits();
     static LiftingPrompts lifting;
     return lifting;
 }

@@ -150,8 +150,7 @@ void frmNewName::OKButton_Click()
         // known, and nothing is added.
         if (found.failed())
             refused = arq::db::writeFailureText(QStringLiteral("The new person was not saved."), found.error(),
-                                                QStringLiteral("No person was added; the window keeps what you entered."),
-                                                arq::db::errorDetail(found.error()));
+                                                QStringLiteral("No person was added; the window keeps what you entered."));
         else if (!known)
             refused = insertPerson();
     }
@@ -191,8 +190,7 @@ std::optional<QString> frmNewName::insertPerson()
     if (!ok) {
         const arq::db::DbError& error = conn->lastError();
         return arq::db::writeFailureText(QStringLiteral("The new person was not saved."), error,
-                                         QStringLiteral("No person was added; the window keeps what you entered."),
-                                         arq::db::errorDetail(error));
+                                         QStringLiteral("No person was added; the window keeps what you entered."));
     }
     newSeqKey = conn->lastInsertId();
     return std::nullopt;

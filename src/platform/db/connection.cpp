@@ -27,6 +27,13 @@
 #include <cstring>
 #include <sqlite3.h>
 
+// The window system's queue of events, as Qt's platform plugins fill it
+// (its header is not installed with the public ones).
+class QWindowSystemInterface {
+public:
+    static bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+};
+
 namespace arq::db {
 
 // How a connection waits for another program's lock. SQLite's busy handler
@@ -49,6 +56,13 @@ constexpr int kBusySliceMs = 20;
 // Waits of this thread's connections now running: one that starts while
 // another lets events run waits without letting them run again.
 thread_local int t_waitsRunning = 0;
+// The owner's requests running on this thread (RequestRunner counts them).
+thread_local int t_requestsRunning = 0;
+// A wait ran since the owner's input was last delivered: what came during
+// it waits in the window system's queue.
+thread_local bool t_inputHeld = false;
+// How long the delivery of that input may let the event loop run.
+constexpr int kDeliveryBoundMs = 100;
 
 int onBusy(void* state, int count)
 {
@@ -342,11 +356,21 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
         w->inSlices = false;
         return ok;
     }
+    LockWait* watcher = m_lockWait;
+    if (use == Use::Write && !watcher && t_requestsRunning == 0) {
+        // A save outside the owner's requests: waiting would run the
+        // owner's events beside it. Refused as in use; the statement is
+        // named for the one who mends the program.
+        w->inSlices = false;
+        writeUpdateLog(QStringLiteral("A save asked outside the owner's requests did not wait for another program: %1")
+                           .arg(m_lastError.description));
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     w->waiting = true;
     ++t_waitsRunning;
-    LockWait* watcher = m_lockWait;
+    t_inputHeld = true;
     const bool showCursor = !watcher && qobject_cast<QGuiApplication*>(app) != nullptr;
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -375,6 +399,39 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
 bool waitingForAnotherProgram()
 {
     return t_waitsRunning > 0;
+}
+
+bool requestUnderWay()
+{
+    return t_requestsRunning > 0;
+}
+
+void requestBegun()
+{
+    ++t_requestsRunning;
+}
+
+void requestEnded()
+{
+    if (t_requestsRunning > 0)
+        --t_requestsRunning;
+}
+
+void deliverInputHeldByWaits()
+{
+    if (!t_inputHeld || t_waitsRunning > 0)
+        return;
+    t_inputHeld = false;
+    // The event loop runs until it finds nothing to do, within a bound
+    // (the window system's own queue of input read in), and the window
+    // system's queue is then delivered: the loop may pass it by when it
+    // is run from inside the handler of an event.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kDeliveryBoundMs);
+    if (qobject_cast<QGuiApplication*>(app))
+        QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
 }
 
 bool Connection::execute(const QString& sql, const QVariantList& params)

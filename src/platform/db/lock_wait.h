@@ -31,6 +31,26 @@ public:
 // (any connection), letting the program's events run between its tries.
 bool waitingForAnotherProgram();
 
+// Whether a request of the owner's runs on this thread now. The session's
+// runner of requests (platform/request_runner.h) counts each as it begins
+// and ends. A save waits for another program's lock, letting the
+// program's events run, only inside one: outside, it is refused at once as
+// in use (ErrInUse) and a line in the update log names the statement, for
+// an event of such a wait (the close box, another button) would run
+// beside the save instead of after it. A wait that a watcher takes in
+// hand (the start's, a utility's waiting window) is its watcher's.
+bool requestUnderWay();
+void requestBegun();
+void requestEnded();
+
+// The owner's keys, clicks and the close box that a wait held back (it
+// lets only the program's own events run) reach where they were aimed now,
+// once no wait runs: a box that follows the wait would otherwise block
+// them, and the window system's close of a window a box blocks is lost.
+// Asked before every prompt (platform/prompt.h); does nothing when no wait
+// held input since.
+void deliverInputHeldByWaits();
+
 // While alive, the connection's work gives up at the first refusal of
 // another program's lock (ErrInUse) instead of waiting for it: for a read
 // tried again from the event loop, which must not hold the program up.
