@@ -5,6 +5,7 @@
 #include "app/run_session.h"
 #include "core/frmLogin.h"
 #include "core/frmUtilities.h"
+#include "core/frmUtilityProgress.h"
 #include "core/rules/access_levels.h"
 #include "core/rules/connections.h"
 #include "core/rules/crash_leftovers.h"
@@ -32,6 +33,7 @@
 #include "main_window/description_page.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QTabWidget>
+#include <QThread>
 
 namespace arq {
 
@@ -145,10 +148,67 @@ public:
     }
 };
 
+// The start's wait for another program that holds a data file: the
+// waiting window, with its Cancel, from the first hold on; every hold of
+// either file counts against the one bound.
+class DataFilesWait {
+public:
+    explicit DataFilesWait(std::chrono::milliseconds bound) : m_bound(bound) {}
+
+    // Another program held the file at path through a try of its check:
+    // true to try again, false once the bound is spent, the owner cancelled
+    // or the program was asked to end (the update log then says which).
+    bool stillWaiting(const QString& path)
+    {
+        if (!m_window) {
+            m_window = std::make_unique<frmUtilityProgress>(CollectionWork::Start, QString(), m_bound);
+            m_window->showOverAll();
+            m_window->setStep(CollectionWorkStep::FileWork, true);
+        }
+        if (!m_waited.isValid()) {
+            m_window->setHeldFile(path == collectionDbPath() ? QString() : path);
+            m_waited.start();
+        }
+        // A try refused at once waits a slice before the next, as the
+        // program's saves do.
+        if (const qint64 since = m_lastTry.isValid() ? m_lastTry.elapsed() : kTrySliceMs; since < kTrySliceMs)
+            QThread::msleep(quint64(kTrySliceMs - since));
+        const bool again = m_window->stillWaiting(m_waited.elapsed());
+        m_lastTry.start();
+        if (!again)
+            writeUpdateLog(QStringLiteral("The start waited for another program that held ") + path
+                           + (endingOnSignal()          ? QStringLiteral(" until Arquebel was asked to end")
+                              : m_window->cancelled() ? QStringLiteral(" until the owner cancelled the wait")
+                                                      : QStringLiteral(" for ") + QString::number(m_bound.count() / 1000)
+                                         + QStringLiteral(" s, the whole of its wait")));
+        return again;
+    }
+    // The wait is over: the window goes, before any box the start shows.
+    void close() { m_window.reset(); }
+    // The file held reads now.
+    void lockHad()
+    {
+        if (m_window && m_waited.isValid())
+            m_window->lockHad();
+        m_waited.invalidate();
+        m_lastTry.invalidate();
+    }
+
+private:
+    static constexpr qint64 kTrySliceMs = 20;
+
+    std::chrono::milliseconds m_bound;
+    std::unique_ptr<frmUtilityProgress> m_window;
+    QElapsedTimer m_waited;
+    QElapsedTimer m_lastTry;
+};
+
 // The checks of the two databases before start-up opens them: one message
 // per fault (and the log line), or the question that makes a missing
-// security database anew.
-bool dataFilesUsable()
+// security database anew. A file another program holds is waited for (the
+// waiting window, within the bound) and checked again; held past the wait,
+// it is told as in use, never as damaged.
+bool dataFilesUsable(std::chrono::milliseconds otherProgramWait)
 {
     auto refuse = [](const QString& message) {
         writeUpdateLog(QStringLiteral("Error, Main; ") + message);
@@ -175,7 +235,7 @@ bool dataFilesUsable()
     const FileScan scan = lastRunEndedUncleanly() ? FileScan::Whole : FileScan::Quick;
     struct DataFile {
         QString path;
-        DataFileCheck check;
+        QString (*check)(const QString& path, FileScan scan, bool* held);
     };
     const DataFile files[] = {
         {securityDbPath(), &securityFileProblem},
@@ -185,8 +245,28 @@ bool dataFilesUsable()
     // partial copy hidden beside its target, named in the data folder's
     // record of copies under way.
     removeRecordedCopies();
+    DataFilesWait wait(otherProgramWait);
     for (const DataFile& file : files) {
-        const AfterStop after = dataFileAfterStop(file.path, scan, file.check);
+        bool held = false;
+        const DataFileCheck check = [&file, &held](const QString& path, FileScan s) {
+            return file.check(path, s, &held);
+        };
+        AfterStop after = dataFileAfterStop(file.path, scan, check);
+        // What a try told before a hold is told once, with the last try's.
+        QStringList notices = after.notices;
+        while (held) {
+            if (!wait.stillWaiting(file.path)) {
+                wait.close();
+                // Asked to end: the start stops, with no box no one may answer.
+                return endingOnSignal() ? false : refuse(after.refusal);
+            }
+            after = dataFileAfterStop(file.path, scan, check);
+            for (const QString& notice : std::as_const(after.notices))
+                if (!notices.contains(notice))
+                    notices << notice;
+        }
+        wait.lockHad();
+        after.notices = notices;
         for (const QString& notice : after.notices) {
             releaseWaitCursor();
             msgBox(notice, Buttons::Ok, Icon::Information, QStringLiteral("Arquebel Software"));
@@ -277,7 +357,7 @@ int startTabIndex(const QStringList& captions, const QString& defaultTab)
     return i < 0 ? 0 : i;
 }
 
-StartupOutcome Main(const SupportWindowLauncher& showSupport)
+StartupOutcome Main(const SupportWindowLauncher& showSupport, std::chrono::milliseconds otherProgramWait)
 {
     using End = StartupOutcome::End;
     Session& s = runSession();
@@ -299,8 +379,8 @@ StartupOutcome Main(const SupportWindowLauncher& showSupport)
 
     // A data file that cannot serve is told once, by name and cause, before
     // anything opens it; nothing is written to it.
-    if (!dataFilesUsable())
-        return {End::DataFilesFailed};
+    if (!dataFilesUsable(otherProgramWait))
+        return {endingOnSignal() ? End::EndedBySystem : End::DataFilesFailed};
     dataFilesCheckedWhole();
     const std::optional<bool> enabled = readSecuritySwitch();
     s.setSecurityEnabled(enabled.value_or(true));   // unreadable counts as on
@@ -481,7 +561,7 @@ void endProgram()
     // leaves it as it is.
 }
 
-StartupOutcome startProgram(const SupportWindowLauncher& showSupport)
+StartupOutcome startProgram(const SupportWindowLauncher& showSupport, std::chrono::milliseconds otherProgramWait)
 {
     QString error;
     if (!ensureDataFolder(&error)) {
@@ -504,7 +584,7 @@ StartupOutcome startProgram(const SupportWindowLauncher& showSupport)
         msgBox(error, Buttons::Ok, Icon::Critical);
         return {StartupOutcome::End::DataFilesFailed};
     }
-    return Main(showSupport);
+    return Main(showSupport, otherProgramWait);
 }
 
 } // namespace arq

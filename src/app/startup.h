@@ -1,7 +1,10 @@
 #pragma once
 // The program's start-up: from the update log to the main window.
+#include "core/rules/utility_progress.h"
+
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
 class frmCollection;
@@ -48,15 +51,20 @@ frmCollection* loadedMainWindow();
 // database) and deletes it; nothing happens when none is loaded.
 void unloadMainWindow();
 
-// The start-up sequence. Runs once, before any window event.
-StartupOutcome Main(const SupportWindowLauncher& showSupport = {});
+// The start-up sequence. Runs once, before any window event. A data file
+// another program holds is waited for, with the waiting window and its
+// Cancel, up to otherProgramWait in all (tests shorten it); held past it,
+// or cancelled, the start ends saying the file is in use.
+StartupOutcome Main(const SupportWindowLauncher& showSupport = {},
+                    std::chrono::milliseconds otherProgramWait = kOtherProgramWaitBound);
 // Loads the main window, opens it on the tab of System.defaultTab, shows it
 // and unloads the splash.
 void showMainForm();
 
 // The whole start of the program as main() runs it: the data folder, the data
 // files of a first start, then Main.
-StartupOutcome startProgram(const SupportWindowLauncher& showSupport = {});
+StartupOutcome startProgram(const SupportWindowLauncher& showSupport = {},
+                            std::chrono::milliseconds otherProgramWait = kOtherProgramWaitBound);
 // The end of the program, after its event loop has returned: closes what is
 // still open (the main window, recordsets, connections) and gives up the
 // running copy's lock, before the application object goes.

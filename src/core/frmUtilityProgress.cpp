@@ -21,8 +21,9 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
 {
     setObjectName(QStringLiteral("frmUtilityProgress"));
     // The close's store of what was entered is no utility of that window's.
-    setWindowTitle(work == CollectionWork::StoreValues ? QStringLiteral("Arquebel")
-                                                       : QStringLiteral(" Arquebel - File and Database Utilities"));
+    setWindowTitle(work == CollectionWork::StoreValues || work == CollectionWork::Start
+                       ? QStringLiteral("Arquebel")
+                       : QStringLiteral(" Arquebel - File and Database Utilities"));
     // Over the main window while it closes, and alone once it is gone: the
     // owner answers nothing else until the main window is back. The store
     // of what was entered takes the owner's input to the other windows as

@@ -1,6 +1,7 @@
 #pragma once
 // The window Restore, Clear and Compact show from the owner's go-ahead
-// until the main window is back, and Backup while it copies: what the work
+// until the main window is back, Backup while it copies, and the start
+// while another program holds a data file it checks: what the work
 // does, what it waits for (another program's hold on the collection or on
 // the file read, and how long it waits), the busy cursor, and Cancel while
 // the work can still stop whole.

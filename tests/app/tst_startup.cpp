@@ -5,6 +5,7 @@
 #include "main_window/item_records.h"
 
 #include "core/frmLogin.h"
+#include "core/frmUtilityProgress.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/passwords.h"
 #include "app/startup.h"
@@ -17,10 +18,13 @@
 #include "support/file_faults.h"
 #include "support/description_controls.h"
 #include "support/message_lines.h"
+#include "support/outside_sqlite.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -175,6 +180,8 @@ private slots:
     void brokenDataFiles_data();
     void brokenDataFiles();
     void missingSecurityDatabaseMadeAnew();
+    void startUnderAnotherProgramsHold_data();
+    void startUnderAnotherProgramsHold();
     void readOnlyCollectionLeavesNoTrap_data();
     void readOnlyCollectionLeavesNoTrap();
     void dataFolderThatCannotBeMadePrivate();
@@ -635,6 +642,103 @@ void TestStartup::missingSecurityDatabaseMadeAnew()
     QCOMPARE(fx.session().accessLevel(), QStringLiteral("3"));
     QVERIFY(QFile::exists(fx.securityPath()));
     QCOMPARE(QFile::permissions(fx.securityPath()) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestStartup::startUnderAnotherProgramsHold_data()
+{
+    QTest::addColumn<QString>("file");   // the data file another program holds
+    QTest::addColumn<bool>("saving");    // its lock is a save's (with its journal), else BEGIN EXCLUSIVE alone
+    QTest::addColumn<QString>("end");    // how the hold ends for the start
+    QTest::newRow("arqb.db, BEGIN EXCLUSIVE, let go after 2 s") << "arqb.db" << false << "let go";
+    QTest::newRow("arqb.db, a save's lock, let go after 2 s") << "arqb.db" << true << "let go";
+    QTest::newRow("arqb.db, BEGIN EXCLUSIVE, held past the wait") << "arqb.db" << false << "past the wait";
+    QTest::newRow("arqb.db, a save's lock, held past the wait") << "arqb.db" << true << "past the wait";
+    QTest::newRow("arqb.db, BEGIN EXCLUSIVE, the wait cancelled") << "arqb.db" << false << "cancelled";
+    QTest::newRow("security.db, BEGIN EXCLUSIVE, let go after 2 s") << "security.db" << false << "let go";
+    QTest::newRow("security.db, BEGIN EXCLUSIVE, held past the wait") << "security.db" << false << "past the wait";
+}
+
+// A start while another program holds a data file waits for it as a save
+// does: the waiting window, with its Cancel and its bound, from the first
+// hold. Let go within the wait, the start goes on as ever; held past it, or
+// cancelled, the start says the file is in use and to start again, never
+// that it is damaged, and the file and the other program's save in its
+// journal stay as they were (the other program's commit goes through).
+void TestStartup::startUnderAnotherProgramsHold()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, saving);
+    QFETCH(QString, end);
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    const QString path = arq::dataPath(file);
+    const bool letGo = end == QLatin1String("let go");
+    arqtest::OutsideHolder holder(path, letGo ? 2000 : 30000,
+                                  saving ? arqtest::OutsideHolder::Work::SaveItem
+                                         : arqtest::OutsideHolder::Work::Nothing);
+    QVERIFY(holder.holding());
+    const QMap<QString, QByteArray> held = arqtest::filesAsTheyAre(path);
+    QCOMPARE(held.contains(QFileInfo(path).fileName() + QStringLiteral("-journal")), saving);
+    const std::chrono::milliseconds bound = end == QLatin1String("past the wait") ? std::chrono::milliseconds(3000)
+                                                                                  : arq::kOtherProgramWaitBound;
+    coretest::RunGuard guard;
+    arq::ScriptedPrompts prompts;
+    queueDispatcher(prompts);
+    // The waiting window a second in, and its Cancel when the row cancels.
+    QStringList window;
+    QTimer::singleShot(1000, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<frmUtilityProgress*>(top); w && w->isVisible()) {
+                window << w->windowTitle() << w->lblAction->text() << w->lblStep->text();
+                if (w->lblWaiting->isVisible())
+                    window << w->lblWaiting->text() << w->lblBound->text();
+                if (end == QLatin1String("cancelled"))
+                    w->cmdCancel->click();
+            }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const StartupOutcome outcome = arq::startProgram({}, bound);
+    const qint64 took = clock.elapsed();
+    const QString waitingFor = file == QLatin1String("arqb.db") ? QStringLiteral("the collection") : file;
+    QCOMPARE(window, (QStringList{QStringLiteral("Arquebel"), QStringLiteral("Starting Arquebel"),
+                                  QStringLiteral("Checking arqb.db and security.db\u2026"),
+                                  QStringLiteral("Waiting for another program to finish with ") + waitingFor
+                                      + QStringLiteral("\u2026"),
+                                  QStringLiteral("Arquebel waits up to ")
+                                      + (bound == arq::kOtherProgramWaitBound ? QStringLiteral("1 minute")
+                                                                              : QStringLiteral("3 seconds"))
+                                      + QStringLiteral(".  If that program is still using it then, or if you cancel, "
+                                                       "Arquebel does not start, and nothing is changed.")}));
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    QCOMPARE(log.filter(QStringLiteral("damaged")), QStringList());
+    if (letGo) {
+        QCOMPARE(int(outcome.end), int(End::MainWindow));
+        QCOMPARE(coretest::messages(prompts), QStringList());
+        QVERIFY2(took >= 1500, qPrintable(QString::number(took)));
+        QVERIFY(holder.committed());
+        return;
+    }
+    QCOMPARE(int(outcome.end), int(End::DataFilesFailed));
+    const QString subject = file == QLatin1String("arqb.db") ? QStringLiteral("The collection database ")
+                                                             : QStringLiteral("The security database ");
+    QCOMPARE(coretest::messages(prompts),
+             QStringList{QStringLiteral("ARQB Startup Error|") + subject + path
+                         + QStringLiteral(" is in use by another program.  Start Arquebel again when that program "
+                                          "has finished with it.")});
+    if (end == QLatin1String("past the wait"))
+        QVERIFY2(took >= 2900 && took < 10000, qPrintable(QString::number(took)));
+    else
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+    QCOMPARE(coretest::dialogs(prompts), QStringList());   // no login, no splash
+    QCOMPARE(log.filter(QStringLiteral("The start waited for another program")),
+             QStringList{QStringLiteral("The start waited for another program that held ") + path
+                         + (end == QLatin1String("cancelled") ? QStringLiteral(" until the owner cancelled the wait")
+                                                              : QStringLiteral(" for 3 s, the whole of its wait"))});
+    // Nothing was written: the file and the other program's journal are as
+    // they were, and its save goes through.
+    QCOMPARE(arqtest::filesAsTheyAre(path), held);
+    QVERIFY(holder.end());
 }
 
 void TestStartup::readOnlyCollectionLeavesNoTrap_data()
@@ -1221,8 +1325,12 @@ void TestStartup::lockOfEarlierBoot_data()
                                                << int(End::DataFilesFailed) << kept;
     QTest::newRow("root's, this boot, copy runs") << true << 0644 << false << "test" << "this"
                                                   << int(End::AlreadyRunning) << running;
-    QTest::newRow("root's, no boot id") << true << 0644 << false << "init" << "none" << int(End::AlreadyRunning)
-                                        << running;
+    // Without a boot id the run is judged by its process: process 1 is
+    // another program, so the run has ended; root's file stays root's.
+    QTest::newRow("root's, no boot id") << true << 0644 << false << "init" << "none" << int(End::DataFilesFailed)
+                                        << QStringLiteral("ARQB Startup Error|Arquebel cannot start: the lock file "
+                                                          "arquebel.lock in {folder} was left by an ended run under "
+                                                          "the account root.  Remove it as root.");
     QTest::newRow("root's, another computer") << true << 0644 << false << "init" << "another computer"
                                               << int(End::AlreadyRunning) << elsewhere;
 }
@@ -1376,29 +1484,35 @@ void TestStartup::lockOfAnotherComputer()
 
 void TestStartup::removalLockOfStoppedStart_data()
 {
-    QTest::addColumn<bool>("writerRuns");   // the start that wrote arquebel.lock.rmlock still runs
-    QTest::newRow("left by a start killed while removing") << false;
-    QTest::newRow("of a start removing now") << true;
+    QTest::addColumn<QString>("removal");   // what stands where arquebel.lock.rmlock goes
+    QTest::newRow("left by a start killed while removing") << "ended start's";
+    QTest::newRow("of a start removing now") << "running start's";
+    QTest::newRow("a folder") << "folder";
 }
 
 // A start killed while it removed the lock of a killed run left QLockFile's
 // removal lock, before it wrote its lines. The next start opens at once,
 // with a line in the update log, instead of saying a copy is already running
 // until the file is 30 s old; the removal lock of a start that runs is
-// respected.
+// respected. A folder in its place stays, and the refusal names it in a few
+// lines, not the folder's write permission.
 void TestStartup::removalLockOfStoppedStart()
 {
-    QFETCH(bool, writerRuns);
+    QFETCH(QString, removal);
     arqtest::CollectionFixture fx;
     QVERIFY(fx.ok());
-    const QString removal = arq::instanceLockPath() + QStringLiteral(".rmlock");
+    const QString removalLock = arq::instanceLockPath() + QStringLiteral(".rmlock");
     QString error;
     QVERIFY2(arqtest::leaveLockOfKilledRun(arq::instanceLockPath(), &error), qPrintable(error));
-    QLockFile otherStart(removal);
+    QLockFile otherStart(removalLock);
+    const bool writerRuns = removal == QLatin1String("running start's");
+    const bool folder = removal == QLatin1String("folder");
     if (writerRuns) {
         QVERIFY(otherStart.tryLock(0));
+    } else if (folder) {
+        QVERIFY(QDir().mkdir(removalLock));
     } else {
-        QFile cutShort(removal);
+        QFile cutShort(removalLock);
         QVERIFY(cutShort.open(QIODevice::WriteOnly));
     }
     coretest::RunGuard guard;
@@ -1406,13 +1520,24 @@ void TestStartup::removalLockOfStoppedStart()
     queueDispatcher(prompts);
     const End end = arq::startProgram().end;
     arq::endProgram();
-    QCOMPARE(int(end), int(writerRuns ? End::AlreadyRunning : End::MainWindow));
-    QCOMPARE(coretest::messages(prompts), writerRuns ? QStringList{kAlreadyRunning} : QStringList());
-    QCOMPARE(QFile::exists(removal), writerRuns);
-    if (!writerRuns)
-        QCOMPARE(logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")))
-                     .filter(QStringLiteral("Lock file ") + removal
-                             + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
+    const QString inTheWay = QStringLiteral("ARQB Startup Error|Arquebel cannot start: arquebel.lock.rmlock in ")
+        + fx.path() + QStringLiteral(" is in the way of its lock: it is a folder.  Move it out of that folder and "
+                                     "start Arquebel again.");
+    QCOMPARE(int(end), int(writerRuns ? End::AlreadyRunning : folder ? End::DataFilesFailed : End::MainWindow));
+    QCOMPARE(coretest::messages(prompts), writerRuns ? QStringList{kAlreadyRunning}
+                                          : folder   ? QStringList{inTheWay}
+                                                     : QStringList());
+    QCOMPARE(QFile::exists(removalLock), writerRuns || folder);
+    const QStringList log = logLines(arq::dataPath(QStringLiteral("arqbUpdate.log")));
+    if (folder) {
+        QVERIFY(QFileInfo(removalLock).isDir());
+        QVERIFY2(linesWithLongFolder(inTheWay) <= 4, qPrintable(inTheWay));
+        QVERIFY(log.filter(QStringLiteral("Error, Main; ")).value(0).contains(QStringLiteral("Lock file ") + removalLock
+                                                                               + QStringLiteral(": it is a folder")));
+    }
+    if (!writerRuns && !folder)
+        QCOMPARE(log.filter(QStringLiteral("Lock file ") + removalLock
+                            + QStringLiteral(" of a start stopped while it removed a stale lock removed ("))
                      .size(),
                  1);
 }

@@ -13,8 +13,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +35,10 @@ private slots:
     void removalLockNeverThroughALink();
     void onlyItsOwnLockFile_data();
     void onlyItsOwnLockFile();
+    void lockOfNoRunningCopy_data();
+    void lockOfNoRunningCopy();
+    void removalLockInTheWay_data();
+    void removalLockInTheWay();
 };
 
 namespace {
@@ -370,6 +377,189 @@ void TestInstanceLock::onlyItsOwnLockFile()
     ::alarm(0);
     unchanged();
     QVERIFY(!QFileInfo::exists(lock + QStringLiteral(".rmlock")));
+}
+
+void TestInstanceLock::lockOfNoRunningCopy_data()
+{
+    QTest::addColumn<QString>("process");   // what the lock's process id names now
+    QTest::addColumn<bool>("idAlone");      // the lock holds the id alone, too short to name its program
+    QTest::addColumn<bool>("taken");
+    for (const bool idAlone : {false, true}) {
+        const char* lock = idAlone ? "the id alone" : "a whole lock";
+        QTest::addRow("%s, a live process of another program", lock) << "another program" << idAlone << true;
+        QTest::addRow("%s, an ended process not yet reaped", lock) << "unreaped" << idAlone << true;
+        QTest::addRow("%s, process 1 (another program, of the system)", lock) << "process 1" << idAlone << true;
+        QTest::addRow("%s, this program running", lock) << "this program" << idAlone << false;
+    }
+}
+
+// A lock is judged as QLockFile judges a stale one: the process it names
+// runs no copy of the program when it runs another program (by its name,
+// whichever account owns it), or has ended and waits to be reaped. A lock
+// too short to name its program is judged by its process's name. The lock of
+// no running copy is taken over as a run's that did not end cleanly; one
+// naming a process of this program refuses the start as a copy running.
+void TestInstanceLock::lockOfNoRunningCopy()
+{
+    QFETCH(QString, process);
+    QFETCH(bool, idAlone);
+    QFETCH(bool, taken);
+    arqtest::TempDataFolder folder;
+    QProcess other;
+    pid_t unreaped = 0;
+    const auto reap = qScopeGuard([&] {
+        if (unreaped > 0)
+            ::waitpid(unreaped, nullptr, 0);
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+    });
+    qint64 pid = 0;
+    if (process == QLatin1String("another program")) {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        pid = other.processId();
+    } else if (process == QLatin1String("unreaped")) {
+        unreaped = ::fork();
+        if (unreaped == 0)
+            ::_exit(0);
+        QVERIFY(unreaped > 0);
+        // Ended, and left unreaped.
+        siginfo_t info {};
+        QCOMPARE(::waitid(P_PID, id_t(unreaped), &info, WEXITED | WNOWAIT), 0);
+        pid = unreaped;
+    } else {
+        pid = process == QLatin1String("process 1") ? 1 : qint64(::getpid());
+    }
+    QByteArray contents = QByteArray::number(pid) + '\n';
+    if (!idAlone)
+        contents += QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n'
+            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+    const QString lock = arq::instanceLockPath();
+    {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+
+    QCOMPARE(arq::acquireInstanceLock(), taken);
+    if (taken) {
+        QVERIFY(arq::lastRunEndedUncleanly());   // the files are checked whole
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
+        arq::dataFilesCheckedWhole();
+        arq::releaseInstanceLock();
+        QVERIFY(!QFileInfo::exists(lock));
+    } else {
+        QCOMPARE(arq::lastInstanceLockFailure(), arq::InstanceLockFailure::HeldByAnotherCopy);
+        QCOMPARE(arq::instanceLockFailureText(arq::lastInstanceLockFailure()),
+                 QStringLiteral("Arquebel Software is already running!  This copy will close when you click OK"));
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
+    (void)arq::takeInstanceLockNote();
+}
+
+void TestInstanceLock::removalLockInTheWay_data()
+{
+    QTest::addColumn<QString>("thing");     // what stands where arquebel.lock.rmlock goes
+    QTest::addColumn<QString>("problem");   // what the refusal says it is
+    QTest::newRow("folder") << "folder" << "it is a folder";
+    QTest::newRow("dangling link") << "dangling link" << "it is a symbolic link";
+    QTest::newRow("link to a file") << "link to a file" << "it is a symbolic link";
+    QTest::newRow("named pipe") << "named pipe" << "it is not a regular file";
+    QTest::newRow("socket") << "socket" << "it is not a regular file";
+    QTest::newRow("another user's file") << "another user's file" << "it belongs to nobody";
+}
+
+// Beside the lock of a killed run, what stands where the removal lock goes
+// and is no mark of a start that runs keeps that lock from being taken
+// over: it is neither read through nor removed, and the refusal names it
+// and what it is, never the user's right to write the folder.
+void TestInstanceLock::removalLockInTheWay()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, problem);
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (thing == QLatin1String("another user's file") && (::geteuid() != 0 || !nobody || nobody->pw_uid == 0))
+        QSKIP("Only the superuser can make a file of another user's here.");
+    arqtest::TempDataFolder folder;
+    const QString lock = arq::instanceLockPath();
+    const QString removal = lock + QStringLiteral(".rmlock");
+    const QByteArray at = QFile::encodeName(removal);
+    QString error;
+    QVERIFY2(arqtest::leaveLockOfKilledRun(lock, &error), qPrintable(error));
+    QFile lockFile(lock);
+    QVERIFY(lockFile.open(QIODevice::ReadOnly));
+    const QByteArray left = lockFile.readAll();
+    lockFile.close();
+    const QString notes = folder.file(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("the owner's notes\n"), qint64(18));
+    }
+    if (thing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(removal));
+    } else if (thing == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(folder.file(QStringLiteral("gone")), removal));
+    } else if (thing == QLatin1String("link to a file")) {
+        QVERIFY(QFile::link(notes, removal));
+    } else if (thing == QLatin1String("named pipe")) {
+        QCOMPARE(::mkfifo(at.constData(), 0600), 0);
+    } else if (thing == QLatin1String("socket")) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(at.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, at.constData(), size_t(at.size()));
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(s >= 0);
+        const int bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(s);
+        QCOMPARE(bound, 0);
+    } else {
+        // The mark of a start of that account's that was killed.
+        QVERIFY2(arqtest::leaveLockOfKilledRun(removal, &error), qPrintable(error));
+        QCOMPARE(::chown(at.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(at.constData(), &before), 0);
+    const QString target = QFile::symLinkTarget(removal);
+    (void)arq::takeInstanceLockNote();
+    // Ends the test program rather than let a start wait forever.
+    ::alarm(60);
+
+    QVERIFY(!arq::acquireInstanceLock());
+    ::alarm(0);
+    QCOMPARE(arq::lastInstanceLockFailure(), arq::InstanceLockFailure::RemovalLockInTheWay);
+    QCOMPARE(arq::instanceLockFailureText(arq::lastInstanceLockFailure()),
+             QStringLiteral("Arquebel cannot start: arquebel.lock.rmlock in ") + folder.path()
+                 + QStringLiteral(" is in the way of its lock: ") + problem
+                 + QStringLiteral(".  Move it out of that folder and start Arquebel again."));
+    const QString details = arq::instanceLockFailureDetails(arq::lastInstanceLockFailure());
+    QVERIFY2(details.startsWith(QStringLiteral("Lock file ") + removal + QStringLiteral(": ") + problem
+                                + QStringLiteral("; it keeps the lock file ") + lock
+                                + QStringLiteral(" of a run that has ended (process ")),
+             qPrintable(details));
+    QVERIFY2(details.endsWith(QStringLiteral(") from being taken over; nothing was read through it, and it stays as "
+                                             "it is.")),
+             qPrintable(details));
+    QCOMPARE(arq::takeInstanceLockNote(), QString());
+    // Both stay as they were.
+    struct stat after {};
+    QCOMPARE(::lstat(at.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(QFile::symLinkTarget(removal), target);
+    QVERIFY(lockFile.open(QIODevice::ReadOnly));
+    QCOMPARE(lockFile.readAll(), left);
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the owner's notes\n"));
 }
 
 QTEST_GUILESS_MAIN(TestInstanceLock)

@@ -21,6 +21,9 @@
 //     "HELD", prints "holding", keeps the lock for <ms> milliseconds or
 //     until a line "end", then commits and prints "committed" (or
 //     "error <code> <message>").
+//   outside_sqlite locker <file> <ms>
+//     as holder, with nothing saved: BEGIN EXCLUSIVE alone, as typed into
+//     the sqlite3 shell (no journal is made).
 //   outside_sqlite once <file> <sql>
 //     runs the SQL once, with no busy handling (a lock refuses it at once),
 //     and prints "ok" or "error <extended code> <message>".
@@ -164,13 +167,13 @@ int reader(const char* path, int seconds)
     return 0;
 }
 
-int holder(const char* path, int ms)
+int holder(const char* path, int ms, bool save)
 {
     sqlite3* db = openFile(path);
     if (!db)
         return 2;
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK
-        || saveItem(db, "Holder", "HELD") != SQLITE_OK) {
+        || (save && saveItem(db, "Holder", "HELD") != SQLITE_OK)) {
         std::printf("error %d %s\n", sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         return 3;
     }
@@ -209,7 +212,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "reader") == 0)
         return reader(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "holder") == 0)
-        return holder(argv[2], std::atoi(argv[3]));
+        return holder(argv[2], std::atoi(argv[3]), true);
+    if (argc == 4 && std::strcmp(argv[1], "locker") == 0)
+        return holder(argv[2], std::atoi(argv[3]), false);
     if (argc == 4 && std::strcmp(argv[1], "once") == 0)
         return once(argv[2], argv[3]);
     std::fprintf(stderr, "usage: outside_sqlite writer <file> <tag> <stop file> | keeper <file> | reader <file> <seconds>"

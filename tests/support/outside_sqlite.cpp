@@ -136,10 +136,12 @@ QString OutsideKeeper::ask(const QByteArray& command)
     return QString::fromUtf8(m_process.readLine()).trimmed();
 }
 
-OutsideHolder::OutsideHolder(const QString& path, int ms)
+OutsideHolder::OutsideHolder(const QString& path, int ms, Work work)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE), {QStringLiteral("holder"), path, QString::number(ms)});
+    m_process.start(QStringLiteral(ARQ_OUTSIDE_SQLITE),
+                    {work == Work::SaveItem ? QStringLiteral("holder") : QStringLiteral("locker"), path,
+                     QString::number(ms)});
     m_process.waitForStarted();
 }
 
@@ -168,7 +170,8 @@ bool OutsideHolder::holding()
 bool OutsideHolder::committed()
 {
     const bool said = readLine(20000) == QLatin1String("committed");
-    return m_process.waitForFinished(10000) && said;
+    // A holder that ended by itself (its time was up) has ended already.
+    return (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(10000)) && said;
 }
 
 bool OutsideHolder::end()

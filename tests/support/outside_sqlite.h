@@ -75,10 +75,13 @@ private:
 };
 
 // Holds the file's exclusive lock (BEGIN EXCLUSIVE) with an item "HELD"
-// saved in it for `ms` milliseconds (or until end()), then commits.
+// saved in it (or, with Work::Nothing, nothing saved, as BEGIN EXCLUSIVE
+// typed into the sqlite3 shell) for `ms` milliseconds (or until end()),
+// then commits.
 class OutsideHolder {
 public:
-    OutsideHolder(const QString& path, int ms);
+    enum class Work { SaveItem, Nothing };
+    OutsideHolder(const QString& path, int ms, Work work = Work::SaveItem);
     ~OutsideHolder();
     // Waits until it holds the lock (false after 10 s).
     bool holding();

@@ -74,7 +74,7 @@ bool isCollectionDatabase(const QString& path, QString* reason)
 
 namespace {
 
-enum class FileFault { None, Missing, Unreadable, Empty, NotSqlite, MissingTable, Damaged, UnfinishedWrite };
+enum class FileFault { None, Missing, Unreadable, Empty, NotSqlite, MissingTable, Damaged, UnfinishedWrite, InUse };
 
 struct FileCheck {
     FileFault fault = FileFault::None;
@@ -131,7 +131,8 @@ void letOwnerWriteLogFiles(const QString& path)
 // is judged; a journal that cannot be rolled back is its own fault. Nothing
 // else is written.
 FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool readVersion,
-                            Access access = Access::ReadOnly, FileScan scan = FileScan::Quick)
+                            Access access = Access::ReadOnly, FileScan scan = FileScan::Quick,
+                            int busyMs = kPrivateDbBusyMs)
 {
     FileCheck r;
     const QFileInfo info(path);
@@ -166,15 +167,26 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         return r;
     if (access == Access::Recovering && writable)
         letOwnerWriteLogFiles(path);
-    PrivateDb db(path, access);
+    PrivateDb db(path, access, busyMs);
     if (!db.isOpen()) {
         r.fault = FileFault::Damaged;
         r.detail = db.error().description;
         return r;
     }
+    // A read another program's lock refused (past the wait) found nothing
+    // about the file: it is in use, neither damaged nor unfinished.
+    const auto heldBy = [&r](const db::DbError& error) {
+        if (error.number != db::ErrInUse)
+            return false;
+        r.fault = FileFault::InUse;
+        r.detail = error.description;
+        return true;
+    };
     QSqlQuery q(db.database());
     // The first read finishes the journal's work, or fails on it.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (heldBy(db::Connection::fromSqlError(q.lastError())))
+            return r;
         const QString text = db::Connection::fromSqlError(q.lastError()).description;
         r.journal = leftJournal(path);
         r.fault = r.journal.isEmpty() ? FileFault::Damaged : FileFault::UnfinishedWrite;
@@ -182,11 +194,13 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         return r;
     }
     // A damaged file: what the whole file's check finds, else the error of
-    // the read that failed.
-    auto damaged = [&r, &db](const QString& failedRead) {
+    // the read that failed; a read another program held up is no damage.
+    auto damaged = [&r, &db, &heldBy](const db::DbError& failedRead) {
+        if (heldBy(failedRead))
+            return r;
         QStringList problems;
         r.fault = FileFault::Damaged;
-        r.detail = failedRead;
+        r.detail = failedRead.description;
         if (integrityFindings(db.database(), &problems, nullptr) && !problems.isEmpty())
             r.detail = problems.mid(0, 3).join(QStringLiteral("; "));
         return r;
@@ -195,6 +209,8 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         QStringList problems;
         db::DbError error;
         const bool checked = integrityFindings(db.database(), &problems, &error);
+        if (!checked && heldBy(error))
+            return r;
         if (!checked || !problems.isEmpty()) {
             r.fault = FileFault::Damaged;
             r.detail = checked ? problems.mid(0, 3).join(QStringLiteral("; ")) : error.description;
@@ -205,7 +221,7 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
         q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
         q.addBindValue(table);
         if (!q.exec() || !q.next())
-            return damaged(db::Connection::fromSqlError(q.lastError()).description);
+            return damaged(db::Connection::fromSqlError(q.lastError()));
         if (q.value(0).toLongLong() == 0) {
             r.fault = FileFault::MissingTable;
             r.detail = table;
@@ -214,11 +230,23 @@ FileCheck checkDatabaseFile(const QString& path, const QStringList& tables, bool
     }
     if (readVersion) {
         if (!q.exec(QStringLiteral("SELECT Version FROM System LIMIT 1")))
-            return damaged(db::Connection::fromSqlError(q.lastError()).description);
+            return damaged(db::Connection::fromSqlError(q.lastError()));
         if (q.next())
             r.version = q.value(0).isNull() ? QString() : q.value(0).toString();
     }
     return r;
+}
+
+// How long a check whose caller waits for another program itself lets a
+// read wait for that program's lock: a moment, so that the caller's wait
+// answers between the tries.
+constexpr int kHeldCheckBusyMs = 50;
+
+// The message for a database another program held past the start's wait.
+QString inUseAtStartText(const QString& subject)
+{
+    return subject + QStringLiteral(" is in use by another program.  Start Arquebel again when that program has "
+                                    "finished with it.");
 }
 
 // The message for a database whose unfinished changes cannot be rolled back.
@@ -305,11 +333,13 @@ QString readCollectionVersion(const QString& path)
     return checkDatabaseFile(path, {QStringLiteral("System")}, true).version;
 }
 
-QString collectionFileProblem(const QString& path, FileScan scan)
+QString collectionFileProblem(const QString& path, FileScan scan, bool* held)
 {
     const QString subject = QStringLiteral("The collection database ") + path;
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Firearm")}, true,
-                                          Access::Recovering, scan);
+                                          Access::Recovering, scan, held ? kHeldCheckBusyMs : kPrivateDbBusyMs);
+    if (held)
+        *held = c.fault == FileFault::InUse;
     switch (c.fault) {
     case FileFault::None:
         if (const QString problem = collectionVersionProblem(path, c.version); !problem.isEmpty())
@@ -342,17 +372,21 @@ QString collectionFileProblem(const QString& path, FileScan scan)
                                         "again.");
     case FileFault::UnfinishedWrite:
         return unfinishedWriteText(subject, path, c);
+    case FileFault::InUse:
+        return inUseAtStartText(subject);
     }
     return {};
 }
 
-QString securityFileProblem(const QString& path, FileScan scan)
+QString securityFileProblem(const QString& path, FileScan scan, bool* held)
 {
     const QString subject = QStringLiteral("The security database ") + path;
     const QString recover = QStringLiteral("  Restore it from a backup, or remove it to start with security off and "
                                            "no user accounts.");
     const FileCheck c = checkDatabaseFile(path, {QStringLiteral("System"), QStringLiteral("Users")}, false,
-                                          Access::Recovering, scan);
+                                          Access::Recovering, scan, held ? kHeldCheckBusyMs : kPrivateDbBusyMs);
+    if (held)
+        *held = c.fault == FileFault::InUse;
     switch (c.fault) {
     case FileFault::None:
     case FileFault::Missing:
@@ -373,6 +407,8 @@ QString securityFileProblem(const QString& path, FileScan scan)
         return subject + QStringLiteral(" is damaged.") + recover;
     case FileFault::UnfinishedWrite:
         return unfinishedWriteText(subject, path, c);
+    case FileFault::InUse:
+        return inUseAtStartText(subject);
     }
     return {};
 }

@@ -47,13 +47,18 @@ QString readCollectionVersion(const QString& path);
 // died left in its journal; nothing else is written. The start reads the
 // whole file after a run that did not end cleanly. A file another account
 // owns that the user's may not use is named by its name alone; its full
-// path and the command that gives it back go to the update log.
-QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick);
+// path and the command that gives it back go to the update log. A file
+// another program holds (its write lock, or a read while a journal waits to
+// be rolled back) is in use, never damaged: the message says so and to
+// start again once that program has finished. With held, the caller waits
+// for that program itself: a read waits only a moment for the lock, and
+// *held tells whether the file was in use (the message then says so).
+QString collectionFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* held = nullptr);
 
 // Likewise for the security database: unreadable, not an Arquebel security
-// database, damaged or with unfinished changes, with the ways to recover. A
-// missing file is not looked at here (securityFileMissingQuestion).
-QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick);
+// database, damaged, with unfinished changes or in use, with the ways to
+// recover. A missing file is not looked at here (securityFileMissingQuestion).
+QString securityFileProblem(const QString& path, FileScan scan = FileScan::Quick, bool* held = nullptr);
 // What a read of every page finds wrong in the database at path as SQLite
 // sees it with the log beside it, read only: a write-ahead log is read but
 // not copied into the file; a rollback journal is rolled back only when

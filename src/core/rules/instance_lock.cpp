@@ -323,16 +323,64 @@ QString removalLockOf(const QString& path)
     return path + QStringLiteral(".rmlock");
 }
 
-// Whether the process /proc names by pid is the program the lock's second
-// line names (QLockFile writes the name of its executable there): a process
-// that took the id of an ended one is another program. True when it cannot
-// be told (no /proc, a process of another account).
-bool sameProgram(qint64 pid, const QByteArray& program)
+// The name of this program's executable, as a lock's second line gives it.
+QByteArray programName()
 {
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    if (exe.isEmpty() || program.isEmpty())
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe).fileName().toUtf8();
+}
+
+// What the system file at path holds (a file of /proc, whose size says
+// nothing); nullopt when it cannot be read.
+std::optional<QByteArray> procFileBytes(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char chunk[1024];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, n);
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    return bytes;
+}
+
+// Whether the process pid runs as the program named `program` (a lock's
+// second line; this program's own name when the lock is too short to name
+// one), as QLockFile judges a stale lock: a process that has ended, even one
+// not yet reaped by its parent (a zombie), runs no program, and a process
+// that took the id of an ended one is another program. The name is its
+// executable's, or, for a process of another account whose executable
+// cannot be read, the name the system keeps of it (its first 15 bytes).
+// True only when nothing can be told (no /proc) of a process that exists.
+bool runsAsProgram(qint64 pid, const QByteArray& program)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    // "pid (name) state ...": the name may hold spaces and parentheses.
+    const std::optional<QByteArray> stat = procFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype open = stat ? stat->indexOf('(') : -1;
+    const qsizetype close = stat ? stat->lastIndexOf(')') : -1;
+    if (open < 0 || close < open || close + 2 >= stat->size())
         return true;
-    return QFileInfo(exe).fileName() == QFileInfo(QString::fromUtf8(program)).fileName();
+    const char state = stat->at(close + 2);
+    if (state == 'Z' || state == 'X' || state == 'x')
+        return false;
+    const QByteArray wanted =
+        QFileInfo(QString::fromUtf8(program.isEmpty() ? programName() : program)).fileName().toUtf8();
+    QByteArray exe = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)));
+    if (!exe.isEmpty()) {
+        // An executable replaced on disk while it runs (an update) keeps its name.
+        const QByteArray deleted(" (deleted)");
+        if (exe.endsWith(deleted))
+            exe.chop(deleted.size());
+        return QFileInfo(QFile::decodeName(exe)).fileName().toUtf8() == wanted;
+    }
+    constexpr qsizetype kKeptNameBytes = 15;
+    return stat->mid(open + 1, close - open - 1) == wanted.left(kKeptNameBytes);
 }
 
 // Whether another process holds the file at path locked (flock, as the
@@ -367,9 +415,7 @@ bool writerRuns(const QString& path, bool flocked = false)
         return true;
     if (!lines->value(4).isEmpty() && lines->value(4) != QSysInfo::bootUniqueId())
         return false;
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        return false;
-    return sameProgram(pid, lines->value(1)) || held();
+    return runsAsProgram(pid, lines->value(1)) || held();
 }
 
 // Removes the removal lock beside the lock at path that a start left when it
@@ -378,10 +424,13 @@ bool writerRuns(const QString& path, bool flocked = false)
 // refuse as a copy already running. It is
 // held (flock) and judged again while held, so that the removal lock of a
 // start that runs is never the one removed.
+// Only a regular file of the user's is removed: anything else there (a
+// link, a folder, another account's file) stays, and refuses the start for
+// what it is (removalLockProblem).
 void removeLeftRemovalLock(const QString& path)
 {
     const QString removal = removalLockOf(path);
-    if (!QFileInfo::exists(removal) || writerRuns(removal))
+    if (!regularFileAt(removal) || !lockPlaceProblem(removal).isEmpty() || writerRuns(removal))
         return;
     QString writer;
     if (removeWhileHeld(removal, [&removal] { return !writerRuns(removal, true); }, &writer))
@@ -390,11 +439,26 @@ void removeLeftRemovalLock(const QString& path)
                     + QStringLiteral(")."));
 }
 
+// Why what stands where the removal lock beside the lock at path goes
+// keeps a lock of an ended run from being taken over (notOwnRegularFile's
+// words for anything but a regular file of the user's); empty when nothing
+// stands there.
+QString removalLockProblem(const QString& path)
+{
+    const QString removal = removalLockOf(path);
+    struct stat there {};
+    if (::lstat(QFile::encodeName(removal).constData(), &there) != 0)
+        return {};
+    const QString problem = notOwnRegularFile(there.st_mode, there.st_uid);
+    return problem.isEmpty() ? QStringLiteral("it was left by a start that no longer runs") : problem;
+}
+
 // Which refusal a lock file that was not taken stands for: a copy on
 // another computer, a lock of an earlier boot that could not be removed,
 // another account's file whose run has ended or cannot be told, a copy
-// that runs (or a start that is taking the lock over), or, when none of
-// these holds it, a lock of an ended run the user may not replace.
+// that runs (or a start that is taking the lock over), what stands where
+// the removal lock goes (kept in placeProblem), or, when none of these
+// holds it, a lock of an ended run the user may not replace.
 InstanceLockFailure refusalOfLockLeft(const QString& path)
 {
     if (writtenOnAnotherComputer(path))
@@ -410,14 +474,11 @@ InstanceLockFailure refusalOfLockLeft(const QString& path)
     const QString removal = removalLockOf(path);
     if (!regularFileAt(path) || writerRuns(path) || (regularFileAt(removal) && writerRuns(removal)))
         return InstanceLockFailure::HeldByAnotherCopy;
+    if (const QString problem = removalLockProblem(path); !problem.isEmpty()) {
+        placeProblem() = problem;
+        return InstanceLockFailure::RemovalLockInTheWay;
+    }
     return InstanceLockFailure::CannotWrite;
-}
-
-// The name of this program's executable, as a lock's second line gives it.
-QByteArray programName()
-{
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe).fileName().toUtf8();
 }
 
 enum class Take { Taken, Held, NotWritten };
@@ -539,6 +600,10 @@ QString instanceLockFailureText(InstanceLockFailure failure)
         return QStringLiteral("Arquebel cannot start: ") + file + QStringLiteral(" in ") + folder
             + QStringLiteral(" is not its lock file: ") + placeProblem()
             + QStringLiteral(".  Move it out of that folder and start Arquebel again.");
+    case InstanceLockFailure::RemovalLockInTheWay:
+        return QStringLiteral("Arquebel cannot start: ") + QFileInfo(removalLockOf(path)).fileName()
+            + QStringLiteral(" in ") + folder + QStringLiteral(" is in the way of its lock: ") + placeProblem()
+            + QStringLiteral(".  Move it out of that folder and start Arquebel again.");
     case InstanceLockFailure::DiskFull:
         return QStringLiteral("The disk that holds ") + folder
             + QStringLiteral(" is full.  Arquebel cannot start until some space is freed on it.");
@@ -558,6 +623,11 @@ QString instanceLockFailureDetails(InstanceLockFailure failure)
     if (failure == InstanceLockFailure::NotALockFile)
         return details + QStringLiteral(": ") + placeProblem()
             + QStringLiteral("; nothing was read through it, and it stays as it is.");
+    if (failure == InstanceLockFailure::RemovalLockInTheWay)
+        return QStringLiteral("Lock file ") + removalLockOf(path) + QStringLiteral(": ") + placeProblem()
+            + QStringLiteral("; it keeps the lock file ") + path + QStringLiteral(" of a run that has ended (")
+            + lockWriter(path) + QStringLiteral(") from being taken over; nothing was read through it, and it stays "
+                                                "as it is.");
     const QString owner = otherAccountOwning(path);
     details += QStringLiteral(": ") + lockWriter(path)
         + (owner.isEmpty() ? QString() : QStringLiteral("; the file belongs to the account ") + owner);
@@ -694,7 +764,9 @@ bool lastRunEndedUncleanly()
     // ended, whatever process has its id now.
     if (writtenInEarlierBoot(path))
         return true;
-    return ::kill(pid_t(lockProcess(*lines)), 0) != 0 && errno == ESRCH;
+    // A process that has ended, even one not yet reaped, or one of another
+    // program that took its id, is no running copy.
+    return !writerRuns(path);
 }
 
 bool dataDiskFull()

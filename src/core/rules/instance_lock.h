@@ -25,6 +25,11 @@ bool acquireInstanceLock();
 // can remove is removed, with a line in the update log, and the lock taken.
 // NotALockFile: a symbolic link, a folder, a named pipe or a device stands
 // where the lock file goes; it is neither read nor removed.
+// RemovalLockInTheWay: beside the lock file of a run that has ended, what
+// stands where the removal lock (arquebel.lock.rmlock) goes and is no mark
+// of a start that runs (a link, a folder, a named pipe, another account's
+// file) keeps that lock from being taken over; it is neither read through
+// nor removed.
 enum class InstanceLockFailure {
     None,
     HeldByAnotherCopy,
@@ -33,7 +38,8 @@ enum class InstanceLockFailure {
     CannotWrite,
     LeftByAnotherAccount,
     LeftInEarlierBoot,
-    NotALockFile
+    NotALockFile,
+    RemovalLockInTheWay
 };
 InstanceLockFailure lastInstanceLockFailure();
 // What the last acquireInstanceLock did that the update log must tell (the

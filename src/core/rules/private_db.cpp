@@ -8,15 +8,14 @@
 
 namespace arq {
 
-PrivateDb::PrivateDb(const QString& path, Access access)
+PrivateDb::PrivateDb(const QString& path, Access access, int busyMs)
 {
     static QAtomicInteger<int> counter;
     m_name = QStringLiteral("arq-maint-%1-%2").arg(quintptr(&counter), 0, 16).arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    db.setConnectOptions(access == Access::ReadOnly
-                             ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs);
+    db.setConnectOptions(access == Access::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") + busy : busy);
     if (!db.open())
         m_error = db::Connection::fromSqlError(db.lastError());
 }

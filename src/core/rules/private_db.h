@@ -15,11 +15,15 @@ enum class Access {
                   // back a journal a writer that died left behind
 };
 
+// How long a private connection's statement waits for another program's
+// lock before it is refused as in use (ErrInUse).
+inline constexpr int kPrivateDbBusyMs = 5000;
+
 // A private SQLite connection to one existing file, removed again when it
 // goes out of scope.
 class PrivateDb {
 public:
-    explicit PrivateDb(const QString& path, Access access = Access::ReadOnly);
+    explicit PrivateDb(const QString& path, Access access = Access::ReadOnly, int busyMs = kPrivateDbBusyMs);
     ~PrivateDb();
     PrivateDb(const PrivateDb&) = delete;
     PrivateDb& operator=(const PrivateDb&) = delete;

@@ -29,6 +29,7 @@ QString collectionWorkHeadline(CollectionWork work, const QString& source)
     case CollectionWork::Compact: return QStringLiteral("Compacting and repairing arqb.db");
     case CollectionWork::StoreValues: return QStringLiteral("Saving what you entered");
     case CollectionWork::Backup: return QStringLiteral("Backing up arqb.db to ") + source;
+    case CollectionWork::Start: return QStringLiteral("Starting Arquebel");
     }
     return {};
 }
@@ -47,6 +48,7 @@ QString collectionWorkStepText(CollectionWork work, CollectionWorkStep step)
     case CollectionWork::Compact: return QStringLiteral("Making the safety copy and compacting arqb.db\u2026");
     case CollectionWork::StoreValues: return QStringLiteral("Saving the values entered in the open windows\u2026");
     case CollectionWork::Backup: return QStringLiteral("Copying arqb.db into the backup\u2026");
+    case CollectionWork::Start: return QStringLiteral("Checking arqb.db and security.db\u2026");
     }
     return {};
 }
@@ -59,6 +61,10 @@ QString otherProgramWaitText(const QString& heldFile)
 
 QString waitBoundText(std::chrono::milliseconds bound, CollectionWork work)
 {
+    if (work == CollectionWork::Start)
+        return QStringLiteral("Arquebel waits up to ") + durationText(bound)
+            + QStringLiteral(".  If that program is still using it then, or if you cancel, Arquebel does not start, "
+                             "and nothing is changed.");
     if (work == CollectionWork::StoreValues)
         return QStringLiteral("Arquebel waits up to ") + durationText(bound)
             + QStringLiteral(".  If that program is still using it then, or if you cancel, what you entered stays "
@@ -74,7 +80,8 @@ RuleNotice collectionWorkCancelled(CollectionWork work)
     case CollectionWork::Restore: what = QStringLiteral("Restoring"); break;
     case CollectionWork::Clear: what = QStringLiteral("Clearing"); break;
     case CollectionWork::Compact: what = QStringLiteral("Compacting"); break;
-    case CollectionWork::StoreValues: return {};
+    case CollectionWork::StoreValues:
+    case CollectionWork::Start: return {};
     case CollectionWork::Backup:
         return {QStringLiteral("Backing up arqb.db was cancelled.  No backup file was written."), Icon::Information,
                 QStringLiteral("ARQB Notice")};

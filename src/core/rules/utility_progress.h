@@ -14,8 +14,10 @@ namespace arq {
 // The work that closes the main window, changes arqb.db and opens it again;
 // and the store of the values the open windows keep before the main window
 // closes (StoreValues), which waits for other programs the same way; and
-// Backup, which copies arqb.db with the main window open.
-enum class CollectionWork { Restore, Clear, Compact, StoreValues, Backup };
+// Backup, which copies arqb.db with the main window open; and the start's
+// check of the data files (Start), which waits for another program's hold
+// on them the same way before it opens them.
+enum class CollectionWork { Restore, Clear, Compact, StoreValues, Backup, Start };
 
 // How long the work waits, in all, for other programs' reads and saves of
 // the collection to end (longer than any ordinary read: a backup, a
