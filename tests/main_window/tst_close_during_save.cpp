@@ -112,10 +112,12 @@ void TestCloseDuringSave::closeBoxDuringTheSavesWait_data()
                                              << QStringLiteral("The link was not removed.\n") + inUse
                                                     + QStringLiteral("\nThe rows stay as they were stored.")
                                              << "SELECT count(*) FROM fieldItem";
+    // A row of a list is told as every change of a list the collection
+    // refused.
     QTest::newRow("List Edits' row removal")
         << "List Edits" << "ARQB Save Error"
-        << QStringLiteral("The change to the City list was not saved.\n") + inUse
-               + QStringLiteral("\nThe list stays as it was stored; the row stays shown.")
+        << QStringLiteral("The change to the City list was not saved.\nThe collection is in use by another program.\n"
+                          "It stays shown; leaving it or Exit saves it.")
         << "SELECT count(*) FROM City";
 }
 

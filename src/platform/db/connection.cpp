@@ -6,6 +6,7 @@
 #include "platform/update_log.h"
 #include <QDate>
 #include <QDateTime>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -429,6 +430,8 @@ void deliverInputHeldByWaits()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return;
+    if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+        dispatcher->wakeUp();
     QCoreApplication::processEvents(QEventLoop::AllEvents, kDeliveryBoundMs);
     if (qobject_cast<QGuiApplication*>(app))
         QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
