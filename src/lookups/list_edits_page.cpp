@@ -300,7 +300,12 @@ bool ListEditsPage::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         // The rows' removal is a save of the owner's: a request, after the
         // one running.
-        m_shell.session().requests().runOrQueue(RequestKind::Save, this, [this] { deleteSelectedRows(); });
+        m_shell.session().requests().runOrQueue(RequestKind::Save, this, [this] {
+            deleteSelectedRows();
+            // A removal refused is told (queued, once the grid's edit is over)
+            // while the request still runs.
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        });
         return true;
     }
     return QWidget::eventFilter(watched, event);

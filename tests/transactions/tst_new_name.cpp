@@ -251,7 +251,8 @@ private slots:
         QVERIFY(hold.end());
         QCOMPARE(prompts.shown().size(), 2);
         QCOMPARE(prompts.last().text, QString("The new person was not saved.\nThe collection is in use by another "
-                                              "program.  Try again when that program has finished with it."));
+                                              "program.  Try again when that program has finished with it.\nNo person "
+                                              "was added; the window keeps what you entered."));
         QCOMPARE(prompts.last().title, QString("ARQB Error"));
         QCOMPARE(typed, QString("Ann"));
         QVERIFY2(okTook >= 4500 && okTook < 8000, qPrintable(QString::number(okTook)));

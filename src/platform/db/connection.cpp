@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -64,6 +65,16 @@ thread_local int t_requestsRunning = 0;
 thread_local bool t_inputHeld = false;
 // How long the delivery of that input may let the event loop run.
 constexpr int kDeliveryBoundMs = 100;
+
+// Whether the owner can act while a wait lets events run: a window of the
+// program is shown.
+bool ownerMayAct()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->isVisible(); });
+}
 
 int onBusy(void* state, int count)
 {
@@ -358,7 +369,7 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
         return ok;
     }
     LockWait* watcher = m_lockWait;
-    if (use == Use::Write && !watcher && t_requestsRunning == 0) {
+    if (use == Use::Write && !watcher && t_requestsRunning == 0 && ownerMayAct()) {
         // A save outside the owner's requests: waiting would run the
         // owner's events beside it. Refused as in use; the statement is
         // named for the one who mends the program.

@@ -33,8 +33,9 @@ bool waitingForAnotherProgram();
 
 // Whether a request of the owner's runs on this thread now. The session's
 // runner of requests (platform/request_runner.h) counts each as it begins
-// and ends. A save waits for another program's lock, letting the
-// program's events run, only inside one: outside, it is refused at once as
+// and ends. While a window of the program is shown, a save waits for
+// another program's lock, letting the program's events run, only inside
+// one: outside, it is refused at once as
 // in use (ErrInUse) and a line in the update log names the statement, for
 // an event of such a wait (the close box, another button) would run
 // beside the save instead of after it. A wait that a watcher takes in
