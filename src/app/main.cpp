@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "main_window/frmCollection.h"
 #include "platform/prompt.h"
+#include "platform/widgets/text_drags.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ARQ_VERSION));
 
     arq::installQtPrompts();
+    arq::watchTextDrags();
     arq::endOnSignals();
     const arq::StartupOutcome outcome = arq::startProgram();
     if (outcome.programEnds()) {

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,10 +27,17 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
                        : QStringLiteral(" Arquebel - File and Database Utilities"));
     // Over the main window while it closes, and alone once it is gone: the
     // owner answers nothing else until the main window is back. The store
-    // of what was entered takes the owner's input to the other windows as
-    // such a window does (eventFilter), but lets the close box of the window
-    // that waits through: the end it asks is run once the wait is done.
-    setWindowModality(work == CollectionWork::StoreValues ? Qt::NonModal : Qt::ApplicationModal);
+    // of what was entered blocks no window and takes no focus from the
+    // window typed in: its waits hold the owner's input back for where it
+    // was aimed (stillWaiting), and the close box of the window that waits
+    // comes through: the end it asks is run once the wait is done.
+    if (work == CollectionWork::StoreValues) {
+        setWindowModality(Qt::NonModal);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+    }
 
     auto* top = new QVBoxLayout(this);
     lblAction = new QLabel(collectionWorkHeadline(work, source), this);
@@ -62,6 +70,10 @@ frmUtilityProgress::frmUtilityProgress(CollectionWork work, const QString& sourc
     cmdCancel->setAutoDefault(false);
     connect(cmdCancel, &QPushButton::clicked, this, &frmUtilityProgress::cancel);
     top->addWidget(cmdCancel, 0, Qt::AlignRight);
+    // The store of what was entered holds every click back while it waits
+    // (within the save's own bound): a Cancel could not answer.
+    if (work == CollectionWork::StoreValues)
+        cmdCancel->hide();
 
     // Wide enough for a path and the waiting line with room to spare; the
     // waiting lines keep their place while hidden, so that nothing moves as
@@ -84,6 +96,16 @@ void frmUtilityProgress::showOverAll()
 {
     anmBusy->start();
     qApp->installEventFilter(this);
+    if (m_work == CollectionWork::StoreValues) {
+        // The window typed in keeps the focus, where a platform that
+        // activates every window shown would give it to this one.
+        const QPointer<QWidget> typedIn = QApplication::activeWindow();
+        show();
+        if (typedIn && typedIn != this)
+            typedIn->activateWindow();
+        db::runEventsHoldingInput();
+        return;
+    }
     show();
     activateWindow();
     QCoreApplication::processEvents();
@@ -91,21 +113,6 @@ void frmUtilityProgress::showOverAll()
 
 bool frmUtilityProgress::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_work == CollectionWork::StoreValues && isVisible() && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() != this) {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-            return true;
-        default: break;
-        }
-    }
     if (e->type() == QEvent::Show && watched != this && isVisible()) {
         const auto* w = qobject_cast<QWidget*>(watched);
         // The close's wait stays up for its whole length whatever other
@@ -126,7 +133,7 @@ void frmUtilityProgress::setStep(CollectionWorkStep step, bool canCancel)
         show();
     lblStep->setText(collectionWorkStepText(m_work, step));
     cmdCancel->setEnabled(canCancel && !m_cancelled);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    db::runEventsHoldingInput();
 }
 
 void frmUtilityProgress::setHeldFile(const QString& path)
@@ -152,9 +159,14 @@ bool frmUtilityProgress::stillWaiting(qint64 waitedMs)
     if (waitedMs < m_waitedNow)
         m_waitedBefore += m_waitedNow;
     m_waitedNow = waitedMs;
-    // The window paints, and its Cancel (the one window the owner can use)
-    // answers, between the tries.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The window paints between the tries. A utility's Cancel (the one
+    // window the owner can use) answers; the store of what was entered
+    // holds the owner's input back for the windows it was aimed at, handed
+    // on once the wait is over (db::deliverHeldInput).
+    if (m_work == CollectionWork::StoreValues)
+        db::runEventsHoldingInput(10);
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (endSignalPending())
         m_cancelled = true;
     if (m_cancelled || m_waitedBefore + m_waitedNow >= qint64(m_bound.count())) {

@@ -29,7 +29,8 @@ public:
     // it. Any other window the program shows from then on (a box that waits
     // for the owner, Basic Instructions, the main window back) takes it
     // down; the close's store of the values entered (StoreValues) is taken
-    // down only by a box or dialog that waits for the owner.
+    // down only by a box or dialog that waits for the owner, and shows
+    // without taking the focus from the window typed in.
     void showOverAll();
     // The step now running; Cancel is offered while the work can stop whole.
     void setStep(arq::CollectionWorkStep step, bool canCancel);

@@ -1,4 +1,5 @@
 // What the run's access level does to the main window's controls and menus.
+#include "core/current_item.h"
 #include "core/rules/access_levels.h"
 #include "core/write_access.h"
 #include "main_window/frmCollection.h"
@@ -19,6 +20,7 @@
 
 void frmCollection::enableItemButtons(bool blnEnable)
 {
+    m_itemButtonsOn = blnEnable;
     QPushButton* itemButtons[] = {cmdNew, CommandDeleteRecord, cmdDuplicate};
     if (!blnEnable) {
         comboItemSelect->setEnabled(false);
@@ -31,10 +33,23 @@ void frmCollection::enableItemButtons(bool blnEnable)
     comboItemSelect->setEnabled(true);
     if (arq::userIsReadOnly(session()))
         return;
-    for (QPushButton* b : itemButtons) {
-        b->setEnabled(true);
+    for (QPushButton* b : itemButtons)
         b->show();
-    }
+    enableItemCommands();
+}
+
+// Add Item while the tab shows the item buttons to a user who may write;
+// the commands on the item shown (Duplicate, Delete, the report of the
+// current item) only while an item is shown as well.
+void frmCollection::enableItemCommands()
+{
+    const bool shown = currentItem().key().has_value();
+    const bool buttons = m_itemButtonsOn && !arq::userIsReadOnly(session());
+    cmdNew->setEnabled(buttons);
+    cmdDuplicate->setEnabled(buttons && shown);
+    CommandDeleteRecord->setEnabled(buttons && shown);
+    if (auto* single = mnuReports->findChild<QAction*>(QStringLiteral("mnuDescriptionSingle")))
+        single->setEnabled(shown);
 }
 
 void frmCollection::setReadOnly()

@@ -5,6 +5,7 @@
 #include "main_window/help/links.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/own_dialog.h"
 
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 
 namespace {
 QPointer<frmBasicInstr> s_window;
+
+constexpr int kDesignWidthTwips = 9300;
 
 struct Line {
     bool heading;
@@ -87,7 +90,9 @@ frmBasicInstr::frmBasicInstr(arq::Session& session, QWidget* parent)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setDefault(true);
     v->addWidget(cmdCancel, 0, Qt::AlignRight);
-    setFixedWidth(620);
+    // As wide as designed at every font size, as high as its lines need
+    // at that width; on a screen too small for them they scroll.
+    arq::fixSizeToContents(this, kDesignWidthTwips, 0);
 
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::accept);
     connect(chkDisplayAtStartup, &QCheckBox::toggled, this, &frmBasicInstr::chkDisplayAtStartup_Click);

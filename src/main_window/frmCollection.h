@@ -102,6 +102,9 @@ public:
 
     // ---- Access levels (access_levels.cpp) ---------------------------------
     void enableItemButtons(bool blnEnable);
+    // The item buttons and menu commands on (or off) as the tab, the access
+    // level and whether an item is shown allow.
+    void enableItemCommands();
     void setReadOnly();
     void disableSecurityMenu();
     // Applies the run's access level as the window opens its recordsets.
@@ -269,6 +272,10 @@ protected:
     frmCollection(arq::Session& session, arq::CollectionReopener& reopener, QWidget* parent = nullptr);
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // At its first show without a size kept in Startup.ini, the window
+    // grows as its screen allows until the Description page shows whole
+    // (layout.cpp).
+    void showEvent(QShowEvent* e) override;
 
 private:
     // The one store of the values the holders keep: nothing (and nothing
@@ -423,8 +430,12 @@ private:
     // Whether the Pictures tab's rows are open (from the opening to the unload).
     bool m_picturesOpen = false;
     bool m_addedItemWaiting = false;
+    // Whether the tab on show offers the item buttons (enableItemButtons).
+    bool m_itemButtonsOn = true;
     // A page in the scroll area of its own that the tab control shows it in (layout.cpp).
     static QScrollArea* scrolledPage(QWidget* page);
     int m_layoutWidthTwips = 0;
     int m_layoutHeightTwips = 0;
+    // No size was kept: the first show sizes the window to its pages.
+    bool m_sizeToPages = true;
 };

@@ -88,12 +88,14 @@ void frmCollection::installHandlers()
     connectTabSwitch();
 }
 
-// The item's pages take typing only while an item is shown; the Description
-// page says in one line how to begin one.
+// The item's pages take typing, and the commands on the item act, only
+// while an item is shown; the Description page says in one line how to
+// begin one.
 void frmCollection::showItemState()
 {
     const bool shown = currentItem().key().has_value();
     tabDescription->setItemShown(shown);
     for (QWidget* page : std::initializer_list<QWidget*>{tabPictures, tabReceipt, tabDisposition})
         page->setEnabled(shown);
+    enableItemCommands();
 }

@@ -186,7 +186,7 @@ void frmCollection::addNewItem(bool blnFrmWishList, const QString& Manufacturer,
     if (newItemNotRead(w, *newKey, entry))
         return;
     const int added = entry.found() ? entry.value() : -1;
-    CommandDeleteRecord->setEnabled(true);
+    enableItemCommands();
     setAddedItemWaiting(true);
     qint64 position = selectorModel()->list().size() - 1;
     reselectComboItem(position);
@@ -245,7 +245,7 @@ void frmCollection::duplicateItem()
 
     if (newItemNotRead(w, *copyKey, addItemSelectEntry(*copyKey)))
         return;
-    CommandDeleteRecord->setEnabled(true);
+    enableItemCommands();
     tabDescription->showNoDates(noAppraisal, noManufacture);
     // The copy is shown; without its entry the selection falls back on the
     // first item by maker, as after a new read of the items.
@@ -288,8 +288,8 @@ void frmCollection::deleteItem()
     if (selectorModel()->list().size() > 0) {
         showFirstItem();
     } else {
-        CommandDeleteRecord->setEnabled(false);
         clearItemFields(*this);
+        enableItemCommands();
     }
 }
 

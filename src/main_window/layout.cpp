@@ -8,10 +8,13 @@
 // area does the same for the selector row above the tabs.
 #include "main_window/frmCollection.h"
 
+#include "main_window/description_page.h"
+#include "platform/widgets/on_screen.h"
 #include "platform/widgets/twips.h"
 
 #include <QLayout>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,4 +74,34 @@ void frmCollection::layoutMainWindow()
     const QSize outer = frameGeometry().size();
     m_layoutWidthTwips = arq::pxToTwipsX(outer.width(), this) - kHorizontalMarginTwips;
     m_layoutHeightTwips = arq::pxToTwipsY(outer.height(), this) - kVerticalMarginTwips;
+}
+
+void frmCollection::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_sizeToPages || e->spontaneous())
+        return;
+    m_sizeToPages = false;
+    // Shown, the pages' room is laid out: every page's scroll area has the
+    // room of the one on show. The Description page needs no scroll bar
+    // where the room is at least its page's least size; the page gets the
+    // height its layout would have at that width, so that Notes shows
+    // several lines rather than its least one.
+    const QWidget* room = SSTab1->currentWidget();
+    const QWidget* holder = tabDescription->parentWidget();
+    if (!room || !holder || !holder->layout())
+        return;
+    const QLayout* column = holder->layout();
+    const QSize least = holder->minimumSizeHint().expandedTo(holder->minimumSize());
+    const int width = qMax(room->width(), least.width());
+    const int height = qMax(least.height(), column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                                                        : column->totalSizeHint().height());
+    const QSize grown = size() + QSize(width - room->width(), qMax(0, height - room->height()));
+    const QSize fitted = grown.boundedTo(arq::roomForWindow(this)).expandedTo(size());
+    if (fitted == size())
+        return;
+    resize(fitted);
+    // Never placed yet: it opens in the middle of its screen at its new size.
+    setAttribute(Qt::WA_Moved, false);
+    arq::fitOnScreen(this);
 }

@@ -204,8 +204,6 @@ bool frmCollection::openCollectionRecordsets()
                 const arq::db::ReadResult<bool> selected = loadComboItemSelect(position);
                 if (selected.failed())
                     throw OpenFailure{QStringLiteral("openCollectionRecordsets"), selected.error()};
-                if (!arq::userIsReadOnly(session()))
-                    CommandDeleteRecord->setEnabled(true);
             }
         }
 

@@ -51,6 +51,7 @@ void frmCollection::readStartupIni()
             tabCaptions->setTabCaption(i, *r.tabCaptions[size_t(i)]);
 
     const QSize frameExtra = frameGeometry().size() - size();
+    m_sizeToPages = !r.height && !r.width;
     if (r.height)
         resize(width(), qMax(1, arq::twipsToPxY(*r.height, this) - frameExtra.height()));
     if (r.width)

@@ -2,8 +2,9 @@
 // The one wait of the main window's close: every store of a value the open
 // windows keep, and the close's own saves, share one bound (the save's own,
 // db::kBusyTimeoutMs) for other programs' holds on the collection, not one
-// bound each. While it waits the utilities' waiting window says so, with
-// its Cancel. Installed on the connection for its lifetime, unless a
+// bound each. While it waits the utilities' waiting window says so,
+// taking no focus; the owner's input waits for the windows it was aimed
+// at (db::runEventsHoldingInput). Installed on the connection for its lifetime, unless a
 // utility's waiting window already watches the connection's waits; for its
 // lifetime a store runs in the session's runner, so that no window stores
 // its own meanwhile and every request waits its turn.

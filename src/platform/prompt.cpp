@@ -1,8 +1,8 @@
 // The prompt seam itself: which form answers, and the shorthands. The Qt
 // dialogs are in platform/widgets/prompt_dialogs.cpp.
 #include "platform/prompt.h"
-#include "platform/db/lock_wait.h"
 #include "platform/prompts_about.h"
+#include "platform/db/lock_wait.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -60,6 +60,9 @@ class CursorsLifted {
 public:
     CursorsLifted()
     {
+        // The owner's input held by a wait reaches where it was aimed
+        // before the box takes the focus.
+        db::deliverHeldInput();
         if (!hasCursors())
             return;
         while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
@@ -212,9 +215,6 @@ Answer escapeAnswer(Buttons buttons)
 
 PromptSeam& prompts()
 {
-    // What the owner did while a wait held it back (a key, a click, the
-    // close box) reaches its place before the prompt can block it.
-    db::deliverInputHeldByWaits();
     static LiftingPrompts lifting;
     return lifting;
 }

@@ -6,6 +6,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/lock_wait.h"
 #include "platform/prompt.h"
+#include "platform/end_signals.h"
+#include "platform/refused_value.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,9 +135,10 @@ void frmNewName::OKButton_Click()
     }
     // The OK's read of the persons and its save wait for another program's
     // hold once, within one bound, not one bound each; what is told is
-    // told once the wait is over.
+    // told once the wait is over. Each OK reads the persons afresh: a read
+    // an earlier OK was refused is never its answer.
     bool known = false;
-    std::optional<QString> refused;
+    std::optional<arq::db::DbError> refused;
     {
         std::optional<arq::db::OneRequestWait> oneWait;
         if (m_connection && m_connection->isOpen())
@@ -149,8 +152,7 @@ void frmNewName::OKButton_Click()
         // The persons could not be read: whether the person is known is not
         // known, and nothing is added.
         if (found.failed())
-            refused = arq::db::writeFailureText(QStringLiteral("The new person was not saved."), found.error(),
-                                                QStringLiteral("No person was added; the window keeps what you entered."));
+            refused = found.error();
         else if (!known)
             refused = insertPerson();
     }
@@ -159,12 +161,34 @@ void frmNewName::OKButton_Click()
                     arq::Buttons::Ok, arq::Icon::None, kErrorCaption);
         return;
     }
-    // A failed insert is told to the user and the dialog keeps the entries.
+    // A failed insert is told to the user and the dialog keeps the entries;
+    // after an end signal (no one may answer a box) the update log names
+    // the person typed.
     if (refused) {
-        arq::msgBox(*refused, arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
+        if (arq::endSignalPending())
+            arq::tellRefusedValue(arq::RefusedValue{QStringLiteral("The new person"), QString(), typedPerson(), *refused});
+        else
+            arq::msgBox(arq::db::writeFailureText(QStringLiteral("The new person was not saved."), *refused,
+                                                  QStringLiteral("No person was added; the window keeps what you entered.")),
+                        arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
         return;
     }
     accept();
+}
+
+QString frmNewName::typedPerson() const
+{
+    // The name as the lists show it, then what else identifies the person.
+    QStringList parts;
+    for (const QLineEdit* box : {txtLastName, txtPrefix, txtFirstName, txtMI, txtSuffix})
+        parts << arq::trimBlanks(box->text());
+    QStringList shown;
+    if (!arq::trimBlanks(txtLastName->text()).isEmpty() || !arq::trimBlanks(txtFirstName->text()).isEmpty())
+        shown << parts.join(QStringLiteral(", "));
+    for (const QLineEdit* box : {txtBusName, txtStreet1, txtLicNo})
+        if (!arq::trimBlanks(box->text()).isEmpty())
+            shown << arq::trimBlanks(box->text());
+    return shown.join(QStringLiteral("; "));
 }
 
 void frmNewName::setSources(arq::db::Connection* connection, arq::db::Recordset* persons)
@@ -173,12 +197,12 @@ void frmNewName::setSources(arq::db::Connection* connection, arq::db::Recordset*
     m_persons = persons;
 }
 
-std::optional<QString> frmNewName::insertPerson()
+std::optional<arq::db::DbError> frmNewName::insertPerson()
 {
     using arq::trimBlanks;
     arq::db::Connection* conn = m_connection;
     if (!conn || !conn->isOpen())
-        return QStringLiteral("The collection database is not open.");
+        return arq::db::DbError{arq::db::ErrNotOpen, QStringLiteral("The collection database is not open.")};
     // The database gives the key; Person's AutoIncrement key never hands out
     // one it gave before.
     const bool ok = conn->execute(
@@ -187,11 +211,8 @@ std::optional<QString> frmNewName::insertPerson()
         {trimBlanks(txtPrefix->text()), trimBlanks(txtFirstName->text()), trimBlanks(txtMI->text()),
          trimBlanks(txtLastName->text()), trimBlanks(txtSuffix->text()), trimBlanks(txtBusName->text()),
          trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())});
-    if (!ok) {
-        const arq::db::DbError& error = conn->lastError();
-        return arq::db::writeFailureText(QStringLiteral("The new person was not saved."), error,
-                                         QStringLiteral("No person was added; the window keeps what you entered."));
-    }
+    if (!ok)
+        return conn->lastError();
     newSeqKey = conn->lastInsertId();
     return std::nullopt;
 }

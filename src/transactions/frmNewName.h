@@ -7,6 +7,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "platform/db/db_error.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -46,8 +48,11 @@ public:
 
 private:
     void OKButton_Click();
-    // Saves the person typed: nothing when saved, else what the user is told.
-    std::optional<QString> insertPerson();
+    // Saves the person typed: nothing when saved, else why not.
+    std::optional<arq::db::DbError> insertPerson();
+    // The person as typed, for the update log: the name as the lists show
+    // it, the business name, street 1 and licence number.
+    QString typedPerson() const;
 
     arq::db::Connection* m_connection = nullptr;
     arq::db::Recordset* m_persons = nullptr;

@@ -13,6 +13,9 @@
 #include "core/rules/file_checks.h"
 #include "core/rules/instance_lock.h"
 #include "main_window/frmCollection.h"
+#include "main_window/tab_switch.h"
+#include "platform/db/lock_wait.h"
+#include "transactions/party_page.h"
 #include "platform/data_folder.h"
 #include "platform/db/connection.h"
 #include "platform/prompt.h"
@@ -103,6 +106,37 @@ int runProgramChild(int argc, char** argv, const QString& phase, const QString& 
             return d->exec();
         });
         QTimer::singleShot(0, [] { arqtest::shellControl<QAction>(arq::loadedMainWindow(), "mnuDBUtilities")->trigger(); });
+    } else if (phase == QLatin1String("newperson")) {
+        // At a line on its input New Person is opened on the Receipt tab,
+        // a person typed and OK pressed; "ready" once OK waits for another
+        // program.
+        prompts.queueDialog([](QDialog* d) {
+            d->show();
+            for (const auto& [box, text] : {std::pair{"txtFirstName", "Ann"}, std::pair{"txtLastName", "Lee"},
+                                            std::pair{"txtStreet1", "1 Signal Road"}})
+                d->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QString::fromLatin1(text));
+            auto* waits = new QTimer(d);
+            QObject::connect(waits, &QTimer::timeout, waits, [waits] {
+                if (arq::db::waitingForAnotherProgram()) {
+                    waits->stop();
+                    tell("ready");
+                }
+            });
+            waits->start(20);
+            d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            return d->result();
+        });
+        auto* go = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &a);
+        QObject::connect(go, &QSocketNotifier::activated, go, [go] {
+            go->setEnabled(false);
+            char line[16];
+            [[maybe_unused]] const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
+            frmCollection* w = arq::loadedMainWindow();
+            w->SSTab1->setCurrentIndex(arq::TabReceipt);
+            w->tabReceipt->newPerson();
+            tell("dialog over");
+        });
+        tell("main");
     } else if (phase.startsWith(QLatin1String("utility-"))) {
         const bool typed = phase.endsWith(QLatin1String("+typed"));
         const QString utility = phase.mid(8).remove(QStringLiteral("+typed"));
@@ -228,6 +262,7 @@ private slots:
     void backupStoppedLeavesNothing();
     void utilityWaitEndsWithoutReopening_data();
     void utilityWaitEndsWithoutReopening();
+    void newPersonWaitLogsThePerson();
 };
 
 void TestEndSignals::endsAsExit_data()
@@ -425,6 +460,44 @@ void TestEndSignals::utilityWaitEndsWithoutReopening()
     QVERIFY(!QFile::exists(arq::instanceLockPath()));
     QVERIFY(!QFile::exists(fx.collectionPath() + QStringLiteral("-journal")));
     QVERIFY(!arq::lastRunEndedUncleanly());
+}
+
+// The system asks the program to end while New Person's OK waits for
+// another program's write lock: the program ends within about a second,
+// the person typed is not stored, and the update log names it.
+void TestEndSignals::newPersonWaitLogsThePerson()
+{
+    arqtest::CollectionFixture fx;
+    QVERIFY(fx.ok());
+    fx.closeConnections();
+
+    QProcess child;
+    startChild(child, childEnvironment(QStringLiteral("newperson"), fx.path()));
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(waitForLine(child, "main", 60000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
+    arqtest::OutsideHolder holder(fx.collectionPath(), 8000);
+    QVERIFY(holder.holding());
+    child.write("go\n");
+    QVERIFY2(waitForLine(child, "ready", 30000), qPrintable(QString::fromUtf8(child.readAllStandardError())));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(clock.elapsed() < 1200, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(clock.elapsed())));
+    QVERIFY(holder.committed());
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("ended by the signal\n") + err));
+    QVERIFY2(out.contains(QStringLiteral("ended")), qPrintable(out + err));
+
+    arq::db::Connection conn;
+    QVERIFY(conn.open(fx.collectionPath(), true));
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Street1 = '1 Signal Road'")).value().toInt(), 0);
+    conn.close();
+    const QString log = QString::fromUtf8(arqtest::readAll(fx.session().logFile()));
+    QCOMPARE(log.count(QStringLiteral("Arquebel closes: the value typed, \"Lee, , Ann, , ; 1 Signal Road\", was not "
+                                      "stored (the new person). The collection is in use by another program.")),
+             1);
 }
 
 int main(int argc, char** argv)

@@ -890,6 +890,13 @@ void TestHistoryWindows::openedUnderAHoldTellsOnceAndReadsAfter()
         QVERIFY(!grid->isEnabled());
         QCOMPARE(notReadLines(grid), QStringLiteral("These rows could not be read. They take no typing until they "
                                                     "are read; the window reads them again by itself."));
+        // Said in the window's text colour, on the grid that takes no entry.
+        const QLabel* line = grid->viewport()->findChild<QLabel*>(QStringLiteral("lblNotRead"));
+        const QPalette::ColorGroup group = line->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        QCOMPARE(line->palette().color(group, line->foregroundRole()),
+                 w->palette().color(QPalette::Active, QPalette::WindowText));
+        QCOMPARE(line->palette().color(group, line->backgroundRole()),
+                 line->palette().color(QPalette::Active, line->backgroundRole()));
     }
     QVERIFY(other->end());
     other.reset();

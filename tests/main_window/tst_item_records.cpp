@@ -2,6 +2,7 @@
 // and the wish list's adding (addItemFromWishList).
 #include "support/pictures_controls.h"
 #include "app/startup.h"
+#include "core/frmUtilities.h"
 #include "transactions/party_page.h"
 #include "core/current_item.h"
 #include "core/rules/access_levels.h"
@@ -15,11 +16,14 @@
 #include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <sqlite3.h>
 
@@ -76,6 +80,8 @@ private slots:
     void duplicate();
     void duplicateShowsTheCopy_data();
     void duplicateShowsTheCopy();
+    void itemCommandsNeedAnItem_data();
+    void itemCommandsNeedAnItem();
     void deleteLastItem();
     void deleteAnsweredNo();
     void deleteThenAddShowsNothingOld();
@@ -318,6 +324,63 @@ void TestItemRecords::duplicateShowsTheCopy()
     QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->currentText(), h.w()->currentItem().caption());
     QVERIFY(h.w()->currentItem().caption().endsWith(QStringLiteral("(Bar Code = %1)").arg(copy)));
     QVERIFY(h.prompts.shown().isEmpty());
+}
+
+// With no item shown (the first start on an empty collection, the window
+// back after Clear) no command acts on an item: each is off, as the fields
+// are. Add Item makes an item, and each is on.
+void TestItemRecords::itemCommandsNeedAnItem_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("afterClear");
+    for (const char* command : {"cmdDuplicate", "CommandDeleteRecord", "mnuDescriptionSingle"}) {
+        QTest::addRow("%s, first start", command) << QString::fromLatin1(command) << false;
+        QTest::addRow("%s, after Clear", command) << QString::fromLatin1(command) << true;
+    }
+}
+
+void TestItemRecords::itemCommandsNeedAnItem()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, afterClear);
+    EditingHarness h;
+    QVERIFY(h.fx->ok());
+    if (!afterClear) {
+        arq::db::Connection c;
+        QVERIFY(c.open(h.fx->collectionPath()));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM Firearm")));
+    }
+    QVERIFY(h.openShown());
+    if (afterClear) {
+        // Utilities ▸ Clear, answered Yes: the window comes back on the
+        // empty collection.
+        const QPointer<frmCollection> before = h.w();
+        h.prompts.queueDialog([](QDialog* d) {
+            auto* u = qobject_cast<frmUtilities*>(d);
+            u->show();
+            QRadioButton* clear = u->OptSelUtility[frmUtilities::OptClear];
+            QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(8, clear->height() / 2));
+            return u->result();
+        });
+        h.prompts.queueAnswer(arq::Answer::Yes);
+        arqtest::shellControl<QAction>(h.w(), "mnuDBUtilities")->trigger();
+        QTRY_VERIFY(before.isNull());
+        QTRY_VERIFY(arq::loadedMainWindow() && arq::loadedMainWindow()->isVisible());
+        QCOMPARE(itemCount(h), 0);
+    }
+    frmCollection* w = h.w();
+    const auto enabled = [w, &command] {
+        if (auto* b = w->findChild<QPushButton*>(command))
+            return b->isEnabled();
+        return w->findChild<QAction*>(command)->isEnabled();
+    };
+    QVERIFY(!w->currentItem().key());
+    QVERIFY(!enabled());
+
+    arqtest::shellControl<QPushButton>(w, "cmdNew")->click();
+    QApplication::processEvents();
+    QVERIFY(w->currentItem().key());
+    QVERIFY(enabled());
 }
 
 void TestItemRecords::deleteLastItem()

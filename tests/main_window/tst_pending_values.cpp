@@ -237,6 +237,8 @@ private slots:
     void keptUntilStored();
     void oneWaitOneMessage();
     void inputDuringTheWaitIsKept();
+    void inputDuringEveryWaitIsKept_data();
+    void inputDuringEveryWaitIsKept();
     void toldOncePerRequest_data();
     void toldOncePerRequest();
     void oneBoundForHoldsInARow_data();
@@ -456,6 +458,146 @@ void TestPendingValues::inputDuringTheWaitIsKept()
     leave(appraised);
     QCOMPARE(h.prompts.texts(), QStringList());
     QCOMPARE(h.scalar(stored).value().toDouble(), 2223.61);
+}
+
+void TestPendingValues::inputDuringEveryWaitIsKept_data()
+{
+    QTest::addColumn<QString>("request");   // what waits for the other program, then is refused
+    QTest::newRow("Exit's wait") << "Exit";
+    QTest::newRow("a custom window's close") << "custom close";
+    QTest::newRow("a history window's close") << "history close";
+    QTest::newRow("New Person's OK") << "New Person";
+}
+
+// A request waits for another program's write lock (the close's one wait,
+// New Person's OK) and is refused. Keys typed 1.5 s into the wait (after a
+// click into another field, in New Person) come as the window system hands
+// them over: once the wait is over they stand where they were aimed,
+// before the refusal is told, and the window typed in keeps the focus.
+void TestPendingValues::inputDuringEveryWaitIsKept()
+{
+    QFETCH(QString, request);
+    PicturesHarness h;
+    QVERIFY(h.openOn(h.fx->data.colt));
+    frmCollection* w = h.w();
+    arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("writer"), 30);
+
+    QPointer<QLineEdit> target;   // where the keys are aimed
+    QString before;               // what it shows before them
+    const QString keys = QStringLiteral("42");
+    bool click = false;
+    std::function<void()> ask;
+    int toldBeforeTyped = -1;
+    QString shownAfter;
+    bool focusKept = false;
+    const auto look = [&] {
+        shownAfter = target ? target->text() : QStringLiteral("(gone)");
+        focusKept = target && QApplication::focusWidget() == target.data();
+    };
+    const auto messagesShown = [&] {
+        int n = 0;
+        for (const arq::PromptRecord& r : h.prompts.shown())
+            n += r.kind == QLatin1String("message") ? 1 : 0;
+        return n;
+    };
+    const auto watch = [&] {
+        QObject::connect(target, &QLineEdit::textChanged, target, [&](const QString& text) {
+            if (text == before + keys && toldBeforeTyped < 0)
+                toldBeforeTyped = messagesShown();
+        });
+    };
+    const auto queueInput = [&] {
+        QTimer::singleShot(1500, target, [&] {
+            if (click)
+                arqtest::queueClick(target);
+            arqtest::queueKey(target, Qt::Key_End);
+            arqtest::queueText(target, keys);
+        });
+    };
+    const auto untilDecided = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && (messagesShown() == 0 || w->session().requests().busy()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    };
+
+    if (request == QLatin1String("Exit")) {
+        target = qobject_cast<QLineEdit*>(fieldOf(h, QStringLiteral("Serial No.")));
+        QCOMPARE(typeIn(target, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
+        ask = [&] { arqtest::chooseExit(w); };
+    } else if (request == QLatin1String("custom close")) {
+        target = qobject_cast<QLineEdit*>(fieldOf(h, QStringLiteral("The custom field")));
+        QVERIFY(target);
+        QCOMPARE(typeIn(target, QStringLiteral("Engraved")), QStringLiteral("Engraved"));
+        auto* custom = frmCustomFields::loadedWindow(arq::CustomFieldKind::Firearm);
+        ask = [&, custom] {
+            custom->cmdClose->click();
+            untilDecided();
+        };
+    } else if (request == QLatin1String("history close")) {
+        w->SSTab1->setCurrentIndex(arq::TabDescription);
+        arqtest::descriptionControl<QPushButton>(w, "cmdFieldItem")->click();
+        QApplication::processEvents();
+        QTableView* trips = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmMaintGridArray") && top->isVisible())
+                trips = top->findChild<QTableView*>(QStringLiteral("DataGrid1"));
+        QVERIFY(trips);
+        QVERIFY(activate(trips->window()));
+        auto* model = qobject_cast<arq::db::RecordsetModel*>(trips->model());
+        QVERIFY(model);
+        const QModelIndex cell = model->index(0, model->recordset()->fieldIndex(QStringLiteral("Location")));
+        trips->setFocus();
+        trips->setCurrentIndex(cell);
+        trips->edit(cell);
+        target = qobject_cast<QLineEdit*>(trips->indexWidget(cell));
+        QVERIFY(target);
+        target->selectAll();
+        QTest::keyClicks(target, QStringLiteral("South Range"));
+        auto* close = trips->window()->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+        QVERIFY(close);
+        ask = [&, close] {
+            close->click();
+            untilDecided();
+        };
+    } else {
+        w->SSTab1->setCurrentIndex(arq::TabReceipt);
+        click = true;
+        const auto typeAndPressOk = [&](QDialog* d) {
+            activate(d);
+            for (const auto& [box, text] :
+                 {std::pair{"txtFirstName", "Ann"}, std::pair{"txtLastName", "Lee"}, std::pair{"txtStreet1", "1 Road"}})
+                d->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QString::fromLatin1(text));
+            d->findChild<QLineEdit*>(QStringLiteral("txtFirstName"))->setFocus();
+            target = d->findChild<QLineEdit*>(QStringLiteral("txtLicNo"));
+            watch();
+            queueInput();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+            look();
+            return d->result();
+        };
+        ask = [&, typeAndPressOk] {
+            h.prompts.queueDialog(typeAndPressOk);
+            w->tabReceipt->newPerson();
+        };
+    }
+    QVERIFY(other.holding());
+    h.prompts.clear();
+    if (target) {
+        before = target->text();
+        watch();
+        queueInput();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ask();
+    QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
+    if (request != QLatin1String("New Person"))
+        look();
+    QCOMPARE(shownAfter, before + keys);
+    QCOMPARE(toldBeforeTyped, 0);
+    QVERIFY2(messagesShown() >= 1, qPrintable(h.prompts.texts().join(u'|')));
+    QVERIFY(focusKept);
 }
 
 void TestPendingValues::toldOncePerRequest_data()

@@ -123,11 +123,28 @@ XInput& XInput::click(QPoint p, int button)
     return move(p).pause(30).press(button).pause(30).release(button).pause(30);
 }
 
-XInput& XInput::drag(QPoint from, QPoint to)
+XInput& XInput::drag(QPoint from, QPoint to, const QStringList& held)
 {
     // Held still a moment first, as a hand does, then moved past the drag
     // distance in small steps.
-    return move(from).pause(60).press(1).pause(200).glide(from, to).pause(200).release(1).pause(60);
+    move(from).pause(60).press(1).pause(200);
+    for (const QString& k : held)
+        holdKey(k, true);
+    glide(from, to).pause(200).release(1).pause(60);
+    for (const QString& k : held)
+        holdKey(k, false);
+    return *this;
+}
+
+void XInput::holdKey(const QString& keysymName, bool down)
+{
+    const QByteArray name = keysymName.toLatin1();
+    m_steps.push_back([name, down](void* d) {
+        XTestFakeKeyEvent(dpy(d), XKeysymToKeycode(dpy(d), XStringToKeysym(name.constData())), down ? True : False,
+                          CurrentTime);
+        XFlush(dpy(d));
+    });
+    pause(30);
 }
 
 XInput& XInput::key(const QString& keysymName, const QStringList& held)

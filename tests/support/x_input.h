@@ -39,8 +39,10 @@ public:
     XInput& release(int button = 1);
     // Moved there, pressed and released.
     XInput& click(QPoint global, int button = 1);
-    // A press at `from`, a glide to `to` and a release there: a drag by hand.
-    XInput& drag(QPoint from, QPoint to);
+    // A press at `from`, a glide to `to` and a release there: a drag by hand;
+    // the modifier keys `held` ("Control_L") go down once the button is
+    // pressed and up after it is released.
+    XInput& drag(QPoint from, QPoint to, const QStringList& held = {});
     // A key by its keysym name as X names it ("Escape", "Return", "Tab",
     // "Delete", "a"), with modifier keys held ("Control_L", "Shift_L").
     XInput& key(const QString& keysymName, const QStringList& held = {});
@@ -60,6 +62,9 @@ public:
     bool run(int timeoutMs = 10000);
 
 private:
+    // A key by its keysym name pressed (down) or released.
+    void holdKey(const QString& keysymName, bool down);
+
     struct State;
     std::shared_ptr<State> m_state;
     std::vector<std::function<void(void*)>> m_steps;

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
+#include <optional>
+
 using namespace arqtest;
 
 namespace {
@@ -35,6 +38,19 @@ void typeAndPressOk(arq::ScriptedPrompts& prompts, const QStringList& values, QS
 qint64 personCount(PersonDb& db)
 {
     return db.conn().scalar("SELECT count(*) FROM Person").value().toLongLong();
+}
+
+// Two persons, the second added after the persons were read (OK reads
+// them again), and the table the other program saves an item in as it
+// holds the file.
+void personsChangedSinceRead(PersonDb& db)
+{
+    db.add({"Lee", "Bo", null(), null(), null(), null(), "9 Lane", null()});
+    db.openPersons();
+    if (!db.conn().execute("CREATE TABLE Firearm (seqKey INTEGER PRIMARY KEY, Manufacturer TEXT, Model TEXT, "
+                           "Type TEXT, CalOrGauge TEXT, SerialNo TEXT)"))
+        qFatal("no Firearm table: %s", qPrintable(db.conn().lastError().description));
+    db.add({"Kay", "Al", null(), null(), null(), null(), "2 Road", null()});
 }
 
 } // namespace
@@ -224,13 +240,7 @@ private slots:
     void okUnderAHoldWaitsOnceAndSaysWhatWasNotSaved()
     {
         PersonDb db;
-        db.add({"Lee", "Bo", null(), null(), null(), null(), "9 Lane", null()});
-        db.openPersons();
-        // The other program saves an item as it holds the file.
-        QVERIFY(db.conn().execute("CREATE TABLE Firearm (seqKey INTEGER PRIMARY KEY, Manufacturer TEXT, Model TEXT, "
-                                  "Type TEXT, CalOrGauge TEXT, SerialNo TEXT)"));
-        // The persons changed since they were read: OK reads them again.
-        db.add({"Kay", "Al", null(), null(), null(), null(), "2 Road", null()});
+        personsChangedSinceRead(db);
         arqtest::OutsideHold hold(db.path, QStringLiteral("writer"), 30);
         QVERIFY(hold.holding());
         arq::ScriptedPrompts prompts;
@@ -257,6 +267,74 @@ private slots:
         QCOMPARE(typed, QString("Ann"));
         QVERIFY2(okTook >= 4500 && okTook < 8000, qPrintable(QString::number(okTook)));
         QCOMPARE(personCount(db), qint64(2));
+    }
+
+    void okAfterAHoldReadsAfresh_data()
+    {
+        QTest::addColumn<bool>("newWindow");   // the second OK in a new New Person window
+        QTest::newRow("the same window") << false;
+        QTest::newRow("a new window") << true;
+    }
+
+    // OK under another program's write lock, the persons changed since they
+    // were read: the read of the persons fails and OK is refused within one
+    // wait. Once that program is done, the next OK (in the same window or a
+    // new one) reads the persons afresh and stores the person: the failed
+    // read is never kept as the answer.
+    void okAfterAHoldReadsAfresh()
+    {
+        QFETCH(bool, newWindow);
+        PersonDb db;
+        personsChangedSinceRead(db);
+        auto hold = std::make_unique<arqtest::OutsideHold>(db.path, QStringLiteral("writer"), 30);
+        QVERIFY(hold->holding());
+        arq::ScriptedPrompts prompts;
+        const QStringList typed{"", "Ann", "", "Lee", "", "", "1 Road", ""};
+        const auto type = [&](QDialog* d) {
+            for (int i = 0; i < kBoxes.size(); ++i)
+                d->findChild<QLineEdit*>(kBoxes[i])->setText(typed.value(i));
+        };
+        const auto pressOk = [](QDialog* d) {
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(d->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+            return clock.elapsed();
+        };
+        qint64 refusedIn = -1;
+        qint64 secondIn = -1;
+        prompts.queueDialog([&](QDialog* d) {
+            type(d);
+            refusedIn = pressOk(d);
+            if (d->result() == QDialog::Accepted)
+                return d->result();
+            hold.reset();   // the other program is done
+            if (newWindow)
+                return int(QDialog::Rejected);
+            secondIn = pressOk(d);
+            return d->result();
+        });
+        std::optional<arq::NewPersonEntry> entry = arq::enterNewPerson(&db.conn(), &db.persons());
+        QVERIFY2(refusedIn >= 4500 && refusedIn < 8000, qPrintable(QString::number(refusedIn)));
+        QCOMPARE(prompts.texts().value(1), QString("The new person was not saved.\nThe collection is in use by another "
+                                                   "program.  Try again when that program has finished with it."));
+        QCOMPARE(prompts.shown().value(1).title, QString("ARQB Error"));
+        if (newWindow) {
+            QVERIFY(!entry);
+            prompts.queueDialog([&](QDialog* d) {
+                type(d);
+                secondIn = pressOk(d);
+                return d->result();
+            });
+            entry = arq::enterNewPerson(&db.conn(), &db.persons());
+        }
+        QVERIFY2(entry.has_value(), qPrintable(prompts.texts().join(u'|')));
+        QCOMPARE(prompts.shown().size(), newWindow ? 3 : 2);   // no box after the second OK
+        QVERIFY2(secondIn >= 0 && secondIn < 2000, qPrintable(QString::number(secondIn)));
+        QCOMPARE(personCount(db), qint64(3));
+        QCOMPARE(db.conn().scalar("SELECT firstName || ' ' || lastName FROM Person WHERE seqKey = ?", {entry->seqKey})
+                     .value()
+                     .toString(),
+                 QString("Ann Lee"));
     }
 
     void dialogLayout()

@@ -67,8 +67,8 @@ QString waitBoundText(std::chrono::milliseconds bound, CollectionWork work)
                              "and nothing is changed.");
     if (work == CollectionWork::StoreValues)
         return QStringLiteral("Arquebel waits up to ") + durationText(bound)
-            + QStringLiteral(".  If that program is still using it then, or if you cancel, what you entered stays "
-                             "where you entered it.");
+            + QStringLiteral(".  If that program is still using it then, what you entered stays where you "
+                             "entered it.");
     return QStringLiteral("Arquebel waits up to ") + durationText(bound)
         + QStringLiteral(".  If that program is still using it then, or if you cancel, arqb.db is left as it was.");
 }

@@ -6,7 +6,6 @@
 #include "platform/update_log.h"
 #include <QDate>
 #include <QDateTime>
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -29,12 +28,6 @@
 #include <cstring>
 #include <sqlite3.h>
 
-// The window system's queue of events, as Qt's platform plugins fill it
-// (its header is not installed with the public ones).
-class QWindowSystemInterface {
-public:
-    static bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
-};
 
 namespace arq::db {
 
@@ -60,11 +53,6 @@ constexpr int kBusySliceMs = 20;
 thread_local int t_waitsRunning = 0;
 // The owner's requests running on this thread (RequestRunner counts them).
 thread_local int t_requestsRunning = 0;
-// A wait ran since the owner's input was last delivered: what came during
-// it waits in the window system's queue.
-thread_local bool t_inputHeld = false;
-// How long the delivery of that input may let the event loop run.
-constexpr int kDeliveryBoundMs = 100;
 
 // Whether the owner can act while a wait lets events run: a window of the
 // program is shown.
@@ -382,13 +370,12 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
     waited.start();
     w->waiting = true;
     ++t_waitsRunning;
-    t_inputHeld = true;
     const bool showCursor = !watcher && qobject_cast<QGuiApplication*>(app) != nullptr;
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     do {
         if (!watcher)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            runEventsHoldingInput();
         else if (!watcher->stillWaiting(waited.elapsed()))
             break;
         if (endSignalPending())
@@ -429,24 +416,6 @@ void requestEnded()
         --t_requestsRunning;
 }
 
-void deliverInputHeldByWaits()
-{
-    if (!t_inputHeld || t_waitsRunning > 0)
-        return;
-    t_inputHeld = false;
-    // The event loop runs until it finds nothing to do, within a bound
-    // (the window system's own queue of input read in), and the window
-    // system's queue is then delivered: the loop may pass it by when it
-    // is run from inside the handler of an event.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return;
-    if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
-        dispatcher->wakeUp();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, kDeliveryBoundMs);
-    if (qobject_cast<QGuiApplication*>(app))
-        QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
-}
 
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {

@@ -35,22 +35,26 @@ bool waitingForAnotherProgram();
 // runner of requests (platform/request_runner.h) counts each as it begins
 // and ends. While a window of the program is shown, a save waits for
 // another program's lock, letting the program's events run, only inside
-// one: outside, it is refused at once as
-// in use (ErrInUse) and a line in the update log names the statement, for
-// an event of such a wait (the close box, another button) would run
-// beside the save instead of after it. A wait that a watcher takes in
-// hand (the start's, a utility's waiting window) is its watcher's.
+// one: outside, it is refused at once as in use (ErrInUse), with a line in
+// the update log, for an event of such a wait (the close box, another
+// button) would run beside the save instead of after it. A wait that a
+// watcher takes in hand (the start's, a utility's waiting window) is its
+// watcher's.
 bool requestUnderWay();
 void requestBegun();
 void requestEnded();
 
-// The owner's keys, clicks and the close box that a wait held back (it
-// lets only the program's own events run) reach where they were aimed now,
-// once no wait runs: a box that follows the wait would otherwise block
-// them, and the window system's close of a window a box blocks is lost.
-// Asked before every prompt (platform/prompt.h); does nothing when no wait
-// held input since.
-void deliverInputHeldByWaits();
+// What every wait for another program runs between its tries: the
+// program's events other than the owner's input, for at most maxMs (0:
+// those pending). The owner's keys and clicks stay queued, in the order
+// they came, for the windows they were aimed at.
+void runEventsHoldingInput(int maxMs = 0);
+// Hands the owner's input held by a wait that is over to where it was
+// aimed: the field typed in, the field clicked and the keys after it.
+// Asked before every prompt (prompts()) and before a field's refusal is
+// told, so that no box takes input aimed elsewhere; nothing while a wait
+// runs, or when no wait ran since the input was last handed on.
+void deliverHeldInput();
 
 // While alive, the connection's work gives up at the first refusal of
 // another program's lock (ErrInUse) instead of waiting for it: for a read

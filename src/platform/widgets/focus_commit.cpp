@@ -246,7 +246,7 @@ void FocusCommit::runStoreAndTell()
 
 void FocusCommit::deliverWaitingInput()
 {
-    QCoreApplication::processEvents();
+    db::deliverHeldInput();
 }
 
 bool FocusCommit::pendingUnder(const QWidget* root)

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLayout>
+#include <QtMath>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +14,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
 
 namespace arq {
 
@@ -75,11 +80,29 @@ bool fitsNoWindow(const QWidget* w)
 {
     const Qt::WindowType type = w->windowType();
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SubWindow
-        || w->testAttribute(Qt::WA_DontShowOnScreen) || qobject_cast<const QMessageBox*>(w) != nullptr;
+        || w->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// The frame the window system last gave one of the program's windows: what
+// a window not yet framed will most likely get.
+std::optional<QMargins>& lastFrameSeen()
+{
+    static std::optional<QMargins> seen;
+    return seen;
+}
+
+// Moves the window so that its inside's top left corner is at the point.
+void moveInsideTo(QWidget* window, const QPoint& inside)
+{
+    window->move(window->pos() + inside - window->geometry().topLeft());
 }
 
 // Watches every window the application shows: each fits its screen as it
 // is shown, and again once its own show (a place it restores) is done.
+// When the window system has framed it (its first exposure: its frame and
+// where the window manager put it are known), it fits once more; never
+// after that, so a window the owner moves or sizes stays as the owner left
+// it.
 class ScreenFit : public QObject {
 public:
     using QObject::QObject;
@@ -87,11 +110,22 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Expose) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && m_toFrame.contains(handle))
+                fitFramed(m_toFrame.take(handle));
+            return false;
+        }
         if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || fitsNoWindow(window))
             return false;
+        m_toFrame.removeIf([](const auto& entry) { return entry.value().isNull(); });
+        if (QWindow* handle = window->windowHandle())
+            m_toFrame.insert(handle, window);
+        if (qobject_cast<QMessageBox*>(window))
+            return false;   // it places itself as it is shown (message_box.cpp)
         fitOnScreen(window);
         QMetaObject::invokeMethod(
             this,
@@ -102,6 +136,20 @@ protected:
             Qt::QueuedConnection);
         return false;
     }
+
+private:
+    static void fitFramed(QWidget* window)
+    {
+        if (!window || !window->isVisible())
+            return;
+        if (qobject_cast<QMessageBox*>(window))
+            placeOnScreen(window);
+        else
+            fitOnScreen(window);
+    }
+
+    // The windows shown and not yet exposed, by their window-system window.
+    QHash<QObject*, QPointer<QWidget>> m_toFrame;
 };
 
 } // namespace
@@ -109,16 +157,35 @@ protected:
 QRect screenRoom(const QWidget* window)
 {
     const QScreen* shown = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return shown ? shown->availableGeometry() : QRect();
+    if (!shown)
+        return {};
+    const QRect room = shown->availableGeometry();
+    // Where the program's pixels are a fraction of the screen's (fonts at
+    // 175 %), a place or size rounds to the screen's pixels either way: a
+    // pixel kept free on each side takes that in.
+    const qreal ratio = shown->devicePixelRatio();
+    return ratio == qFloor(ratio) ? room : room.adjusted(1, 1, -1, -1);
+}
+
+QMargins frameMargins(const QWidget* window)
+{
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins known = handle->frameMargins();
+        if (!known.isNull()) {
+            lastFrameSeen() = known;
+            return known;
+        }
+    }
+    if (lastFrameSeen())
+        return *lastFrameSeen();
+    const int line = window->fontMetrics().height();
+    return {line / 4, 2 * line - line / 4, line / 4, line / 4};
 }
 
 QSize frameAllowance(const QWidget* window)
 {
-    const QSize known = window->frameGeometry().size() - window->size();
-    if (known.width() > 0 || known.height() > 0)
-        return known;
-    const int line = window->fontMetrics().height();
-    return {line / 2, 2 * line};
+    const QMargins frame = frameMargins(window);
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
 QSize roomForWindow(const QWidget* window)
@@ -131,12 +198,13 @@ void placeOnScreen(QWidget* window)
     const QRect room = screenRoom(window);
     if (room.isEmpty())
         return;
-    const QRect frame(window->frameGeometry().topLeft(), window->size() + frameAllowance(window));
+    const QMargins margins = frameMargins(window);
+    const QRect frame = window->geometry().marginsAdded(margins);
     if (room.contains(frame))
         return;
     const int left = qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width()));
     const int top = qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height()));
-    window->move(window->pos() + QPoint(left - frame.left(), top - frame.top()));
+    moveInsideTo(window, QPoint(left + margins.left(), top + margins.top()));
 }
 
 void fitOnScreen(QWidget* window)
@@ -163,9 +231,10 @@ void fitOnScreen(QWidget* window)
     // than it must.
     if (!window->testAttribute(Qt::WA_Moved)) {
         const QRect area = screenRoom(window);
+        const QMargins margins = frameMargins(window);
         const QSize outer = window->size() + frameAllowance(window);
-        window->move(area.left() + qMax(0, (area.width() - outer.width()) / 2),
-                     area.top() + qMax(0, (area.height() - outer.height()) / 2));
+        moveInsideTo(window, QPoint(area.left() + qMax(0, (area.width() - outer.width()) / 2) + margins.left(),
+                                    area.top() + qMax(0, (area.height() - outer.height()) / 2) + margins.top()));
     }
     placeOnScreen(window);
 }

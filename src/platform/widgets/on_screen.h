@@ -4,9 +4,13 @@
 // whose layout lets it shrink takes that size; one whose contents cannot
 // shrink (a fixed window designed in twips, larger fonts) shows them in a
 // scroll area of the size that fits. Then the window is moved, no more than
-// needed, so that its frame lies inside that area. The program's message
-// box keeps itself on the screen in its own way (message_box.cpp) and is
-// left alone.
+// needed, so that its frame (title bar and borders, as the window manager
+// draws them) lies inside that area. A window is placed by its frame before
+// the window manager has framed it, with the frame it gave the last window
+// (its title bar on the screen from the first moment), and once more when
+// it is framed. The program's message box sizes itself in its own way
+// (message_box.cpp) and is placed when framed.
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -18,10 +22,13 @@ namespace arq {
 // when it has none yet).
 QRect screenRoom(const QWidget* window);
 
-// What the window's frame and title bar add to its size: as the window
-// system tells once the window is shown, else a title bar's height and a
-// border's width of the window's font, so that a window sized before it is
-// shown keeps inside the room when its frame comes.
+// The window's frame (title bar and borders) on each side: as the window
+// system tells once it has framed the window, else the frame it gave the
+// last window it framed, else a title bar's height and a border's width of
+// the window's font (offscreen, where windows have no frame).
+QMargins frameMargins(const QWidget* window);
+
+// What the window's frame adds to its size (frameMargins).
 QSize frameAllowance(const QWidget* window);
 
 // The largest size the window itself (without its frame) may take on its

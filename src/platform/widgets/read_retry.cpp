@@ -51,9 +51,10 @@ QLabel* notReadLine(QWidget* view, const QString& text, bool overlay)
     auto* line = new QLabel(text, view);
     line->setObjectName(QStringLiteral("lblNotRead"));
     line->setWordWrap(true);
-    // Said in the normal colour also on a view that takes no entry.
+    // Said in the normal colour also on a view that takes no entry: on a
+    // view's viewport the line takes the viewport's roles (Text on Base).
     QPalette palette = line->palette();
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window})
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window, QPalette::Text, QPalette::Base})
         palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
     line->setPalette(palette);
     if (overlay) {

@@ -68,10 +68,10 @@ db::ReadResult<qint64> findPerson(db::Recordset& persons, const QString& lastNam
                                   const QString& busName, const QString& street1, const QString& licenseNo,
                                   const QString& prefix, const QString& mi, const QString& suffix)
 {
-    if (!persons.isOpen())
-        return db::ReadFailed{persons.lastError()};
-    // Read again only when the persons changed; a requery that fails leaves
-    // the recordset closed with its cause, which is handed back.
+    // Read again when the persons changed, and after a read that failed:
+    // a requery of the recordset that a failed read left closed reads
+    // afresh, so that a refusal is never kept as the answer. A requery that
+    // fails leaves the recordset closed with its cause, which is handed back.
     if (!persons.rowsCurrent() && persons.requery().failed())
         return db::ReadFailed{persons.lastError()};
     const qint64 count = persons.recordCount();

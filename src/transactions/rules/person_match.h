@@ -22,9 +22,10 @@ bool samePersonText(const QString& a, const QString& b);
 // first name, middle initial, last name, suffix, business name and street 1
 // all equal the given ones. Returns the 1-based row number and leaves the
 // recordset on that row; none found, and the recordset after its last row,
-// when none matches. A read of the persons that failed (the recordset
-// closed with its cause, or its requery refused) is no "no match": its
-// cause is handed back. Null columns count as empty text; nothing is
+// when none matches. A recordset an earlier read left closed with its
+// cause is read again. A read of the persons that fails (the recordset
+// closed, or its requery refused) is no "no match": its cause is handed
+// back. Null columns count as empty text; nothing is
 // written.
 db::ReadResult<qint64> findPerson(db::Recordset& persons, const QString& lastName, const QString& firstName,
                   const QString& busName, const QString& street1, const QString& licenseNo,
