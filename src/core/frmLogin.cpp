@@ -135,11 +135,12 @@ void frmLogin::storeAsHash(const QString& password)
             return;
     }
     const arq::db::DbError error = hash.isEmpty() ? arq::db::DbError() : rs.lastError();
-    const QString why = hash.isEmpty() ? QStringLiteral("the password could not be hashed.") : error.description;
     rs.cancelUpdate();
-    arq::msgBox(arq::db::writeFailureText(QStringLiteral("The password could not be stored in protected form: ") + why,
-                                          error, QStringLiteral("The password is kept as it was stored."),
-                                          QString()));
+    arq::db::DbError cause = error;
+    if (hash.isEmpty())
+        cause.description = QStringLiteral("The password could not be hashed.");
+    arq::msgBox(arq::db::writeFailureText(QStringLiteral("The password was not stored in protected form."), cause,
+                                          QStringLiteral("The password is kept as it was stored.")));
 }
 
 void frmLogin::reject()

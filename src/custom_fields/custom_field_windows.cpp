@@ -421,7 +421,7 @@ arq::StoreResult frmCustomFields::storeBox(int i)
         arq::tellOrLogAtEnd({arq::db::writeFailureText(
                                  QStringLiteral("The custom field was saved, but its copy for the statistics could not "
                                                 "be."),
-                                 error, QStringLiteral("The statistics keep the value they had."), error.description),
+                                 error, QStringLiteral("The statistics keep the value they had.")),
                              arq::Icon::Critical, QStringLiteral("ARQB Notice")});
     }
     return {};

@@ -51,8 +51,8 @@ frmGridArrayAdd::frmGridArrayAdd(const Session& session, db::Connection& conn, Q
     layout->addWidget(DataGrid2->view, 3105);
     resize(twipsToPixels(13545, this), twipsToPixels(8130, this));
 
-    connect(cmdAdd, &QPushButton::clicked, this, &frmGridArrayAdd::add);
-    connect(cmdRemove, &QPushButton::clicked, this, &frmGridArrayAdd::remove);
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { requestSave([this] { add(); }); });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] { requestSave([this] { remove(); }); });
     connect(cmdPrintPreview, &QPushButton::clicked, this, &frmGridArrayAdd::printPreview);
     connect(cmdClose, &QPushButton::clicked, this, &HistoryFrame::closeByOwner);
 }

@@ -71,10 +71,10 @@ frmGridForm::frmGridForm(const Session& session, db::Connection& conn, QWidget* 
     resize(twipsToPixels(13695, this), twipsToPixels(8130, this));
 
     connect(cmdLoadTemplate, &QPushButton::clicked, this, &frmGridForm::loadTemplate);
-    connect(cmdUpdate, &QPushButton::clicked, this, &frmGridForm::saveChanges);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { requestSave([this] { saveChanges(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdAddRowDG1, &QPushButton::clicked, this, &frmGridForm::addRow);
-    connect(cmdCancelAddRowDG1, &QPushButton::clicked, this, &frmGridForm::cancelAddRow);
+    connect(cmdAddRowDG1, &QPushButton::clicked, this, [this] { requestSave([this] { addRow(); }); });
+    connect(cmdCancelAddRowDG1, &QPushButton::clicked, this, [this] { requestSave([this] { cancelAddRow(); }); });
     connect(cmdPrintAll, &QPushButton::clicked, this, &frmGridForm::printAll);
     connect(cmdPrintThisItem, &QPushButton::clicked, this, &frmGridForm::printThisItem);
 }
@@ -148,9 +148,8 @@ bool frmGridForm::saveChanges()
     db::DbError error;
     if (!saveItemDataSheet(connection(), m_itemID, m_templateID, txtDataSheet->toPlainText(), &error)) {
         // The window stays open with the text as typed, so nothing is lost.
-        msgBox(db::writeFailureText(QString(), error,
-                                    QStringLiteral("The data sheet is kept as it was; the window still shows your text."),
-                                    QString::number(error.number) + QStringLiteral("\r\n") + error.description),
+        msgBox(db::writeFailureText(QStringLiteral("The data sheet was not saved."), error,
+                                    QStringLiteral("The data sheet is kept as it was; the window still shows your text.")),
                Buttons::Ok, Icon::Critical);
         return false;
     }
@@ -213,7 +212,7 @@ void frmGridForm::printThisItem()
 bool frmGridForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (isDeleteKey(*DataGrid1, watched, event)) {
-        deleteCurrentRow(*this, *DataGrid1);
+        requestSave([this] { deleteCurrentRow(*this, *DataGrid1); });
         return true;
     }
     return HistoryFrame::eventFilter(watched, event);

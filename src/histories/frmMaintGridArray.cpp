@@ -58,8 +58,8 @@ frmMaintGridArray::frmMaintGridArray(const Session& session, db::Connection& con
     resize(twipsToPixels(11550, this), twipsToPixels(8280, this));
     setMinimumSize(twipsToPixels(7230, this), twipsToPixels(7230, this));
 
-    connect(cmdAdd, &QPushButton::clicked, this, &frmMaintGridArray::add);
-    connect(cmdRemove, &QPushButton::clicked, this, &frmMaintGridArray::remove);
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { requestSave([this] { add(); }); });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] { requestSave([this] { remove(); }); });
     connect(cmdPrintPreview, &QPushButton::clicked, this, &frmMaintGridArray::printPreview);
     connect(cmdPrintAll, &QPushButton::clicked, this, &frmMaintGridArray::printAll);
     connect(cmdClose, &QPushButton::clicked, this, &HistoryFrame::closeByOwner);

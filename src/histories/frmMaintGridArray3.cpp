@@ -58,10 +58,10 @@ frmMaintGridArray3::frmMaintGridArray3(const Session& session, db::Connection& c
 
     connect(cmdClose, &QPushButton::clicked, this, &HistoryFrame::closeByOwner);
     connect(cmdPrintAll, &QPushButton::clicked, this, &frmMaintGridArray3::printAll);
-    connect(cmdAddRowDG3, &QPushButton::clicked, this, &frmMaintGridArray3::addRow);
+    connect(cmdAddRowDG3, &QPushButton::clicked, this, [this] { requestSave([this] { addRow(); }); });
     connect(cmdPrintHistoryThisItem, &QPushButton::clicked, this, &frmMaintGridArray3::printThis);
     connect(cmdPrintHistoryAll, &QPushButton::clicked, this, &frmMaintGridArray3::printAllUsage);
-    connect(Command1, &QPushButton::clicked, this, &frmMaintGridArray3::applyLastChange);
+    connect(Command1, &QPushButton::clicked, this, [this] { requestSave([this] { applyLastChange(); }); });
     connect(DataGrid1->view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { catalogueRowChanged(); });
     connect(DataGrid2->view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -215,7 +215,7 @@ bool frmMaintGridArray3::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DataGrid3->view && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        deleteUsageRow();
+        requestSave([this] { deleteUsageRow(); });
         return true;
     }
     return HistoryFrame::eventFilter(watched, event);

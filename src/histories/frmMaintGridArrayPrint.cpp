@@ -75,8 +75,8 @@ frmMaintGridArrayPrint::frmMaintGridArrayPrint(const Session& session, db::Conne
         else if (storeOpenCells())
             m_modal->accept();
     });
-    connect(cmdAddRowDG1, &QPushButton::clicked, this, &frmMaintGridArrayPrint::addRow);
-    connect(cmdCancelAddRowDG1, &QPushButton::clicked, this, &frmMaintGridArrayPrint::cancelAddRow);
+    connect(cmdAddRowDG1, &QPushButton::clicked, this, [this] { requestSave([this] { addRow(); }); });
+    connect(cmdCancelAddRowDG1, &QPushButton::clicked, this, [this] { requestSave([this] { cancelAddRow(); }); });
     connect(cmdViewAllGunsmithing, &QPushButton::clicked, this, &frmMaintGridArrayPrint::viewAllGunsmithing);
     connect(cmdAddSelRowToCol, &QPushButton::clicked, this, &frmMaintGridArrayPrint::addSelectedRowToCollection);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -252,7 +252,7 @@ void frmMaintGridArrayPrint::addSelectedRowToCollection()
 bool frmMaintGridArrayPrint::eventFilter(QObject* watched, QEvent* event)
 {
     if (isDeleteKey(*DataGrid1, watched, event)) {
-        deleteCurrentRow(*this, *DataGrid1);
+        requestSave([this] { deleteCurrentRow(*this, *DataGrid1); });
         return true;
     }
     return HistoryFrame::eventFilter(watched, event);

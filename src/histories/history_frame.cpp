@@ -27,10 +27,11 @@ namespace arq {
 
 namespace {
 
-// A write the window's rows refused, told as the window tells it.
+// A write the window's rows refused, told as the window tells it: what was
+// not done, why, and that the rows stay as stored.
 RuleNotice writeFailureNotice(const QString& what, const db::DbError& error)
 {
-    return {db::writeFailureText(what, error, QString(), error.description), Icon::Critical,
+    return {db::writeFailureText(what, error, QStringLiteral("The rows stay as they were stored.")), Icon::Critical,
             QStringLiteral("ARQB Notice")};
 }
 
@@ -440,6 +441,12 @@ bool HistoryFrame::openAllItems(const AllItemsRequest& request)
         r.session = m_session;
     m_allItemsOpener(r);
     return true;
+}
+
+void HistoryFrame::requestSave(std::function<void()> save)
+{
+    if (m_session)
+        m_session->requests().runOrQueue(RequestKind::Save, this, std::move(save));
 }
 
 void HistoryFrame::reportWriteFailure(const QString& what, const db::DbError& error)

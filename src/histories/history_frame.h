@@ -106,6 +106,11 @@ public:
     void reportWriteFailure(const QString& what, const db::DbError& error);
     ~HistoryFrame() override;
 
+    // A save a button of the window (or the Delete key in a grid) asks for:
+    // a request of the session's runner, run at once or after the one
+    // running; a window without a session saves nothing.
+    void requestSave(std::function<void()> save);
+
     // Points the window at an item and a kind (first opening or re-pointing):
     // sets the texts, opens every grid on the new rows, shows the window and
     // brings it to the front. A cell still being typed in is stored first.

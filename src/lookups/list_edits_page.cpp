@@ -298,7 +298,14 @@ bool ListEditsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DataGridTableEdits && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        deleteSelectedRows();
+        // The rows' removal is a save of the owner's: a request, after the
+        // one running.
+        m_shell.session().requests().runOrQueue(RequestKind::Save, this, [this] {
+            deleteSelectedRows();
+            // A removal refused is told (queued, once the grid's edit is over)
+            // while the request still runs.
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        });
         return true;
     }
     return QWidget::eventFilter(watched, event);

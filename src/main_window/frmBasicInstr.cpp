@@ -174,8 +174,7 @@ void frmBasicInstr::writeSwitch()
         rs->cancelUpdate();
         arq::msgBox(arq::db::writeFailureText(
                         QStringLiteral("The start-up setting of the Basic Instructions could not be saved."), err,
-                        QStringLiteral("The setting is kept as it was."),
-                        QString::number(err.number) + QStringLiteral("   ") + err.description),
+                        QStringLiteral("The setting is kept as it was.")),
                     arq::Buttons::Ok, arq::Icon::Warning, QStringLiteral("ARQB Save Error"));
     }
     rs->close();

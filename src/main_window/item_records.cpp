@@ -265,8 +265,8 @@ void frmCollection::deleteItem()
     if (!row.isOpen() && row.requery().failed()) {
         const db::DbError error = row.lastError();
         if (error.number != db::ErrNotOpen)
-            msgBox(db::writeFailureText(QString(), error, QStringLiteral("The item is kept; nothing was deleted."),
-                                        error.description),
+            msgBox(db::writeFailureText(QStringLiteral("The item was not deleted."), error,
+                                        QStringLiteral("The item is kept.")),
                    Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
         return;
     }
@@ -330,7 +330,7 @@ bool frmCollection::deleteShownItem()
         }
     }
     msgBox(db::writeFailureText(QStringLiteral("The item was not deleted."), error,
-                                QStringLiteral("The item is kept; nothing was deleted."), db::errorDetail(error)),
+                                QStringLiteral("The item is kept.")),
            Buttons::Ok, Icon::Critical, QStringLiteral("ARQB Delete Error"));
     return false;
 }

@@ -524,9 +524,8 @@ void PicturesPage::addPicture()
     }
     restoreView();
     if (!saved)
-        msgBox(db::writeFailureText(QStringLiteral("The picture could not be added."), err,
-                                    QStringLiteral("No picture was added."),
-                                    QString::number(err.number) + QStringLiteral("   ") + err.description),
+        msgBox(db::writeFailureText(QStringLiteral("The picture was not added."), err,
+                                    QStringLiteral("The item's pictures are kept as they were.")),
                Buttons::Ok, Icon::Warning, QStringLiteral("ARQB Load Picture Error"));
 }
 
@@ -542,8 +541,8 @@ void PicturesPage::removePicture()
     }
     if (!hasCurrentRow(rs) || !rs->deleteCurrent()) {
         const db::DbError err = rs ? rs->lastError() : db::DbError{db::ErrNotOpen, QStringLiteral("No rows.")};
-        msgBox(db::writeFailureText(QString(), err, QStringLiteral("The picture is kept; nothing was removed."),
-                                    QString::number(err.number) + QLatin1Char('\n') + err.description),
+        msgBox(db::writeFailureText(QStringLiteral("The picture was not removed."), err,
+                                    QStringLiteral("The picture is kept.")),
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Delete Error"));
         enablePictureButtons();
         return;
@@ -631,8 +630,14 @@ void PicturesPage::connectHandlers()
     QObject::connect(AdoPictures, &AdoDataControl::willMove, this, [tab] { tab->saveBoundFields(); });
     QObject::connect(AdoPictures, &AdoDataControl::moveComplete, this, [tab] { tab->displayCurrentPicture(); });
     QObject::connect(cmdCustomPicture, &QPushButton::clicked, this, &PicturesPage::customFieldsRequested);
-    QObject::connect(cmdLoad, &QPushButton::clicked, this, [tab] { tab->addPicture(); });
-    QObject::connect(CommandDeletePicture, &QPushButton::clicked, this, [tab] { tab->removePicture(); });
+    // Add Picture's row and Delete Picture are saves of the owner's: each
+    // runs as a request, after the one running.
+    QObject::connect(cmdLoad, &QPushButton::clicked, this, [tab] {
+        tab->m_shell.session().requests().runOrQueue(RequestKind::Save, tab, [tab] { tab->addPicture(); });
+    });
+    QObject::connect(CommandDeletePicture, &QPushButton::clicked, this, [tab] {
+        tab->m_shell.session().requests().runOrQueue(RequestKind::Save, tab, [tab] { tab->removePicture(); });
+    });
     QObject::connect(cmdZoom, &QPushButton::clicked, this, [tab] { tab->zoomPicture(); });
     QObject::connect(cmdRestore, &QPushButton::clicked, this, [tab] { tab->restorePicture(); });
     QObject::connect(cmdFitPicture, &QPushButton::clicked, this, [tab] { tab->fitPicture(); });

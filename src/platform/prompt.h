@@ -78,7 +78,9 @@ public:
 // installQtPrompts ran; before that, every prompt is answered as its Escape
 // key and messages go to standard error). Every prompt asked through it
 // shows with the normal cursor: the override cursors (a wait's busy
-// cursor) are lifted while it is up and set again after it.
+// cursor) are lifted while it is up and set again after it. The owner's
+// input a wait for another program held back is delivered first
+// (db::deliverInputHeldByWaits).
 PromptSeam& prompts();
 // Takes out the innermost override cursor, as
 // QGuiApplication::restoreOverrideCursor does, also while a prompt has it

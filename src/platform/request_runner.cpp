@@ -1,5 +1,7 @@
 #include "platform/request_runner.h"
 
+#include "platform/db/lock_wait.h"
+
 #include <QMetaObject>
 
 #include <utility>
@@ -8,7 +10,11 @@ namespace arq {
 
 RequestRunner::RequestRunner(QObject* parent) : QObject(parent) {}
 
-RequestRunner::~RequestRunner() = default;
+RequestRunner::~RequestRunner()
+{
+    for (qsizetype i = 0; i < m_running.size(); ++i)
+        db::requestEnded();
+}
 
 RequestRunner::Running::Running(RequestRunner& runner, RequestKind kind) : m_runner(&runner)
 {
@@ -21,10 +27,18 @@ RequestRunner::Running::~Running()
         m_runner->end();
 }
 
+void RequestRunner::begin(RequestKind kind)
+{
+    m_running << kind;
+    db::requestBegun();
+}
+
 void RequestRunner::end()
 {
-    if (!m_running.isEmpty())
+    if (!m_running.isEmpty()) {
         m_running.removeLast();
+        db::requestEnded();
+    }
     if (m_running.isEmpty() && !m_queue.isEmpty())
         postNext();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The owner's requests that store values run here, one at a time: a
 // field's store as it is left, a move off the item shown (another item,
-// another picture, another list), a window's close or re-point, the end and
-// the utilities. A request asked while none runs runs at once; one asked
+// another picture, another list), a window's close or re-point, a save a
+// button asks for, the end and the utilities. A request asked while none runs runs at once; one asked
 // while another runs (an event of that one's wait for another program, or
 // of its message for the owner) is queued, and runs in its turn from the
 // event loop once the one before has returned. Nothing is polled for, and
@@ -26,9 +26,16 @@ namespace arq {
 // Store: a field's own store (or a cell's); Move: the main window leaving
 // the item shown; Repoint: a window or page pointed at another record (a
 // history window at another item, the next picture, another list); Close:
-// a window's close; End: the program's; Utility: a utility and its
-// reopening of the collection.
-enum class RequestKind { Store, Move, Repoint, Close, End, Utility };
+// a window's close; Save: a save a button (or a key standing for one) asks
+// for: Delete Picture, Add Picture's row, a history row's add or delete, a
+// data sheet, List Edits' row removal, the Statistics repair; End: the
+// program's; Utility: a utility and its reopening of the collection.
+//
+// A save waits for another program's hold on the collection only inside
+// a request (db::requestUnderWay): the waits let the program's events
+// run, and an event then (the close box, another button) is a request that
+// waits its turn, decided once the save and its message are done.
+enum class RequestKind { Store, Move, Repoint, Close, End, Utility, Save };
 
 class RequestRunner : public QObject {
     Q_OBJECT
@@ -88,7 +95,7 @@ private:
         bool hasAsker;
         std::function<void()> run;
     };
-    void begin(RequestKind kind) { m_running << kind; }
+    void begin(RequestKind kind);
     void end();
     void postNext();
     void runNext();

@@ -228,6 +228,9 @@ bool StatisticsPage::repair()
     if (m_repairing)
         return false;   // the repair never starts inside itself
     m_repairing = true;
+    // The repair saves: it runs as a request of the owner's (a part of the
+    // one running, if one runs), and those asked meanwhile wait their turn.
+    const RequestRunner::Running request(m_shell.session().requests(), RequestKind::Save);
     msgBox(QStringLiteral("Inconsistent custom field values detected.  Please be patient as repair proceeds."));
     classCFHeadings* h = headings();
     const bool ok = h && h->synchCustomStatsTable(*adoStatisticsRS) && m_reopener && m_reopener->reopenRecordsets()

@@ -169,8 +169,7 @@ void frmNewName::OKButton_Click()
             arq::tellRefusedValue(arq::RefusedValue{QStringLiteral("The new person"), QString(), typedPerson(), *refused});
         else
             arq::msgBox(arq::db::writeFailureText(QStringLiteral("The new person was not saved."), *refused,
-                                                  QStringLiteral("No person was added; the window keeps what you entered."),
-                                                  arq::db::errorDetail(*refused)),
+                                                  QStringLiteral("No person was added; the window keeps what you entered.")),
                         arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
         return;
     }

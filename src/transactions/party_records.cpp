@@ -20,19 +20,13 @@ namespace arq {
 
 namespace {
 
-// The message of a failed write; kept: what stays as it was, told when
-// the disk is full.
-RuleNotice writeFailure(const db::DbError& e, const QString& kept)
+// The add of a record that failed: what was not done, why, what stays.
+void reportAddFailure(const db::DbError& e, bool receipt)
 {
-    return {db::writeFailureText(QString(), e, kept,
-                                 e.description.isEmpty() ? QStringLiteral("The change could not be saved.")
-                                                         : e.description),
-            Icon::Critical, QString()};
-}
-
-void reportWriteFailure(const db::DbError& e, const QString& kept)
-{
-    showNotice(writeFailure(e, kept));
+    showNotice({db::writeFailureText(receipt ? QStringLiteral("The receipt was not added.")
+                                             : QStringLiteral("The disposition was not added."),
+                                     e, QStringLiteral("The item is kept as it was.")),
+                Icon::Critical, QString()});
 }
 
 // Moves the record recordset, requeried, to the item's row; when it cannot,
@@ -108,8 +102,7 @@ void PartyPage::addRecord()
         const db::DbError e = rs->lastError();
         rs->cancelUpdate();
         setRecordButtons(false);
-        reportWriteFailure(e, isReceipt() ? QStringLiteral("No receipt was added.")
-                                          : QStringLiteral("No disposition was added."));
+        reportAddFailure(e, isReceipt());
         return;
     }
     requeryQuery(query());
@@ -124,10 +117,11 @@ void PartyPage::removeRecord()
     if (!requireWriteAccess(m_shell.session()))
         return;
     auto fail = [this](const db::DbError& e) {
-        msgBox(db::writeFailureText(QString(), e,
-                                    isReceipt() ? QStringLiteral("The receipt is kept; nothing was removed.")
-                                                : QStringLiteral("The disposition is kept; nothing was removed."),
-                                    QString::number(e.number) + QStringLiteral("\r\n") + e.description),
+        msgBox(db::writeFailureText(isReceipt() ? QStringLiteral("The receipt was not removed.")
+                                                : QStringLiteral("The disposition was not removed."),
+                                    e,
+                                    isReceipt() ? QStringLiteral("The receipt is kept.")
+                                                : QStringLiteral("The disposition is kept.")),
                Buttons::Ok, Icon::None, QStringLiteral("ARQB Delete Error"));
     };
     db::Recordset* rs = records();

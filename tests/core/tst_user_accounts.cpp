@@ -409,8 +409,12 @@ void TestUserAccounts::windowNamesTheUsersDatabaseHeld()
         QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
     }
     QVERIFY(reader.end());
-    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The users' database is in use by another program.  Try "
-                                                         "again when that program has finished with it.")});
+    // What was not done, the cause, what stays.
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY2(prompts.last().text.contains(QStringLiteral("\nThe users' database is in use by another program.  Try "
+                                                         "again when that program has finished with it.\n")),
+             qPrintable(prompts.last().text));
+    QVERIFY(prompts.last().text.startsWith(QStringLiteral("The account was not ")));
     QCOMPARE(prompts.last().title, applicationTitle());
     QCOMPARE(fx.summary(), (QStringList{QStringLiteral("alice:1"), QStringLiteral("boss:3")}));
 }

@@ -325,7 +325,8 @@ void TestItemLists::failedDataSheetSaveKeepsTheWindow()
     QCOMPARE(w->txtDataSheet->toPlainText(), QStringLiteral("typed text"));
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.last().text,
-             QStringLiteral("Error %1: disk refused (SQLite error 19)").arg(QString::number(db::ErrSqlite)));
+             QStringLiteral("The data sheet was not saved.\ndisk refused (SQLite error 19)\nThe data sheet is kept as it "
+                            "was; the window still shows your text."));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM dataSheetItem WHERE itemID = ?"), {m_fx->data.remington}), 0);
 }
 

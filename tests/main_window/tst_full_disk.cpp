@@ -82,8 +82,7 @@ void TestFullDisk::causeOfFailedWrite()
     QVERIFY(fault.refused() > 0);
     if (full)
         QCOMPARE(out.message, QStringLiteral("Error during Import.\n")
-                                  + fullDiskWords(folderOf(fx.collectionPath()), QStringLiteral("Nothing was imported."))
-                                  + QLatin1Char('\n') + description);
+                                  + fullDiskWords(folderOf(fx.collectionPath()), QStringLiteral("Nothing was imported.")));
     else
         QCOMPARE(out.message, QStringLiteral("Import Error at line 1 []: the collection refused the row: ") + description
                                   + QStringLiteral(".  Nothing was imported."));
@@ -96,8 +95,7 @@ void TestFullDisk::writeOnFullDisk_data()
     QTest::addColumn<QString>("lead");      // the message's text before the full-disk words
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("detail");    // the number and description after them
-    QTest::newRow("add") << "add" << "The new item could not be saved." << "No item was added."
-                         << QStringLiteral("-2147467259 ") + kSqliteFull;
+    QTest::newRow("add") << "add" << "The new item was not saved." << "No item was added." << "";
     // A value typed is told as every refused value is, and stays pending:
     // lead is where it was typed, kept and detail are not used.
     QTest::newRow("field edit") << "field edit"
@@ -107,7 +105,7 @@ void TestFullDisk::writeOnFullDisk_data()
                                        + QStringLiteral("\":\nSerial No.")
                                 << "" << "";
     QTest::newRow("list entry") << "list entry" << "The change to the City list" << "" << "";
-    QTest::newRow("import") << "import" << "Error during Import." << "Nothing was imported." << kSqliteFull;
+    QTest::newRow("import") << "import" << "Error during Import." << "Nothing was imported." << "";
 }
 
 void TestFullDisk::writeOnFullDisk()
@@ -172,7 +170,7 @@ void TestFullDisk::writeOnFullDisk()
     else
         QCOMPARE(h.prompts.texts(), QStringList{(lead.isEmpty() ? QString() : lead + QLatin1Char('\n'))
                                                 + fullDiskWords(folderOf(h.fx->collectionPath()), kept)
-                                                + QLatin1Char('\n') + detail});
+                                                + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail)});
     // A box of the main window says first what was not saved, under one title.
     if (action != u"import")
         QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Save Error"));

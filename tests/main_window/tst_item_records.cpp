@@ -187,7 +187,7 @@ void TestItemRecords::addWhileCollectionInUse()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("The new item was not saved.\nThe collection is in use by "
                                                            "another program.  Try again when that program has "
-                                                           "finished with it.")});
+                                                           "finished with it.\nNo item was added.")});
     QCOMPARE(itemCount(h), items);
     QCOMPARE(arqtest::shellControl<QComboBox>(h.w(), "comboItemSelect")->count(), entries);
 
@@ -520,7 +520,7 @@ void TestItemRecords::deleteRefusedUnderAHoldSaysWhy()
     QCOMPARE(h.prompts.texts(),
              (QStringList{kDeleteQuestion,
                           QStringLiteral("The item was not deleted.\nThe collection is in use by another "
-                                         "program.  Try again when that program has finished with it.")}));
+                                         "program.  Try again when that program has finished with it.\nThe item is kept.")}));
     QCOMPARE(h.prompts.last().title, QStringLiteral("ARQB Delete Error"));
     QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Firearm WHERE seqKey = ?"), {h.fx->data.winchester}),
              qint64(1));

@@ -253,39 +253,38 @@ void TstPrompt::boxShowsWithTheNormalCursor()
     QCOMPARE(found, after);
 }
 
-// The message of a failed write puts no error number alone on a line,
-// whatever line its caller gave the number: the number begins the line
-// after it; a number inside a sentence stays as it is.
+// The message of a refused save: what was not done, the cause in the
+// program's words, what stays, each on a line; never an error number
+// first, whatever the error carries.
 void TstPrompt::failureTextHasNoBareNumberLine_data()
 {
-    QTest::addColumn<QString>("lead");
-    QTest::addColumn<QString>("detail");
+    QTest::addColumn<qlonglong>("number");
+    QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("folder");   // the full disk's folder; empty: another cause
     QTest::addColumn<QString>("text");
     const QString inUse = db::kInUseByAnotherProgram;
-    QTest::newRow("the number on a line of its own") << QString() << QStringLiteral("3218\n") + inUse << QString()
-                                                     << QStringLiteral("Error 3218: ") + inUse;
-    QTest::newRow("after a lead, ended by CR LF")
-        << QStringLiteral("The receipt was not removed.") << QStringLiteral("3021\r\nNo row.") << QString()
-        << QStringLiteral("The receipt was not removed.\nError 3021: No row.");
-    QTest::newRow("a negative number, the disk full")
-        << QString() << QStringLiteral("-2147467259\ndisk I/O error") << QStringLiteral("/data")
-        << QStringLiteral("The disk that holds the collection's folder, /data, is full.  Nothing was changed.  Free "
-                          "some space on that disk, then try again.\nError -2147467259: disk I/O error");
-    QTest::newRow("the number last") << QStringLiteral("Not saved.") << QStringLiteral("75") << QString()
-                                     << QStringLiteral("Not saved.\nError 75");
-    QTest::newRow("the number in a sentence") << QString() << QStringLiteral("3163   The field is too small.")
-                                              << QString() << QStringLiteral("3163   The field is too small.");
+    QTest::newRow("another program's hold") << qlonglong(db::ErrInUse) << inUse << QString()
+                                            << QStringLiteral("The picture was not removed.\n") + inUse
+                                                   + QStringLiteral("\nThe picture is kept.");
+    QTest::newRow("a cause without words") << qlonglong(75) << QString() << QString()
+                                           << QStringLiteral("The picture was not removed.\nThe collection refused it "
+                                                             "(error 75).\nThe picture is kept.");
+    QTest::newRow("the disk full")
+        << qlonglong(db::ErrSqlite) << QStringLiteral("disk I/O error") << QStringLiteral("/data")
+        << QStringLiteral("The picture was not removed.\nThe disk that holds the collection's folder, /data, is full.  "
+                          "The picture is kept.  Free some space on that disk, then try again.");
 }
 
 void TstPrompt::failureTextHasNoBareNumberLine()
 {
-    QFETCH(QString, lead);
-    QFETCH(QString, detail);
+    QFETCH(qlonglong, number);
+    QFETCH(QString, description);
     QFETCH(QString, folder);
     QFETCH(QString, text);
-    const db::DbError error(1, QStringLiteral("unused"), folder);
-    QCOMPARE(db::writeFailureText(lead, error, QStringLiteral("Nothing was changed."), detail), text);
+    const db::DbError error(number, description, folder);
+    QCOMPARE(db::writeFailureText(QStringLiteral("The picture was not removed."), error,
+                                  QStringLiteral("The picture is kept.")),
+             text);
 }
 
 void TstPrompt::qtFileDialogsAnswer_data()

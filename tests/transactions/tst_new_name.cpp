@@ -261,7 +261,8 @@ private slots:
         QVERIFY(hold.end());
         QCOMPARE(prompts.shown().size(), 2);
         QCOMPARE(prompts.last().text, QString("The new person was not saved.\nThe collection is in use by another "
-                                              "program.  Try again when that program has finished with it."));
+                                              "program.  Try again when that program has finished with it.\nNo person "
+                                              "was added; the window keeps what you entered."));
         QCOMPARE(prompts.last().title, QString("ARQB Error"));
         QCOMPARE(typed, QString("Ann"));
         QVERIFY2(okTook >= 4500 && okTook < 8000, qPrintable(QString::number(okTook)));
@@ -315,7 +316,8 @@ private slots:
         std::optional<arq::NewPersonEntry> entry = arq::enterNewPerson(&db.conn(), &db.persons());
         QVERIFY2(refusedIn >= 4500 && refusedIn < 8000, qPrintable(QString::number(refusedIn)));
         QCOMPARE(prompts.texts().value(1), QString("The new person was not saved.\nThe collection is in use by another "
-                                                   "program.  Try again when that program has finished with it."));
+                                                   "program.  Try again when that program has finished with it.\nNo "
+                                                   "person was added; the window keeps what you entered."));
         QCOMPARE(prompts.shown().value(1).title, QString("ARQB Error"));
         if (newWindow) {
             QVERIFY(!entry);

@@ -182,7 +182,10 @@ private slots:
         h.w()->tabReceipt->removeRecord();
         QCOMPARE(h.prompts.shown().size(), 1);
         QCOMPARE(h.prompts.last().title, QString("ARQB Delete Error"));
-        QVERIFY(h.prompts.last().text.startsWith("Error 3021: "));
+        // What was not done, why, what stays; no error number first.
+        QVERIFY(h.prompts.last().text.startsWith("The receipt was not removed.\n"));
+        QVERIFY(h.prompts.last().text.endsWith("\nThe receipt is kept."));
+        QVERIFY(!h.prompts.last().text.front().isDigit());
         QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdNewRec")->isEnabled());
     }
 

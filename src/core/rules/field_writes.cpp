@@ -25,14 +25,8 @@ QVariant storedTextValue(const db::ColumnDef* column, const QString& text)
 
 RuleNotice writeErrorNotice(const QString& what, const db::DbError& error, const QString& kept)
 {
-    // Nothing is wrong with the value: the write waited for another
-    // program's lock in vain.
-    if (error.number == db::ErrInUse)
-        return {QStringLiteral("%1 was not saved.").arg(what) + QLatin1Char('\n') + error.description, Icon::Warning,
-                QStringLiteral("ARQB Save Error")};
-    return {db::writeFailureText(QStringLiteral("%1 could not be saved.").arg(what), error, kept,
-                                 QString::number(error.number) + QLatin1Char(' ') + error.description),
-            Icon::Warning, QStringLiteral("ARQB Save Error")};
+    return {db::writeFailureText(QStringLiteral("%1 was not saved.").arg(what), error, kept), Icon::Warning,
+            QStringLiteral("ARQB Save Error")};
 }
 
 namespace {

@@ -12,7 +12,7 @@ namespace {
 // What a failed save or removal of an account leaves.
 const QString kSaveKept =
     QStringLiteral("The accounts are kept as they were; the window still shows what you entered.");
-const QString kRemoveKept = QStringLiteral("The account is kept; nothing was removed.");
+const QString kRemoveKept = QStringLiteral("The account is kept.");
 } // namespace
 
 QString msgUserIdRequired()
@@ -67,7 +67,9 @@ AccountResult UserAccounts::refuse(const QString& message) const
 AccountResult UserAccounts::failure(const QString& kept) const
 {
     const db::DbError error = usersDatabaseError(m_conn.lastError());
-    return {false, false, db::writeFailureText(QString(), error, kept, error.description)};
+    const QString notDone = kept == kRemoveKept ? QStringLiteral("The account was not removed.")
+                                                : QStringLiteral("The account was not saved.");
+    return {false, false, db::writeFailureText(notDone, error, kept)};
 }
 
 qint64 UserAccounts::otherAdministrators(qint64 rowId) const

@@ -120,7 +120,7 @@ bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection
             *cause = error;
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
-                                            kHeadingsKept, error.description);
+                                            kHeadingsKept);
         return false;
     }
     const QString refusal = headingRefusal(value, index, headings);
@@ -142,7 +142,7 @@ bool classCHeadings::auxUpdateHeadings(AuxRecordsets* recordsets, db::Connection
             *cause = error;
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be stored."), error,
-                                            kHeadingsKept, error.description);
+                                            kHeadingsKept);
         requeryHeadings(recordsets, kind);
         return false;
     }

@@ -162,7 +162,7 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
             *cause = error;
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be changed."), error,
-                                            kHeadingsKept, error.description);
+                                            kHeadingsKept);
         return false;
     }
     const QString refusal = headingRefusal(text, index, stored);
@@ -203,7 +203,7 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
             *cause = error;
         if (message)
             *message = db::writeFailureText(QStringLiteral("The heading could not be changed."), error,
-                                            kHeadingsKept, error.description);
+                                            kHeadingsKept);
         return false;
     }
     if (!renamedFrom.isEmpty())

@@ -283,7 +283,7 @@ bool ImportRun::generalError(const db::DbError& error)
     if (!error.diskFull())
         return generalError(error.description);
     m_out.message = db::writeFailureText(QStringLiteral("Error during Import."), error,
-                                         kNothingImported.trimmed(), error.description);
+                                         kNothingImported.trimmed());
     return false;
 }
 

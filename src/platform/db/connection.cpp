@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <cstring>
 #include <sqlite3.h>
+
 
 namespace arq::db {
 
@@ -49,6 +51,18 @@ constexpr int kBusySliceMs = 20;
 // Waits of this thread's connections now running: one that starts while
 // another lets events run waits without letting them run again.
 thread_local int t_waitsRunning = 0;
+// The owner's requests running on this thread (RequestRunner counts them).
+thread_local int t_requestsRunning = 0;
+
+// Whether the owner can act while a wait lets events run: a window of the
+// program is shown.
+bool ownerMayAct()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->isVisible(); });
+}
 
 int onBusy(void* state, int count)
 {
@@ -342,11 +356,20 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
         w->inSlices = false;
         return ok;
     }
+    LockWait* watcher = m_lockWait;
+    if (use == Use::Write && !watcher && t_requestsRunning == 0 && ownerMayAct()) {
+        // A save outside the owner's requests: waiting would run the
+        // owner's events beside it. Refused as in use; the statement is
+        // named for the one who mends the program.
+        w->inSlices = false;
+        writeUpdateLog(QStringLiteral("A save asked outside the owner's requests did not wait for another program: %1")
+                           .arg(m_lastError.description));
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     w->waiting = true;
     ++t_waitsRunning;
-    LockWait* watcher = m_lockWait;
     const bool showCursor = !watcher && qobject_cast<QGuiApplication*>(app) != nullptr;
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -376,6 +399,23 @@ bool waitingForAnotherProgram()
 {
     return t_waitsRunning > 0;
 }
+
+bool requestUnderWay()
+{
+    return t_requestsRunning > 0;
+}
+
+void requestBegun()
+{
+    ++t_requestsRunning;
+}
+
+void requestEnded()
+{
+    if (t_requestsRunning > 0)
+        --t_requestsRunning;
+}
+
 
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {

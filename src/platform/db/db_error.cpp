@@ -1,6 +1,5 @@
 #include "platform/db/db_error.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 #include <sqlite3.h>
@@ -38,23 +37,14 @@ QString errorDetail(const DbError& error)
     return QStringLiteral("The collection refused it (error %1).").arg(error.number);
 }
 
-QString writeFailureText(const QString& lead, const DbError& error, const QString& kept, const QString& detail)
+QString writeFailureText(const QString& notDone, const DbError& error, const QString& kept)
 {
-    static const QRegularExpression bareNumber(QStringLiteral("^\\s*-?\\d+\\s*$"));
     QStringList lines;
-    for (const QString& part : {lead, diskFullText(error, kept), detail})
-        if (!part.isEmpty())
-            for (QString line : part.split(QLatin1Char('\n'))) {
-                if (line.endsWith(QLatin1Char('\r')))
-                    line.chop(1);
-                lines << line;
-            }
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!bareNumber.match(lines.at(i)).hasMatch())
-            continue;
-        const QString number = QStringLiteral("Error ") + lines.at(i).trimmed();
-        lines[i] = i + 1 < lines.size() ? number + QStringLiteral(": ") + lines.takeAt(i + 1) : number;
-    }
+    const QStringList parts = error.diskFull() ? QStringList{notDone, diskFullText(error, kept)}
+                                               : QStringList{notDone, errorDetail(error), kept};
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            lines << part.trimmed();
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -74,12 +74,13 @@ QString diskFullText(const DbError& error, const QString& kept);
 // none, "The collection refused it (error 75)."
 QString errorDetail(const DbError& error);
 
-// The message of a failed write: the lead ("The new item could not be
-// saved."), then, when the disk is full, diskFullText, then the detail (the
-// error's number and description as that message gives them), each part
-// on a line of its own; an empty lead or detail is left out. For any other
-// cause the lead and the detail alone. No line is a bare error number: a
-// number on a line of its own begins the line after it ("Error 3218: ...").
-QString writeFailureText(const QString& lead, const DbError& error, const QString& kept, const QString& detail);
+// The message of a save that was refused, built here for every writer:
+// what was not done (notDone: "The picture was not removed."), the cause in
+// the program's words (errorDetail: another program's hold as inUseText
+// says it), and what stays (kept: "The picture is kept."), each on a line
+// of its own; an empty part is left out. A full disk is named with its
+// folder in place of the cause, followed by what stays and what to do
+// (diskFullText). No line begins with an error number.
+QString writeFailureText(const QString& notDone, const DbError& error, const QString& kept);
 
 } // namespace arq::db

@@ -8,6 +8,13 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+// The window system's queue of events, as Qt's platform plugins fill it
+// (its header is not installed with the public ones).
+class QWindowSystemInterface {
+public:
+    static bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+};
+
 namespace arq::db {
 
 namespace {
@@ -39,6 +46,11 @@ void deliverHeldInput()
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
         loop->wakeUp();
     QCoreApplication::processEvents(QEventLoop::AllEvents, kHandOnBoundMs);
+    // The window system's own queue (the close box among the input) is
+    // handed on too: a turn of the loop run from inside an event's handler
+    // may pass it by, and a box that follows would block the close.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
 }
 
 OneRequestWait::OneRequestWait(Connection& conn, qint64 boundMs)

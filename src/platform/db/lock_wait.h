@@ -31,6 +31,19 @@ public:
 // (any connection), letting the program's events run between its tries.
 bool waitingForAnotherProgram();
 
+// Whether a request of the owner's runs on this thread now. The session's
+// runner of requests (platform/request_runner.h) counts each as it begins
+// and ends. While a window of the program is shown, a save waits for
+// another program's lock, letting the program's events run, only inside
+// one: outside, it is refused at once as in use (ErrInUse), with a line in
+// the update log, for an event of such a wait (the close box, another
+// button) would run beside the save instead of after it. A wait that a
+// watcher takes in hand (the start's, a utility's waiting window) is its
+// watcher's.
+bool requestUnderWay();
+void requestBegun();
+void requestEnded();
+
 // What every wait for another program runs between its tries: the
 // program's events other than the owner's input, for at most maxMs (0:
 // those pending). The owner's keys and clicks stay queued, in the order
