@@ -83,9 +83,50 @@ void UnreadView::readDone(bool read)
         m_retry->start();
 }
 
+namespace {
+
+// Tells a notice about a window from the event loop once the window is on
+// the screen: a turn of the loop run before it shows (a wait's, or the
+// input a wait held handed on before the dialog's own prompt) does not
+// tell it on whatever window is active then.
+class TellOnceShown : public QObject {
+public:
+    TellOnceShown(QWidget* window, RuleNotice notice) : QObject(window), m_window(window), m_notice(std::move(notice))
+    {
+        if (window->isVisible())
+            tellSoon();
+        else
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->removeEventFilter(this);
+            tellSoon();
+        }
+        return false;
+    }
+
+private:
+    void tellSoon()
+    {
+        QTimer::singleShot(0, this, [this] {
+            showNotice(m_notice, m_window);
+            deleteLater();
+        });
+    }
+
+    QWidget* m_window;
+    RuleNotice m_notice;
+};
+
+} // namespace
+
 void tellNotRead(QWidget* window, const RuleNotice& notice)
 {
-    QTimer::singleShot(0, window, [window, notice] { showNotice(notice, window); });
+    new TellOnceShown(window, notice);
 }
 
 ReadRetry::ReadRetry(QWidget* window, std::function<db::Connection*()> connection, std::function<bool()> read)
