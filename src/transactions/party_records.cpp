@@ -6,6 +6,8 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "platform/refused_value.h"
 #include "platform/widgets/focus_commit.h"
 #include "platform/widgets/nullable_date_picker.h"
@@ -230,8 +232,14 @@ QString invalidPriceText()
 
 void PartyPage::installRecordHandlers()
 {
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { addRecord(); });
-    connect(cmdRemove, &QPushButton::clicked, this, [this] { removeRecord(); });
+    // Add and Remove are saves of the owner's: each runs as a request,
+    // after the one running.
+    connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        m_shell.session().requests().runOrQueue(RequestKind::Save, this, [this] { addRecord(); });
+    });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] {
+        m_shell.session().requests().runOrQueue(RequestKind::Save, this, [this] { removeRecord(); });
+    });
     connect(cmdCustom, &QPushButton::clicked, this,
             [this] { emit customFieldsRequested(currentKey(query(), QStringLiteral("ItemSeqKey"))); });
     // Escape in a pending price or date shows the stored one again; either

@@ -5,6 +5,7 @@
 #include "transactions/party_page.h"
 #include "transactions/person_lists.h"
 #include "platform/widgets/nullable_date_picker.h"
+#include "support/outside_sqlite.h"
 #include "support/shell_controls.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -187,6 +188,40 @@ private slots:
         QVERIFY(h.prompts.last().text.endsWith("\nThe receipt is kept."));
         QVERIFY(!h.prompts.last().text.front().isDigit());
         QVERIFY(arqtest::partyControl<QPushButton>(f->tabReceipt, "cmdNewRec")->isEnabled());
+    }
+
+    void addAndRemoveWaitForAHold_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("receipts");   // the item's receipts after the click
+        QTest::newRow("Add") << "cmdNewRec" << 1;
+        QTest::newRow("Remove") << "cmdRemoveRec" << 0;
+    }
+
+    // Add and Remove clicked while another program holds the collection
+    // for two seconds: the save waits for it, as every save of the owner's
+    // does, and is done, nothing told.
+    void addAndRemoveWaitForAHold()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, receipts);
+        MainWindowHarness h;
+        QVERIFY(openWindow(h));
+        const qint64 scope = h.fx->data.scope;
+        QVERIFY(selectItem(h, scope));
+        frmCollection* f = h.w();
+        f->show();
+        if (receipts == 0)
+            f->tabReceipt->addRecord();
+        h.prompts.clear();
+        arqtest::OutsideHolder other(h.fx->collectionPath(), 2000, arqtest::OutsideHolder::Work::Nothing);
+        QVERIFY(other.holding());
+        auto* clicked = arqtest::partyControl<QPushButton>(f->tabReceipt, button.toLatin1().constData());
+        QVERIFY(clicked->isEnabled());
+        clicked->click();
+        QCOMPARE(h.prompts.texts(), QStringList());
+        QVERIFY(other.committed());
+        QCOMPARE(stored(h, "SELECT count(*) FROM Receipt WHERE ItemSeqKey = ?", scope).toInt(), receipts);
     }
 
     void priceWriters_data()
