@@ -83,9 +83,14 @@ void TstCloseDuringWait::windowManagersCloseDuringTheWait()
     }
     QVERIFY(clicked->isVisible() && clicked->isEnabled());
 
-    // The box that follows the wait, read and answered once it stands.
+    arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("reader"), 60);
+    QVERIFY(other.holding());
+
+    // The box that follows the wait, read and answered once it stands; the
+    // other program lets go as it is answered, so that the end the close
+    // asked then stores what is left and the program ends.
     QString shownTitle, shownText;
-    bool standingAtAnswer = false;
+    bool standingAtAnswer = false, letGo = false;
     int stood = 0;
     QTimer look;
     look.setInterval(50);
@@ -96,12 +101,11 @@ void TstCloseDuringWait::windowManagersCloseDuringTheWait()
         shownTitle = box->windowTitle();
         shownText = box->text();
         standingAtAnswer = w && w->isVisible();
+        letGo = other.end();
         box->done(QMessageBox::Ok);
     });
     look.start();
 
-    arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("reader"), 9);
-    QVERIFY(other.holding());
     arqtest::XInput input;
     input.click(clicked->mapToGlobal(clicked->rect().center()));
     if (request == QLatin1String("Go To"))
@@ -114,7 +118,7 @@ void TstCloseDuringWait::windowManagersCloseDuringTheWait()
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownText, text);
     QVERIFY(standingAtAnswer);
-    QVERIFY(other.end());
+    QVERIFY(letGo);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Picture")).value().toLongLong(), pictures);
 }
 
