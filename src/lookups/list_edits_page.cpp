@@ -98,7 +98,9 @@ RefusedValue listRefusal(const QString& list, const db::DbError& e, const QVaria
 // A grid's refusal, with the list named.
 RefusedValue listRefusal(const QString& list, const RefusedValue& refused)
 {
-    return listRefusal(list, refused.cause, refused.typed);
+    RefusedValue told = listRefusal(list, refused.cause, refused.typed);
+    told.rowRemoval = refused.rowRemoval;
+    return told;
 }
 
 // Tells it in a box, or in the update log when the system is ending the

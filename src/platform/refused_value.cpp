@@ -46,6 +46,9 @@ QString itemPart(const RefusedValue& r, int chars = kItemChars)
 // What the owner does now: the value stays where it was typed.
 QString keptLine(const RefusedValue& r)
 {
+    // A row not removed is no value waiting: nothing saves it later.
+    if (r.rowRemoval)
+        return QStringLiteral("The row stays as it was stored.");
     if (r.cause.diskFull())
         return QStringLiteral("It stays shown: free space, then leave it again.");
     if (r.storableLater())

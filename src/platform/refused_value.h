@@ -23,6 +23,7 @@ struct RefusedValue {
     QString item;        // the item's caption; empty when the value is no item's
     QVariant typed;      // the value as typed; null: a change with no one value
     db::DbError cause;   // why the collection refused it
+    bool rowRemoval = false;   // a row's removal refused, not a value typed
 
     // Refused because another program holds the collection: nothing is
     // wrong with the value, it may be stored once that program is done.

@@ -117,7 +117,7 @@ void TestCloseDuringSave::closeBoxDuringTheSavesWait_data()
     QTest::newRow("List Edits' row removal")
         << "List Edits" << "ARQB Save Error"
         << QStringLiteral("The change to the City list was not saved.\nThe collection is in use by another program.\n"
-                          "It stays shown; leaving it or Exit saves it.")
+                          "The row stays as it was stored.")
         << "SELECT count(*) FROM City";
 }
 

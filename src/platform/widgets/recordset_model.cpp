@@ -300,7 +300,7 @@ bool RecordsetModel::removeRows(int row, int count, const QModelIndex& parent)
         const bool ok = recordset()->deleteRow(row);
         m_ownChange = false;
         if (!ok) {
-            emit writeFailed(RefusedValue{QString(), QString(), QVariant(), recordset()->lastError()});
+            emit writeFailed(RefusedValue{QString(), QString(), QVariant(), recordset()->lastError(), true});
             return false;
         }
         beginRemoveRows({}, row, row);
