@@ -3,7 +3,12 @@
 // the one before has returned.
 #include "platform/request_runner.h"
 
+#include "platform/db/connection.h"
+#include "support/saves_in_requests.h"
+
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QtTest>
 
@@ -18,6 +23,7 @@ private slots:
     void oneAtATimeInTurn();
     void askerGoneOrTakenOver();
     void toldSinceTheMark();
+    void savesOutsideRequestsFound();
 };
 
 // Asked while none runs, a request runs at once; asked while one runs (an
@@ -93,6 +99,38 @@ void TestRequestRunner::toldSinceTheMark()
     QCOMPARE(told.size(), 256);
     QCOMPARE(told.last().typed.toString(), QStringLiteral("299"));
     QCOMPARE(runner.toldSince(runner.toldMark() - 1).size(), 1);
+}
+
+// The tests' check: a save a click asks for while a window is shown, run
+// outside a request, is found (it fails the test) though no other program
+// holds the file; inside a request it is not, nor is a test's own write.
+void TestRequestRunner::savesOutsideRequestsFound()
+{
+    QTemporaryDir dir;
+    arq::db::Connection conn;
+    QVERIFY(conn.open(dir.filePath(QStringLiteral("t.db")), false));
+    QVERIFY(conn.execute(QStringLiteral("CREATE TABLE t (v)")));
+    RequestRunner runner;
+    QWidget window;
+    auto* save = new QPushButton(QStringLiteral("Save"), &window);
+    bool asRequest = false;
+    QObject::connect(save, &QPushButton::clicked, &window, [&] {
+        const auto write = [&] { QVERIFY(conn.execute(QStringLiteral("INSERT INTO t VALUES (1)"))); };
+        if (asRequest)
+            runner.runOrQueue(RequestKind::Save, nullptr, write);
+        else
+            write();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    arqtest::SavesOutsideRequestsLetThrough found;
+    QVERIFY(conn.execute(QStringLiteral("INSERT INTO t VALUES (0)")));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(found.count(), 1);
+    asRequest = true;
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM t")).value().toInt(), 3);
 }
 
 QTEST_MAIN(TestRequestRunner)

@@ -64,6 +64,12 @@ bool ownerMayAct()
     return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->isVisible(); });
 }
 
+std::function<void(const QString&)>& onSaveOutsideRequests()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 int onBusy(void* state, int count)
 {
     auto* w = static_cast<BusyWait*>(state);
@@ -141,12 +147,13 @@ bool Connection::open(const QString& path, bool mustExist)
         m_lastError = e;
         return false;
     }
-    execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // The connection's own settings: they write nothing to the file.
+    static_cast<void>(scalar(QStringLiteral("PRAGMA foreign_keys = OFF")));
     // Each commit is on the disk before it is told done: the rollback
     // journal is synced before the file is written, the file before the
     // journal goes, and the folder once it is gone, so that no power loss
     // brings a journal back to undo a save.
-    execute(QStringLiteral("PRAGMA synchronous = EXTRA"));
+    static_cast<void>(scalar(QStringLiteral("PRAGMA synchronous = EXTRA")));
     m_lastError.clear();
     m_openSerial = ++g_openSerial;
     watchChanges();
@@ -327,7 +334,7 @@ bool runStatement(Connection& c, const QString& sql, const QVariantList& params,
 // set with setLockWait takes the bound, the cursor and the events in hand.
 // An event that writes on the same connection during the wait is refused at
 // once: it would join the save that waits, or start behind it.
-bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
+bool Connection::waitWhileInUse(Use use, const QString& statement, const std::function<bool()>& attempt)
 {
     BusyWait* w = m_busyWait.get();
     if (!w)
@@ -351,13 +358,18 @@ bool Connection::waitWhileInUse(Use use, const std::function<bool()>& attempt)
     };
     QCoreApplication* app = QCoreApplication::instance();
     w->inSlices = app && QThread::currentThread() == app->thread() && t_waitsRunning == 0;
+    LockWait* watcher = m_lockWait;
+    // A save that another program's hold would refuse at once (below).
+    const bool outsideRequests
+        = use == Use::Write && w->inSlices && !watcher && t_requestsRunning == 0 && ownerMayAct();
+    if (outsideRequests && onSaveOutsideRequests())
+        onSaveOutsideRequests()(statement);
     bool ok = tryOnce();
     if (ok || m_lastError.number != ErrInUse || !w->inSlices) {
         w->inSlices = false;
         return ok;
     }
-    LockWait* watcher = m_lockWait;
-    if (use == Use::Write && !watcher && t_requestsRunning == 0 && ownerMayAct()) {
+    if (outsideRequests) {
         // A save outside the owner's requests: waiting would run the
         // owner's events beside it. Refused as in use; the statement is
         // named for the one who mends the program.
@@ -416,6 +428,11 @@ void requestEnded()
         --t_requestsRunning;
 }
 
+void setOnSaveOutsideRequests(std::function<void(const QString& statement)> onSave)
+{
+    onSaveOutsideRequests() = std::move(onSave);
+}
+
 
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {
@@ -424,7 +441,7 @@ bool Connection::execute(const QString& sql, const QVariantList& params)
     // that the transaction be rolled back then, which its owner does.
     if (m_txDepth > 0 && !(m_busyWait && m_busyWait->waiting))
         return once();
-    const bool ok = waitWhileInUse(Use::Write, once);
+    const bool ok = waitWhileInUse(Use::Write, sql, once);
     // A write outside a transaction is a save of its own (BEGIN leaves one
     // open, and is no save).
     if (ok && m_keepsRollbackJournal)
@@ -435,7 +452,7 @@ bool Connection::execute(const QString& sql, const QVariantList& params)
 
 bool Connection::readWaiting(const std::function<bool()>& attempt)
 {
-    return m_txDepth > 0 ? attempt() : waitWhileInUse(Use::Read, attempt);
+    return m_txDepth > 0 ? attempt() : waitWhileInUse(Use::Read, {}, attempt);
 }
 
 ReadResult<QVariant> Connection::scalar(const QString& sql, const QVariantList& params)
@@ -443,7 +460,7 @@ ReadResult<QVariant> Connection::scalar(const QString& sql, const QVariantList& 
     QVariant v;
     bool hadRow = false;
     auto once = [&] { return runStatement(*this, sql, params, &v, &hadRow); };
-    if (!(m_txDepth > 0 ? once() : waitWhileInUse(Use::Read, once)))
+    if (!(m_txDepth > 0 ? once() : waitWhileInUse(Use::Read, {}, once)))
         return ReadFailed{m_lastError};
     if (!hadRow || v.isNull())
         v = QVariant();
@@ -477,7 +494,7 @@ bool Connection::commit()
     // A COMMIT refused for another program's read leaves the transaction
     // open and is run again; past the bound the caller rolls it back.
     const bool ok = m_txDepth == 1
-        ? waitWhileInUse(Use::Write,
+        ? waitWhileInUse(Use::Write, QStringLiteral("COMMIT"),
                          [&] { return runStatement(*this, QStringLiteral("COMMIT"), {}, nullptr, nullptr); })
         : execute(QStringLiteral("RELEASE arq_sp_%1").arg(m_txDepth - 1));
     if (ok)
@@ -518,7 +535,7 @@ QString Connection::switchToRollbackJournal(bool waitForLock)
     auto once = [&] { return runStatement(*this, QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &mode, &hadRow); };
     bool ok;
     if (waitForLock || !m_busyWait) {
-        ok = waitWhileInUse(Use::Read, once);
+        ok = waitWhileInUse(Use::Read, {}, once);
     } else {
         m_busyWait->refuseAtOnce = true;
         ok = once();

@@ -144,10 +144,10 @@ public:
 private:
     void watchChanges();
     ReadDone schemaEntryExists(const char* type, const QString& name) const;
-    // Runs attempt again while another program's lock refuses it, up to the
-    // bound, the wait shown (connection.cpp).
+    // Runs attempt (statement, for a write) again while another program's
+    // lock refuses it, up to the bound, the wait shown (connection.cpp).
     enum class Use { Read, Write };
-    bool waitWhileInUse(Use use, const std::function<bool()>& attempt);
+    bool waitWhileInUse(Use use, const QString& statement, const std::function<bool()>& attempt);
     // One switch to the rollback journal, waiting for the lock as any
     // statement or not at all; the mode in force, a refusal logged once.
     QString switchToRollbackJournal(bool waitForLock);

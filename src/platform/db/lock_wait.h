@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace arq::db {
 
 class LockWait {
@@ -43,6 +45,11 @@ bool waitingForAnotherProgram();
 bool requestUnderWay();
 void requestBegun();
 void requestEnded();
+// Asked with the statement at each save that would be refused so, were
+// another program to hold the file, whether or not one does: a save of a
+// button or key that runs outside the owner's requests. The tests set it,
+// to fail on any such save; none is set in the program.
+void setOnSaveOutsideRequests(std::function<void(const QString& statement)> onSave);
 
 // What every wait for another program runs between its tries: the
 // program's events other than the owner's input, for at most maxMs (0:
