@@ -7,6 +7,7 @@
 #include "platform/widgets/read_retry.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/prompt.h"
+#include "platform/request_runner.h"
 #include "platform/session.h"
 
 #include <QApplication>
@@ -172,9 +173,15 @@ void frmUsers::buildLayout()
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmUsers::cmdAdd_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmUsers::cmdEdit_Click);
-    connect(cmdUpdate, &QPushButton::clicked, this, &frmUsers::cmdUpdate_Click);
+    // Update and Delete save: each runs as a request of the owner's, after
+    // the one running, and waits there for another program's hold.
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] {
+        m_session.requests().runOrQueue(RequestKind::Save, this, [this] { cmdUpdate_Click(); });
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &frmUsers::cmdCancel_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmUsers::cmdDelete_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, [this] {
+        m_session.requests().runOrQueue(RequestKind::Save, this, [this] { cmdDelete_Click(); });
+    });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmUsers::cmdRefresh_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdFirst, &QPushButton::clicked, this, &frmUsers::cmdFirst_Click);

@@ -104,20 +104,25 @@ void frmMaintGridArray::onActivate()
     // The due dates and rounds of the item's maintenance entries follow the
     // catalogue and the usage rows as they now stand; a Read Only user's
     // window writes nothing.
+    // The update saves: a request of the owner's, after the one running.
     if (!isMaintenance() || readOnly())
         return;
-    bool changed = false;
-    db::DbError error;
-    if (!updateItemMaintenance(connection(), m_itemID, true, error, &changed)) {
-        writeUpdateLog(errorLine(QStringLiteral("frmMaintGridArray.Activate"), error.number, error.description));
-        if (!m_activationFailureShown) {
-            m_activationFailureShown = true;
-            reportWriteFailure(QStringLiteral("The due dates and rounds fired of this item could not be updated."),
-                               error);
+    requestSave([this] {
+        if (!isMaintenance() || readOnly())
+            return;
+        bool changed = false;
+        db::DbError error;
+        if (!updateItemMaintenance(connection(), m_itemID, true, error, &changed)) {
+            writeUpdateLog(errorLine(QStringLiteral("frmMaintGridArray.Activate"), error.number, error.description));
+            if (!m_activationFailureShown) {
+                m_activationFailureShown = true;
+                reportWriteFailure(QStringLiteral("The due dates and rounds fired of this item could not be updated."),
+                                   error);
+            }
         }
-    }
-    if (changed)
-        requeryGrid(*DataGrid2);
+        if (changed)
+            requeryGrid(*DataGrid2);
+    });
 }
 
 void frmMaintGridArray::itemCellEdited(const QModelIndex& index)

@@ -447,15 +447,19 @@ void ListEditsPage::gridLostFocus()
     const bool anyEdited = std::any_of(m_listEdited.cbegin(), m_listEdited.cend(), [](bool b) { return b; });
     if (!anyEdited || !requireWriteAccess(m_shell.session()))
         return;
-    WaitCursor wait;
-    for (const EditableList& list : editableLists()) {
-        if (!m_listEdited.value(list.entry))
-            continue;
-        if (!saveList(m_lists, list.list, list.entry))
-            continue;
-        m_listEdited[list.entry] = false;
-        emit listSaved(list.entry);
-    }
+    // The lists' save is a store of the owner's: a request, after the one
+    // running.
+    m_shell.session().requests().runOrQueue(RequestKind::Store, this, [this] {
+        WaitCursor wait;
+        for (const EditableList& list : editableLists()) {
+            if (!m_listEdited.value(list.entry))
+                continue;
+            if (!saveList(m_lists, list.list, list.entry))
+                continue;
+            m_listEdited[list.entry] = false;
+            emit listSaved(list.entry);
+        }
+    });
 }
 
 void ListEditsPage::deleteSelectedRows()

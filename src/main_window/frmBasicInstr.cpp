@@ -5,6 +5,7 @@
 #include "main_window/help/links.h"
 #include "platform/db/recordset.h"
 #include "platform/prompt.h"
+#include "platform/request_runner.h"
 #include "platform/widgets/dialog_layout.h"
 #include "platform/widgets/own_dialog.h"
 
@@ -169,6 +170,9 @@ void frmBasicInstr::writeSwitch()
     arq::db::Recordset* rs = m_session.databases().adoSystemRS.get();
     if (!rs || !rs->isOpen())
         return;
+    // The switch's save, as the window closes, is a request of the owner's
+    // (a part of the one running, if one runs).
+    const arq::RequestRunner::Running request(m_session.requests(), arq::RequestKind::Close);
     if (rs->editMode() != arq::db::EditMode::None && !rs->update()) {
         const arq::db::DbError err = rs->lastError();
         rs->cancelUpdate();

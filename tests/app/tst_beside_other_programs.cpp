@@ -186,7 +186,11 @@ qint64 saveInProgram()
     if (!w)
         return 0;
     const qint64 before = w->currentItem().keyOrZero();
-    w->duplicateItem();
+    // Duplicate Current Item, as the owner clicks it: a request of the owner's.
+    QPushButton* duplicate = w->findChild<QPushButton*>(QStringLiteral("cmdDuplicate"));
+    if (!duplicate)
+        return 0;
+    duplicate->click();
     const qint64 key = w->currentItem().keyOrZero();
     if (key == 0 || key == before)
         return 0;

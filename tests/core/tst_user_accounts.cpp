@@ -381,42 +381,61 @@ void TestUserAccounts::windowReportsFailedUpdate()
 void TestUserAccounts::windowNamesTheUsersDatabaseHeld_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("Update of a new account") << "update";
-    QTest::newRow("Delete") << "delete";
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QStringList>("stored");   // the accounts after the click
+    QTest::addColumn<QString>("message");      // empty: none
+    const QStringList before = {QStringLiteral("alice:1"), QStringLiteral("boss:3")};
+    const QString inUse = QStringLiteral("The users' database is in use by another program.  Try again when that "
+                                         "program has finished with it.");
+    // A hold shorter than the wait: the save waits for it, then is stored.
+    QTest::newRow("Update of a new account, short hold")
+        << "update" << 1500 << QStringList{QStringLiteral("alice:1"), QStringLiteral("boss:3"), QStringLiteral("clerk:1")}
+        << QString();
+    QTest::newRow("Delete, short hold") << "delete" << 1500 << QStringList{QStringLiteral("boss:3")} << QString();
+    // A hold that outlasts the wait: refused, told as that database's
+    // hold, not the collection's, with no error number; nothing changes.
+    QTest::newRow("Update of a new account, hold past the wait")
+        << "update" << db::kBusyTimeoutMs + 4000 << before
+        << QStringLiteral("The account was not saved.\n") + inUse
+               + QStringLiteral("\nThe accounts are kept as they were; the window still shows what you entered.");
+    QTest::newRow("Delete, hold past the wait") << "delete" << db::kBusyTimeoutMs + 4000 << before
+                                                << QStringLiteral("The account was not removed.\n") + inUse
+                                                       + QStringLiteral("\nThe account is kept.");
 }
 
-// Another program reads the users' database: a save or a delete is
-// refused, told as that database's hold, not the collection's, with no
-// error number; nothing changes.
+// Update and Delete are requests of the owner's: under another program's
+// hold of the users' database they wait for it, then store, or say what
+// was not done, the cause and what stays.
 void TestUserAccounts::windowNamesTheUsersDatabaseHeld()
 {
     QFETCH(QString, button);
+    QFETCH(int, holdMs);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, message);
     SecurityFixture fx({QStringLiteral("alice:1"), QStringLiteral("boss:3")});
     QVERIFY(fx.ok);
-    // The table the other program reads.
-    QVERIFY(fx.conn.execute(QStringLiteral("CREATE TABLE Firearm (seqKey INTEGER PRIMARY KEY)")));
     ScriptedPrompts prompts;
     frmUsers w(arq::runSession());
     w.show();
-    arqtest::OutsideReader reader(securityDbPath(), 30);
-    QVERIFY(reader.waitUntilReading());
     if (button == u"update") {
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
         QTest::keyClicks(w.txtFields[0], QStringLiteral("clerk"));
         QTest::keyClicks(w.txtFields[1], QStringLiteral("pw"));
-        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
-    } else {
-        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        w.txtFields[2]->setText(QStringLiteral("1"));
     }
-    QVERIFY(reader.end());
-    // What was not done, the cause, what stays.
-    QCOMPARE(prompts.texts().size(), 1);
-    QVERIFY2(prompts.last().text.contains(QStringLiteral("\nThe users' database is in use by another program.  Try "
-                                                         "again when that program has finished with it.\n")),
-             qPrintable(prompts.last().text));
-    QVERIFY(prompts.last().text.startsWith(QStringLiteral("The account was not ")));
-    QCOMPARE(prompts.last().title, applicationTitle());
-    QCOMPARE(fx.summary(), (QStringList{QStringLiteral("alice:1"), QStringLiteral("boss:3")}));
+    arqtest::OutsideHolder other(securityDbPath(), holdMs, arqtest::OutsideHolder::Work::Nothing);
+    QVERIFY(other.holding());
+    QTest::mouseClick(button == u"update" ? w.cmdUpdate : w.cmdDelete, Qt::LeftButton);
+    QCOMPARE(prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QCOMPARE(prompts.last().title, applicationTitle());
+    QVERIFY(other.end());
+    QCOMPARE(fx.summary(), stored);
+    // A save refused keeps what was typed, in edit mode.
+    if (button == u"update") {
+        QCOMPARE(w.adding(), !message.isEmpty());
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("clerk"));
+    }
 }
 
 void TestUserAccounts::windowMoveButtonsStopAtTheEnds()

@@ -6,6 +6,7 @@
 #include "core/frmUtilities.h"
 #include "export_import/exp_imp_launcher.h"
 #include "export_import/frmExpImp.h"
+#include "platform/request_runner.h"
 #include "main_window/description_page.h"
 #include "main_window/frmCollection.h"
 #include "platform/session.h"
@@ -198,6 +199,9 @@ private slots:
     {
         Bench b;
         QVERIFY(b.ok);
+        // The window runs inside the utilities' request, as the Utilities
+        // menu opens it.
+        const arq::RequestRunner::Running utility(arq::runSession().requests(), arq::RequestKind::Utility);
         frmExpImp w(*b.fx.databases().adoMainConn, frmExpImp::Mode::Import, b.fx.path());
         QSignalSpy imported(&w, &frmExpImp::imported);
         w.show();
