@@ -12,6 +12,7 @@
 #include "core/rules/utility_folders.h"
 #include "platform/widgets/wait_cursor.h"
 #include "core/frmChangeName.h"
+#include "platform/request_runner.h"
 #include "core/rules/owner_name.h"
 #include "core/rules/version.h"
 #include "platform/data_folder.h"
@@ -258,6 +259,9 @@ void frmSplash::cmdChangeName_Click()
     const QString name = dialog->txtUserName->text();
 
     arq::db::DbError error;
+    // The name's save is a request of the owner's: it waits there for
+    // another program's hold.
+    const arq::RequestRunner::Running request(arq::runSession().requests(), arq::RequestKind::Save);
     if (!arq::writeOwnerName(arq::runSession().databases().adoSystemRS.get(), name, &error)) {
         // The stored name stays; the splash keeps waiting.
         arq::msgBox(QStringLiteral("The owner name could not be stored: ") + error.description);

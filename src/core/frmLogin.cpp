@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/schema_registry.h"
 #include "platform/prompt.h"
+#include "platform/request_runner.h"
 #include "platform/session.h"
 #include "schema/schema.h"
 
@@ -129,6 +130,9 @@ void frmLogin::storeAsHash(const QString& password)
 {
     const QString hash = arq::hashPassword(password);
     arq::db::Recordset& rs = *adoPrimaryLoginRS;
+    // The save is a request of the owner's: it waits there for another
+    // program's hold.
+    const arq::RequestRunner::Running request(m_session.requests(), arq::RequestKind::Save);
     if (!hash.isEmpty()) {
         rs.setValue(QStringLiteral("password"), hash);
         if (rs.update())

@@ -7,6 +7,8 @@
 #include "export_import/frmExpImp.h"
 #include "lookups/list_edits_page.h"
 #include "platform/db/connection.h"
+#include "platform/request_runner.h"
+#include "platform/session.h"
 #include "platform/widgets/recordset_model.h"
 #include "support/sqlite_disk_fault.h"
 #include "support/shell_controls.h"
@@ -128,6 +130,12 @@ void TestFullDisk::writeOnFullDisk()
     const QString typed = QStringLiteral("SN-FULL-1");
     const QString importFile = h.fx->file(QStringLiteral("types.txt"));
     std::unique_ptr<frmExpImp> importWindow;
+    // Import, clicked inside the utilities' request, as the Utilities menu
+    // opens the window.
+    const auto runImport = [&h](frmExpImp* window) {
+        const arq::RequestRunner::Running utility(h.fx->session().requests(), arq::RequestKind::Utility);
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+    };
     if (action == u"list entry") {
         w->SSTab1->setCurrentIndex(4);
         QComboBox* lists = w->tabListEdits->cmbSelectTable;
@@ -157,7 +165,7 @@ void TestFullDisk::writeOnFullDisk()
         QVERIFY(!m->setData(m->index(m->rowCount() - 1, 0), QStringLiteral("Xenia"), Qt::EditRole));
         QTRY_COMPARE(h.prompts.shown().size(), 1);   // told once the edit has ended
     } else {
-        QTest::mouseClick(importWindow->Command1, Qt::LeftButton);
+        runImport(importWindow.get());
     }
     fault.disarm();
     QVERIFY(fault.refused() > 0);
@@ -184,7 +192,7 @@ void TestFullDisk::writeOnFullDisk()
     }
     // With room again, the same write is stored.
     if (action == u"import") {
-        QTest::mouseClick(importWindow->Command1, Qt::LeftButton);
+        runImport(importWindow.get());
         QCOMPARE(h.count(QStringLiteral("SELECT count(*) FROM Type WHERE Type IN ('Musket', 'Carbine')")), qint64(2));
     }
 }

@@ -42,7 +42,9 @@ bool askedByEventOrSignal()
 
 void onSaveOutsideRequests(const QString& statement)
 {
-    if (!askedByEventOrSignal())
+    // A PRAGMA sets the connection's own state (query_only, cache_size),
+    // which no other program's hold refuses: no save.
+    if (statement.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive) || !askedByEventOrSignal())
         return;
     if (g_letThrough > 0) {
         ++g_counted;

@@ -147,13 +147,12 @@ bool Connection::open(const QString& path, bool mustExist)
         m_lastError = e;
         return false;
     }
-    // The connection's own settings: they write nothing to the file.
-    static_cast<void>(scalar(QStringLiteral("PRAGMA foreign_keys = OFF")));
+    execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // Each commit is on the disk before it is told done: the rollback
     // journal is synced before the file is written, the file before the
     // journal goes, and the folder once it is gone, so that no power loss
     // brings a journal back to undo a save.
-    static_cast<void>(scalar(QStringLiteral("PRAGMA synchronous = EXTRA")));
+    execute(QStringLiteral("PRAGMA synchronous = EXTRA"));
     m_lastError.clear();
     m_openSerial = ++g_openSerial;
     watchChanges();
