@@ -9,7 +9,6 @@
 
 #include "main_window/description_page.h"
 #include "main_window/store_values_wait.h"
-#include "platform/db/lock_wait.h"
 #include "platform/end_signals.h"
 #include "platform/pending_holder.h"
 #include "platform/request_runner.h"
@@ -84,10 +83,6 @@ void frmCollection::runEnd()
         // one wait for other programs.
         arq::StoreValuesWait wait(session());
         ended = storeValuesOf(pendingHolders(), true, false, arq::exitRefusedNotice);
-        // What the owner typed while the values waited for another program
-        // reaches its fields, and is stored before anything is taken down.
-        if (ended && self && arq::db::deliverHeldInput() && self)
-            ended = storeValuesOf(pendingHolders(), true, false, arq::exitRefusedNotice);
         if (ended && self) {
             m_unloaded = true;
             runUnload();

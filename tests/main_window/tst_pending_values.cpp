@@ -481,6 +481,7 @@ void TestPendingValues::inputDuringEveryWaitIsKept_data()
         const char* stored;
     } rows[] = {
         {"Exit's wait", "Exit", "SELECT SerialNo FROM Firearm WHERE seqKey = %1"},
+        {"a move to another item", "move", "SELECT SerialNo FROM Firearm WHERE seqKey = %1"},
         {"a custom window's close", "custom close",
          "SELECT columnData FROM auxFirearm WHERE seqKey = %1 AND columnKey = 'Column1'"},
         {"a history window's close", "history close",
@@ -548,10 +549,16 @@ void TestPendingValues::inputDuringEveryWaitIsKept()
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     };
 
-    if (request == QLatin1String("Exit")) {
+    if (request == QLatin1String("Exit") || request == QLatin1String("move")) {
         target = qobject_cast<QLineEdit*>(fieldOf(h, QStringLiteral("Serial No.")));
         QCOMPARE(typeIn(target, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
-        ask = [&] { arqtest::chooseExit(w); };
+        if (request == QLatin1String("Exit"))
+            ask = [&] { arqtest::chooseExit(w); };
+        else
+            ask = [&] {
+                QVERIFY(picturestest::selectItem(w, h.fx->data.smithWesson));
+                untilDecided();
+            };
     } else if (request == QLatin1String("custom close")) {
         target = qobject_cast<QLineEdit*>(fieldOf(h, QStringLiteral("The custom field")));
         QVERIFY(target);
@@ -623,7 +630,12 @@ void TestPendingValues::inputDuringEveryWaitIsKept()
     if (released) {
         QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(messagesShown() == 0, qPrintable(h.prompts.texts().join(u'|')));
-        QVERIFY2(!target || !target->isVisible(), "the window stayed");
+        if (request == QLatin1String("move")) {
+            // The keys stayed with the item they were typed for.
+            QCOMPARE(w->currentItem().keyOrZero(), h.fx->data.smithWesson);
+            QCOMPARE(target->text(), h.scalar(stored.arg(h.fx->data.smithWesson)).value().toString());
+        } else
+            QVERIFY2(!target || !target->isVisible(), "the window stayed");
         QCOMPARE(h.scalar(stored.arg(h.fx->data.colt)).value().toString(), before + keys);
         return;
     }
