@@ -1,6 +1,8 @@
 // Opening and closing the main window: its Load, openCollectionRecordsets
 // with every shared recordset, and its Unload.
 #include "main_window/frmCollection.h"
+
+#include "platform/db/lock_wait.h"
 #include "core/write_access.h"
 #include "core/current_item.h"
 
@@ -271,13 +273,23 @@ bool frmCollection::storeValuesOf(const QList<arq::PendingHolder*>& holders, boo
     arq::PendingValues pending;
     {
         arq::StoreValuesWait wait(session());
-        for (arq::PendingHolder* holder : holders) {
-            if (!holder->hasPending())
-                continue;
-            const arq::PendingValues refused = holder->storePending();
-            for (const arq::RefusedValue& r : refused.refused())
-                pending.add(r);
+        const QPointer<frmCollection> self(this);
+        bool again = true;
+        while (again && self) {
+            for (arq::PendingHolder* holder : holders) {
+                if (!holder->hasPending())
+                    continue;
+                const arq::PendingValues refused = holder->storePending();
+                for (const arq::RefusedValue& r : refused.refused())
+                    pending.add(r);
+            }
+            // The keys the owner typed while the values waited for another
+            // program reach their fields before the window leaves them (a
+            // move, a close, the end): what they changed is stored too.
+            again = pending.refused().isEmpty() && arq::db::deliverHeldInput() && self && arq::anyPending(holders);
         }
+        if (!self)
+            return false;
     }
     // An end signal that came during the wait ends the program: no one may
     // be there to answer a box, each refusal goes to the update log.

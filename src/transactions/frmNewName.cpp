@@ -139,11 +139,15 @@ void frmNewName::OKButton_Click()
     // an earlier OK was refused is never its answer.
     bool known = false;
     std::optional<arq::db::DbError> refused;
+    bool added = newSeqKey >= 0;
     {
         std::optional<arq::db::OneRequestWait> oneWait;
         if (m_connection && m_connection->isOpen())
             oneWait.emplace(*m_connection);
-        const arq::db::ReadResult<qint64> found = m_persons
+        // A person an earlier OK added is this one: what was typed since goes
+        // into its row.
+        const arq::db::ReadResult<qint64> found = added ? arq::db::ReadResult<qint64>(arq::db::noneFound)
+            : m_persons
             ? arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(),
                               txtStreet1->text(), txtLicNo->text(), txtPrefix->text(), txtMI->text(),
                               txtSuffix->text())
@@ -155,6 +159,15 @@ void frmNewName::OKButton_Click()
             refused = found.error();
         else if (!known)
             refused = insertPerson();
+    }
+    // Keys the owner typed while the OK waited for another program reach
+    // their boxes, and what they changed goes into the row just added.
+    while (!refused && !known && arq::db::deliverHeldInput() && personValues() != m_stored) {
+        added = true;
+        std::optional<arq::db::OneRequestWait> oneWait;
+        if (m_connection && m_connection->isOpen())
+            oneWait.emplace(*m_connection);
+        refused = insertPerson();
     }
     if (known) {
         arq::msgBox(QStringLiteral("System detected that this person has already been entered."),
@@ -168,7 +181,12 @@ void frmNewName::OKButton_Click()
         if (arq::endSignalPending())
             arq::tellRefusedValue(arq::RefusedValue{QStringLiteral("The new person"), QString(), typedPerson(), *refused});
         else
-            arq::msgBox(arq::db::writeFailureText(QStringLiteral("The new person was not saved."), *refused,
+            arq::msgBox(added ? arq::db::writeFailureText(
+                                    QStringLiteral("What you typed after OK was not saved to the new person."),
+                                    *refused,
+                                    QStringLiteral("The person was added as it stood at OK; the window keeps what "
+                                                   "you typed, and OK saves it."))
+                              : arq::db::writeFailureText(QStringLiteral("The new person was not saved."), *refused,
                                                   QStringLiteral("No person was added; the window keeps what you entered.")),
                         arq::Buttons::Ok, arq::Icon::Critical, kErrorCaption);
         return;
@@ -205,16 +223,34 @@ std::optional<arq::db::DbError> frmNewName::insertPerson()
         return arq::db::DbError{arq::db::ErrNotOpen, QStringLiteral("The collection database is not open.")};
     // The database gives the key; Person's AutoIncrement key never hands out
     // one it gave before.
+    const QVariantList values = personValues();
+    if (newSeqKey >= 0) {
+        QVariantList keyed = values;
+        keyed << newSeqKey;
+        if (!conn->execute(QStringLiteral("UPDATE Person SET prefix = ?, firstName = ?, mi = ?, lastName = ?, "
+                                          "suffix = ?, BusName = ?, Street1 = ?, LicenseNo = ? WHERE seqKey = ?"),
+                           keyed))
+            return conn->lastError();
+        m_stored = values;
+        return std::nullopt;
+    }
     const bool ok = conn->execute(
         QStringLiteral("INSERT INTO Person (prefix, firstName, mi, lastName, suffix, BusName, Street1, "
                        "LicenseNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {trimBlanks(txtPrefix->text()), trimBlanks(txtFirstName->text()), trimBlanks(txtMI->text()),
-         trimBlanks(txtLastName->text()), trimBlanks(txtSuffix->text()), trimBlanks(txtBusName->text()),
-         trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())});
+        values);
     if (!ok)
         return conn->lastError();
     newSeqKey = conn->lastInsertId();
+    m_stored = values;
     return std::nullopt;
+}
+
+QVariantList frmNewName::personValues() const
+{
+    using arq::trimBlanks;
+    return {trimBlanks(txtPrefix->text()), trimBlanks(txtFirstName->text()), trimBlanks(txtMI->text()),
+            trimBlanks(txtLastName->text()), trimBlanks(txtSuffix->text()), trimBlanks(txtBusName->text()),
+            trimBlanks(txtStreet1->text()), trimBlanks(txtLicNo->text())};
 }
 
 namespace arq {

@@ -4,6 +4,7 @@
 // licence number, or matching a stored person; otherwise it adds the Person
 // row (its key given by the database) and hides the dialog.
 #include <QDialog>
+#include <QVariantList>
 #include <QtGlobal>
 #include <optional>
 
@@ -48,14 +49,19 @@ public:
 
 private:
     void OKButton_Click();
-    // Saves the person typed: nothing when saved, else why not.
+    // Saves the person typed (adds the row, or puts what was typed since
+    // into the row an earlier OK added): nothing when saved, else why not.
     std::optional<arq::db::DbError> insertPerson();
+    // The boxes' values as they are stored.
+    QVariantList personValues() const;
     // The person as typed, for the update log: the name as the lists show
     // it, the business name, street 1 and licence number.
     QString typedPerson() const;
 
     arq::db::Connection* m_connection = nullptr;
     arq::db::Recordset* m_persons = nullptr;
+    // What the added row holds.
+    QVariantList m_stored;
 };
 
 namespace arq {

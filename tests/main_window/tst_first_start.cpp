@@ -3,8 +3,8 @@
 // Basic Instructions shows every line whole, or scrolls to it. CTest runs it
 // on the default screen, on a 1,280 x 1,024 one at 96 and at 168 dpi (fonts
 // at 175 %) and on a 1,024 x 600 one, and on a real X server of 1,280 x
-// 1,024 with the desktop's fonts at 96 and 168 dpi (ARQ_FIRST_START_SCREEN
-// names it: "<width>x<height>@<dpi>").
+// 1,024 with the desktop's fonts at 96 and 168 dpi and of 1,024 x 600 at
+// 120 dpi (ARQ_FIRST_START_SCREEN names it: "<width>x<height>@<dpi>").
 #include "mainwin_harness.h"
 #include "support/text_fit.h"
 

@@ -472,24 +472,42 @@ void TestPendingValues::inputDuringTheWaitIsKept()
 
 void TestPendingValues::inputDuringEveryWaitIsKept_data()
 {
-    QTest::addColumn<QString>("request");   // what waits for the other program, then is refused
-    QTest::newRow("Exit's wait") << "Exit";
-    QTest::newRow("a custom window's close") << "custom close";
-    QTest::newRow("a history window's close") << "history close";
-    QTest::newRow("New Person's OK") << "New Person";
+    QTest::addColumn<QString>("request");   // what waits for the other program
+    QTest::addColumn<bool>("released");     // the hold ends 3 s into the wait: the request is done
+    QTest::addColumn<QString>("stored");    // released: the value with the keys, as stored
+    const struct {
+        const char* name;
+        const char* request;
+        const char* stored;
+    } rows[] = {
+        {"Exit's wait", "Exit", "SELECT SerialNo FROM Firearm WHERE seqKey = %1"},
+        {"a move to another item", "move", "SELECT SerialNo FROM Firearm WHERE seqKey = %1"},
+        {"a custom window's close", "custom close",
+         "SELECT columnData FROM auxFirearm WHERE seqKey = %1 AND columnKey = 'Column1'"},
+        {"a history window's close", "history close",
+         "SELECT group_concat(Location, '|') FROM fieldTrip WHERE Location LIKE 'South Range%'"},
+        {"New Person's OK", "New Person", "SELECT group_concat(LicenseNo, '|') FROM Person WHERE Street1 = '1 Road'"},
+    };
+    for (const auto& r : rows) {
+        QTest::addRow("%s", r.name) << r.request << false << QString();
+        QTest::addRow("%s, the hold ending in it", r.name) << r.request << true << r.stored;
+    }
 }
 
 // A request waits for another program's write lock (the close's one wait,
-// New Person's OK) and is refused. Keys typed 1.5 s into the wait (after a
-// click into another field, in New Person) come as the window system hands
-// them over: once the wait is over they stand where they were aimed,
-// before the refusal is told, and the window typed in keeps the focus.
+// New Person's OK). Keys typed 1.5 s into the wait (after a click into
+// another field, in New Person) come as the window system hands them over.
+// Refused: once the wait is over they stand where they were aimed, before
+// the refusal is told, and the window typed in keeps the focus. The hold
+// ending in the wait: they are stored with the rest before the window goes.
 void TestPendingValues::inputDuringEveryWaitIsKept()
 {
     QFETCH(QString, request);
+    QFETCH(bool, released);
+    QFETCH(QString, stored);
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
-    frmCollection* w = h.w();
+    const QPointer<frmCollection> w = h.w();
     arqtest::OutsideHold other(h.fx->collectionPath(), QStringLiteral("writer"), 30);
 
     QPointer<QLineEdit> target;   // where the keys are aimed
@@ -527,14 +545,20 @@ void TestPendingValues::inputDuringEveryWaitIsKept()
     const auto untilDecided = [&] {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 15000 && (messagesShown() == 0 || w->session().requests().busy()))
+        while (clock.elapsed() < 15000 && ((!released && messagesShown() == 0) || h.fx->session().requests().busy()))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     };
 
-    if (request == QLatin1String("Exit")) {
+    if (request == QLatin1String("Exit") || request == QLatin1String("move")) {
         target = qobject_cast<QLineEdit*>(fieldOf(h, QStringLiteral("Serial No.")));
         QCOMPARE(typeIn(target, QStringLiteral("SN-HELD-7")), QStringLiteral("SN-HELD-7"));
-        ask = [&] { arqtest::chooseExit(w); };
+        if (request == QLatin1String("Exit"))
+            ask = [&] { arqtest::chooseExit(w); };
+        else
+            ask = [&] {
+                QVERIFY(picturestest::selectItem(w, h.fx->data.smithWesson));
+                untilDecided();
+            };
     } else if (request == QLatin1String("custom close")) {
         target = qobject_cast<QLineEdit*>(fieldOf(h, QStringLiteral("The custom field")));
         QVERIFY(target);
@@ -600,7 +624,21 @@ void TestPendingValues::inputDuringEveryWaitIsKept()
     }
     QElapsedTimer clock;
     clock.start();
+    if (released)
+        QTimer::singleShot(3000, target, [&] { QVERIFY(other.end()); });
     ask();
+    if (released) {
+        QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(messagesShown() == 0, qPrintable(h.prompts.texts().join(u'|')));
+        if (request == QLatin1String("move")) {
+            // The keys stayed with the item they were typed for.
+            QCOMPARE(w->currentItem().keyOrZero(), h.fx->data.smithWesson);
+            QCOMPARE(target->text(), h.scalar(stored.arg(h.fx->data.smithWesson)).value().toString());
+        } else
+            QVERIFY2(!target || !target->isVisible(), "the window stayed");
+        QCOMPARE(h.scalar(stored.arg(h.fx->data.colt)).value().toString(), before + keys);
+        return;
+    }
     QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
     if (request != QLatin1String("New Person"))
         look();

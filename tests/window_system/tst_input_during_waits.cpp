@@ -1,7 +1,8 @@
 // Keys typed while a request waits for another program's write lock, by
 // the real keyboard through the X server and the window manager: the
 // waiting window takes no focus, and once the wait is over the keys stand
-// in the field typed in, before the refusal is told.
+// in the field typed in, before the refusal is told; the hold ending in
+// the wait, they are stored with the rest before the window goes.
 #include "custom_fields/custom_field_windows.h"
 #include "main_window/tab_switch.h"
 #include "main_window/tst_pictures_harness.h"
@@ -32,14 +33,23 @@ void TstInputDuringWaits::initTestCase()
 
 void TstInputDuringWaits::keysReachTheFieldTypedIn_data()
 {
-    QTest::addColumn<QString>("request");   // what waits, then is refused
-    QTest::newRow("Exit's wait") << "Exit";
-    QTest::newRow("a custom window's close") << "custom close";
+    QTest::addColumn<QString>("request");   // what waits
+    QTest::addColumn<bool>("released");     // the hold ends 3 s in: the request is done
+    QTest::addColumn<QString>("stored");    // released: where the value with the keys is
+    const QString serial = QStringLiteral("SELECT SerialNo FROM Firearm WHERE seqKey = %1");
+    const QString custom
+        = QStringLiteral("SELECT columnData FROM auxFirearm WHERE seqKey = %1 AND columnKey = 'Column1'");
+    QTest::newRow("Exit's wait") << "Exit" << false << serial;
+    QTest::newRow("Exit's wait, the hold ending in it") << "Exit" << true << serial;
+    QTest::newRow("a custom window's close") << "custom close" << false << custom;
+    QTest::newRow("a custom window's close, the hold ending in it") << "custom close" << true << custom;
 }
 
 void TstInputDuringWaits::keysReachTheFieldTypedIn()
 {
     QFETCH(QString, request);
+    QFETCH(bool, released);
+    QFETCH(QString, stored);
     PicturesHarness h;
     QVERIFY(h.openOn(h.fx->data.colt));
     frmCollection* w = h.w();
@@ -58,11 +68,12 @@ void TstInputDuringWaits::keysReachTheFieldTypedIn()
         QVERIFY(custom);
         QVERIFY(arqtest::waitForFrame(custom));
         field = qobject_cast<QLineEdit*>(custom->txtCustom[0]);
-        ask = [&h, custom] {
+        ask = [&h, custom, released] {
             custom->cmdClose->click();
             QElapsedTimer clock;
             clock.start();
-            while (clock.elapsed() < 15000 && (h.prompts.texts().isEmpty() || h.w()->session().requests().busy()))
+            while (clock.elapsed() < 15000
+                   && ((!released && h.prompts.texts().isEmpty()) || h.fx->session().requests().busy()))
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         };
     }
@@ -86,9 +97,18 @@ void TstInputDuringWaits::keysReachTheFieldTypedIn()
     arqtest::XInput input;
     input.pause(1500).type(QStringLiteral("42"));
     input.start();
+    if (released)
+        QTimer::singleShot(3000, field, [&] { QVERIFY(other.end()); });
+    const QPointer<QLineEdit> shown(field);
     ask();
     QVERIFY(input.waitDone());
     QApplication::processEvents();
+    if (released) {
+        QVERIFY2(h.prompts.texts().isEmpty(), qPrintable(h.prompts.texts().join(u'|')));
+        QVERIFY2(!shown || !shown->isVisible(), "the window stayed");
+        QCOMPARE(h.scalar(stored.arg(h.fx->data.colt)).value().toString(), QStringLiteral("HELD42"));
+        return;
+    }
     QCOMPARE(field->text(), QStringLiteral("HELD42"));
     QCOMPARE(toldBeforeTyped, 0);
     QVERIFY2(!h.prompts.texts().isEmpty(), "no refusal told");

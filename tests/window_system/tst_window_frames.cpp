@@ -3,7 +3,7 @@
 // screen, so that the owner can take it by its title bar: the windows of the
 // window-size table (support/program_windows.h), on a real X server with
 // openbox. CTest runs it also on 1,024 x 768 and 1,024 x 600 screens at
-// 100 % and 175 % (window_system/screens.cmake).
+// 100 %, 125 % and 175 % (window_system/screens.cmake).
 #include "main_window/mainwin_harness.h"
 #include "support/program_windows.h"
 #include "support/x_input.h"
@@ -11,7 +11,6 @@
 #include "report_wizard/frmGridArray.h"
 #include "report_wizard/report_windows.h"
 
-#include <QtMath>
 #include <QtTest>
 
 namespace {
@@ -61,10 +60,6 @@ void TstWindowFrames::frameWithinTheScreen()
     QFETCH(QString, control);
     QFETCH(int, tab);
     QFETCH(QString, window);
-    const qreal ratio = qApp->devicePixelRatio();
-    if ((how == u"wizard" || control == u"mnuRubrion") && ratio != qFloor(ratio))
-        QSKIP("the report wizard's windows, shown again at a scale of fractional pixels, still open "
-              "with their title bar above the screen now and then");
     mainwintest::Harness h;
     QVERIFY(h.open());
     const QRect room = arqtest::workArea();

@@ -34,10 +34,10 @@ void runEventsHoldingInput(int maxMs)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void deliverHeldInput()
+bool deliverHeldInput()
 {
     if (!t_inputHeld || waitingForAnotherProgram() || !QCoreApplication::instance())
-        return;
+        return false;
     t_inputHeld = false;
     // The input held stays queued unannounced: the event loop is woken so
     // that its next turn takes it. Turn after turn while any event is
@@ -51,6 +51,7 @@ void deliverHeldInput()
     // may pass it by, and a box that follows would block the close.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
+    return true;
 }
 
 OneRequestWait::OneRequestWait(Connection& conn, qint64 boundMs)

@@ -60,8 +60,9 @@ void runEventsHoldingInput(int maxMs = 0);
 // aimed: the field typed in, the field clicked and the keys after it.
 // Asked before every prompt (prompts()) and before a field's refusal is
 // told, so that no box takes input aimed elsewhere; nothing while a wait
-// runs, or when no wait ran since the input was last handed on.
-void deliverHeldInput();
+// runs, or when no wait ran since the input was last handed on. True when
+// a wait had held the input (the values shown may have changed since).
+bool deliverHeldInput();
 
 // While alive, the connection's work gives up at the first refusal of
 // another program's lock (ErrInUse) instead of waiting for it: for a read

@@ -110,6 +110,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Resize && !event->spontaneous() && watched->isWidgetType()) {
+            keepPlaceGiven(static_cast<QWidget*>(watched));
+            return false;
+        }
         if (event->type() == QEvent::Expose) {
             auto* handle = qobject_cast<QWindow*>(watched);
             if (handle && handle->isExposed() && m_toFrame.contains(handle))
@@ -138,6 +142,23 @@ protected:
     }
 
 private:
+    // The program has sized a shown window: Qt asks the window system for
+    // the new size at the place the window system last reported. For a
+    // window just shown that report may come from before the program placed
+    // it (the window system answers each request on its own, the move after
+    // the resize), and the window would go back there, its title bar above
+    // the screen. The window is asked to stay where the program put it.
+    static void keepPlaceGiven(QWidget* window)
+    {
+        if (!window->isWindow() || !window->isVisible() || fitsNoWindow(window)
+            || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        QWindow* handle = window->windowHandle();
+        const QPoint given = window->geometry().topLeft();
+        if (handle && handle->position() != given)
+            handle->setPosition(given);
+    }
+
     static void fitFramed(QWidget* window)
     {
         if (!window || !window->isVisible())
@@ -169,7 +190,11 @@ QRect screenRoom(const QWidget* window)
 
 QMargins frameMargins(const QWidget* window)
 {
-    if (const QWindow* handle = window->windowHandle()) {
+    // Before the window manager has framed the window (its first exposure)
+    // the window system has no frame to tell: what Qt reports then measures
+    // the window against its own outline, the size asked for and not yet
+    // given, which can be anything, less than nothing too.
+    if (const QWindow* handle = window->windowHandle(); handle && handle->isExposed()) {
         const QMargins known = handle->frameMargins();
         if (!known.isNull()) {
             lastFrameSeen() = known;

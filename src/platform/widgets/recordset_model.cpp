@@ -1,4 +1,7 @@
 #include "platform/widgets/recordset_model.h"
+
+#include "platform/db/lock_wait.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
@@ -721,12 +724,20 @@ StoreResult commitOpenCellEditor(QAbstractItemView* view)
         // delegate does: the editor is found again where the write moved it
         // (the line that adds a row goes down by the row it made).
         const QPersistentModelIndex place(delegate->placeOf(editor));
+        const QPointer<QWidget> open(editor);
         StoreResult refused = delegate->storeEditor(editor);
+        // Keys the owner typed into the cell while its store waited for
+        // another program are the cell's too: handed on before its editor
+        // closes, and stored with the rest.
+        while (!refused && db::deliverHeldInput() && open && view->indexWidget(place) == editor)
+            refused = delegate->storeEditor(editor);
         if (refused) {
             if (!first)
                 first = std::move(refused);
             continue;   // kept in its editor for the next store
         }
+        if (!open)
+            continue;
         // Closed as the delegate's own Enter closes it: an editor left open
         // would write its text again when it loses the focus.
         if (place.isValid() && view->indexWidget(place) == editor)
