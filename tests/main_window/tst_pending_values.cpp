@@ -24,6 +24,7 @@
 #include "main_window/tst_pictures_harness.h"
 #include "platform/pending_holder.h"
 #include "platform/refused_value.h"
+#include "platform/request_runner.h"
 #include "platform/session.h"
 #include "platform/db/lock_wait.h"
 #include "main_window/store_values_wait.h"
@@ -1255,7 +1256,12 @@ void TestPendingValues::importRefreshWaitsForTheValue()
     import.txtFileName->setText(file);
     h.prompts.clear();
     h.prompts.queueAnswer(arq::Answer::Yes);
-    QTest::mouseClick(import.Command1, Qt::LeftButton);
+    {
+        // Clicked inside the utilities' request, as the Utilities menu
+        // opens the window.
+        const arq::RequestRunner::Running utility(h.fx->session().requests(), arq::RequestKind::Utility);
+        QTest::mouseClick(import.Command1, Qt::LeftButton);
+    }
     QVERIFY(reader);
     QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM Firearm WHERE Manufacturer = 'Aardvark Arms'")).value().toInt(), 1);
     const QString refused =
