@@ -8,6 +8,7 @@
 #include "core/rules/access_levels.h"
 #include "core/busy_indicator.h"
 #include "core/rules/connections.h"
+#include "platform/db/db_error.h"
 #include "core/rules/database_copies.h"
 #include "core/rules/utility_folders.h"
 #include "platform/widgets/wait_cursor.h"
@@ -264,7 +265,8 @@ void frmSplash::cmdChangeName_Click()
     const arq::RequestRunner::Running request(arq::runSession().requests(), arq::RequestKind::Save);
     if (!arq::writeOwnerName(arq::runSession().databases().adoSystemRS.get(), name, &error)) {
         // The stored name stays; the splash keeps waiting.
-        arq::msgBox(QStringLiteral("The owner name could not be stored: ") + error.description);
+        arq::msgBox(arq::db::writeFailureText(QStringLiteral("The owner name could not be stored."), error,
+                                              QStringLiteral("The owner name stays as it was.")));
         return;
     }
     arq::runSession().setOwnerName(name);

@@ -194,7 +194,9 @@ void TestSplash::changeName()
         const QStringList shown = coretest::messages(prompts);
         if (set) {
             QCOMPARE(shown.size(), 1);
-            QVERIFY(shown.first().startsWith(QLatin1String("Arquebel Software|The owner name could not be stored: ")));
+            QVERIFY2(shown.first().startsWith(QLatin1String("Arquebel Software|The owner name could not be stored.\n"))
+                         && shown.first().endsWith(QLatin1String("\nThe owner name stays as it was.")),
+                     qPrintable(shown.first()));
         } else {
             QVERIFY(shown.isEmpty());
         }

@@ -195,7 +195,7 @@ void TestConnections::refusedSwitchIsReported()
     arq::closeDatabaseAndTell(fx.session(), true);
     const QStringList shown = coretest::messages(prompts);
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().startsWith(QLatin1String("Arquebel Software|The security setting could not be stored: ")),
+    QVERIFY2(shown.first().startsWith(QLatin1String("Arquebel Software|The security setting could not be stored.\n")),
              qPrintable(shown.first()));
     QVERIFY(!fx.databases().adoMainConn);   // the closing ran to its end
     QCOMPARE(coretest::scalarOn(fx.securityPath(), QStringLiteral("SELECT Enabled FROM System")).toInt(), 0);
@@ -223,7 +223,7 @@ void TestConnections::rulesTellThroughNotices()
     fx.session().setSecurityEnabled(true);
     const std::optional<arq::RuleNotice> failure = arq::closeDatabase(fx.session(), true);
     QVERIFY(failure);
-    QVERIFY2(failure->text.startsWith(QLatin1String("The security setting could not be stored: ")),
+    QVERIFY2(failure->text.startsWith(QLatin1String("The security setting could not be stored.\n")),
              qPrintable(failure->text));
     QVERIFY(prompts.shown().isEmpty());
 }

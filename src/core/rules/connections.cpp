@@ -126,7 +126,8 @@ std::optional<RuleNotice> closeDatabase(Session& session, bool blnCloseConnectio
             s.adoSecurityRS->cancelUpdate();
             failure = RuleNotice{e.number == db::ErrPermissionDenied
                                      ? QStringLiteral("Permission Denied.")
-                                     : QStringLiteral("The security setting could not be stored: ") + e.description,
+                                     : db::writeFailureText(QStringLiteral("The security setting could not be stored."), e,
+                                                            QStringLiteral("It stays as it was stored.")),
                                  Icon::None, {}};
         }
     }

@@ -151,7 +151,8 @@ bool classCFHeadings::setColumnHeading(int n, const QString& text, QString* mess
     const int index = n - 1;
     if (index < 0 || index >= kCustomFieldCount || !conn) {
         if (message)
-            *message = QStringLiteral("The heading could not be stored.\n") + error.description;
+            *message = db::writeFailureText(QStringLiteral("The heading could not be changed."), error,
+                                            kHeadingsKept);
         return false;
     }
     // The headings stored now: one that cannot be read refuses the change,
