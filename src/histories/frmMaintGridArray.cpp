@@ -103,8 +103,8 @@ void frmMaintGridArray::onActivate()
 {
     // The due dates and rounds of the item's maintenance entries follow the
     // catalogue and the usage rows as they now stand; a Read Only user's
-    // window writes nothing.
-    // The update saves: a request of the owner's, after the one running.
+    // window writes nothing. The update saves: a request of the owner's,
+    // after the one running, which asks again whether it may write.
     if (!isMaintenance() || readOnly())
         return;
     requestSave([this] {

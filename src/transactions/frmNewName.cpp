@@ -144,30 +144,31 @@ void frmNewName::OKButton_Click()
         std::optional<arq::db::OneRequestWait> oneWait;
         if (m_connection && m_connection->isOpen())
             oneWait.emplace(*m_connection);
-        // A person an earlier OK added is this one: what was typed since goes
-        // into its row.
-        const arq::db::ReadResult<qint64> found = added ? arq::db::ReadResult<qint64>(arq::db::noneFound)
-            : m_persons
-            ? arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(),
-                              txtStreet1->text(), txtLicNo->text(), txtPrefix->text(), txtMI->text(),
-                              txtSuffix->text())
-            : arq::db::ReadResult<qint64>(arq::db::noneFound);
-        known = found.found();
-        // The persons could not be read: whether the person is known is not
-        // known, and nothing is added.
-        if (found.failed())
-            refused = found.error();
-        else if (!known)
+        if (added) {
+            // A person an earlier OK added is this one: what was typed
+            // since goes into its row.
             refused = insertPerson();
-    }
-    // Keys the owner typed while the OK waited for another program reach
-    // their boxes, and what they changed goes into the row just added.
-    while (!refused && !known && arq::db::deliverHeldInput() && personValues() != m_stored) {
-        added = true;
-        std::optional<arq::db::OneRequestWait> oneWait;
-        if (m_connection && m_connection->isOpen())
-            oneWait.emplace(*m_connection);
-        refused = insertPerson();
+        } else {
+            const arq::db::ReadResult<qint64> found = m_persons
+                ? arq::findPerson(*m_persons, txtLastName->text(), txtFirstName->text(), txtBusName->text(),
+                                  txtStreet1->text(), txtLicNo->text(), txtPrefix->text(), txtMI->text(),
+                                  txtSuffix->text())
+                : arq::db::ReadResult<qint64>(arq::db::noneFound);
+            known = found.found();
+            // The persons could not be read: whether the person is known is
+            // not known, and nothing is added.
+            if (found.failed())
+                refused = found.error();
+            else if (!known)
+                refused = insertPerson();
+        }
+        // Keys the owner typed while the OK waited for another program
+        // reach their boxes, and what they changed goes into the row just
+        // added, within the same bound.
+        while (!refused && !known && arq::db::deliverHeldInput() && personValues() != m_stored) {
+            added = true;
+            refused = insertPerson();
+        }
     }
     if (known) {
         arq::msgBox(QStringLiteral("System detected that this person has already been entered."),

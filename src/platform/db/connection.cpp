@@ -28,7 +28,6 @@
 #include <cstring>
 #include <sqlite3.h>
 
-
 namespace arq::db {
 
 // How a connection waits for another program's lock. SQLite's busy handler
@@ -358,17 +357,19 @@ bool Connection::waitWhileInUse(Use use, const QString& statement, const std::fu
     QCoreApplication* app = QCoreApplication::instance();
     w->inSlices = app && QThread::currentThread() == app->thread() && t_waitsRunning == 0;
     LockWait* watcher = m_lockWait;
-    // A save that another program's hold would refuse at once (below).
-    const bool outsideRequests
-        = use == Use::Write && w->inSlices && !watcher && t_requestsRunning == 0 && ownerMayAct();
-    if (outsideRequests && onSaveOutsideRequests())
+    // A save that another program's hold would refuse at once (below);
+    // the windows are looked at only when a hook asks or a hold refused it.
+    const auto outsideRequests = [&] {
+        return use == Use::Write && w->inSlices && !watcher && t_requestsRunning == 0 && ownerMayAct();
+    };
+    if (onSaveOutsideRequests() && outsideRequests())
         onSaveOutsideRequests()(statement);
     bool ok = tryOnce();
     if (ok || m_lastError.number != ErrInUse || !w->inSlices) {
         w->inSlices = false;
         return ok;
     }
-    if (outsideRequests) {
+    if (outsideRequests()) {
         // A save outside the owner's requests: waiting would run the
         // owner's events beside it. Refused as in use; the statement is
         // named for the one who mends the program.
@@ -431,7 +432,6 @@ void setOnSaveOutsideRequests(std::function<void(const QString& statement)> onSa
 {
     onSaveOutsideRequests() = std::move(onSave);
 }
-
 
 bool Connection::execute(const QString& sql, const QVariantList& params)
 {

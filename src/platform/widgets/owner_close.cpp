@@ -1,6 +1,5 @@
 #include "platform/widgets/owner_close.h"
 
-#include "platform/db/lock_wait.h"
 #include "platform/request_runner.h"
 
 #include <QCloseEvent>
@@ -57,12 +56,7 @@ void OwnerClose::run()
         return;
     m_storing = true;
     const QPointer<OwnerClose> self(this);
-    bool stored = m_store();
-    // Keys and clicks the owner gave while the store waited for another
-    // program are this window's too: handed on to where they were aimed,
-    // what they changed is stored before the window goes.
-    if (stored && self && m_window && db::deliverHeldInput() && self && m_window)
-        stored = m_store();
+    const bool stored = m_store();
     if (!self)
         return;
     m_storing = false;
